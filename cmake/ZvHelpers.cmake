@@ -1,0 +1,28 @@
+# Small helpers shared by every folder's CMakeLists.txt.
+
+include(GoogleTest)
+
+# zv_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# Builds one GoogleTest executable and registers its cases with CTest.
+function(zv_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    TEST_PREFIX "${name}.")
+endfunction()
+
+# zv_include_fragments(<family...>)
+# Includes <family>.cmake from the current folder for each family that exists, so
+# that families of one folder can be owned and built separately.
+macro(zv_include_fragments)
+  foreach(_zv_family ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_zv_family}.cmake)
+      include(${CMAKE_CURRENT_SOURCE_DIR}/${_zv_family}.cmake)
+    endif()
+  endforeach()
+endmacro()
