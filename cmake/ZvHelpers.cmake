@@ -26,3 +26,15 @@ macro(zv_include_fragments)
     endif()
   endforeach()
 endmacro()
+
+# zv_add_child_dirs(): adds every direct sub-folder that holds a CMakeLists.txt, so
+# that folders of independent components join the build as they arrive.
+function(zv_add_child_dirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
