@@ -34,6 +34,8 @@ enum : IppStatus {
   ippStsAnchorErr      = -34,
   ippStsMaskSizeErr    = -33,
   ippStsNotSupportedModeErr = -9999,
+  // warnings (positive): the call completed
+  ippStsDivByZero      = 6,
 };
 
 // Float-to-integer rounding: ippRndZero truncates, ippRndNear rounds half to even.

@@ -1,0 +1,25 @@
+// General two-dimensional filters and box means over a ROI. Kernels are row-major
+// (kernelSize.width taps per row) and applied as a correlation anchored at
+// `anchor`: dst(x, y) = sum_{j,i} k[j][i] * src(x + i - anchor.x, y + j - anchor.y).
+// Integer forms sum in integers and divide by the divisor rounding to nearest with
+// ties to even, then saturate. Box means of integer data round the same way.
+#pragma once
+
+#include "ipp_filter_types.h"
+
+IppStatus ippiFilter_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                             IppiSize dstRoiSize, const Ipp32f* pKernel, IppiSize kernelSize,
+                             IppiPoint anchor);
+IppStatus ippiFilter_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                            IppiSize dstRoiSize, const Ipp32s* pKernel, IppiSize kernelSize,
+                            IppiPoint anchor, int divisor);
+IppStatus ippiFilter_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                             IppiSize dstRoiSize, const Ipp32s* pKernel, IppiSize kernelSize,
+                             IppiPoint anchor, int divisor);
+
+IppStatus ippiFilterBox_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                               IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
+IppStatus ippiFilterBox_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
+IppStatus ippiFilterBox_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);

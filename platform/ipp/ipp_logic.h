@@ -1,0 +1,18 @@
+// Bitwise operations on 8-bit image ROIs (masks of 0/255 mostly).
+#pragma once
+
+#include "platform/ipp/ippdefs.h"
+
+IppStatus ippiNot_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
+IppStatus ippiNot_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize);
+
+#define ZV_IPP_LOGIC2_DECL(op)                                                                   \
+  IppStatus ippi##op##_8u_C1R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2,              \
+                              int src2Step, Ipp8u* pDst, int dstStep, IppiSize roiSize);         \
+  IppStatus ippi##op##_8u_C1IR(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,   \
+                               IppiSize roiSize);                                                \
+  IppStatus ippi##op##C_8u_C1IR(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
+ZV_IPP_LOGIC2_DECL(And)
+ZV_IPP_LOGIC2_DECL(Or)
+ZV_IPP_LOGIC2_DECL(Xor)
+#undef ZV_IPP_LOGIC2_DECL

@@ -1,0 +1,46 @@
+// Look-up tables over level arrays, and palettes indexed by the sample value.
+// Ranges are half-open: level k covers pLevels[k] <= x < pLevels[k+1]. Samples below
+// pLevels[0] or at/above pLevels[nLevels-1] stay unchanged. Stepwise (LUT) gives
+// pValues[k]; linear interpolates between pValues[k] and pValues[k+1]; cubic uses the
+// Lagrange cubic through the four nearest levels (k-1..k+2, moved inwards at the
+// ends). A range whose levels do not increase is never entered, so nothing divides by
+// a zero width. nLevels < 2 is a size error.
+#pragma once
+
+#include "platform/ipp/ippdefs.h"
+
+#define ZV_IPP_LUTF_DECL(name)                                                                   \
+  IppStatus name##_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize,                   \
+                            const Ipp32f* pValues, const Ipp32f* pLevels, int nLevels);          \
+  IppStatus name##_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,           \
+                           IppiSize roiSize, const Ipp32f* pValues, const Ipp32f* pLevels,       \
+                           int nLevels);
+ZV_IPP_LUTF_DECL(ippiLUT)
+ZV_IPP_LUTF_DECL(ippiLUT_Linear)
+ZV_IPP_LUTF_DECL(ippiLUT_Cubic)
+#undef ZV_IPP_LUTF_DECL
+
+// Integer samples with 32-bit levels and values; results saturate to the sample type.
+#define ZV_IPP_LUTI_DECL(name, T, suf)                                                           \
+  IppStatus name##_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,                    \
+                                const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels);      \
+  IppStatus name##_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,                 \
+                               IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,   \
+                               int nLevels);
+ZV_IPP_LUTI_DECL(ippiLUT, Ipp8u, 8u)
+ZV_IPP_LUTI_DECL(ippiLUT, Ipp16u, 16u)
+ZV_IPP_LUTI_DECL(ippiLUT, Ipp16s, 16s)
+ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp8u, 8u)    // interpolated value truncated toward zero
+ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp16u, 16u)
+ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp16s, 16s)
+#undef ZV_IPP_LUTI_DECL
+
+// dst = pTable[src & ((1 << nBitSize) - 1)]; the table holds 1 << nBitSize entries.
+IppStatus ippiLUTPalette_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                IppiSize roiSize, const Ipp8u* pTable, int nBitSize);
+IppStatus ippiLUTPalette_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
+                                 IppiSize roiSize, const Ipp16u* pTable, int nBitSize);
+IppStatus ippiLUTPalette_8u32u_C1R(const Ipp8u* pSrc, int srcStep, Ipp32u* pDst, int dstStep,
+                                   IppiSize roiSize, const Ipp32u* pTable, int nBitSize);
+IppStatus ippiLUTPalette_16u32u_C1R(const Ipp16u* pSrc, int srcStep, Ipp32u* pDst, int dstStep,
+                                    IppiSize roiSize, const Ipp32u* pTable, int nBitSize);

@@ -1,0 +1,32 @@
+// Median filters over a ROI; they read the mask's reach outside the ROI.
+//   FilterMedian:       rectangular mask (any odd or even size up to 11x11 is fast,
+//                       larger ones work too), anchored at `anchor`; for an even
+//                       count the upper of the two middle values is taken.
+//   FilterMedianCross:  ippMskSize3x3 = centre and its 4 neighbours,
+//                       ippMskSize5x5 = centre and +-1, +-2 along row and column.
+//   FilterMedianVert / FilterMedianHoriz: 1-D medians of 3 or 5 samples centred on
+//                       the pixel (mask codes 1x3/3x1 give 3, 1x5/5x1 give 5).
+#pragma once
+
+#include "ipp_filter_types.h"
+
+IppStatus ippiFilterMedian_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                  IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
+IppStatus ippiFilterMedian_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                   IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
+IppStatus ippiFilterMedian_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                   IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
+
+IppStatus ippiFilterMedianCross_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                       IppiSize dstRoiSize, IppiMaskSize mask);
+IppStatus ippiFilterMedianCross_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst,
+                                        int dstStep, IppiSize dstRoiSize, IppiMaskSize mask);
+
+IppStatus ippiFilterMedianVert_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                      IppiSize dstRoiSize, IppiMaskSize mask);
+IppStatus ippiFilterMedianVert_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst,
+                                       int dstStep, IppiSize dstRoiSize, IppiMaskSize mask);
+IppStatus ippiFilterMedianHoriz_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                       IppiSize dstRoiSize, IppiMaskSize mask);
+IppStatus ippiFilterMedianHoriz_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst,
+                                        int dstStep, IppiSize dstRoiSize, IppiMaskSize mask);
