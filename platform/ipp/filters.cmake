@@ -1,0 +1,12 @@
+# Filter primitives: separable, border pipelines, 2-D, fixed Gaussians, medians,
+# morphology and Gaussian pyramids.
+add_library(zvipp_filters STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ipp_filter_separable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipp_filter_border.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipp_filter_2d.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipp_gauss_fixed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipp_median.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipp_morphology.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipp_pyramid.cpp
+)
+target_link_libraries(zvipp_filters PUBLIC zvipp_defs)

@@ -1,0 +1,133 @@
+// General 2-D correlation with an anchored kernel (float, and integer with a
+// divisor) and box means. Each output row is accumulated kernel row by kernel row
+// and tap by tap over the whole row, so the inner loops are contiguous.
+#include "ipp_filter_2d.h"
+
+#include "ipp_filter_util.h"
+
+#include <vector>
+
+using namespace zvipp::filters;
+
+namespace {
+
+IppStatus checkMask(const void* kernel, IppiSize size, IppiPoint anchor) {
+  if (!kernel) return ippStsNullPtrErr;
+  if (size.width <= 0 || size.height <= 0) return ippStsSizeErr;
+  if (anchor.x < 0 || anchor.x >= size.width || anchor.y < 0 || anchor.y >= size.height)
+    return ippStsAnchorErr;
+  return ippStsNoErr;
+}
+
+// acc[x] (+)= sum_{j,i} k[j][i] * src(x + i - ax, y + j - ay) for one output row.
+template <class Acc, class T, class K>
+void correlateRow(Acc* acc, int width, const T* src, int srcStep, int y, const K* kernel,
+                  IppiSize ks, IppiPoint anchor) {
+  bool first = true;
+  for (int j = 0; j < ks.height; ++j) {
+    const T* line = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
+    for (int i = 0; i < ks.width; ++i) {
+      const Acc k = Acc(kernel[j * ks.width + i]);
+      const T* s = line + i;
+      if (first) {
+        for (int x = 0; x < width; ++x) acc[x] = k * Acc(s[x]);
+        first = false;
+      } else {
+        for (int x = 0; x < width; ++x) acc[x] += k * Acc(s[x]);
+      }
+    }
+  }
+}
+
+template <class T>
+IppStatus filterInteger(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi,
+                        const Ipp32s* pKernel, IppiSize ks, IppiPoint anchor, int divisor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkMask(pKernel, ks, anchor));
+  if (divisor == 0) return ippStsDivByZeroErr;
+  std::vector<int64_t> acc(roi.width);
+  const bool shift = isPowerOfTwo(divisor);
+  const int bits = shift ? log2Exact(divisor) : 0;
+  for (int y = 0; y < roi.height; ++y) {
+    correlateRow(acc.data(), roi.width, pSrc, srcStep, y, pKernel, ks, anchor);
+    T* d = rowAt(pDst, dstStep, y);
+    if (shift) {
+      for (int x = 0; x < roi.width; ++x) d[x] = saturateTo<T>(shiftRoundHalfEven(acc[x], bits));
+    } else {
+      for (int x = 0; x < roi.width; ++x) d[x] = saturateTo<T>(divRoundHalfEven(acc[x], divisor));
+    }
+  }
+  return ippStsNoErr;
+}
+
+// Box sums: vertical running sum of the mask's rows, then a horizontal window sum.
+template <class T, class Acc>
+IppStatus boxFilter(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi,
+                    IppiSize mask, IppiPoint anchor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkMask(pSrc, mask, anchor));
+  const int wide = roi.width + mask.width - 1;
+  std::vector<Acc> column(wide);
+  const int64_t count = int64_t(mask.width) * mask.height;
+  for (int y = 0; y < roi.height; ++y) {
+    for (int x = 0; x < wide; ++x) column[x] = 0;
+    for (int j = 0; j < mask.height; ++j) {
+      const T* s = rowAt(pSrc, srcStep, y + j - anchor.y) - anchor.x;
+      for (int x = 0; x < wide; ++x) column[x] += Acc(s[x]);
+    }
+    T* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) {
+      Acc sum = 0;
+      for (int i = 0; i < mask.width; ++i) sum += column[x + i];
+      if constexpr (std::is_floating_point_v<T>) {
+        d[x] = T(sum / Acc(count));
+      } else {
+        d[x] = saturateTo<T>(divRoundHalfEven(sum, count));
+      }
+    }
+  }
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+IppStatus ippiFilter_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                             IppiSize roi, const Ipp32f* pKernel, IppiSize ks,
+                             IppiPoint anchor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkMask(pKernel, ks, anchor));
+  std::vector<float> acc(roi.width);
+  for (int y = 0; y < roi.height; ++y) {
+    correlateRow(acc.data(), roi.width, pSrc, srcStep, y, pKernel, ks, anchor);
+    Ipp32f* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) d[x] = acc[x];
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiFilter_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                            IppiSize roi, const Ipp32s* pKernel, IppiSize ks, IppiPoint anchor,
+                            int divisor) {
+  return filterInteger(pSrc, srcStep, pDst, dstStep, roi, pKernel, ks, anchor, divisor);
+}
+
+IppStatus ippiFilter_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                             IppiSize roi, const Ipp32s* pKernel, IppiSize ks, IppiPoint anchor,
+                             int divisor) {
+  return filterInteger(pSrc, srcStep, pDst, dstStep, roi, pKernel, ks, anchor, divisor);
+}
+
+IppStatus ippiFilterBox_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                               IppiSize roi, IppiSize mask, IppiPoint anchor) {
+  return boxFilter<Ipp8u, int64_t>(pSrc, srcStep, pDst, dstStep, roi, mask, anchor);
+}
+
+IppStatus ippiFilterBox_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                IppiSize roi, IppiSize mask, IppiPoint anchor) {
+  return boxFilter<Ipp16s, int64_t>(pSrc, srcStep, pDst, dstStep, roi, mask, anchor);
+}
+
+IppStatus ippiFilterBox_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                IppiSize roi, IppiSize mask, IppiPoint anchor) {
+  return boxFilter<Ipp32f, double>(pSrc, srcStep, pDst, dstStep, roi, mask, anchor);
+}

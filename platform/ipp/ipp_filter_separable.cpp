@@ -1,0 +1,184 @@
+// Row and column filters (correlation anchored at the given tap) with float and
+// integer kernels. Each output row is accumulated tap by tap over the whole row,
+// so every pass is a contiguous multiply-add that the compiler vectorises.
+#include "ipp_filter_separable.h"
+
+#include "ipp_filter_util.h"
+
+#include <vector>
+
+namespace zvipp::filters {
+namespace {
+
+IppStatus checkKernel(const void* kernel, int kernelSize, int anchor) {
+  if (!kernel) return ippStsNullPtrErr;
+  if (kernelSize <= 0) return ippStsSizeErr;
+  if (anchor < 0 || anchor >= kernelSize) return ippStsAnchorErr;
+  return ippStsNoErr;
+}
+
+// How one integer sum becomes an output sample.
+struct RoundReciprocal8u {  // 8u: reciprocal multiply or rounding shift, ties to even
+  int divisor;
+  int shift;
+  float reciprocal;
+  explicit RoundReciprocal8u(int d)
+      : divisor(d), shift(isPowerOfTwo(d) ? log2Exact(d) : -1), reciprocal(1.0f / float(d)) {}
+};
+
+// Accumulates kernelSize taps of `lines(k)` (pointer to the samples aligned with
+// output 0 for tap k) into acc[0..width).
+template <class Acc, class T, class Lines>
+inline void accumulate(Acc* acc, int width, const Acc* taps, int kernelSize, Lines lines) {
+  {
+    const T* s = lines(0);
+    const Acc k = taps[0];
+    for (int x = 0; x < width; ++x) acc[x] = k * Acc(s[x]);
+  }
+  for (int t = 1; t < kernelSize; ++t) {
+    const T* s = lines(t);
+    const Acc k = taps[t];
+    for (int x = 0; x < width; ++x) acc[x] += k * Acc(s[x]);
+  }
+}
+
+inline void finish8u(const int32_t* acc, Ipp8u* d, int width, const RoundReciprocal8u& r) {
+  if (r.shift >= 0) {
+    for (int x = 0; x < width; ++x)
+      d[x] = saturateTo<Ipp8u>(shiftRoundHalfEven(acc[x], r.shift));
+  } else {
+    for (int x = 0; x < width; ++x)
+      d[x] = saturateRounded<Ipp8u>(std::nearbyint(float(acc[x]) * r.reciprocal));
+  }
+}
+
+// Direction-neutral driver: `lineOf(y, t)` gives the source samples for output row
+// y and tap t, already shifted to output column 0.
+template <class LineOf>
+IppStatus filter32f(Ipp32f* pDst, int dstStep, IppiSize roi, const Ipp32f* kernel, int n,
+                    LineOf lineOf) {
+  for (int y = 0; y < roi.height; ++y) {
+    Ipp32f* d = rowAt(pDst, dstStep, y);
+    accumulate<float, Ipp32f>(d, roi.width, kernel, n, [&](int t) { return lineOf(y, t); });
+  }
+  return ippStsNoErr;
+}
+
+template <class LineOf>
+IppStatus filter8u(Ipp8u* pDst, int dstStep, IppiSize roi, const Ipp32s* kernel, int n,
+                   int divisor, LineOf lineOf) {
+  if (divisor == 0) return ippStsDivByZeroErr;
+  const RoundReciprocal8u r(divisor);
+  std::vector<int32_t> acc(roi.width);
+  for (int y = 0; y < roi.height; ++y) {
+    accumulate<int32_t, Ipp8u>(acc.data(), roi.width, kernel, n,
+                               [&](int t) { return lineOf(y, t); });
+    finish8u(acc.data(), rowAt(pDst, dstStep, y), roi.width, r);
+  }
+  return ippStsNoErr;
+}
+
+template <class LineOf>
+IppStatus filter16s(Ipp16s* pDst, int dstStep, IppiSize roi, const Ipp32s* kernel, int n,
+                    int divisor, LineOf lineOf) {
+  if (divisor == 0) return ippStsDivByZeroErr;
+  // Taps are divided first; the sum runs in single precision, ties away from zero.
+  std::vector<float> taps(n);
+  for (int t = 0; t < n; ++t) taps[t] = float(kernel[t]) / float(divisor);
+  std::vector<float> acc(roi.width);
+  for (int y = 0; y < roi.height; ++y) {
+    accumulate<float, Ipp16s>(acc.data(), roi.width, taps.data(), n,
+                              [&](int t) { return lineOf(y, t); });
+    Ipp16s* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) d[x] = saturateRounded<Ipp16s>(std::round(acc[x]));
+  }
+  return ippStsNoErr;
+}
+
+template <class LineOf>
+IppStatus filter32f8u(Ipp8u* pDst, int dstStep, IppiSize roi, const Ipp32f* kernel, int n,
+                      LineOf lineOf) {
+  std::vector<float> acc(roi.width);
+  for (int y = 0; y < roi.height; ++y) {
+    accumulate<float, Ipp8u>(acc.data(), roi.width, kernel, n,
+                             [&](int t) { return lineOf(y, t); });
+    Ipp8u* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) d[x] = saturateRounded<Ipp8u>(std::nearbyint(acc[x]));
+  }
+  return ippStsNoErr;
+}
+
+template <class T>
+auto rowLines(const T* src, int step, int anchor) {
+  return [=](int y, int t) { return rowAt(src, step, y) + (t - anchor); };
+}
+template <class T>
+auto columnLines(const T* src, int step, int anchor) {
+  return [=](int y, int t) { return rowAt(src, step, y + t - anchor); };
+}
+
+}  // namespace
+}  // namespace zvipp::filters
+
+using namespace zvipp::filters;
+
+IppStatus ippiFilterRow_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                IppiSize roi, const Ipp32f* pKernel, int n, int xAnchor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkKernel(pKernel, n, xAnchor));
+  return filter32f(pDst, dstStep, roi, pKernel, n, rowLines(pSrc, srcStep, xAnchor));
+}
+
+IppStatus ippiFilterColumn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                   IppiSize roi, const Ipp32f* pKernel, int n, int yAnchor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkKernel(pKernel, n, yAnchor));
+  return filter32f(pDst, dstStep, roi, pKernel, n, columnLines(pSrc, srcStep, yAnchor));
+}
+
+IppStatus ippiFilterRow_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                               IppiSize roi, const Ipp32s* pKernel, int n, int xAnchor,
+                               int divisor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkKernel(pKernel, n, xAnchor));
+  return filter8u(pDst, dstStep, roi, pKernel, n, divisor, rowLines(pSrc, srcStep, xAnchor));
+}
+
+IppStatus ippiFilterColumn_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                  IppiSize roi, const Ipp32s* pKernel, int n, int yAnchor,
+                                  int divisor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkKernel(pKernel, n, yAnchor));
+  return filter8u(pDst, dstStep, roi, pKernel, n, divisor, columnLines(pSrc, srcStep, yAnchor));
+}
+
+IppStatus ippiFilterRow_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                IppiSize roi, const Ipp32s* pKernel, int n, int xAnchor,
+                                int divisor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkKernel(pKernel, n, xAnchor));
+  return filter16s(pDst, dstStep, roi, pKernel, n, divisor, rowLines(pSrc, srcStep, xAnchor));
+}
+
+IppStatus ippiFilterColumn_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                   IppiSize roi, const Ipp32s* pKernel, int n, int yAnchor,
+                                   int divisor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkKernel(pKernel, n, yAnchor));
+  return filter16s(pDst, dstStep, roi, pKernel, n, divisor,
+                   columnLines(pSrc, srcStep, yAnchor));
+}
+
+IppStatus ippiFilterRow32f_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                  IppiSize roi, const Ipp32f* pKernel, int n, int xAnchor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkKernel(pKernel, n, xAnchor));
+  return filter32f8u(pDst, dstStep, roi, pKernel, n, rowLines(pSrc, srcStep, xAnchor));
+}
+
+IppStatus ippiFilterColumn32f_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                     IppiSize roi, const Ipp32f* pKernel, int n, int yAnchor) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  ZV_CHECK(checkKernel(pKernel, n, yAnchor));
+  return filter32f8u(pDst, dstStep, roi, pKernel, n, columnLines(pSrc, srcStep, yAnchor));
+}

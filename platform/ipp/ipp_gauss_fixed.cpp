@@ -1,0 +1,145 @@
+// Fixed 3x3 and 5x5 Gaussian masks. The 5x5 mask is symmetric but not separable:
+// per column the rows combine into three weighted sums (outer, inner, centre
+// column weights), and the output adds five of them - all contiguous row passes.
+#include "ipp_gauss_fixed.h"
+
+#include "ipp_filter_util.h"
+
+#include <vector>
+
+using namespace zvipp::filters;
+
+namespace {
+
+// Integer sum -> sample, by the fixed rules of each mask.
+template <class T>
+inline T finish3x3(int32_t sum) {
+  return saturateTo<T>((sum + 7 + ((sum >> 4) & 1)) >> 4);
+}
+inline Ipp8u finish5x5(int32_t sum, Ipp8u*) {
+  return saturateTo<Ipp8u>(int64_t((uint64_t(int64_t(sum) + 286) * 29382u) >> 24));
+}
+template <class T>
+inline T finish5x5(int32_t sum, T*) {
+  return saturateTo<T>((int64_t(sum) * 7521834 + 2148557548LL) >> 32);
+}
+
+template <class T>
+void gauss3x3(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
+  const int w = roi.width;
+  std::vector<int32_t> col(w + 2);
+  for (int y = 0; y < roi.height; ++y) {
+    const T* a = rowAt(src, srcStep, y - 1) - 1;
+    const T* b = rowAt(src, srcStep, y) - 1;
+    const T* c = rowAt(src, srcStep, y + 1) - 1;
+    for (int x = 0; x < w + 2; ++x) col[x] = int32_t(a[x]) + 2 * int32_t(b[x]) + int32_t(c[x]);
+    T* d = rowAt(dst, dstStep, y);
+    for (int x = 0; x < w; ++x) d[x] = finish3x3<T>(col[x] + 2 * col[x + 1] + col[x + 2]);
+  }
+}
+
+template <class T>
+void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
+  const int w = roi.width;
+  std::vector<int32_t> outer(w + 4), inner(w + 4), centre(w + 4);
+  for (int y = 0; y < roi.height; ++y) {
+    const T* r0 = rowAt(src, srcStep, y - 2) - 2;
+    const T* r1 = rowAt(src, srcStep, y - 1) - 2;
+    const T* r2 = rowAt(src, srcStep, y) - 2;
+    const T* r3 = rowAt(src, srcStep, y + 1) - 2;
+    const T* r4 = rowAt(src, srcStep, y + 2) - 2;
+    for (int x = 0; x < w + 4; ++x) {
+      const int32_t v0 = int32_t(r0[x]) + int32_t(r4[x]);
+      const int32_t v1 = int32_t(r1[x]) + int32_t(r3[x]);
+      const int32_t v2 = r2[x];
+      outer[x] = 2 * v0 + 7 * v1 + 12 * v2;
+      inner[x] = 7 * v0 + 31 * v1 + 52 * v2;
+      centre[x] = 12 * v0 + 52 * v1 + 127 * v2;
+    }
+    T* d = rowAt(dst, dstStep, y);
+    for (int x = 0; x < w; ++x) {
+      const int32_t sum = outer[x] + outer[x + 4] + inner[x + 1] + inner[x + 3] + centre[x + 2];
+      d[x] = finish5x5(sum, static_cast<T*>(nullptr));
+    }
+  }
+}
+
+void gauss3x3f(const Ipp32f* src, int srcStep, Ipp32f* dst, int dstStep, IppiSize roi) {
+  const int w = roi.width;
+  std::vector<float> col(w + 2);
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp32f* a = rowAt(src, srcStep, y - 1) - 1;
+    const Ipp32f* b = rowAt(src, srcStep, y) - 1;
+    const Ipp32f* c = rowAt(src, srcStep, y + 1) - 1;
+    for (int x = 0; x < w + 2; ++x) col[x] = a[x] + 2.0f * b[x] + c[x];
+    Ipp32f* d = rowAt(dst, dstStep, y);
+    for (int x = 0; x < w; ++x) d[x] = (col[x] + 2.0f * col[x + 1] + col[x + 2]) * 0.0625f;
+  }
+}
+
+void gauss5x5f(const Ipp32f* src, int srcStep, Ipp32f* dst, int dstStep, IppiSize roi) {
+  const int w = roi.width;
+  std::vector<float> outer(w + 4), inner(w + 4), centre(w + 4);
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp32f* r0 = rowAt(src, srcStep, y - 2) - 2;
+    const Ipp32f* r1 = rowAt(src, srcStep, y - 1) - 2;
+    const Ipp32f* r2 = rowAt(src, srcStep, y) - 2;
+    const Ipp32f* r3 = rowAt(src, srcStep, y + 1) - 2;
+    const Ipp32f* r4 = rowAt(src, srcStep, y + 2) - 2;
+    for (int x = 0; x < w + 4; ++x) {
+      const float v0 = r0[x] + r4[x];
+      const float v1 = r1[x] + r3[x];
+      const float v2 = r2[x];
+      outer[x] = 2.0f * v0 + 7.0f * v1 + 12.0f * v2;
+      inner[x] = 7.0f * v0 + 31.0f * v1 + 52.0f * v2;
+      centre[x] = 12.0f * v0 + 52.0f * v1 + 127.0f * v2;
+    }
+    Ipp32f* d = rowAt(dst, dstStep, y);
+    for (int x = 0; x < w; ++x)
+      d[x] = (outer[x] + outer[x + 4] + inner[x + 1] + inner[x + 3] + centre[x + 2]) / 571.0f;
+  }
+}
+
+template <class T>
+IppStatus gaussInteger(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi,
+                       IppiMaskSize mask) {
+  ZV_CHECK(checkImages(src, srcStep, dst, dstStep, roi));
+  if (mask == ippMskSize3x3) {
+    gauss3x3(src, srcStep, dst, dstStep, roi);
+  } else if (mask == ippMskSize5x5) {
+    gauss5x5(src, srcStep, dst, dstStep, roi);
+  } else {
+    return ippStsMaskSizeErr;
+  }
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+IppStatus ippiFilterGauss_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                 IppiSize roi, IppiMaskSize mask) {
+  return gaussInteger(pSrc, srcStep, pDst, dstStep, roi, mask);
+}
+
+IppStatus ippiFilterGauss_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                  IppiSize roi, IppiMaskSize mask) {
+  return gaussInteger(pSrc, srcStep, pDst, dstStep, roi, mask);
+}
+
+IppStatus ippiFilterGauss_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
+                                  IppiSize roi, IppiMaskSize mask) {
+  return gaussInteger(pSrc, srcStep, pDst, dstStep, roi, mask);
+}
+
+IppStatus ippiFilterGauss_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                  IppiSize roi, IppiMaskSize mask) {
+  ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
+  if (mask == ippMskSize3x3) {
+    gauss3x3f(pSrc, srcStep, pDst, dstStep, roi);
+  } else if (mask == ippMskSize5x5) {
+    gauss5x5f(pSrc, srcStep, pDst, dstStep, roi);
+  } else {
+    return ippStsMaskSizeErr;
+  }
+  return ippStsNoErr;
+}

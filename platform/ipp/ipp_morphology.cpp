@@ -1,0 +1,96 @@
+// Rectangular local maximum / minimum, separable: the mask's rows are combined
+// element-wise into one widened line, then a horizontal window runs over it.
+// The 3x3 erosion and dilation are the centred 3x3 case; the in-place forms work
+// from a copy of the ROI and its one-pixel frame.
+#include "ipp_morphology.h"
+
+#include "ipp_filter_util.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace zvipp::filters;
+
+namespace {
+
+struct TakeMax {
+  template <class T>
+  static T apply(T a, T b) { return a < b ? b : a; }
+};
+struct TakeMin {
+  template <class T>
+  static T apply(T a, T b) { return b < a ? b : a; }
+};
+
+template <class Op, class T>
+IppStatus rankRect(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi, IppiSize mask,
+                   IppiPoint anchor) {
+  ZV_CHECK(checkImages(src, srcStep, dst, dstStep, roi));
+  if (mask.width <= 0 || mask.height <= 0) return ippStsMaskSizeErr;
+  if (anchor.x < 0 || anchor.x >= mask.width || anchor.y < 0 || anchor.y >= mask.height)
+    return ippStsAnchorErr;
+  const int wide = roi.width + mask.width - 1;
+  std::vector<T> line(wide);
+  for (int y = 0; y < roi.height; ++y) {
+    const T* first = rowAt(src, srcStep, y - anchor.y) - anchor.x;
+    std::copy_n(first, wide, line.data());
+    for (int j = 1; j < mask.height; ++j) {
+      const T* s = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
+      for (int x = 0; x < wide; ++x) line[x] = Op::apply(line[x], s[x]);
+    }
+    T* d = rowAt(dst, dstStep, y);
+    std::copy_n(line.data(), roi.width, d);
+    for (int i = 1; i < mask.width; ++i) {
+      const T* s = line.data() + i;
+      for (int x = 0; x < roi.width; ++x) d[x] = Op::apply(d[x], s[x]);
+    }
+  }
+  return ippStsNoErr;
+}
+
+template <class Op, class T>
+IppStatus rank3x3(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
+  return rankRect<Op>(src, srcStep, dst, dstStep, roi, IppiSize{3, 3}, IppiPoint{1, 1});
+}
+
+template <class Op, class T>
+IppStatus rank3x3InPlace(T* image, int step, IppiSize roi) {
+  if (!image) return ippStsNullPtrErr;
+  if (roi.width <= 0 || roi.height <= 0) return ippStsSizeErr;
+  if (step <= 0) return ippStsStepErr;
+  const int copyW = roi.width + 2;
+  const int copyH = roi.height + 2;
+  std::vector<T> copy(size_t(copyW) * copyH);
+  for (int y = 0; y < copyH; ++y)
+    std::copy_n(rowAt(image, step, y - 1) - 1, copyW, copy.data() + size_t(y) * copyW);
+  const int copyStep = copyW * int(sizeof(T));
+  return rank3x3<Op>(copy.data() + copyW + 1, copyStep, image, step, roi);
+}
+
+}  // namespace
+
+#define ZV_RANK_RECT(name, Op, T)                                                         \
+  IppStatus name(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi,          \
+                 IppiSize mask, IppiPoint anchor) {                                       \
+    return rankRect<Op>(pSrc, srcStep, pDst, dstStep, roi, mask, anchor);                 \
+  }
+ZV_RANK_RECT(ippiFilterMax_8u_C1R, TakeMax, Ipp8u)
+ZV_RANK_RECT(ippiFilterMin_8u_C1R, TakeMin, Ipp8u)
+ZV_RANK_RECT(ippiFilterMax_16s_C1R, TakeMax, Ipp16s)
+ZV_RANK_RECT(ippiFilterMin_16s_C1R, TakeMin, Ipp16s)
+ZV_RANK_RECT(ippiFilterMax_32f_C1R, TakeMax, Ipp32f)
+ZV_RANK_RECT(ippiFilterMin_32f_C1R, TakeMin, Ipp32f)
+#undef ZV_RANK_RECT
+
+#define ZV_RANK_3X3(name, inPlaceName, Op, T)                                             \
+  IppStatus name(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi) {        \
+    return rank3x3<Op>(pSrc, srcStep, pDst, dstStep, roi);                                \
+  }                                                                                       \
+  IppStatus inPlaceName(T* pSrcDst, int srcDstStep, IppiSize roi) {                       \
+    return rank3x3InPlace<Op>(pSrcDst, srcDstStep, roi);                                  \
+  }
+ZV_RANK_3X3(ippiErode3x3_8u_C1R, ippiErode3x3_8u_C1IR, TakeMin, Ipp8u)
+ZV_RANK_3X3(ippiDilate3x3_8u_C1R, ippiDilate3x3_8u_C1IR, TakeMax, Ipp8u)
+ZV_RANK_3X3(ippiErode3x3_32f_C1R, ippiErode3x3_32f_C1IR, TakeMin, Ipp32f)
+ZV_RANK_3X3(ippiDilate3x3_32f_C1R, ippiDilate3x3_32f_C1IR, TakeMax, Ipp32f)
+#undef ZV_RANK_3X3
