@@ -1,0 +1,171 @@
+// The records that cross an engine library's boundary (host image, job, callbacks) and
+// the conversions between host buffers and float images.
+// Float convention: a host sample v becomes (v + 0.49) * s with s = 1/256 (8-bit) or
+// 1/32768 (16-bit); the way back multiplies by 256 or 32768, rounds to nearest (ties to
+// even), saturates, and clamps 16-bit colour samples to the host's 32768, so an unchanged
+// float returns exactly v. Every routine works on an image's region (data, roiWidth x
+// roiHeight). The float-to-host writers scale the caller's float data in place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "zvutils/export.h"
+#include "zvutils/img.h"
+
+// Pixel-type codes of host buffers (a 32-bit signed integer on the boundary).
+enum PSPixelType : std::int32_t {
+  PS_RGB8 = 1,    // R, G, B, 8 bits each
+  PS_RGB16 = 3,   // R, G, B, 16 bits each, 0..32768
+  PS_ARGB8 = 5,   // four 8-bit channels, the first one extra, colour in 1..3
+  PS_ARGB16 = 6,  // four 16-bit channels, the first one extra, colour in 1..3
+  PS_GRAY8 = 7,   // one 8-bit channel
+  PS_GRAY16 = 8,  // one 16-bit channel, 0..32768
+};
+
+// Largest 16-bit host sample; every 16-bit write clamps to it.
+inline constexpr int kHost16Max = 32768;
+inline constexpr float kHostScale8 = 1.0f / 256.0f;
+inline constexpr float kHostScale16 = 1.0f / 32768.0f;
+
+extern "C" {
+// Progress: 0 asks the engine to stop.
+typedef int (*ProgressFn)(int done, int total, void* user);
+// Host allocation; may return null (the engine then uses its own heap).
+typedef void* (*HostAllocFn)(std::size_t bytes, void* user);
+typedef void (*HostFreeFn)(void* block, void* user);
+}
+
+// Host image descriptor (x64 layout, 32 bytes).
+struct PSImage {
+  std::int32_t type;
+  std::int32_t pad0;
+  void* data;
+  std::int32_t rowBytes;
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t pad1;
+};
+static_assert(sizeof(PSImage) == 32);
+static_assert(offsetof(PSImage, data) == 8 && offsetof(PSImage, rowBytes) == 16 &&
+              offsetof(PSImage, width) == 20 && offsetof(PSImage, height) == 24);
+
+// Job record of the first-revision engine exports (80 bytes; buffers owned by the caller).
+struct PSJob {
+  std::int32_t type;
+  std::int32_t pad0;
+  void* src;
+  std::int32_t srcRowBytes;
+  std::int32_t pad1;
+  void* dst;
+  std::int32_t dstRowBytes;
+  std::int32_t width;
+  std::int32_t height;
+  std::int32_t decimation;
+  HostAllocFn alloc;
+  HostFreeFn free;
+  ProgressFn progress;
+  void* user;
+};
+static_assert(sizeof(PSJob) == 80);
+static_assert(offsetof(PSJob, src) == 8 && offsetof(PSJob, srcRowBytes) == 16 &&
+              offsetof(PSJob, dst) == 24 && offsetof(PSJob, dstRowBytes) == 32 &&
+              offsetof(PSJob, width) == 36 && offsetof(PSJob, height) == 40 &&
+              offsetof(PSJob, decimation) == 44 && offsetof(PSJob, alloc) == 48 &&
+              offsetof(PSJob, free) == 56 && offsetof(PSJob, progress) == 64 &&
+              offsetof(PSJob, user) == 72);
+
+// ---- small functions (none allocates) -------------------------------------------------
+
+// data + y * rowBytes + x * pixel step (3, 6, 4, 8, 1, 2 for codes 1, 3, 5, 6, 7, 8);
+// null for any other code.
+unsigned char* psPixelPtr(int type, void* data, int rowBytes, int x, int y);
+const unsigned char* psPixelPtr(int type, const void* data, int rowBytes, int x, int y);
+int psChannels(int type);        // 3 for 1, 3, 5, 6; 1 for 7, 8; else 0
+int psBytesPerSample(int type);  // 2 for 3, 6, 8; 1 for every other value
+int psBytesPerPixel(int type);   // 3, 6, 4, 8 for 1, 3, 5, 6; else 0 (grey codes included)
+inline int alignTo16(int n) { return n % 16 == 0 ? n : n / 16 * 16 + 16; }
+inline int alignTo2(int n) { return n % 2 == 0 ? n : n + 1; }
+
+// ---- host to float (1 on success; 0, touching nothing, for an unhandled type) ----------
+// Temporaries that cannot be had throw ERR_IMAGE_ALLOC (102).
+
+// Tile-sized block at (x, y), clipped at the image's right and bottom edges, the missing
+// columns and rows replicated from the last valid ones. Types 1 and 3.
+int psReadBlockC3(int type, const void* data, int rowBytes, int imageWidth, int imageHeight, int x,
+                  int y, IMG3<float>& tile);
+int psReadBlockP3(int type, const void* data, int rowBytes, int imageWidth, int imageHeight, int x,
+                  int y, GIMG<float>* const planes[3]);
+// As psReadBlockP3 for types 1, 3, 5, 6, scaled without the 0.49 offset.
+int psReadBlockPlanes(int type, const void* data, int rowBytes, int imageWidth, int imageHeight,
+                      int x, int y, GIMG<float>* const planes[3]);
+// Grey block (types 7, 8), scaled without the 0.49 offset.
+int psReadBlockC1(int type, const void* data, int rowBytes, int imageWidth, int imageHeight, int x,
+                  int y, GIMG<float>& plane);
+// Three planes of their own size from the buffer at data (types 1, 3, 5, 6).
+int psToPlanes(int type, const void* data, int rowBytes, GIMG<float>* const planes[3]);
+// Makes each plane a width x height image (keeps one of that size, replaces others) and
+// fills it from pixel (x, y). Returns 3 (0 for an unhandled type).
+int psRegionToPlanes(int type, const void* data, int rowBytes, int imageWidth, int imageHeight,
+                     int x, int y, int width, int height, std::unique_ptr<GIMG<float>> planes[3]);
+// Interleaved float image of its own size from pixel (x, y), no clipping (types 1, 3, 5, 6).
+int psToC3(int type, const void* data, int rowBytes, int x, int y, IMG3<float>& dst);
+// One plane of its own size from a grey buffer (types 7, 8).
+int psC1ToPlane(int type, const void* data, int rowBytes, GIMG<float>& dst);
+
+// ---- float to host (1; 0 for an unhandled type). The float source is left scaled. ----
+
+int c3ToPs(IMG3<float>& src, int type, void* data, int rowBytes);                   // 1, 3, 5, 6
+int planesToPs(float* const planes[3], const int steps[3], IppiSize size, int type, void* data,
+               int rowBytes);                                                       // 1, 3, 5, 6
+int p3ToPs(GIMG<float>* const planes[3], int type, void* data, int rowBytes);       // 1, 3, 5, 6
+int planeToPsC1(GIMG<float>& src, int type, void* data, int rowBytes);              // 7, 8
+
+// Creates min(count, 8) float RGB images of width x height at once and deletes them;
+// false when an image object cannot be created; failed pixel allocation throws 102.
+bool probeImageAlloc(int width, int height, int count);
+
+// ---- the same routines under their first-revision names -------------------------------
+
+inline int psToImgC3(int type, const void* data, int rowBytes, int x, int y, IMG3<float>* img) {
+  return psToC3(type, data, rowBytes, x, y, *img);
+}
+inline int psGreyToPlane(int type, const void* data, int rowBytes, GIMG<float>* plane) {
+  return psC1ToPlane(type, data, rowBytes, *plane);
+}
+inline int psFromImgC3(IMG3<float>* img, int type, void* data, int rowBytes) {
+  return c3ToPs(*img, type, data, rowBytes);
+}
+inline int psFromPlanes(float* const planes[3], const int steps[3], IppiSize size, int type,
+                        void* data, int rowBytes) {
+  return planesToPs(planes, steps, size, type, data, rowBytes);
+}
+inline int psFromPlaneImages(GIMG<float>* const planes[3], int type, void* data, int rowBytes) {
+  return p3ToPs(planes, type, data, rowBytes);
+}
+inline int psFromPlaneGrey(GIMG<float>* plane, int type, void* data, int rowBytes) {
+  return planeToPsC1(*plane, type, data, rowBytes);
+}
+inline int psReadBlockC3(int type, const void* data, int rowBytes, int imageWidth, int imageHeight,
+                         int x, int y, IMG3<float>* tile) {
+  return psReadBlockC3(type, data, rowBytes, imageWidth, imageHeight, x, y, *tile);
+}
+inline int psReadBlockC1(int type, const void* data, int rowBytes, int imageWidth, int imageHeight,
+                         int x, int y, GIMG<float>* plane) {
+  return psReadBlockC1(type, data, rowBytes, imageWidth, imageHeight, x, y, *plane);
+}
+inline bool probeImageMemory(int width, int height, int count) {
+  return probeImageAlloc(width, height, count);
+}
+
+// ---- exported plane converters ----------------------------------------------------------
+// Both never throw and allocate nothing; they return 0 without writing for null pointers,
+// non-positive sizes or row strides shorter than a row, else 1.
+
+// dst = src * 128 (255 -> 32640).
+ZV_EXPORT int psC1U8toU15(const unsigned char* src, int srcRowBytes, int width, int height,
+                          unsigned short* dst, int dstRowBytes);
+// dst = min(255, round_half_even(max(0, v - 128) / 128)).
+ZV_EXPORT int psC1U15toU8(const unsigned short* src, int srcRowBytes, int width, int height,
+                          unsigned char* dst, int dstRowBytes);
