@@ -10,7 +10,7 @@
 
 struct IppiDeconvLR_32f_C1R;
 
-// kernelSize x kernelSize kernel (copied), rows one after another; maxRoi bounds
+// kernelSize x kernelSize kernel (odd size, copied), rows one after another; maxRoi bounds
 // (roi width + kernelSize - 1, roi height + kernelSize - 1) of later calls.
 IppStatus ippiDeconvLRInitAlloc_32f_C1R(IppiDeconvLR_32f_C1R** ppDeconvLR, const Ipp32f* pKernel, int kernelSize,
                                         IppiSize maxRoi, Ipp32f threshold);

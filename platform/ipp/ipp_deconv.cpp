@@ -1,0 +1,136 @@
+// Lucy-Richardson deconvolution. Each iteration blurs the estimate with the kernel,
+// divides the observed image by the blur (the divisor held at least at the threshold),
+// correlates that ratio with the kernel and multiplies it into the estimate. Both
+// filterings read reflect-101 mirrored borders built from the ROI, so the ROI's own
+// samples are all that is read and no seam forms at its edges.
+#include "platform/ipp/ipp_deconv.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "platform/ipp/ipp_image_rows.h"
+
+struct IppiDeconvLR_32f_C1R {
+  int kernelSize = 0;
+  float threshold = 0.0f;
+  IppiSize maxRoi{0, 0};                 // largest ROI accepted (maxRoi argument minus the kernel's reach)
+  std::vector<float> kernel;             // rows one after another
+  std::vector<float> flipped;            // kernel turned by 180 degrees
+  std::vector<float> padded;             // (w + n - 1) x (h + n - 1) mirrored plane
+  std::vector<float> estimate, blurred;  // w x h each
+  std::vector<int> columnMap;            // padded column -> ROI column
+};
+
+namespace {
+
+// reflect-101 index of i in 0..n-1 (repeats for reaches wider than the plane)
+inline int mirror101(int i, int n) {
+  if (n == 1) return 0;
+  const int period = 2 * n - 2;
+  i %= period;
+  if (i < 0) i += period;
+  return i < n ? i : period - i;
+}
+
+// Fills st.padded from a w x h plane (rows `stride` floats apart) with a border of r.
+void padMirrored(IppiDeconvLR_32f_C1R& st, const float* plane, int stride, int w, int h, int r) {
+  const int pw = w + 2 * r, ph = h + 2 * r;
+  for (int px = 0; px < pw; ++px) st.columnMap[px] = mirror101(px - r, w);
+  for (int py = 0; py < ph; ++py) {
+    const float* src = plane + static_cast<size_t>(mirror101(py - r, h)) * stride;
+    float* dst = st.padded.data() + static_cast<size_t>(py) * pw;
+    for (int px = 0; px < r; ++px) dst[px] = src[st.columnMap[px]];
+    std::copy(src, src + w, dst + r);
+    for (int px = r + w; px < pw; ++px) dst[px] = src[st.columnMap[px]];
+  }
+}
+
+// out[y][x] = sum_ij k[i][j] padded[y + i][x + j]  (a correlation over the padded plane)
+void correlatePadded(const IppiDeconvLR_32f_C1R& st, const std::vector<float>& k, float* out, int w, int h) {
+  const int n = st.kernelSize, pw = w + n - 1;
+  for (int y = 0; y < h; ++y) {
+    float* o = out + static_cast<size_t>(y) * w;
+    std::fill(o, o + w, 0.0f);
+    for (int i = 0; i < n; ++i) {
+      const float* prow = st.padded.data() + static_cast<size_t>(y + i) * pw;
+      for (int j = 0; j < n; ++j) {
+        const float kv = k[static_cast<size_t>(i) * n + j];
+        const float* p = prow + j;
+        for (int x = 0; x < w; ++x) o[x] += kv * p[x];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+IppStatus ippiDeconvLRInitAlloc_32f_C1R(IppiDeconvLR_32f_C1R** ppDeconvLR, const Ipp32f* pKernel, int kernelSize,
+                                        IppiSize maxRoi, Ipp32f threshold) {
+  if (!ppDeconvLR || !pKernel) return ippStsNullPtrErr;
+  *ppDeconvLR = nullptr;
+  if (kernelSize < 1 || kernelSize % 2 == 0) return ippStsMaskSizeErr;  // centred kernels only
+  if (maxRoi.width < kernelSize || maxRoi.height < kernelSize) return ippStsSizeErr;
+  if (!(threshold > 0.0f)) return ippStsBadArgErr;  // the division needs a positive floor
+  auto* st = new (std::nothrow) IppiDeconvLR_32f_C1R;
+  if (!st) return ippStsMemAllocErr;
+  try {
+    const int n = kernelSize;
+    st->kernelSize = n;
+    st->threshold = threshold;
+    st->maxRoi = {maxRoi.width - n + 1, maxRoi.height - n + 1};
+    st->kernel.assign(pKernel, pKernel + static_cast<size_t>(n) * n);
+    st->flipped.assign(st->kernel.rbegin(), st->kernel.rend());
+    st->padded.resize(static_cast<size_t>(maxRoi.width) * maxRoi.height);
+    const size_t area = static_cast<size_t>(st->maxRoi.width) * st->maxRoi.height;
+    st->estimate.resize(area);
+    st->blurred.resize(area);
+    st->columnMap.resize(maxRoi.width);
+  } catch (...) {
+    delete st;
+    return ippStsMemAllocErr;
+  }
+  *ppDeconvLR = st;
+  return ippStsNoErr;
+}
+
+IppStatus ippiDeconvLR_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roiSize,
+                               int numIter, IppiDeconvLR_32f_C1R* pDeconvLR) {
+  if (!pSrc || !pDst || !pDeconvLR) return ippStsNullPtrErr;
+  if (IppStatus s = zvipp::checkRoi(roiSize)) return s;
+  if (zvipp::checkStep(srcStep, roiSize.width, 4) || zvipp::checkStep(dstStep, roiSize.width, 4))
+    return ippStsStepErr;
+  if (numIter < 0) return ippStsBadArgErr;
+  IppiDeconvLR_32f_C1R& st = *pDeconvLR;
+  if (roiSize.width > st.maxRoi.width || roiSize.height > st.maxRoi.height) return ippStsSizeErr;
+  const int w = roiSize.width, h = roiSize.height, r = st.kernelSize / 2;
+  float* f = st.estimate.data();
+  float* b = st.blurred.data();
+  for (int y = 0; y < h; ++y) {
+    const Ipp32f* s = zvipp::rowAt(pSrc, srcStep, y);
+    std::copy(s, s + w, f + static_cast<size_t>(y) * w);
+  }
+  for (int it = 0; it < numIter; ++it) {
+    padMirrored(st, f, w, w, h, r);
+    correlatePadded(st, st.flipped, b, w, h);  // convolution of the estimate with the kernel
+    for (int y = 0; y < h; ++y) {
+      const Ipp32f* g = zvipp::rowAt(pSrc, srcStep, y);
+      float* row = b + static_cast<size_t>(y) * w;
+      for (int x = 0; x < w; ++x) row[x] = g[x] / std::max(row[x], st.threshold);
+    }
+    padMirrored(st, b, w, w, h, r);
+    correlatePadded(st, st.kernel, b, w, h);
+    for (size_t i = 0, e = static_cast<size_t>(w) * h; i < e; ++i) f[i] *= b[i];
+  }
+  for (int y = 0; y < h; ++y) {
+    const float* s = f + static_cast<size_t>(y) * w;
+    std::copy(s, s + w, zvipp::rowAt(pDst, dstStep, y));
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiDeconvLRFree_32f_C1R(IppiDeconvLR_32f_C1R* pDeconvLR) {
+  if (!pDeconvLR) return ippStsNullPtrErr;
+  delete pDeconvLR;
+  return ippStsNoErr;
+}

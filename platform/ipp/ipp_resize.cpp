@@ -1,0 +1,246 @@
+// Resizing by separable resampling: for every destination column and row a short list of
+// (source index, weight) taps is built once, then each destination row is a vertical
+// blend of source rows followed by a horizontal blend. Taps beyond the source region
+// repeat its edge samples; weights of every tap list sum to 1.
+#include "platform/ipp/ipp_resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "platform/ipp/ipp_image_rows.h"
+
+namespace {
+
+struct Taps {
+  int count = 0;               // taps per output sample
+  std::vector<int> index;      // count entries per output sample, clamped to the region
+  std::vector<float> weight;
+};
+
+// Mapping of one axis: destination i samples the source at s = (i + a) / factor + b
+// (sample coordinates: integer s is the centre of sample s). nnBias is added before
+// flooring for nearest neighbour; areaShift places the area of destination i at
+// [(i + areaShift) / factor, (i + 1 + areaShift) / factor) in pixel-edge coordinates.
+struct AxisMap {
+  double factor;
+  double a;
+  double b;
+  double nnBias;
+  double areaShift;
+};
+
+inline int clampIndex(long long i, int n) { return static_cast<int>(i < 0 ? 0 : (i >= n ? n - 1 : i)); }
+
+// Small tolerance so that positions that are whole numbers in exact arithmetic do not
+// fall one sample short through rounding of the division.
+constexpr double kEps = 1e-9;
+
+float cubicWeight(double t) {  // Catmull-Rom (a = -0.5)
+  t = std::fabs(t);
+  if (t < 1.0) return static_cast<float>((1.5 * t - 2.5) * t * t + 1.0);
+  if (t < 2.0) return static_cast<float>(((-0.5 * t + 2.5) * t - 4.0) * t + 2.0);
+  return 0.0f;
+}
+
+float lanczosWeight(double t) {  // three lobes
+  t = std::fabs(t);
+  if (t < 1e-12) return 1.0f;
+  if (t >= 3.0) return 0.0f;
+  const double pt = M_PI * t;
+  return static_cast<float>(3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt));
+}
+
+Taps buildTaps(int outCount, int srcCount, const AxisMap& m, int interpolation) {
+  Taps taps;
+  if (interpolation == IPPI_INTER_SUPER && m.factor >= 1.0) interpolation = IPPI_INTER_LINEAR;
+  if (interpolation == IPPI_INTER_SUPER) {
+    // area average: the overlap of each source pixel with the destination pixel's area
+    const double span = 1.0 / m.factor;
+    taps.count = static_cast<int>(std::ceil(span)) + 2;
+    taps.index.assign(static_cast<size_t>(outCount) * taps.count, 0);
+    taps.weight.assign(static_cast<size_t>(outCount) * taps.count, 0.0f);
+    for (int i = 0; i < outCount; ++i) {
+      const double lo = (i + m.areaShift) / m.factor, hi = lo + span;
+      const long long first = static_cast<long long>(std::floor(lo + kEps));
+      double total = 0.0;
+      for (int k = 0; k < taps.count; ++k) {
+        const double p0 = static_cast<double>(first + k), p1 = p0 + 1.0;
+        const double w = std::fmax(0.0, std::fmin(hi, p1) - std::fmax(lo, p0));
+        taps.index[i * taps.count + k] = clampIndex(first + k, srcCount);
+        taps.weight[i * taps.count + k] = static_cast<float>(w);
+        total += w;
+      }
+      for (int k = 0; k < taps.count; ++k)
+        taps.weight[i * taps.count + k] = static_cast<float>(taps.weight[i * taps.count + k] / total);
+    }
+    return taps;
+  }
+  int radius = 0;  // taps run from floor(s) - radius + 1 to floor(s) + radius
+  switch (interpolation) {
+    case IPPI_INTER_NN: taps.count = 1; break;
+    case IPPI_INTER_LINEAR: radius = 1; break;
+    case IPPI_INTER_CUBIC: radius = 2; break;
+    default: radius = 3; break;  // Lanczos
+  }
+  if (interpolation != IPPI_INTER_NN) taps.count = 2 * radius;
+  taps.index.resize(static_cast<size_t>(outCount) * taps.count);
+  taps.weight.resize(static_cast<size_t>(outCount) * taps.count);
+  for (int i = 0; i < outCount; ++i) {
+    const double s = (i + m.a) / m.factor + m.b;
+    if (interpolation == IPPI_INTER_NN) {
+      taps.index[i] = clampIndex(static_cast<long long>(std::floor(s + m.nnBias + kEps)), srcCount);
+      taps.weight[i] = 1.0f;
+      continue;
+    }
+    double base = std::floor(s + kEps);
+    double frac = s - base;
+    if (frac < kEps) frac = 0.0;
+    float total = 0.0f;
+    for (int k = 0; k < taps.count; ++k) {
+      const int off = k - radius + 1;
+      float w;
+      if (interpolation == IPPI_INTER_LINEAR)
+        w = static_cast<float>(off == 0 ? 1.0 - frac : frac);
+      else if (interpolation == IPPI_INTER_CUBIC)
+        w = cubicWeight(frac - off);
+      else
+        w = lanczosWeight(frac - off);
+      taps.index[i * taps.count + k] = clampIndex(static_cast<long long>(base) + off, srcCount);
+      taps.weight[i * taps.count + k] = w;
+      total += w;
+    }
+    for (int k = 0; k < taps.count; ++k) taps.weight[i * taps.count + k] /= total;
+  }
+  return taps;
+}
+
+template <typename T>
+inline T storeSample(float v) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return static_cast<T>(v);
+  } else {
+    const float lo = static_cast<float>(std::numeric_limits<T>::min());
+    const float hi = static_cast<float>(std::numeric_limits<T>::max());
+    const float r = std::floor(v + 0.5f);
+    return static_cast<T>(r < lo ? lo : (r > hi ? hi : r));
+  }
+}
+
+bool validInterpolation(int interpolation) {
+  return interpolation == IPPI_INTER_NN || interpolation == IPPI_INTER_LINEAR || interpolation == IPPI_INTER_CUBIC ||
+         interpolation == IPPI_INTER_SUPER || interpolation == IPPI_INTER_LANCZOS;
+}
+
+// srcOrigin = first sample of the source region, dstOrigin = first sample of the
+// destination region; both regions already validated.
+template <typename T, int C>
+IppStatus resampleRegion(const T* srcOrigin, int srcStep, int srcW, int srcH, T* dstOrigin, int dstStep, int dstW,
+                         int dstH, const AxisMap& mx, const AxisMap& my, int interpolation) {
+  try {
+    const Taps tx = buildTaps(dstW, srcW, mx, interpolation);
+    const Taps ty = buildTaps(dstH, srcH, my, interpolation);
+    std::vector<float> row(static_cast<size_t>(srcW) * C);
+    for (int y = 0; y < dstH; ++y) {
+      // vertical blend of the source rows into one float row
+      for (int k = 0; k < ty.count; ++k) {
+        const T* s = zvipp::rowAt(srcOrigin, srcStep, ty.index[y * ty.count + k]);
+        const float w = ty.weight[y * ty.count + k];
+        if (k == 0)
+          for (int x = 0; x < srcW * C; ++x) row[x] = w * static_cast<float>(s[x]);
+        else
+          for (int x = 0; x < srcW * C; ++x) row[x] += w * static_cast<float>(s[x]);
+      }
+      T* d = zvipp::rowAt(dstOrigin, dstStep, y);
+      for (int x = 0; x < dstW; ++x) {
+        float acc[C] = {};
+        for (int k = 0; k < tx.count; ++k) {
+          const float w = tx.weight[x * tx.count + k];
+          const float* p = &row[static_cast<size_t>(tx.index[x * tx.count + k]) * C];
+          for (int c = 0; c < C; ++c) acc[c] += w * p[c];
+        }
+        for (int c = 0; c < C; ++c) d[x * C + c] = storeSample<T>(acc[c]);
+      }
+    }
+  } catch (...) {
+    return ippStsMemAllocErr;
+  }
+  return ippStsNoErr;
+}
+
+// Clips srcRoi to the image; size error when nothing is left.
+bool clipRect(IppiSize image, IppiRect& r) {
+  const long long x0 = r.x < 0 ? 0 : r.x, y0 = r.y < 0 ? 0 : r.y;
+  const long long x1 = std::min<long long>(static_cast<long long>(r.x) + r.width, image.width);
+  const long long y1 = std::min<long long>(static_cast<long long>(r.y) + r.height, image.height);
+  if (x1 <= x0 || y1 <= y0) return false;
+  r = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  return true;
+}
+
+template <typename T, int C>
+IppStatus resizeClassic(const T* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, T* pDst, int dstStep,
+                        IppiSize dstRoiSize, double xFactor, double yFactor, int interpolation) {
+  if (!pSrc || !pDst) return ippStsNullPtrErr;
+  if (zvipp::checkRoi(srcSize) || zvipp::checkRoi(dstRoiSize)) return ippStsSizeErr;
+  if (!(xFactor > 0.0) || !(yFactor > 0.0) || !std::isfinite(xFactor) || !std::isfinite(yFactor))
+    return ippStsBadArgErr;
+  if (!validInterpolation(interpolation)) return ippStsNotSupportedModeErr;
+  if (zvipp::checkStep(srcStep, srcSize.width, static_cast<int>(sizeof(T)) * C) ||
+      zvipp::checkStep(dstStep, dstRoiSize.width, static_cast<int>(sizeof(T)) * C))
+    return ippStsStepErr;
+  if (!clipRect(srcSize, srcRoi)) return ippStsSizeErr;
+  const T* origin = zvipp::rowAt(pSrc, srcStep, srcRoi.y) + static_cast<size_t>(srcRoi.x) * C;
+  const AxisMap mx{xFactor, 0.0, 0.0, 0.0, 0.0};
+  const AxisMap my{yFactor, 0.0, 0.0, 0.0, 0.0};
+  return resampleRegion<T, C>(origin, srcStep, srcRoi.width, srcRoi.height, pDst, dstStep, dstRoiSize.width,
+                              dstRoiSize.height, mx, my, interpolation);
+}
+
+}  // namespace
+
+#define ZV_IPP_RESIZE_DEF(name, T, C)                                                                         \
+  IppStatus name(const T* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, T* pDst, int dstStep,       \
+                 IppiSize dstRoiSize, double xFactor, double yFactor, int interpolation) {                  \
+    return resizeClassic<T, C>(pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize, xFactor, yFactor, \
+                               interpolation);                                                              \
+  }
+
+ZV_IPP_RESIZE_DEF(ippiResize_8u_C1R, Ipp8u, 1)
+ZV_IPP_RESIZE_DEF(ippiResize_8u_C3R, Ipp8u, 3)
+ZV_IPP_RESIZE_DEF(ippiResize_8u_C4R, Ipp8u, 4)
+ZV_IPP_RESIZE_DEF(ippiResize_16u_C1R, Ipp16u, 1)
+ZV_IPP_RESIZE_DEF(ippiResize_16s_C1R, Ipp16s, 1)
+ZV_IPP_RESIZE_DEF(ippiResize_32f_C1R, Ipp32f, 1)
+
+IppStatus ippiResizeGetBufSize(IppiRect srcRoi, IppiRect dstRoi, int nChannel, int interpolation, int* pSize) {
+  if (!pSize) return ippStsNullPtrErr;
+  if (srcRoi.width <= 0 || srcRoi.height <= 0 || dstRoi.width <= 0 || dstRoi.height <= 0 || nChannel < 1)
+    return ippStsSizeErr;
+  if (!validInterpolation(interpolation)) return ippStsNotSupportedModeErr;
+  *pSize = 0;  // the work buffers are allocated internally
+  return ippStsNoErr;
+}
+
+IppStatus ippiResizeSqrPixel_32f_C1R(const Ipp32f* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, Ipp32f* pDst,
+                                     int dstStep, IppiRect dstRoi, double xFactor, double yFactor, double xShift,
+                                     double yShift, int interpolation, Ipp8u* /*pBuffer*/) {
+  if (!pSrc || !pDst) return ippStsNullPtrErr;
+  if (zvipp::checkRoi(srcSize) || dstRoi.width <= 0 || dstRoi.height <= 0 || dstRoi.x < 0 || dstRoi.y < 0)
+    return ippStsSizeErr;
+  if (!(xFactor > 0.0) || !(yFactor > 0.0) || !std::isfinite(xFactor) || !std::isfinite(yFactor) ||
+      !std::isfinite(xShift) || !std::isfinite(yShift))
+    return ippStsBadArgErr;
+  if (!validInterpolation(interpolation)) return ippStsNotSupportedModeErr;
+  if (zvipp::checkStep(srcStep, srcSize.width, 4) || zvipp::checkStep(dstStep, dstRoi.x + dstRoi.width, 4))
+    return ippStsStepErr;
+  if (!clipRect(srcSize, srcRoi)) return ippStsSizeErr;
+  const Ipp32f* origin = zvipp::rowAt(pSrc, srcStep, srcRoi.y) + srcRoi.x;
+  Ipp32f* dstOrigin = zvipp::rowAt(pDst, dstStep, dstRoi.y) + dstRoi.x;
+  const AxisMap mx{xFactor, 0.5 - xShift, -0.5, 0.5, -xShift};
+  const AxisMap my{yFactor, 0.5 - yShift, -0.5, 0.5, -yShift};
+  return resampleRegion<Ipp32f, 1>(origin, srcStep, srcRoi.width, srcRoi.height, dstOrigin, dstStep, dstRoi.width,
+                                   dstRoi.height, mx, my, interpolation);
+}
