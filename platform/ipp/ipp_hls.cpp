@@ -18,7 +18,9 @@ inline void rgbToHls(float r, float g, float b, float& h, float& l, float& s) {
     s = 0.0f;
     return;
   }
-  s = (l <= 0.5f) ? d / sum : d / (2.0f - sum);
+  // 2 - max - min formed as (1 - max) + (1 - min): exact differences, so a near-white
+  // pixel cannot get a saturation above 1 from cancellation
+  s = (l <= 0.5f) ? d / sum : d / ((1.0f - mx) + (1.0f - mn));
   float sixths;
   if (r == mx)
     sixths = (g - b) / d;

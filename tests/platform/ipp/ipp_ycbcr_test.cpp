@@ -1,0 +1,146 @@
+// 8-bit YCbCr: primaries and extremes against the studio-range values, every sample
+// against the real-valued conversion formulas, round trips, and agreement of the
+// interleaved, planar and in-place forms.
+#include "platform/ipp/ipp_ycbcr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct YccCase {
+  int r, g, b;
+  int y, cb, cr;
+};
+
+class YCbCrKnown : public ::testing::TestWithParam<YccCase> {};
+
+TEST_P(YCbCrKnown, ForwardGivesStudioRangeValues) {
+  const YccCase c = GetParam();
+  const Ipp8u rgb[3] = {static_cast<Ipp8u>(c.r), static_cast<Ipp8u>(c.g), static_cast<Ipp8u>(c.b)};
+  Ipp8u y = 0, cb = 0, cr = 0;
+  Ipp8u* planes[3] = {&y, &cb, &cr};
+  ASSERT_EQ(ippStsNoErr, ippiRGBToYCbCr_8u_C3P3R(rgb, 3, planes, 1, {1, 1}));
+  EXPECT_EQ(c.y, y);
+  EXPECT_EQ(c.cb, cb);
+  EXPECT_EQ(c.cr, cr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, YCbCrKnown,
+                         ::testing::Values(YccCase{0, 0, 0, 16, 128, 128}, YccCase{255, 255, 255, 235, 128, 128},
+                                           YccCase{255, 0, 0, 82, 90, 240}, YccCase{0, 255, 0, 145, 54, 34},
+                                           YccCase{0, 0, 255, 41, 240, 110}, YccCase{128, 128, 128, 126, 128, 128}));
+
+int sat(double v) { return static_cast<int>(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); }
+
+TEST(YCbCrFormulas, ForwardWithinOneOfTheRealFormulas) {
+  std::vector<Ipp8u> rgb;
+  for (int r = 0; r < 256; r += 15)
+    for (int g = 0; g < 256; g += 15)
+      for (int b = 0; b < 256; b += 15) rgb.insert(rgb.end(), {Ipp8u(r), Ipp8u(g), Ipp8u(b)});
+  const int n = static_cast<int>(rgb.size() / 3);
+  std::vector<Ipp8u> y(n), cb(n), cr(n);
+  Ipp8u* planes[3] = {y.data(), cb.data(), cr.data()};
+  ASSERT_EQ(ippStsNoErr, ippiRGBToYCbCr_8u_C3P3R(rgb.data(), 3 * n, planes, n, {n, 1}));
+  for (int i = 0; i < n; ++i) {
+    const double r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
+    EXPECT_NEAR(0.257 * r + 0.504 * g + 0.098 * b + 16, y[i], 1.0) << i;
+    EXPECT_NEAR(-0.148 * r - 0.291 * g + 0.439 * b + 128, cb[i], 1.0) << i;
+    EXPECT_NEAR(0.439 * r - 0.368 * g - 0.071 * b + 128, cr[i], 1.0) << i;
+  }
+}
+
+TEST(YCbCrFormulas, InverseWithinOneOfTheRealFormulasWithSaturation) {
+  std::vector<Ipp8u> y, cb, cr;
+  for (int a = 0; a < 256; a += 5)
+    for (int b = 0; b < 256; b += 17)
+      for (int c = 0; c < 256; c += 17) {
+        y.push_back(Ipp8u(a));
+        cb.push_back(Ipp8u(b));
+        cr.push_back(Ipp8u(c));
+      }
+  const int n = static_cast<int>(y.size());
+  std::vector<Ipp8u> rgb(3 * n);
+  const Ipp8u* planes[3] = {y.data(), cb.data(), cr.data()};
+  ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_P3C3R(planes, n, rgb.data(), 3 * n, {n, 1}));
+  for (int i = 0; i < n; ++i) {
+    const double yy = 1.164 * (y[i] - 16), u = cb[i] - 128, v = cr[i] - 128;
+    EXPECT_NEAR(sat(yy + 1.596 * v), rgb[3 * i], 1) << i;
+    EXPECT_NEAR(sat(yy - 0.813 * v - 0.392 * u), rgb[3 * i + 1], 1) << i;
+    EXPECT_NEAR(sat(yy + 2.017 * u), rgb[3 * i + 2], 1) << i;
+  }
+}
+
+TEST(YCbCrRoundTrip, RgbReturnsWithinTwoLevels) {
+  std::mt19937 gen(1);
+  const int n = 20000;
+  std::vector<Ipp8u> rgb(3 * n), back(3 * n);
+  for (Ipp8u& v : rgb) v = static_cast<Ipp8u>(gen() & 255);
+  std::vector<Ipp8u> y(n), cb(n), cr(n);
+  Ipp8u* planes[3] = {y.data(), cb.data(), cr.data()};
+  ASSERT_EQ(ippStsNoErr, ippiRGBToYCbCr_8u_C3P3R(rgb.data(), 3 * n, planes, n, {n, 1}));
+  const Ipp8u* cplanes[3] = {y.data(), cb.data(), cr.data()};
+  ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_P3C3R(cplanes, n, back.data(), 3 * n, {n, 1}));
+  int worst = 0;
+  for (int i = 0; i < 3 * n; ++i) worst = std::max(worst, std::abs(int(rgb[i]) - int(back[i])));
+  EXPECT_LE(worst, 2);
+}
+
+TEST(YCbCrForms, InterleavedPlanarAndInPlaceAgree) {
+  const int w = 6, h = 4, rgbStep = 3 * w + 5, planeStep = w + 3;
+  std::mt19937 gen(9);
+  std::vector<Ipp8u> rgb(rgbStep * h);
+  for (Ipp8u& v : rgb) v = static_cast<Ipp8u>(gen() & 255);
+  std::vector<Ipp8u> p0(planeStep * h), p1(planeStep * h), p2(planeStep * h);
+  Ipp8u* planes[3] = {p0.data(), p1.data(), p2.data()};
+  ASSERT_EQ(ippStsNoErr, ippiRGBToYCbCr_8u_C3P3R(rgb.data(), rgbStep, planes, planeStep, {w, h}));
+  std::vector<Ipp8u> inter = rgb;
+  ASSERT_EQ(ippStsNoErr, ippiRGBToYCbCr_8u_C3R(inter.data(), rgbStep, inter.data(), rgbStep, {w, h}));
+  // planar RGB in, planar YCbCr out, in place
+  std::vector<Ipp8u> q[3];
+  for (int c = 0; c < 3; ++c) {
+    q[c].assign(planeStep * h, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) q[c][y * planeStep + x] = rgb[y * rgbStep + 3 * x + c];
+  }
+  Ipp8u* qp[3] = {q[0].data(), q[1].data(), q[2].data()};
+  const Ipp8u* qc[3] = {q[0].data(), q[1].data(), q[2].data()};
+  ASSERT_EQ(ippStsNoErr, ippiRGBToYCbCr_8u_P3R(qc, planeStep, qp, planeStep, {w, h}));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(planes[c][y * planeStep + x], inter[y * rgbStep + 3 * x + c]);
+        EXPECT_EQ(planes[c][y * planeStep + x], q[c][y * planeStep + x]);
+      }
+    for (int x = 3 * w; x < rgbStep; ++x) EXPECT_EQ(rgb[y * rgbStep + x], inter[y * rgbStep + x]) << "padding";
+  }
+  // and back: the three inverse forms agree too
+  std::vector<Ipp8u> outA(rgbStep * h, 0);
+  const Ipp8u* cplanes[3] = {p0.data(), p1.data(), p2.data()};
+  ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_P3C3R(cplanes, planeStep, outA.data(), rgbStep, {w, h}));
+  ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_C3R(inter.data(), rgbStep, inter.data(), rgbStep, {w, h}));
+  ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_P3R(qc, planeStep, qp, planeStep, {w, h}));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(outA[y * rgbStep + 3 * x + c], inter[y * rgbStep + 3 * x + c]);
+        EXPECT_EQ(outA[y * rgbStep + 3 * x + c], q[c][y * planeStep + x]);
+      }
+}
+
+TEST(YCbCrArgs, BadArgumentsAreRefused) {
+  Ipp8u a[3] = {}, b[3] = {}, c[3] = {}, px[9] = {};
+  Ipp8u* planes[3] = {a, b, nullptr};
+  const Ipp8u* cplanes[3] = {a, nullptr, c};
+  EXPECT_EQ(ippStsNullPtrErr, ippiRGBToYCbCr_8u_C3P3R(px, 9, planes, 3, {3, 1}));
+  EXPECT_EQ(ippStsNullPtrErr, ippiYCbCrToRGB_8u_P3C3R(cplanes, 3, px, 9, {3, 1}));
+  Ipp8u* ok[3] = {a, b, c};
+  EXPECT_EQ(ippStsSizeErr, ippiRGBToYCbCr_8u_C3P3R(px, 9, ok, 3, {0, 1}));
+  EXPECT_EQ(ippStsStepErr, ippiRGBToYCbCr_8u_C3P3R(px, 6, ok, 3, {3, 1}));
+}
+
+}  // namespace
