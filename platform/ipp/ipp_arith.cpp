@@ -1,0 +1,341 @@
+// Element-wise arithmetic. Float forms compute in float; integer forms compute the exact
+// result in a wide integer and scale it by 2^-scaleFactor with round-half-to-even and
+// saturation. Division (integer) goes through double, which holds every quotient of
+// 16-bit operands closely enough that ties are decided exactly.
+#include "platform/ipp/ipp_arith.h"
+
+#include "platform/ipp/ipp_core_detail.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+using namespace zvipp::detail;
+
+namespace {
+
+// ---- operations -------------------------------------------------------------------------
+// op(a, b) = a OP b; the callers decide which operand is which (reversed order).
+struct OpAdd { template <class V> V operator()(V a, V b) const { return a + b; } };
+struct OpSub { template <class V> V operator()(V a, V b) const { return a - b; } };
+struct OpMul { template <class V> V operator()(V a, V b) const { return a * b; } };
+struct OpDiv { template <class V> V operator()(V a, V b) const { return a / b; } };
+
+// Wide integer that holds the exact result of Op on two samples of T.
+template <class T, class Op>
+using AccOf = std::conditional_t<std::is_same_v<Op, OpMul> && std::is_same_v<T, Ipp16u>, std::int64_t, int>;
+
+// Runs run(scale) with scale(exact) = saturate(round_half_even(exact * 2^-sf)); the
+// scale factor is dispatched once, outside the row loops.
+template <class T, class Acc, class Run>
+void withScale(int sf, Run run) {
+  constexpr int bits = static_cast<int>(sizeof(Acc) * 8);
+  if (sf == 0) {
+    run([](Acc v) { return saturateInt<T>(v); });
+  } else if (sf > 0) {
+    // Every exact result here has |v| <= 2^(bits-2), so from bits-1 on all round to 0.
+    if (sf >= bits - 1)
+      run([](Acc) { return T(0); });
+    else
+      run([sf](Acc v) { return saturateInt<T>(shiftRoundHalfEven<Acc>(v, sf)); });
+  } else {
+    // Any non-zero result times 2^20 already saturates 16 bits.
+    const std::int64_t mul = std::int64_t(1) << std::min(-sf, 20);
+    run([mul](Acc v) { return saturateInt<T>(static_cast<std::int64_t>(v) * mul); });
+  }
+}
+
+template <class T, int Used>
+std::array<T, 4> constants(const T* value) {
+  std::array<T, 4> v{};
+  for (int c = 0; c < Used; ++c) v[c] = value[c];
+  return v;
+}
+
+template <class T>
+bool hasZero(const T* p, int step, IppiSize roi, int samplesPerRow, int ch, int used) {
+  for (int y = 0; y < roi.height; ++y) {
+    const T* r = rowAt(p, step, y);
+    bool any = false;
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < used; ++c) any |= r[x * ch + c] == T(0);
+    if (any) return true;
+  }
+  (void)samplesPerRow;
+  return false;
+}
+
+// ---- image op constant ------------------------------------------------------------------
+
+template <class T, int Ch, int Used, class Op>
+IppStatus opConstF(const T* pSrc, int srcStep, const T* value, T* pDst, int dstStep, IppiSize roi) {
+  if (!value) return ippStsNullPtrErr;
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
+  const auto v = constants<T, Used>(value);
+  if constexpr (std::is_same_v<Op, OpDiv>)
+    for (int c = 0; c < Used; ++c)
+      if (v[c] == T(0)) return ippStsDivByZeroErr;
+  mapRows<Ch, Used>(pSrc, srcStep, pDst, dstStep, roi, [v](T a, int c) { return Op()(a, v[c]); });
+  return ippStsNoErr;
+}
+template <class T, int Ch, int Used, class Op>
+IppStatus opConstFI(const T* value, T* pSrcDst, int step, IppiSize roi) {
+  return opConstF<T, Ch, Used, Op>(pSrcDst, step, value, pSrcDst, step, roi);
+}
+
+template <class T, int Ch, int Used, class Op>
+IppStatus opConstI(const T* pSrc, int srcStep, const T* value, T* pDst, int dstStep, IppiSize roi, int sf) {
+  if (!value) return ippStsNullPtrErr;
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
+  const auto v = constants<T, Used>(value);
+  if constexpr (std::is_same_v<Op, OpDiv>) {
+    for (int c = 0; c < Used; ++c)
+      if (v[c] == T(0)) return ippStsDivByZeroErr;
+    const double scale = std::ldexp(1.0, -std::clamp(sf, -200, 200));
+    mapRows<Ch, Used>(pSrc, srcStep, pDst, dstStep, roi, [v, scale](T a, int c) {
+      return doubleToIntNear<T>(static_cast<double>(a) / static_cast<double>(v[c]) * scale);
+    });
+  } else {
+    using Acc = AccOf<T, Op>;
+    withScale<T, Acc>(sf, [&](auto scaleFn) {
+      mapRows<Ch, Used>(pSrc, srcStep, pDst, dstStep, roi, [v, scaleFn](T a, int c) {
+        return scaleFn(Op()(static_cast<Acc>(a), static_cast<Acc>(v[c])));
+      });
+    });
+  }
+  return ippStsNoErr;
+}
+template <class T, int Ch, int Used, class Op>
+IppStatus opConstII(const T* value, T* pSrcDst, int step, IppiSize roi, int sf) {
+  return opConstI<T, Ch, Used, Op>(pSrcDst, step, value, pSrcDst, step, roi, sf);
+}
+
+// ---- image op image: dst = b OP a (reversed order) ----------------------------------------
+
+template <class T, int Ch, class Op>
+IppStatus opImageF(const T* a, int aStep, const T* b, int bStep, T* pDst, int dstStep, IppiSize roi) {
+  ZV_IPP_RETURN_IF(check(roi, a, b, pDst).steps(aStep, bStep, dstStep));
+  const bool divZero = std::is_same_v<Op, OpDiv> && hasZero(a, aStep, roi, roi.width * Ch, Ch, Ch);
+  mapRows2<Ch, Ch>(a, aStep, b, bStep, pDst, dstStep, roi, [](T x, T y, int) { return Op()(y, x); });
+  return divZero ? ippStsDivByZero : ippStsNoErr;
+}
+
+template <class T, int Ch, class Op>
+IppStatus opImageI(const T* a, int aStep, const T* b, int bStep, T* pDst, int dstStep, IppiSize roi, int sf) {
+  ZV_IPP_RETURN_IF(check(roi, a, b, pDst).steps(aStep, bStep, dstStep));
+  if constexpr (std::is_same_v<Op, OpDiv>) {
+    const bool divZero = hasZero(a, aStep, roi, roi.width * Ch, Ch, Ch);
+    const double scale = std::ldexp(1.0, -std::clamp(sf, -200, 200));
+    // x / 0 is +-inf before saturation; 0 / 0 is NaN, which gives 0.
+    mapRows2<Ch, Ch>(a, aStep, b, bStep, pDst, dstStep, roi, [scale](T x, T y, int) {
+      return doubleToIntNear<T>(static_cast<double>(y) / static_cast<double>(x) * scale);
+    });
+    return divZero ? ippStsDivByZero : ippStsNoErr;
+  } else {
+    using Acc = AccOf<T, Op>;
+    withScale<T, Acc>(sf, [&](auto scaleFn) {
+      mapRows2<Ch, Ch>(a, aStep, b, bStep, pDst, dstStep, roi, [scaleFn](T x, T y, int) {
+        return scaleFn(Op()(static_cast<Acc>(y), static_cast<Acc>(x)));
+      });
+    });
+    return ippStsNoErr;
+  }
+}
+
+// ---- others -----------------------------------------------------------------------------
+
+template <class T>
+IppStatus absDiff(const T* a, int aStep, const T* b, int bStep, T* pDst, int dstStep, IppiSize roi) {
+  ZV_IPP_RETURN_IF(check(roi, a, b, pDst).steps(aStep, bStep, dstStep));
+  mapRows2<1, 1>(a, aStep, b, bStep, pDst, dstStep, roi, [](T x, T y, int) -> T {
+    if constexpr (std::is_floating_point_v<T>) {
+      return std::fabs(x - y);
+    } else {
+      const int d = static_cast<int>(x) - static_cast<int>(y);
+      return saturateInt<T>(d < 0 ? -d : d);
+    }
+  });
+  return ippStsNoErr;
+}
+
+template <class T, bool Min>
+IppStatus every(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, IppiSize roi) {
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pSrcDst).steps(srcStep, srcDstStep));
+  mapRows2<1, 1>(pSrc, srcStep, pSrcDst, srcDstStep, pSrcDst, srcDstStep, roi, [](T s, T d, int) {
+    if constexpr (Min)
+      return s < d ? s : d;
+    else
+      return s > d ? s : d;
+  });
+  return ippStsNoErr;
+}
+
+struct FnAbs {
+  Ipp32f operator()(Ipp32f v) const { return std::fabs(v); }
+  Ipp16s operator()(Ipp16s v) const { return saturateInt<Ipp16s>(v < 0 ? -static_cast<int>(v) : static_cast<int>(v)); }
+};
+struct FnSqr { Ipp32f operator()(Ipp32f v) const { return v * v; } };
+struct FnSqrt { Ipp32f operator()(Ipp32f v) const { return std::sqrt(v); } };
+struct FnLn { Ipp32f operator()(Ipp32f v) const { return std::log(v); } };
+struct FnExp { Ipp32f operator()(Ipp32f v) const { return std::exp(v); } };
+
+template <class T, int Ch, class Fn>
+IppStatus unary(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi) {
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
+  mapRows<Ch, Ch>(pSrc, srcStep, pDst, dstStep, roi, [](T v, int) { return Fn()(v); });
+  return ippStsNoErr;
+}
+template <class T, int Ch, class Fn>
+IppStatus unaryI(T* pSrcDst, int step, IppiSize roi) {
+  ZV_IPP_RETURN_IF(check(roi, pSrcDst).steps(step));
+  mapRowsInPlace<Ch, Ch>(pSrcDst, step, roi, [](T v, int) { return Fn()(v); });
+  return ippStsNoErr;
+}
+
+template <class Ts>
+IppStatus addProduct(const Ts* a, int aStep, const Ts* b, int bStep, Ipp32f* pSrcDst, int srcDstStep, IppiSize roi) {
+  ZV_IPP_RETURN_IF(check(roi, a, b, pSrcDst).steps(aStep, bStep, srcDstStep));
+  for (int y = 0; y < roi.height; ++y) {
+    const Ts* ra = rowAt(a, aStep, y);
+    const Ts* rb = rowAt(b, bStep, y);
+    Ipp32f* d = rowAt(pSrcDst, srcDstStep, y);
+    for (int x = 0; x < roi.width; ++x) d[x] += static_cast<Ipp32f>(ra[x]) * static_cast<Ipp32f>(rb[x]);
+  }
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+// ---- named instances ----------------------------------------------------------------------
+
+#define ZV_OPC_F(op, T, suf)                                                                              \
+  IppStatus ippi##op##_##suf##_C1IR(T v, T* p, int s, IppiSize r) { return opConstFI<T, 1, 1, Op##op>(&v, p, s, r); } \
+  IppStatus ippi##op##_##suf##_C3IR(const T v[3], T* p, int s, IppiSize r) { return opConstFI<T, 3, 3, Op##op>(v, p, s, r); } \
+  IppStatus ippi##op##_##suf##_C4IR(const T v[4], T* p, int s, IppiSize r) { return opConstFI<T, 4, 4, Op##op>(v, p, s, r); } \
+  IppStatus ippi##op##_##suf##_AC4IR(const T v[3], T* p, int s, IppiSize r) { return opConstFI<T, 4, 3, Op##op>(v, p, s, r); } \
+  IppStatus ippi##op##_##suf##_C1R(const T* a, int as, T v, T* d, int ds, IppiSize r) {                  \
+    return opConstF<T, 1, 1, Op##op>(a, as, &v, d, ds, r);                                                \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_C3R(const T* a, int as, const T v[3], T* d, int ds, IppiSize r) {         \
+    return opConstF<T, 3, 3, Op##op>(a, as, v, d, ds, r);                                                 \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_C4R(const T* a, int as, const T v[4], T* d, int ds, IppiSize r) {         \
+    return opConstF<T, 4, 4, Op##op>(a, as, v, d, ds, r);                                                 \
+  }
+// The constant-op names carry a trailing C (AddC ...); OpAddC etc. alias the plain ops.
+using OpAddC = OpAdd;
+using OpSubC = OpSub;
+using OpMulC = OpMul;
+using OpDivC = OpDiv;
+ZV_OPC_F(AddC, Ipp32f, 32f)
+ZV_OPC_F(SubC, Ipp32f, 32f)
+ZV_OPC_F(MulC, Ipp32f, 32f)
+ZV_OPC_F(DivC, Ipp32f, 32f)
+#undef ZV_OPC_F
+
+#define ZV_OPC_I(op, T, suf)                                                                              \
+  IppStatus ippi##op##_##suf##_C1IRSfs(T v, T* p, int s, IppiSize r, int sf) {                            \
+    return opConstII<T, 1, 1, Op##op>(&v, p, s, r, sf);                                                    \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_C3IRSfs(const T v[3], T* p, int s, IppiSize r, int sf) {                   \
+    return opConstII<T, 3, 3, Op##op>(v, p, s, r, sf);                                                     \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_AC4IRSfs(const T v[3], T* p, int s, IppiSize r, int sf) {                  \
+    return opConstII<T, 4, 3, Op##op>(v, p, s, r, sf);                                                     \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_C1RSfs(const T* a, int as, T v, T* d, int ds, IppiSize r, int sf) {        \
+    return opConstI<T, 1, 1, Op##op>(a, as, &v, d, ds, r, sf);                                             \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_C3RSfs(const T* a, int as, const T v[3], T* d, int ds, IppiSize r, int sf) { \
+    return opConstI<T, 3, 3, Op##op>(a, as, v, d, ds, r, sf);                                              \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_AC4RSfs(const T* a, int as, const T v[3], T* d, int ds, IppiSize r, int sf) { \
+    return opConstI<T, 4, 3, Op##op>(a, as, v, d, ds, r, sf);                                              \
+  }
+ZV_OPC_I(AddC, Ipp8u, 8u)
+ZV_OPC_I(SubC, Ipp8u, 8u)
+ZV_OPC_I(MulC, Ipp8u, 8u)
+ZV_OPC_I(DivC, Ipp8u, 8u)
+ZV_OPC_I(AddC, Ipp16u, 16u)
+ZV_OPC_I(SubC, Ipp16u, 16u)
+ZV_OPC_I(MulC, Ipp16u, 16u)
+ZV_OPC_I(DivC, Ipp16u, 16u)
+ZV_OPC_I(AddC, Ipp16s, 16s)
+ZV_OPC_I(SubC, Ipp16s, 16s)
+ZV_OPC_I(MulC, Ipp16s, 16s)
+ZV_OPC_I(DivC, Ipp16s, 16s)
+#undef ZV_OPC_I
+
+#define ZV_OP2_F(op, T, suf, ch, n)                                                                       \
+  IppStatus ippi##op##_##suf##_##ch##IR(const T* a, int as, T* p, int ps, IppiSize r) {                   \
+    return opImageF<T, n, Op##op>(a, as, p, ps, p, ps, r);                                                \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_##ch##R(const T* a, int as, const T* b, int bs, T* d, int ds, IppiSize r) { \
+    return opImageF<T, n, Op##op>(a, as, b, bs, d, ds, r);                                                \
+  }
+#define ZV_OP2_I(op, T, suf, ch, n)                                                                       \
+  IppStatus ippi##op##_##suf##_##ch##IRSfs(const T* a, int as, T* p, int ps, IppiSize r, int sf) {        \
+    return opImageI<T, n, Op##op>(a, as, p, ps, p, ps, r, sf);                                            \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_##ch##RSfs(const T* a, int as, const T* b, int bs, T* d, int ds, IppiSize r, \
+                                         int sf) {                                                        \
+    return opImageI<T, n, Op##op>(a, as, b, bs, d, ds, r, sf);                                            \
+  }
+#define ZV_OP2_ALL(op)                                                                                    \
+  ZV_OP2_F(op, Ipp32f, 32f, C1, 1) ZV_OP2_F(op, Ipp32f, 32f, C3, 3) ZV_OP2_F(op, Ipp32f, 32f, C4, 4)      \
+  ZV_OP2_I(op, Ipp8u, 8u, C1, 1) ZV_OP2_I(op, Ipp8u, 8u, C3, 3)                                           \
+  ZV_OP2_I(op, Ipp16u, 16u, C1, 1) ZV_OP2_I(op, Ipp16u, 16u, C3, 3)                                       \
+  ZV_OP2_I(op, Ipp16s, 16s, C1, 1) ZV_OP2_I(op, Ipp16s, 16s, C3, 3)
+ZV_OP2_ALL(Add)
+ZV_OP2_ALL(Sub)
+ZV_OP2_ALL(Mul)
+ZV_OP2_ALL(Div)
+#undef ZV_OP2_ALL
+#undef ZV_OP2_F
+#undef ZV_OP2_I
+
+#define ZV_ABSDIFF(name, T) \
+  IppStatus name(const T* a, int as, const T* b, int bs, T* d, int ds, IppiSize r) { return absDiff<T>(a, as, b, bs, d, ds, r); }
+ZV_ABSDIFF(ippiAbsDiff_8u_C1R, Ipp8u)
+ZV_ABSDIFF(ippiAbsDiff_16u_C1R, Ipp16u)
+ZV_ABSDIFF(ippiAbsDiff_16s_C1R, Ipp16s)
+ZV_ABSDIFF(ippiAbsDiff_32f_C1R, Ipp32f)
+#undef ZV_ABSDIFF
+
+#define ZV_EVERY(name, T, isMin) \
+  IppStatus name(const T* s, int ss, T* p, int ps, IppiSize r) { return every<T, isMin>(s, ss, p, ps, r); }
+ZV_EVERY(ippiMinEvery_8u_C1IR, Ipp8u, true)
+ZV_EVERY(ippiMinEvery_16u_C1IR, Ipp16u, true)
+ZV_EVERY(ippiMinEvery_16s_C1IR, Ipp16s, true)
+ZV_EVERY(ippiMinEvery_32f_C1IR, Ipp32f, true)
+ZV_EVERY(ippiMaxEvery_8u_C1IR, Ipp8u, false)
+ZV_EVERY(ippiMaxEvery_16u_C1IR, Ipp16u, false)
+ZV_EVERY(ippiMaxEvery_16s_C1IR, Ipp16s, false)
+ZV_EVERY(ippiMaxEvery_32f_C1IR, Ipp32f, false)
+#undef ZV_EVERY
+
+#define ZV_UN(op, T, suf)                                                                                 \
+  IppStatus ippi##op##_##suf##_C1IR(T* p, int s, IppiSize r) { return unaryI<T, 1, Fn##op>(p, s, r); }     \
+  IppStatus ippi##op##_##suf##_C1R(const T* a, int as, T* d, int ds, IppiSize r) {                        \
+    return unary<T, 1, Fn##op>(a, as, d, ds, r);                                                          \
+  }                                                                                                       \
+  IppStatus ippi##op##_##suf##_C3IR(T* p, int s, IppiSize r) { return unaryI<T, 3, Fn##op>(p, s, r); }     \
+  IppStatus ippi##op##_##suf##_C3R(const T* a, int as, T* d, int ds, IppiSize r) {                        \
+    return unary<T, 3, Fn##op>(a, as, d, ds, r);                                                          \
+  }
+ZV_UN(Abs, Ipp32f, 32f)
+ZV_UN(Abs, Ipp16s, 16s)
+ZV_UN(Sqr, Ipp32f, 32f)
+ZV_UN(Sqrt, Ipp32f, 32f)
+ZV_UN(Ln, Ipp32f, 32f)
+ZV_UN(Exp, Ipp32f, 32f)
+#undef ZV_UN
+
+#define ZV_ADDPROD(name, Ts)                                                                               \
+  IppStatus name(const Ts* a, int as, const Ts* b, int bs, Ipp32f* p, int ps, IppiSize r) {               \
+    return addProduct<Ts>(a, as, b, bs, p, ps, r);                                                        \
+  }
+ZV_ADDPROD(ippiAddProduct_32f_C1IR, Ipp32f)
+ZV_ADDPROD(ippiAddProduct_8u32f_C1IR, Ipp8u)
+ZV_ADDPROD(ippiAddProduct_16u32f_C1IR, Ipp16u)
+#undef ZV_ADDPROD

@@ -1,0 +1,210 @@
+// Copies of image ROIs: plain, masked, channel moves, planar <-> interleaved and
+// copies into a larger image with replicated borders.
+#include "platform/ipp/ipp_copy.h"
+
+#include "platform/ipp/ipp_core_detail.h"
+
+#include <cstring>
+
+using namespace zvipp::detail;
+
+namespace {
+
+// Plain copy of Ch-sample pixels; Used < Ch leaves the remaining samples of dst alone.
+template <class T, int Ch, int Used = Ch>
+IppStatus copyImage(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi) {
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
+  if constexpr (Ch == Used) {
+    const std::size_t rowBytes = static_cast<std::size_t>(roi.width) * Ch * sizeof(T);
+    for (int y = 0; y < roi.height; ++y) std::memmove(rowAt(pDst, dstStep, y), rowAt(pSrc, srcStep, y), rowBytes);
+  } else {
+    mapRows<Ch, Used>(pSrc, srcStep, pDst, dstStep, roi, [](T v, int) { return v; });
+  }
+  return ippStsNoErr;
+}
+
+// Samples SrcCh apart to samples DstCh apart, Used samples per pixel (channel moves).
+template <class T, int SrcCh, int DstCh, int Used>
+IppStatus copyChannels(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi) {
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
+  for (int y = 0; y < roi.height; ++y) {
+    const T* s = rowAt(pSrc, srcStep, y);
+    T* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < Used; ++c) d[x * DstCh + c] = s[x * SrcCh + c];
+  }
+  return ippStsNoErr;
+}
+
+template <class T, int Ch>
+IppStatus copyMasked(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi, const Ipp8u* pMask,
+                     int maskStep) {
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst, pMask).steps(srcStep, dstStep, maskStep));
+  for (int y = 0; y < roi.height; ++y) {
+    const T* s = rowAt(pSrc, srcStep, y);
+    const Ipp8u* m = rowAt(pMask, maskStep, y);
+    T* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < Ch; ++c) d[x * Ch + c] = m[x] ? s[x * Ch + c] : d[x * Ch + c];
+  }
+  return ippStsNoErr;
+}
+
+template <class T>
+IppStatus planarToPixel(const T* const pSrc[3], int srcStep, T* pDst, int dstStep, IppiSize roi) {
+  if (!pSrc) return ippStsNullPtrErr;
+  ZV_IPP_RETURN_IF(check(roi, pSrc[0], pSrc[1], pSrc[2], pDst).steps(srcStep, dstStep));
+  for (int y = 0; y < roi.height; ++y) {
+    const T* s0 = rowAt(pSrc[0], srcStep, y);
+    const T* s1 = rowAt(pSrc[1], srcStep, y);
+    const T* s2 = rowAt(pSrc[2], srcStep, y);
+    T* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) {
+      d[3 * x] = s0[x];
+      d[3 * x + 1] = s1[x];
+      d[3 * x + 2] = s2[x];
+    }
+  }
+  return ippStsNoErr;
+}
+
+template <class T>
+IppStatus pixelToPlanar(const T* pSrc, int srcStep, T* const pDst[3], int dstStep, IppiSize roi) {
+  if (!pDst) return ippStsNullPtrErr;
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst[0], pDst[1], pDst[2]).steps(srcStep, dstStep));
+  for (int y = 0; y < roi.height; ++y) {
+    const T* s = rowAt(pSrc, srcStep, y);
+    T* d0 = rowAt(pDst[0], dstStep, y);
+    T* d1 = rowAt(pDst[1], dstStep, y);
+    T* d2 = rowAt(pDst[2], dstStep, y);
+    for (int x = 0; x < roi.width; ++x) {
+      d0[x] = s[3 * x];
+      d1[x] = s[3 * x + 1];
+      d2[x] = s[3 * x + 2];
+    }
+  }
+  return ippStsNoErr;
+}
+
+template <class T, int Ch>
+IppStatus copyReplicate(const T* pSrc, int srcStep, IppiSize srcRoi, T* pDst, int dstStep, IppiSize dstRoi,
+                        int top, int left) {
+  ZV_IPP_RETURN_IF(check(srcRoi, pSrc, pDst).steps(srcStep, dstStep));
+  if (dstRoi.width <= 0 || dstRoi.height <= 0) return ippStsSizeErr;
+  if (top < 0 || left < 0 || dstRoi.width < srcRoi.width + left || dstRoi.height < srcRoi.height + top)
+    return ippStsSizeErr;
+  const int right = dstRoi.width - srcRoi.width - left;
+  for (int y = 0; y < dstRoi.height; ++y) {
+    int sy = y - top;
+    sy = sy < 0 ? 0 : (sy >= srcRoi.height ? srcRoi.height - 1 : sy);
+    const T* s = rowAt(pSrc, srcStep, sy);
+    T* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < left; ++x)
+      for (int c = 0; c < Ch; ++c) d[x * Ch + c] = s[c];
+    std::memmove(d + static_cast<std::ptrdiff_t>(left) * Ch, s, static_cast<std::size_t>(srcRoi.width) * Ch * sizeof(T));
+    const T* last = s + static_cast<std::ptrdiff_t>(srcRoi.width - 1) * Ch;
+    T* r = d + static_cast<std::ptrdiff_t>(left + srcRoi.width) * Ch;
+    for (int x = 0; x < right; ++x)
+      for (int c = 0; c < Ch; ++c) r[x * Ch + c] = last[c];
+  }
+  return ippStsNoErr;
+}
+
+template <class T>
+IppStatus copyVector(const T* pSrc, T* pDst, int len) {
+  if (!pSrc || !pDst) return ippStsNullPtrErr;
+  if (len <= 0) return ippStsSizeErr;
+  std::memmove(pDst, pSrc, static_cast<std::size_t>(len) * sizeof(T));
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+#define ZV_COPY(name, T, ...) \
+  IppStatus name(const T* s, int ss, T* d, int ds, IppiSize r) { return __VA_ARGS__(s, ss, d, ds, r); }
+
+ZV_COPY(ippiCopy_8u_C1R, Ipp8u, copyImage<Ipp8u, 1>)
+ZV_COPY(ippiCopy_8u_C3R, Ipp8u, copyImage<Ipp8u, 3>)
+ZV_COPY(ippiCopy_8u_C4R, Ipp8u, copyImage<Ipp8u, 4>)
+ZV_COPY(ippiCopy_8u_AC4R, Ipp8u, copyImage<Ipp8u, 4, 3>)
+ZV_COPY(ippiCopy_16u_C1R, Ipp16u, copyImage<Ipp16u, 1>)
+ZV_COPY(ippiCopy_16u_C3R, Ipp16u, copyImage<Ipp16u, 3>)
+ZV_COPY(ippiCopy_16u_C4R, Ipp16u, copyImage<Ipp16u, 4>)
+ZV_COPY(ippiCopy_16u_AC4R, Ipp16u, copyImage<Ipp16u, 4, 3>)
+ZV_COPY(ippiCopy_16s_C1R, Ipp16s, copyImage<Ipp16s, 1>)
+ZV_COPY(ippiCopy_16s_C3R, Ipp16s, copyImage<Ipp16s, 3>)
+ZV_COPY(ippiCopy_16s_C4R, Ipp16s, copyImage<Ipp16s, 4>)
+ZV_COPY(ippiCopy_16s_AC4R, Ipp16s, copyImage<Ipp16s, 4, 3>)
+ZV_COPY(ippiCopy_32f_C1R, Ipp32f, copyImage<Ipp32f, 1>)
+ZV_COPY(ippiCopy_32f_C3R, Ipp32f, copyImage<Ipp32f, 3>)
+ZV_COPY(ippiCopy_32f_C4R, Ipp32f, copyImage<Ipp32f, 4>)
+ZV_COPY(ippiCopy_32f_AC4R, Ipp32f, copyImage<Ipp32f, 4, 3>)
+
+ZV_COPY(ippiCopy_8u_C3C1R, Ipp8u, copyChannels<Ipp8u, 3, 1, 1>)
+ZV_COPY(ippiCopy_8u_C4C1R, Ipp8u, copyChannels<Ipp8u, 4, 1, 1>)
+ZV_COPY(ippiCopy_8u_C1C3R, Ipp8u, copyChannels<Ipp8u, 1, 3, 1>)
+ZV_COPY(ippiCopy_8u_C1C4R, Ipp8u, copyChannels<Ipp8u, 1, 4, 1>)
+ZV_COPY(ippiCopy_16u_C3C1R, Ipp16u, copyChannels<Ipp16u, 3, 1, 1>)
+ZV_COPY(ippiCopy_16u_C4C1R, Ipp16u, copyChannels<Ipp16u, 4, 1, 1>)
+ZV_COPY(ippiCopy_16u_C1C3R, Ipp16u, copyChannels<Ipp16u, 1, 3, 1>)
+ZV_COPY(ippiCopy_16u_C1C4R, Ipp16u, copyChannels<Ipp16u, 1, 4, 1>)
+ZV_COPY(ippiCopy_16s_C3C1R, Ipp16s, copyChannels<Ipp16s, 3, 1, 1>)
+ZV_COPY(ippiCopy_16s_C4C1R, Ipp16s, copyChannels<Ipp16s, 4, 1, 1>)
+ZV_COPY(ippiCopy_16s_C1C3R, Ipp16s, copyChannels<Ipp16s, 1, 3, 1>)
+ZV_COPY(ippiCopy_16s_C1C4R, Ipp16s, copyChannels<Ipp16s, 1, 4, 1>)
+ZV_COPY(ippiCopy_32f_C3C1R, Ipp32f, copyChannels<Ipp32f, 3, 1, 1>)
+ZV_COPY(ippiCopy_32f_C4C1R, Ipp32f, copyChannels<Ipp32f, 4, 1, 1>)
+ZV_COPY(ippiCopy_32f_C1C3R, Ipp32f, copyChannels<Ipp32f, 1, 3, 1>)
+ZV_COPY(ippiCopy_32f_C1C4R, Ipp32f, copyChannels<Ipp32f, 1, 4, 1>)
+ZV_COPY(ippiCopy_8u_AC4C3R, Ipp8u, copyChannels<Ipp8u, 4, 3, 3>)
+ZV_COPY(ippiCopy_8u_C3AC4R, Ipp8u, copyChannels<Ipp8u, 3, 4, 3>)
+ZV_COPY(ippiCopy_16u_AC4C3R, Ipp16u, copyChannels<Ipp16u, 4, 3, 3>)
+ZV_COPY(ippiCopy_16u_C3AC4R, Ipp16u, copyChannels<Ipp16u, 3, 4, 3>)
+#undef ZV_COPY
+
+#define ZV_COPYM(name, T, Ch)                                                                \
+  IppStatus name(const T* s, int ss, T* d, int ds, IppiSize r, const Ipp8u* m, int ms) { \
+    return copyMasked<T, Ch>(s, ss, d, ds, r, m, ms);                                      \
+  }
+ZV_COPYM(ippiCopy_8u_C1MR, Ipp8u, 1)
+ZV_COPYM(ippiCopy_16u_C1MR, Ipp16u, 1)
+ZV_COPYM(ippiCopy_16s_C1MR, Ipp16s, 1)
+ZV_COPYM(ippiCopy_32f_C1MR, Ipp32f, 1)
+ZV_COPYM(ippiCopy_8u_C3MR, Ipp8u, 3)
+#undef ZV_COPYM
+
+#define ZV_P3C3(name, T) \
+  IppStatus name(const T* const s[3], int ss, T* d, int ds, IppiSize r) { return planarToPixel<T>(s, ss, d, ds, r); }
+#define ZV_C3P3(name, T) \
+  IppStatus name(const T* s, int ss, T* const d[3], int ds, IppiSize r) { return pixelToPlanar<T>(s, ss, d, ds, r); }
+ZV_P3C3(ippiCopy_8u_P3C3R, Ipp8u)
+ZV_P3C3(ippiCopy_16u_P3C3R, Ipp16u)
+ZV_P3C3(ippiCopy_16s_P3C3R, Ipp16s)
+ZV_P3C3(ippiCopy_32f_P3C3R, Ipp32f)
+ZV_C3P3(ippiCopy_8u_C3P3R, Ipp8u)
+ZV_C3P3(ippiCopy_16u_C3P3R, Ipp16u)
+ZV_C3P3(ippiCopy_16s_C3P3R, Ipp16s)
+ZV_C3P3(ippiCopy_32f_C3P3R, Ipp32f)
+#undef ZV_P3C3
+#undef ZV_C3P3
+
+#define ZV_REPL(name, T, Ch)                                                                     \
+  IppStatus name(const T* s, int ss, IppiSize sr, T* d, int ds, IppiSize dr, int top, int left) { \
+    return copyReplicate<T, Ch>(s, ss, sr, d, ds, dr, top, left);                                 \
+  }
+ZV_REPL(ippiCopyReplicateBorder_8u_C1R, Ipp8u, 1)
+ZV_REPL(ippiCopyReplicateBorder_8u_C3R, Ipp8u, 3)
+ZV_REPL(ippiCopyReplicateBorder_8u_C4R, Ipp8u, 4)
+ZV_REPL(ippiCopyReplicateBorder_16u_C1R, Ipp16u, 1)
+ZV_REPL(ippiCopyReplicateBorder_16s_C1R, Ipp16s, 1)
+ZV_REPL(ippiCopyReplicateBorder_16s_C3R, Ipp16s, 3)
+ZV_REPL(ippiCopyReplicateBorder_32f_C1R, Ipp32f, 1)
+ZV_REPL(ippiCopyReplicateBorder_32f_C3R, Ipp32f, 3)
+#undef ZV_REPL
+
+IppStatus ippsCopy_8u(const Ipp8u* s, Ipp8u* d, int n) { return copyVector(s, d, n); }
+IppStatus ippsCopy_16s(const Ipp16s* s, Ipp16s* d, int n) { return copyVector(s, d, n); }
+IppStatus ippsCopy_16u(const Ipp16u* s, Ipp16u* d, int n) { return copyVector(s, d, n); }
+IppStatus ippsCopy_32s(const Ipp32s* s, Ipp32s* d, int n) { return copyVector(s, d, n); }
+IppStatus ippsCopy_32f(const Ipp32f* s, Ipp32f* d, int n) { return copyVector(s, d, n); }
+IppStatus ippsCopy_32fc(const Ipp32fc* s, Ipp32fc* d, int n) { return copyVector(s, d, n); }

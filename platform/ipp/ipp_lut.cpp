@@ -1,0 +1,161 @@
+// Look-up tables over level arrays (stepwise, linear, cubic) and palettes. The range
+// search is shared (LevelSearch): half-open ranges, samples outside unchanged, ranges
+// of non-increasing levels never entered, so interpolation never divides by zero.
+#include "platform/ipp/ipp_lut.h"
+
+#include "platform/ipp/ipp_core_detail.h"
+
+#include <vector>
+
+using namespace zvipp::detail;
+
+namespace {
+
+enum class Mode { Step, Linear, Cubic };
+
+// Value of the table at x in range k (levels[k] <= x < levels[k+1]).
+template <Mode M, class V, class L, class X>
+double tableValue(const V* v, const L* l, int n, int k, X x) {
+  const double xd = static_cast<double>(x);
+  if constexpr (M == Mode::Step) {
+    return static_cast<double>(v[k]);
+  } else {
+    const double l0 = static_cast<double>(l[k]), l1 = static_cast<double>(l[k + 1]);
+    const double linear = static_cast<double>(v[k]) + (static_cast<double>(v[k + 1]) - v[k]) * (xd - l0) / (l1 - l0);
+    if constexpr (M == Mode::Linear) {
+      return linear;
+    } else {
+      // Lagrange cubic through the four nearest levels, moved inwards at the ends; fewer
+      // levels give a lower degree. Coinciding levels fall back to the linear value.
+      const int m = n < 4 ? n : 4;
+      int j0 = k - 1;
+      j0 = j0 < 0 ? 0 : (j0 > n - m ? n - m : j0);
+      double sum = 0.0;
+      for (int i = 0; i < m; ++i) {
+        double w = 1.0;
+        const double li = static_cast<double>(l[j0 + i]);
+        for (int j = 0; j < m; ++j) {
+          if (j == i) continue;
+          const double lj = static_cast<double>(l[j0 + j]);
+          if (li == lj) return linear;
+          w *= (xd - lj) / (li - lj);
+        }
+        sum += w * static_cast<double>(v[j0 + i]);
+      }
+      return sum;
+    }
+  }
+}
+
+template <Mode M>
+IppStatus lutFloat(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roi, const Ipp32f* pValues,
+                   const Ipp32f* pLevels, int nLevels) {
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst, pValues, pLevels).steps(srcStep, dstStep));
+  if (nLevels < 2) return ippStsSizeErr;
+  const LevelSearch<Ipp32f> search(pLevels, nLevels);
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp32f* s = rowAt(pSrc, srcStep, y);
+    Ipp32f* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) {
+      const Ipp32f v = s[x];
+      const int k = search.find(v);
+      d[x] = k < 0 ? v : static_cast<Ipp32f>(tableValue<M>(pValues, pLevels, nLevels, k, v));
+    }
+  }
+  return ippStsNoErr;
+}
+
+// Integer samples: the value is truncated toward zero and saturated. 8-bit samples go
+// through a 256-entry table built once per call.
+template <Mode M, class T>
+T lutIntValue(const Ipp32s* v, const Ipp32s* l, int n, const LevelSearch<Ipp32s>& search, T x) {
+  const int k = search.find(static_cast<Ipp32s>(x));
+  if (k < 0) return x;
+  if constexpr (M == Mode::Step) {
+    return saturateInt<T>(v[k]);
+  } else {
+    const std::int64_t num = (static_cast<std::int64_t>(v[k + 1]) - v[k]) * (static_cast<std::int64_t>(x) - l[k]);
+    return saturateInt<T>(v[k] + num / (static_cast<std::int64_t>(l[k + 1]) - l[k]));
+  }
+}
+
+template <Mode M, class T>
+IppStatus lutInt(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi, const Ipp32s* pValues,
+                 const Ipp32s* pLevels, int nLevels) {
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst, pValues, pLevels).steps(srcStep, dstStep));
+  if (nLevels < 2) return ippStsSizeErr;
+  const LevelSearch<Ipp32s> search(pLevels, nLevels);
+  if constexpr (sizeof(T) == 1) {
+    T table[256];
+    for (int v = 0; v < 256; ++v) table[v] = lutIntValue<M, T>(pValues, pLevels, nLevels, search, static_cast<T>(v));
+    for (int y = 0; y < roi.height; ++y) {
+      const T* s = rowAt(pSrc, srcStep, y);
+      T* d = rowAt(pDst, dstStep, y);
+      for (int x = 0; x < roi.width; ++x) d[x] = table[s[x]];
+    }
+  } else {
+    for (int y = 0; y < roi.height; ++y) {
+      const T* s = rowAt(pSrc, srcStep, y);
+      T* d = rowAt(pDst, dstStep, y);
+      for (int x = 0; x < roi.width; ++x) d[x] = lutIntValue<M, T>(pValues, pLevels, nLevels, search, s[x]);
+    }
+  }
+  return ippStsNoErr;
+}
+
+template <class Ts, class Td, int MaxBits>
+IppStatus palette(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roi, const Td* pTable, int nBitSize) {
+  ZV_IPP_RETURN_IF(check(roi, pSrc, pDst, pTable).steps(srcStep, dstStep));
+  if (nBitSize < 1 || nBitSize > MaxBits) return ippStsBadArgErr;
+  const unsigned mask = (1u << nBitSize) - 1u;
+  for (int y = 0; y < roi.height; ++y) {
+    const Ts* s = rowAt(pSrc, srcStep, y);
+    Td* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) d[x] = pTable[s[x] & mask];
+  }
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+#define ZV_LUTF(name, mode)                                                                                    \
+  IppStatus name##_32f_C1IR(Ipp32f* p, int s, IppiSize r, const Ipp32f* v, const Ipp32f* l, int n) {          \
+    return lutFloat<mode>(p, s, p, s, r, v, l, n);                                                             \
+  }                                                                                                            \
+  IppStatus name##_32f_C1R(const Ipp32f* a, int as, Ipp32f* d, int ds, IppiSize r, const Ipp32f* v,           \
+                           const Ipp32f* l, int n) {                                                           \
+    return lutFloat<mode>(a, as, d, ds, r, v, l, n);                                                           \
+  }
+ZV_LUTF(ippiLUT, Mode::Step)
+ZV_LUTF(ippiLUT_Linear, Mode::Linear)
+ZV_LUTF(ippiLUT_Cubic, Mode::Cubic)
+#undef ZV_LUTF
+
+#define ZV_LUTI(name, mode, T, suf)                                                                            \
+  IppStatus name##_##suf##_C1IR(T* p, int s, IppiSize r, const Ipp32s* v, const Ipp32s* l, int n) {           \
+    return lutInt<mode, T>(p, s, p, s, r, v, l, n);                                                            \
+  }                                                                                                            \
+  IppStatus name##_##suf##_C1R(const T* a, int as, T* d, int ds, IppiSize r, const Ipp32s* v, const Ipp32s* l, \
+                               int n) {                                                                        \
+    return lutInt<mode, T>(a, as, d, ds, r, v, l, n);                                                          \
+  }
+ZV_LUTI(ippiLUT, Mode::Step, Ipp8u, 8u)
+ZV_LUTI(ippiLUT, Mode::Step, Ipp16u, 16u)
+ZV_LUTI(ippiLUT, Mode::Step, Ipp16s, 16s)
+ZV_LUTI(ippiLUT_Linear, Mode::Linear, Ipp8u, 8u)
+ZV_LUTI(ippiLUT_Linear, Mode::Linear, Ipp16u, 16u)
+ZV_LUTI(ippiLUT_Linear, Mode::Linear, Ipp16s, 16s)
+#undef ZV_LUTI
+
+IppStatus ippiLUTPalette_8u_C1R(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize r, const Ipp8u* t, int b) {
+  return palette<Ipp8u, Ipp8u, 8>(s, ss, d, ds, r, t, b);
+}
+IppStatus ippiLUTPalette_16u_C1R(const Ipp16u* s, int ss, Ipp16u* d, int ds, IppiSize r, const Ipp16u* t, int b) {
+  return palette<Ipp16u, Ipp16u, 16>(s, ss, d, ds, r, t, b);
+}
+IppStatus ippiLUTPalette_8u32u_C1R(const Ipp8u* s, int ss, Ipp32u* d, int ds, IppiSize r, const Ipp32u* t, int b) {
+  return palette<Ipp8u, Ipp32u, 8>(s, ss, d, ds, r, t, b);
+}
+IppStatus ippiLUTPalette_16u32u_C1R(const Ipp16u* s, int ss, Ipp32u* d, int ds, IppiSize r, const Ipp32u* t, int b) {
+  return palette<Ipp16u, Ipp32u, 16>(s, ss, d, ds, r, t, b);
+}
