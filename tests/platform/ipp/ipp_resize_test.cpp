@@ -1,0 +1,184 @@
+// Resizing: hand-computed rows for each kernel, identity and constant images for every
+// kernel, reads confined to the source region, square-pixel phase picking, errors.
+#include "platform/ipp/ipp_resize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+std::vector<float> resizeRow(const std::vector<float>& src, int dstW, double factor, int interpolation) {
+  const int w = static_cast<int>(src.size());
+  std::vector<float> dst(dstW, -99.f);
+  EXPECT_EQ(ippStsNoErr, ippiResize_32f_C1R(src.data(), {w, 1}, w * 4, {0, 0, w, 1}, dst.data(), dstW * 4,
+                                            {dstW, 1}, factor, 1.0, interpolation));
+  return dst;
+}
+
+struct RowCase {
+  const char* name;
+  std::vector<float> src;
+  double factor;
+  int interpolation;
+  std::vector<float> expected;
+};
+
+class ResizeRow : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(ResizeRow, MatchesHandComputedSamples) {
+  const RowCase& c = GetParam();
+  const std::vector<float> got = resizeRow(c.src, static_cast<int>(c.expected.size()), c.factor, c.interpolation);
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(c.expected[i], got[i], 1e-6) << c.name << " sample " << i;
+}
+
+// Destination x samples the source at x / factor; Catmull-Rom weights at half a sample
+// are -1/16, 9/16, 9/16, -1/16; taps beyond the row repeat its edge samples.
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, ResizeRow,
+    ::testing::Values(
+        RowCase{"linear x2", {0, 100, 40}, 2.0, IPPI_INTER_LINEAR, {0, 50, 100, 70, 40, 40}},
+        RowCase{"linear x0.5", {0, 1, 2, 3, 4, 5}, 0.5, IPPI_INTER_LINEAR, {0, 2, 4}},
+        RowCase{"linear x0.75", {0, 3, 9, 6}, 0.75, IPPI_INTER_LINEAR, {0, 5, 7}},
+        RowCase{"cubic x2 impulse",
+                {0, 0, 1, 0, 0},
+                2.0,
+                IPPI_INTER_CUBIC,
+                {0, -0.0625f, 0, 0.5625f, 1, 0.5625f, 0, -0.0625f, 0, 0}},
+        RowCase{"cubic x2 ramp is exact inside", {0, 1, 2, 3, 4, 5}, 2.0, IPPI_INTER_CUBIC,
+                {0, 0.4375f, 1, 1.5f, 2, 2.5f, 3, 3.5f, 4, 4.5625f, 5, 5.0625f}},
+        RowCase{"cubic x0.5 keeps even samples", {3, 9, -2, 7, 5, 1}, 0.5, IPPI_INTER_CUBIC, {3, -2, 5}},
+        RowCase{"nearest x2", {1, 2, 3}, 2.0, IPPI_INTER_NN, {1, 1, 2, 2, 3, 3}},
+        RowCase{"nearest x1/3", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1.0 / 3.0, IPPI_INTER_NN, {1, 4, 7}},
+        RowCase{"area x0.5", {0, 4, 8, 12, 1, 2}, 0.5, IPPI_INTER_SUPER, {2, 10, 1.5f}},
+        RowCase{"area x0.25", {0, 4, 8, 12}, 0.25, IPPI_INTER_SUPER, {6}}));
+
+struct ModeFactor {
+  int interpolation;
+  double fx, fy;
+};
+
+class ResizeAnyKernel : public ::testing::TestWithParam<ModeFactor> {};
+
+TEST_P(ResizeAnyKernel, ConstantStaysConstantAndOutsideTheRegionIsNeverRead) {
+  const ModeFactor m = GetParam();
+  // 12 x 10 image whose 8 x 6 region at (2, 3) holds 0.7; everything else is NaN
+  const int W = 12, H = 10;
+  std::vector<float> img(W * H, std::numeric_limits<float>::quiet_NaN());
+  for (int y = 3; y < 9; ++y)
+    for (int x = 2; x < 10; ++x) img[y * W + x] = 0.7f;
+  const int dw = static_cast<int>(8 * m.fx), dh = static_cast<int>(6 * m.fy);
+  std::vector<float> dst(dw * dh, -1.f);
+  ASSERT_EQ(ippStsNoErr, ippiResize_32f_C1R(img.data(), {W, H}, W * 4, {2, 3, 8, 6}, dst.data(), dw * 4, {dw, dh},
+                                            m.fx, m.fy, m.interpolation));
+  for (int i = 0; i < dw * dh; ++i) ASSERT_NEAR(0.7f, dst[i], 1e-6) << i;
+}
+
+TEST_P(ResizeAnyKernel, EightBitFourChannelConstantStaysExact) {
+  const ModeFactor m = GetParam();
+  const int w = 9, h = 7;
+  std::vector<Ipp8u> src(w * 4 * h);
+  for (int i = 0; i < w * h; ++i) {
+    src[4 * i] = 10;
+    src[4 * i + 1] = 128;
+    src[4 * i + 2] = 255;
+    src[4 * i + 3] = 0;
+  }
+  const int dw = static_cast<int>(w * m.fx), dh = static_cast<int>(h * m.fy);
+  std::vector<Ipp8u> dst(dw * 4 * dh, 77);
+  ASSERT_EQ(ippStsNoErr, ippiResize_8u_C4R(src.data(), {w, h}, w * 4, {0, 0, w, h}, dst.data(), dw * 4, {dw, dh},
+                                           m.fx, m.fy, m.interpolation));
+  for (int i = 0; i < dw * dh; ++i) {
+    ASSERT_EQ(10, dst[4 * i]);
+    ASSERT_EQ(128, dst[4 * i + 1]);
+    ASSERT_EQ(255, dst[4 * i + 2]);
+    ASSERT_EQ(0, dst[4 * i + 3]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ResizeAnyKernel,
+                         ::testing::Values(ModeFactor{IPPI_INTER_NN, 2, 0.5}, ModeFactor{IPPI_INTER_LINEAR, 0.5, 2},
+                                           ModeFactor{IPPI_INTER_LINEAR, 1.5, 0.75},
+                                           ModeFactor{IPPI_INTER_CUBIC, 2, 2}, ModeFactor{IPPI_INTER_CUBIC, 0.5, 0.5},
+                                           ModeFactor{IPPI_INTER_SUPER, 0.5, 0.5},
+                                           ModeFactor{IPPI_INTER_LANCZOS, 2, 0.5}));
+
+class ResizeIdentity : public ::testing::TestWithParam<int> {};
+
+TEST_P(ResizeIdentity, FactorOneReturnsTheRegion) {
+  const int w = 6, h = 5;
+  std::vector<float> src(w * h);
+  for (int i = 0; i < w * h; ++i) src[i] = static_cast<float>((i * 37) % 11) - 3.f;
+  std::vector<float> dst(w * h);
+  ASSERT_EQ(ippStsNoErr,
+            ippiResize_32f_C1R(src.data(), {w, h}, w * 4, {0, 0, w, h}, dst.data(), w * 4, {w, h}, 1.0, 1.0, GetParam()));
+  for (int i = 0; i < w * h; ++i) EXPECT_NEAR(src[i], dst[i], 1e-5) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ResizeIdentity,
+                         ::testing::Values(IPPI_INTER_NN, IPPI_INTER_LINEAR, IPPI_INTER_CUBIC, IPPI_INTER_SUPER,
+                                           IPPI_INTER_LANCZOS));
+
+TEST(ResizeTwoD, LinearBlendsRowsAndColumnsAndRoundsEightBit) {
+  // 2 x 2 source, x2 both ways: dst(1,1) samples (0.5, 0.5) = mean of the four
+  const Ipp8u src[4] = {0, 10, 21, 40};
+  Ipp8u dst[16] = {};
+  ASSERT_EQ(ippStsNoErr, ippiResize_8u_C1R(src, {2, 2}, 2, {0, 0, 2, 2}, dst, 4, {4, 4}, 2.0, 2.0, IPPI_INTER_LINEAR));
+  const Ipp8u expected[16] = {0, 5, 10, 10, 11, 18, 25, 25, 21, 31, 40, 40, 21, 31, 40, 40};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(expected[i], dst[i]) << i;
+}
+
+struct PhaseCase {
+  int fx, fy, px, py;
+};
+
+class ResizeSqrPixelPhase : public ::testing::TestWithParam<PhaseCase> {};
+
+TEST_P(ResizeSqrPixelPhase, NearestWithHalfShiftPicksEveryFthSampleFromTheOrigin) {
+  const PhaseCase c = GetParam();
+  const int W = 13, H = 11;
+  std::vector<float> img(W * H);
+  for (int i = 0; i < W * H; ++i) img[i] = static_cast<float>(i);
+  const IppiRect srcRoi{c.px, c.py, W - c.px, H - c.py};
+  const int dw = (W - c.px + c.fx - 1) / c.fx, dh = (H - c.py + c.fy - 1) / c.fy;
+  std::vector<float> dst(dw * dh, -1.f);
+  int bufSize = -1;
+  ASSERT_EQ(ippStsNoErr, ippiResizeGetBufSize(srcRoi, {0, 0, dw, dh}, 1, IPPI_INTER_NN, &bufSize));
+  std::vector<Ipp8u> buf(bufSize + 1);
+  ASSERT_EQ(ippStsNoErr, ippiResizeSqrPixel_32f_C1R(img.data(), {W, H}, W * 4, srcRoi, dst.data(), dw * 4,
+                                                    {0, 0, dw, dh}, 1.0 / c.fx, 1.0 / c.fy, 0.5, 0.5, IPPI_INTER_NN,
+                                                    buf.data()));
+  for (int y = 0; y < dh; ++y)
+    for (int x = 0; x < dw; ++x)
+      EXPECT_EQ(img[(c.py + c.fy * y) * W + c.px + c.fx * x], dst[y * dw + x]) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, ResizeSqrPixelPhase,
+                         ::testing::Values(PhaseCase{2, 2, 0, 0}, PhaseCase{2, 2, 1, 1}, PhaseCase{3, 3, 2, 1},
+                                           PhaseCase{3, 2, 0, 1}, PhaseCase{4, 4, 3, 3}, PhaseCase{1, 1, 0, 0}));
+
+TEST(ResizeSqrPixel, LinearWithoutShiftAlignsPixelCentres) {
+  // factor 2, no shift: dst centre x + 0.5 maps to source centre (x + 0.5)/2 - 0.5
+  const float src[3] = {0, 8, 16};
+  float dst[6] = {};
+  ASSERT_EQ(ippStsNoErr, ippiResizeSqrPixel_32f_C1R(src, {3, 1}, 12, {0, 0, 3, 1}, dst, 24, {0, 0, 6, 1}, 2.0, 1.0,
+                                                    0.0, 0.0, IPPI_INTER_LINEAR, nullptr));
+  const float expected[6] = {0, 2, 6, 10, 14, 16};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(expected[i], dst[i], 1e-6) << i;
+}
+
+TEST(ResizeArgs, BadArgumentsAreRefused) {
+  float s[4] = {}, d[4] = {};
+  const IppiRect roi{0, 0, 2, 2};
+  EXPECT_EQ(ippStsNullPtrErr, ippiResize_32f_C1R(nullptr, {2, 2}, 8, roi, d, 8, {2, 2}, 1, 1, IPPI_INTER_LINEAR));
+  EXPECT_EQ(ippStsBadArgErr, ippiResize_32f_C1R(s, {2, 2}, 8, roi, d, 8, {2, 2}, 0, 1, IPPI_INTER_LINEAR));
+  EXPECT_EQ(ippStsBadArgErr, ippiResize_32f_C1R(s, {2, 2}, 8, roi, d, 8, {2, 2}, 1, -2, IPPI_INTER_LINEAR));
+  EXPECT_EQ(ippStsNotSupportedModeErr, ippiResize_32f_C1R(s, {2, 2}, 8, roi, d, 8, {2, 2}, 1, 1, 3));
+  EXPECT_EQ(ippStsSizeErr, ippiResize_32f_C1R(s, {2, 2}, 8, {5, 5, 2, 2}, d, 8, {2, 2}, 1, 1, IPPI_INTER_LINEAR));
+  EXPECT_EQ(ippStsSizeErr, ippiResize_32f_C1R(s, {2, 2}, 8, roi, d, 8, {0, 2}, 1, 1, IPPI_INTER_LINEAR));
+  EXPECT_EQ(ippStsStepErr, ippiResize_32f_C1R(s, {2, 2}, 4, roi, d, 8, {2, 2}, 1, 1, IPPI_INTER_LINEAR));
+}
+
+}  // namespace
