@@ -1,0 +1,142 @@
+// General 2-D filters (float, and integer with a divisor) and box means against
+// plain loops over the anchored kernel, for odd sizes, pitches and anchors.
+#include "filter_test_support.h"
+
+#include <cmath>
+
+using namespace zvtest;
+
+namespace {
+
+struct Case2d {
+  int width, height;
+  IppiSize kernel;
+  IppiPoint anchor;
+  int divisor;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case2d& c) {
+  return os << c.width << "x" << c.height << " k " << c.kernel.width << "x" << c.kernel.height
+            << " a " << c.anchor.x << "," << c.anchor.y << " d " << c.divisor;
+}
+
+const Case2d kCases[] = {
+    {1, 1, {1, 1}, {0, 0}, 1},       {9, 7, {3, 3}, {1, 1}, 16},
+    {31, 13, {7, 7}, {3, 3}, 1024},  {40, 9, {6, 7}, {3, 3}, 1028},
+    {17, 19, {7, 6}, {0, 5}, 4096},  {121, 5, {9, 9}, {4, 4}, 3},
+    {23, 8, {5, 2}, {4, 0}, -7},     {6, 6, {6, 6}, {3, 3}, 1028},
+};
+
+class Filter2dTest : public ::testing::TestWithParam<Case2d> {};
+
+template <class T>
+long long integerSum(const Plane<T>& src, const std::vector<Ipp32s>& k, const Case2d& c, int x,
+                     int y) {
+  long long sum = 0;
+  for (int j = 0; j < c.kernel.height; ++j)
+    for (int i = 0; i < c.kernel.width; ++i)
+      sum += (long long)k[j * c.kernel.width + i] *
+             src.at(x + i - c.anchor.x, y + j - c.anchor.y);
+  return sum;
+}
+
+TEST_P(Filter2dTest, Float32MatchesReference) {
+  const Case2d c = GetParam();
+  auto rng = seededRng(c.width, c.kernel.width, c.kernel.height);
+  const int reach = std::max(c.kernel.width, c.kernel.height);
+  Plane<float> src(c.width, c.height, reach);
+  src.randomize(rng, -50.0, 50.0);
+  std::vector<float> k(size_t(c.kernel.width) * c.kernel.height);
+  for (auto& v : k) v = std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng);
+  OutPlane<float> dst(c.width, c.height);
+  ASSERT_EQ(ippiFilter_32f_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(),
+                               k.data(), c.kernel, c.anchor),
+            ippStsNoErr);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      double want = 0, scale = 0;
+      for (int j = 0; j < c.kernel.height; ++j)
+        for (int i = 0; i < c.kernel.width; ++i) {
+          const double p = k[j * c.kernel.width + i] * src.at(x + i - c.anchor.x, y + j - c.anchor.y);
+          want += p;
+          scale += std::fabs(p);
+        }
+      ASSERT_TRUE(closeRel(dst.at(x, y), want, scale)) << x << "," << y;
+    }
+  EXPECT_TRUE(dst.frameIntact());
+}
+
+template <class T, class Fn>
+void checkInteger(const Case2d& c, Fn filter, int seed) {
+  auto rng = seededRng(c.width, c.kernel.width, seed);
+  const int reach = std::max(c.kernel.width, c.kernel.height);
+  Plane<T> src(c.width, c.height, reach);
+  src.randomizeFull(rng);
+  std::vector<Ipp32s> k(size_t(c.kernel.width) * c.kernel.height);
+  for (auto& v : k) v = std::uniform_int_distribution<int>(-30, 120)(rng);
+  OutPlane<T> dst(c.width, c.height);
+  ASSERT_EQ(filter(src.roi(), src.step(), dst.roi(), dst.step(), src.size(), k.data(), c.kernel,
+                   c.anchor, c.divisor),
+            ippStsNoErr);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      ASSERT_EQ(dst.at(x, y), saturate<T>(roundHalfEvenDiv(integerSum(src, k, c, x, y), c.divisor)))
+          << x << "," << y;
+  EXPECT_TRUE(dst.frameIntact());
+}
+
+TEST_P(Filter2dTest, Integer8uRoundsHalfToEven) {
+  checkInteger<Ipp8u>(GetParam(), ippiFilter_8u_C1R, 1);
+}
+
+TEST_P(Filter2dTest, Integer16sRoundsHalfToEven) {
+  checkInteger<Ipp16s>(GetParam(), ippiFilter_16s_C1R, 2);
+}
+
+template <class T, class Fn>
+void checkBox(const Case2d& c, Fn filter, int seed) {
+  auto rng = seededRng(c.width, c.kernel.width, seed);
+  const int reach = std::max(c.kernel.width, c.kernel.height);
+  Plane<T> src(c.width, c.height, reach);
+  src.randomizeFull(rng);
+  OutPlane<T> dst(c.width, c.height);
+  ASSERT_EQ(filter(src.roi(), src.step(), dst.roi(), dst.step(), src.size(), c.kernel, c.anchor),
+            ippStsNoErr);
+  const long long count = (long long)c.kernel.width * c.kernel.height;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      double sum = 0, absSum = 0;
+      for (int j = 0; j < c.kernel.height; ++j)
+        for (int i = 0; i < c.kernel.width; ++i) {
+          sum += src.at(x + i - c.anchor.x, y + j - c.anchor.y);
+          absSum += std::fabs(double(src.at(x + i - c.anchor.x, y + j - c.anchor.y)));
+        }
+      if constexpr (std::is_floating_point_v<T>) {
+        ASSERT_TRUE(closeRel(dst.at(x, y), sum / count, absSum / count)) << x << "," << y;
+      } else {
+        ASSERT_EQ(dst.at(x, y), saturate<T>(roundHalfEvenDiv((long long)sum, count)))
+            << x << "," << y;
+      }
+    }
+  EXPECT_TRUE(dst.frameIntact());
+}
+
+TEST_P(Filter2dTest, BoxMeans) {
+  const Case2d c = GetParam();
+  checkBox<Ipp8u>(c, ippiFilterBox_8u_C1R, 3);
+  checkBox<Ipp16s>(c, ippiFilterBox_16s_C1R, 4);
+  checkBox<float>(c, ippiFilterBox_32f_C1R, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Filter2dTest, ::testing::ValuesIn(kCases));
+
+TEST(Filter2dErrors, BadArgumentsAreRefused) {
+  Ipp8u s[16] = {}, d[16] = {};
+  const Ipp32s k[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(ippiFilter_8u_C1R(s, 4, d, 4, {2, 2}, k, {3, 3}, {1, 1}, 0), ippStsDivByZeroErr);
+  EXPECT_EQ(ippiFilter_8u_C1R(s, 4, d, 4, {2, 2}, k, {3, 3}, {3, 1}, 9), ippStsAnchorErr);
+  EXPECT_EQ(ippiFilter_8u_C1R(s, 4, d, 4, {2, 2}, nullptr, {3, 3}, {1, 1}, 9), ippStsNullPtrErr);
+  EXPECT_EQ(ippiFilter_8u_C1R(s, 4, d, 4, {2, 2}, k, {0, 3}, {0, 1}, 9), ippStsSizeErr);
+}
+
+}  // namespace

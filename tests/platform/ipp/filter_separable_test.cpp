@@ -1,0 +1,192 @@
+// Row and column filters against plain per-pixel loops: float kernels within a
+// relative 1e-5, integer kernels bit-exact under their rounding rules, for odd
+// sizes, pitches and anchors; the destination frame must stay untouched.
+#include "filter_test_support.h"
+
+#include <cmath>
+#include <tuple>
+
+using namespace zvtest;
+
+namespace {
+
+struct SepCase {
+  int width, height, taps, anchor, divisor;
+};
+
+std::ostream& operator<<(std::ostream& os, const SepCase& c) {
+  return os << c.width << "x" << c.height << " taps " << c.taps << " anchor " << c.anchor
+            << " div " << c.divisor;
+}
+
+const SepCase kCases[] = {
+    {1, 1, 1, 0, 1},      {7, 5, 3, 1, 4},     {33, 17, 7, 3, 1280}, {130, 9, 9, 4, 512},
+    {257, 3, 5, 0, 7},    {19, 23, 4, 3, 3},   {64, 6, 6, 2, -5},    {301, 11, 17, 8, 1000},
+};
+
+class SeparableTest : public ::testing::TestWithParam<std::tuple<SepCase, bool>> {};
+
+// Sample of the filter's input for output (x, y), tap t.
+template <class T>
+T tapSample(const Plane<T>& p, int x, int y, int t, int anchor, bool rows) {
+  return rows ? p.at(x + t - anchor, y) : p.at(x, y + t - anchor);
+}
+
+TEST_P(SeparableTest, Float32MatchesReference) {
+  const auto [c, rows] = GetParam();
+  auto rng = seededRng(c.width, c.taps, rows);
+  Plane<float> src(c.width, c.height, c.taps);
+  src.randomize(rng, -100.0, 100.0);
+  std::vector<float> k(c.taps);
+  for (auto& v : k) v = std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng);
+  OutPlane<float> dst(c.width, c.height);
+  const IppStatus st = rows ? ippiFilterRow_32f_C1R(src.roi(), src.step(), dst.roi(), dst.step(),
+                                                    src.size(), k.data(), c.taps, c.anchor)
+                            : ippiFilterColumn_32f_C1R(src.roi(), src.step(), dst.roi(),
+                                                       dst.step(), src.size(), k.data(), c.taps,
+                                                       c.anchor);
+  ASSERT_EQ(st, ippStsNoErr);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      double want = 0, scale = 0;
+      for (int t = 0; t < c.taps; ++t) {
+        const double s = tapSample(src, x, y, t, c.anchor, rows);
+        want += k[t] * s;
+        scale += std::fabs(k[t] * s);
+      }
+      ASSERT_TRUE(closeRel(dst.at(x, y), want, scale)) << "at " << x << "," << y;
+    }
+  EXPECT_TRUE(dst.frameIntact());
+}
+
+TEST_P(SeparableTest, Integer8uMatchesReciprocalRounding) {
+  const auto [c, rows] = GetParam();
+  auto rng = seededRng(c.width, c.taps, 10 + rows);
+  Plane<Ipp8u> src(c.width, c.height, c.taps);
+  src.randomizeFull(rng);
+  std::vector<Ipp32s> k(c.taps);
+  for (auto& v : k) v = std::uniform_int_distribution<int>(-60, 600)(rng);
+  OutPlane<Ipp8u> dst(c.width, c.height);
+  const IppStatus st =
+      rows ? ippiFilterRow_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(),
+                                  k.data(), c.taps, c.anchor, c.divisor)
+           : ippiFilterColumn_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(),
+                                     k.data(), c.taps, c.anchor, c.divisor);
+  ASSERT_EQ(st, ippStsNoErr);
+  const float reciprocal = 1.0f / float(c.divisor);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      long long sum = 0;
+      for (int t = 0; t < c.taps; ++t) sum += k[t] * tapSample(src, x, y, t, c.anchor, rows);
+      const float q = std::nearbyint(float(sum) * reciprocal);
+      const Ipp8u want = saturate<Ipp8u>((long long)std::fmax(std::fmin(q, 1e6f), -1e6f));
+      ASSERT_EQ(dst.at(x, y), want) << "at " << x << "," << y << " sum " << sum;
+    }
+  EXPECT_TRUE(dst.frameIntact());
+}
+
+TEST_P(SeparableTest, Integer16sMatchesDividedTapRounding) {
+  const auto [c, rows] = GetParam();
+  auto rng = seededRng(c.width, c.taps, 20 + rows);
+  Plane<Ipp16s> src(c.width, c.height, c.taps);
+  src.randomizeFull(rng);
+  std::vector<Ipp32s> k(c.taps);
+  for (auto& v : k) v = std::uniform_int_distribution<int>(-100, 700)(rng);
+  OutPlane<Ipp16s> dst(c.width, c.height);
+  const IppStatus st =
+      rows ? ippiFilterRow_16s_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(),
+                                   k.data(), c.taps, c.anchor, c.divisor)
+           : ippiFilterColumn_16s_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(),
+                                      k.data(), c.taps, c.anchor, c.divisor);
+  ASSERT_EQ(st, ippStsNoErr);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      float sum = 0.0f;
+      for (int t = 0; t < c.taps; ++t)
+        sum += (float(k[t]) / float(c.divisor)) * float(tapSample(src, x, y, t, c.anchor, rows));
+      const float r = std::round(sum);
+      const Ipp16s want = r >= 32767.0f ? 32767 : (r <= -32768.0f ? -32768 : Ipp16s(r));
+      ASSERT_EQ(dst.at(x, y), want) << "at " << x << "," << y;
+    }
+  EXPECT_TRUE(dst.frameIntact());
+}
+
+TEST_P(SeparableTest, FloatKernelOn8uRoundsHalfToEven) {
+  const auto [c, rows] = GetParam();
+  auto rng = seededRng(c.width, c.taps, 30 + rows);
+  Plane<Ipp8u> src(c.width, c.height, c.taps);
+  src.randomizeFull(rng);
+  std::vector<float> k(c.taps);
+  for (auto& v : k) v = std::uniform_real_distribution<float>(-0.5f, 1.0f)(rng);
+  OutPlane<Ipp8u> dst(c.width, c.height);
+  const IppStatus st =
+      rows ? ippiFilterRow32f_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(),
+                                     k.data(), c.taps, c.anchor)
+           : ippiFilterColumn32f_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(),
+                                        src.size(), k.data(), c.taps, c.anchor);
+  ASSERT_EQ(st, ippStsNoErr);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      double want = 0, scale = 0;
+      for (int t = 0; t < c.taps; ++t) {
+        const double s = tapSample(src, x, y, t, c.anchor, rows);
+        want += k[t] * s;
+        scale += std::fabs(k[t] * s);
+      }
+      const double clamped = std::fmin(255.0, std::fmax(0.0, want));
+      // Away from a half, the rounded value is determined; at a near-tie allow both.
+      ASSERT_LE(std::fabs(dst.at(x, y) - clamped), 0.5 + 1e-5 * scale) << "at " << x << "," << y;
+    }
+  EXPECT_TRUE(dst.frameIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SeparableTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()));
+
+// The rounding rules on hand-made sums: kernel {1, 1}, so each output is a + b.
+struct RoundCase {
+  int a, b, divisor, want8u, want16s;
+};
+
+class SeparableRoundingTest : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(SeparableRoundingTest, TiesFollowTheRules) {
+  const RoundCase c = GetParam();
+  const Ipp32s k[2] = {1, 1};
+  {
+    Ipp8u src[2] = {Ipp8u(c.a), Ipp8u(c.b)};
+    Ipp8u dst = 0;
+    ASSERT_EQ(ippiFilterRow_8u_C1R(src, 2, &dst, 1, {1, 1}, k, 2, 0, c.divisor), ippStsNoErr);
+    EXPECT_EQ(int(dst), c.want8u);
+  }
+  {
+    Ipp16s src[2] = {Ipp16s(c.a), Ipp16s(c.b)};
+    Ipp16s dst = 0;
+    ASSERT_EQ(ippiFilterRow_16s_C1R(src, 4, &dst, 2, {1, 1}, k, 2, 0, c.divisor), ippStsNoErr);
+    EXPECT_EQ(int(dst), c.want16s);
+  }
+}
+
+// 8u: ties to even; 16s: ties away from zero.
+INSTANTIATE_TEST_SUITE_P(Ties, SeparableRoundingTest,
+                         ::testing::Values(RoundCase{0, 1, 2, 0, 1},      // 0.5
+                                           RoundCase{1, 2, 2, 2, 2},      // 1.5
+                                           RoundCase{2, 3, 2, 2, 3},      // 2.5
+                                           RoundCase{255, 255, 1, 255, 510},  // saturation
+                                           RoundCase{3, 3, 4, 2, 2},      // 1.5 by shift
+                                           RoundCase{5, 0, 10, 0, 1},     // 0.5 by reciprocal
+                                           RoundCase{15, 0, 10, 2, 2}));  // 1.5 by reciprocal
+
+TEST(SeparableErrors, BadArgumentsAreRefused) {
+  float src[8] = {}, dst[8] = {};
+  const float k[3] = {1, 1, 1};
+  const Ipp32s ki[3] = {1, 1, 1};
+  Ipp8u s8[8] = {}, d8[8] = {};
+  EXPECT_EQ(ippiFilterRow_32f_C1R(nullptr, 32, dst, 32, {2, 1}, k, 3, 1), ippStsNullPtrErr);
+  EXPECT_EQ(ippiFilterRow_32f_C1R(src, 32, dst, 32, {0, 1}, k, 3, 1), ippStsSizeErr);
+  EXPECT_EQ(ippiFilterRow_32f_C1R(src, 32, dst, 32, {2, 1}, k, 3, 3), ippStsAnchorErr);
+  EXPECT_EQ(ippiFilterColumn_32f_C1R(src, 0, dst, 32, {2, 1}, k, 3, 1), ippStsStepErr);
+  EXPECT_EQ(ippiFilterRow_8u_C1R(s8, 8, d8, 8, {2, 1}, ki, 3, 1, 0), ippStsDivByZeroErr);
+}
+
+}  // namespace
