@@ -1,0 +1,31 @@
+// Host-side scripting descriptors: a descriptor handle holds an ordered list of
+// (key, type, value) items; the read procedures walk it in that order, the write
+// procedures build a new one. A host stores these handles with its recorded
+// actions and hands them back on playback.
+#pragma once
+
+#include <vector>
+
+#include "platform/hostapi/hostapi.h"
+
+namespace zvhost {
+
+struct DescriptorItem {
+  DescriptorKeyID key;
+  DescriptorTypeID type;  // typeFloat or typeInteger
+  double floatValue;
+  int32 intValue;
+};
+
+ReadDescriptorProcs* descriptorReadProcs();
+WriteDescriptorProcs* descriptorWriteProcs();
+
+// A new heap handle (see host_handles.h) holding the items.
+Handle makeDescriptor(const std::vector<DescriptorItem>& items);
+// The items of a descriptor handle (empty for null or malformed handles).
+std::vector<DescriptorItem> descriptorItems(Handle descriptor);
+
+inline DescriptorItem floatItem(DescriptorKeyID key, double v) { return {key, typeFloat, v, 0}; }
+inline DescriptorItem intItem(DescriptorKeyID key, int32 v) { return {key, typeInteger, 0.0, v}; }
+
+}  // namespace zvhost

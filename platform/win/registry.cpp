@@ -1,0 +1,501 @@
+// File-backed registry store. File format, one item per line:
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Some\Key]
+//   "Name"=sz:"text\x00"          (REG_SZ, the bytes as given, escapes \\ \" \xHH)
+//   @=expand_sz:"..."              (@ is the default value)
+//   "N"=dword:ffffffff
+//   "B"=hex(3):01,02,ff            (any other type: type number and bytes)
+#include "platform/win/registry.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+struct ZvRegKeyObject {
+  std::string path;  // "ROOT\sub\key", normalised
+  REGSAM access = 0;
+};
+
+namespace {
+
+struct RegValue {
+  std::string name;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> bytes;
+};
+
+struct RegKey {
+  std::string path;
+  std::vector<RegValue> values;
+};
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const char* rootName(HKEY root) {
+  if (root == HKEY_CLASSES_ROOT) return "HKEY_CLASSES_ROOT";
+  if (root == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
+  if (root == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
+  if (root == HKEY_USERS) return "HKEY_USERS";
+  return nullptr;
+}
+
+// Joins base and sub with single backslashes; empty components are dropped.
+bool joinPath(const std::string& base, const char* sub, std::string* out) {
+  std::string result = base;
+  std::string part;
+  auto flush = [&] {
+    if (!part.empty()) {
+      result += '\\';
+      result += part;
+      part.clear();
+    }
+  };
+  if (sub) {
+    for (const char* p = sub; *p; ++p) {
+      if (*p == '\\' || *p == '/') flush();
+      else part += *p;
+    }
+  }
+  flush();
+  if (result.size() > kRegMaxKeyPath) return false;
+  *out = result;
+  return true;
+}
+
+std::string escape(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '"') out += "\\\"";
+    else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Parses a quoted, escaped string starting at s[pos] == '"'; pos ends after it.
+bool parseQuoted(const std::string& s, std::size_t& pos, std::string* out) {
+  if (pos >= s.size() || s[pos] != '"') return false;
+  ++pos;
+  out->clear();
+  while (pos < s.size()) {
+    char c = s[pos++];
+    if (c == '"') return true;
+    if (c != '\\') {
+      *out += c;
+      continue;
+    }
+    if (pos >= s.size()) return false;
+    char e = s[pos++];
+    if (e == 'x') {
+      if (pos + 2 > s.size()) return false;
+      int hi = hexDigit(s[pos]), lo = hexDigit(s[pos + 1]);
+      if (hi < 0 || lo < 0) return false;
+      *out += static_cast<char>(hi * 16 + lo);
+      pos += 2;
+    } else {
+      *out += e;
+    }
+  }
+  return false;
+}
+
+bool parseHexBytes(const std::string& s, std::vector<BYTE>* out) {
+  out->clear();
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == ',' || s[i] == ' ') {
+      ++i;
+      continue;
+    }
+    if (i + 2 > s.size()) return false;
+    int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out->push_back(static_cast<BYTE>(hi * 16 + lo));
+    i += 2;
+  }
+  return true;
+}
+
+bool parseValueLine(const std::string& line, RegValue* v) {
+  std::size_t pos = 0;
+  if (line[0] == '@') {
+    v->name.clear();
+    pos = 1;
+  } else if (!parseQuoted(line, pos, &v->name)) {
+    return false;
+  }
+  if (pos >= line.size() || line[pos] != '=') return false;
+  std::string rest = line.substr(pos + 1);
+  auto startsWith = [&](const char* p) { return rest.rfind(p, 0) == 0; };
+  if (startsWith("sz:") || startsWith("expand_sz:")) {
+    v->type = startsWith("sz:") ? REG_SZ : REG_EXPAND_SZ;
+    std::size_t q = rest.find(':') + 1;
+    std::string text;
+    if (!parseQuoted(rest, q, &text)) return false;
+    v->bytes.assign(text.begin(), text.end());
+    return true;
+  }
+  if (startsWith("dword:")) {
+    std::string digits = rest.substr(6);
+    if (digits.size() != 8) return false;
+    DWORD n = 0;
+    for (char c : digits) {
+      int d = hexDigit(c);
+      if (d < 0) return false;
+      n = n * 16 + static_cast<DWORD>(d);
+    }
+    v->type = REG_DWORD;
+    v->bytes = {static_cast<BYTE>(n), static_cast<BYTE>(n >> 8), static_cast<BYTE>(n >> 16),
+                static_cast<BYTE>(n >> 24)};
+    return true;
+  }
+  if (startsWith("hex(")) {
+    std::size_t close = rest.find("):");
+    if (close == std::string::npos) return false;
+    v->type = static_cast<DWORD>(std::strtoul(rest.c_str() + 4, nullptr, 10));
+    return parseHexBytes(rest.substr(close + 2), &v->bytes);
+  }
+  return false;
+}
+
+std::string formatValue(const RegValue& v) {
+  std::string out;
+  if (v.name.empty()) {
+    out = "@";
+  } else {
+    out.push_back('"');
+    out.append(escape(v.name));
+    out.push_back('"');
+  }
+  out.push_back('=');
+  if (v.type == REG_SZ || v.type == REG_EXPAND_SZ) {
+    out += v.type == REG_SZ ? "sz:\"" : "expand_sz:\"";
+    out += escape(std::string(v.bytes.begin(), v.bytes.end()));
+    out += '"';
+  } else if (v.type == REG_DWORD && v.bytes.size() == 4) {
+    char buf[16];
+    DWORD n = v.bytes[0] | (DWORD{v.bytes[1]} << 8) | (DWORD{v.bytes[2]} << 16) |
+              (DWORD{v.bytes[3]} << 24);
+    std::snprintf(buf, sizeof buf, "dword:%08x", n);
+    out += buf;
+  } else {
+    out += "hex(" + std::to_string(v.type) + "):";
+    char buf[4];
+    for (std::size_t i = 0; i < v.bytes.size(); ++i) {
+      std::snprintf(buf, sizeof buf, i ? ",%02x" : "%02x", v.bytes[i]);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+void makeParentFolders(const std::string& file) {
+  std::size_t pos = 0;
+  while ((pos = file.find('/', pos + 1)) != std::string::npos) {
+    std::string dir = file.substr(0, pos);
+    if (!dir.empty()) ::mkdir(dir.c_str(), 0700);
+  }
+}
+
+// The whole store, loaded under a lock for the duration of one call.
+class Store {
+public:
+  explicit Store(bool forWriting) : path_(zvwin::registryFilePath()) {
+    if (forWriting) makeParentFolders(path_);
+    std::string lockPath = path_ + ".lock";
+    lockFd_ = ::open(lockPath.c_str(), forWriting ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC),
+                     0600);
+    if (lockFd_ >= 0) ::flock(lockFd_, forWriting ? LOCK_EX : LOCK_SH);
+    load();
+  }
+  ~Store() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
+  }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  RegKey* find(const std::string& path) {
+    for (auto& k : keys_)
+      if (equalsNoCase(k.path, path)) return &k;
+    return nullptr;
+  }
+  // True when the key or one below it is stored (a key exists once created).
+  bool exists(const std::string& path) {
+    if (path.find('\\') == std::string::npos) return true;  // a root
+    return find(path) != nullptr;
+  }
+  RegKey& create(const std::string& path) {
+    // Parents exist with their children.
+    std::size_t pos = path.find('\\');
+    while (pos != std::string::npos) {
+      std::size_t next = path.find('\\', pos + 1);
+      std::string prefix = next == std::string::npos ? path : path.substr(0, next);
+      if (!find(prefix)) keys_.push_back(RegKey{prefix, {}});
+      pos = next;
+    }
+    return *find(path);
+  }
+  bool save() {
+    std::string tmp = path_ + ".tmp";
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      if (!out) return false;
+      out << "; registry of the Zelvo programs\n";
+      for (const auto& k : keys_) {
+        out << '[' << k.path << "]\n";
+        for (const auto& v : k.values) out << formatValue(v) << '\n';
+      }
+      out.flush();
+      if (!out) return false;
+    }
+    ::chmod(tmp.c_str(), 0600);
+    return std::rename(tmp.c_str(), path_.c_str()) == 0;
+  }
+
+private:
+  void load() {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;
+    std::string line;
+    RegKey* current = nullptr;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty() || line[0] == ';') continue;
+      if (line[0] == '[') {
+        std::size_t close = line.rfind(']');
+        if (close == std::string::npos) {
+          current = nullptr;
+          continue;
+        }
+        std::string path;
+        std::string raw = line.substr(1, close - 1);
+        std::size_t slash = raw.find('\\');
+        std::string root = raw.substr(0, slash);
+        if (!joinPath(root, slash == std::string::npos ? "" : raw.c_str() + slash + 1, &path)) {
+          current = nullptr;
+          continue;
+        }
+        current = &create(path);
+        continue;
+      }
+      RegValue v;
+      if (current && parseValueLine(line, &v)) {
+        auto it = std::find_if(current->values.begin(), current->values.end(),
+                               [&](const RegValue& x) { return equalsNoCase(x.name, v.name); });
+        if (it != current->values.end()) *it = std::move(v);
+        else current->values.push_back(std::move(v));
+      }
+    }
+  }
+
+  std::string path_;
+  int lockFd_ = -1;
+  std::vector<RegKey> keys_;
+};
+
+bool basePath(HKEY key, std::string* out) {
+  if (!key) return false;
+  if (const char* r = rootName(key)) {
+    *out = r;
+    return true;
+  }
+  *out = key->path;
+  return true;
+}
+
+LONG openOrCreate(HKEY root, const char* subKey, REGSAM access, HKEY* result, DWORD* disposition,
+                  bool create) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::string base, path;
+  if (!basePath(root, &base)) return ERROR_INVALID_HANDLE;
+  if (!joinPath(base, subKey, &path)) return ERROR_INVALID_PARAMETER;
+  Store store(create);
+  bool existed = store.exists(path);
+  if (!existed) {
+    if (!create) return ERROR_FILE_NOT_FOUND;
+    store.create(path);
+    if (!store.save()) return ERROR_CANTWRITE;
+  }
+  if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+  *result = new ZvRegKeyObject{path, access};
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+namespace zvwin {
+std::string registryFilePath() {
+  const char* env = std::getenv("ZV_REGISTRY_FILE");
+  if (env && *env) return env;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && *config == '/') folder = config;
+  else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home && *home ? home : "/tmp") + "/.config";
+  }
+  return folder + "/ZelvoLabs/registry.txt";
+}
+}  // namespace zvwin
+
+LONG RegOpenKeyEx(HKEY root, const char* subKey, DWORD /*options*/, REGSAM access, HKEY* result) {
+  return openOrCreate(root, subKey, access, result, nullptr, false);
+}
+
+LONG RegCreateKeyEx(HKEY root, const char* subKey, DWORD /*options*/, REGSAM access, HKEY* result,
+                    DWORD* disposition) {
+  return openOrCreate(root, subKey, access, result, disposition, true);
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (!key) return ERROR_INVALID_HANDLE;
+  if (rootName(key)) return ERROR_SUCCESS;
+  delete key;
+  return ERROR_SUCCESS;
+}
+
+namespace {
+// Resolves a key handle for a value operation: roots have full access.
+bool handleFor(HKEY key, REGSAM need, std::string* path, LONG* err) {
+  if (!key) {
+    *err = ERROR_INVALID_HANDLE;
+    return false;
+  }
+  if (const char* r = rootName(key)) {
+    *path = r;
+    return true;
+  }
+  if ((key->access & need) != need) {
+    *err = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  *path = key->path;
+  return true;
+}
+}  // namespace
+
+LONG RegQueryInfoKey(HKEY key, DWORD* valueCount) {
+  std::string path;
+  LONG err = ERROR_SUCCESS;
+  if (!handleFor(key, KEY_QUERY_VALUE, &path, &err)) return err;
+  Store store(false);
+  if (!store.exists(path)) return ERROR_FILE_NOT_FOUND;  // deleted meanwhile
+  RegKey* k = store.find(path);
+  if (valueCount) *valueCount = k ? static_cast<DWORD>(k->values.size()) : 0;
+  return ERROR_SUCCESS;
+}
+
+LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameChars, DWORD* type, BYTE* data,
+                  DWORD* dataBytes) {
+  std::string path;
+  LONG err = ERROR_SUCCESS;
+  if (!handleFor(key, KEY_QUERY_VALUE, &path, &err)) return err;
+  if (!name || !nameChars) return ERROR_INVALID_PARAMETER;
+  Store store(false);
+  RegKey* k = store.find(path);
+  if (!k || index >= k->values.size()) return ERROR_NO_MORE_ITEMS;
+  const RegValue& v = k->values[index];
+  if (v.name.size() + 1 > *nameChars) return ERROR_MORE_DATA;
+  std::memcpy(name, v.name.c_str(), v.name.size() + 1);
+  *nameChars = static_cast<DWORD>(v.name.size());
+  if (type) *type = v.type;
+  if (dataBytes) {
+    DWORD capacity = *dataBytes;
+    *dataBytes = static_cast<DWORD>(v.bytes.size());
+    if (data) {
+      if (v.bytes.size() > capacity) return ERROR_MORE_DATA;
+      if (!v.bytes.empty()) std::memcpy(data, v.bytes.data(), v.bytes.size());
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD bytes) {
+  std::string path;
+  LONG err = ERROR_SUCCESS;
+  if (!handleFor(key, KEY_SET_VALUE, &path, &err)) return err;
+  std::string valueName = name ? name : "";
+  if (valueName.size() > kRegMaxValueName || bytes > kRegMaxValueData) return ERROR_INVALID_PARAMETER;
+  if (bytes && !data) return ERROR_INVALID_PARAMETER;
+  Store store(true);
+  if (!store.exists(path)) return ERROR_FILE_NOT_FOUND;
+  RegKey& k = store.create(path);
+  RegValue v{valueName, type, std::vector<BYTE>(data, data + bytes)};
+  auto it = std::find_if(k.values.begin(), k.values.end(),
+                         [&](const RegValue& x) { return equalsNoCase(x.name, valueName); });
+  if (it != k.values.end()) {
+    it->type = type;  // the stored name keeps its spelling
+    it->bytes = std::move(v.bytes);
+  } else {
+    k.values.push_back(std::move(v));
+  }
+  return store.save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD* dataBytes) {
+  std::string path;
+  LONG err = ERROR_SUCCESS;
+  if (!handleFor(key, KEY_QUERY_VALUE, &path, &err)) return err;
+  std::string valueName = name ? name : "";
+  Store store(false);
+  RegKey* k = store.find(path);
+  if (!k) return ERROR_FILE_NOT_FOUND;
+  auto it = std::find_if(k->values.begin(), k->values.end(),
+                         [&](const RegValue& x) { return equalsNoCase(x.name, valueName); });
+  if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+  if (type) *type = it->type;
+  if (dataBytes) {
+    DWORD capacity = *dataBytes;
+    *dataBytes = static_cast<DWORD>(it->bytes.size());
+    if (data) {
+      if (it->bytes.size() > capacity) return ERROR_MORE_DATA;
+      if (!it->bytes.empty()) std::memcpy(data, it->bytes.data(), it->bytes.size());
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegDeleteValue(HKEY key, const char* name) {
+  std::string path;
+  LONG err = ERROR_SUCCESS;
+  if (!handleFor(key, KEY_SET_VALUE, &path, &err)) return err;
+  std::string valueName = name ? name : "";
+  Store store(true);
+  RegKey* k = store.find(path);
+  if (!k) return ERROR_FILE_NOT_FOUND;
+  auto it = std::find_if(k->values.begin(), k->values.end(),
+                         [&](const RegValue& x) { return equalsNoCase(x.name, valueName); });
+  if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+  k->values.erase(it);
+  return store.save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}

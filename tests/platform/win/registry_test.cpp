@@ -1,0 +1,160 @@
+// The file-backed registry: value types survive the text file byte for byte,
+// names and key paths ignore case, rights and capacities are enforced.
+#include "platform/win/registry.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zvregXXXXXX";
+    dir_ = mkdtemp(tmpl);
+    ::setenv("ZV_REGISTRY_FILE", (dir_ + "/sub/registry.txt").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("ZV_REGISTRY_FILE");
+    std::filesystem::remove_all(dir_);
+  }
+  HKEY create(const char* path, REGSAM access = KEY_ALL_ACCESS) {
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, REG_OPTION_NON_VOLATILE, access, &k, nullptr),
+              ERROR_SUCCESS);
+    return k;
+  }
+  std::string dir_;
+};
+
+struct TypedValue {
+  const char* label;
+  DWORD type;
+  std::vector<BYTE> bytes;
+};
+
+class RegistryValueRoundTrip : public RegistryTest, public ::testing::WithParamInterface<TypedValue> {};
+
+TEST_P(RegistryValueRoundTrip, StoredBytesComeBackUnchangedAfterReopening) {
+  const TypedValue& v = GetParam();
+  HKEY k = create("SOFTWARE\\Zelvo\\Test");
+  ASSERT_EQ(RegSetValueEx(k, "Value", v.type, v.bytes.data(), static_cast<DWORD>(v.bytes.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+
+  HKEY r = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "software\\zelvo\\TEST", 0, KEY_QUERY_VALUE, &r), ERROR_SUCCESS);
+  DWORD type = 0;
+  std::vector<BYTE> data(4096);
+  DWORD bytes = static_cast<DWORD>(data.size());
+  ASSERT_EQ(RegQueryValueEx(r, "VALUE", &type, data.data(), &bytes), ERROR_SUCCESS);
+  data.resize(bytes);
+  EXPECT_EQ(type, v.type);
+  EXPECT_EQ(data, v.bytes);
+  RegCloseKey(r);
+}
+
+std::vector<BYTE> B(const std::string& s) { return std::vector<BYTE>(s.begin(), s.end()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, RegistryValueRoundTrip,
+    ::testing::Values(TypedValue{"sz", REG_SZ, B(std::string("/opt/zelvo/\0", 12))},
+                      TypedValue{"szQuotesAndBackslashes", REG_SZ, B(std::string("a\"b\\c\n\x01;[x]=\0", 14))},
+                      TypedValue{"szWithoutTerminator", REG_SZ, B("abc")},
+                      TypedValue{"expand", REG_EXPAND_SZ, B(std::string("%HOME%\0", 7))},
+                      TypedValue{"dword", REG_DWORD, {0xff, 0xff, 0xff, 0xff}},
+                      TypedValue{"binary", REG_BINARY, {0x00, 0x01, 0x80, 0xff, 0x0a}},
+                      TypedValue{"multi", REG_MULTI_SZ, B(std::string("a\0b\0\0", 5))},
+                      TypedValue{"emptyBinary", REG_BINARY, {}},
+                      TypedValue{"oddType", 11, {1, 2, 3, 4, 5, 6, 7, 8}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RegistryTest, MissingKeyFailsToOpenAndCreateMakesParents) {
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nothing", 0, KEY_QUERY_VALUE, &k), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(k, nullptr);
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "A\\B\\C", 0, KEY_QUERY_VALUE, &k, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  RegCloseKey(k);
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "a\\b\\c", 0, KEY_QUERY_VALUE, &k, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(k);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "A\\B", 0, KEY_QUERY_VALUE, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+  // Roots are separate trees.
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "A\\B", 0, KEY_QUERY_VALUE, &k), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, RightsAreEnforcedPerHandle) {
+  HKEY k = create("K");
+  RegCloseKey(k);
+  HKEY q = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_QUERY_VALUE, &q), ERROR_SUCCESS);
+  BYTE one[4] = {1, 0, 0, 0};
+  EXPECT_EQ(RegSetValueEx(q, "v", REG_DWORD, one, 4), ERROR_ACCESS_DENIED);
+  RegCloseKey(q);
+  HKEY s = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_SET_VALUE, &s), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(s, "v", REG_DWORD, one, 4), ERROR_SUCCESS);
+  DWORD count = 0;
+  EXPECT_EQ(RegQueryInfoKey(s, &count), ERROR_ACCESS_DENIED);
+  RegCloseKey(s);
+}
+
+TEST_F(RegistryTest, EnumerationReportsValuesThatDoNotFitTheBuffers) {
+  HKEY k = create("K");
+  std::string longName(300, 'n');
+  std::vector<BYTE> big(3000, 'x');
+  BYTE small[2] = {'o', 'k'};
+  ASSERT_EQ(RegSetValueEx(k, longName.c_str(), REG_BINARY, small, 2), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "big", REG_BINARY, big.data(), 3000), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "Small", REG_BINARY, small, 2), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "SMALL", REG_BINARY, small, 1), ERROR_SUCCESS);  // same value
+  DWORD count = 0;
+  ASSERT_EQ(RegQueryInfoKey(k, &count), ERROR_SUCCESS);
+  EXPECT_EQ(count, 3u);
+  struct Expect {
+    LONG rc;
+    std::string name;
+    DWORD bytes;
+  } expected[] = {{ERROR_MORE_DATA, "", 0}, {ERROR_MORE_DATA, "", 0}, {ERROR_SUCCESS, "Small", 1}};
+  for (DWORD i = 0; i < 3; ++i) {
+    char name[260];
+    DWORD nameChars = sizeof name, type = 0;
+    BYTE data[2048];
+    DWORD bytes = sizeof data;
+    LONG rc = RegEnumValue(k, i, name, &nameChars, &type, data, &bytes);
+    EXPECT_EQ(rc, expected[i].rc) << i;
+    if (rc == ERROR_SUCCESS) {
+      EXPECT_EQ(std::string(name), expected[i].name);
+      EXPECT_EQ(nameChars, expected[i].name.size());
+      EXPECT_EQ(bytes, expected[i].bytes);
+    }
+  }
+  char name[260];
+  DWORD nameChars = sizeof name;
+  EXPECT_EQ(RegEnumValue(k, 3, name, &nameChars, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(RegDeleteValue(k, "small"), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryInfoKey(k, &count), ERROR_SUCCESS);
+  EXPECT_EQ(count, 2u);
+  RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, DefaultValueHasTheEmptyName) {
+  HKEY k = create("SOFTWARE\\Zelvo Labs\\Zelvo Brivo 4\\InstallPath");
+  const char path[] = "/opt/zelvo/brivo4/";
+  ASSERT_EQ(RegSetValueEx(k, nullptr, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path), ERROR_SUCCESS);
+  char buf[64];
+  DWORD bytes = sizeof buf, type = 0;
+  ASSERT_EQ(RegQueryValueEx(k, "", &type, reinterpret_cast<BYTE*>(buf), &bytes), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_STREQ(buf, path);
+  RegCloseKey(k);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// System facts: documents folder, temporary path and user name follow their
+// environment fallbacks; boot time and thread ids come from the system.
+#include "platform/win/system.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Sets or unsets environment variables for one test and restores them after.
+class EnvGuard {
+public:
+  void set(const char* name, const std::optional<std::string>& value) {
+    const char* old = ::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+  }
+  ~EnvGuard() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else ::unsetenv(it->first.c_str());
+    }
+  }
+
+private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class TempDir {
+public:
+  TempDir() {
+    char tmpl[] = "/tmp/zvsysXXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+struct DocsCase {
+  const char* label;
+  bool writeUserDirs;       // user-dirs.dirs names $HOME/Docs
+  bool makeDocs;            // the folder exists
+  bool homeExists;
+  const char* expectSuffix; // relative to the temp dir; null = empty result
+};
+
+class DocumentsFolder : public ::testing::TestWithParam<DocsCase> {};
+
+TEST_P(DocumentsFolder, FollowsXdgThenHome) {
+  const DocsCase& c = GetParam();
+  TempDir t;
+  EnvGuard env;
+  std::string home = t.path + "/home";
+  if (c.homeExists) std::filesystem::create_directories(home + "/.config");
+  env.set("HOME", home);
+  env.set("XDG_CONFIG_HOME", std::nullopt);
+  env.set("XDG_DOCUMENTS_DIR", std::nullopt);
+  if (c.writeUserDirs) std::ofstream(home + "/.config/user-dirs.dirs") << "# x\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
+  if (c.makeDocs) std::filesystem::create_directories(home + "/Docs");
+  std::string got = zvwin::documentsFolder();
+  if (c.expectSuffix) EXPECT_EQ(got, t.path + c.expectSuffix);
+  else EXPECT_EQ(got, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentsFolder,
+                         ::testing::Values(DocsCase{"xdg", true, true, true, "/home/Docs"},
+                                           DocsCase{"xdgMissingFolder", true, false, true, "/home"},
+                                           DocsCase{"noXdg", false, false, true, "/home"},
+                                           DocsCase{"noHome", false, false, false, nullptr}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct EnvCase {
+  const char* label;
+  std::optional<std::string> a;  // TMP / USERNAME
+  std::optional<std::string> b;  // - / USER
+  std::string expect;
+};
+
+class TempPath : public ::testing::TestWithParam<EnvCase> {};
+TEST_P(TempPath, UsesTmpUnlessEmpty) {
+  EnvGuard env;
+  env.set("TMP", GetParam().a);
+  EXPECT_EQ(zvwin::tempPath(), GetParam().expect);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, TempPath,
+                         ::testing::Values(EnvCase{"set", std::string("/x/y"), std::nullopt, "/x/y"},
+                                           EnvCase{"empty", std::string(""), std::nullopt, "/tmp"},
+                                           EnvCase{"unset", std::nullopt, std::nullopt, "/tmp"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+class UserName : public ::testing::TestWithParam<EnvCase> {};
+TEST_P(UserName, UsernameThenUser) {
+  EnvGuard env;
+  env.set("USERNAME", GetParam().a);
+  env.set("USER", GetParam().b);
+  EXPECT_EQ(zvwin::userName(), GetParam().expect);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, UserName,
+                         ::testing::Values(EnvCase{"username", std::string("ann"), std::string("bob"), "ann"},
+                                           EnvCase{"emptyUsername", std::string(""), std::string("bob"), "bob"},
+                                           EnvCase{"onlyUser", std::nullopt, std::string("bob"), "bob"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(UserNameFallback, AccountNameWhenNoVariable) {
+  EnvGuard env;
+  env.set("USERNAME", std::nullopt);
+  env.set("USER", std::nullopt);
+  EXPECT_FALSE(zvwin::userName().empty());
+}
+
+TEST(BootTime, IsStableAndInThePast) {
+  std::uint64_t a = 0, b = 0;
+  ASSERT_TRUE(zvwin::bootTime(&a));
+  ASSERT_TRUE(zvwin::bootTime(&b));
+  EXPECT_EQ(a, b);
+  EXPECT_GT(a, 0u);
+  EXPECT_LE(a, static_cast<std::uint64_t>(::time(nullptr)));
+}
+
+TEST(ThreadId, DiffersBetweenThreadsAndMatchesTheProcessOnMain) {
+  DWORD mainId = GetCurrentThreadId();
+  EXPECT_EQ(mainId, static_cast<DWORD>(::getpid()));
+  DWORD other = 0;
+  std::thread([&] { other = GetCurrentThreadId(); }).join();
+  EXPECT_NE(other, mainId);
+}
+
+TEST(SystemInfo, FiguresAreSane) {
+  zvwin::SystemInfo info = zvwin::systemInfo();
+  EXPECT_GE(info.numberOfProcessors, 1u);
+  EXPECT_GE(info.pageSize, 4096u);
+  EXPECT_LT(info.minimumApplicationAddress, info.maximumApplicationAddress);
+  int major = 0, minor = 0;
+  zvwin::osVersion(&major, &minor);
+  EXPECT_GE(major, 3);
+}
+
+}  // namespace
