@@ -1,0 +1,7 @@
+# Tests of the core primitive families against plain scalar references.
+zv_add_gtest(zvipp_core_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/core_memory_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_copy_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_convert_test.cpp
+  LIBS zvipp_core Threads::Threads)
