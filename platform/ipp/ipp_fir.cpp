@@ -18,8 +18,9 @@ struct IppsFIRState_32f {
 
 IppStatus ippsFIRMRInitAlloc_32f(IppsFIRState_32f** ppState, const Ipp32f* pTaps, int tapsLen, int upFactor,
                                  int upPhase, int downFactor, int downPhase, const Ipp32f* pDlyLine) {
-  if (!ppState || !pTaps) return ippStsNullPtrErr;
-  *ppState = nullptr;
+  if (!ppState) return ippStsNullPtrErr;
+  *ppState = nullptr;  // no stale pointer on any failure
+  if (!pTaps) return ippStsNullPtrErr;
   if (tapsLen < 1) return ippStsSizeErr;
   if (upFactor < 1 || downFactor < 1 || upPhase < 0 || upPhase >= upFactor || downPhase < 0 ||
       downPhase >= downFactor)
