@@ -129,8 +129,16 @@ TEST(DtcwtChromaShrink, ApplyRefusesWithoutSetUpOrWithAnotherSize) {
 
 // t1 = 0: above level 0 every coefficient of the first plane is multiplied by the
 // level's largest factor; level 0 follows the luma ratio (1 for unchanged luma).
-TEST(DtcwtChromaShrink, ZeroThresholdMultipliesByTheLevelCap) {
-  const int w = 64, h = 48, levels = 3;
+struct ShrinkSize {
+  int w, h, levels;
+};
+
+class DtcwtChromaZeroThreshold : public ::testing::TestWithParam<ShrinkSize> {};
+
+// Seven levels reach beyond the six per-level gains: the coarsest levels use the
+// last one.
+TEST_P(DtcwtChromaZeroThreshold, MultipliesByTheLevelCap) {
+  const int w = GetParam().w, h = GetParam().h, levels = GetParam().levels;
   DtcwtChromaShrink s;
   ASSERT_EQ(s.init(w, h, levels), 0);
   auto luma = makePlane(w, h, 11, 0.05f);
@@ -149,6 +157,9 @@ TEST(DtcwtChromaShrink, ZeroThresholdMultipliesByTheLevelCap) {
       }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DtcwtChromaZeroThreshold,
+                         ::testing::Values(ShrinkSize{64, 48, 3}, ShrinkSize{130, 140, 7}));
 
 // Unchanged luma and no bias: R = 1, so no colour-difference coefficient is made
 // smaller, whatever its own threshold; level 0 is left as it was.
