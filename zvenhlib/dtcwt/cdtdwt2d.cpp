@@ -147,9 +147,12 @@ int subbandMagnitude(const CDTDWT2d& t, int level, int orientation, bool normali
     return reinterpret_cast<const float*>(reinterpret_cast<const unsigned char*>(p) +
                                           static_cast<std::ptrdiff_t>(y) * step);
   };
-  for (int y = 0; y < out.height; ++y)
-    ippsMagnitude_32f(row(im->data, im->step, y), row(re->data, re->step, y),
-                      const_cast<float*>(row(out.data, out.step, y)), out.width);
+  // Never read past the subband: an output larger than it gets only its extent.
+  const int rows = std::min(out.height, im->roiHeight);
+  const int cols = std::min(out.width, im->roiWidth);
+  for (int y = 0; y < rows; ++y)
+    ippsMagnitude_32f(row(re->data, re->step, y), row(im->data, im->step, y),
+                      const_cast<float*>(row(out.data, out.step, y)), cols);
   if (normalise && level >= 0 && level < 8)
     out.status = ippiMulC_32f_C1IR(dtcwtLevelNorm[level], out.data, out.step,
                                    IppiSize{out.roiWidth, out.roiHeight});

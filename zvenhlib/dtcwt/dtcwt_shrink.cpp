@@ -50,6 +50,9 @@ int rebuild(std::unique_ptr<CDTDWT2d> (&t)[N], int& width, int& height, int& lev
   } catch (const std::bad_alloc&) {
     for (auto& p : t) p.reset();
     return 9;
+  } catch (...) {
+    for (auto& p : t) p.reset();  // the transforms' own codes pass, nothing half-built stays
+    throw;
   }
   // A transform whose padded size is more than twice the plane would refuse every
   // plane of this size: refuse the set-up instead of running on nothing.

@@ -46,7 +46,7 @@ void Pyramid32f::expand(const GIMG<float>& src, GIMG<float>& dst) {
 }
 
 int Pyramid32f::build(const GIMG<float>& src, int levels, bool laplacian) {
-  if (levels < 1 || levels > kMaxLevels) return 4;
+  if (levels < 1 || levels > kMaxLevels || src.width <= 0 || src.height <= 0) return 4;
   const bool changed = levels != levels_ || laplacian != laplacian_;
   levels_ = levels;
   laplacian_ = laplacian;

@@ -23,7 +23,7 @@ public:
   // Throws ERR_SCRATCH_ALLOC (buffers) or ERR_IMAGE_ALLOC (levels), released.
   void allocate(int width, int height);
 
-  // 0, or 4 when levels is not 1..7 (the pyramid is left as it was). In Laplacian
+  // 0, or 4 when levels is not 1..7 or src is empty (the pyramid is left as it was). In Laplacian
   // mode level k < levels holds G_k - Expand(G_k+1) and the last level G_levels.
   int build(const GIMG<float>& src, int levels, bool laplacian);
   int build(const GIMG<float>* src, int levels, bool laplacian) {

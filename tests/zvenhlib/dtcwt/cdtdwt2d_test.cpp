@@ -356,6 +356,15 @@ TEST(DtcwtMagnitude, NormaliseScalesByTheLevelFactor) {
         ASSERT_NEAR(norm.row(y)[x], m * dtcwtLevelNorm[L], 1e-5f * (1 + m));
       }
   }
+  // An output larger than the subband receives only the subband's extent.
+  const GIMG<float>* re = t.band(1, 2, false);
+  GIMG<float> big(re->roiWidth + 3, re->roiHeight + 2);
+  for (int y = 0; y < big.height; ++y)
+    for (int x = 0; x < big.width; ++x) big.row(y)[x] = -1.0f;
+  EXPECT_EQ(subbandMagnitude(t, 1, 2, false, big), 1);
+  EXPECT_GE(big.row(0)[0], 0.0f);
+  EXPECT_EQ(big.row(0)[re->roiWidth], -1.0f);
+  EXPECT_EQ(big.row(re->roiHeight)[0], -1.0f);
   EXPECT_FLOAT_EQ(dtcwtLevelNorm[0], 1.6085f);
   EXPECT_FLOAT_EQ(dtcwtLevelNorm[7], 1.5765f);
 }

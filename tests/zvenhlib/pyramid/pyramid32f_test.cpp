@@ -68,6 +68,10 @@ TEST(Pyramid, BadLevelCountsAreRefusedAndKeepThePyramid) {
     EXPECT_EQ(p.level(0), base);
     EXPECT_EQ(base->row(5)[7], corner);
   }
+  GIMG<float> empty(0, 10);
+  EXPECT_EQ(p.build(empty, 1, false), 4);
+  EXPECT_EQ(p.levels(), 2);
+  EXPECT_EQ(p.level(0), base);
 }
 
 class PyramidCollapse : public ::testing::TestWithParam<int> {};
