@@ -1,0 +1,225 @@
+// Exchange blocks as file-backed mappings in the folder of shm_folder.h, with a
+// recursive try-lock of our own on the 24-byte Info block.
+#include "plugin/ipc/czvipc.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <boost/interprocess/exceptions.hpp>
+#include <boost/interprocess/file_mapping.hpp>
+#include <boost/interprocess/mapped_region.hpp>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "platform/win/system.h"
+#include "plugin/ipc/shm_folder.h"
+#include "plugin/trace/zvtrace.h"
+
+namespace bip = boost::interprocess;
+
+namespace {
+
+// Closes a descriptor when leaving scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::atomic_ref<std::int32_t> stateOf(ShmInfo* info) { return std::atomic_ref<std::int32_t>(info->state); }
+std::atomic_ref<std::uint32_t> holderOf(ShmInfo* info) { return std::atomic_ref<std::uint32_t>(info->holder); }
+std::atomic_ref<std::uint32_t> recursionOf(ShmInfo* info) {
+  return std::atomic_ref<std::uint32_t>(info->recursion);
+}
+
+[[noreturn]] void failCreate(const std::string& text) {
+  TraceText("ZB-createSharedMem(), CZVIPC_NEWALLOC_FAILURE", text.c_str());
+  throw CZVIPC_NEWALLOC_FAILURE;
+}
+
+[[noreturn]] void failOpen(const std::string& text) {
+  TraceText("ZB-OpenSharedMem(), exception CZVIPC_SHM_OPEN_NOT_READY", text.c_str());
+  throw CZVIPC_SHM_OPEN_NOT_READY;
+}
+
+// Reserves the file's bytes now, so that a full disk shows here and not as a
+// fault when the mapping is written later.
+void sizeFile(int fd, std::uint64_t bytes) {
+  int rc = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
+  if (rc == 0) return;
+  if (rc == ENOSPC || rc == ENOMEM || rc == EFBIG) {
+    TraceText("ZB-createSharedMem(), exception", "CZVIPC_MEMALLOC_FAILURE");
+    throw CZVIPC_MEMALLOC_FAILURE;
+  }
+  throw bip::interprocess_exception(bip::error_info(rc));
+}
+
+}  // namespace
+
+CZVIPCBase::CZVIPCBase(const char* name, std::uint64_t count, std::size_t elementSize)
+    : m_name(name ? name : ""), m_infoName(m_name + "Info"), m_count(count), m_elementSize(elementSize) {
+  if (count != 0) createSharedMem();
+  else OpenSharedMem();
+}
+
+CZVIPCBase::~CZVIPCBase() {
+  releaseMappings();
+  zv::ipc::removeShmFile(m_name);
+  zv::ipc::removeShmFile(m_infoName);
+}
+
+void CZVIPCBase::releaseMappings() noexcept {
+  m_data = nullptr;
+  m_info = nullptr;
+  m_dataRegion.reset();
+  m_infoRegion.reset();
+  m_dataObject.reset();
+  m_infoObject.reset();
+}
+
+void CZVIPCBase::removeBlock(const std::string& name) {
+  zv::ipc::removeShmFile(name);
+  zv::ipc::removeShmFile(name + "Info");
+}
+
+std::size_t CZVIPCBase::mappedBytes() const { return m_dataRegion ? m_dataRegion->get_size() : 0; }
+
+void CZVIPCBase::createSharedMem() {
+  std::string why;
+  std::string infoPath = zv::ipc::shmFilePath(m_infoName, true, &why);
+  std::string dataPath = infoPath.empty() ? std::string() : zv::ipc::shmFilePath(m_name, false, &why);
+  if (infoPath.empty() || dataPath.empty()) failCreate(why);
+
+  // Stale blocks of an earlier run go first; a program still mapping them keeps
+  // its view.
+  for (const std::string* p : {&infoPath, &dataPath})
+    if (::unlink(p->c_str()) != 0 && errno != ENOENT) failCreate(std::strerror(errno));
+
+  bool created = false;
+  try {
+    Fd info, data;
+    info.fd = ::open(infoPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (info.fd < 0) failCreate(std::strerror(errno));
+    created = true;
+    data.fd = ::open(dataPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (data.fd < 0) failCreate(std::strerror(errno));
+
+    if (m_elementSize == 0 ||
+        m_count > (std::numeric_limits<std::uint64_t>::max() - kShmGuardBytes) / m_elementSize ||
+        m_count * m_elementSize + kShmGuardBytes > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+      TraceText("ZB-createSharedMem(), exception", "CZVIPC_MEMALLOC_FAILURE");
+      throw CZVIPC_MEMALLOC_FAILURE;
+    }
+    const std::uint64_t dataBytes = m_count * m_elementSize + kShmGuardBytes;
+    sizeFile(info.fd, sizeof(ShmInfo));
+    sizeFile(data.fd, dataBytes);
+
+    m_infoObject = std::make_unique<bip::file_mapping>(infoPath.c_str(), bip::read_write);
+    m_dataObject = std::make_unique<bip::file_mapping>(dataPath.c_str(), bip::read_write);
+    m_infoRegion = std::make_unique<bip::mapped_region>(*m_infoObject, bip::read_write);
+    m_dataRegion = std::make_unique<bip::mapped_region>(*m_dataObject, bip::read_write);
+    m_data = m_dataRegion->get_address();
+    if (!m_data) {
+      TraceText("ZB-createSharedMem(), exception", "new shmData failed");
+      throw CZVIPC_NEWALLOC_FAILURE;
+    }
+    std::memset(static_cast<std::uint8_t*>(m_data) + m_count * m_elementSize, kShmGuardValue, kShmGuardBytes);
+    m_info = static_cast<ShmInfo*>(m_infoRegion->get_address());
+    m_info->count = 0;
+    stateOf(m_info).store(0, std::memory_order_relaxed);
+    recursionOf(m_info).store(0, std::memory_order_relaxed);
+    holderOf(m_info).store(kShmNoHolder, std::memory_order_relaxed);
+    std::atomic_ref<std::uint64_t>(m_info->count).store(m_count, std::memory_order_release);
+  } catch (...) {
+    // Leave no half-made block behind.
+    releaseMappings();
+    if (created) {
+      ::unlink(infoPath.c_str());
+      ::unlink(dataPath.c_str());
+    }
+    throw;
+  }
+}
+
+void CZVIPCBase::OpenSharedMem() {
+  if (m_data) return;
+  std::string why;
+  std::string infoPath = zv::ipc::shmFilePath(m_infoName, true, &why);
+  std::string dataPath = infoPath.empty() ? std::string() : zv::ipc::shmFilePath(m_name, false, &why);
+  if (infoPath.empty() || dataPath.empty()) failOpen(why);
+  try {
+    m_infoObject = std::make_unique<bip::file_mapping>(infoPath.c_str(), bip::read_write);
+    m_dataObject = std::make_unique<bip::file_mapping>(dataPath.c_str(), bip::read_write);
+  } catch (const bip::interprocess_exception& e) {
+    releaseMappings();
+    failOpen(e.what());
+  } catch (...) {
+    releaseMappings();
+    TraceText("ZB-OpenSharedMem(), exception", "CZVIPC_SHM_OPEN_NOT_READY");
+    throw CZVIPC_SHM_OPEN_NOT_READY;
+  }
+  try {
+    m_infoRegion = std::make_unique<bip::mapped_region>(*m_infoObject, bip::read_write);
+    m_dataRegion = std::make_unique<bip::mapped_region>(*m_dataObject, bip::read_write);
+  } catch (...) {
+    releaseMappings();
+    throw;
+  }
+  // The sizes come from another process: check them against the mapping.
+  if (m_infoRegion->get_size() < sizeof(ShmInfo)) {
+    releaseMappings();
+    failOpen("the Info block is too small");
+  }
+  m_info = static_cast<ShmInfo*>(m_infoRegion->get_address());
+  m_count = std::atomic_ref<std::uint64_t>(m_info->count).load(std::memory_order_acquire);
+  const std::uint64_t have = m_dataRegion->get_size();
+  if (m_elementSize == 0 || have < kShmGuardBytes || m_count > (have - kShmGuardBytes) / m_elementSize) {
+    releaseMappings();
+    failOpen("the block is smaller than its Info block says");
+  }
+  m_data = m_dataRegion->get_address();
+}
+
+int CZVIPCBase::lock() {
+  if (!m_info) return CZVIPC_NO_INFO;
+  const std::uint32_t self = GetCurrentThreadId();
+  if (holderOf(m_info).load(std::memory_order_relaxed) == self) {
+    std::uint32_t rec = recursionOf(m_info).load(std::memory_order_relaxed);
+    if (rec == 0xFFFFFFFFu) throw bip::lock_exception();
+    recursionOf(m_info).store(rec + 1, std::memory_order_relaxed);
+    return 0;
+  }
+  std::int32_t expected = 0;
+  if (stateOf(m_info).compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+    holderOf(m_info).store(self, std::memory_order_relaxed);
+    recursionOf(m_info).store(1, std::memory_order_relaxed);
+    return 0;
+  }
+  return 1;
+}
+
+int CZVIPCBase::unlock() {
+  if (!m_info) return CZVIPC_NO_INFO;
+  const std::uint32_t self = GetCurrentThreadId();
+  std::uint32_t rec = recursionOf(m_info).load(std::memory_order_relaxed);
+  if (holderOf(m_info).load(std::memory_order_relaxed) != self || rec == 0) return CZVIPC_UNLOCK_FAILURE;
+  recursionOf(m_info).store(rec - 1, std::memory_order_relaxed);
+  if (rec - 1 == 0) {
+    holderOf(m_info).store(kShmNoHolder, std::memory_order_relaxed);
+    std::int32_t expected = 1;
+    if (!stateOf(m_info).compare_exchange_strong(expected, 0, std::memory_order_release, std::memory_order_relaxed))
+      return CZVIPC_UNLOCK_FAILURE;
+  }
+  return 0;
+}
+
+bool CZVIPCBase::memVerify() const {
+  if (!m_data) return false;
+  const auto* guard = static_cast<const std::uint8_t*>(m_data) + m_count * m_elementSize;
+  for (std::size_t i = 0; i < kShmGuardBytes; ++i)
+    if (guard[i] != kShmGuardValue) return false;
+  return true;
+}
