@@ -45,20 +45,34 @@ static void zvInitErrors(struct ZvErrorMgr* err) {
 }
 
 /* Destination manager over the caller's fixed buffer: running out of room is an error. */
+/* libjpeg asks for more room as soon as the buffer is full, even when the stream has
+   just ended; a small spill area answers that request, and any byte that actually lands
+   in it means the caller's buffer was too small. */
+#define ZV_SPILL_BYTES 64
 struct ZvFixedDest {
   struct jpeg_destination_mgr pub;
   unsigned char* buffer;
   size_t capacity;
+  int spilling;
+  unsigned char spill[ZV_SPILL_BYTES];
 };
 
 static void zvDestInit(j_compress_ptr cinfo) {
   struct ZvFixedDest* d = (struct ZvFixedDest*)cinfo->dest;
   d->pub.next_output_byte = d->buffer;
   d->pub.free_in_buffer = d->capacity;
+  d->spilling = 0;
 }
 
 static boolean zvDestFull(j_compress_ptr cinfo) {
+  struct ZvFixedDest* d = (struct ZvFixedDest*)cinfo->dest;
   struct ZvErrorMgr* err = (struct ZvErrorMgr*)cinfo->err;
+  if (!d->spilling) {
+    d->spilling = 1;
+    d->pub.next_output_byte = d->spill;
+    d->pub.free_in_buffer = ZV_SPILL_BYTES;
+    return TRUE;
+  }
   err->code = ZV_IJL_ERR_BUFFER_TOO_SMALL;
   longjmp(err->jump, 1);
   return FALSE;
@@ -100,13 +114,19 @@ int zvJpegEncodeRgb(const unsigned char* pixels, int width, int height, int64_t 
     cinfo.comp_info[2].h_samp_factor = cinfo.comp_info[2].v_samp_factor = 1;
   }
   jpeg_set_quality(&cinfo, quality, TRUE);
+  /* the accurate integer DCT: bit-identical results on every processor */
+  cinfo.dct_method = JDCT_ISLOW;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = (JSAMPROW)(pixels + (ptrdiff_t)cinfo.next_scanline * rowBytes);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
-  *written = (int64_t)(dest.capacity - dest.pub.free_in_buffer);
+  if (dest.spilling && dest.pub.free_in_buffer != ZV_SPILL_BYTES) {
+    jpeg_destroy_compress(&cinfo);
+    return ZV_IJL_ERR_BUFFER_TOO_SMALL;
+  }
+  *written = dest.spilling ? (int64_t)dest.capacity : (int64_t)(dest.capacity - dest.pub.free_in_buffer);
   jpeg_destroy_compress(&cinfo);
   return 0;
 }
@@ -167,6 +187,7 @@ int zvJpegDecodeRgb(const unsigned char* in, int64_t size, int jpegColour, unsig
     return ZV_IJL_ERR_UNSUPPORTED;
   }
   cinfo.out_color_space = JCS_RGB;
+  cinfo.dct_method = JDCT_ISLOW;
   jpeg_start_decompress(&cinfo);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = (JSAMPROW)(pixels + (ptrdiff_t)cinfo.output_scanline * rowBytes);
