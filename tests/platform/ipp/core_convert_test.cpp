@@ -19,6 +19,7 @@ struct Case {
   std::string name;
   std::function<void(IppiSize, std::mt19937&)> run;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 template <class Ts, class Td>
 Td refConvert(Ts v, int mode) {

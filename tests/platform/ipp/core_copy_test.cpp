@@ -18,6 +18,7 @@ struct Case {
   std::string name;
   std::function<void(IppiSize, std::mt19937&)> run;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 class CoreCopyTest : public ::testing::TestWithParam<Case> {};

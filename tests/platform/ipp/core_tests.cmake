@@ -4,4 +4,5 @@ zv_add_gtest(zvipp_core_test
     ${CMAKE_CURRENT_LIST_DIR}/core_memory_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core_copy_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core_convert_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/core_arith_test.cpp
   LIBS zvipp_core Threads::Threads)
