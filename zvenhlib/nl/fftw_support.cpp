@@ -9,6 +9,16 @@ namespace {
 std::atomic<unsigned> gPlannerFlags{FFTW_PATIENT};
 
 fftwf_complex* asComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
+
+// Our mutex serialises the planner within this library only; every engine library
+// links its own copy, while FFTW itself is one shared library in the process. FFTW's
+// own switch makes its planner safe against planning from the other libraries too.
+void makeFftwPlannerThreadSafe() {
+#ifdef ZV_HAVE_FFTW_THREADS
+  static std::once_flag once;
+  std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+#endif
+}
 }  // namespace
 
 std::mutex& fftwPlannerMutex() {
@@ -34,6 +44,7 @@ void PlanDeleter::operator()(fftwf_plan p) const noexcept {
 }
 
 FftwPlan planForward(int depth, int rows, int cols, float* buffer, unsigned flags) {
+  makeFftwPlannerThreadSafe();
   std::lock_guard<std::mutex> lock(fftwPlannerMutex());
   fftwf_plan p = depth <= 1 ? fftwf_plan_dft_r2c_2d(rows, cols, buffer, asComplex(buffer), flags)
                             : fftwf_plan_dft_r2c_3d(depth, rows, cols, buffer, asComplex(buffer), flags);
@@ -41,6 +52,7 @@ FftwPlan planForward(int depth, int rows, int cols, float* buffer, unsigned flag
 }
 
 FftwPlan planInverse(int depth, int rows, int cols, float* buffer, unsigned flags) {
+  makeFftwPlannerThreadSafe();
   std::lock_guard<std::mutex> lock(fftwPlannerMutex());
   fftwf_plan p = depth <= 1 ? fftwf_plan_dft_c2r_2d(rows, cols, asComplex(buffer), buffer, flags)
                             : fftwf_plan_dft_c2r_3d(depth, rows, cols, asComplex(buffer), buffer, flags);

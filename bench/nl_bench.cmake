@@ -1,0 +1,20 @@
+# Time and PSNR of the collaborative non-local-means filter on a 2-megapixel photograph
+# with sigma 15 noise; beside OpenCV's fastNlMeansDenoising when its photo module is
+# installed (benchmark-only, optional).
+if(TARGET zvnl)
+  find_package(benchmark QUIET)
+  find_package(PNG QUIET)
+endif()
+if(TARGET zvnl AND TARGET benchmark::benchmark AND PNG_FOUND)
+  add_executable(zvbench_nl ${CMAKE_CURRENT_LIST_DIR}/nl_bench.cpp)
+  target_link_libraries(zvbench_nl PRIVATE zvnl benchmark::benchmark PNG::PNG)
+  target_compile_definitions(zvbench_nl PRIVATE ZV_BENCH_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  find_path(ZV_OPENCV_PHOTO_INCLUDE opencv2/photo.hpp PATH_SUFFIXES opencv4)
+  find_library(ZV_OPENCV_CORE_LIB opencv_core)
+  find_library(ZV_OPENCV_PHOTO_LIB opencv_photo)
+  if(ZV_OPENCV_PHOTO_INCLUDE AND ZV_OPENCV_CORE_LIB AND ZV_OPENCV_PHOTO_LIB)
+    target_compile_definitions(zvbench_nl PRIVATE ZV_BENCH_WITH_OPENCV_PHOTO)
+    target_include_directories(zvbench_nl SYSTEM PRIVATE ${ZV_OPENCV_PHOTO_INCLUDE})
+    target_link_libraries(zvbench_nl PRIVATE ${ZV_OPENCV_PHOTO_LIB} ${ZV_OPENCV_CORE_LIB})
+  endif()
+endif()
