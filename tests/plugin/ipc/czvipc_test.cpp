@@ -191,6 +191,7 @@ TEST_F(CZVIPCTest, OpeningWithALargerElementThanTheCreatorUsedIsRefused) {
 }
 
 TEST_F(CZVIPCTest, ImpossibleSizesFailAsMemoryAndLeaveNothing) {
+  ::setenv("ZVTRACE", "1", 1);
   try {
     CZVIPC<BrivoIpcParamBlock> huge("__zelvoBrivo_param", std::uint64_t(1) << 60);
     FAIL();
@@ -199,9 +200,11 @@ TEST_F(CZVIPCTest, ImpossibleSizesFailAsMemoryAndLeaveNothing) {
   }
   EXPECT_FALSE(fs::exists(file("__zelvoBrivo_param")));
   EXPECT_FALSE(fs::exists(file("__zelvoBrivo_paramInfo")));
+  EXPECT_NE(traceText().find("ZB-createSharedMem(), exception - CZVIPC_MEMALLOC_FAILURE\n"), std::string::npos);
 }
 
 TEST_F(CZVIPCTest, AnUnsafeFolderFailsCreateAndOpen) {
+  ::setenv("ZVTRACE", "1", 1);
   fs::create_directories(dir_ + "/elsewhere");
   fs::create_directory_symlink(dir_ + "/elsewhere", base());
   EXPECT_THROW(
@@ -216,6 +219,8 @@ TEST_F(CZVIPCTest, AnUnsafeFolderFailsCreateAndOpen) {
       int);
   EXPECT_THROW((CZVIPC<std::uint8_t>("__zelvoBrivo_rgb", 0)), int);
   EXPECT_TRUE(fs::is_empty(dir_ + "/elsewhere"));
+  EXPECT_NE(traceText().find("ZB-createSharedMem(), CZVIPC_NEWALLOC_FAILURE - the exchange folder is a symbolic link"),
+            std::string::npos);
 }
 
 // Reads one byte from a pipe (the other process's signal).

@@ -1,0 +1,109 @@
+// Child programs through posix_spawn / waitpid / kill.
+#include "platform/win/process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace zvwin {
+
+namespace {
+
+struct ChildState {
+  bool reaped = false;
+  int exitCode = -1;
+};
+
+std::mutex gMutex;
+std::map<pid_t, ChildState> gChildren;  // every child we started
+
+void noteExit(ChildState& state, int status) {
+  state.reaped = true;
+  state.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Reaps the child when it has ended; true when it is (now) gone. Caller holds gMutex.
+bool reapIfEnded(pid_t pid, ChildState& state) {
+  if (state.reaped) return true;
+  int status = 0;
+  pid_t r = ::waitpid(pid, &status, WNOHANG);
+  if (r == pid) {
+    noteExit(state, status);
+    return true;
+  }
+  if (r < 0 && errno == ECHILD) {
+    state.reaped = true;  // reaped elsewhere
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool launchProcess(const std::string& program, const std::string& folder, pid_t* pid, std::string* error) {
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t child = 0;
+  int rc = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    if (error) *error = std::strerror(rc);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gChildren[child] = ChildState{};
+  }
+  if (pid) *pid = child;
+  return true;
+}
+
+bool isProcessAlive(pid_t pid) {
+  if (pid <= 0) return false;
+  {
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto it = gChildren.find(pid);
+    if (it != gChildren.end()) return !reapIfEnded(pid, it->second);
+  }
+  // Not one of ours: ask the system.
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+void terminateProcess(pid_t pid, int graceMs) {
+  if (pid <= 0) return;
+  std::unique_lock<std::mutex> lock(gMutex);
+  auto it = gChildren.find(pid);
+  if (it == gChildren.end() || reapIfEnded(pid, it->second)) return;  // only our own, still unreaped
+  ::kill(pid, SIGTERM);
+  for (int waited = 0; waited < graceMs; waited += 5) {
+    if (reapIfEnded(pid, it->second)) return;
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    lock.lock();
+  }
+  if (reapIfEnded(pid, it->second)) return;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  if (::waitpid(pid, &status, 0) == pid) noteExit(it->second, status);
+  else it->second.reaped = true;
+}
+
+int processExitCode(pid_t pid) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  auto it = gChildren.find(pid);
+  return it != gChildren.end() && it->second.reaped ? it->second.exitCode : -1;
+}
+
+}  // namespace zvwin

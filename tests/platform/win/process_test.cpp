@@ -1,0 +1,106 @@
+// Child programs: started in their folder, seen alive while they run, reaped when
+// they end (never alive forever as zombies), ended on request.
+#include "platform/win/process.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProcessTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zvprocXXXXXX";
+    dir_ = fs::canonical(mkdtemp(tmpl)).string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string script(const char* name, const std::string& body) {
+    std::string p = dir_ + "/" + name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+    return p;
+  }
+  // Polls until the child is no longer alive; bounded so a zombie fails the test.
+  bool endsWithin(pid_t pid, int polls) {
+    for (int i = 0; i < polls; ++i) {
+      if (!zvwin::isProcessAlive(pid)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  std::string dir_;
+};
+
+struct ExitCase {
+  const char* label;
+  const char* body;
+  int code;
+};
+class ProcessExit : public ProcessTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ProcessExit, AnEndedChildIsReapedAndReportsItsCode) {
+  fs::create_directory(dir_ + "/work");
+  std::string prog = script("prog", GetParam().body);
+  pid_t pid = 0;
+  std::string error;
+  ASSERT_TRUE(zvwin::launchProcess(prog, dir_ + "/work", &pid, &error)) << error;
+  ASSERT_TRUE(endsWithin(pid, 4000));
+  EXPECT_FALSE(zvwin::isProcessAlive(pid));  // stays gone
+  EXPECT_EQ(zvwin::processExitCode(pid), GetParam().code);
+  zvwin::terminateProcess(pid);  // nothing left to end
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessExit,
+                         ::testing::Values(ExitCase{"ok", "exit 0", 0}, ExitCase{"error", "exit 2", 2},
+                                           ExitCase{"args", "exit $#", 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ProcessTest, RunsInItsFolder) {
+  fs::create_directory(dir_ + "/work");
+  std::string prog = script("prog", "pwd > where.txt");
+  pid_t pid = 0;
+  ASSERT_TRUE(zvwin::launchProcess(prog, dir_ + "/work", &pid, nullptr));
+  ASSERT_TRUE(endsWithin(pid, 4000));
+  std::string where;
+  std::getline(std::ifstream(dir_ + "/work/where.txt"), where);
+  EXPECT_EQ(where, dir_ + "/work");
+}
+
+TEST_F(ProcessTest, MissingProgramIsReported) {
+  pid_t pid = 0;
+  std::string error;
+  EXPECT_FALSE(zvwin::launchProcess(dir_ + "/nothing", dir_, &pid, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+struct EndCase {
+  const char* label;
+  const char* body;
+  int grace;
+};
+class ProcessEnd : public ProcessTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProcessEnd, TerminateEndsAndReapsARunningChild) {
+  std::string prog = script("prog", GetParam().body);
+  pid_t pid = 0;
+  ASSERT_TRUE(zvwin::launchProcess(prog, dir_, &pid, nullptr));
+  EXPECT_TRUE(zvwin::isProcessAlive(pid));
+  zvwin::terminateProcess(pid, GetParam().grace);
+  EXPECT_FALSE(zvwin::isProcessAlive(pid));
+  EXPECT_EQ(zvwin::processExitCode(pid), -1);  // ended by a signal
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessEnd,
+                         ::testing::Values(EndCase{"polite", "exec sleep 1000", 2000},
+                                           EndCase{"ignoresTerm", "trap '' TERM\nwhile :; do sleep 0.05; done", 50}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
