@@ -1,6 +1,9 @@
-// 8-bit RGB <-> YCbCr in the BT.601 studio range, 16.16 fixed point with rounding
-// (half up) and saturation; the coefficients are listed in the header.
+// 8-bit RGB <-> YCbCr in the BT.601 studio range with 16 fraction bits: forward
+// rounded half up, inverse rounded down, both saturated (coefficients in the header);
+// colour-to-grey with 12-bit weights.
 #include "platform/ipp/ipp_ycbcr.h"
+
+#include <cmath>
 
 #include "platform/ipp/ipp_image_rows.h"
 
@@ -16,10 +19,9 @@ inline void toYCbCr(int r, int g, int b, Ipp8u& y, Ipp8u& cb, Ipp8u& cr) {
   cr = sat8((28770 * r - 24117 * g - 4653 * b + (128 << 16) + kHalf) >> 16);
 }
 
-// Arithmetic shift of negative sums rounds toward minus infinity, which with the added
-// half is rounding half up for every sign.
+// The arithmetic shift rounds toward minus infinity for either sign: rounding down.
 inline void toRgb(int y, int cb, int cr, Ipp8u& r, Ipp8u& g, Ipp8u& b) {
-  const int yy = 76284 * (y - 16) + kHalf;
+  const int yy = 76284 * (y - 16);
   const int u = cb - 128, v = cr - 128;
   r = sat8((yy + 104595 * v) >> 16);
   g = sat8((yy - 53281 * v - 25690 * u) >> 16);
@@ -130,6 +132,52 @@ IppStatus ippiYCbCrToRGB_8u_P3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* 
       const int yy = s0[x], cb = s1[x], cr = s2[x];
       toRgb(yy, cb, cr, d0[x], d1[x], d2[x]);
     }
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiRGBToYCbCr_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+  if (!pSrc || !pDst) return ippStsNullPtrErr;
+  if (IppStatus st = checkSizes(roiSize, srcStep, 4, dstStep, 4)) return st;
+  for (int y = 0; y < roiSize.height; ++y) {
+    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
+    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roiSize.width; ++x) {
+      const int r = s[4 * x], g = s[4 * x + 1], b = s[4 * x + 2];
+      toYCbCr(r, g, b, d[4 * x], d[4 * x + 1], d[4 * x + 2]);
+    }
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiYCbCrToRGB_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+  if (!pSrc || !pDst) return ippStsNullPtrErr;
+  if (IppStatus st = checkSizes(roiSize, srcStep, 4, dstStep, 4)) return st;
+  for (int y = 0; y < roiSize.height; ++y) {
+    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
+    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roiSize.width; ++x) {
+      const int yy = s[4 * x], cb = s[4 * x + 1], cr = s[4 * x + 2];
+      toRgb(yy, cb, cr, d[4 * x], d[4 * x + 1], d[4 * x + 2]);
+    }
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiColorToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,
+                                    const Ipp32f coeffs[3]) {
+  if (!pSrc || !pDst || !coeffs) return ippStsNullPtrErr;
+  if (IppStatus st = checkSizes(roiSize, srcStep, 4, dstStep, 1)) return st;
+  int w[3];
+  for (int c = 0; c < 3; ++c) {
+    if (!std::isfinite(coeffs[c]) || std::fabs(coeffs[c]) > 256.0f) return ippStsBadArgErr;
+    w[c] = static_cast<int>(std::lround(coeffs[c] * 4096.0));
+  }
+  for (int y = 0; y < roiSize.height; ++y) {
+    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
+    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roiSize.width; ++x)
+      d[x] = sat8((w[0] * s[4 * x] + w[1] * s[4 * x + 1] + w[2] * s[4 * x + 2] + 2048) >> 12);
   }
   return ippStsNoErr;
 }

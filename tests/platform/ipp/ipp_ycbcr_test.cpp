@@ -35,7 +35,34 @@ INSTANTIATE_TEST_SUITE_P(Colours, YCbCrKnown,
                                            YccCase{255, 0, 0, 82, 90, 240}, YccCase{0, 255, 0, 145, 54, 34},
                                            YccCase{0, 0, 255, 41, 240, 110}, YccCase{128, 128, 128, 126, 128, 128}));
 
-int sat(double v) { return static_cast<int>(std::clamp(std::floor(v + 0.5), 0.0, 255.0)); }
+int satDown(double v) { return static_cast<int>(std::clamp(std::floor(v), 0.0, 255.0)); }
+
+struct InverseCase {
+  int y, cb, cr;
+  int r, g, b;
+};
+
+class YCbCrInverseKnown : public ::testing::TestWithParam<InverseCase> {};
+
+TEST_P(YCbCrInverseKnown, InverseRoundsDownAndSaturates) {
+  const InverseCase c = GetParam();
+  const Ipp8u y = Ipp8u(c.y), cb = Ipp8u(c.cb), cr = Ipp8u(c.cr);
+  const Ipp8u* planes[3] = {&y, &cb, &cr};
+  Ipp8u rgb[3] = {1, 2, 3};
+  ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_P3C3R(planes, 1, rgb, 3, {1, 1}));
+  EXPECT_EQ(c.r, rgb[0]);
+  EXPECT_EQ(c.g, rgb[1]);
+  EXPECT_EQ(c.b, rgb[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, YCbCrInverseKnown,
+                         ::testing::Values(InverseCase{16, 128, 128, 0, 0, 0}, InverseCase{235, 128, 128, 254, 254, 254},
+                                           InverseCase{255, 128, 128, 255, 255, 255},
+                                           InverseCase{128, 128, 128, 130, 130, 130},
+                                           InverseCase{0, 128, 128, 0, 0, 0},
+                                           // 1.164 * 66 + 1.596 * 112 = 255.6 (saturates), G and B negative
+                                           InverseCase{82, 90, 240, 255, 0, 0},
+                                           InverseCase{145, 54, 34, 0, 255, 0}));
 
 TEST(YCbCrFormulas, ForwardWithinOneOfTheRealFormulas) {
   std::vector<Ipp8u> rgb;
@@ -69,9 +96,14 @@ TEST(YCbCrFormulas, InverseWithinOneOfTheRealFormulasWithSaturation) {
   ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_P3C3R(planes, n, rgb.data(), 3 * n, {n, 1}));
   for (int i = 0; i < n; ++i) {
     const double yy = 1.164 * (y[i] - 16), u = cb[i] - 128, v = cr[i] - 128;
-    EXPECT_NEAR(sat(yy + 1.596 * v), rgb[3 * i], 1) << i;
-    EXPECT_NEAR(sat(yy - 0.813 * v - 0.392 * u), rgb[3 * i + 1], 1) << i;
-    EXPECT_NEAR(sat(yy + 2.017 * u), rgb[3 * i + 2], 1) << i;
+    EXPECT_NEAR(satDown(yy + 1.596 * v), rgb[3 * i], 1) << i;
+    EXPECT_NEAR(satDown(yy - 0.813 * v - 0.392 * u), rgb[3 * i + 1], 1) << i;
+    EXPECT_NEAR(satDown(yy + 2.017 * u), rgb[3 * i + 2], 1) << i;
+    // the exact fixed-point rule
+    const int fy = 76284 * (y[i] - 16);
+    EXPECT_EQ(std::clamp((fy + 104595 * int(v)) >> 16, 0, 255), rgb[3 * i]) << i;
+    EXPECT_EQ(std::clamp((fy - 53281 * int(v) - 25690 * int(u)) >> 16, 0, 255), rgb[3 * i + 1]) << i;
+    EXPECT_EQ(std::clamp((fy + 132186 * int(u)) >> 16, 0, 255), rgb[3 * i + 2]) << i;
   }
 }
 
@@ -131,6 +163,54 @@ TEST(YCbCrForms, InterleavedPlanarAndInPlaceAgree) {
         EXPECT_EQ(outA[y * rgbStep + 3 * x + c], q[c][y * planeStep + x]);
       }
 }
+
+TEST(YCbCrForms, FourBytePixelsMatchInterleavedAndKeepTheFourthByte) {
+  const int w = 9, h = 3;
+  std::mt19937 gen(21);
+  std::vector<Ipp8u> c4(4 * w * h), c3(3 * w * h);
+  for (Ipp8u& v : c4) v = static_cast<Ipp8u>(gen() & 255);
+  for (int i = 0; i < w * h; ++i)
+    for (int c = 0; c < 3; ++c) c3[3 * i + c] = c4[4 * i + c];
+  std::vector<Ipp8u> out4(4 * w * h, 0x33);
+  ASSERT_EQ(ippStsNoErr, ippiRGBToYCbCr_8u_AC4R(c4.data(), 4 * w, out4.data(), 4 * w, {w, h}));
+  ASSERT_EQ(ippStsNoErr, ippiRGBToYCbCr_8u_C3R(c3.data(), 3 * w, c3.data(), 3 * w, {w, h}));
+  for (int i = 0; i < w * h; ++i) {
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(c3[3 * i + c], out4[4 * i + c]);
+    EXPECT_EQ(0x33, out4[4 * i + 3]) << "fourth byte of the destination stays";
+  }
+  std::vector<Ipp8u> inplace = c4;
+  ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_AC4R(inplace.data(), 4 * w, inplace.data(), 4 * w, {w, h}));
+  std::vector<Ipp8u> back3(3 * w * h);
+  for (int i = 0; i < w * h; ++i)
+    for (int c = 0; c < 3; ++c) back3[3 * i + c] = c4[4 * i + c];
+  ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_C3R(back3.data(), 3 * w, back3.data(), 3 * w, {w, h}));
+  for (int i = 0; i < w * h; ++i) {
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(back3[3 * i + c], inplace[4 * i + c]);
+    EXPECT_EQ(c4[4 * i + 3], inplace[4 * i + 3]);
+  }
+}
+
+struct GreyCase {
+  int r, g, b, grey;
+};
+class ColourToGrey : public ::testing::TestWithParam<GreyCase> {};
+
+TEST_P(ColourToGrey, TwelveBitWeightsRoundedToNearest) {
+  const GreyCase c = GetParam();
+  const Ipp32f weights[3] = {0.257f, 0.504f, 0.098f};
+  const Ipp8u px[8] = {Ipp8u(c.r), Ipp8u(c.g), Ipp8u(c.b), 99, 0, 0, 0, 255};
+  Ipp8u grey[2] = {7, 7};
+  ASSERT_EQ(ippStsNoErr, ippiColorToGray_8u_AC4C1R(px, 8, grey, 2, {2, 1}, weights));
+  EXPECT_EQ(c.grey, grey[0]);
+  EXPECT_EQ(0, grey[1]) << "the fourth byte does not count";
+}
+
+// weights 1053, 2064, 401 (/ 4096): white 219.5 -> 219 (below the half after truncating
+// the weights), grey 100 -> 85.9 -> 86
+INSTANTIATE_TEST_SUITE_P(Values, ColourToGrey,
+                         ::testing::Values(GreyCase{255, 255, 255, 219}, GreyCase{0, 0, 0, 0},
+                                           GreyCase{100, 100, 100, 86}, GreyCase{255, 0, 0, 66},
+                                           GreyCase{0, 255, 0, 128}, GreyCase{0, 0, 255, 25}));
 
 TEST(YCbCrArgs, BadArgumentsAreRefused) {
   Ipp8u a[3] = {}, b[3] = {}, c[3] = {}, px[9] = {};
