@@ -2,6 +2,7 @@
 // value (a double, or an int32 followed by 4 zero bytes).
 #include "platform/hostapi/descriptor_store.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -145,6 +146,30 @@ std::vector<DescriptorItem> descriptorItems(Handle descriptor) {
     items.push_back(item);
   }
   return items;
+}
+
+bool writeDescriptorFile(Handle descriptor, const char* path) {
+  if (!descriptor || !path) return false;
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  std::size_t n = static_cast<std::size_t>(handleSize(descriptor));
+  bool ok = std::fwrite(handleData(descriptor), 1, n, f) == n;
+  return std::fclose(f) == 0 && ok;
+}
+
+Handle readDescriptorFile(const char* path) {
+  if (!path) return nullptr;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return nullptr;
+  std::vector<char> bytes;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < (1u << 20)) bytes.insert(bytes.end(), buf, buf + n);
+  std::fclose(f);
+  if (bytes.size() % kItemBytes != 0 || bytes.size() >= (1u << 20)) return nullptr;
+  Handle h = newHandle(static_cast<int32>(bytes.size()));
+  if (h && !bytes.empty()) std::memcpy(handleData(h), bytes.data(), bytes.size());
+  return h;
 }
 
 }  // namespace zvhost

@@ -4,6 +4,7 @@
 // actions and hands them back on playback.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/hostapi/hostapi.h"
@@ -24,6 +25,11 @@ WriteDescriptorProcs* descriptorWriteProcs();
 Handle makeDescriptor(const std::vector<DescriptorItem>& items);
 // The items of a descriptor handle (empty for null or malformed handles).
 std::vector<DescriptorItem> descriptorItems(Handle descriptor);
+
+// A descriptor kept in a file between host runs (recorded actions): the handle's
+// bytes as they are. Reading gives null for a missing or malformed file.
+bool writeDescriptorFile(Handle descriptor, const char* path);
+Handle readDescriptorFile(const char* path);
 
 inline DescriptorItem floatItem(DescriptorKeyID key, double v) { return {key, typeFloat, v, 0}; }
 inline DescriptorItem intItem(DescriptorKeyID key, int32 v) { return {key, typeInteger, 0.0, v}; }

@@ -3,6 +3,11 @@
 #include "platform/hostapi/descriptor_store.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/hostapi/host_handles.h"
 
@@ -84,6 +89,33 @@ TEST(HostHandles, LockCountsAndSizes) {
   EXPECT_EQ(zvhost::handleLockCount(h), 0);
   p->disposeProc(h);
   EXPECT_EQ(p->newProc(-1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DescriptorFile, SavedDescriptorsComeBackAndBadFilesAreRefused) {
+  char tmpl[] = "/tmp/zvdescXXXXXX";
+  std::string dir = mkdtemp(tmpl);
+  std::string path = dir + "/action.desc";
+  Handle h = zvhost::makeDescriptor({floatItem(zvFourCC("klq_"), 0.5), intItem(zvFourCC("kmod"), 1)});
+  ASSERT_TRUE(zvhost::writeDescriptorFile(h, path.c_str()));
+  Handle back = zvhost::readDescriptorFile(path.c_str());
+  ASSERT_NE(back, nullptr);
+  auto items = zvhost::descriptorItems(back);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].floatValue, 0.5);
+  EXPECT_EQ(items[1].intValue, 1);
+  FILE* f = fopen(path.c_str(), "ab");
+  fputc('x', f);  // no longer whole items
+  fclose(f);
+  EXPECT_EQ(zvhost::readDescriptorFile(path.c_str()), nullptr);
+  EXPECT_EQ(zvhost::readDescriptorFile((dir + "/missing").c_str()), nullptr);
+  zvhost::disposeHandle(h);
+  zvhost::disposeHandle(back);
+  std::remove(path.c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace
