@@ -2,6 +2,10 @@
 // element-wise min/max over arrays, which the compiler turns into SIMD code:
 //  - 3x3 squares: each column of three is sorted once, then the median is
 //    med3(max of lows, med3 of middles, min of highs) over three adjacent columns;
+//  - 5x5 and 7x7 squares: each column is sorted once (shared by K outputs), then
+//    a selection network merges the K sorted columns (odd-even merges with every
+//    exchange that cannot reach the middle rank removed);
+//  - crosses and 1-D masks (3, 5 or 9 samples): pruned exchange networks;
 //  - every other mask: forgetful selection. A working set of rank + 2 samples
 //    loses its minimum and maximum (neither can be the wanted rank) each time a
 //    new sample joins; the last few are sorted. Costs O(n^2) min/max per pixel
@@ -9,23 +13,73 @@
 #include "ipp_median.h"
 
 #include "ipp_filter_util.h"
+#include "ipp_median_networks.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace zvipp::filters;
 
+// Hot row kernels are built twice, for AVX2 and for the baseline, and picked at
+// load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ZV_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZV_SIMD_CLONES
+#endif
+#define ZV_FORCE_INLINE inline __attribute__((always_inline))
+
 namespace {
 
+using zvipp::filters::networks::exchange;
+using zvipp::filters::networks::lower;
+using zvipp::filters::networks::upper;
+
 template <class T>
-inline void sortPair(T* a, T* b, int len) {
+ZV_FORCE_INLINE void sortPair(T* __restrict a, T* __restrict b, int len) {
   for (int j = 0; j < len; ++j) {
     const T x = a[j];
     const T y = b[j];
-    a[j] = y < x ? y : x;
-    b[j] = y < x ? x : y;
+    a[j] = lower(x, y);
+    b[j] = upper(x, y);
   }
 }
+
+// Forgetful selection over one block of `len` pixels: sample i of pixel j is
+// planes[i][x0 + j]; `work` holds `first` slots of `stride` samples.
+template <class T>
+ZV_FORCE_INLINE void selectBlock(const T* const* planes, int n, int rank, int first, T* work,
+                                 int stride, int x0, T* out, int len) {
+  auto slot = [&](int i) { return work + size_t(i) * stride; };
+  int s = first;
+  for (int i = 0; i < s; ++i) std::copy_n(planes[i] + x0, len, slot(i));
+  int t = rank;
+  for (int next = s; next < n; ++next) {
+    // Lows to the front half, highs to the back half, then the extremes out.
+    const int half = s / 2;
+    for (int i = 0; i < half; ++i) sortPair(slot(i), slot(s - 1 - i), len);
+    for (int i = 1; i < (s + 1) / 2; ++i) sortPair(slot(0), slot(i), len);
+    for (int i = half; i < s - 1; ++i) sortPair(slot(i), slot(s - 1), len);
+    std::copy_n(planes[next] + x0, len, slot(0));  // the minimum leaves, a sample joins
+    --s;                                            // the maximum leaves
+    --t;
+  }
+  // Odd-even transposition sort of the few that remain.
+  for (int pass = 0; pass < s; ++pass)
+    for (int i = pass & 1; i + 1 < s; i += 2) sortPair(slot(i), slot(i + 1), len);
+  std::copy_n(slot(t), len, out);
+}
+
+#define ZV_SELECT_BLOCK(T)                                                                  \
+  ZV_SIMD_CLONES void selectBlockOf(const T* const* planes, int n, int rank, int first,     \
+                                    T* work, int stride, int x0, T* out, int len) {         \
+    selectBlock(planes, n, rank, first, work, stride, x0, out, len);                        \
+  }
+ZV_SELECT_BLOCK(Ipp8u)
+ZV_SELECT_BLOCK(Ipp16s)
+ZV_SELECT_BLOCK(Ipp32f)
+#undef ZV_SELECT_BLOCK
 
 // Selects, for each of `count` pixels, the sample of rank `rank` (0-based, in
 // ascending order) among the n samples planes[i][x], i = 0..n-1.
@@ -34,41 +88,18 @@ class RankSelector {
  public:
   static constexpr int kBlock = 256 / sizeof(T);
 
-  RankSelector(int n, int rank) : n_(n), rank_(rank) {
-    first_ = std::min(n, rank + 2);
+  RankSelector(int n, int rank) : n_(n), rank_(rank), first_(std::min(n, rank + 2)) {
     work_.resize(size_t(first_) * kBlock);
   }
 
   void run(const T* const* planes, T* out, int count) {
     for (int x0 = 0; x0 < count; x0 += kBlock) {
       const int len = std::min(kBlock, count - x0);
-      block(planes, x0, out + x0, len);
+      selectBlockOf(planes, n_, rank_, first_, work_.data(), kBlock, x0, out + x0, len);
     }
   }
 
  private:
-  T* slot(int i) { return work_.data() + size_t(i) * kBlock; }
-
-  void block(const T* const* planes, int x0, T* out, int len) {
-    int s = first_;
-    for (int i = 0; i < s; ++i) std::copy_n(planes[i] + x0, len, slot(i));
-    int t = rank_;
-    for (int next = s; next < n_; ++next) {
-      // Lows to the front half, highs to the back half, then the extremes out.
-      const int half = s / 2;
-      for (int i = 0; i < half; ++i) sortPair(slot(i), slot(s - 1 - i), len);
-      for (int i = 1; i < (s + 1) / 2; ++i) sortPair(slot(0), slot(i), len);
-      for (int i = half; i < s - 1; ++i) sortPair(slot(i), slot(s - 1), len);
-      std::copy_n(planes[next] + x0, len, slot(0));  // the minimum leaves, a sample joins
-      --s;                                            // the maximum leaves
-      --t;
-    }
-    // Odd-even transposition sort of the few that remain.
-    for (int pass = 0; pass < s; ++pass)
-      for (int i = pass & 1; i + 1 < s; i += 2) sortPair(slot(i), slot(i + 1), len);
-    std::copy_n(slot(t), len, out);
-  }
-
   int n_;
   int rank_;
   int first_;
@@ -78,36 +109,142 @@ class RankSelector {
 // 3x3 square median of one row; a, b, c are the rows above, at and below the
 // output row, pointing at the column left of output 0.
 template <class T>
-void median3x3Row(const T* a, const T* b, const T* c, T* out, int width, T* lo, T* mid, T* hi) {
+ZV_FORCE_INLINE void median3x3Row(const T* __restrict a, const T* __restrict b,
+                                  const T* __restrict c, T* __restrict out, int width,
+                                  T* __restrict lo, T* __restrict mid, T* __restrict hi) {
   const int wide = width + 2;
   for (int x = 0; x < wide; ++x) {
-    const T p = a[x], q = b[x], r = c[x];
-    const T pqLo = q < p ? q : p;
-    const T pqHi = q < p ? p : q;
-    lo[x] = r < pqLo ? r : pqLo;
-    const T top = r < pqLo ? pqLo : r;  // the larger of r and min(p, q)
-    hi[x] = top < pqHi ? pqHi : top;
-    mid[x] = top < pqHi ? top : pqHi;
+    T p = a[x], q = b[x], r = c[x];
+    exchange(p, q);  // p <= q
+    exchange(q, r);  // r is the maximum
+    exchange(p, q);  // p <= q <= r
+    lo[x] = p;
+    mid[x] = q;
+    hi[x] = r;
   }
   for (int x = 0; x < width; ++x) {
-    T l = lo[x];
-    l = l < lo[x + 1] ? lo[x + 1] : l;
-    l = l < lo[x + 2] ? lo[x + 2] : l;
-    T h = hi[x];
-    h = hi[x + 1] < h ? hi[x + 1] : h;
-    h = hi[x + 2] < h ? hi[x + 2] : h;
-    const T m0 = mid[x], m1 = mid[x + 1], m2 = mid[x + 2];
-    const T mLo = m1 < m0 ? m1 : m0;
-    const T mHi = m1 < m0 ? m0 : m1;
-    const T mTop = m2 < mLo ? mLo : m2;
-    const T m = mHi < mTop ? mHi : mTop;  // med3(m0, m1, m2)
-    // med3(l, m, h)
-    const T a2 = m < l ? m : l;
-    const T b2 = m < l ? l : m;
-    const T c2 = h < a2 ? a2 : h;
-    out[x] = b2 < c2 ? b2 : c2;
+    const T l = upper(upper(lo[x], lo[x + 1]), lo[x + 2]);
+    const T h = lower(lower(hi[x], hi[x + 1]), hi[x + 2]);
+    T m0 = mid[x], m1 = mid[x + 1], m2 = mid[x + 2];
+    exchange(m0, m1);
+    const T m = lower(upper(m0, m2), m1);  // med3(m0, m1, m2)
+    T l2 = l, m2b = m;
+    exchange(l2, m2b);
+    out[x] = lower(upper(l2, h), m2b);  // med3(l, m, h)
   }
 }
+
+// K x K square median (K = 5 or 7) of one row; rows[0..K-1] are the source rows,
+// pointing at the column K/2 left of output 0; `lines` holds K scratch lines of
+// `stride` >= width + K - 1 samples: line r gets rank r of each sorted column.
+template <class T, int K, size_t... I>
+ZV_FORCE_INLINE T selectSortedColumns(const T* __restrict s, int stride, int x,
+                                      std::index_sequence<I...>) {
+  using namespace zvipp::filters::networks;
+  if constexpr (K == 5)
+    return medianOfSortedColumns5<T>(s[(I % K) * stride + x + int(I / K)]...);
+  else
+    return medianOfSortedColumns7<T>(s[(I % K) * stride + x + int(I / K)]...);
+}
+
+// Sorts the columns of seven rows into seven lines of ranks.
+template <class T>
+ZV_FORCE_INLINE void sortColumns7(const T* __restrict r0, const T* __restrict r1,
+                                  const T* __restrict r2, const T* __restrict r3,
+                                  const T* __restrict r4, const T* __restrict r5,
+                                  const T* __restrict r6, T* __restrict l0, T* __restrict l1,
+                                  T* __restrict l2, T* __restrict l3, T* __restrict l4,
+                                  T* __restrict l5, T* __restrict l6, int wide) {
+  using namespace zvipp::filters::networks;
+  for (int x = 0; x < wide; ++x) {
+    T v0 = r0[x], v1 = r1[x], v2 = r2[x], v3 = r3[x], v4 = r4[x], v5 = r5[x], v6 = r6[x];
+    sort7(v0, v1, v2, v3, v4, v5, v6);
+    l0[x] = v0;
+    l1[x] = v1;
+    l2[x] = v2;
+    l3[x] = v3;
+    l4[x] = v4;
+    l5[x] = v5;
+    l6[x] = v6;
+  }
+}
+
+template <class T, int K>
+ZV_FORCE_INLINE void medianSquareRow(const T* const* rows, T* __restrict out, int width,
+                                     T* __restrict lines, int stride) {
+  using namespace zvipp::filters::networks;
+  const int wide = width + K - 1;
+  const T* __restrict r0 = rows[0];
+  const T* __restrict r1 = rows[1];
+  const T* __restrict r2 = rows[2];
+  const T* __restrict r3 = rows[3];
+  const T* __restrict r4 = rows[4];
+  if constexpr (K == 5) {
+    for (int x = 0; x < wide; ++x) {
+      T v0 = r0[x], v1 = r1[x], v2 = r2[x], v3 = r3[x], v4 = r4[x];
+      sort5(v0, v1, v2, v3, v4);
+      lines[x] = v0;
+      lines[stride + x] = v1;
+      lines[2 * stride + x] = v2;
+      lines[3 * stride + x] = v3;
+      lines[4 * stride + x] = v4;
+    }
+  } else {
+    sortColumns7(r0, r1, r2, r3, r4, rows[5], rows[6], lines, lines + stride, lines + 2 * stride,
+                 lines + 3 * stride, lines + 4 * stride, lines + 5 * stride, lines + 6 * stride,
+                 wide);
+  }
+  const T* __restrict s = lines;
+  for (int x = 0; x < width; ++x)
+    out[x] = selectSortedColumns<T, K>(s, stride, x, std::make_index_sequence<K * K>());
+}
+
+// Median of N = 3, 5 or 9 samples planes[i][x] per pixel, by exchange network.
+template <class T, int N, size_t... I>
+ZV_FORCE_INLINE void medianPlanesRow(const T* const* planes, T* __restrict out, int width,
+                                     std::index_sequence<I...>) {
+  using namespace zvipp::filters::networks;
+  const T* __restrict p[N] = {planes[I]...};
+  for (int x = 0; x < width; ++x) {
+    if constexpr (N == 3)
+      out[x] = median3<T>(p[I][x]...);
+    else if constexpr (N == 5)
+      out[x] = median5<T>(p[I][x]...);
+    else
+      out[x] = median9<T>(p[I][x]...);
+  }
+}
+
+#define ZV_ROW_KERNELS(T)                                                                   \
+  ZV_SIMD_CLONES void median3x3RowOf(const T* a, const T* b, const T* c, T* out, int width, \
+                                     T* lo, T* mid, T* hi) {                                \
+    median3x3Row(a, b, c, out, width, lo, mid, hi);                                         \
+  }                                                                                         \
+  ZV_SIMD_CLONES void median5x5RowOf(const T* const* rows, T* out, int width, T* lines,     \
+                                     int stride) {                                          \
+    medianSquareRow<T, 5>(rows, out, width, lines, stride);                                 \
+  }                                                                                         \
+  ZV_SIMD_CLONES void median7x7RowOf(const T* const* rows, T* out, int width, T* lines,     \
+                                     int stride) {                                          \
+    medianSquareRow<T, 7>(rows, out, width, lines, stride);                                 \
+  }
+ZV_ROW_KERNELS(Ipp8u)
+ZV_ROW_KERNELS(Ipp16s)
+ZV_ROW_KERNELS(Ipp32f)
+#undef ZV_ROW_KERNELS
+
+#define ZV_PLANE_KERNELS(T)                                                                 \
+  ZV_SIMD_CLONES void medianPlanesRowOf(const T* const* planes, int n, T* out, int width) { \
+    if (n == 3)                                                                             \
+      medianPlanesRow<T, 3>(planes, out, width, std::make_index_sequence<3>());             \
+    else if (n == 5)                                                                        \
+      medianPlanesRow<T, 5>(planes, out, width, std::make_index_sequence<5>());             \
+    else                                                                                    \
+      medianPlanesRow<T, 9>(planes, out, width, std::make_index_sequence<9>());             \
+  }
+ZV_PLANE_KERNELS(Ipp8u)
+ZV_PLANE_KERNELS(Ipp16s)
+#undef ZV_PLANE_KERNELS
 
 template <class T>
 IppStatus medianRect(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi,
@@ -119,11 +256,26 @@ IppStatus medianRect(const T* src, int srcStep, T* dst, int dstStep, IppiSize ro
   const int w = roi.width;
   if (mask.width == 3 && mask.height == 3) {
     std::vector<T> scratch(3 * size_t(w + 2));
+    T* lines = scratch.data();
     for (int y = 0; y < roi.height; ++y) {
       const int top = y - anchor.y;
-      median3x3Row(rowAt(src, srcStep, top) - anchor.x, rowAt(src, srcStep, top + 1) - anchor.x,
-                   rowAt(src, srcStep, top + 2) - anchor.x, rowAt(dst, dstStep, y), w,
-                   scratch.data(), scratch.data() + (w + 2), scratch.data() + 2 * (w + 2));
+      median3x3RowOf(rowAt(src, srcStep, top) - anchor.x, rowAt(src, srcStep, top + 1) - anchor.x,
+                     rowAt(src, srcStep, top + 2) - anchor.x, rowAt(dst, dstStep, y), w, lines,
+                     lines + (w + 2), lines + 2 * (w + 2));
+    }
+    return ippStsNoErr;
+  }
+  if ((mask.width == 5 && mask.height == 5) || (mask.width == 7 && mask.height == 7)) {
+    const int k = mask.width;
+    const int stride = (w + k - 1 + 15) & ~15;
+    std::vector<T> scratch(size_t(k) * stride);
+    for (int y = 0; y < roi.height; ++y) {
+      const T* rows[7];
+      for (int j = 0; j < k; ++j) rows[j] = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
+      if (k == 5)
+        median5x5RowOf(rows, rowAt(dst, dstStep, y), w, scratch.data(), stride);
+      else
+        median7x7RowOf(rows, rowAt(dst, dstStep, y), w, scratch.data(), stride);
     }
     return ippStsNoErr;
   }
@@ -148,12 +300,11 @@ struct Offset {
 template <class T>
 IppStatus medianOffsets(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi,
                         const Offset* offsets, int n) {
-  RankSelector<T> selector(n, n / 2);
-  std::vector<const T*> planes(n);
+  const T* planes[9];
   for (int y = 0; y < roi.height; ++y) {
     for (int i = 0; i < n; ++i)
       planes[i] = rowAt(src, srcStep, y + offsets[i].dy) + offsets[i].dx;
-    selector.run(planes.data(), rowAt(dst, dstStep, y), roi.width);
+    medianPlanesRowOf(planes, n, rowAt(dst, dstStep, y), roi.width);
   }
   return ippStsNoErr;
 }
