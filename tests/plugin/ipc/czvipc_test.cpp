@@ -38,7 +38,7 @@ struct CreateCase {
 };
 class CreateBytes : public CZVIPCTest, public ::testing::WithParamInterface<CreateCase> {};
 
-TEST_P(CreateBytes, FilesInfoAndGuardsAsSpecified) {
+TEST_P(CreateBytes, FilesInfoAndGuardsOfANewBlock) {
   const std::uint64_t count = GetParam().count;
   CZVIPC<std::uint8_t> block("__zelvoBrivo_rgb", count);
   EXPECT_EQ(fileSize("__zelvoBrivo_rgb"), count + 16);
