@@ -1,14 +1,73 @@
 // Row and column filters (correlation anchored at the given tap) with float and
-// integer kernels. Each output row is accumulated tap by tap over the whole row,
-// so every pass is a contiguous multiply-add that the compiler vectorises.
+// integer kernels. Odd kernels of up to 17 taps run a kernel with the tap count
+// fixed at compile time (all taps in registers, pixels vectorised, built for AVX2
+// and the baseline); other lengths accumulate tap by tap over the whole row.
+// Sums always run from tap 0 upwards, so every path gives the same result.
 #include "ipp_filter_separable.h"
 
 #include "ipp_filter_util.h"
 
+#include <cstddef>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ZV_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZV_SIMD_CLONES
+#endif
+#define ZV_FORCE_INLINE inline __attribute__((always_inline))
 
 namespace zvipp::filters {
 namespace {
+
+// acc[x] = sum_t taps[t] * s[x + t * tapStride] for a compile-time tap count.
+// (The index pack runs over taps 1 .. N-1.)
+template <class Acc, class T, size_t... I>
+ZV_FORCE_INLINE void fixedTaps(const T* __restrict s, std::ptrdiff_t tapStride,
+                               Acc* __restrict acc, int width, const Acc* taps,
+                               std::index_sequence<I...>) {
+  const Acc k0 = taps[0];
+  const Acc k[] = {taps[I + 1]...};
+  for (int x = 0; x < width; ++x) {
+    Acc sum = k0 * Acc(s[x]);
+    ((sum += k[I] * Acc(s[x + std::ptrdiff_t(I + 1) * tapStride])), ...);
+    acc[x] = sum;
+  }
+}
+
+// Returns false when the tap count has no fixed kernel.
+template <class Acc, class T>
+ZV_FORCE_INLINE bool fixedLine(const T* s, std::ptrdiff_t tapStride, Acc* acc, int width,
+                               const Acc* taps, int n) {
+  switch (n) {
+#define ZV_TAPS(N) \
+  case N:          \
+    fixedTaps<Acc, T>(s, tapStride, acc, width, taps, std::make_index_sequence<N - 1>()); \
+    return true;
+    ZV_TAPS(3) ZV_TAPS(5) ZV_TAPS(7) ZV_TAPS(9) ZV_TAPS(11) ZV_TAPS(13) ZV_TAPS(15) ZV_TAPS(17)
+#undef ZV_TAPS
+    default:
+      return false;
+  }
+}
+
+ZV_SIMD_CLONES bool fixedLineOf(const Ipp32f* s, std::ptrdiff_t st, float* acc, int w,
+                                const float* k, int n) {
+  return fixedLine(s, st, acc, w, k, n);
+}
+ZV_SIMD_CLONES bool fixedLineOf(const Ipp16s* s, std::ptrdiff_t st, float* acc, int w,
+                                const float* k, int n) {
+  return fixedLine(s, st, acc, w, k, n);
+}
+ZV_SIMD_CLONES bool fixedLineOf(const Ipp8u* s, std::ptrdiff_t st, float* acc, int w,
+                                const float* k, int n) {
+  return fixedLine(s, st, acc, w, k, n);
+}
+ZV_SIMD_CLONES bool fixedLineOf(const Ipp8u* s, std::ptrdiff_t st, int32_t* acc, int w,
+                                const int32_t* k, int n) {
+  return fixedLine(s, st, acc, w, k, n);
+}
 
 IppStatus checkKernel(const void* kernel, int kernelSize, int anchor) {
   if (!kernel) return ippStsNullPtrErr;
@@ -30,6 +89,14 @@ struct RoundReciprocal8u {  // 8u: reciprocal multiply or rounding shift, ties t
 // output 0 for tap k) into acc[0..width).
 template <class Acc, class T, class Lines>
 inline void accumulate(Acc* acc, int width, const Acc* taps, int kernelSize, Lines lines) {
+  if (kernelSize > 1) {
+    // Taps lie a fixed distance apart (one sample or one row): the fixed kernels.
+    const auto first = reinterpret_cast<const char*>(lines(0));
+    const std::ptrdiff_t bytes = reinterpret_cast<const char*>(lines(1)) - first;
+    if (bytes % std::ptrdiff_t(sizeof(T)) == 0 &&
+        fixedLineOf(lines(0), bytes / std::ptrdiff_t(sizeof(T)), acc, width, taps, kernelSize))
+      return;
+  }
   {
     const T* s = lines(0);
     const Acc k = taps[0];
