@@ -1,21 +1,18 @@
 # Throughput benchmark of the filter primitives; compares with OpenCV when its
 # core and imgproc modules are installed (benchmark-only, optional).
-find_package(benchmark REQUIRED)
-add_executable(ipp_filters_bench ${CMAKE_CURRENT_LIST_DIR}/ipp_filters_bench.cpp)
-target_link_libraries(ipp_filters_bench PRIVATE zvipp_filters benchmark::benchmark)
-find_package(OpenCV QUIET COMPONENTS core imgproc)
-if(OpenCV_FOUND)
-  target_compile_definitions(ipp_filters_bench PRIVATE ZV_BENCH_WITH_OPENCV)
-  target_link_libraries(ipp_filters_bench PRIVATE opencv_core opencv_imgproc)
-  target_include_directories(ipp_filters_bench SYSTEM PRIVATE ${OpenCV_INCLUDE_DIRS})
-else()
-  # Debian's core/imgproc development packages ship no CMake package file.
-  find_path(ZV_OPENCV_INCLUDE opencv2/imgproc.hpp PATH_SUFFIXES opencv4)
-  find_library(ZV_OPENCV_CORE opencv_core)
-  find_library(ZV_OPENCV_IMGPROC opencv_imgproc)
-  if(ZV_OPENCV_INCLUDE AND ZV_OPENCV_CORE AND ZV_OPENCV_IMGPROC)
-    target_compile_definitions(ipp_filters_bench PRIVATE ZV_BENCH_WITH_OPENCV)
-    target_include_directories(ipp_filters_bench SYSTEM PRIVATE ${ZV_OPENCV_INCLUDE})
-    target_link_libraries(ipp_filters_bench PRIVATE ${ZV_OPENCV_IMGPROC} ${ZV_OPENCV_CORE})
+find_package(benchmark QUIET)
+if(TARGET zvipp_filters AND TARGET benchmark::benchmark)
+  add_executable(zvbench_ipp_filters ${CMAKE_CURRENT_LIST_DIR}/ipp_filters_bench.cpp)
+  target_link_libraries(zvbench_ipp_filters PRIVATE zvipp_filters benchmark::benchmark)
+  # Debian's core/imgproc development packages ship no CMake package file, so the
+  # headers and libraries are looked up directly.
+  find_path(ZV_OPENCV_IMGPROC_INCLUDE opencv2/imgproc.hpp PATH_SUFFIXES opencv4)
+  find_library(ZV_OPENCV_CORE_LIBRARY opencv_core)
+  find_library(ZV_OPENCV_IMGPROC_LIBRARY opencv_imgproc)
+  if(ZV_OPENCV_IMGPROC_INCLUDE AND ZV_OPENCV_CORE_LIBRARY AND ZV_OPENCV_IMGPROC_LIBRARY)
+    target_compile_definitions(zvbench_ipp_filters PRIVATE ZV_BENCH_WITH_OPENCV)
+    target_include_directories(zvbench_ipp_filters SYSTEM PRIVATE ${ZV_OPENCV_IMGPROC_INCLUDE})
+    target_link_libraries(zvbench_ipp_filters PRIVATE ${ZV_OPENCV_IMGPROC_LIBRARY}
+                          ${ZV_OPENCV_CORE_LIBRARY})
   endif()
 endif()
