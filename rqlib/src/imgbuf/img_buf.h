@@ -148,10 +148,140 @@ public:
   void extendBorders(int left, int right, int top, int bottom)
     requires(C == 1);
 
-  // ---- filters
-  // Separable 7-tap Gaussian in place (float planes), kernels from gaussKernel7, vertical
-  // pass first. The top and bottom 3 rows are smoothed horizontally only and the left
-  // and right 3 columns keep their values. Returns 1.
+  // ---- separable Gaussian smoothing (img_buf_gauss.cpp). Every form runs the vertical
+  // pass into a work plane whose outer rows are the plane's own rows, then the
+  // horizontal pass back; a direction whose sigma is at or below 0.4 is copied instead.
+  // The outer rows are thus smoothed horizontally only and the outer columns keep their
+  // values. Caller work planes are brought to the plane's size by the target rule.
+  //
+  // Float planes: 7 taps from gaussKernel7 per direction; returns 1.
   int gaussSmooth(float sigmaX, float sigmaY)
+    requires(C == 1 && (std::is_same_v<T, float> || std::is_same_v<T, short> ||
+                        std::is_same_v<T, unsigned char>));
+  // 8-bit and 16-bit planes: 9-tap integer kernels (gaussKernelInt, divisor = their sum);
+  // 0 without touching anything when both directions are skipped, else 1.
+  int gaussSmooth(float sigmaX, float sigmaY, ImgBuf& work)
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
+  // Float plane filtered through 16 bits (rounded, saturated) with integer kernels of
+  // 2 floor(2 sy) + 3 vertical and 2 floor(2 sx) + 1 horizontal taps, clamped to 5..17;
+  // returns the larger radius used, 0 when both directions are skipped.
+  int gaussSmoothVia16(float sigmaX, float sigmaY)
     requires(C == 1 && std::is_same_v<T, float>);
+  int gaussSmooth16(float sigmaX, float sigmaY)
+    requires(C == 1 && std::is_same_v<T, float>)
+  {
+    return gaussSmoothVia16(sigmaX, sigmaY);
+  }
+
+  // ---- medians (img_buf_median.cpp). Type 1: 3 x 3 cross, 2: 3 x 3, 3: 5 x 5, 4: 7 x 7;
+  // any other type filters nothing. The outer ring of the mask's radius keeps its values.
+  // Float planes are filtered through 16 bits (and so come back rounded). Return 1.
+  int median(int type)
+    requires(C == 1);
+  int median(int type, ImgBuf& work)
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
+  // Separable medians in place: border strips copied into work, first pass into work,
+  // second pass back; border 1 (3 x 3) or 2.
+  int median3Sep(ImgBuf& work)
+    requires(C == 1 && std::is_same_v<T, unsigned char>);
+  int median5Sep(ImgBuf& work)
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
+  int median35Sep(ImgBuf& work)
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
+  int median5SepHV(ImgBuf& work)
+    requires(C == 1 && std::is_same_v<T, short>);
+  int medianSep3x3(ImgBuf& work)
+    requires(C == 1 && std::is_same_v<T, unsigned char>)
+  {
+    return median3Sep(work);
+  }
+  int medianSep5x5(ImgBuf& work)
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>))
+  {
+    return median5Sep(work);
+  }
+  int medianSep5x3(ImgBuf& work)
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>))
+  {
+    return median35Sep(work);
+  }
+  int medianSep5x5HV(ImgBuf& work)
+    requires(C == 1 && std::is_same_v<T, short>)
+  {
+    return median5SepHV(work);
+  }
+
+  // ---- grey-level morphology on 8-bit planes (img_buf_morphology.cpp); windows of
+  // (2 rx + 1) x (2 ry + 1) centred on each interior pixel.
+  // Border strips of this plane copied into dst, the local maximum (minimum) into dst's
+  // interior; returns the primitive's status.
+  int maxFilter(ImgBuf& dst, int rx, int ry)
+    requires(C == 1 && std::is_same_v<T, unsigned char>);
+  int minFilter(ImgBuf& dst, int rx, int ry)
+    requires(C == 1 && std::is_same_v<T, unsigned char>);
+  int dilateTo(ImgBuf& dst, int rx, int ry)
+    requires(C == 1 && std::is_same_v<T, unsigned char>)
+  {
+    return maxFilter(dst, rx, ry);
+  }
+  int erodeTo(ImgBuf& dst, int rx, int ry)
+    requires(C == 1 && std::is_same_v<T, unsigned char>)
+  {
+    return minFilter(dst, rx, ry);
+  }
+  // Local maximum into work, then the local minimum of work written into this plane at
+  // (dx, dy); returns the minimum pass's status.
+  int closeMinMax(ImgBuf& work, int rx, int ry, int dx, int dy)
+    requires(C == 1 && std::is_same_v<T, unsigned char>);
+  int close(ImgBuf& work, int rx, int ry, int dx, int dy)
+    requires(C == 1 && std::is_same_v<T, unsigned char>)
+  {
+    return closeMinMax(work, rx, ry, dx, dy);
+  }
+  // Each interior pixel moves to the local maximum when it lies above the rounded
+  // mid-range, else (ties included) to the local minimum. Returns 1.
+  int toggleMinMax(int rx, int ry, ImgBuf& minWork, ImgBuf& maxWork, ImgBuf& mask)
+    requires(C == 1 && std::is_same_v<T, unsigned char>);
+  int toggle(int rx, int ry, ImgBuf& minWork, ImgBuf& maxWork, ImgBuf& mask)
+    requires(C == 1 && std::is_same_v<T, unsigned char>)
+  {
+    return toggleMinMax(rx, ry, minWork, maxWork, mask);
+  }
+
+  // ---- fixed 3 x 3 Gaussian into dst (target rule); a newly allocated dst gets this
+  // plane's outer ring, an existing one keeps its own. Returns 1.
+  int gauss3x3(ImgBuf& dst) const
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
+
+  // ---- detail boost of 16-bit planes (img_buf_unsharp.cpp): blur + base x detail +
+  // the detail scaled by (amount - base) and shrunk toward 0 by that times threshold.
+  int unsharpMaskCored(float sigmaX, float sigmaY, float amount, float threshold, float base)
+    requires(C == 1 && std::is_same_v<T, short>);
+  int sharpenThreshold(const float sigma[2], float amount, float threshold, float base)
+    requires(C == 1 && std::is_same_v<T, short>)
+  {
+    return unsharpMaskCored(sigma[0], sigma[1], amount, threshold, base);
+  }
+
+  // ---- per-pixel selection (img_buf_select.cpp); masks are 0/255 planes of at least the
+  // compared size; sizes that do not fit throw std::invalid_argument.
+  // dst becomes the per-pixel maximum (minimum) of dst and this plane.
+  void maxInto(ImgBuf& dst, ImgBuf<unsigned char, 1>& mask) const
+    requires(C == 1 && std::is_same_v<T, unsigned char>);
+  void minInto(ImgBuf& dst, ImgBuf<unsigned char, 1>& mask) const
+    requires(C == 1 && std::is_same_v<T, unsigned char>);
+  // The same with the block of dst's size that starts at (x, y) of this plane.
+  void maxInto(int x, int y, ImgBuf& dst, ImgBuf<unsigned char, 1>& mask) const
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
+  void minInto(int x, int y, ImgBuf& dst, ImgBuf<unsigned char, 1>& mask) const
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
+  // levels: count planes kept in ascending order per pixel; this plane is inserted and
+  // the largest value drops out (an equal level stays in front).
+  void insertSorted(ImgBuf* levels, int count, ImgBuf<unsigned char, 1>& mask) const
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
 };
+
+// Separable 17-tap normalised Gaussian of src into dst's interior (8-pixel frame not
+// written); type 1..5 selects sigma 1, 2.5, 4, 2, 5, any other type does nothing.
+// dst and work must be at least src's size.
+void gaussFilter17(const ImgBuf<float, 1>& src, ImgBuf<float, 1>& dst, int type, ImgBuf<float, 1>& work);

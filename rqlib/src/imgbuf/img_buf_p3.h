@@ -90,6 +90,73 @@ public:
   // ---- borders: ImgBuf::fillBorders on each plane
   void fillBorders(int top, int bottom, int left, int right);
 
+  // ---- separable Gaussian smoothing (img_buf_gauss.cpp), rules as for ImgBuf.
+  // Each plane i in place with its own pair (sigmaX[i], sigmaY[i]), 9-tap integer
+  // kernels, one work plane reused. 8-bit: always 1; 16-bit: 0 when all six sigmas are
+  // skipped (nothing touched), else 1.
+  int gaussSmooth(const float sigmaX[3], const float sigmaY[3], ImgBuf<T, 1>& work)
+    requires(std::is_same_v<T, short> || std::is_same_v<T, unsigned char>);
+  int gaussSmooth(const float sigmaX[3], const float sigmaY[3])
+    requires(std::is_same_v<T, short>);
+  // Float planes into dst (target rule), one sigma for both directions, kernels of
+  // 2 floor(1.5 sigma) + 3 taps clamped to 5..17; 0 when sigma is skipped (dst
+  // untouched), else 1. dst's outer columns take the source's values.
+  int gaussSmooth(ImgBufP3& dst, float sigma, ImgBuf<T, 1>& work) const
+    requires(std::is_same_v<T, float>);
+  int gaussSmoothTo(ImgBufP3& dst, float sigma, ImgBuf<T, 1>& work) const
+    requires(std::is_same_v<T, float>)
+  {
+    return gaussSmooth(dst, sigma, work);
+  }
+  // The same with an own three-plane work image, one plane per parallel iteration.
+  int guassFilter(ImgBufP3& dst, float sigma) const
+    requires(std::is_same_v<T, float>);
+  int gaussSmoothTo(ImgBufP3& dst, float sigma) const
+    requires(std::is_same_v<T, float>)
+  {
+    return guassFilter(dst, sigma);
+  }
+  // Plane 0 of an 8-bit image, 9-tap, into dst through work; 0 when both directions are
+  // skipped (plane 0 then copied into dst), else 1.
+  int gaussLuma(float sigmaX, float sigmaY, ImgBuf<T, 1>& dst, ImgBuf<T, 1>& work) const
+    requires(std::is_same_v<T, unsigned char>);
+  int gaussSmoothPlane0To(float sigmaX, float sigmaY, ImgBuf<T, 1>& dst, ImgBuf<T, 1>& work) const
+    requires(std::is_same_v<T, unsigned char>)
+  {
+    return gaussLuma(sigmaX, sigmaY, dst, work);
+  }
+
+  // ---- medians (img_buf_median.cpp): 16-bit planes with one type, float planes through
+  // 16 bits with a type per plane. Return 1.
+  int median(int type)
+    requires(std::is_same_v<T, short>);
+  int median(const int types[3])
+    requires(std::is_same_v<T, float>);
+
+  // ---- fixed Gaussians of 8-bit planes (img_buf_gauss_fixed.cpp); returns 1.
+  int gauss3x3(ImgBuf<T, 1>& dst) const  // plane 0
+    requires(std::is_same_v<T, unsigned char>);
+  int gauss5x5(ImgBuf<T, 1>& dst) const  // plane 0
+    requires(std::is_same_v<T, unsigned char>);
+  int gauss5x5(ImgBufP3& dst) const  // every plane
+    requires(std::is_same_v<T, unsigned char>);
+  int gauss5x5Planes(ImgBufP3& dst) const
+    requires(std::is_same_v<T, unsigned char>)
+  {
+    return gauss5x5(dst);
+  }
+
+  // ---- selection (img_buf_select.cpp)
+  // dst_i = (this_i x weight + dst_i x dstWeight) / 255, rounded; acc is a float work plane.
+  void blendInto(const ImgBuf<unsigned char, 1>& weight, ImgBufP3& dst, const ImgBuf<unsigned char, 1>& dstWeight,
+                 ImgBuf<float, 1>& acc) const
+    requires(std::is_same_v<T, unsigned char>);
+  // Plane 0 of the block at (x, y) decides; all three planes are copied where it does.
+  void maxInto(int x, int y, ImgBufP3& dst, ImgBuf<unsigned char, 1>& mask) const
+    requires(std::is_same_v<T, unsigned char>);
+  void minInto(int x, int y, ImgBufP3& dst, ImgBuf<unsigned char, 1>& mask) const
+    requires(std::is_same_v<T, unsigned char>);
+
 private:
   void take(ImgBufP3& other) noexcept {
     for (int i = 0; i < 3; ++i) {
@@ -102,3 +169,26 @@ private:
     other.size = ImgSize();
   }
 };
+
+// ---- unsharp masks (img_buf_unsharp.cpp)
+
+// Work planes of the unsharp masks: blur, positive difference, negative difference.
+// Re-allocated (all three) whenever the first plane's size differs from the image's,
+// otherwise reused from call to call.
+template <class T>
+struct UnsharpWork {
+  ImgBuf<T, 1> plane[3];
+};
+
+// Each plane with amounts[i] > 1.05 becomes blur + g/32 (plane - blur), g = trunc(min(a, 8)
+// x 32) (8-bit: capped by the library's revision), blur the fixed 5 x 5 (use5x5) or
+// 3 x 3 Gaussian; the outer ring keeps its values.
+template <class T>
+void unsharpMask3(UnsharpWork<T>& work, ImgBufP3<T>& image, const float amounts[3], bool use5x5);
+template <class T>
+void unsharpMask(UnsharpWork<T>& work, ImgBuf<T, 1>& image, float amount, bool use5x5);
+// The same with the work planes as an array of three records.
+template <class T>
+void unsharpMask3(ImgBuf<T, 1> (&work)[3], ImgBufP3<T>& image, const float amounts[3], bool use5x5);
+template <class T>
+void unsharpMask(ImgBuf<T, 1> (&work)[3], ImgBuf<T, 1>& image, float amount, bool use5x5);
