@@ -1,0 +1,552 @@
+// Block tiling: the tile plan and the walk, blend ramps, bit-exact identity runs through
+// BlockProcC3P3 (8/16-bit, interleaved/planar, in place and out of place, many sizes),
+// tile-by-tile filtering against the whole image, the 16-bit clamp, the strip buffer
+// through the caller's callbacks with its guard byte, and refused calls.
+#include "zvutils/block_tiling.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace {
+
+// ---- planTiles --------------------------------------------------------------------------------
+
+struct PlanCase {
+  const char* name;
+  int length, block;
+  float overlap;
+  int count, size, step;
+};
+
+class PlanTiles : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanTiles, CountSizeAndStep) {
+  const PlanCase& c = GetParam();
+  int size = -1, step = -1;
+  EXPECT_EQ(planTiles(c.length, c.block, c.overlap, &size, &step), c.count);
+  EXPECT_EQ(size, c.size);
+  EXPECT_EQ(step, c.step);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanTiles,
+    ::testing::Values(PlanCase{"main5000", 5000, 2048, 0.4f, 4, 2048, 985},
+                      PlanCase{"prepass2000", 2000, 1024, 1.0f / 64, 2, 1024, 1008},
+                      PlanCase{"oneTile1500", 1500, 1024, 1.0f / 64, 1, 1504, 1504},
+                      PlanCase{"oneTile300", 300, 512, 0.08203125f, 1, 304, 304},
+                      PlanCase{"oneTile200", 200, 512, 0.08203125f, 1, 208, 208},
+                      PlanCase{"oneTileExact", 16, 512, 0.4f, 1, 16, 16},
+                      PlanCase{"justUnderOneAndHalf", 3071, 2048, 0.4f, 1, 3072, 3072},
+                      PlanCase{"twoTiles3500", 3500, 2048, 0.4f, 2, 2928, 1760},
+                      PlanCase{"twoTilesNoiseReduction", 1000, 512, 0.08203125f, 2, 544, 512}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Walks the tile origins along one axis with the tiler's own rule.
+std::vector<int> walkAxis(int length, int block, float overlap) {
+  BlockProcC3P3 bp(false);
+  std::vector<unsigned char> img(std::size_t(length) * 3, 0);
+  EXPECT_TRUE(bp.init(PS_RGB8, img.data(), length * 3, img.data(), length * 3, length, 1, block,
+                      block, overlap, nullptr, nullptr, nullptr));
+  std::vector<int> starts;
+  while (bp.getBlockC3()) {
+    starts.push_back(bp.curX);
+    EXPECT_EQ(bp.setBlock(), 1);
+  }
+  return starts;
+}
+
+TEST(TileWalk, StatedStartPositions) {
+  EXPECT_EQ(walkAxis(5000, 2048, 0.4f), (std::vector<int>{0, 985, 1970, 2952}));
+  EXPECT_EQ(walkAxis(2000, 1024, 1.0f / 64), (std::vector<int>{0, 976}));
+  EXPECT_EQ(walkAxis(1500, 1024, 1.0f / 64), (std::vector<int>{0}));
+}
+
+// Over many lengths: tiles are multiples of 16, overlap their neighbours and the last one
+// ends at the edge (or the only one covers it).
+TEST(TileWalk, CoversEveryLengthWithOverlappingTiles) {
+  for (float overlap : {0.4f, 1.0f / 64, 0.08203125f}) {
+    for (int length = 1; length < 700; length += 11) {
+      int size, step;
+      const int n = planTiles(length, 128, overlap, &size, &step);
+      ASSERT_EQ(size % 16, 0);
+      ASSERT_GE(n, 1);
+      const std::vector<int> starts = walkAxis(length, 128, overlap);
+      ASSERT_FALSE(starts.empty());
+      ASSERT_EQ(starts.front(), 0);
+      for (std::size_t i = 1; i < starts.size(); ++i) {
+        ASSERT_GT(starts[i], starts[i - 1]);
+        ASSERT_LE(starts[i], starts[i - 1] + size) << "gap at length " << length;
+      }
+      if (starts.size() > 1) {
+        ASSERT_EQ(starts.back() + size, length);
+      } else {
+        ASSERT_GE(size, length);
+      }
+    }
+  }
+}
+
+// ---- makeBlendRamp -----------------------------------------------------------------------------
+
+struct RampCase {
+  const char* name;
+  int n;
+  float shape;
+  std::vector<float> expected;
+  float tolerance;
+};
+
+class BlendRamp : public ::testing::TestWithParam<RampCase> {};
+
+TEST_P(BlendRamp, Weights) {
+  const RampCase& c = GetParam();
+  const std::vector<float> w = makeBlendRamp(c.n, c.shape);
+  ASSERT_EQ(w.size(), c.expected.size());
+  for (std::size_t k = 0; k < w.size(); ++k) EXPECT_NEAR(w[k], c.expected[k], c.tolerance) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlendRamp,
+    ::testing::Values(RampCase{"negative", -3, -0.05f, {1.0f}, 0.0f},
+                      RampCase{"zero", 0, -0.05f, {1.0f}, 0.0f},
+                      RampCase{"one", 1, -0.05f, {0.5f}, 0.0f},
+                      RampCase{"two", 2, -0.05f, {0.33333f, 0.66667f}, 0.0f},
+                      RampCase{"three", 3, -0.05f, {0.25f, 0.5f, 0.75f}, 0.0f},
+                      RampCase{"four", 4, -0.05f, {0.0f, 0.5f, 1.0f, 1.0f}, 1e-6f},
+                      RampCase{"eight", 8, -0.05f, {0.0f, 0.0474f, 0.217f, 0.5f, 0.783f, 0.9526f, 1.0f, 1.0f}, 1e-3f},
+                      RampCase{"linearZeroShape", 5, 0.0f, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, 1e-6f},
+                      RampCase{"linearPositive", 3 + 2, 0.3f, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, 1e-6f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BlendRampShape, SCurveFromZeroToOneForManySizes) {
+  for (int n = 4; n < 300; n += 13) {
+    const std::vector<float> w = makeBlendRamp(n, -0.05f);
+    ASSERT_EQ(w.front(), 0.0f);
+    ASSERT_EQ(w.back(), 1.0f);
+    for (int k = 1; k < n; ++k) ASSERT_GE(w[k], w[k - 1]);
+    // the window ends at 0, so the last two weights are 1 and the curve is symmetric
+    // over the first n - 1 positions
+    ASSERT_EQ(w[n - 2], 1.0f);
+    for (int k = 0; k <= n - 2; ++k) ASSERT_NEAR(w[k] + w[n - 2 - k], 1.0f, 1e-5f) << "symmetric S";
+  }
+}
+
+// ---- host images for the tiler --------------------------------------------------------------------
+
+struct Host {
+  int type, width, height, rowBytes;
+  std::vector<unsigned char> bytes;
+  Host(int t, int w, int h, int pad = 5) : type(t), width(w), height(h) {
+    rowBytes = w * psBytesPerPixel(t) + pad;
+    bytes.assign(std::size_t(rowBytes) * h + 16, 0xC7);
+  }
+  int samples() const { return width * 3; }
+  unsigned get(int x, int y, int c) const {
+    const unsigned char* p = bytes.data() + std::size_t(y) * rowBytes;
+    if (type == PS_RGB16) {
+      unsigned short v;
+      std::memcpy(&v, p + 2 * (3 * x + c), 2);
+      return v;
+    }
+    return p[3 * x + c];
+  }
+  void set(int x, int y, int c, unsigned v) {
+    unsigned char* p = bytes.data() + std::size_t(y) * rowBytes;
+    if (type == PS_RGB16) {
+      const unsigned short s = static_cast<unsigned short>(v);
+      std::memcpy(p + 2 * (3 * x + c), &s, 2);
+    } else {
+      p[3 * x + c] = static_cast<unsigned char>(v);
+    }
+  }
+  unsigned maxValue() const { return type == PS_RGB16 ? kHost16Max : 255; }
+};
+
+void fillRandom(Host& h, unsigned seed) {
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h.height; ++y)
+    for (int x = 0; x < h.width; ++x)
+      for (int c = 0; c < 3; ++c) h.set(x, y, c, rng() % (h.maxValue() + 1));
+}
+
+void fillSmooth(Host& h) {
+  for (int y = 0; y < h.height; ++y)
+    for (int x = 0; x < h.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const double v = 0.5 + 0.45 * std::sin(x * 0.037 + c) * std::cos(y * 0.029 - c);
+        h.set(x, y, c, unsigned(std::lround(v * h.maxValue())));
+      }
+}
+
+using TileFn = std::function<void(float* const planes[3], const int steps[3], int channelsPerPixel,
+                                  int w, int h)>;
+
+// Runs the tiler over src into dst (dst may be src) applying fn to every tile.
+void runTiler(bool planar, Host& src, Host& dst, int block, float overlap, const TileFn& fn,
+              int* tileCount = nullptr) {
+  BlockProcC3P3 bp(planar);
+  ASSERT_TRUE(bp.init(src.type, src.bytes.data(), src.rowBytes, dst.bytes.data(), dst.rowBytes,
+                      src.width, src.height, block, block, overlap, nullptr, nullptr, nullptr));
+  int tiles = 0;
+  for (;;) {
+    if (planar) {
+      GIMG<float>** p = bp.getBlockP3();
+      if (!p) break;
+      float* const ptr[3] = {p[0]->data, p[1]->data, p[2]->data};
+      const int steps[3] = {p[0]->step, p[1]->step, p[2]->step};
+      fn(ptr, steps, 1, p[0]->width, p[0]->height);
+    } else {
+      IMG3<float>* t = bp.getBlockC3();
+      if (!t) break;
+      float* const ptr[3] = {t->data, t->data + 1, t->data + 2};
+      const int steps[3] = {t->step, t->step, t->step};
+      fn(ptr, steps, 3, t->width, t->height);
+    }
+    ASSERT_EQ(bp.setBlock(), 1);
+    ++tiles;
+  }
+  if (tileCount) *tileCount = tiles;
+  EXPECT_NO_THROW(bp.release());
+}
+
+void identity(float* const[3], const int[3], int, int, int) {}
+
+// ---- identity -----------------------------------------------------------------------------------
+
+struct IdentityCase {
+  const char* name;
+  int type;
+  bool planar;
+  int width, height, block;
+  float overlap;
+};
+
+class TilerIdentity : public ::testing::TestWithParam<IdentityCase> {};
+
+TEST_P(TilerIdentity, ReturnsTheSourceBitExactOutOfPlace) {
+  const IdentityCase& c = GetParam();
+  Host src(c.type, c.width, c.height), dst(c.type, c.width, c.height);
+  fillRandom(src, 1 + c.width);
+  const std::vector<unsigned char> dstBefore = dst.bytes;
+  runTiler(c.planar, src, dst, c.block, c.overlap, identity);
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x)
+      for (int ch = 0; ch < 3; ++ch)
+        ASSERT_EQ(dst.get(x, y, ch), src.get(x, y, ch)) << x << "," << y << " ch " << ch;
+    // row padding of the destination is never written
+    const std::size_t rowEnd = std::size_t(y) * dst.rowBytes + std::size_t(c.width) * psBytesPerPixel(c.type);
+    for (std::size_t k = rowEnd; k < std::size_t(y + 1) * dst.rowBytes; ++k) ASSERT_EQ(dst.bytes[k], dstBefore[k]);
+  }
+}
+
+TEST_P(TilerIdentity, ReturnsTheSourceBitExactInPlace) {
+  const IdentityCase& c = GetParam();
+  Host img(c.type, c.width, c.height);
+  fillRandom(img, 1 + c.width);
+  const Host orig = img;
+  runTiler(c.planar, img, img, c.block, c.overlap, identity);
+  EXPECT_EQ(img.bytes, orig.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TilerIdentity,
+    ::testing::Values(IdentityCase{"onePixel8", PS_RGB8, false, 1, 1, 64, 0.4f},
+                      IdentityCase{"onePixel16Planar", PS_RGB16, true, 1, 1, 64, 0.4f},
+                      IdentityCase{"oneRow16", PS_RGB16, false, 211, 1, 32, 0.4f},
+                      IdentityCase{"oneColumn8Planar", PS_RGB8, true, 1, 199, 32, 0.4f},
+                      IdentityCase{"primes8", PS_RGB8, false, 97, 61, 32, 0.4f},
+                      IdentityCase{"primes16", PS_RGB16, false, 101, 103, 32, 1.0f / 64},
+                      IdentityCase{"primes8Planar", PS_RGB8, true, 127, 89, 48, 0.08203125f},
+                      IdentityCase{"primes16Planar", PS_RGB16, true, 131, 67, 40, 0.4f},
+                      IdentityCase{"singleTile8", PS_RGB8, false, 300, 200, 512, 0.4f},
+                      IdentityCase{"singleTile16Planar", PS_RGB16, true, 300, 200, 512, 0.08203125f},
+                      IdentityCase{"manyTiles8", PS_RGB8, false, 257, 131, 24, 0.4f},
+                      IdentityCase{"manyTiles16Planar", PS_RGB16, true, 263, 149, 24, 0.4f},
+                      IdentityCase{"twoTilesEachAxis16", PS_RGB16, false, 100, 100, 64, 1.0f / 64}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a real filter, tile by tile ---------------------------------------------------------------
+
+// Pointwise gamma and a 3-tap horizontal+vertical smoothing within the tile: a tile's
+// border pixels see replicated edges, which the blend keeps away from the output.
+void gammaSmooth(float* const planes[3], const int steps[3], int cpp, int w, int h) {
+  for (int c = 0; c < 3; ++c) {
+    std::vector<float> copy(std::size_t(w) * h);
+    auto at = [&](int x, int y) -> float& {
+      return *reinterpret_cast<float*>(reinterpret_cast<char*>(planes[c]) + std::ptrdiff_t(y) * steps[c] +
+                                       std::ptrdiff_t(x) * cpp * 4);
+    };
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) copy[std::size_t(y) * w + x] = std::sqrt(std::max(at(x, y), 0.0f));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const auto v = [&](int xx, int yy) {
+          return copy[std::size_t(std::clamp(yy, 0, h - 1)) * w + std::clamp(xx, 0, w - 1)];
+        };
+        at(x, y) = (4 * v(x, y) + v(x - 1, y) + v(x + 1, y) + v(x, y - 1) + v(x, y + 1)) / 8.0f;
+      }
+  }
+}
+
+struct FilterCase {
+  const char* name;
+  int type;
+  bool planar;
+  int width, height, block;
+  float overlap;
+  unsigned tolerance;  // in host levels
+};
+
+class TilerFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(TilerFilter, TilesMatchTheWholeImageWithinTheBlendTolerance) {
+  const FilterCase& c = GetParam();
+  Host src(c.type, c.width, c.height);
+  fillSmooth(src);
+  Host whole(c.type, c.width, c.height), tiled(c.type, c.width, c.height);
+  runTiler(c.planar, src, whole, 4096, c.overlap, gammaSmooth);  // one tile
+  int tiles = 0;
+  runTiler(c.planar, src, tiled, c.block, c.overlap, gammaSmooth, &tiles);
+  ASSERT_GT(tiles, 3);
+  unsigned worst = 0;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      for (int ch = 0; ch < 3; ++ch) {
+        const unsigned a = whole.get(x, y, ch), b = tiled.get(x, y, ch);
+        worst = std::max(worst, a > b ? a - b : b - a);
+      }
+  EXPECT_LE(worst, c.tolerance);
+}
+
+TEST_P(TilerFilter, InPlaceGivesTheSamePixelsAsOutOfPlace) {
+  const FilterCase& c = GetParam();
+  Host src(c.type, c.width, c.height);
+  fillSmooth(src);
+  Host out(c.type, c.width, c.height);
+  runTiler(c.planar, src, out, c.block, c.overlap, gammaSmooth);
+  Host inPlace = src;
+  runTiler(c.planar, inPlace, inPlace, c.block, c.overlap, gammaSmooth);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      for (int ch = 0; ch < 3; ++ch)
+        ASSERT_EQ(inPlace.get(x, y, ch), out.get(x, y, ch)) << x << "," << y << " ch " << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TilerFilter,
+    ::testing::Values(FilterCase{"eightBit", PS_RGB8, false, 203, 157, 64, 0.4f, 1},
+                      FilterCase{"sixteenBitPlanar", PS_RGB16, true, 190, 170, 64, 0.4f, 64},
+                      FilterCase{"smallOverlap", PS_RGB8, false, 150, 140, 48, 1.0f / 16, 2},
+                      FilterCase{"noiseReductionShape", PS_RGB16, true, 181, 177, 48, 0.08203125f, 64}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Source and destination overlapping other than row for row (shifted by one row).
+TEST(TilerAliasing, ShiftedBuffersAreHandledAsInPlace) {
+  Host src(PS_RGB8, 120, 90);
+  fillSmooth(src);
+  Host expect(PS_RGB8, 120, 90);
+  runTiler(false, src, expect, 32, 0.4f, gammaSmooth);
+  // one buffer: the source starts one row below the destination
+  std::vector<unsigned char> mem(std::size_t(src.rowBytes) * 91 + 16);
+  std::memcpy(mem.data() + src.rowBytes, src.bytes.data(), std::size_t(src.rowBytes) * 90);
+  BlockProcC3P3 bp(false);
+  ASSERT_TRUE(bp.init(PS_RGB8, mem.data() + src.rowBytes, src.rowBytes, mem.data(), src.rowBytes, 120, 90,
+                      32, 32, 0.4f, nullptr, nullptr, nullptr));
+  while (IMG3<float>* t = bp.getBlockC3()) {
+    float* const ptr[3] = {t->data, t->data + 1, t->data + 2};
+    const int steps[3] = {t->step, t->step, t->step};
+    gammaSmooth(ptr, steps, 3, t->width, t->height);
+    ASSERT_EQ(bp.setBlock(), 1);
+  }
+  for (int y = 0; y < 90; ++y)
+    ASSERT_EQ(std::memcmp(mem.data() + std::size_t(y) * src.rowBytes,
+                          expect.bytes.data() + std::size_t(y) * src.rowBytes, 360),
+              0)
+        << "row " << y;
+}
+
+// ---- the 16-bit clamp ----------------------------------------------------------------------------
+
+struct ClampCase {
+  const char* name;
+  int type;
+  bool planar;
+  float value;
+  unsigned expected;
+};
+
+class TilerClamp : public ::testing::TestWithParam<ClampCase> {};
+
+TEST_P(TilerClamp, OutputNeverExceedsTheHostRange) {
+  const ClampCase& c = GetParam();
+  Host src(c.type, 90, 70), dst(c.type, 90, 70);
+  fillRandom(src, 4);
+  runTiler(c.planar, src, dst, 32, 0.4f, [&](float* const p[3], const int s[3], int cpp, int w, int h) {
+    for (int k = 0; k < 3; ++k)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          reinterpret_cast<float*>(reinterpret_cast<char*>(p[k]) + std::ptrdiff_t(y) * s[k])[x * cpp] = c.value;
+  });
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 90; ++x)
+      for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(dst.get(x, y, ch), c.expected) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TilerClamp,
+                         ::testing::Values(ClampCase{"sixteen", PS_RGB16, false, 1.2f, 32768},
+                                           ClampCase{"sixteenPlanar", PS_RGB16, true, 1.2f, 32768},
+                                           ClampCase{"sixteenFar", PS_RGB16, false, 2.5f, 32768},
+                                           ClampCase{"eight", PS_RGB8, false, 1.2f, 255},
+                                           ClampCase{"eightPlanarNegative", PS_RGB8, true, -0.2f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- strip buffer, callbacks, guard ---------------------------------------------------------------
+
+struct Ledger {
+  int allocs = 0, frees = 0;
+  std::vector<std::size_t> sizes;
+};
+void* ledgerAlloc(std::size_t n, void* u) {
+  auto* l = static_cast<Ledger*>(u);
+  ++l->allocs;
+  l->sizes.push_back(n);
+  return std::malloc(n);
+}
+void ledgerFree(void* p, void* u) {
+  ++static_cast<Ledger*>(u)->frees;
+  std::free(p);
+}
+
+struct StripCase {
+  const char* name;
+  int type, width, height, block;
+  int rowStride;
+};
+
+class TilerStrip : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(TilerStrip, StripComesFromTheCallbacksWithItsStride) {
+  const StripCase& c = GetParam();
+  Host img(c.type, c.width, c.height);
+  Host out(c.type, c.width, c.height);
+  Ledger ledger;
+  {
+    BlockProcC3P3 bp(false);
+    ASSERT_TRUE(bp.init(c.type, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, c.width,
+                        c.height, c.block, c.block, 0.4f, ledgerAlloc, ledgerFree, &ledger));
+    EXPECT_EQ(bp.rowStride, c.rowStride);
+    EXPECT_EQ(bp.stripRowBytes(), c.rowStride);
+    ASSERT_EQ(ledger.allocs, 1);
+    EXPECT_EQ(ledger.sizes[0], std::size_t(c.rowStride) * (bp.tileH + 1) + 1);
+    EXPECT_TRUE(bp.rowBuffer->fromHost);
+  }
+  EXPECT_EQ(ledger.frees, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TilerStrip,
+                         ::testing::Values(StripCase{"eight13", PS_RGB8, 13, 9, 64, 40},
+                                           StripCase{"sixteen13", PS_RGB16, 13, 9, 64, 80},
+                                           StripCase{"eight100", PS_RGB8, 100, 50, 32, 304}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TilerGuard, OverwrittenStripGuardIsReportedAt104) {
+  Host img(PS_RGB8, 40, 30), out(PS_RGB8, 40, 30);
+  Ledger ledger;
+  BlockProcC3P3 bp(true);
+  ASSERT_TRUE(bp.init(PS_RGB8, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, 40, 30, 64,
+                      64, 0.4f, ledgerAlloc, ledgerFree, &ledger));
+  bp.rowBuffer->data[bp.rowBuffer->size] = 0;
+  int code = 0;
+  try {
+    bp.release();
+  } catch (int e) {
+    code = e;
+  }
+  EXPECT_EQ(code, ERR_GUARD_BYTE);
+  EXPECT_EQ(ledger.frees, 1);
+}
+
+TEST(TilerGuard, DestructorRecordsInsteadOfThrowing) {
+  zv::takeEngineError();
+  Host img(PS_RGB16, 40, 30), out(PS_RGB16, 40, 30);
+  {
+    BlockProcC3P3 bp(false);
+    ASSERT_TRUE(bp.init(PS_RGB16, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, 40, 30,
+                        64, 64, 0.4f, nullptr, nullptr, nullptr));
+    bp.rowBuffer->data[bp.rowBuffer->size] = 'x';
+  }
+  EXPECT_EQ(zv::takeEngineError(), ERR_GUARD_BYTE);
+}
+
+// ---- refused calls -------------------------------------------------------------------------------
+
+TEST(TilerRefuses, WrongModeGetterAnswersNull) {
+  Host img(PS_RGB8, 20, 20), out(PS_RGB8, 20, 20);
+  BlockProcC3P3 planar(true), interleaved(false);
+  ASSERT_TRUE(planar.init(PS_RGB8, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, 20, 20,
+                          64, 64, 0.4f, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(interleaved.init(PS_RGB8, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, 20,
+                               20, 64, 64, 0.4f, nullptr, nullptr, nullptr));
+  EXPECT_EQ(planar.getBlockC3(), nullptr);
+  EXPECT_EQ(interleaved.getBlockP3(), nullptr);
+  EXPECT_NE(planar.getBlockP3(), nullptr);
+  EXPECT_NE(interleaved.getBlockC3(), nullptr);
+}
+
+TEST(TilerRefuses, UnhandledTypeGivesNoTileAndNoWrite) {
+  for (int type : {int(PS_ARGB8), int(PS_ARGB16), int(PS_GRAY8), 0}) {
+    std::vector<unsigned char> img(4096, 1), out(4096, 9);
+    BlockProcC3P3 bp(false);
+    ASSERT_TRUE(bp.init(type, img.data(), 64, out.data(), 64, 10, 10, 64, 64, 0.4f, nullptr, nullptr, nullptr));
+    EXPECT_EQ(bp.getBlockC3(), nullptr);
+    EXPECT_EQ(bp.setBlock(), 0);
+    for (unsigned char v : out) ASSERT_EQ(v, 9);
+  }
+}
+
+TEST(TilerRefuses, GapBetweenTilesFailsWithoutWriting) {
+  Host img(PS_RGB8, 200, 40), out(PS_RGB8, 200, 40);
+  fillRandom(img, 2);
+  const std::vector<unsigned char> before = out.bytes;
+  BlockProcC3P3 bp(false);
+  ASSERT_TRUE(bp.init(PS_RGB8, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, 200, 40, 64,
+                      64, 0.4f, nullptr, nullptr, nullptr));
+  ASSERT_NE(bp.getBlockC3(), nullptr);
+  bp.curX = 5;  // writtenX is 0: a gap of 5 columns
+  EXPECT_EQ(bp.setBlock(), 0);
+  EXPECT_EQ(out.bytes, before);
+}
+
+TEST(TilerRefuses, InitRefusesEmptyImagesAndMissingBuffers) {
+  std::vector<unsigned char> buf(1024);
+  BlockProcC3P3 bp(false);
+  EXPECT_FALSE(bp.init(PS_RGB8, buf.data(), 30, buf.data(), 30, 0, 5, 64, 64, 0.4f, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(bp.init(PS_RGB8, buf.data(), 30, buf.data(), 30, 5, -1, 64, 64, 0.4f, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(bp.init(PS_RGB8, nullptr, 30, buf.data(), 30, 5, 5, 64, 64, 0.4f, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(bp.init(PS_RGB8, buf.data(), 30, nullptr, 30, 5, 5, 64, 64, 0.4f, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(bp.init(PS_RGB8, buf.data(), 30, buf.data(), 30, 5, 5, 0, 64, 0.4f, nullptr, nullptr, nullptr));
+  EXPECT_EQ(bp.getBlockC3(), nullptr);
+}
+
+TEST(TilerWalk, SingleTileThenNull) {
+  Host img(PS_RGB8, 300, 200), out(PS_RGB8, 300, 200);
+  BlockProcC3P3 bp(false);
+  ASSERT_TRUE(bp.init(PS_RGB8, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, 300, 200, 512,
+                      512, 0.4f, nullptr, nullptr, nullptr));
+  EXPECT_EQ(bp.tileW, 304);
+  EXPECT_EQ(bp.tileH, 208);
+  EXPECT_EQ(bp.tilesX * bp.tilesY, 1);
+  ASSERT_NE(bp.getBlockC3(), nullptr);
+  EXPECT_EQ(bp.setBlock(), 1);
+  EXPECT_EQ(bp.getBlockC3(), nullptr);
+  EXPECT_EQ(bp.getBlockC3(), nullptr);
+}
+
+}  // namespace

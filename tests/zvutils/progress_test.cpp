@@ -1,0 +1,110 @@
+// Progress state: the kick sequence with its fall-back to half, suppressed kicks,
+// cancellation, progressSet, and serialised callbacks under concurrent kicks.
+#include "zvutils/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "zvutils/parallel.h"
+
+namespace {
+
+struct Recorder {
+  std::vector<int> done;
+  int answer = 1;
+};
+
+int record(int done, int total, void* user) {
+  auto* r = static_cast<Recorder*>(user);
+  r->done.push_back(done);
+  EXPECT_GT(total, 0);
+  return r->answer;
+}
+
+struct KickCase {
+  const char* name;
+  int total, step, kicks;
+  std::vector<int> expected;
+};
+
+class ProgressKick : public ::testing::TestWithParam<KickCase> {
+protected:
+  void TearDown() override { progressReset(); }
+};
+
+TEST_P(ProgressKick, ReportsAndFallsBackToHalf) {
+  const KickCase& c = GetParam();
+  Recorder rec;
+  progressInit(record, &rec, c.total, c.step);
+  for (int i = 0; i < c.kicks; ++i) EXPECT_EQ(progressKick(), 1);
+  EXPECT_EQ(rec.done, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressKick,
+                         ::testing::Values(KickCase{"thirtyOfHundred", 100, 30, 6, {30, 60, 90, 50, 80, 50}},
+                                           KickCase{"exactHit", 100, 50, 3, {50, 50, 50}},
+                                           KickCase{"oddTotal", 7, 3, 4, {3, 6, 3, 6}},
+                                           KickCase{"zeroStep", 10, 0, 2, {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgressKickSuppressed, NullUserOrCallbackReturnsOneWithoutCalling) {
+  Recorder rec;
+  progressInit(record, nullptr, 100, 10);
+  EXPECT_EQ(progressKick(), 1);
+  EXPECT_EQ(progressState().current, 0);
+  progressInit(nullptr, &rec, 100, 10);
+  EXPECT_EQ(progressKick(), 1);
+  EXPECT_TRUE(rec.done.empty());
+  progressReset();
+}
+
+TEST(ProgressKickCancel, CallbackZeroIsReturned) {
+  Recorder rec;
+  rec.answer = 0;
+  progressInit(record, &rec, 100, 10);
+  EXPECT_EQ(progressKick(), 0);
+  progressReset();
+}
+
+TEST(ProgressSet, ReturnsThePositionAndKeepsIt) {
+  Recorder rec;
+  progressInit(record, &rec, 100, 30);
+  progressKick();
+  progressKick();
+  EXPECT_EQ(progressSet(1000, 5), 60);
+  progressKick();
+  EXPECT_EQ(rec.done.back(), 65);
+  EXPECT_EQ(progressReset(), 1);
+  const ProgressState s = progressState();
+  EXPECT_EQ(s.total, 0);
+  EXPECT_EQ(s.current, 0);
+  EXPECT_EQ(s.step, 0);
+  EXPECT_EQ(s.callback, nullptr);
+  EXPECT_EQ(s.user, nullptr);
+}
+
+std::atomic<int> g_inside{0};
+std::atomic<int> g_overlaps{0};
+std::atomic<int> g_calls{0};
+int exclusive(int, int, void*) {
+  if (g_inside.fetch_add(1) != 0) ++g_overlaps;
+  ++g_calls;
+  volatile int spin = 0;
+  for (int i = 0; i < 2000; ++i) spin = spin + i;
+  g_inside.fetch_sub(1);
+  return 1;
+}
+
+TEST(ProgressKickThreads, CallbackIsNeverEnteredTwiceAtOnce) {
+  int token = 0;
+  progressInit(exclusive, &token, 1000000, 1);
+  zv::parallelFor(0, 4000, [](int) { progressKick(); });
+  EXPECT_EQ(g_calls.load(), 4000);
+  EXPECT_EQ(g_overlaps.load(), 0);
+  EXPECT_EQ(progressState().current, 4000);
+  progressReset();
+}
+
+}  // namespace

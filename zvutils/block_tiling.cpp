@@ -1,0 +1,422 @@
+// Tile plan, blend ramps and the strip-by-strip tiler BlockProcC3P3.
+// Walk: tiles left to right (the last tile of a strip flush with the right edge), strips
+// top to bottom. Each processed tile is scaled back to host units; its left overlap is
+// cross-faded in float with what the previous tile left in the strip buffer, and it is
+// converted into the strip (rounding to nearest, 16-bit clamped to the host's 32768).
+// When a strip is complete it goes to the destination; the rows it shares with the
+// previous strip are cross-faded there on host integers (truncating).
+#include "zvutils/block_tiling.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "platform/ipp/ipp_arith.h"
+#include "platform/ipp/ipp_convert.h"
+#include "platform/ipp/ipp_copy.h"
+#include "platform/ipp/ipp_threshold.h"
+#include "platform/ipp/ipp_window.h"
+#include "zvutils/parallel.h"
+
+// ---- tile plan -----------------------------------------------------------------------------
+
+int planTiles(int length, int block, float overlap, int* tileSize, int* tileStep) {
+  const float x = 1.0f - overlap;
+  int size = 0, step = 0, count = 0;
+  if (length < int(block * 1.5)) {
+    size = step = alignTo16(length);
+    count = 1;
+  } else if (length < int(double(float(2 * block) * x) * 1.5)) {
+    size = alignTo16(int(length * 0.5 / double(x)));
+    step = alignTo16(length / 2);
+    count = 2;
+  } else {
+    size = alignTo16(block);
+    const double q = double(float(length - size) / (float(size) * x)) + 0.85;
+    // An overlap of 1 or more has no sensible plan: cap the count so the step stays >= 1.
+    count = q < double(length) ? int(q) + 1 : length;
+    count = std::max(count, 2);
+    step = (length - size) / (count - 1) + 1;
+    const int rest = length - (count - 1) * step - size;
+    if (rest > 0) step += rest / count + 1;
+    if (step >= size) step = int(float(size) * x);
+    step = std::max(step, 1);
+  }
+  if (tileSize) *tileSize = size;
+  if (tileStep) *tileStep = step;
+  return count;
+}
+
+// ---- blend ramp ----------------------------------------------------------------------------
+
+std::vector<float> makeBlendRamp(int n, float shape) {
+  switch (std::max(n, 0)) {
+    case 0: return {1.0f};
+    case 1: return {0.5f};
+    case 2: return {0.33333f, 0.66667f};
+    case 3: return {0.25f, 0.5f, 0.75f};
+    default: break;
+  }
+  std::vector<float> w(std::size_t(n), 1.0f);
+  if (shape < 0.0f) {
+    ippsWinBlackman_32f_I(w.data(), n, shape);
+    const float first = w[0];
+    for (float& v : w) v -= first;
+  }
+  float sum = 0.0f;
+  for (float& v : w) {
+    sum += std::max(v, 0.0f);
+    v = sum;
+  }
+  const float lo = w[0], range = w[n - 1] - w[0];
+  if (!(range > 0.0f)) {
+    // A window with no positive mass (extreme shapes) falls back to the straight line.
+    for (int k = 0; k < n; ++k) w[k] = float(k) / float(n - 1);
+    return w;
+  }
+  for (float& v : w) v = (v - lo) / range;
+  return w;
+}
+
+// ---- BlockProcC3P3 ----------------------------------------------------------------------------
+
+namespace {
+
+// Rows of a blend in parallel; small bands run on the calling thread, where a parallel
+// region would cost more than the work.
+template <class Body>
+void forRows(int rows, std::int64_t samplesPerRow, Body&& body) {
+  if (std::int64_t(rows) * samplesPerRow < (std::int64_t(1) << 15)) {
+    for (int i = 0; i < rows; ++i) body(i);
+    return;
+  }
+  zv::parallelFor(0, rows, body);
+}
+
+template <class S>
+S* stripRow(HostBuffer& b, int stride, int i) {
+  return reinterpret_cast<S*>(b.data + std::ptrdiff_t(i) * stride);
+}
+
+bool rangesOverlap(const void* a, int aRowBytes, const void* b, int bRowBytes, int rowBytes,
+                   int rows) {
+  auto span = [&](const void* p, int stride, std::uintptr_t* lo, std::uintptr_t* hi) {
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t last = first + std::intptr_t(rows - 1) * stride;
+    *lo = std::min(first, last);
+    *hi = std::max(first, last) + std::uintptr_t(rowBytes);
+  };
+  std::uintptr_t alo, ahi, blo, bhi;
+  span(a, aRowBytes, &alo, &ahi);
+  span(b, bRowBytes, &blo, &bhi);
+  return alo < bhi && blo < ahi;
+}
+
+// Horizontal cross-fade of the tile's first `overlap` columns with the strip, in float.
+template <class S>
+void blendLeftInterleaved(IMG3<float>& tile, HostBuffer& strip, int stride, int x0, int rows,
+                          const std::vector<float>& w) {
+  const int overlap = int(w.size());
+  forRows(rows, 3 * overlap, [&](int i) {
+    float* t = tile.row(i);
+    const S* s = stripRow<S>(strip, stride, i) + std::size_t(x0) * 3;
+    for (int j = 0; j < overlap; ++j)
+      for (int c = 0; c < 3; ++c)
+        t[3 * j + c] = float(s[3 * j + c]) * (1.0f - w[j]) + w[j] * t[3 * j + c];
+  });
+}
+
+template <class S>
+void blendLeftPlanar(GIMG<float>* const planes[3], HostBuffer& strip, int stride, int x0, int rows,
+                     const std::vector<float>& w) {
+  const int overlap = int(w.size());
+  forRows(rows, 3 * overlap, [&](int i) {
+    const S* s = stripRow<S>(strip, stride, i) + std::size_t(x0) * 3;
+    for (int c = 0; c < 3; ++c) {
+      float* t = planes[c]->row(i);
+      for (int j = 0; j < overlap; ++j)
+        t[j] = float(s[3 * j + c]) * (1.0f - w[j]) + w[j] * t[j];
+    }
+  });
+}
+
+IppStatus toHostC3(const float* s, int ss, Ipp8u* d, int ds, IppiSize z) {
+  return ippiConvert_32f8u_C3R(s, ss, d, ds, z, ippRndNear);
+}
+IppStatus toHostC3(const float* s, int ss, Ipp16u* d, int ds, IppiSize z) {
+  const IppStatus st = ippiConvert_32f16u_C3R(s, ss, d, ds, z, ippRndNear);
+  const Ipp16u limit[3] = {kHost16Max, kHost16Max, kHost16Max};
+  return st < 0 ? st : ippiThreshold_GT_16u_C3IR(d, ds, z, limit);
+}
+IppStatus toHostC1(const float* s, int ss, Ipp8u* d, int ds, IppiSize z) {
+  return ippiConvert_32f8u_C1R(s, ss, d, ds, z, ippRndNear);
+}
+IppStatus toHostC1(const float* s, int ss, Ipp16u* d, int ds, IppiSize z) {
+  const IppStatus st = ippiConvert_32f16u_C1R(s, ss, d, ds, z, ippRndNear);
+  return st < 0 ? st : ippiThreshold_GT_16u_C1IR(d, ds, z, Ipp16u(kHost16Max));
+}
+IppStatus intoChannel(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize z) {
+  return ippiCopy_8u_C1C3R(s, ss, d, ds, z);
+}
+IppStatus intoChannel(const Ipp16u* s, int ss, Ipp16u* d, int ds, IppiSize z) {
+  return ippiCopy_16u_C1C3R(s, ss, d, ds, z);
+}
+
+// Vertical cross-fade of one destination row with a strip row: truncate(d + (s - d) w).
+// Written as a difference so that equal samples come back unchanged whatever w is.
+template <class S>
+void blendRow(S* d, const S* s, int samples, float w) {
+  for (int k = 0; k < samples; ++k) {
+    const float dv = float(d[k]);
+    d[k] = S(dv + (float(s[k]) - dv) * w);
+  }
+}
+
+}  // namespace
+
+BlockProcC3P3::BlockProcC3P3(bool planarMode) : planar(planarMode) {}
+
+BlockProcC3P3::~BlockProcC3P3() = default;
+
+void BlockProcC3P3::release() {
+  int rc = 0;
+  for (std::unique_ptr<HostBuffer>* b : {&rowBuffer, &srcRows_}) {
+    if (!*b) continue;
+    try {
+      (*b)->release();
+    } catch (int e) {
+      if (!rc) rc = e;
+    }
+    b->reset();
+  }
+  if (rc) throw rc;
+}
+
+bool BlockProcC3P3::init(int t, const void* s, int sRowBytes, void* d, int dRowBytes, int w, int h,
+                         int blockW, int blockH, float overlap, HostAllocFn alloc, HostFreeFn free,
+                         void* user) {
+  release();
+  block.reset();
+  for (int k = 0; k < 3; ++k) {
+    planeImages[k].reset();
+    planes[k] = nullptr;
+  }
+  tmp8_.reset();
+  tmp16_.reset();
+  type = t;
+  src = static_cast<const unsigned char*>(s);
+  dst = static_cast<unsigned char*>(d);
+  srcRowBytes = sRowBytes;
+  dstRowBytes = dRowBytes;
+  width = w;
+  height = h;
+  curX = curY = writtenX = writtenY = 0;
+  handedOut_ = false;
+  inPlace_ = wholeSource_ = false;
+  srcRowsY_ = -1;
+  if (!s || !d || w <= 0 || h <= 0 || blockW <= 0 || blockH <= 0) return false;
+
+  tilesX = planTiles(w, blockW, overlap, &tileW, &stepX);
+  tilesY = planTiles(h, blockH, overlap, &tileH, &stepY);
+  const int bps = psBytesPerSample(t);
+  const std::int64_t stride = std::int64_t(bps) * w * 3 / 8 * 8 + 8;
+  const std::int64_t stripBytes = stride * (std::int64_t(tileH) + 1);
+  if (stride > INT32_MAX || stripBytes > INT32_MAX) throw ERR_HOST_BUFFER;
+  rowStride = int(stride);
+  try {
+    if (planar) {
+      for (int k = 0; k < 3; ++k) {
+        planeImages[k] = std::make_unique<GIMG<float>>(tileW, tileH);
+        planes[k] = planeImages[k].get();
+      }
+      if (bps == 2)
+        tmp16_ = std::make_unique<GIMG<unsigned short>>(tileW, tileH);
+      else
+        tmp8_ = std::make_unique<GIMG<unsigned char>>(tileW, tileH);
+    } else {
+      block = std::make_unique<IMG3<float>>(tileW, tileH);
+    }
+    rowBuffer = std::make_unique<HostBuffer>(int(stripBytes), alloc, free, user);
+    inPlace_ = rangesOverlap(src, srcRowBytes, dst, dstRowBytes, w * 3 * bps, h);
+    // Rows of one buffer (same start and stride) are kept strip by strip; any other
+    // overlap may reach rows far below the strip, so the whole source is kept.
+    wholeSource_ = inPlace_ && (src != dst || srcRowBytes != dstRowBytes);
+    if (inPlace_) {
+      const std::int64_t keptRows = wholeSource_ ? h : tileH;
+      if (stride * keptRows > INT32_MAX) throw ERR_HOST_BUFFER;
+      srcRows_ = std::make_unique<HostBuffer>(int(stride * keptRows), alloc, free, user);
+      fillSourceRows(0);
+    }
+  } catch (const std::bad_alloc&) {
+    block.reset();
+    for (int k = 0; k < 3; ++k) {
+      planeImages[k].reset();
+      planes[k] = nullptr;
+    }
+    rowBuffer.reset();
+    srcRows_.reset();
+    return false;
+  }
+  return true;
+}
+
+// In place: the source rows of the strip starting at row y, straight from the source
+// (only valid while the destination has not yet been written there).
+void BlockProcC3P3::fillSourceRows(int y) {
+  const int rows = wholeSource_ ? height : std::min(tileH, height - y);
+  const std::size_t rowBytes = std::size_t(width) * bytesPerPixel();
+  for (int i = 0; i < rows; ++i)
+    std::memcpy(srcRows_->data + std::ptrdiff_t(i) * rowStride, src + std::ptrdiff_t(y + i) * srcRowBytes,
+                rowBytes);
+  srcRowsY_ = y;
+}
+
+// In place, before a strip is written: the next strip's source rows are the kept rows it
+// shares with the current strip (the destination is about to overwrite them) followed by
+// rows below, which the destination has not reached yet.
+void BlockProcC3P3::keepSourceRowsFor(int nextY) {
+  const int keptEnd = std::min(srcRowsY_ + tileH, height);
+  const int rows = std::min(tileH, height - nextY);
+  const std::size_t rowBytes = std::size_t(width) * bytesPerPixel();
+  for (int i = 0; i < rows; ++i) {
+    const int r = nextY + i;
+    char* out = srcRows_->data + std::ptrdiff_t(i) * rowStride;
+    if (r < keptEnd)
+      std::memmove(out, srcRows_->data + std::ptrdiff_t(r - srcRowsY_) * rowStride, rowBytes);
+    else
+      std::memcpy(out, src + std::ptrdiff_t(r) * srcRowBytes, rowBytes);
+  }
+  srcRowsY_ = nextY;
+}
+
+int BlockProcC3P3::nextStripY() const {
+  int y = curY + tileH + stepY - height < 1 ? curY + stepY : height - tileH;
+  return std::max(y, 0);
+}
+
+bool BlockProcC3P3::nextBlockLoc() {
+  if (curX + tileW < width) {
+    curX = curX + tileW + stepX - width < 1 ? curX + stepX : width - tileW;
+    curX = std::max(curX, 0);
+    return true;
+  }
+  if (curY + tileH >= height) return false;
+  writtenX = 0;
+  writtenY = std::min(curY + tileH, height);
+  curX = 0;
+  curY = nextStripY();
+  return true;
+}
+
+bool BlockProcC3P3::readCurrent() {
+  const void* from = src;
+  int fromRowBytes = srcRowBytes, fromY = curY, fromHeight = height;
+  if (wholeSource_) {
+    from = srcRows_->data;
+    fromRowBytes = rowStride;
+  } else if (inPlace_) {
+    // Only a broken get/set order leaves the kept rows behind; reread them then.
+    if (srcRowsY_ != curY) fillSourceRows(curY);
+    from = srcRows_->data;
+    fromRowBytes = rowStride;
+    fromY = 0;
+    fromHeight = height - curY;
+  }
+  if (planar)
+    return psReadBlockP3(type, from, fromRowBytes, width, fromHeight, curX, fromY, planes) == 1;
+  return psReadBlockC3(type, from, fromRowBytes, width, fromHeight, curX, fromY, *block) == 1;
+}
+
+IMG3<float>* BlockProcC3P3::getBlockC3() {
+  if (planar || !block || (type != PS_RGB8 && type != PS_RGB16)) return nullptr;
+  if (handedOut_ && !nextBlockLoc()) return nullptr;
+  handedOut_ = true;
+  return readCurrent() ? block.get() : nullptr;
+}
+
+GIMG<float>** BlockProcC3P3::getBlockP3() {
+  if (!planar || !planes[0] || (type != PS_RGB8 && type != PS_RGB16)) return nullptr;
+  if (handedOut_ && !nextBlockLoc()) return nullptr;
+  handedOut_ = true;
+  return readCurrent() ? planes : nullptr;
+}
+
+int BlockProcC3P3::setBlock() {
+  if (type != PS_RGB8 && type != PS_RGB16) return 0;
+  if (!rowBuffer || (planar ? !planes[0] : !block)) return 0;
+  const int cols = std::min(tileW, width - curX);
+  const int rows = std::min(tileH, height - curY);
+  const int overlapX = writtenX - curX;
+  const bool endsStrip = curX + tileW >= width;
+  const int overlapY = writtenY - curY;
+  // A gap on either axis means the get/set order was broken: write nothing.
+  if (overlapX < 0 || (endsStrip && overlapY < 0) || cols <= 0 || rows <= 0) return 0;
+  assert(overlapX <= cols && overlapY <= rows);
+
+  const bool wide = type == PS_RGB16;
+  const float scale = wide ? 32768.0f : 256.0f;
+  const IppiSize tileSize{tileW, tileH};
+  if (planar) {
+    for (int k = 0; k < 3; ++k)
+      ippiMulC_32f_C1IR(scale, planes[k]->data, planes[k]->step, tileSize);
+  } else {
+    const Ipp32f s3[3] = {scale, scale, scale};
+    ippiMulC_32f_C3IR(s3, block->data, block->step, tileSize);
+  }
+
+  if (overlapX > 0) {
+    const std::vector<float> w = makeBlendRamp(std::min(overlapX, cols), rampShape);
+    if (planar)
+      wide ? blendLeftPlanar<Ipp16u>(planes, *rowBuffer, rowStride, curX, rows, w)
+           : blendLeftPlanar<Ipp8u>(planes, *rowBuffer, rowStride, curX, rows, w);
+    else
+      wide ? blendLeftInterleaved<Ipp16u>(*block, *rowBuffer, rowStride, curX, rows, w)
+           : blendLeftInterleaved<Ipp8u>(*block, *rowBuffer, rowStride, curX, rows, w);
+  }
+
+  const IppiSize valid{cols, rows};
+  unsigned char* at = reinterpret_cast<unsigned char*>(rowBuffer->data) +
+                      std::size_t(curX) * bytesPerPixel();
+  if (!planar) {
+    if (wide)
+      block->status = toHostC3(block->data, block->step, reinterpret_cast<Ipp16u*>(at), rowStride, valid);
+    else
+      block->status = toHostC3(block->data, block->step, at, rowStride, valid);
+  } else {
+    for (int k = 0; k < 3; ++k) {
+      if (wide) {
+        toHostC1(planes[k]->data, planes[k]->step, tmp16_->data, tmp16_->step, valid);
+        intoChannel(tmp16_->data, tmp16_->step, reinterpret_cast<Ipp16u*>(at) + k, rowStride, valid);
+      } else {
+        toHostC1(planes[k]->data, planes[k]->step, tmp8_->data, tmp8_->step, valid);
+        intoChannel(tmp8_->data, tmp8_->step, at + k, rowStride, valid);
+      }
+    }
+  }
+
+  if (endsStrip) flushStrip(rows, overlapY);
+  writtenX = std::min(curX + cols, width);
+  return 1;
+}
+
+void BlockProcC3P3::flushStrip(int rows, int overlapY) {
+  // In place, keep the source rows that the next strip re-reads before overwriting them.
+  if (inPlace_ && !wholeSource_ && curY + tileH < height) keepSourceRowsFor(nextStripY());
+  const std::vector<float> w = makeBlendRamp(std::max(overlapY, 0), rampShape);
+  const bool wide = type == PS_RGB16;
+  const int samples = width * 3;
+  const std::size_t rowBytes = std::size_t(samples) * psBytesPerSample(type);
+  forRows(rows, samples, [&](int i) {
+    unsigned char* d = dst + std::ptrdiff_t(curY + i) * dstRowBytes;
+    const char* s = rowBuffer->data + std::ptrdiff_t(i) * rowStride;
+    if (i < overlapY) {
+      if (wide)
+        blendRow(reinterpret_cast<Ipp16u*>(d), reinterpret_cast<const Ipp16u*>(s), samples, w[i]);
+      else
+        blendRow(d, reinterpret_cast<const Ipp8u*>(s), samples, w[i]);
+    } else {
+      std::memcpy(d, s, rowBytes);
+    }
+  });
+}

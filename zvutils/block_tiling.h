@@ -1,0 +1,95 @@
+// Block tiling of host images: the tile plan along one axis (planTiles), the cross-fade
+// weights between overlapping tiles (makeBlendRamp), and BlockProcC3P3, which walks an
+// RGB host image in overlapping float tiles and writes the processed tiles back strip by
+// strip, blending horizontal overlaps in float and vertical overlaps on host integers.
+// Source and destination may be one buffer: the tiler then keeps the source rows that
+// the next strip re-reads, so in-place and out-of-place runs give the same pixels.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "zvutils/host_buffer.h"
+#include "zvutils/host_formats.h"
+#include "zvutils/img.h"
+
+// Tile count along an axis of `length` pixels for blocks of `block` pixels overlapping by
+// the fraction `overlap`; writes the tile size (a multiple of 16) and the step.
+int planTiles(int length, int block, float overlap, int* tileSize, int* tileStep);
+
+// Weights of the newer tile over an overlap of n pixels, rising from the older tile's
+// side: n <= 0 {1}; 1 {0.5}; 2 {0.33333, 0.66667}; 3 {0.25, 0.5, 0.75}; n >= 4 the
+// normalised running sum of a Blackman window of parameter `shape` when shape < 0 (an
+// S-curve from exactly 0 to exactly 1), the straight line k / (n - 1) otherwise.
+std::vector<float> makeBlendRamp(int n, float shape);
+
+class BlockProcC3P3 {
+public:
+  static constexpr float kDefaultRampShape = -0.05f;
+
+  bool planar;                  // hand out three planes instead of one interleaved tile
+  int type = 0;                 // PS_RGB8 or PS_RGB16 (others are refused by the getters)
+  int width = 0, height = 0;    // image size
+  int tileW = 0, tileH = 0;     // tile size from planTiles
+  const unsigned char* src = nullptr;
+  unsigned char* dst = nullptr;
+  int srcRowBytes = 0, dstRowBytes = 0;
+  int stepX = 0, stepY = 0;
+  int tilesX = 0, tilesY = 0;   // drivers size their progress steps from these
+  int curX = 0, curY = 0;       // top-left pixel of the current tile
+  int writtenX = 0;             // first strip column not yet written by this strip's tiles
+  int writtenY = 0;             // destination rows already written by the previous strip
+  std::unique_ptr<IMG3<float>> block;          // interleaved tile
+  std::unique_ptr<GIMG<float>> planeImages[3]; // planar tile
+  GIMG<float>* planes[3] = {nullptr, nullptr, nullptr};
+  std::unique_ptr<HostBuffer> rowBuffer;       // tileH + 1 rows of rowStride bytes
+  int rowStride = 0;                           // bps * width * 3 / 8 * 8 + 8
+  float rampShape = kDefaultRampShape;
+
+  explicit BlockProcC3P3(bool planarMode);
+  // Never throws; buffers are released, a damaged guard byte is recorded (see release()).
+  ~BlockProcC3P3();
+  BlockProcC3P3(const BlockProcC3P3&) = delete;
+  BlockProcC3P3& operator=(const BlockProcC3P3&) = delete;
+
+  // Plans both axes, (re)creates the tile images and the strip buffer (through the
+  // caller's callbacks when given) and starts the walk at tile (0, 0). False for an empty
+  // image, missing buffers or a non-positive block size, and when an object cannot be
+  // created. Pixel allocation failures throw 102 (tiles) or 100 (strip buffers).
+  bool init(int type, const void* src, int srcRowBytes, void* dst, int dstRowBytes, int width,
+            int height, int blockW, int blockH, float overlap, HostAllocFn alloc, HostFreeFn free,
+            void* user);
+
+  // The next tile read from the source (edges replicated), or null when the walk is over,
+  // in the other mode, or for a type other than 1 or 3.
+  IMG3<float>* getBlockC3();
+  GIMG<float>** getBlockP3();
+  // Moves to the next tile position; false when the current tile is the last one.
+  bool nextBlockLoc();
+  // Writes the processed tile back. 1 on success; 0, writing nothing, for an unhandled
+  // type or a gap between this tile and what was written before (broken get/set order).
+  int setBlock();
+
+  // Releases the strip buffers now; throws ERR_GUARD_BYTE (104) when a guard was overwritten.
+  void release();
+
+  // First-revision names.
+  int doneRows() const { return writtenY; }
+  int stripRowBytes() const { return rowStride; }
+
+private:
+  bool handedOut_ = false;   // a tile was handed out since init: the next get advances first
+  bool inPlace_ = false;     // source and destination share memory
+  bool wholeSource_ = false; // ... other than row for row: the whole source is kept
+  std::unique_ptr<HostBuffer> srcRows_;  // in place: original source rows of the current strip
+  int srcRowsY_ = -1;                    // image row held by srcRows_ row 0
+  std::unique_ptr<GIMG<unsigned char>> tmp8_;    // planar write-back of 8-bit tiles
+  std::unique_ptr<GIMG<unsigned short>> tmp16_;  // planar write-back of 16-bit tiles
+
+  bool readCurrent();
+  int bytesPerPixel() const { return 3 * psBytesPerSample(type); }
+  int nextStripY() const;
+  void keepSourceRowsFor(int nextY);
+  void fillSourceRows(int y);
+  void flushStrip(int rows, int overlapY);
+};

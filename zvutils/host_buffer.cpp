@@ -1,0 +1,43 @@
+// Guarded byte buffer from the caller's allocator or the heap (see host_buffer.h).
+#include "zvutils/host_buffer.h"
+
+#include <cstdlib>
+
+HostBuffer::HostBuffer(int n, HostAllocFn a, HostFreeFn f, void* u)
+    : size(n), alloc(a), free(f), user(u) {
+  if (n < 0) throw ERR_HOST_BUFFER;
+  const std::size_t bytes = std::size_t(n) + 1;
+  if (alloc && free) {
+    data = static_cast<char*>(alloc(bytes, user));
+    fromHost = data != nullptr;
+  }
+  if (!data) data = static_cast<char*>(std::malloc(bytes));
+  if (!data) throw ERR_HOST_BUFFER;
+  data[size] = kGuard;
+}
+
+HostBuffer::~HostBuffer() {
+  if (!data) return;
+  if (checkGuard() != 0) zv::recordEngineError(ERR_GUARD_BYTE);
+  giveBack();
+}
+
+int HostBuffer::checkGuard() const noexcept {
+  return data && data[size] != kGuard ? ERR_GUARD_BYTE : 0;
+}
+
+void HostBuffer::release() {
+  if (!data) return;
+  const int rc = checkGuard();
+  giveBack();
+  if (rc) throw rc;
+}
+
+void HostBuffer::giveBack() noexcept {
+  if (fromHost)
+    free(data, user);
+  else
+    std::free(data);
+  data = nullptr;
+  fromHost = false;
+}

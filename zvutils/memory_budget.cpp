@@ -1,0 +1,77 @@
+// Memory figures and budget (see memory_budget.h).
+#include "zvutils/memory_budget.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::atomic<MemoryQueryFn> g_query{&systemMemoryQuery};
+
+// Value of a "Name:  123 kB" line of /proc/meminfo, in bytes.
+bool meminfoValue(const char* text, const char* name, std::uint64_t* out) {
+  const char* p = std::strstr(text, name);
+  if (!p) return false;
+  unsigned long long kb = 0;
+  if (std::sscanf(p + std::strlen(name), " %llu", &kb) != 1) return false;
+  *out = std::uint64_t(kb) * 1024;
+  return true;
+}
+
+}  // namespace
+
+bool systemMemoryQuery(MemoryFigures* out) {
+  if (!out) return false;
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return false;
+  char text[8192];
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  text[n] = '\0';
+  std::uint64_t total = 0, avail = 0, swapFree = 0, commitLimit = 0, committed = 0;
+  if (!meminfoValue(text, "\nMemTotal:", &total) && !meminfoValue(text, "MemTotal:", &total))
+    return false;
+  if (!meminfoValue(text, "\nMemAvailable:", &avail)) meminfoValue(text, "\nMemFree:", &avail);
+  meminfoValue(text, "\nSwapFree:", &swapFree);
+  const bool haveCommit = meminfoValue(text, "\nCommitLimit:", &commitLimit) &&
+                          meminfoValue(text, "\nCommitted_AS:", &committed);
+  int overcommit = 0;
+  if (std::FILE* m = std::fopen("/proc/sys/vm/overcommit_memory", "r")) {
+    if (std::fscanf(m, "%d", &overcommit) != 1) overcommit = 0;
+    std::fclose(m);
+  }
+  out->totalPhys = total;
+  out->availPhys = avail;
+  out->availPageFile = overcommit == 2 && haveCommit
+                           ? (commitLimit > committed ? commitLimit - committed : 0)
+                           : avail + swapFree;
+  rlimit lim{};
+  const std::uint64_t userSpace = std::uint64_t(1) << 47;
+  out->availVirtual = getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY
+                          ? std::min<std::uint64_t>(lim.rlim_cur, userSpace)
+                          : userSpace;
+  return true;
+}
+
+MemoryQueryFn setMemoryQuery(MemoryQueryFn query) {
+  return g_query.exchange(query ? query : &systemMemoryQuery);
+}
+
+int memStatus(double* availPhys, double* availVirtual) {
+  MemoryFigures m{};
+  if (!g_query.load()(&m)) return 0;
+  if (availPhys) *availPhys = double(m.availPhys);
+  if (availVirtual) *availVirtual = double(m.availVirtual);
+  return 1;
+}
+
+int memBudget() {
+  MemoryFigures m{};
+  if (!g_query.load()(&m)) return 0;
+  const std::uint64_t least = std::min({m.totalPhys, m.availPageFile, m.availVirtual});
+  return int(std::min<std::uint64_t>(least / kMemBudgetUnit, kMemBudgetCap));
+}

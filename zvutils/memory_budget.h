@@ -1,0 +1,32 @@
+// Free memory of the machine, and the processing budget derived from it: the smallest of
+// total physical memory, available commit space and available address space, in units
+// of 1300 bytes, capped at 3,500,000 (callers compare it with pixel counts).
+// The figures come from a replaceable query so that tests can inject them.
+#pragma once
+
+#include <cstdint>
+
+struct MemoryFigures {
+  std::uint64_t totalPhys;      // physical memory
+  std::uint64_t availPhys;      // physical memory available now
+  std::uint64_t availPageFile;  // commit space available now
+  std::uint64_t availVirtual;   // address space available to the process
+};
+
+// Answers true and fills the figures, or false when they cannot be had.
+using MemoryQueryFn = bool (*)(MemoryFigures*);
+
+// The system's figures: /proc/meminfo (MemTotal, MemAvailable; commit space as
+// CommitLimit - Committed_AS under strict overcommit, else MemAvailable + SwapFree) and the
+// address-space limit of the process (the 47-bit user space when unlimited).
+bool systemMemoryQuery(MemoryFigures* out);
+// Installs a query (null: the system's); returns the previous one.
+MemoryQueryFn setMemoryQuery(MemoryQueryFn query);
+
+inline constexpr int kMemBudgetCap = 3500000;
+inline constexpr std::uint64_t kMemBudgetUnit = 1300;
+
+// Available physical memory and address space in bytes; non-zero on success.
+int memStatus(double* availPhys, double* availVirtual);
+// The budget, or 0 when the query fails.
+int memBudget();
