@@ -131,3 +131,15 @@ IppStatus ippiFilterBox_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, i
                                 IppiSize roi, IppiSize mask, IppiPoint anchor) {
   return boxFilter<Ipp32f, double>(pSrc, srcStep, pDst, dstStep, roi, mask, anchor);
 }
+
+IppStatus ippiFilterSobelHoriz_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                       IppiSize roi) {
+  static constexpr Ipp32f kHoriz[9] = {1, 2, 1, 0, 0, 0, -1, -2, -1};
+  return ippiFilter_32f_C1R(pSrc, srcStep, pDst, dstStep, roi, kHoriz, {3, 3}, {1, 1});
+}
+
+IppStatus ippiFilterSobelVert_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                      IppiSize roi) {
+  static constexpr Ipp32f kVert[9] = {-1, 0, 1, -2, 0, 2, -1, 0, 1};
+  return ippiFilter_32f_C1R(pSrc, srcStep, pDst, dstStep, roi, kVert, {3, 3}, {1, 1});
+}

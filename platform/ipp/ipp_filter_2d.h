@@ -3,6 +3,9 @@
 // `anchor`: dst(x, y) = sum_{j,i} k[j][i] * src(x + i - anchor.x, y + j - anchor.y).
 // Integer forms sum in integers and divide by the divisor rounding to nearest with
 // ties to even, then saturate. Box means of integer data round the same way.
+// Sobel responses are centred 3x3 correlations with
+//   horizontal edges:  1  2  1 /  0 0 0 / -1 -2 -1   (row above minus row below)
+//   vertical edges:   -1  0  1 / -2 0 2 / -1  0  1   (right column minus left)
 #pragma once
 
 #include "ipp_filter_types.h"
@@ -23,3 +26,8 @@ IppStatus ippiFilterBox_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, i
                                 IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
 IppStatus ippiFilterBox_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                 IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
+
+IppStatus ippiFilterSobelHoriz_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                       IppiSize dstRoiSize);
+IppStatus ippiFilterSobelVert_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                      IppiSize dstRoiSize);

@@ -130,6 +130,37 @@ TEST_P(Filter2dTest, BoxMeans) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, Filter2dTest, ::testing::ValuesIn(kCases));
 
+// Sobel responses on ramps: a ramp along y (value 3y) gives 3 * 2 * 4 = -24 for the
+// horizontal-edge mask (row above minus row below) and 0 for the vertical one.
+struct SobelCase {
+  float dx, dy, wantHoriz, wantVert;
+};
+
+class SobelTest : public ::testing::TestWithParam<SobelCase> {};
+
+TEST_P(SobelTest, RampResponses) {
+  const SobelCase c = GetParam();
+  Plane<float> src(11, 7, 1);
+  for (int y = -1; y < 8; ++y)
+    for (int x = -1; x < 12; ++x) src.at(x, y) = c.dx * x + c.dy * y + 5.0f;
+  OutPlane<float> h(11, 7), v(11, 7);
+  ASSERT_EQ(ippiFilterSobelHoriz_32f_C1R(src.roi(), src.step(), h.roi(), h.step(), src.size()),
+            ippStsNoErr);
+  ASSERT_EQ(ippiFilterSobelVert_32f_C1R(src.roi(), src.step(), v.roi(), v.step(), src.size()),
+            ippStsNoErr);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x) {
+      ASSERT_NEAR(h.at(x, y), c.wantHoriz, 1e-4) << x << "," << y;
+      ASSERT_NEAR(v.at(x, y), c.wantVert, 1e-4) << x << "," << y;
+    }
+  EXPECT_TRUE(h.frameIntact());
+  EXPECT_TRUE(v.frameIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ramps, SobelTest,
+                         ::testing::Values(SobelCase{0, 3, -24, 0}, SobelCase{2, 0, 0, 16},
+                                           SobelCase{1, -1, 8, 8}, SobelCase{0, 0, 0, 0}));
+
 TEST(Filter2dErrors, BadArgumentsAreRefused) {
   Ipp8u s[16] = {}, d[16] = {};
   const Ipp32s k[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
