@@ -3,11 +3,15 @@
 // and bottom 3 rows horizontally only, the left and right 3 columns unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "imgbuf/gauss_kernels.h"
 #include "imgbuf/img_buf.h"
+#include "imgbuf/img_buf_p3.h"
 #include "imgbuf/imgbuf_revision.h"
 
 namespace {
@@ -146,5 +150,238 @@ TEST_P(GaussSmoothRevisionTest, SigmaOfExactlyPoint4FollowsTheInstalledRule) {
 
 INSTANTIATE_TEST_SUITE_P(Revisions, GaussSmoothRevisionTest,
                          ::testing::Values(RevisionCase{kImgBufRev1, false}, RevisionCase{kImgBufVideo, true}));
+
+}  // namespace
+
+// ---- integer and three-plane forms
+
+namespace {
+
+// Half-extent of the non-zero response to a single impulse in the centre: the radius
+// of the kernel that ran in each direction (0 when that direction did not run).
+template <class Get>
+std::pair<int, int> supportRadius(int w, int h, Get get) {
+  int rx = 0, ry = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (get(x, y) != 0) {
+        rx = std::max(rx, std::abs(x - w / 2));
+        ry = std::max(ry, std::abs(y - h / 2));
+      }
+  return {rx, ry};
+}
+
+struct Via16Case {
+  float sigmaX;
+  float sigmaY;
+  int result;
+  int radiusX;  // horizontal half-width that ran (0: skipped)
+  int radiusY;
+};
+
+class GaussSmoothVia16Test : public ::testing::TestWithParam<Via16Case> {
+protected:
+  void SetUp() override { setImgBufRevision(kImgBufRev1); }
+};
+
+TEST_P(GaussSmoothVia16Test, TapCountsFollowTheSigmaRules) {
+  const Via16Case c = GetParam();
+  const int n = 41;
+  ImgBuf<float, 1> img;
+  img.alloc(n, n);
+  img.fill(0.0f);
+  img.at(n / 2, n / 2) = 20000.0f;
+  EXPECT_EQ(img.gaussSmoothVia16(c.sigmaX, c.sigmaY), c.result);
+  EXPECT_EQ(img.gaussSmooth16(c.sigmaX, c.sigmaY) >= 0, true);  // the alias runs the same code
+  ImgBuf<float, 1> again;
+  again.alloc(n, n);
+  again.fill(0.0f);
+  again.at(n / 2, n / 2) = 20000.0f;
+  again.gaussSmoothVia16(c.sigmaX, c.sigmaY);
+  const auto r = supportRadius(n, n, [&](int x, int y) { return again.at(x, y); });
+  EXPECT_EQ(r.first, c.radiusX);
+  EXPECT_EQ(r.second, c.radiusY);
+  // Samples come back as integers (filtered through 16 bits).
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) ASSERT_EQ(again.at(x, y), std::round(again.at(x, y)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sigmas, GaussSmoothVia16Test,
+                         ::testing::Values(Via16Case{1.0f, 1.0f, 3, 2, 3},    // 5 and 7 taps
+                                           Via16Case{0.3f, 2.0f, 5, 0, 5},    // vertical only, 11 taps
+                                           Via16Case{2.0f, 2.0f, 5, 4, 5},    // 9 and 11 taps
+                                           Via16Case{5.0f, 5.0f, 8, 8, 8},    // both clamp to 17
+                                           Via16Case{0.8f, 0.8f, 2, 2, 2},    // horizontal 3 taps clamp to 5
+                                           Via16Case{0.4f, 0.4f, 0, 0, 0}));  // skipped: untouched
+
+struct Int9Case {
+  float sigmaX;
+  float sigmaY;
+  int result;
+  int radiusX;  // non-zero reach of the taps that ran
+  int radiusY;
+};
+
+class GaussSmoothInt9Test : public ::testing::TestWithParam<Int9Case> {
+protected:
+  void SetUp() override { setImgBufRevision(kImgBufRev1); }
+};
+
+TEST_P(GaussSmoothInt9Test, SkipThresholdAndNineTapSupport) {
+  const Int9Case c = GetParam();
+  const int n = 25;
+  // 16-bit with an own work plane, 8-bit with the caller's work plane.
+  ImgBuf<short, 1> s;
+  s.alloc(n, n);
+  s.fill(0);
+  s.at(n / 2, n / 2) = 30000;
+  EXPECT_EQ(s.gaussSmooth(c.sigmaX, c.sigmaY), c.result);
+  ImgBuf<unsigned char, 1> u;
+  u.alloc(n, n);
+  u.fill(0);
+  u.at(n / 2, n / 2) = 255;
+  ImgBuf<unsigned char, 1> work;
+  work.alloc(n, n);
+  work.fill(77);
+  EXPECT_EQ(u.gaussSmooth(c.sigmaX, c.sigmaY, work), c.result);
+  if (c.result == 0) {
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        ASSERT_EQ(work.at(x, y), 77) << "work touched although both directions are skipped";
+        ASSERT_EQ(s.at(x, y), x == n / 2 && y == n / 2 ? 30000 : 0);
+      }
+    return;
+  }
+  // Sigma 2.5 keeps every one of the 9 taps non-zero for a 30000 impulse; sigma 0.41
+  // leaves only the centre and its neighbours.
+  const auto r = supportRadius(n, n, [&](int x, int y) { return s.at(x, y); });
+  EXPECT_EQ(r.first, c.radiusX);
+  EXPECT_EQ(r.second, c.radiusY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sigmas, GaussSmoothInt9Test,
+                         ::testing::Values(Int9Case{0.4f, 0.4f, 0, 0, 0},
+                                           Int9Case{0.41f, 0.4f, 1, 1, 0},  // horizontal only
+                                           Int9Case{0.4f, 2.5f, 1, 0, 4},
+                                           Int9Case{2.5f, 2.5f, 1, 4, 4}));
+
+TEST(GaussSmoothInt9, ConstantPlaneStaysConstantAndOuterRowsAreFilteredFromThePlane) {
+  setImgBufRevision(kImgBufRev1);
+  ImgBuf<short, 1> s;
+  s.alloc(30, 20);
+  s.fill(1234);
+  ImgBuf<short, 1> work;
+  work.alloc(30, 20);
+  work.fill(-999);  // stale content must not reach the result
+  s.gaussSmooth(1.3f, 1.7f, work);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) ASSERT_EQ(s.at(x, y), 1234) << x << "," << y;
+}
+
+TEST(GaussSmoothP3Int, EachPlaneUsesItsOwnPairAndAllSkippedReturnsZero) {
+  setImgBufRevision(kImgBufRev1);
+  const int n = 21;
+  ImgBufP3<short> p;
+  p.alloc(n, n);
+  p.fill(short{0});
+  for (int i = 0; i < 3; ++i) p.at(i, n / 2, n / 2) = 30000;
+  const float sx[3] = {2.5f, 0.3f, 2.5f};
+  const float sy[3] = {0.3f, 2.5f, 2.5f};
+  EXPECT_EQ(p.gaussSmooth(sx, sy), 1);
+  const int wantX[3] = {4, 0, 4};
+  const int wantY[3] = {0, 4, 4};
+  for (int i = 0; i < 3; ++i) {
+    const auto r = supportRadius(n, n, [&](int x, int y) { return p.at(i, x, y); });
+    EXPECT_EQ(r.first, wantX[i]) << "plane " << i;
+    EXPECT_EQ(r.second, wantY[i]) << "plane " << i;
+  }
+  const float skip[3] = {0.4f, 0.1f, 0.0f};
+  EXPECT_EQ(p.gaussSmooth(skip, skip), 0);
+  ImgBufP3<unsigned char> p8;
+  p8.alloc(n, n);
+  p8.fill(static_cast<unsigned char>(9));
+  ImgBuf<unsigned char, 1> work;
+  EXPECT_EQ(p8.gaussSmooth(skip, skip, work), 1);  // the 8-bit form always reports 1
+}
+
+struct P3FloatCase {
+  float sigma;
+  int radius;  // taps / 2
+};
+
+class GaussSmoothP3FloatTest : public ::testing::TestWithParam<P3FloatCase> {
+protected:
+  void SetUp() override { setImgBufRevision(kImgBufRev1); }
+};
+
+TEST_P(GaussSmoothP3FloatTest, TapCountAndValuesMatchTheNormalisedKernel) {
+  const P3FloatCase c = GetParam();
+  const int n = 41;
+  ImgBufP3<float> src;
+  src.alloc(n, n);
+  src.fill(0.0f);
+  for (int i = 0; i < 3; ++i) src.at(i, n / 2, n / 2) = 1.0f + i;
+  ImgBufP3<float> viaWork, viaTeam;
+  ImgBuf<float, 1> work;
+  EXPECT_EQ(src.gaussSmooth(viaWork, c.sigma, work), 1);
+  EXPECT_EQ(src.guassFilter(viaTeam, c.sigma), 1);
+  std::vector<float> k(2 * c.radius + 1);
+  gaussKernelFloat(k.data(), 2 * c.radius + 1, c.sigma);
+  for (int i = 0; i < 3; ++i) {
+    const auto r = supportRadius(n, n, [&](int x, int y) { return viaWork.at(i, x, y); });
+    EXPECT_EQ(r.first, c.radius);
+    EXPECT_EQ(r.second, c.radius);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const int dx = x - n / 2, dy = y - n / 2;
+        const bool inside = std::abs(dx) <= c.radius && std::abs(dy) <= c.radius;
+        const double want = inside ? (1.0 + i) * k[dx + c.radius] * k[dy + c.radius] : 0.0;
+        ASSERT_NEAR(viaWork.at(i, x, y), want, 1e-6);
+        ASSERT_EQ(viaTeam.at(i, x, y), viaWork.at(i, x, y));
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sigmas, GaussSmoothP3FloatTest,
+                         ::testing::Values(P3FloatCase{0.9f, 2}, P3FloatCase{1.0f, 2}, P3FloatCase{2.0f, 4},
+                                           P3FloatCase{3.0f, 5}, P3FloatCase{6.0f, 8}, P3FloatCase{7.0f, 8}));
+
+TEST(GaussSmoothP3Float, SkippedSigmaLeavesTheDestinationUntouched) {
+  setImgBufRevision(kImgBufRev1);
+  ImgBufP3<float> src, dst;
+  src.alloc(9, 9);
+  src.fill(1.0f);
+  dst.alloc(9, 9);
+  dst.fill(-5.0f);
+  ImgBuf<float, 1> work;
+  EXPECT_EQ(src.gaussSmoothTo(dst, 0.4f, work), 0);
+  EXPECT_EQ(src.gaussSmoothTo(dst, 0.3f), 0);
+  EXPECT_EQ(dst.at(2, 4, 4), -5.0f);
+  // A fresh destination is fully defined: the ring columns take the source's values.
+  ImgBufP3<float> fresh;
+  EXPECT_EQ(src.gaussSmoothTo(fresh, 1.0f), 1);
+  for (int i = 0; i < 3; ++i)
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 9; ++x) ASSERT_NEAR(fresh.at(i, x, y), 1.0f, 1e-6);
+}
+
+TEST(GaussLuma, FiltersPlaneZeroIntoTheDestinationOrCopiesItWhenSkipped) {
+  setImgBufRevision(kImgBufRev1);
+  const int n = 21;
+  ImgBufP3<unsigned char> p;
+  p.alloc(n, n);
+  const unsigned char zero[3] = {0, 50, 60};
+  p.fill(zero);
+  p.at(0, n / 2, n / 2) = 255;
+  ImgBuf<unsigned char, 1> dst, work;
+  EXPECT_EQ(p.gaussSmoothPlane0To(0.2f, 0.3f, dst, work), 0);
+  EXPECT_EQ(dst.at(n / 2, n / 2), 255);
+  EXPECT_EQ(dst.at(0, 0), 0);
+  EXPECT_EQ(p.gaussLuma(2.5f, 0.3f, dst, work), 1);
+  const auto r = supportRadius(n, n, [&](int x, int y) { return dst.at(x, y); });
+  EXPECT_EQ(r.first, 4);
+  EXPECT_EQ(r.second, 0);
+  EXPECT_EQ(p.at(0, n / 2, n / 2), 255);  // the source is not touched
+}
 
 }  // namespace
