@@ -2,10 +2,12 @@
 // divides the observed image by the blur (the divisor held at least at the threshold),
 // correlates that ratio with the kernel and multiplies it into the estimate. Both
 // filterings read reflect-101 mirrored borders built from the ROI, so the ROI's own
-// samples are all that is read and no seam forms at its edges.
+// samples are all that is read and no seam forms at its edges. A kernel that is an outer
+// product of two vectors (every Gaussian) is applied as a row pass and a column pass.
 #include "platform/ipp/ipp_deconv.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -20,6 +22,10 @@ struct IppiDeconvLR_32f_C1R {
   std::vector<float> padded;             // (w + n - 1) x (h + n - 1) mirrored plane
   std::vector<float> estimate, blurred;  // w x h each
   std::vector<int> columnMap;            // padded column -> ROI column
+  bool separable = false;                // kernel[i][j] == column[i] * row[j]
+  std::vector<float> column, row;        // factors of the kernel
+  std::vector<float> columnFlipped, rowFlipped;
+  std::vector<float> rowPass;            // w x (h + n - 1) after the row pass
 };
 
 namespace {
@@ -63,12 +69,77 @@ void correlatePadded(const IppiDeconvLR_32f_C1R& st, const std::vector<float>& k
   }
 }
 
+// Separable form of the same correlation: rows of the padded plane first, then columns.
+void correlatePaddedSeparable(IppiDeconvLR_32f_C1R& st, const std::vector<float>& col, const std::vector<float>& row,
+                              float* out, int w, int h) {
+  const int n = st.kernelSize, pw = w + n - 1, ph = h + n - 1;
+  float* t = st.rowPass.data();
+  for (int y = 0; y < ph; ++y) {
+    const float* prow = st.padded.data() + static_cast<size_t>(y) * pw;
+    float* trow = t + static_cast<size_t>(y) * w;
+    std::fill(trow, trow + w, 0.0f);
+    for (int j = 0; j < n; ++j) {
+      const float kv = row[j];
+      const float* p = prow + j;
+      for (int x = 0; x < w; ++x) trow[x] += kv * p[x];
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    float* o = out + static_cast<size_t>(y) * w;
+    std::fill(o, o + w, 0.0f);
+    for (int i = 0; i < n; ++i) {
+      const float kv = col[i];
+      const float* trow = t + static_cast<size_t>(y + i) * w;
+      for (int x = 0; x < w; ++x) o[x] += kv * trow[x];
+    }
+  }
+}
+
+// Splits the kernel into column x row factors when it is (to float precision) an outer
+// product; the factors come from the row and column of its largest entry.
+void factorKernel(IppiDeconvLR_32f_C1R& st) {
+  const int n = st.kernelSize;
+  const std::vector<float>& k = st.kernel;
+  int pi = 0, pj = 0;
+  float peak = 0.0f;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (std::fabs(k[i * n + j]) > std::fabs(peak)) {
+        peak = k[i * n + j];
+        pi = i;
+        pj = j;
+      }
+  st.separable = false;
+  if (peak == 0.0f) return;
+  st.column.resize(n);
+  st.row.resize(n);
+  for (int i = 0; i < n; ++i) st.column[i] = k[i * n + pj];
+  for (int j = 0; j < n; ++j) st.row[j] = k[pi * n + j] / peak;
+  const float tolerance = 1e-6f * std::fabs(peak);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (std::fabs(k[i * n + j] - st.column[i] * st.row[j]) > tolerance) return;
+  st.columnFlipped.assign(st.column.rbegin(), st.column.rend());
+  st.rowFlipped.assign(st.row.rbegin(), st.row.rend());
+  st.separable = true;
+}
+
+// out = correlation of st.padded with the kernel (flipped: with the kernel turned by 180
+// degrees, i.e. the convolution)
+void filterPadded(IppiDeconvLR_32f_C1R& st, bool flipped, float* out, int w, int h) {
+  if (st.separable)
+    correlatePaddedSeparable(st, flipped ? st.columnFlipped : st.column, flipped ? st.rowFlipped : st.row, out, w, h);
+  else
+    correlatePadded(st, flipped ? st.flipped : st.kernel, out, w, h);
+}
+
 }  // namespace
 
 IppStatus ippiDeconvLRInitAlloc_32f_C1R(IppiDeconvLR_32f_C1R** ppDeconvLR, const Ipp32f* pKernel, int kernelSize,
                                         IppiSize maxRoi, Ipp32f threshold) {
-  if (!ppDeconvLR || !pKernel) return ippStsNullPtrErr;
-  *ppDeconvLR = nullptr;
+  if (!ppDeconvLR) return ippStsNullPtrErr;
+  *ppDeconvLR = nullptr;  // no stale pointer on any failure
+  if (!pKernel) return ippStsNullPtrErr;
   if (kernelSize < 1 || kernelSize % 2 == 0) return ippStsMaskSizeErr;  // centred kernels only
   if (maxRoi.width < kernelSize || maxRoi.height < kernelSize) return ippStsSizeErr;
   if (!(threshold > 0.0f)) return ippStsBadArgErr;  // the division needs a positive floor
@@ -86,6 +157,8 @@ IppStatus ippiDeconvLRInitAlloc_32f_C1R(IppiDeconvLR_32f_C1R** ppDeconvLR, const
     st->estimate.resize(area);
     st->blurred.resize(area);
     st->columnMap.resize(maxRoi.width);
+    st->rowPass.resize(static_cast<size_t>(st->maxRoi.width) * maxRoi.height);
+    factorKernel(*st);
   } catch (...) {
     delete st;
     return ippStsMemAllocErr;
@@ -112,14 +185,14 @@ IppStatus ippiDeconvLR_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, in
   }
   for (int it = 0; it < numIter; ++it) {
     padMirrored(st, f, w, w, h, r);
-    correlatePadded(st, st.flipped, b, w, h);  // convolution of the estimate with the kernel
+    filterPadded(st, true, b, w, h);  // convolution of the estimate with the kernel
     for (int y = 0; y < h; ++y) {
       const Ipp32f* g = zvipp::rowAt(pSrc, srcStep, y);
       float* row = b + static_cast<size_t>(y) * w;
       for (int x = 0; x < w; ++x) row[x] = g[x] / std::max(row[x], st.threshold);
     }
     padMirrored(st, b, w, w, h, r);
-    correlatePadded(st, st.kernel, b, w, h);
+    filterPadded(st, false, b, w, h);
     for (size_t i = 0, e = static_cast<size_t>(w) * h; i < e; ++i) f[i] *= b[i];
   }
   for (int y = 0; y < h; ++y) {

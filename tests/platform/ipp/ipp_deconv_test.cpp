@@ -117,6 +117,12 @@ TEST_P(DeconvSharpens, IterationsFollowTheMultiplicativeUpdate) {
 TEST(DeconvUpdate, LopsidedKernelIsConvolvedThenCorrelated) {
   std::vector<float> k = {0.30f, 0.05f, 0.0f, 0.20f, 0.25f, 0.0f, 0.10f, 0.05f, 0.05f};
   expectMultiplicativeUpdate(k, 3);
+  // an outer product of two lopsided vectors (the row-and-column path)
+  const float col[3] = {0.5f, 0.3f, 0.2f}, row[3] = {0.1f, 0.6f, 0.3f};
+  std::vector<float> outer(9);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) outer[i * 3 + j] = col[i] * row[j];
+  expectMultiplicativeUpdate(outer, 3);
   std::vector<float> k5(25, 0.f);
   k5[0] = 0.5f;
   k5[12] = 0.3f;
