@@ -113,17 +113,19 @@ IppStatus hostToFloatC3(int type, const void* src, int rowBytes, IppiSize z, flo
   return toFloatC3(tmp.data, tmp.step, d, ds, z);
 }
 
-// Colour channel k of a host block into a float plane region (no scaling), through a
-// temporary integer plane of tempSize (at least z).
+// Colour channels of a host block into float plane regions (no scaling), through one
+// temporary integer plane of tempSize (at least z) made once per call.
 template <class S>
-IppStatus hostChannelToPlane(int type, const void* src, int rowBytes, int k, IppiSize z,
-                             IppiSize tempSize, float* d, int ds) {
-  if (z.width <= 0 || z.height <= 0) return ippStsNoErr;
+void hostChannelsToPlanes(int type, const void* src, int rowBytes, IppiSize z, IppiSize tempSize,
+                          GIMG<float>* const planes[3]) {
+  if (z.width <= 0 || z.height <= 0) return;
   const int pixelSamples = hasExtraChannel(type) ? 4 : 3;
-  const int channel = hasExtraChannel(type) ? k + 1 : k;
+  const int first = hasExtraChannel(type) ? 1 : 0;
   IMG<S, 1> tmp(tempSize.width, tempSize.height);
-  channelToPlane(static_cast<const S*>(src) + channel, rowBytes, pixelSamples, tmp.data, tmp.step, z);
-  return toFloatC1(tmp.data, tmp.step, d, ds, z);
+  for (int k = 0; k < 3; ++k) {
+    channelToPlane(static_cast<const S*>(src) + first + k, rowBytes, pixelSamples, tmp.data, tmp.step, z);
+    planes[k]->status = toFloatC1(tmp.data, tmp.step, planes[k]->data, planes[k]->step, z);
+  }
 }
 
 // Replication by copying loops: in every valid row the missing columns repeat the last
@@ -246,12 +248,12 @@ int readBlockPlanes(int type, const void* data, int rowBytes, int imageWidth, in
   const Clip c = clipBlock(w, h, imageWidth, imageHeight, x, y);
   if (c.cols <= 0 || c.rows <= 0) return 0;
   const void* src = psPixelPtr(type, data, rowBytes, x, y);
+  if (isSixteenBit(type))
+    hostChannelsToPlanes<Ipp16u>(type, src, rowBytes, {c.cols, c.rows}, {w, h}, planes);
+  else
+    hostChannelsToPlanes<Ipp8u>(type, src, rowBytes, {c.cols, c.rows}, {w, h}, planes);
   for (int k = 0; k < 3; ++k) {
     GIMG<float>& p = *planes[k];
-    if (isSixteenBit(type))
-      hostChannelToPlane<Ipp16u>(type, src, rowBytes, k, {c.cols, c.rows}, {w, h}, p.data, p.step);
-    else
-      hostChannelToPlane<Ipp8u>(type, src, rowBytes, k, {c.cols, c.rows}, {w, h}, p.data, p.step);
     if (withOffset)
       p.replicateBorder(0, 0, c.overflowX, c.overflowY);
     else
@@ -292,15 +294,14 @@ int psReadBlockC1(int type, const void* data, int rowBytes, int imageWidth, int 
 
 int psToPlanes(int type, const void* data, int rowBytes, GIMG<float>* const planes[3]) {
   if (!isColourType(type)) return 0;
-  for (int k = 0; k < 3; ++k) {
-    GIMG<float>& p = *planes[k];
-    const IppiSize z = p.roiSize();
-    if (isSixteenBit(type))
-      hostChannelToPlane<Ipp16u>(type, data, rowBytes, k, z, z, p.data, p.step);
-    else
-      hostChannelToPlane<Ipp8u>(type, data, rowBytes, k, z, z, p.data, p.step);
-    p.status = scaleC1(p.data, p.step, z, scaleOf(type), true);
-  }
+  // The three planes are of one size (the first plane's region).
+  const IppiSize z = planes[0]->roiSize();
+  if (isSixteenBit(type))
+    hostChannelsToPlanes<Ipp16u>(type, data, rowBytes, z, z, planes);
+  else
+    hostChannelsToPlanes<Ipp8u>(type, data, rowBytes, z, z, planes);
+  for (int k = 0; k < 3; ++k)
+    planes[k]->status = scaleC1(planes[k]->data, planes[k]->step, z, scaleOf(type), true);
   return 1;
 }
 

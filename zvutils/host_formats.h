@@ -103,7 +103,7 @@ int psReadBlockPlanes(int type, const void* data, int rowBytes, int imageWidth, 
 // Grey block (types 7, 8), scaled without the 0.49 offset.
 int psReadBlockC1(int type, const void* data, int rowBytes, int imageWidth, int imageHeight, int x,
                   int y, GIMG<float>& plane);
-// Three planes of their own size from the buffer at data (types 1, 3, 5, 6).
+// Three planes of the first plane's size from the buffer at data (types 1, 3, 5, 6).
 int psToPlanes(int type, const void* data, int rowBytes, GIMG<float>* const planes[3]);
 // Makes each plane a width x height image (keeps one of that size, replaces others) and
 // fills it from pixel (x, y). Returns 3 (0 for an unhandled type).
