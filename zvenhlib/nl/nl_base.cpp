@@ -19,6 +19,10 @@ std::unique_ptr<GIMG<float>> newPlane(int width, int height) {
   return std::make_unique<GIMG<float>>(width, height, zv::ImgAlloc::Plain);
 }
 
+std::unique_ptr<GIMG<double>> newIntegral(int width, int height) {
+  return std::make_unique<GIMG<double>>(width, height, zv::ImgAlloc::Plain);
+}
+
 fftwf_complex* asComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
 
 }  // namespace
@@ -84,12 +88,12 @@ void CNLBase::allocSSI(int width, int height, int n) {
   if (n < 1 || n > kMaxMatchChannels) return;
   if (n != matchChannels) {
     for (auto& image : ssi) image.reset();
-    for (int i = 0; i < n; ++i) ssi[i] = newPlane(width, height);
+    for (int i = 0; i < n; ++i) ssi[i] = newIntegral(width, height);
   } else {
     for (int i = 0; i < n; ++i)
       if (!ssi[i] || ssi[i]->width != width || ssi[i]->height != height) {
         ssi[i].reset();
-        ssi[i] = newPlane(width, height);
+        ssi[i] = newIntegral(width, height);
       }
   }
   ssiWidth = width;
@@ -102,35 +106,33 @@ int CNLBase::computeSSI(GIMG<float>* const* match, int n) {
   const int width = match[0]->roiWidth, height = match[0]->roiHeight;
   allocSSI(width, height, n);
   zv::parallelFor(0, n, [&](int c) {
-    GIMG<float>& s = *ssi[c];
+    GIMG<double>& s = *ssi[c];
     const GIMG<float>& src = *match[c];
-    s.status = ippiCopy_32f_C1R(src.data, src.step, s.data, s.step, {width, height});
-    s.status = ippiSqr_32f_C1IR(s.data, s.step, {width, height});
-    // Running sums in double, stored once as float: every entry is the correctly
-    // rounded sum of squares over [0, x] x [0, y], so box sums lose no more than the
-    // rounding of their four corners.
-    std::vector<double> above(std::size_t(width), 0.0);
+    // I(x, y) = sum of squares over [0, x] x [0, y]: a running row sum added to the
+    // row above.
     for (int y = 0; y < height; ++y) {
-      float* row = s.row(y);
+      const float* in = src.row(y);
+      double* row = s.row(y);
+      const double* above = y > 0 ? s.row(y - 1) : nullptr;
       double rowSum = 0.0;
       for (int x = 0; x < width; ++x) {
-        rowSum += row[x];
-        above[x] += rowSum;
-        row[x] = float(above[x]);
+        rowSum += double(in[x]) * double(in[x]);
+        row[x] = above ? above[x] + rowSum : rowSum;
       }
     }
+    s.status = 0;
   });
   return 0;
 }
 
 double CNLBase::boxSum(int c, int x0, int y0) const {
-  const GIMG<float>& s = *ssi[c];
+  const GIMG<double>& s = *ssi[c];
   const int x1 = x0 + patchWidth - 1, y1 = y0 + patchHeight - 1;
-  const float* bottom = s.row(y1);
+  const double* bottom = s.row(y1);
   double sum = bottom[x1];
   if (x0 > 0) sum -= bottom[x0 - 1];
   if (y0 > 0) {
-    const float* top = s.row(y0 - 1);
+    const double* top = s.row(y0 - 1);
     sum -= top[x1];
     if (x0 > 0) sum += top[x0 - 1];
   }

@@ -3,7 +3,9 @@
 // distance to every patch of a surrounding search window, summed over one to three
 // matching planes: ||P - Q||^2 = sum P^2 + sum Q^2 - 2 sum PQ, the energies from
 // integral images of the squared planes and the cross term for all window positions
-// at once from one FFT correlation. A subclass decides what is done with each patch
+// at once from one FFT correlation. The integral images are held in double: in float
+// their corners grow with the plane (about 1e6 on a few megapixels, a step of 0.06),
+// and the box sums taken from them would swamp the distances of close matches. A subclass decides what is done with each patch
 // (TFdoABlock). The walk runs on at most four slots of contiguous row bands.
 #pragma once
 
@@ -54,7 +56,7 @@ public:
 
   // Sum of squares of match plane c over the patch with top-left corner (x0, y0).
   double boxSum(int c, int x0, int y0) const;
-  const GIMG<float>* integralImage(int c) const { return ssi[c].get(); }
+  const GIMG<double>* integralImage(int c) const { return ssi[c].get(); }
 
   // Geometry (callers may overwrite the steps before proc).
   int patchWidth, patchHeight;
@@ -105,7 +107,7 @@ private:
   void walkSlot(int slot, int bandsPerSlot, GIMG<float>* const* match, int n,
                 zv::ExceptionCarrier& carrier);
 
-  std::unique_ptr<GIMG<float>> ssi[kMaxMatchChannels];
+  std::unique_ptr<GIMG<double>> ssi[kMaxMatchChannels];
   zv::nl::FftwPlan planForward_, planInverse_;
   int plannedPatchWidth_ = 0, plannedPatchHeight_ = 0;
 };

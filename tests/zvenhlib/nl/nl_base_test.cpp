@@ -35,7 +35,9 @@ public:
   GIMG<float>* const* planes = nullptr;
   int planeCount = 0;
   bool checkDistances = false;
+  int checkFromRow = 0;           // only patches from this row on are checked
   double worstError = 0.0;        // |d - ssd| / max(1, energies of both patches)
+  double worstAbsolute = 0.0;     // |d - ssd|
   double worstOutside = 0.0;      // outside the meaningful block the map holds refEnergy
   double worstEnergyError = 0.0;  // refEnergy against the direct sum of squares
   int throwAtVisit = -1;          // TFdoABlock throws throwCode at this visit
@@ -62,7 +64,7 @@ protected:
       visits.push_back({refX, refY, winX, winY});
     }
     if (index == throwAtVisit) throw throwCode;
-    if (!checkDistances) return 0;
+    if (!checkDistances || refY < checkFromRow) return 0;
     double energy = 0.0;
     for (int c = 0; c < planeCount; ++c)
       for (int r = 0; r < patchHeight; ++r)
@@ -70,7 +72,7 @@ protected:
           const double v = planes[c]->row(refY + r)[refX + j];
           energy += v * v;
         }
-    double worst = 0.0, outside = 0.0;
+    double worst = 0.0, outside = 0.0, absolute = 0.0;
     for (int v = 0; v < windowHeight; ++v)
       for (int u = 0; u < windowWidth; ++u) {
         const double d = distances.row(v)[u];
@@ -85,12 +87,14 @@ protected:
                 candEnergy += s * s;
               }
           worst = std::max(worst, std::fabs(d - ssd) / std::max(1.0, energy + candEnergy));
+          absolute = std::max(absolute, std::fabs(d - ssd));
         } else {
           outside = std::max(outside, std::fabs(d - refEnergy) / std::max(1.0, energy));
         }
       }
     std::lock_guard<std::mutex> lock(mutex_);
     worstError = std::max(worstError, worst);
+    worstAbsolute = std::max(worstAbsolute, absolute);
     worstOutside = std::max(worstOutside, outside);
     worstEnergyError = std::max(worstEnergyError, std::fabs(refEnergy - energy) / std::max(1.0, energy));
     return 0;
@@ -123,6 +127,7 @@ std::vector<GIMG<float>*> pointers(const std::vector<nltest::Plane>& planes) {
 
 struct DistanceCase {
   int width, height, refs, patch, window;
+  double absoluteBound;  // float FFT rounding grows with the patch energy
 };
 
 class NLBaseDistanceTest : public ::testing::TestWithParam<DistanceCase> {};
@@ -137,17 +142,19 @@ TEST_P(NLBaseDistanceTest, FftDistanceEqualsDirectSumOfSquaredDifferences) {
   walk.checkDistances = true;
   ASSERT_EQ(walk.proc(ptrs.data(), k.refs), 0);
   ASSERT_FALSE(walk.visits.empty());
+  EXPECT_LE(walk.worstAbsolute, k.absoluteBound);
   // Relative to the energies the distance is formed from (one float cancellation).
-  EXPECT_LE(walk.worstError, 1e-4);
-  EXPECT_LE(walk.worstOutside, 1e-5);
-  EXPECT_LE(walk.worstEnergyError, 1e-4);
+  EXPECT_LE(walk.worstError, 1e-5);
+  EXPECT_LE(walk.worstOutside, 1e-6);
+  EXPECT_LE(walk.worstEnergyError, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Planes, NLBaseDistanceTest,
-                         ::testing::Values(DistanceCase{32, 32, 1, 8, 32}, DistanceCase{32, 32, 3, 8, 32},
-                                           DistanceCase{100, 80, 1, 8, 32}, DistanceCase{100, 80, 2, 8, 32},
-                                           DistanceCase{100, 80, 3, 8, 32}, DistanceCase{45, 37, 2, 8, 32},
-                                           DistanceCase{64, 50, 1, 10, 40}, DistanceCase{48, 48, 3, 16, 48}));
+                         ::testing::Values(DistanceCase{32, 32, 1, 8, 32, 1e-4}, DistanceCase{32, 32, 3, 8, 32, 1e-4},
+                                           DistanceCase{100, 80, 1, 8, 32, 1e-4}, DistanceCase{100, 80, 2, 8, 32, 1e-4},
+                                           DistanceCase{100, 80, 3, 8, 32, 1e-4}, DistanceCase{45, 37, 2, 8, 32, 1e-4},
+                                           DistanceCase{64, 50, 1, 10, 40, 2e-4},
+                                           DistanceCase{48, 48, 3, 16, 48, 4e-4}));
 
 TEST(NLBaseDistance, OwnPositionIsZeroOnPhotographicContent) {
   auto plane = nltest::loadLumaCrop(nltest::dataPath("astronaut.png"), 192, 64, 64, 64);
@@ -160,24 +167,39 @@ TEST(NLBaseDistance, OwnPositionIsZeroOnPhotographicContent) {
   EXPECT_LE(walk.worstError, 1e-4);
 }
 
+TEST(NLBaseDistance, CloseMatchesStayExactFarFromTheOrigin) {
+  // A bright 480 x 400 plane with faint texture: the integral image reaches about 1.7e5
+  // at the far corner, where close matches differ by about 0.01.
+  auto plane = nltest::makePlane(480, 400, 0.93f);
+  nltest::addNoise(*plane, 0.01f, 12);
+  GIMG<float>* ptr = plane.get();
+  RecordingWalk walk;
+  walk.planes = &ptr;
+  walk.planeCount = 1;
+  walk.checkDistances = true;
+  walk.checkFromRow = 400 - 14;
+  ASSERT_EQ(walk.proc(&ptr, 1), 0);
+  EXPECT_LE(walk.worstAbsolute, 1e-4);
+}
+
 TEST(NLBaseIntegral, IntegralImageHoldsSumsOfSquares) {
   auto plane = nltest::randomPlane(70, 45, 5);
   GIMG<float>* ptr = plane.get();
   RecordingWalk walk;
   ASSERT_EQ(walk.computeSSI(&ptr, 1), 0);
-  const GIMG<float>& ssi = *walk.integralImage(0);
+  const GIMG<double>& ssi = *walk.integralImage(0);
   for (int y : {0, 1, 20, 44})
     for (int x : {0, 1, 33, 69}) {
       double s = 0.0;
       for (int yy = 0; yy <= y; ++yy)
         for (int xx = 0; xx <= x; ++xx) s += double(ptr->row(yy)[xx]) * ptr->row(yy)[xx];
-      EXPECT_NEAR(ssi.row(y)[x], s, 1e-6 * std::max(1.0, s)) << x << "," << y;
+      EXPECT_NEAR(ssi.row(y)[x], s, 1e-9 * std::max(1.0, s)) << x << "," << y;
     }
   for (auto [x, y] : {std::pair{0, 0}, {5, 0}, {0, 7}, {62, 37}, {30, 20}}) {
     double s = 0.0;
     for (int r = 0; r < 8; ++r)
       for (int j = 0; j < 8; ++j) s += double(ptr->row(y + r)[x + j]) * ptr->row(y + r)[x + j];
-    EXPECT_NEAR(walk.boxSum(0, x, y), s, 1e-4) << x << "," << y;
+    EXPECT_NEAR(walk.boxSum(0, x, y), s, 1e-9) << x << "," << y;
   }
 }
 
