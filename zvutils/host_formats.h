@@ -165,7 +165,7 @@ inline bool probeImageMemory(int width, int height, int count) {
 
 // dst = src * 128 (255 -> 32640).
 ZV_EXPORT int psC1U8toU15(const unsigned char* src, int srcRowBytes, int width, int height,
-                          unsigned short* dst, int dstRowBytes);
+                          unsigned short* dst, int dstRowBytes) noexcept;
 // dst = min(255, round_half_even(max(0, v - 128) / 128)).
 ZV_EXPORT int psC1U15toU8(const unsigned short* src, int srcRowBytes, int width, int height,
-                          unsigned char* dst, int dstRowBytes);
+                          unsigned char* dst, int dstRowBytes) noexcept;

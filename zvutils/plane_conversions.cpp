@@ -33,7 +33,7 @@ inline unsigned char u15ToU8(unsigned v) {
 }  // namespace
 
 ZV_EXPORT int psC1U8toU15(const unsigned char* src, int srcRowBytes, int width, int height,
-                          unsigned short* dst, int dstRowBytes) {
+                          unsigned short* dst, int dstRowBytes) noexcept {
   if (!validPlanes(src, srcRowBytes, 1, width, height, dst, dstRowBytes, 2)) return 0;
   for (int y = 0; y < height; ++y) {
     const unsigned char* in = rowOf(src, srcRowBytes, y);
@@ -44,7 +44,7 @@ ZV_EXPORT int psC1U8toU15(const unsigned char* src, int srcRowBytes, int width, 
 }
 
 ZV_EXPORT int psC1U15toU8(const unsigned short* src, int srcRowBytes, int width, int height,
-                          unsigned char* dst, int dstRowBytes) {
+                          unsigned char* dst, int dstRowBytes) noexcept {
   if (!validPlanes(src, srcRowBytes, 2, width, height, dst, dstRowBytes, 1)) return 0;
   for (int y = 0; y < height; ++y) {
     const unsigned short* in = rowOf(src, srcRowBytes, y);
