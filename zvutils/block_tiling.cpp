@@ -329,14 +329,14 @@ bool BlockProcC3P3::readCurrent() {
 }
 
 IMG3<float>* BlockProcC3P3::getBlockC3() {
-  if (planar || !block || (type != PS_RGB8 && type != PS_RGB16)) return nullptr;
+  if (planar || !block || !rowBuffer || (type != PS_RGB8 && type != PS_RGB16)) return nullptr;
   if (handedOut_ && !nextBlockLoc()) return nullptr;
   handedOut_ = true;
   return readCurrent() ? block.get() : nullptr;
 }
 
 GIMG<float>** BlockProcC3P3::getBlockP3() {
-  if (!planar || !planes[0] || (type != PS_RGB8 && type != PS_RGB16)) return nullptr;
+  if (!planar || !planes[0] || !rowBuffer || (type != PS_RGB8 && type != PS_RGB16)) return nullptr;
   if (handedOut_ && !nextBlockLoc()) return nullptr;
   handedOut_ = true;
   return readCurrent() ? planes : nullptr;
