@@ -66,6 +66,8 @@ void CNLImDenoise::freeWorkspace(void* workspace) { delete static_cast<NLWorkspa
 
 int CNLImDenoise::TFdoABlock(void* workspace, int refX, int refY, int winX, int winY, float,
                              GIMG<float>& distances) {
+  // A walk started through proc alone (not through filter) has nothing to filter into.
+  if (channelCount < 1 || !outputs[0] || !noisy[0]) return kRefused;
   NLWorkspace& ws = *static_cast<NLWorkspace*>(workspace);
   const int pw = patchWidth, ph = patchHeight;
 
@@ -163,6 +165,9 @@ int CNLImDenoise::filter(GIMG<float>* match, int channels, GIMG<float>* const* i
         out[c]->roiHeight != height)
       return kSizeMismatch;
   if (checkGeometry(width, height) != 0) return kRefused;
+  // The group buffers and plans were made for the group limit at construction.
+  if ((maxGroup != 4 && maxGroup != 8 && maxGroup != 16) || maxGroup * patchFloats > groupFloats)
+    return kRefused;
   exclusionX = std::clamp(exclusionX, 0, patchWidth - 1);
   exclusionY = std::clamp(exclusionY, 0, patchHeight - 1);
 

@@ -166,6 +166,8 @@ void CNLImDnCn::freeWorkspace(void* workspace) {
 
 int CNLImDnCn::TFdoABlock(void* workspace, int refX, int refY, int winX, int winY, float,
                           GIMG<float>& distances) {
+  // A walk started through proc alone (not through filter) has nothing to filter into.
+  if (!noisyRef || !weightSum || channelCount < 1 || !outputs[0]) return kRefused;
   NLWorkspace& ws = *static_cast<NLWorkspace*>(workspace);
   const int pw = patchWidth, ph = patchHeight;
 
@@ -281,6 +283,8 @@ int CNLImDnCn::filter(int matchCount, GIMG<float>* const* match, GIMG<float>* no
   for (int c = 0; c < channels; ++c) sizesAgree = sizesAgree && sameSize(in[c]) && sameSize(out[c]);
   if (!sizesAgree) return kSizeMismatch;
   if (checkGeometry(width, height) != 0) return kRefused;
+  // The group buffers and plan tables were sized for the group limit at construction.
+  if (maxGroup < 2 || maxGroup > 17 || maxGroup * patchFloats > groupFloats) return kRefused;
 
   zv::nl::ReadPlaneGuard guard(out, channels);
   GIMG<float>* stableMatch[kMaxMatchChannels] = {};

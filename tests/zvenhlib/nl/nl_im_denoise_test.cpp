@@ -119,6 +119,22 @@ TEST(CNLImDenoiseFilter, RefusalsLeaveOutputsUntouched) {
   EXPECT_EQ(nltest::maxAbsDiff(*out, *nltest::makePlane(40, 40, -3.f)), 0.0);
 }
 
+TEST(CNLImDenoiseFilter, GroupLimitChangedAfterConstructionIsRefusedAndWalkAloneIsHarmless) {
+  auto a = nltest::randomPlane(40, 40, 1);
+  auto out = nltest::makePlane(40, 40, -3.f);
+  GIMG<float>* m = a.get();
+  GIMG<float>* o = out.get();
+  CNLImDenoise f(3, 2, 8, 32);
+  EXPECT_EQ(f.proc(&m, 1), 0);  // nothing to filter into: nothing happens
+  for (int limit : {2, 6, 16, 32}) {
+    f.maxGroup = limit;
+    EXPECT_EQ(f.filter(m, 1, &m, &o), CNLBase::kRefused) << limit;
+  }
+  EXPECT_EQ(nltest::maxAbsDiff(*out, *nltest::makePlane(40, 40, -3.f)), 0.0);
+  f.maxGroup = 4;
+  EXPECT_EQ(f.filter(m, 1, &m, &o), 0);
+}
+
 TEST(CNLImDenoiseFilter, FlatPlaneWithZeroThresholdStaysFlatAndFinite) {
   // The reference equals its best match, so the threshold is 0.
   auto flat = nltest::makePlane(40, 48, 0.25f);

@@ -267,6 +267,31 @@ TEST(CNLImDnCnFilter, RefusalsLeaveOutputsUntouched) {
   EXPECT_EQ(nltest::maxAbsDiff(*tiny, *nltest::randomPlane(30, 30, 3)), 0.0);
 }
 
+TEST(CNLImDnCnFilter, GroupLimitChangedAfterConstructionIsRefused) {
+  auto a = nltest::randomPlane(48, 48, 1);
+  auto out = nltest::makePlane(48, 48, -7.f);
+  GIMG<float>* m = a.get();
+  GIMG<float>* o = out.get();
+  CNLImDnCn f(8, 1, 8, 32);
+  setNoiseParams(f, 0.05f);
+  for (int limit : {1, 9, 18, 40}) {
+    f.maxGroup = limit;
+    EXPECT_EQ(f.filter(1, &m, m, nullptr, 1, &m, &o), CNLBase::kRefused) << limit;
+  }
+  EXPECT_EQ(nltest::maxAbsDiff(*out, *nltest::makePlane(48, 48, -7.f)), 0.0);
+  f.maxGroup = 5;  // smaller limits fit the buffers
+  EXPECT_EQ(f.filter(1, &m, m, nullptr, 1, &m, &o), 0);
+}
+
+TEST(CNLImDnCnFilter, WalkWithoutFilterTouchesNothing) {
+  auto a = nltest::randomPlane(48, 48, 1);
+  GIMG<float>* m = a.get();
+  CNLImDnCn f;
+  setNoiseParams(f, 0.05f);
+  EXPECT_EQ(f.proc(&m, 1), 0);
+  EXPECT_EQ(f.weightSumImage(), nullptr);
+}
+
 TEST(CNLImDnCnFilter, UncoveredPixelsKeepTheirInput) {
   // Steps wider than the patch leave columns and rows that no patch reaches.
   auto clean = nltest::randomPlane(64, 64, 21);
