@@ -15,6 +15,7 @@ add_library(zvipp_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ipp_transpose.cpp
 )
 target_link_libraries(zvipp_core PUBLIC zvipp_defs)
-# Primitives report through their status, never errno; this lets sqrt and friends
-# vectorise. Rounding stays IEEE (no fast-math): results must be bit-exact.
-target_compile_options(zvipp_core PRIVATE -fno-math-errno)
+# Primitives report through their status, never errno or floating-point exception
+# flags; this lets sqrt vectorise and float clamps become selects. Rounding stays IEEE
+# (no fast-math, no reassociation): results must be bit-exact.
+target_compile_options(zvipp_core PRIVATE -fno-math-errno -fno-trapping-math)

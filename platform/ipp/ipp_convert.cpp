@@ -4,6 +4,10 @@
 
 #include "platform/ipp/ipp_core_detail.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace zvipp::detail;
 
 namespace {
@@ -22,13 +26,66 @@ IppStatus convertInt(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSiz
   return ippStsNoErr;
 }
 
+#if defined(__SSE2__)
+// Float samples to 8u/16u/16s, four at a time: clamp in float (max/min also send NaN to
+// the lower bound, i.e. 0 for the unsigned types), convert with the current rounding
+// mode (round to nearest even unless a caller changed MXCSR) or truncation, then pack
+// with saturation. Returns how many samples it handled; the caller finishes the tail.
+template <class Td, bool Nearest>
+int convertRowSse2(const Ipp32f* s, Td* d, int n) {
+  const __m128 lo = _mm_set1_ps(static_cast<float>(lowest<Td>()));
+  const __m128 hi = _mm_set1_ps(static_cast<float>(highest<Td>()));
+  auto toInt = [&](const Ipp32f* p) {
+    __m128 v = _mm_loadu_ps(p);
+    if constexpr (std::is_signed_v<Td>) v = _mm_and_ps(v, _mm_cmpord_ps(v, v));  // NaN -> 0
+    v = _mm_min_ps(_mm_max_ps(v, lo), hi);
+    return Nearest ? _mm_cvtps_epi32(v) : _mm_cvttps_epi32(v);
+  };
+  int i = 0;
+  if constexpr (sizeof(Td) == 1) {
+    for (; i + 16 <= n; i += 16) {
+      const __m128i a = _mm_packs_epi32(toInt(s + i), toInt(s + i + 4));
+      const __m128i b = _mm_packs_epi32(toInt(s + i + 8), toInt(s + i + 12));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+    }
+  } else if constexpr (std::is_signed_v<Td>) {
+    for (; i + 8 <= n; i += 8)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packs_epi32(toInt(s + i), toInt(s + i + 4)));
+  } else {
+    // No unsigned 32->16 pack in SSE2: shift into the signed range, pack, shift back.
+    const __m128i bias32 = _mm_set1_epi32(32768);
+    const __m128i bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
+    for (; i + 8 <= n; i += 8) {
+      const __m128i a = _mm_sub_epi32(toInt(s + i), bias32);
+      const __m128i b = _mm_sub_epi32(toInt(s + i + 4), bias32);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_xor_si128(_mm_packs_epi32(a, b), bias16));
+    }
+  }
+  return i;
+}
+#endif
+
+template <class Td, bool Nearest>
+void convertFloatRows(const Ipp32f* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roi, int ch) {
+  const int n = roi.width * ch;  // conversion is per sample: channels do not matter
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp32f* s = rowAt(pSrc, srcStep, y);
+    Td* d = rowAt(pDst, dstStep, y);
+    int i = 0;
+#if defined(__SSE2__)
+    if constexpr (sizeof(Td) <= 2) i = convertRowSse2<Td, Nearest>(s, d, n);
+#endif
+    for (; i < n; ++i) d[i] = floatToInt<Td, Nearest>(s[i]);
+  }
+}
+
 template <class Td, int Ch>
 IppStatus convertFloat(const Ipp32f* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roi, IppRoundMode mode) {
   ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
   if (mode == ippRndNear)
-    mapRows<Ch, Ch>(pSrc, srcStep, pDst, dstStep, roi, [](Ipp32f v, int) { return floatToInt<Td, true>(v); });
+    convertFloatRows<Td, true>(pSrc, srcStep, pDst, dstStep, roi, Ch);
   else if (mode == ippRndZero)
-    mapRows<Ch, Ch>(pSrc, srcStep, pDst, dstStep, roi, [](Ipp32f v, int) { return floatToInt<Td, false>(v); });
+    convertFloatRows<Td, false>(pSrc, srcStep, pDst, dstStep, roi, Ch);
   else
     return ippStsNotSupportedModeErr;
   return ippStsNoErr;

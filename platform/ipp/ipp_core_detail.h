@@ -156,16 +156,13 @@ inline T doubleToIntNear(double x) {
   return static_cast<T>(static_cast<std::int64_t>(roundHalfEvenSmallD(v)));
 }
 
-// x * 2^-sf for sf > 0, rounded half to even, exactly in integers (arithmetic shift
-// floors, the remainder decides).
+// x * 2^-sf for sf > 0, rounded half to even, exactly in integers: with q = x >> sf
+// (floor) and r the remainder, q rounds up when r + (q & 1) > 2^(sf-1); adding
+// 2^(sf-1) - 1 + (q & 1) before the shift does just that, without a branch.
 template <class Acc>
 inline Acc shiftRoundHalfEven(Acc x, int sf) {
-  const Acc one = 1;
-  const Acc half = one << (sf - 1);
-  const Acc mask = (one << sf) - 1;
-  const Acc q = x >> sf;
-  const Acc rem = x & mask;
-  return q + static_cast<Acc>((rem > half) | ((rem == half) & (q & 1)));
+  const Acc halfMinusOne = (Acc(1) << (sf - 1)) - 1;
+  return (x + halfMinusOne + ((x >> sf) & 1)) >> sf;
 }
 
 }  // namespace zvipp::detail

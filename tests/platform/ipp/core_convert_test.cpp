@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/ipp/ipp_core.h"
 #include "tests/platform/ipp/core_test_image.h"
@@ -109,21 +110,29 @@ struct FloatValue {
 class CoreConvertValueTest : public ::testing::TestWithParam<FloatValue> {};
 
 TEST_P(CoreConvertValueTest, RoundsHalfToEvenOrTruncatesAndSaturates) {
+  // A run of 37 equal samples goes through the vector loop and the scalar tail alike.
+  constexpr int n = 37;
   const FloatValue& v = GetParam();
-  const IppiSize one{1, 1};
-  Ipp8u u8 = 77;
-  Ipp16s s16 = 77;
-  Ipp16u u16 = 77;
-  ASSERT_EQ(ippiConvert_32f8u_C1R(&v.in, 4, &u8, 1, one, ippRndNear), ippStsNoErr);
-  EXPECT_EQ(u8, v.near8u);
-  ASSERT_EQ(ippiConvert_32f8u_C1R(&v.in, 4, &u8, 1, one, ippRndZero), ippStsNoErr);
-  EXPECT_EQ(u8, v.zero8u);
-  ASSERT_EQ(ippiConvert_32f16s_C1R(&v.in, 4, &s16, 2, one, ippRndNear), ippStsNoErr);
-  EXPECT_EQ(s16, v.near16s);
-  ASSERT_EQ(ippiConvert_32f16s_C1R(&v.in, 4, &s16, 2, one, ippRndZero), ippStsNoErr);
-  EXPECT_EQ(s16, v.zero16s);
-  ASSERT_EQ(ippiConvert_32f16u_C1R(&v.in, 4, &u16, 2, one, ippRndNear), ippStsNoErr);
-  EXPECT_EQ(u16, v.near16u);
+  const std::vector<float> in(n, v.in);
+  const IppiSize row{n, 1};
+  auto all = [&](const auto& out, int want) {
+    for (int i = 0; i < n; ++i)
+      if (static_cast<int>(out[i]) != want) return ::testing::AssertionFailure() << "sample " << i << " is " << +out[i];
+    return ::testing::AssertionSuccess();
+  };
+  std::vector<Ipp8u> u8(n, 77);
+  std::vector<Ipp16s> s16(n, 77);
+  std::vector<Ipp16u> u16(n, 77);
+  ASSERT_EQ(ippiConvert_32f8u_C1R(in.data(), 4 * n, u8.data(), n, row, ippRndNear), ippStsNoErr);
+  EXPECT_TRUE(all(u8, v.near8u));
+  ASSERT_EQ(ippiConvert_32f8u_C1R(in.data(), 4 * n, u8.data(), n, row, ippRndZero), ippStsNoErr);
+  EXPECT_TRUE(all(u8, v.zero8u));
+  ASSERT_EQ(ippiConvert_32f16s_C1R(in.data(), 4 * n, s16.data(), 2 * n, row, ippRndNear), ippStsNoErr);
+  EXPECT_TRUE(all(s16, v.near16s));
+  ASSERT_EQ(ippiConvert_32f16s_C1R(in.data(), 4 * n, s16.data(), 2 * n, row, ippRndZero), ippStsNoErr);
+  EXPECT_TRUE(all(s16, v.zero16s));
+  ASSERT_EQ(ippiConvert_32f16u_C1R(in.data(), 4 * n, u16.data(), 2 * n, row, ippRndNear), ippStsNoErr);
+  EXPECT_TRUE(all(u16, v.near16u));
 }
 
 const float kInf = std::numeric_limits<float>::infinity();

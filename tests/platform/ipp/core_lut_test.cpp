@@ -100,7 +100,9 @@ TEST_P(CoreLutDegenerateTest, NeverDividesByAnEmptyRange) {
       ASSERT_TRUE(std::isfinite(px[i])) << src[i];
       bool held = false;
       for (std::size_t k = 0; k + 1 < l.size(); ++k) held |= l[k] <= src[i] && src[i] < l[k + 1];
-      if (!held) ASSERT_EQ(px[i], src[i]);  // in no range: unchanged
+      if (!held) {
+        ASSERT_EQ(px[i], src[i]);  // in no range: unchanged
+      }
     }
   }
 }
