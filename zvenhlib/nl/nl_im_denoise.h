@@ -30,7 +30,7 @@ public:
     std::unique_ptr<float[]> window;                      // patch-size aggregation window
   };
 
-  // CNLBase defaults, group exponent 4, exclusion 2.
+  // CNLBase defaults, group exponent 4, exclusion 2. Throws as CNLImDnCn's constructors.
   CNLImDenoise();
   // groupExponent limited to 2..4 (<= 1 gives 2, >= 5 gives 4); exclusion to 0..patch - 1.
   CNLImDenoise(int groupExponent, int exclusion, int patch, int window);

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 #include <memory>
 
 #include "zvenhlib/nl/nl_base.h"
@@ -45,7 +44,9 @@ public:
     int guardIndex() const { return size / 2 + 2; }
   };
 
-  // Group limit 12, exclusion 1, CNLBase defaults.
+  // Group limit 12, exclusion 1, CNLBase defaults. The constructors make every plan;
+  // they throw ERR_FFT_ALLOC when the planning buffer cannot be had and ERR_FFT_PLAN
+  // when a plan cannot be made (also for patches below 2 samples).
   CNLImDnCn();
   // maxGroup is limited to 2..17 and exclusion to 0..patch - 1 (so that an excluded
   // square stays inside the distance map).
@@ -122,7 +123,6 @@ protected:
 private:
   void init();
   void computeThreshold();
-  void excludeAround(GIMG<float>& distances, int u, int v) const;
 
   GIMG<float>* noisy[kMaxChannels] = {};
   GIMG<float>* outputs[kMaxChannels] = {};
