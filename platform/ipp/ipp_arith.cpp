@@ -52,16 +52,16 @@ std::array<T, 4> constants(const T* value) {
   return v;
 }
 
+// True when a sample of the ROI (ch samples per pixel) is zero: the divisor check.
 template <class T>
-bool hasZero(const T* p, int step, IppiSize roi, int samplesPerRow, int ch, int used) {
+bool hasZero(const T* p, int step, IppiSize roi, int ch) {
+  const int n = roi.width * ch;
   for (int y = 0; y < roi.height; ++y) {
     const T* r = rowAt(p, step, y);
     bool any = false;
-    for (int x = 0; x < roi.width; ++x)
-      for (int c = 0; c < used; ++c) any |= r[x * ch + c] == T(0);
+    for (int i = 0; i < n; ++i) any |= r[i] == T(0);
     if (any) return true;
   }
-  (void)samplesPerRow;
   return false;
 }
 
@@ -115,7 +115,7 @@ IppStatus opConstII(const T* value, T* pSrcDst, int step, IppiSize roi, int sf) 
 template <class T, int Ch, class Op>
 IppStatus opImageF(const T* a, int aStep, const T* b, int bStep, T* pDst, int dstStep, IppiSize roi) {
   ZV_IPP_RETURN_IF(check(roi, a, b, pDst).steps(aStep, bStep, dstStep));
-  const bool divZero = std::is_same_v<Op, OpDiv> && hasZero(a, aStep, roi, roi.width * Ch, Ch, Ch);
+  const bool divZero = std::is_same_v<Op, OpDiv> && hasZero(a, aStep, roi, Ch);
   mapRows2<Ch, Ch>(a, aStep, b, bStep, pDst, dstStep, roi, [](T x, T y, int) { return Op()(y, x); });
   return divZero ? ippStsDivByZero : ippStsNoErr;
 }
@@ -124,7 +124,7 @@ template <class T, int Ch, class Op>
 IppStatus opImageI(const T* a, int aStep, const T* b, int bStep, T* pDst, int dstStep, IppiSize roi, int sf) {
   ZV_IPP_RETURN_IF(check(roi, a, b, pDst).steps(aStep, bStep, dstStep));
   if constexpr (std::is_same_v<Op, OpDiv>) {
-    const bool divZero = hasZero(a, aStep, roi, roi.width * Ch, Ch, Ch);
+    const bool divZero = hasZero(a, aStep, roi, Ch);
     const double scale = std::ldexp(1.0, -std::clamp(sf, -200, 200));
     // x / 0 is +-inf before saturation; 0 / 0 is NaN, which gives 0.
     mapRows2<Ch, Ch>(a, aStep, b, bStep, pDst, dstStep, roi, [scale](T x, T y, int) {

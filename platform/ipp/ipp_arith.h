@@ -2,8 +2,9 @@
 // Two-image forms take their operands in reversed order: Sub(a, b) gives b - a and
 // Div(a, b) gives b / a (in-place forms: srcDst = srcDst op src). Integer "Sfs" forms
 // give saturate(round_half_to_even(exact * 2^-scaleFactor)); a negative scale factor
-// multiplies. Integer division by zero saturates (0 / 0 gives 0) and reports the
-// ippStsDivByZero warning; a zero constant divisor is an error and writes nothing.
+// multiplies. Division by a zero sample reports the ippStsDivByZero warning: integer
+// forms saturate (0 / 0 gives 0), float forms give IEEE infinities and NaN. A zero
+// constant divisor is an error (ippStsDivByZeroErr) and writes nothing.
 #pragma once
 
 #include "platform/ipp/ippdefs.h"
