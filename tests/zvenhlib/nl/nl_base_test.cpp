@@ -355,6 +355,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"NegativeStep", 40, 40, 1, 8, 32, -1, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NLBaseRefusal, BadCountKeepsTheIntegralImagesOfTheLastWalk) {
+  auto plane = nltest::randomPlane(40, 40, 1);
+  GIMG<float>* ptrs[4] = {plane.get(), plane.get(), plane.get(), plane.get()};
+  RecordingWalk walk;
+  ASSERT_EQ(walk.proc(ptrs, 2), 0);
+  const GIMG<double>* first = walk.integralImage(0);
+  const double corner = first->row(39)[39];
+  EXPECT_EQ(walk.proc(ptrs, 4), CNLBase::kRefused);
+  EXPECT_EQ(walk.proc(ptrs, 0), CNLBase::kRefused);
+  EXPECT_EQ(walk.matchChannels, 2);
+  EXPECT_EQ(walk.integralImage(0), first);
+  EXPECT_EQ(walk.integralImage(0)->row(39)[39], corner);
+}
+
 TEST(NLBaseRefusal, ZeroStepIsRefused) {
   auto plane = nltest::randomPlane(40, 40, 1);
   GIMG<float>* ptr = plane.get();

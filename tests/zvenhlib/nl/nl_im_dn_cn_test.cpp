@@ -427,6 +427,25 @@ TEST_P(DnCnDenoiseGainTest, GainsPsnrOnANoisyPhotograph) {
   std::printf("sigma %.0f: second pass with Wiener weights %.2f dB\n", k.sigma255, wiener);
 }
 
+TEST(CNLImDnCnFilter, MatchingOnThreePlanesGains) {
+  // Three noisy views of one scene (independent noise) share the matching; the first
+  // is filtered.
+  const float sigma = 20.f / 255.f;
+  NoisyCrop crop(sigma, 96);
+  auto second = nltest::copyPlane(*crop.clean), third = nltest::copyPlane(*crop.clean);
+  nltest::addNoise(*second, sigma, 5);
+  nltest::addNoise(*third, sigma, 6);
+  GIMG<float>* match[3] = {crop.noisy.get(), second.get(), third.get()};
+  auto out = nltest::makePlane(96, 96);
+  GIMG<float>* o = out.get();
+  GIMG<float>* in = crop.noisy.get();
+  CNLImDnCn f;
+  setNoiseParams(f, sigma);
+  ASSERT_EQ(f.setParams(0.11f, 2.0f, 3.f, sigma, 1.5f, 0.f, 1.25f, 1, 0.f), 0);
+  ASSERT_EQ(f.filter(3, match, in, nullptr, 1, &in, &o), 0);
+  EXPECT_GT(nltest::psnr(*out, *crop.clean) - nltest::psnr(*crop.noisy, *crop.clean), 4.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Noise, DnCnDenoiseGainTest,
                          ::testing::Values(GainCase{10.f, 1, 3.0}, GainCase{20.f, 1, 4.0}, GainCase{10.f, 3, 3.0}));
 
