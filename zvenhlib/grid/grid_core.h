@@ -1,0 +1,62 @@
+// Building blocks shared by the grid filters: guarded grid arrays, the grid blur and
+// the trilinear read-back. Kept apart from the two filter classes so that both blur
+// and slice a grid in exactly the same way.
+#pragma once
+
+#include <cstddef>
+
+#include "zvenhlib/grid/grid_geometry.h"
+#include "zvutils/img.h"
+#include "zvutils/parallel.h"
+
+namespace zv::grid {
+
+// Runs body(i) for i in [begin, end): across threads when the loop carries enough work
+// (items x work per item), else on the calling thread, since waking a team costs more
+// than a small grid's whole pass.
+template <class Body>
+void forRange(int begin, int end, std::size_t workPerItem, Body&& body) {
+  if (end <= begin) return;
+  if (std::size_t(end - begin) * workPerItem < (std::size_t(1) << 15)) {
+    for (int i = begin; i < end; ++i) body(i);
+  } else {
+    zv::parallelFor(begin, end, body);
+  }
+}
+
+// One grid array of `cells` floats followed by the guard value. Allocation failure
+// throws ERR_BAND_ALLOC (1). Never throws from its destructor: owners check the guard
+// with guardIntact() before they free.
+class GuardedArray {
+public:
+  GuardedArray() = default;
+  ~GuardedArray() { free(); }
+  GuardedArray(const GuardedArray&) = delete;
+  GuardedArray& operator=(const GuardedArray&) = delete;
+
+  void allocate(std::size_t cells);
+  void free() noexcept;
+  bool guardIntact() const noexcept;
+  bool empty() const { return data_ == nullptr; }
+
+  float* data() const { return data_; }
+  std::size_t cells() const { return cells_; }
+  void fill(float value);
+
+private:
+  float* data_ = nullptr;
+  std::size_t cells_ = 0;
+};
+
+// Blurs a grid in place with the 3x3 Gaussian (1 2 1 / 4 along x and along the values)
+// per y-slice after replicating each slice's inner border, then 1 2 1 along y without
+// the division by 4 (callers either normalise afterwards or only need proportions).
+// Only the inner region (x, z in 1..g-2, y in 1..gh-2) is written by the y pass.
+void blurGrid(float* grid, float* scratch, const GridGeometry& g);
+
+// Trilinear read-back into out: pixel (x, y) reads the grid around
+// (x / s + 0.5 + kPadXY, y / s + 0.5 + kPadXY, bin(x, y) + frac(x, y)).
+void sliceGrid(GIMG<float>& out, const GIMG<unsigned char>& bin, const GIMG<float>& frac,
+               const float* grid, const GridGeometry& g, int s);
+
+}  // namespace zv::grid

@@ -1,0 +1,210 @@
+// Regional contrast-limited histogram equalisation on a grid of spatial cells x value
+// bins: splat counts (one thread), clip and flatten per cell, blur across cells, map
+// each cell to its cumulative tone curve, slice back trilinearly.
+#include "zvenhlib/grid/region_hist_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "zvutils/engine_errors.h"
+#include "zvutils/parallel.h"
+
+namespace zv::grid {
+
+void clipCell(float* bins, int n, float clipFactor, float clipMultiplier) {
+  float sum = 0.0f, mx = 0.0f;
+  for (int k = 0; k < n; ++k) {
+    sum += bins[k];
+    mx = bins[k] > mx ? bins[k] : mx;
+  }
+  const float m = sum / float(n) * clipMultiplier;
+  float limit = clipFactor * m;
+  if (clipFactor > 0.8f && mx > m) limit = (mx - 0.8f * m) * (clipFactor - 0.8f) / 0.2f + 0.8f * m;
+  float excess = 0.0f;
+  for (int k = 0; k < n; ++k) excess += bins[k] > limit ? bins[k] - limit : 0.0f;
+  const float share = excess / float(n);
+  for (int k = 0; k < n; ++k) bins[k] = (bins[k] < limit ? bins[k] : limit) + share;
+}
+
+void flattenCell(float* bins, int n, float q) {
+  float sum = 0.0f;
+  for (int k = 0; k < n; ++k) sum += bins[k];
+  const float even = (1.0f - q) * (sum / float(n - 2 * kPadZ - 2));
+  for (int k = 0; k < n; ++k) bins[k] = q * bins[k] + even;
+}
+
+float binWeight(int k, int gd, float centre, float contrast, float widthFactor) {
+  const float d = float(gd);
+  const float u = float(k) - centre * d;
+  const float width = (u > 0.0f ? (1.0f - centre) * d : centre * d) * widthFactor + 1e-6f;
+  const float t = u / width;
+  const float e = std::exp(-(t * t));
+  return contrast > 0.0f ? 1.0f + contrast * e : 1.0f - contrast * (1.0f - e);
+}
+
+void mapCell(float* bins, int gd, const float* weights, float bottom, float span) {
+  for (int k = 0; k <= kPadZ; ++k) bins[k] = weights[k] * 1e-12f;
+  float f = 1e-12f;
+  for (int k = kPadZ + 1; k <= gd - kPadZ - 2; ++k) {
+    f += weights[k] * bins[k];
+    bins[k] = f;
+  }
+  for (int k = gd - kPadZ - 1; k < gd; ++k) bins[k] = weights[k] * f;
+  const float toneSpan = span * (1.0f - bottom);
+  for (int k = 0; k < gd; ++k) bins[k] = bins[k] * toneSpan / f + bottom;
+}
+
+}  // namespace zv::grid
+
+RegionHistGrid::~RegionHistGrid() {
+  if (!freeAll()) zv::recordEngineError(ERR_GUARD_BYTE);
+}
+
+bool RegionHistGrid::freeAll() noexcept {
+  const bool ok = hist_.guardIntact() && scratch_.guardIntact() && history_.guardIntact();
+  hist_.free();
+  scratch_.free();
+  history_.free();
+  bin_.reset();
+  workA_.reset();
+  workB_.reset();
+  geom_ = {};
+  width_ = height_ = 0;
+  return ok;
+}
+
+void RegionHistGrid::release() {
+  if (!freeAll()) throw ERR_GUARD_BYTE;
+}
+
+int RegionHistGrid::setup(int w, int h, float rangeMin, float rangeMax, int spatialSampling,
+                          float rangeSampling, float bottom, float span, float contrast,
+                          float centre, int historyOn) {
+  if (spatialSampling < 2 || w <= 0 || h <= 0 || !std::isfinite(rangeMin) ||
+      !std::isfinite(rangeMax) || rangeMin > rangeMax)
+    return 5;
+  const zv::grid::GridGeometry g =
+      zv::grid::GridGeometry::make(w, h, rangeMin, rangeMax, spatialSampling, rangeSampling);
+  const bool keep = isSetUp() && g.gw == geom_.gw && g.gh == geom_.gh && g.gd == geom_.gd &&
+                    w == width_ && h == height_ && (historyOn != 0) == (historyOn_ != 0);
+  if (!keep) {
+    release();
+    try {
+      const std::size_t cells = g.cells();
+      hist_.allocate(cells);
+      scratch_.allocate(cells);
+      if (historyOn) history_.allocate(cells);
+      bin_ = std::make_unique<GIMG<unsigned char>>(w, h);
+      workA_ = std::make_unique<GIMG<float>>(w, h);
+      workB_ = std::make_unique<GIMG<float>>(w, h);
+    } catch (...) {
+      freeAll();
+      throw;
+    }
+    width_ = w;
+    height_ = h;
+  }
+  geom_ = g;
+  min_ = rangeMin;
+  max_ = rangeMax;
+  s_ = spatialSampling;
+  r_ = g.rangeSampling;
+  bottom_ = bottom;
+  span_ = span;
+  contrast_ = contrast;
+  centre_ = centre;
+  historyOn_ = historyOn;
+  firstRun_ = 1;
+  return 0;
+}
+
+int RegionHistGrid::apply(GIMG<float>& plane, float amount, float historyWeight,
+                          float clipFactor) {
+  if (!isSetUp() || plane.roiWidth != width_ || plane.roiHeight != height_) return 2;
+  clipFactor_ = clipFactor;
+  hist_.fill(0.25f);
+  build(plane, amount);
+  if (historyOn_ && !history_.empty()) {
+    float* cur = hist_.data();
+    float* prev = history_.data();
+    const std::size_t n = hist_.cells();
+    if (!firstRun_) {
+      const float a = historyWeight > 1.0f ? 1.0f : (historyWeight >= 0.0f ? historyWeight : 0.0f);
+      const float b = 1.0f - a;
+      for (std::size_t i = 0; i < n; ++i) cur[i] = cur[i] * b + prev[i] * a;
+    }
+    std::memcpy(prev, cur, n * sizeof(float));
+  }
+  slice(plane);
+  firstRun_ = 0;
+  return 0;
+}
+
+void RegionHistGrid::build(const GIMG<float>& plane, float amount) {
+  const float q = amount > 1.0f ? 1.0f : (amount >= 0.0f ? amount : 0.0f);
+  const int gw = geom_.gw, gh = geom_.gh, gd = geom_.gd;
+  const float lo = min_;
+  const float invR = 1.0f / r_;
+  const int w = width_;
+  // Build index, saturated at the top bin (values are not clamped here).
+  zv::grid::forRange(0, height_, std::size_t(w) * 2, [&](int y) {
+    const float* p = plane.row(y);
+    unsigned char* b = bin_->row(y);
+    for (int x = 0; x < w; ++x) b[x] = static_cast<unsigned char>(std::min(zv::grid::splatBin(p[x], lo, invR), gd - 1));
+  });
+  const int first = zv::grid::kPadXY + 1;
+  const std::size_t rowCells = std::size_t(gw) * gd;
+  std::vector<std::size_t> colOffset(w);
+  for (int x = 0; x < w; ++x) colOffset[x] = std::size_t(first + x / s_) * gd;
+  float* hist = hist_.data();
+  for (int y = 0; y < height_; ++y) {
+    const std::size_t base = std::size_t(first + y / s_) * rowCells;
+    const unsigned char* b = bin_->row(y);
+    for (int x = 0; x < w; ++x) hist[base + colOffset[x] + b[x]] += 1.0f;
+  }
+  // Clip and flatten every cell, padding cells included.
+  const float clip = clipFactor_, mult = clipMultiplier;
+  zv::grid::forRange(0, gh, std::size_t(gw) * gd * 4, [&](int y) {
+    for (int x = 0; x < gw; ++x) {
+      float* cell = hist + std::size_t(y) * rowCells + std::size_t(x) * gd;
+      zv::grid::clipCell(cell, gd, clip, mult);
+      if (q < 0.99f) zv::grid::flattenCell(cell, gd, q);
+    }
+  });
+  zv::grid::blurGrid(hist, scratch_.data(), geom_);
+  // Tone mapping of the interior cells.
+  std::vector<float> weights(gd);
+  for (int k = 0; k < gd; ++k)
+    weights[k] = zv::grid::binWeight(k, gd, centre_, contrast_, widthFactor);
+  const float bottom = bottom_, span = span_;
+  zv::grid::forRange(zv::grid::kPadXY, gh - zv::grid::kPadXY, std::size_t(gw) * gd * 4, [&](int y) {
+    for (int x = zv::grid::kPadXY; x < gw - zv::grid::kPadXY; ++x)
+      zv::grid::mapCell(hist + std::size_t(y) * rowCells + std::size_t(x) * gd, gd, weights.data(),
+                        bottom, span);
+  });
+}
+
+void RegionHistGrid::slice(GIMG<float>& plane) {
+  const int gd = geom_.gd;
+  const float lo = min_;
+  const float invR = 1.0f / r_;
+  const float top = float(gd - 1);
+  const int w = width_;
+  // zf = c + pZ. Values outside the range read the nearest end bins rather than cells
+  // beside their own.
+  zv::grid::forRange(0, height_, std::size_t(w) * 2, [&](int y) {
+    const float* p = plane.row(y);
+    unsigned char* b = bin_->row(y);
+    float* f = workA_->row(y);
+    for (int x = 0; x < w; ++x) {
+      float z = (p[x] - lo) * invR + float(zv::grid::kPadZ);
+      z = z >= 0.0f ? (z < top ? z : top) : 0.0f;
+      const int zi = std::min(int(z), gd - 2);
+      b[x] = static_cast<unsigned char>(zi);
+      f[x] = z - float(zi);
+    }
+  });
+  zv::grid::sliceGrid(plane, *bin_, *workA_, hist_.data(), geom_, s_);
+}
