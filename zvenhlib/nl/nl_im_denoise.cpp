@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <new>
 
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_signal.h"
@@ -58,7 +59,8 @@ void* CNLImDenoise::newWorkspace() {
   if (!ws->groupBuffer || !zv::nl::fftwAligned(ws->groupBuffer.get())) throw ERR_FFT_ALLOC;
   ws->weightBuffer.reset(ippsMalloc_32f(groupFloats / 2 + 2));
   if (!ws->weightBuffer) throw ERR_SCRATCH_ALLOC;
-  ws->window.reset(new float[std::size_t(patchWidth) * patchHeight]);
+  ws->window.reset(new (std::nothrow) float[std::size_t(patchWidth) * patchHeight]);
+  if (!ws->window) throw ERR_SCRATCH_ALLOC;
   return ws.release();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_signal.h"
@@ -147,7 +148,8 @@ void* CNLImDnCn::newWorkspace() {
   if (!ws->weightBuffer) throw ERR_SCRATCH_ALLOC;
   const std::uint32_t guard = kGuardWord;
   std::memcpy(&ws->weightBuffer[ws->guardIndex()], &guard, sizeof guard);
-  ws->window.reset(new float[std::size_t(patchWidth) * patchHeight]);
+  ws->window.reset(new (std::nothrow) float[std::size_t(patchWidth) * patchHeight]);
+  if (!ws->window) throw ERR_SCRATCH_ALLOC;
   return ws.release();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nl_test_support.h"
+#include "platform/ipp/ipp_memory.h"
 #include "zvutils/engine_errors.h"
 
 namespace {
@@ -491,5 +492,37 @@ TEST_P(DnCnGuardWordTest, DamagedGuardWordComesOutAsCode103AndOutputsHoldTheInpu
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, DnCnGuardWordTest, ::testing::Values(1, 4, 8));
+
+}  // namespace
+
+namespace {
+
+class DnCnAllocationFailureTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(DnCnAllocationFailureTest, WorkspaceBufferFailureComesOutAs108AndOutputsHoldTheInput) {
+  ThreadCount threads(GetParam());
+  auto noisy = nltest::randomPlane(64, 64, 78);
+  auto out = nltest::makePlane(64, 64, -1.f);
+  GIMG<float>* m = noisy.get();
+  GIMG<float>* o = out.get();
+  CNLImDnCn f;
+  setNoiseParams(f, 0.1f);
+  ASSERT_EQ(f.filter(1, &m, m, nullptr, 1, &m, &o), 0);
+  // Every primitive allocation now fails: the images fall back to the heap, the
+  // workspace's weight buffer cannot be had.
+  zvIppFailAllocations(1000);
+  int code = 0;
+  try {
+    f.filter(1, &m, m, nullptr, 1, &m, &o);
+  } catch (int c) {
+    code = c;
+  }
+  zvIppFailAllocations(0);
+  EXPECT_EQ(code, ERR_SCRATCH_ALLOC);
+  EXPECT_EQ(nltest::maxAbsDiff(*out, *noisy), 0.0);
+  EXPECT_EQ(f.filter(1, &m, m, nullptr, 1, &m, &o), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, DnCnAllocationFailureTest, ::testing::Values(1, 4));
 
 }  // namespace
