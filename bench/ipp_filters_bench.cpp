@@ -136,6 +136,8 @@ void BM_PyrDown_32f(benchmark::State& state) {
 
 BENCHMARK(BM_Median<Ipp8u>)->Name("Median8u/zv")->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Median<Ipp16s>)->Name("Median16s/zv")->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Median<Ipp8u>)->Name("MedianLarge8u/zv")->Arg(7)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Median<Ipp16s>)->Name("MedianLarge16s/zv")->Arg(7)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MedianCross<Ipp8u>)->Name("MedianCross8u/zv")->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MedianCross<Ipp16s>)->Name("MedianCross16s/zv")->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gauss5x5<Ipp8u>)->Name("Gauss5x5_8u/zv")->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // element-wise min/max over arrays, which the compiler turns into SIMD code:
 //  - 3x3 squares: each column of three is sorted once, then the median is
 //    med3(max of lows, med3 of middles, min of highs) over three adjacent columns;
-//  - 5x5 and 7x7 squares: each column is sorted once (shared by K outputs), then
+//  - odd squares 5x5 to 11x11: each column is sorted once (shared by K outputs), then
 //    a selection network merges the K sorted columns (odd-even merges with every
 //    exchange that cannot reach the middle rank removed);
 //  - crosses and 1-D masks (3, 5 or 9 samples): pruned exchange networks;
@@ -134,67 +134,44 @@ ZV_FORCE_INLINE void median3x3Row(const T* __restrict a, const T* __restrict b,
   }
 }
 
-// K x K square median (K = 5 or 7) of one row; rows[0..K-1] are the source rows,
-// pointing at the column K/2 left of output 0; `lines` holds K scratch lines of
-// `stride` >= width + K - 1 samples: line r gets rank r of each sorted column.
+// K x K square median (K = 5, 7, 9 or 11) of one row; rows[0..K-1] are the source
+// rows, pointing at the column K/2 left of output 0; `lines` holds K scratch lines
+// of `stride` >= width + K - 1 samples: line r gets rank r of each sorted column.
 template <class T, int K, size_t... I>
 ZV_FORCE_INLINE T selectSortedColumns(const T* __restrict s, int stride, int x,
                                       std::index_sequence<I...>) {
   using namespace zvipp::filters::networks;
   if constexpr (K == 5)
     return medianOfSortedColumns5<T>(s[(I % K) * stride + x + int(I / K)]...);
-  else
+  else if constexpr (K == 7)
     return medianOfSortedColumns7<T>(s[(I % K) * stride + x + int(I / K)]...);
+  else if constexpr (K == 9)
+    return medianOfSortedColumns9<T>(s[(I % K) * stride + x + int(I / K)]...);
+  else
+    return medianOfSortedColumns11<T>(s[(I % K) * stride + x + int(I / K)]...);
 }
 
-// Sorts the columns of seven rows into seven lines of ranks.
-template <class T>
-ZV_FORCE_INLINE void sortColumns7(const T* __restrict r0, const T* __restrict r1,
-                                  const T* __restrict r2, const T* __restrict r3,
-                                  const T* __restrict r4, const T* __restrict r5,
-                                  const T* __restrict r6, T* __restrict l0, T* __restrict l1,
-                                  T* __restrict l2, T* __restrict l3, T* __restrict l4,
-                                  T* __restrict l5, T* __restrict l6, int wide) {
+template <class T, int K, size_t... I>
+ZV_FORCE_INLINE void sortColumns(const T* const* rows, T* lines, int stride, int wide,
+                                 std::index_sequence<I...>) {
   using namespace zvipp::filters::networks;
-  for (int x = 0; x < wide; ++x) {
-    T v0 = r0[x], v1 = r1[x], v2 = r2[x], v3 = r3[x], v4 = r4[x], v5 = r5[x], v6 = r6[x];
-    sort7(v0, v1, v2, v3, v4, v5, v6);
-    l0[x] = v0;
-    l1[x] = v1;
-    l2[x] = v2;
-    l3[x] = v3;
-    l4[x] = v4;
-    l5[x] = v5;
-    l6[x] = v6;
-  }
+  if constexpr (K == 5)
+    sortColumns5<T>(rows[I]..., (lines + I * stride)..., wide);
+  else if constexpr (K == 7)
+    sortColumns7<T>(rows[I]..., (lines + I * stride)..., wide);
+  else if constexpr (K == 9)
+    sortColumns9<T>(rows[I]..., (lines + I * stride)..., wide);
+  else
+    sortColumns11<T>(rows[I]..., (lines + I * stride)..., wide);
 }
 
 template <class T, int K>
 ZV_FORCE_INLINE void medianSquareRow(const T* const* rows, T* __restrict out, int width,
                                      T* __restrict lines, int stride) {
-  using namespace zvipp::filters::networks;
-  const int wide = width + K - 1;
-  const T* __restrict r0 = rows[0];
-  const T* __restrict r1 = rows[1];
-  const T* __restrict r2 = rows[2];
-  const T* __restrict r3 = rows[3];
-  const T* __restrict r4 = rows[4];
-  if constexpr (K == 5) {
-    for (int x = 0; x < wide; ++x) {
-      T v0 = r0[x], v1 = r1[x], v2 = r2[x], v3 = r3[x], v4 = r4[x];
-      sort5(v0, v1, v2, v3, v4);
-      lines[x] = v0;
-      lines[stride + x] = v1;
-      lines[2 * stride + x] = v2;
-      lines[3 * stride + x] = v3;
-      lines[4 * stride + x] = v4;
-    }
-  } else {
-    sortColumns7(r0, r1, r2, r3, r4, rows[5], rows[6], lines, lines + stride, lines + 2 * stride,
-                 lines + 3 * stride, lines + 4 * stride, lines + 5 * stride, lines + 6 * stride,
-                 wide);
-  }
+  sortColumns<T, K>(rows, lines, stride, width + K - 1, std::make_index_sequence<K>());
   const T* __restrict s = lines;
+  // The output never overlaps the scratch lines.
+#pragma GCC ivdep
   for (int x = 0; x < width; ++x)
     out[x] = selectSortedColumns<T, K>(s, stride, x, std::make_index_sequence<K * K>());
 }
@@ -220,13 +197,14 @@ ZV_FORCE_INLINE void medianPlanesRow(const T* const* planes, T* __restrict out, 
                                      T* lo, T* mid, T* hi) {                                \
     median3x3Row(a, b, c, out, width, lo, mid, hi);                                         \
   }                                                                                         \
-  ZV_SIMD_CLONES void median5x5RowOf(const T* const* rows, T* out, int width, T* lines,     \
-                                     int stride) {                                          \
-    medianSquareRow<T, 5>(rows, out, width, lines, stride);                                 \
-  }                                                                                         \
-  ZV_SIMD_CLONES void median7x7RowOf(const T* const* rows, T* out, int width, T* lines,     \
-                                     int stride) {                                          \
-    medianSquareRow<T, 7>(rows, out, width, lines, stride);                                 \
+  ZV_SIMD_CLONES void medianSquareRowOf(const T* const* rows, int k, T* out, int width,    \
+                                        T* lines, int stride) {                             \
+    switch (k) {                                                                            \
+      case 5: medianSquareRow<T, 5>(rows, out, width, lines, stride); break;                \
+      case 7: medianSquareRow<T, 7>(rows, out, width, lines, stride); break;                \
+      case 9: medianSquareRow<T, 9>(rows, out, width, lines, stride); break;                \
+      default: medianSquareRow<T, 11>(rows, out, width, lines, stride); break;              \
+    }                                                                                       \
   }
 ZV_ROW_KERNELS(Ipp8u)
 ZV_ROW_KERNELS(Ipp16s)
@@ -265,17 +243,16 @@ IppStatus medianRect(const T* src, int srcStep, T* dst, int dstStep, IppiSize ro
     }
     return ippStsNoErr;
   }
-  if ((mask.width == 5 && mask.height == 5) || (mask.width == 7 && mask.height == 7)) {
+  const bool networkSquare = mask.width == mask.height && (mask.width == 5 || mask.width == 7 ||
+                                                           mask.width == 9 || mask.width == 11);
+  if (networkSquare) {
     const int k = mask.width;
     const int stride = (w + k - 1 + 15) & ~15;
     std::vector<T> scratch(size_t(k) * stride);
     for (int y = 0; y < roi.height; ++y) {
-      const T* rows[7];
+      const T* rows[11];
       for (int j = 0; j < k; ++j) rows[j] = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
-      if (k == 5)
-        median5x5RowOf(rows, rowAt(dst, dstStep, y), w, scratch.data(), stride);
-      else
-        median7x7RowOf(rows, rowAt(dst, dstStep, y), w, scratch.data(), stride);
+      medianSquareRowOf(rows, k, rowAt(dst, dstStep, y), w, scratch.data(), stride);
     }
     return ippStsNoErr;
   }

@@ -33,7 +33,7 @@ template <class T, class Run>
 void checkMedian(int width, int height, const std::vector<Offset>& mask, Run run, int seed) {
   for (bool ties : {true, false}) {
     auto rng = seededRng(width, int(mask.size()), seed * 2 + ties);
-    Plane<T> src(width, height, 6);
+    Plane<T> src(width, height, 11);
     if (ties)
       src.randomize(rng, 0, 5);
     else
