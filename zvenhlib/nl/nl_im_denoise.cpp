@@ -12,6 +12,10 @@
 #include "zvutils/engine_errors.h"
 
 namespace {
+
+// Below this the ramp's slope 1 / ((ramp - 1) threshold) would overflow float: the
+// threshold is taken as vanished, and every bin passes (its limit).
+constexpr double kVanishingThreshold = 1e-20;
 fftwf_complex* asComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
 
 int clampExponent(int e) { return e <= 1 ? 2 : (e >= 5 ? 4 : e); }
@@ -127,7 +131,7 @@ int CNLImDenoise::TFdoABlock(void* workspace, int refX, int refY, int winX, int 
 
     fftwf_execute_dft_r2c(forward, group, asComplex(group));
     ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(group), weight, bins);
-    if (!(threshold > 0.0)) {
+    if (!(threshold > kVanishingThreshold)) {
       // The reference equals its best match (flat areas): the limit of a vanishing
       // threshold keeps every bin.
       ippsSet_32f(1.f, weight, bins);

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Below this the ramp's slope 1 / ((ramp - 1) threshold) would overflow float: the
+// threshold is taken as vanished, and every bin passes (its limit).
+constexpr double kVanishingThreshold = 1e-20;
+
 fftwf_complex* asComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
 
 constexpr int kDepths[6] = {1, 2, 4, 8, 12, 16};
@@ -229,7 +233,7 @@ int CNLImDnCn::TFdoABlock(void* workspace, int refX, int refY, int winX, int win
       for (int i = 0; i < sliceBins; ++i) slice[i] *= colourWeights[i];
     }
   const float floor = weightFloor;
-  if (!(threshold > 0.0)) {
+  if (!(threshold > kVanishingThreshold)) {
     // A zero threshold is the limit of a vanishing noise level: every bin passes.
     ippsSet_32f(1.f, weight, bins);
   } else if (firstPass) {

@@ -148,6 +148,23 @@ TEST(CNLImDenoiseFilter, FlatPlaneWithZeroThresholdStaysFlatAndFinite) {
   EXPECT_LE(nltest::maxAbsDiff(*out, *flat), 1e-5);
 }
 
+TEST(CNLImDenoiseFilter, ChannelWhollyBelowItsThresholdEndsAtZero) {
+  // Every coefficient of channel 0 stays below its threshold: zero weights, a zero
+  // contribution, and 0 / (weight + 1e-20) = 0; channel 1 is filtered normally.
+  auto noisy = nltest::randomPlane(48, 48, 31);
+  auto out0 = nltest::makePlane(48, 48, 5.f), out1 = nltest::makePlane(48, 48, 5.f);
+  GIMG<float>* m = noisy.get();
+  GIMG<float>* ins[2] = {m, m};
+  GIMG<float>* outs[2] = {out0.get(), out1.get()};
+  CNLImDenoise f(3, 2, 8, 32);
+  f.thresholdScale[0] = 1e6f;
+  f.noiseSigma[0] = f.noiseSigma[1] = 0.3f;
+  ASSERT_EQ(f.filter(m, 2, ins, outs), 0);
+  EXPECT_EQ(nltest::maxAbsDiff(*out0, *nltest::makePlane(48, 48, 0.f)), 0.0);
+  EXPECT_LT(nltest::maxAbsDiff(*out1, *noisy), 1.0);
+  EXPECT_GT(nltest::maxAbsDiff(*out1, *nltest::makePlane(48, 48, 0.f)), 0.1);
+}
+
 struct Photo {
   explicit Photo(float sigma, int size = 128) {
     clean = nltest::loadLumaCrop(nltest::dataPath("astronaut.png"), 160, 40, size, size);
