@@ -1,0 +1,77 @@
+// Default message-box and dialog handlers and the hooks that replace them.
+#include "ui/zv_dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+
+namespace zvui {
+namespace {
+
+BoxHandler& boxHandler() {
+  static BoxHandler handler;
+  return handler;
+}
+
+DialogHandler& dialogHandler() {
+  static DialogHandler handler;
+  return handler;
+}
+
+QMessageBox::StandardButton defaultBox(const BoxRequest& request) {
+  if (request.kind == BoxKind::About) {
+    QMessageBox::about(request.parent, request.title, request.text);
+    return QMessageBox::Ok;
+  }
+  QMessageBox::Icon icon = QMessageBox::Information;
+  switch (request.kind) {
+    case BoxKind::Warning: icon = QMessageBox::Warning; break;
+    case BoxKind::Critical: icon = QMessageBox::Critical; break;
+    case BoxKind::Question: icon = QMessageBox::Question; break;
+    default: break;
+  }
+  QMessageBox box(icon, request.title, request.text, request.buttons, request.parent);
+  box.setTextFormat(Qt::RichText);
+  if (qApp)
+    box.setWindowIcon(QApplication::windowIcon());
+  if (request.defaultButton != QMessageBox::NoButton)
+    box.setDefaultButton(request.defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+BoxHandler setBoxHandler(BoxHandler handler) {
+  BoxHandler previous = std::move(boxHandler());
+  boxHandler() = std::move(handler);
+  return previous;
+}
+
+DialogHandler setDialogHandler(DialogHandler handler) {
+  DialogHandler previous = std::move(dialogHandler());
+  dialogHandler() = std::move(handler);
+  return previous;
+}
+
+QMessageBox::StandardButton showBox(const BoxRequest& request) {
+  if (boxHandler())
+    return boxHandler()(request);
+  return defaultBox(request);
+}
+
+QMessageBox::StandardButton showBox(BoxKind kind, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons) {
+  BoxRequest request;
+  request.kind = kind;
+  request.title = title;
+  request.text = text;
+  request.buttons = buttons;
+  return showBox(request);
+}
+
+int execDialog(QDialog& dialog) {
+  if (dialogHandler())
+    return dialogHandler()(dialog);
+  return dialog.exec();
+}
+
+}  // namespace zvui

@@ -1,0 +1,40 @@
+// Message boxes and modal dialogs of the user-interface programs go through one
+// replaceable handler each, so that tests can record and answer them. The default
+// handlers build a QMessageBox without parent (program icon, rich text) or run exec().
+#pragma once
+
+#include <functional>
+
+#include <QMessageBox>
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace zvui {
+
+enum class BoxKind { Information, Warning, Critical, Question, About };
+
+struct BoxRequest {
+  BoxKind kind = BoxKind::Information;
+  QWidget* parent = nullptr;
+  QString title;
+  QString text;
+  QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+using BoxHandler = std::function<QMessageBox::StandardButton(const BoxRequest&)>;
+using DialogHandler = std::function<int(QDialog&)>;
+
+// Install a handler (an empty one restores the default) and return the previous one.
+BoxHandler setBoxHandler(BoxHandler handler);
+DialogHandler setDialogHandler(DialogHandler handler);
+
+QMessageBox::StandardButton showBox(const BoxRequest& request);
+QMessageBox::StandardButton showBox(BoxKind kind, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// Runs a modal dialog; returns its result code.
+int execDialog(QDialog& dialog);
+
+}  // namespace zvui

@@ -1,0 +1,155 @@
+// The framework's image model: host pixels, the full-size display image, the view image
+// that the image view paints, the last processed preview, the processing region with
+// its decimation, the view mode and the parameter history. Each product derives its
+// image data from it and binds its engine through the virtual operations.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+
+#include "ui/param_history.h"
+#include "ui/zv_owner.h"
+
+struct PSImage;
+
+// Host rows to 32-bit display rows (B, G, R, 255 in memory).
+void rgb8ToQImage(int width, int height, const unsigned char* src, int srcRowBytes, unsigned char* dst,
+                  int dstRowBytes);
+// 16-bit host samples (0..32768): v >> 7 below 32640, else 255.
+void rgb16ToQImage(int width, int height, const unsigned short* src, int srcRowBytes, unsigned char* dst,
+                   int dstRowBytes);
+
+class ZvImageData : public QObject {
+  Q_OBJECT
+
+public:
+  enum ViewMode { Original = 0, Preview = 1 };
+  enum HistoryCommand { Push = 1, Undo = 2, Redo = 3 };
+  enum RunKind { FullQuality = 0, DecimatedPreview = 1, ReducedRun = 2 };
+
+  // recordSize: bytes of the product's parameter record kept by the history.
+  ZvImageData(ZvOwner* owner, int recordSize);
+  ~ZvImageData() override;
+
+  // Virtual operations (the products override them).
+  virtual bool doPreProc();
+  virtual void doProc(const piParam* record);
+  virtual int procImData(const piParam* record, int pixelType, int width, int height, const void* src,
+                         int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
+                         int runKind);
+  virtual std::unique_ptr<QImage> makeThumbImage(int thumbWidth, int thumbHeight, int mode, int* factor);
+  virtual int procThumbData(const piParam* record, const void* src, void* dst, int width, int height,
+                            int rowBytes, int decimation);
+  virtual bool needsPostProcess();
+  virtual void doPostProcess(unsigned char* firstPixel, int bytesPerLine, int width, int height);
+
+  // Wraps displayBits (width x height, 32-bit ARGB, not copied) as the display image and
+  // remembers the host pixels; starts an empty history. Throws ZvTextError on sizes or a
+  // pixel type (1 or 3) it cannot take.
+  void setImage(int width, int height, unsigned char* displayBits, int bytesPerLine, unsigned char* hostPixels,
+                int hostRowBytes, int pixelType);
+  // Colour-managed conversion of the whole host image into the display image.
+  void setup();
+
+  // Point-sampled copy of host pixels of rect (inclusive corners) every step pixels,
+  // packed R, G, B rows outRowBytes apart. False, copying nothing, for a rectangle that
+  // is empty or leaves the image, a step below 1 or an output row too short.
+  bool getInRectData(const QRect& rect, int step, void* out, int outRowBytes) const;
+  // Recomposes the view image over rect: display pixels, then in preview mode the
+  // processed image from rect's top-left corner, then the product's post-processing.
+  void makeViewImage(const QRect& rect, const QImage* processed, bool postProcess);
+  void deallcateImage();
+
+  // 32-bit pixels of rect (clipped to both images) from src into dst.
+  static void copyImageRect(const QImage& src, QImage& dst, const QRect& rect);
+
+  // State.
+  int width() const { return m_image_p ? m_image_p->width() : 0; }
+  int height() const { return m_image_p ? m_image_p->height() : 0; }
+  QRect imageRect() const { return QRect(0, 0, width(), height()); }
+  int pixelType() const { return m_pixelType; }
+  const unsigned char* hostPixels() const { return m_hostPixels; }
+  int hostRowBytes() const { return m_hostRowBytes; }
+  const QImage* displayImage() const { return m_image_p.get(); }
+  const QImage* viewImage() const { return m_viewImage_p.get(); }
+  const QImage* processedImage() const { return m_procImage_p.get(); }
+  int viewMode() const { return m_viewMode; }
+  bool isStale() const { return m_stale; }
+  bool isBusy() const { return m_busy; }
+  QRect roi() const { return m_roi; }
+  QRect processingRegion() const { return m_procRect; }
+  int decimation() const { return m_decimation; }
+  ParamHistory* history() const { return m_history_p.get(); }
+  ZvOwner* owner() const { return m_owner; }
+  int recordSize() const { return m_recordSize; }
+  int historyStatus() const { return m_history_p ? m_history_p->status() : 0; }
+
+  // Holds the busy flag for one preview run and releases it on every path.
+  class BusyScope {
+  public:
+    explicit BusyScope(ZvImageData& data) : m_data(data), m_acquired(!data.m_busy) {
+      if (m_acquired)
+        m_data.m_busy = true;
+    }
+    ~BusyScope() {
+      if (m_acquired)
+        m_data.m_busy = false;
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    bool acquired() const { return m_acquired; }
+
+  private:
+    ZvImageData& m_data;
+    bool m_acquired;
+  };
+
+signals:
+  void updateView(const QRect& rect);
+  void historyStatusChange(int histStatus);
+
+public slots:
+  void setRoi(const QRect& rect);
+  void modeChange(const QRect& rect, int mode);
+  void compute(int cmd);
+  void historyRequest(int cmd);
+  void requestUpdate(const QRect& rect);
+  void doParamChanged(const piParam* record);
+  void setInRectDec(const QRect& rect, int dec);
+  void doPreviewModeChanged(const QRect& rect, int mode, int brightness);
+  void setNeedsUpd();
+
+protected:
+  // The preview run the products share: the processing region, point-sampled at the
+  // decimation, goes through procImData; the result is converted for display at full
+  // scale, laid over the view and announced. A decimation that leaves no pixel in a
+  // direction runs that preview at decimation 1. Throws "getInRectData failure" or
+  // failureText; a nested call while busy does nothing.
+  void runPreview(const piParam* record, const char* failureText);
+  // Converts host-format pixels into 32-bit display rows through the engine holder
+  // (plain conversion with nearest sampling when there is none).
+  void toDisplay(PSImage* image, unsigned char* bits, int bytesPerLine, int width, int height, float scale);
+  const piParam* ownerParams() const;
+
+  std::unique_ptr<QImage> m_image_p;
+  unsigned char* m_hostPixels = nullptr;
+  int m_hostRowBytes = 0;
+  int m_pixelType = 0;
+  std::vector<unsigned char> m_outData_p;
+  int m_outRowBytes = 0;
+  QRect m_roi;
+  int m_viewMode = Preview;
+  std::unique_ptr<QImage> m_viewImage_p;
+  std::unique_ptr<QImage> m_procImage_p;
+  bool m_stale = true;
+  bool m_busy = false;
+  QRect m_procRect;  // inclusive corners; null (0, 0, -1, -1) until set
+  int m_decimation = 1;
+  ZvOwner* m_owner;
+  std::unique_ptr<ParamHistory> m_history_p;
+  int m_recordSize;
+};
