@@ -11,12 +11,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define ZV_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZV_SIMD_CLONES
-#endif
-#define ZV_FORCE_INLINE inline __attribute__((always_inline))
 
 namespace zvipp::filters {
 namespace {

@@ -16,8 +16,9 @@ template <class T>
 inline T finish3x3(int32_t sum) {
   return saturateTo<T>((sum + 7 + ((sum >> 4) & 1)) >> 4);
 }
+// 8u sums are at most 255 * 571, so (sum + 286) * 29382 stays below 2^32.
 inline Ipp8u finish5x5(int32_t sum, Ipp8u*) {
-  return saturateTo<Ipp8u>(int64_t((uint64_t(int64_t(sum) + 286) * 29382u) >> 24));
+  return Ipp8u((uint32_t(sum + 286) * 29382u) >> 24);
 }
 template <class T>
 inline T finish5x5(int32_t sum, T*) {
@@ -25,21 +26,23 @@ inline T finish5x5(int32_t sum, T*) {
 }
 
 template <class T>
-void gauss3x3(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
+ZV_FORCE_INLINE void gauss3x3(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
   const int w = roi.width;
   std::vector<int32_t> col(w + 2);
   for (int y = 0; y < roi.height; ++y) {
     const T* a = rowAt(src, srcStep, y - 1) - 1;
     const T* b = rowAt(src, srcStep, y) - 1;
     const T* c = rowAt(src, srcStep, y + 1) - 1;
+#pragma GCC ivdep
     for (int x = 0; x < w + 2; ++x) col[x] = int32_t(a[x]) + 2 * int32_t(b[x]) + int32_t(c[x]);
     T* d = rowAt(dst, dstStep, y);
+#pragma GCC ivdep
     for (int x = 0; x < w; ++x) d[x] = finish3x3<T>(col[x] + 2 * col[x + 1] + col[x + 2]);
   }
 }
 
 template <class T>
-void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
+ZV_FORCE_INLINE void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
   const int w = roi.width;
   std::vector<int32_t> outer(w + 4), inner(w + 4), centre(w + 4);
   for (int y = 0; y < roi.height; ++y) {
@@ -48,6 +51,7 @@ void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
     const T* r2 = rowAt(src, srcStep, y) - 2;
     const T* r3 = rowAt(src, srcStep, y + 1) - 2;
     const T* r4 = rowAt(src, srcStep, y + 2) - 2;
+#pragma GCC ivdep
     for (int x = 0; x < w + 4; ++x) {
       const int32_t v0 = int32_t(r0[x]) + int32_t(r4[x]);
       const int32_t v1 = int32_t(r1[x]) + int32_t(r3[x]);
@@ -57,6 +61,7 @@ void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
       centre[x] = 12 * v0 + 52 * v1 + 127 * v2;
     }
     T* d = rowAt(dst, dstStep, y);
+#pragma GCC ivdep
     for (int x = 0; x < w; ++x) {
       const int32_t sum = outer[x] + outer[x + 4] + inner[x + 1] + inner[x + 3] + centre[x + 2];
       d[x] = finish5x5(sum, static_cast<T*>(nullptr));
@@ -64,20 +69,22 @@ void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
   }
 }
 
-void gauss3x3f(const Ipp32f* src, int srcStep, Ipp32f* dst, int dstStep, IppiSize roi) {
+ZV_SIMD_CLONES void gauss3x3f(const Ipp32f* src, int srcStep, Ipp32f* dst, int dstStep, IppiSize roi) {
   const int w = roi.width;
   std::vector<float> col(w + 2);
   for (int y = 0; y < roi.height; ++y) {
     const Ipp32f* a = rowAt(src, srcStep, y - 1) - 1;
     const Ipp32f* b = rowAt(src, srcStep, y) - 1;
     const Ipp32f* c = rowAt(src, srcStep, y + 1) - 1;
+#pragma GCC ivdep
     for (int x = 0; x < w + 2; ++x) col[x] = a[x] + 2.0f * b[x] + c[x];
     Ipp32f* d = rowAt(dst, dstStep, y);
+#pragma GCC ivdep
     for (int x = 0; x < w; ++x) d[x] = (col[x] + 2.0f * col[x + 1] + col[x + 2]) * 0.0625f;
   }
 }
 
-void gauss5x5f(const Ipp32f* src, int srcStep, Ipp32f* dst, int dstStep, IppiSize roi) {
+ZV_SIMD_CLONES void gauss5x5f(const Ipp32f* src, int srcStep, Ipp32f* dst, int dstStep, IppiSize roi) {
   const int w = roi.width;
   std::vector<float> outer(w + 4), inner(w + 4), centre(w + 4);
   for (int y = 0; y < roi.height; ++y) {
@@ -86,6 +93,7 @@ void gauss5x5f(const Ipp32f* src, int srcStep, Ipp32f* dst, int dstStep, IppiSiz
     const Ipp32f* r2 = rowAt(src, srcStep, y) - 2;
     const Ipp32f* r3 = rowAt(src, srcStep, y + 1) - 2;
     const Ipp32f* r4 = rowAt(src, srcStep, y + 2) - 2;
+#pragma GCC ivdep
     for (int x = 0; x < w + 4; ++x) {
       const float v0 = r0[x] + r4[x];
       const float v1 = r1[x] + r3[x];
@@ -95,19 +103,32 @@ void gauss5x5f(const Ipp32f* src, int srcStep, Ipp32f* dst, int dstStep, IppiSiz
       centre[x] = 12.0f * v0 + 52.0f * v1 + 127.0f * v2;
     }
     Ipp32f* d = rowAt(dst, dstStep, y);
+#pragma GCC ivdep
     for (int x = 0; x < w; ++x)
       d[x] = (outer[x] + outer[x + 4] + inner[x + 1] + inner[x + 3] + centre[x + 2]) / 571.0f;
   }
 }
+
+#define ZV_GAUSS_KERNELS(T)                                                                \
+  ZV_SIMD_CLONES void gauss3x3Of(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) { \
+    gauss3x3(src, srcStep, dst, dstStep, roi);                                             \
+  }                                                                                        \
+  ZV_SIMD_CLONES void gauss5x5Of(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) { \
+    gauss5x5(src, srcStep, dst, dstStep, roi);                                             \
+  }
+ZV_GAUSS_KERNELS(Ipp8u)
+ZV_GAUSS_KERNELS(Ipp16s)
+ZV_GAUSS_KERNELS(Ipp16u)
+#undef ZV_GAUSS_KERNELS
 
 template <class T>
 IppStatus gaussInteger(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi,
                        IppiMaskSize mask) {
   ZV_CHECK(checkImages(src, srcStep, dst, dstStep, roi));
   if (mask == ippMskSize3x3) {
-    gauss3x3(src, srcStep, dst, dstStep, roi);
+    gauss3x3Of(src, srcStep, dst, dstStep, roi);
   } else if (mask == ippMskSize5x5) {
-    gauss5x5(src, srcStep, dst, dstStep, roi);
+    gauss5x5Of(src, srcStep, dst, dstStep, roi);
   } else {
     return ippStsMaskSizeErr;
   }

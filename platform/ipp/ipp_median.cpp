@@ -21,14 +21,6 @@
 
 using namespace zvipp::filters;
 
-// Hot row kernels are built twice, for AVX2 and for the baseline, and picked at
-// load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define ZV_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZV_SIMD_CLONES
-#endif
-#define ZV_FORCE_INLINE inline __attribute__((always_inline))
 
 namespace {
 
