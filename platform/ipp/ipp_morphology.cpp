@@ -7,6 +7,7 @@
 #include "ipp_filter_util.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 using namespace zvipp::filters;
@@ -23,28 +24,51 @@ struct TakeMin {
 };
 
 template <class Op, class T>
+ZV_FORCE_INLINE void rankRows(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi,
+                              IppiSize mask, IppiPoint anchor, T* line) {
+  const int wide = roi.width + mask.width - 1;
+  for (int y = 0; y < roi.height; ++y) {
+    const T* first = rowAt(src, srcStep, y - anchor.y) - anchor.x;
+    std::copy_n(first, wide, line);
+    for (int j = 1; j < mask.height; ++j) {
+      const T* s = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
+#pragma GCC ivdep
+      for (int x = 0; x < wide; ++x) line[x] = Op::apply(line[x], s[x]);
+    }
+    T* d = rowAt(dst, dstStep, y);
+    std::copy_n(line, roi.width, d);
+    for (int i = 1; i < mask.width; ++i) {
+      const T* s = line + i;
+#pragma GCC ivdep
+      for (int x = 0; x < roi.width; ++x) d[x] = Op::apply(d[x], s[x]);
+    }
+  }
+}
+
+#define ZV_RANK_ROWS(T)                                                                     \
+  ZV_SIMD_CLONES void rankRowsOf(bool takeMax, const T* src, int srcStep, T* dst,          \
+                                 int dstStep, IppiSize roi, IppiSize mask, IppiPoint anchor, \
+                                 T* line) {                                                 \
+    if (takeMax)                                                                            \
+      rankRows<TakeMax>(src, srcStep, dst, dstStep, roi, mask, anchor, line);               \
+    else                                                                                    \
+      rankRows<TakeMin>(src, srcStep, dst, dstStep, roi, mask, anchor, line);               \
+  }
+ZV_RANK_ROWS(Ipp8u)
+ZV_RANK_ROWS(Ipp16s)
+ZV_RANK_ROWS(Ipp32f)
+#undef ZV_RANK_ROWS
+
+template <class Op, class T>
 IppStatus rankRect(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi, IppiSize mask,
                    IppiPoint anchor) {
   ZV_CHECK(checkImages(src, srcStep, dst, dstStep, roi));
   if (mask.width <= 0 || mask.height <= 0) return ippStsMaskSizeErr;
   if (anchor.x < 0 || anchor.x >= mask.width || anchor.y < 0 || anchor.y >= mask.height)
     return ippStsAnchorErr;
-  const int wide = roi.width + mask.width - 1;
-  std::vector<T> line(wide);
-  for (int y = 0; y < roi.height; ++y) {
-    const T* first = rowAt(src, srcStep, y - anchor.y) - anchor.x;
-    std::copy_n(first, wide, line.data());
-    for (int j = 1; j < mask.height; ++j) {
-      const T* s = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
-      for (int x = 0; x < wide; ++x) line[x] = Op::apply(line[x], s[x]);
-    }
-    T* d = rowAt(dst, dstStep, y);
-    std::copy_n(line.data(), roi.width, d);
-    for (int i = 1; i < mask.width; ++i) {
-      const T* s = line.data() + i;
-      for (int x = 0; x < roi.width; ++x) d[x] = Op::apply(d[x], s[x]);
-    }
-  }
+  std::vector<T> line(size_t(roi.width) + mask.width - 1);
+  rankRowsOf(std::is_same_v<Op, TakeMax>, src, srcStep, dst, dstStep, roi, mask, anchor,
+             line.data());
   return ippStsNoErr;
 }
 

@@ -42,8 +42,8 @@ IppStatus checkPyr(const Ipp32f* src, int srcStep, IppiSize srcRoi, const Ipp32f
   return ippStsNoErr;
 }
 
-IppStatus pyrDown(const Ipp32f* src, int srcStep, IppiSize srcRoi, Ipp32f* dst, int dstStep,
-                  IppiSize dstRoi, Ipp8u* buffer) {
+ZV_SIMD_CLONES IppStatus pyrDown(const Ipp32f* src, int srcStep, IppiSize srcRoi, Ipp32f* dst,
+                                 int dstStep, IppiSize dstRoi, Ipp8u* buffer) {
   ZV_CHECK(checkPyr(src, srcStep, srcRoi, dst, dstStep, dstRoi, buffer));
   if (dstRoi.width > (srcRoi.width + 1) / 2 || dstRoi.height > (srcRoi.height + 1) / 2)
     return ippStsSizeErr;
@@ -56,10 +56,12 @@ IppStatus pyrDown(const Ipp32f* src, int srcStep, IppiSize srcRoi, Ipp32f* dst, 
     const Ipp32f* r2 = rowAt(src, srcStep, reflect(2 * y, srcRoi.height));
     const Ipp32f* r3 = rowAt(src, srcStep, reflect(2 * y + 1, srcRoi.height));
     const Ipp32f* r4 = rowAt(src, srcStep, reflect(2 * y + 2, srcRoi.height));
+#pragma GCC ivdep
     for (int x = 0; x < w; ++x)
       c[x] = (r0[x] + r4[x]) + 4.0f * (r1[x] + r3[x]) + 6.0f * r2[x];
     padLine(line, w);
     Ipp32f* d = rowAt(dst, dstStep, y);
+#pragma GCC ivdep
     for (int x = 0; x < dstRoi.width; ++x) {
       const float* p = c + 2 * x;
       d[x] = ((p[-2] + p[2]) + 4.0f * (p[-1] + p[1]) + 6.0f * p[0]) * (1.0f / 256.0f);
@@ -68,8 +70,8 @@ IppStatus pyrDown(const Ipp32f* src, int srcStep, IppiSize srcRoi, Ipp32f* dst, 
   return ippStsNoErr;
 }
 
-IppStatus pyrUp(const Ipp32f* src, int srcStep, IppiSize srcRoi, Ipp32f* dst, int dstStep,
-                IppiSize dstRoi, Ipp8u* buffer) {
+ZV_SIMD_CLONES IppStatus pyrUp(const Ipp32f* src, int srcStep, IppiSize srcRoi, Ipp32f* dst,
+                               int dstStep, IppiSize dstRoi, Ipp8u* buffer) {
   ZV_CHECK(checkPyr(src, srcStep, srcRoi, dst, dstStep, dstRoi, buffer));
   if (dstRoi.width > 2 * srcRoi.width + 1 || dstRoi.height > 2 * srcRoi.height + 1)
     return ippStsSizeErr;
@@ -85,16 +87,19 @@ IppStatus pyrUp(const Ipp32f* src, int srcStep, IppiSize srcRoi, Ipp32f* dst, in
       const Ipp32f* a = rowAt(src, srcStep, reflect(m - 1, h));
       const Ipp32f* b = rowAt(src, srcStep, reflect(m, h));
       const Ipp32f* e = rowAt(src, srcStep, reflect(m + 1, h));
+#pragma GCC ivdep
       for (int x = 0; x < w; ++x) c[x] = (a[x] + e[x]) + 6.0f * b[x];
     } else {
       const Ipp32f* a = rowAt(src, srcStep, reflect(m, h));
       const Ipp32f* b = rowAt(src, srcStep, reflect(m + 1, h));
+#pragma GCC ivdep
       for (int x = 0; x < w; ++x) c[x] = 4.0f * (a[x] + b[x]);
     }
     padLine(line, w);
     Ipp32f* d = rowAt(dst, dstStep, y);
     // Vertical weights sum to 8, horizontal to 8: 4 * w^T w = 1/64 overall.
     const int pairs = dstRoi.width / 2;
+#pragma GCC ivdep
     for (int x = 0; x < pairs; ++x) {
       const float* p = c + x;
       d[2 * x] = ((p[-1] + p[1]) + 6.0f * p[0]) * (1.0f / 64.0f);
