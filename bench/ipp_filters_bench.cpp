@@ -122,6 +122,24 @@ void BM_Separable7_32f(benchmark::State& state) {
   setBytes<float>(state);
 }
 
+// 7x7 integer kernel with divisor 1028 (the polyphase interpolation filters' case).
+template <class T>
+void BM_Filter7x7(benchmark::State& state) {
+  auto& s = sourcePlane<T>();
+  auto& d = destPlane<T>();
+  Ipp32s k[49];
+  for (int i = 0; i < 49; ++i) k[i] = 1 + (i * 37) % 40;
+  for (auto _ : state) {
+    IppStatus st;
+    if constexpr (sizeof(T) == 1)
+      st = ippiFilter_8u_C1R(s.roi(), s.step(), d.roi(), d.step(), kRoi, k, {7, 7}, {3, 3}, 1028);
+    else
+      st = ippiFilter_16s_C1R(s.roi(), s.step(), d.roi(), d.step(), kRoi, k, {7, 7}, {3, 3}, 1028);
+    benchmark::DoNotOptimize(st);
+  }
+  setBytes<T>(state);
+}
+
 void BM_PyrDown_32f(benchmark::State& state) {
   auto& s = sourcePlane<float>();
   auto& d = destPlane<float>();
@@ -144,6 +162,8 @@ BENCHMARK(BM_Gauss5x5<Ipp8u>)->Name("Gauss5x5_8u/zv")->Unit(benchmark::kMillisec
 BENCHMARK(BM_Gauss5x5<Ipp16s>)->Name("Gauss5x5_16s/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gauss5x5<float>)->Name("Gauss5x5_32f/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Separable7_32f)->Name("Separable7_32f/zv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter7x7<Ipp8u>)->Name("Filter7x7_8u/zv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter7x7<Ipp16s>)->Name("Filter7x7_16s/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PyrDown_32f)->Name("PyrDown_32f/zv")->Unit(benchmark::kMillisecond);
 
 #ifdef ZV_BENCH_WITH_OPENCV

@@ -5,6 +5,7 @@
 
 #include "ipp_filter_util.h"
 
+#include <cstdlib>
 #include <vector>
 
 using namespace zvipp::filters;
@@ -39,12 +40,75 @@ void correlateRow(Acc* acc, int width, const T* src, int srcStep, int y, const K
   }
 }
 
+// sum / divisor rounded to nearest, ties to even, for divisor > 0 and |sum| < 2^31:
+// the double quotient of two such integers is never rounded across an integer, so
+// its floor is the floor division; the remainder then decides the rounding.
+ZV_FORCE_INLINE int32_t divideHalfEven(int32_t sum, double divisor, int32_t idivisor) {
+  const int32_t q = int32_t(std::floor(double(sum) / divisor));
+  const int64_t twice = 2 * (int64_t(sum) - int64_t(q) * idivisor);
+  return q + int32_t((twice > idivisor) | ((twice == idivisor) & (q & 1)));
+}
+
+// One output row with 32-bit sums (the caller checked they cannot overflow).
+template <class T>
+ZV_FORCE_INLINE void filterRow32(const T* src, int srcStep, int y, T* __restrict d, int width,
+                                 const Ipp32s* kernel, IppiSize ks, IppiPoint anchor,
+                                 int divisor, int32_t* __restrict acc) {
+  bool first = true;
+  for (int j = 0; j < ks.height; ++j) {
+    const T* line = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
+    for (int i = 0; i < ks.width; ++i) {
+      const int32_t k = kernel[j * ks.width + i];
+      const T* __restrict s = line + i;
+      if (first) {
+        for (int x = 0; x < width; ++x) acc[x] = k * int32_t(s[x]);
+        first = false;
+      } else {
+        for (int x = 0; x < width; ++x) acc[x] += k * int32_t(s[x]);
+      }
+    }
+  }
+  // A negative divisor divides the negated sum by its magnitude.
+  const int32_t sign = divisor < 0 ? -1 : 1;
+  const int32_t magnitude = divisor < 0 ? -divisor : divisor;
+  if (isPowerOfTwo(magnitude)) {
+    const int bits = log2Exact(magnitude);
+    for (int x = 0; x < width; ++x)
+      d[x] = saturateTo<T>(shiftRoundHalfEven(int64_t(sign) * acc[x], bits));
+  } else {
+    const double md = magnitude;
+    for (int x = 0; x < width; ++x)
+      d[x] = saturateTo<T>(divideHalfEven(sign * acc[x], md, magnitude));
+  }
+}
+
+#define ZV_FILTER_ROW32(T)                                                                  \
+  ZV_SIMD_CLONES void filterRow32Of(const T* src, int srcStep, int y, T* d, int width,     \
+                                    const Ipp32s* kernel, IppiSize ks, IppiPoint anchor,   \
+                                    int divisor, int32_t* acc) {                           \
+    filterRow32(src, srcStep, y, d, width, kernel, ks, anchor, divisor, acc);              \
+  }
+ZV_FILTER_ROW32(Ipp8u)
+ZV_FILTER_ROW32(Ipp16s)
+#undef ZV_FILTER_ROW32
+
 template <class T>
 IppStatus filterInteger(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi,
                         const Ipp32s* pKernel, IppiSize ks, IppiPoint anchor, int divisor) {
   ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
   ZV_CHECK(checkMask(pKernel, ks, anchor));
   if (divisor == 0) return ippStsDivByZeroErr;
+  // 32-bit sums when no sum can overflow them (nor its negation), else 64-bit.
+  int64_t bound = 0;
+  for (int i = 0; i < ks.width * ks.height; ++i) bound += std::abs(int64_t(pKernel[i]));
+  bound *= std::is_same_v<T, Ipp8u> ? 255 : 32768;
+  if (bound < (int64_t(1) << 31) && divisor != std::numeric_limits<int>::min()) {
+    std::vector<int32_t> acc(roi.width);
+    for (int y = 0; y < roi.height; ++y)
+      filterRow32Of(pSrc, srcStep, y, rowAt(pDst, dstStep, y), roi.width, pKernel, ks, anchor,
+                    divisor, acc.data());
+    return ippStsNoErr;
+  }
   std::vector<int64_t> acc(roi.width);
   const bool shift = isPowerOfTwo(divisor);
   const int bits = shift ? log2Exact(divisor) : 0;

@@ -25,6 +25,7 @@ const Case2d kCases[] = {
     {31, 13, {7, 7}, {3, 3}, 1024},  {40, 9, {6, 7}, {3, 3}, 1028},
     {17, 19, {7, 6}, {0, 5}, 4096},  {121, 5, {9, 9}, {4, 4}, 3},
     {23, 8, {5, 2}, {4, 0}, -7},     {6, 6, {6, 6}, {3, 3}, 1028},
+    {45, 3, {3, 5}, {2, 4}, -16},
 };
 
 class Filter2dTest : public ::testing::TestWithParam<Case2d> {};
@@ -91,6 +92,25 @@ TEST_P(Filter2dTest, Integer8uRoundsHalfToEven) {
 
 TEST_P(Filter2dTest, Integer16sRoundsHalfToEven) {
   checkInteger<Ipp16s>(GetParam(), ippiFilter_16s_C1R, 2);
+}
+
+// Taps so large that sums leave 32 bits: the wide path must give the same rule.
+TEST(Filter2dWideSums, LargeTapsRoundHalfToEven) {
+  auto rng = seededRng(5, 5, 99);
+  const Case2d c{19, 7, {5, 5}, {2, 2}, 700001};
+  Plane<Ipp16s> src(c.width, c.height, 5);
+  src.randomizeFull(rng);
+  std::vector<Ipp32s> k(25);
+  for (auto& v : k) v = std::uniform_int_distribution<int>(-400000, 400000)(rng);
+  OutPlane<Ipp16s> dst(c.width, c.height);
+  ASSERT_EQ(ippiFilter_16s_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(), k.data(),
+                               c.kernel, c.anchor, c.divisor),
+            ippStsNoErr);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      ASSERT_EQ(dst.at(x, y),
+                saturate<Ipp16s>(roundHalfEvenDiv(integerSum(src, k, c, x, y), c.divisor)))
+          << x << "," << y;
 }
 
 template <class T, class Fn>
