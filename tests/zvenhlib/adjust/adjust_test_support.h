@@ -1,0 +1,100 @@
+// Helpers for the adjustment tests: tiles built from HLS values or a photograph, and
+// reference curves.
+#pragma once
+
+#include <png.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ipp/ipp_colour.h"
+#include "zvutils/img.h"
+
+namespace adjtest {
+
+struct Hls {
+  float h, l, s;
+};
+
+inline std::unique_ptr<IMG3<float>> tileFromRgb(int w, int h,
+                                                const std::function<void(int, int, float*)>& f) {
+  auto t = std::make_unique<IMG3<float>>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) f(x, y, t->row(y) + 3 * x);
+  return t;
+}
+
+inline std::unique_ptr<IMG3<float>> tileFromHls(int w, int h, const std::function<Hls(int, int)>& f) {
+  auto t = tileFromRgb(w, h, [&](int x, int y, float* p) {
+    const Hls v = f(x, y);
+    p[0] = v.h;
+    p[1] = v.l;
+    p[2] = v.s;
+  });
+  ippiHLSToRGB_32f_C3R(t->data, t->step, t->data, t->step, t->roiSize());
+  return t;
+}
+
+inline std::unique_ptr<IMG3<float>> copyTile(const IMG3<float>& src) {
+  return tileFromRgb(src.roiWidth, src.roiHeight, [&](int x, int y, float* p) {
+    for (int c = 0; c < 3; ++c) p[c] = src.row(y)[3 * x + c];
+  });
+}
+
+inline Hls hlsAt(const IMG3<float>& t, int x, int y) {
+  float out[3];
+  ippiRGBToHLS_32f_C3R(t.row(y) + 3 * x, 12, out, 12, {1, 1});
+  return {out[0], out[1], out[2]};
+}
+
+inline double maxAbsDiff(const IMG3<float>& a, const IMG3<float>& b) {
+  double m = 0.0;
+  for (int y = 0; y < a.roiHeight; ++y)
+    for (int x = 0; x < 3 * a.roiWidth; ++x)
+      m = std::max(m, double(std::fabs(a.row(y)[x] - b.row(y)[x])));
+  return m;
+}
+
+// RGB crop of a test photograph, samples (v + 0.49) / 256; null when missing.
+inline std::unique_ptr<IMG3<float>> photoTile(const std::string& name, int x0, int y0, int w, int h) {
+  const std::string path = std::string(ZV_TEST_DATA_DIR) + "/" + name;
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&img, path.c_str())) return nullptr;
+  img.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> buf(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return nullptr;
+  if (int(img.width) < x0 + w || int(img.height) < y0 + h) return nullptr;
+  const std::size_t stride = std::size_t(img.width) * 3;
+  return tileFromRgb(w, h, [&](int x, int y, float* p) {
+    for (int c = 0; c < 3; ++c)
+      p[c] = (float(buf[std::size_t(y0 + y) * stride + std::size_t(x0 + x) * 3 + c]) + 0.49f) / 256.0f;
+  });
+}
+
+inline std::unique_ptr<GIMG<float>> makePlane(int w, int h, const std::function<float(int, int)>& f) {
+  auto p = std::make_unique<GIMG<float>>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p->row(y)[x] = f(x, y);
+  return p;
+}
+
+inline std::unique_ptr<GIMG<float>> copyPlane(const GIMG<float>& src) {
+  return makePlane(src.roiWidth, src.roiHeight, [&](int x, int y) { return src.row(y)[x]; });
+}
+
+// The nine-point power curve evaluated directly in double: linear between the points
+// (i top / 8, (i / 8)^e top); outside [0, top) unchanged.
+inline double powerCurve(double x, double top, double e) {
+  if (x < 0.0 || x >= top) return x;
+  const double pos = x / top * 8.0;
+  const int i = std::min(7, int(pos));
+  const double f = pos - i;
+  const double v0 = std::pow(i / 8.0, e) * top, v1 = std::pow((i + 1) / 8.0, e) * top;
+  return v0 + f * (v1 - v0);
+}
+
+}  // namespace adjtest

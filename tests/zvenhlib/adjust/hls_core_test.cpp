@@ -1,0 +1,208 @@
+// Tests of the adjustment core on whole tiles: identity at neutral settings, hue
+// rotation and its wrap, the saturation clamp, the sharpen rule per decimation.
+#include "zvenhlib/adjust/hls_core.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "adjust_test_support.h"
+#include "zvenhlib/adjust/stage_parameters.h"
+
+using adjtest::Hls;
+
+namespace {
+
+StageArguments neutralArguments() {
+  StageArguments a;
+  a.adaptiveExposure = 0.0f;
+  a.exposureRegionScale = 400.0f;
+  a.contrast = 0.0f;
+  a.brightness = 0.0f;
+  a.highlight = 0.05f;
+  a.shadow = 0.05f;
+  a.detailThreshold = 0.1f;
+  a.detailRadius = 20.0f;
+  a.invDetailBoost = 1.0f;
+  a.detailStrength = 1.0f;
+  a.sharpen = 1.0f;
+  a.adaptiveSaturation = 0.0f;
+  a.saturationRegionScale = 200.0f;
+  a.saturation = 1.0f;
+  a.invSaturationBoost = 1.0f;
+  a.hue = 0.0f;
+  return a;
+}
+
+std::unique_ptr<IMG3<float>> randomTile(int w, int h, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  return adjtest::tileFromRgb(w, h, [&](int, int, float* p) {
+    for (int c = 0; c < 3; ++c) p[c] = u(rng);
+  });
+}
+
+}  // namespace
+
+// ---- neutral settings ------------------------------------------------------------------
+
+struct NeutralCase {
+  const char* name;
+  int mode;
+  int decimation;
+};
+class NeutralTest : public ::testing::TestWithParam<NeutralCase> {};
+
+TEST_P(NeutralTest, NeutralSettingsReturnTheTileWithinTheHlsRoundTrip) {
+  const NeutralCase c = GetParam();
+  std::vector<std::unique_ptr<IMG3<float>>> tiles;
+  tiles.push_back(randomTile(67, 45, 1));
+  tiles.push_back(adjtest::photoTile("chelsea.png", 100, 60, 128, 96));
+  tiles.push_back(adjtest::tileFromRgb(40, 30, [](int x, int y, float* p) {
+    p[0] = p[1] = p[2] = float(x + 40 * y) / 1199.0f;  // grey ramp 0..1
+  }));
+  tiles.push_back(adjtest::tileFromRgb(30, 20, [](int x, int, float* p) {
+    p[0] = float(x % 3 == 0);  // saturated primaries and black/white
+    p[1] = float(x % 3 == 1);
+    p[2] = float(x % 5 == 2);
+  }));
+  for (auto& t : tiles) {
+    ASSERT_NE(t, nullptr);
+    auto in = adjtest::copyTile(*t);
+    HlsCore core;
+    zv::adjust::setStageParameters(core, c.decimation, c.mode, neutralArguments());
+    ASSERT_EQ(core.process(*t), 0);
+    EXPECT_LT(adjtest::maxAbsDiff(*t, *in), 5e-5) << c.name << " " << t->roiWidth;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NeutralTest,
+                         ::testing::Values(NeutralCase{"exposure on the full lightness", 0, 1},
+                                           // base/detail split first: base + detail restores the tile
+                                           NeutralCase{"exposure on the base", 1, 1},
+                                           NeutralCase{"decimated preview", 1, 4}));
+
+// ---- hue ---------------------------------------------------------------------------------
+
+struct HueCase {
+  float in, shift, out;
+};
+class RotateHueTest : public ::testing::TestWithParam<HueCase> {};
+
+TEST_P(RotateHueTest, AddsAndWrapsOnceWithStrictTests) {
+  const HueCase c = GetParam();
+  auto h = adjtest::makePlane(3, 2, [&](int, int) { return c.in; });
+  zv::adjust::rotateHue(*h, c.shift);
+  EXPECT_NEAR(h->row(1)[2], c.out, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RotateHueTest,
+                         ::testing::Values(HueCase{0.98f, 0.05f, 0.03f},   // wraps down
+                                           HueCase{0.02f, -0.05f, 0.97f},  // wraps up
+                                           HueCase{0.5f, 0.5f, 1.0f},      // exactly 1: kept
+                                           HueCase{0.5f, -0.5f, 0.0f},     // exactly 0: kept
+                                           HueCase{0.3f, 0.1f, 0.4f},
+                                           HueCase{0.7f, -0.1f, 0.6f},
+                                           HueCase{0.95f, 5e-8f, 0.95f}));  // below the threshold
+
+TEST(HlsCoreTest, HueRotationMovesTheHueOfWholePixels) {
+  struct Case {
+    float hue, shift, expected;
+  } cases[] = {{0.98f, 0.05f, 0.03f}, {0.02f, -0.05f, 0.97f}, {0.40f, 0.1f, 0.5f}};
+  for (const Case& c : cases) {
+    auto t = adjtest::tileFromHls(8, 8, [&](int, int) { return Hls{c.hue, 0.5f, 0.8f}; });
+    HlsCore core;
+    StageArguments a = neutralArguments();
+    a.hue = c.shift;
+    zv::adjust::setStageParameters(core, 1, 0, a);
+    core.process(*t);
+    const Hls out = adjtest::hlsAt(*t, 3, 4);
+    EXPECT_NEAR(out.h, c.expected, 2e-5f) << c.hue << " " << c.shift;
+    EXPECT_NEAR(out.l, 0.5f, 2e-5f);
+    EXPECT_NEAR(out.s, 0.8f, 2e-5f);
+  }
+}
+
+// ---- saturation ------------------------------------------------------------------------
+
+struct SaturationCase {
+  float gain, invBoost;
+  float in, out;
+};
+class SaturationClampTest : public ::testing::TestWithParam<SaturationCase> {};
+
+TEST_P(SaturationClampTest, GainAndCurveThenClampToOne) {
+  const SaturationCase c = GetParam();
+  // Pixels of the case's saturation plus one of 0.5 (so the curve's top is
+  // min(1, max S) = 1 for every gain above 2) and a grey one.
+  auto t = adjtest::tileFromHls(6, 4, [&](int x, int) {
+    if (x == 0) return Hls{0.6f, 0.5f, 0.0f};
+    if (x == 1) return Hls{0.6f, 0.5f, 0.5f};
+    return Hls{0.3f, 0.5f, c.in};
+  });
+  HlsCore core;
+  StageArguments a = neutralArguments();
+  a.saturation = c.gain;
+  a.invSaturationBoost = c.invBoost;
+  zv::adjust::setStageParameters(core, 1, 0, a);
+  core.process(*t);
+  EXPECT_NEAR(adjtest::hlsAt(*t, 3, 2).s, c.out, 2e-5f);
+  EXPECT_NEAR(adjtest::hlsAt(*t, 0, 2).s, 0.0f, 1e-6f);
+  EXPECT_NEAR(adjtest::hlsAt(*t, 3, 2).h, 0.3f, 2e-5f);
+  EXPECT_NEAR(adjtest::hlsAt(*t, 3, 2).l, 0.5f, 2e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaturationClampTest,
+    ::testing::Values(SaturationCase{3.0f, 1.0f, 0.5f, 1.0f},    // 1.5 clamped
+                      SaturationCase{3.0f, 0.5f, 0.5f, 1.0f},    // 1.5 lies above the table: clamped
+                      SaturationCase{3.0f, 0.5f, 0.2f, float(adjtest::powerCurve(0.6, 1.0, 0.5))},
+                      SaturationCase{0.5f, 1.0f, 0.6f, 0.3f},
+                      SaturationCase{1.0f, 2.0f, 0.3f, float(adjtest::powerCurve(0.3, 0.5, 2.0))}));
+
+TEST(HlsCoreTest, SaturationCurveOnAGreyTileLeavesItGrey) {
+  // The curve's top is min(1, max S) = 0: no usable table, nothing divides by zero.
+  auto t = adjtest::tileFromRgb(16, 16, [](int x, int y, float* p) { p[0] = p[1] = p[2] = (x + y) / 30.0f; });
+  auto in = adjtest::copyTile(*t);
+  HlsCore core;
+  StageArguments a = neutralArguments();
+  a.invSaturationBoost = 0.5f;
+  a.saturation = 2.0f;
+  zv::adjust::setStageParameters(core, 1, 0, a);
+  core.process(*t);
+  EXPECT_LT(adjtest::maxAbsDiff(*t, *in), 2e-6);
+}
+
+// ---- sharpening -----------------------------------------------------------------------
+
+struct SharpenCase {
+  float sharpen;
+  int decimation;
+  bool changes;
+};
+class SharpenRuleTest : public ::testing::TestWithParam<SharpenCase> {};
+
+TEST_P(SharpenRuleTest, SharpeningRunsOnlyWhenTheDecimatedSigmaExceedsOneHalf) {
+  const SharpenCase c = GetParam();
+  auto t = adjtest::tileFromHls(32, 24, [](int x, int y) {
+    return Hls{0.1f, (x / 4 + y / 4) % 2 ? 0.7f : 0.3f, 0.5f};
+  });
+  auto in = adjtest::copyTile(*t);
+  HlsCore core;
+  StageArguments a = neutralArguments();
+  a.sharpen = c.sharpen;
+  zv::adjust::setStageParameters(core, c.decimation, 0, a);
+  core.process(*t);
+  if (c.changes)
+    EXPECT_GT(adjtest::maxAbsDiff(*t, *in), 0.02);
+  else
+    EXPECT_LT(adjtest::maxAbsDiff(*t, *in), 5e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SharpenRuleTest,
+                         ::testing::Values(SharpenCase{2.0f, 4, false},  // sigma 0.45
+                                           SharpenCase{2.0f, 1, true},   // sigma 1.2
+                                           SharpenCase{0.0f, 1, true},   // sigma 2.2: blur
+                                           SharpenCase{0.5f, 4, false},  // sigma 0.48125
+                                           SharpenCase{0.5f, 2, true},   // sigma 0.7625
+                                           SharpenCase{1.0005f, 1, false}));  // gain within 0.001 of 1

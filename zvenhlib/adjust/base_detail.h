@@ -1,0 +1,26 @@
+// Edge-preserving base/detail helpers shared by the tone and saturation stages.
+#pragma once
+
+#include <memory>
+
+#include "zvutils/img.h"
+
+namespace zv::adjust {
+
+// Smooths plane in place with a cross bilateral grid over 0..1 with cells of `radius`
+// pixels: one pass with bins of `threshold` below 0.05, else a pass with `threshold`
+// into a copy (guided by the plane) and a second with threshold / 4 guided by that
+// copy. A grid that refuses its set-up leaves the plane unchanged.
+void smoothBase(GIMG<float>& plane, int radius, float threshold);
+
+// dst := src over the ROI (same sizes).
+void copyPlane(const GIMG<float>& src, GIMG<float>& dst);
+
+// detail := detail - base (detail held the original).
+void subtractBase(const GIMG<float>& base, GIMG<float>& detail);
+
+// Creates a plane of w x h; a record that cannot be created throws ERR_HOST_BUFFER,
+// rows that cannot be had ERR_IMAGE_ALLOC.
+std::unique_ptr<GIMG<float>> makeDetailPlane(int w, int h);
+
+}  // namespace zv::adjust

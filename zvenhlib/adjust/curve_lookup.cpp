@@ -1,0 +1,44 @@
+// Nine-point power curves over the linear-interpolation lookup primitive.
+#include "zvenhlib/adjust/curve_lookup.h"
+
+#include <cmath>
+
+#include "platform/ipp/ipp_core.h"
+
+namespace zv::adjust {
+
+bool applyPowerCurve(GIMG<float>& plane, float top, float exponent) {
+  if (!(top > 0.0f) || !std::isfinite(top)) return false;
+  float levels[9], values[9];
+  for (int i = 0; i < 9; ++i) {
+    levels[i] = float(i) * top * 0.125f;
+    values[i] = std::pow(float(i) * 0.125f, exponent) * top;
+    if (!std::isfinite(values[i])) return false;
+    if (i > 0 && !(levels[i] > levels[i - 1])) return false;
+  }
+  plane.status = ippiLUT_Linear_32f_C1IR(plane.data, plane.step, plane.roiSize(), values, levels, 9);
+  return plane.status == ippStsNoErr;
+}
+
+void boostDetail(GIMG<float>& detail, float exponent, float strength) {
+  const int w = detail.roiWidth, h = detail.roiHeight;
+  GIMG<float> t(w, h);
+  for (int y = 0; y < h; ++y) {
+    float* d = detail.row(y);
+    float* m = t.row(y);
+    for (int x = 0; x < w; ++x) {
+      m[x] = std::fabs(d[x]) + 1e-12f;
+      d[x] = d[x] / m[x];
+    }
+  }
+  float top = 0.0f;
+  ippiMax_32f_C1R(t.data, t.step, t.roiSize(), &top);
+  applyPowerCurve(t, top, exponent);
+  for (int y = 0; y < h; ++y) {
+    float* d = detail.row(y);
+    const float* m = t.row(y);
+    for (int x = 0; x < w; ++x) d[x] = d[x] * m[x] * strength;
+  }
+}
+
+}  // namespace zv::adjust

@@ -1,0 +1,20 @@
+// Nine-point power curves through the linear-interpolation lookup: the brightness
+// curve, the detail boost and the saturation boost all bend a plane with
+// value(x) ~ (x / top)^exponent * top sampled at nine evenly spaced levels.
+#pragma once
+
+#include "zvutils/img.h"
+
+namespace zv::adjust {
+
+// Levels i * top * 0.125 and values (i * 0.125)^exponent * top, i = 0..8, applied in
+// place; samples outside [0, top) are left unchanged. A table that cannot be used (top
+// not positive and finite, levels not strictly increasing, a value not finite) leaves
+// the plane unchanged and returns false.
+bool applyPowerCurve(GIMG<float>& plane, float top, float exponent);
+
+// Detail power curve: T = |D| + 1e-12, the sign D / T kept, T bent by the power curve
+// with top = max T, then D = sign * T * strength.
+void boostDetail(GIMG<float>& detail, float exponent, float strength);
+
+}  // namespace zv::adjust

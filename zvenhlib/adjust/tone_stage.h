@@ -1,0 +1,35 @@
+// ToneStage: the lightness chain of the adjustment core: optional base/detail split,
+// regional exposure (regional histogram equalisation), brightness gamma curve and the
+// detail boost that adds the (bent, scaled) detail back onto the base.
+#pragma once
+
+#include "zvutils/img.h"
+
+class ToneStage {
+public:
+  bool medianPrefilter = true;   // cross median before the edge-preserving smoothing
+  bool baseFirst = false;        // split before the regional exposure (set by the core)
+  float exposureAmount = 0.0f;   // 0..1 strength of the regional equalisation
+  float clipFactor = 0.05f;      // its clip limit factor, 1 = no clipping
+  int exposureRegion = 50;       // its cell size in tile pixels
+  float contrast = 1.0f;
+  float brightness = 1.0f;
+  float highlight = 0.95f;
+  float shadow = 0.05f;
+  float detailThreshold = 0.0f;  // bin width of the edge-preserving smoothing
+  int detailRadius = 16;         // its cell size in tile pixels
+  float detailStrength = 1.0f;
+  float invDetailBoost = 1.0f;   // exponent of the detail power curve
+
+  // The whole chain on the lightness plane, in place; 0.
+  int process(GIMG<float>& lightness);
+  // Afterwards plane holds the smooth base and detail the original minus the base.
+  void splitBaseDetail(GIMG<float>& plane, GIMG<float>& detail);
+  // The brightness gamma curve, in place.
+  void applyBrightness(GIMG<float>& plane);
+
+  // (4.5 - b) / 4.5 for b > 0, else 1 - b.
+  static float brightnessGamma(float b);
+  // Whether the detail layer is split off at all for these settings.
+  bool needsDetail() const;
+};
