@@ -1,0 +1,38 @@
+// The per-product settings of the filter modules.
+#include "plugin/shim/shim_products.h"
+
+namespace zvshim {
+
+namespace {
+
+#define ZV_APP_PATHS "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"
+#define ZV_BUTTONS " \"O.K.\" or \"Cancel\""
+#define ZV_RETURN_PLUGIN "To return back to Photoshop, go to the plug-in and click" ZV_BUTTONS
+
+// The registry keys keep the installer's names of the programs (with ".exe"); the
+// programs themselves are the plain executables of the same name.
+constexpr ShimProduct kProducts[] = {
+    {zv::Product::Brivo, "ZB-Entry Brivo4", "zvbrivo4_x64", ZV_APP_PATHS "zvbrivo4_x64.exe", "Zelvo Labs Plug-in",
+     "You are using Zelvo plug-in.", "To return back to Photoshop, go to Zelvo Plug-in and click" ZV_BUTTONS, false,
+     "Zelvo Brivo 4 - exposure, details and color adjustment"},
+    {zv::Product::Plenio, "ZB-Entry Plenio3", "zvplenio3_x64", ZV_APP_PATHS "zvplenio3_x64.exe",
+     "Zelvo Labs Plug-in", "You are using a Zelvo Labs plug-in.", ZV_RETURN_PLUGIN, false,
+     "Zelvo Plenio 3 - image simplification"},
+    {zv::Product::Glemo, "ZB-Entry Glemo3", "zvglemo3_x64", ZV_APP_PATHS "zvglemo3_x64.exe", "Zelvo Labs Plug-in",
+     "You are using a Zelvo Labs plug-in.", ZV_RETURN_PLUGIN, false, "Zelvo Glemo 3 - edge smoothing"},
+    {zv::Product::Hushel, "ZB-Entry Hushel4", "zvhushel4_x64", ZV_APP_PATHS "zvhushel4_x64.exe", nullptr,
+     "You are using a Zelvo PS plug-in.", ZV_RETURN_PLUGIN, true, "Zelvo Hushel 4 - noise reduction"},
+    {zv::Product::Koblet, "ZB-Entry Koblet4", "zvkoblet4_x64", ZV_APP_PATHS "zvkoblet4_x64.exe",
+     "Zelvo Labs Plug-in", "You are using a Zelvo PS plug-in.", ZV_RETURN_PLUGIN, false,
+     "Zelvo Koblet 4 - JPEG artefact removal"},
+};
+
+}  // namespace
+
+const ShimProduct* shimProduct(zv::Product product) {
+  for (const auto& p : kProducts)
+    if (p.product == product) return &p;
+  return nullptr;
+}
+
+}  // namespace zvshim

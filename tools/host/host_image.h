@@ -1,0 +1,40 @@
+// The host's document: interleaved RGB rows of 8-bit samples or of 16-bit samples
+// in the host's range 0..32768, with the embedded colour profile. Read from and
+// written to PNG and TIFF files (8 or 16 bits per channel, RGB or grey; alpha is
+// dropped); 16-bit file samples 0..65535 map onto 0..32768 and back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zvhost {
+
+struct HostImage {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t bytesPerChannel = 1;  // 1 or 2
+  std::vector<std::uint8_t> pixels;  // rows of width x 3 samples, no padding
+  std::vector<std::uint8_t> icc;     // embedded profile, empty when none
+
+  std::size_t rowBytes() const { return std::size_t(width) * 3 * std::size_t(bytesPerChannel); }
+  std::uint8_t* row(std::int32_t y) { return pixels.data() + std::size_t(y) * rowBytes(); }
+  const std::uint8_t* row(std::int32_t y) const { return pixels.data() + std::size_t(y) * rowBytes(); }
+  // Sample c (0..2) of pixel (x, y) as a number.
+  unsigned sample(std::int32_t x, std::int32_t y, int c) const;
+  void setSample(std::int32_t x, std::int32_t y, int c, unsigned v);
+  void allocate(std::int32_t w, std::int32_t h, std::int32_t bpc);
+};
+
+// 16-bit samples between the file's range and the host's.
+std::uint16_t fileToHost16(std::uint16_t v);
+std::uint16_t hostToFile16(std::uint16_t v);
+
+// Reads a PNG or TIFF file (chosen by its first bytes). False with *error set on failure.
+bool readImage(const std::string& path, HostImage* image, std::string* error);
+// Writes by the name's extension: ".tif"/".tiff" TIFF, anything else PNG.
+bool writeImage(const std::string& path, const HostImage& image, std::string* error);
+
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes);
+
+}  // namespace zvhost
