@@ -22,14 +22,14 @@ IppStatus checkMask(const void* kernel, IppiSize size, IppiPoint anchor) {
 
 // acc[x] (+)= sum_{j,i} k[j][i] * src(x + i - ax, y + j - ay) for one output row.
 template <class Acc, class T, class K>
-void correlateRow(Acc* acc, int width, const T* src, int srcStep, int y, const K* kernel,
-                  IppiSize ks, IppiPoint anchor) {
+ZV_FORCE_INLINE void correlateRow(Acc* __restrict acc, int width, const T* src, int srcStep,
+                                  int y, const K* kernel, IppiSize ks, IppiPoint anchor) {
   bool first = true;
   for (int j = 0; j < ks.height; ++j) {
     const T* line = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
     for (int i = 0; i < ks.width; ++i) {
       const Acc k = Acc(kernel[j * ks.width + i]);
-      const T* s = line + i;
+      const T* __restrict s = line + i;
       if (first) {
         for (int x = 0; x < width; ++x) acc[x] = k * Acc(s[x]);
         first = false;
@@ -155,17 +155,24 @@ IppStatus boxFilter(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize r
 
 }  // namespace
 
+namespace {
+
+// Float rows accumulate straight into the destination row.
+ZV_SIMD_CLONES void filterRows32f(const Ipp32f* src, int srcStep, Ipp32f* dst, int dstStep,
+                                  IppiSize roi, const Ipp32f* kernel, IppiSize ks,
+                                  IppiPoint anchor) {
+  for (int y = 0; y < roi.height; ++y)
+    correlateRow(rowAt(dst, dstStep, y), roi.width, src, srcStep, y, kernel, ks, anchor);
+}
+
+}  // namespace
+
 IppStatus ippiFilter_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                              IppiSize roi, const Ipp32f* pKernel, IppiSize ks,
                              IppiPoint anchor) {
   ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
   ZV_CHECK(checkMask(pKernel, ks, anchor));
-  std::vector<float> acc(roi.width);
-  for (int y = 0; y < roi.height; ++y) {
-    correlateRow(acc.data(), roi.width, pSrc, srcStep, y, pKernel, ks, anchor);
-    Ipp32f* d = rowAt(pDst, dstStep, y);
-    for (int x = 0; x < roi.width; ++x) d[x] = acc[x];
-  }
+  filterRows32f(pSrc, srcStep, pDst, dstStep, roi, pKernel, ks, anchor);
   return ippStsNoErr;
 }
 
