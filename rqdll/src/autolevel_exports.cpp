@@ -1,0 +1,13 @@
+// Auto-level preview exports of the adjustment engine.
+#include "rqdll/src/base_exports.h"
+#include "zvutils/auto_level.h"
+
+ZV_EXPORT int zvPreviewAutoLevel(unsigned char* rgb, int rowBytes, int width, int height,
+                                 float target) noexcept {
+  return zv::previewAutoLevel(rgb, rowBytes, width, height, target);
+}
+
+ZV_EXPORT int zvRGB2YCbCrAutoLevel(unsigned char* rgb, int rowBytes, int width, int height, int mode,
+                                   int level) noexcept {
+  return zv::rgbToYCbCrAutoLevel(rgb, rowBytes, width, height, mode, level);
+}

@@ -1,0 +1,28 @@
+// The C interface that every first-revision engine library offers from its engine base:
+// display conversion, set-up and the auto-level previews (the plane converters are
+// declared with the host formats). Nothing here throws.
+#pragma once
+
+#include "zvutils/display_conversion.h"
+#include "zvutils/export.h"
+#include "zvutils/host_formats.h"
+
+// Host image into B, G, R, A display rows: 1 done, -3 nothing written (no three colour
+// channels, or no image described), -1001 an exception occurred.
+ZV_EXPORT int PSImage2QImage(const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth,
+                             int dstHeight, float scale) noexcept;
+// As PSImage2QImage, colour-managed from the pair's source to its destination profile:
+// additionally -2 when the transform cannot be set up (the unmanaged rows are written),
+// -500 when the colour step raised an exception. The image record is not changed.
+ZV_EXPORT int PSImageICC2QImage(const IccProfilePair* icc, const PSImage* img, unsigned char* dst,
+                                int dstRowBytes, int dstWidth, int dstHeight, float scale) noexcept;
+
+// Trace set-up: 0 (a negative mask returns 0 at once).
+ZV_EXPORT int zvSetupLib(int mask, const char* folder) noexcept;
+ZV_EXPORT int setDebugTrace(int mask, const char* folder) noexcept;
+
+// In-place previews of interleaved 8-bit RGB images.
+ZV_EXPORT int zvPreviewAutoLevel(unsigned char* rgb, int rowBytes, int width, int height,
+                                 float target) noexcept;
+ZV_EXPORT int zvRGB2YCbCrAutoLevel(unsigned char* rgb, int rowBytes, int width, int height, int mode,
+                                   int level) noexcept;

@@ -1,0 +1,31 @@
+// Library load sequence and the set-up entry points shared by the engine libraries.
+#include "zvutils/library_entry.h"
+
+#include "platform/ipp/ipp_cpu.h"
+#include "platform/ipp/ipp_init.h"
+#include "zvutils/progress.h"
+#include "zvutils/trace.h"
+
+namespace zv {
+
+void libraryAttach(const BaseRevision& revision) noexcept {
+  setTrace(0, nullptr);
+  resetTraceMask();
+  progressReset();
+  dllTraceInt("ippStaticInit", int(ippGetCpuType()));
+  dllTraceInt("ippStaticInit", int(ippStaticInit()));
+  ippSetFlushToZero(1, nullptr);
+  ippSetDenormAreZeros(1);
+  installBaseRevision(revision);
+}
+
+void libraryDetach() noexcept { onProcessDetach(); }
+
+int setupLib(int mask, const char* folder) noexcept {
+  if (mask < 0) return 0;
+  return setTrace(mask, folder);
+}
+
+int debugTrace(int mask, const char* folder) noexcept { return setTrace(mask, folder); }
+
+}  // namespace zv
