@@ -191,3 +191,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayProfiles,
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+namespace {
+
+struct RunCase {
+  const char* label;
+  int type;
+  int width, height;
+  bool withProgress;
+};
+
+class EngineRun : public ::testing::TestWithParam<RunCase> {};
+
+// A job built the way the programs build it reaches the engine with the holder's
+// callbacks; progress arrives at the window.
+TEST_P(EngineRun, JobAndCallbacksReachTheEngine) {
+  const RunCase& c = GetParam();
+  ZvImProc holder(testEngineSpec());
+  ASSERT_NE(holder.zvBrivoRgb4, nullptr);
+  ASSERT_NE(holder.zvHushelEstNoise, nullptr);
+  const int bpp = c.type == PS_RGB16 ? 6 : 3;
+  const int rowBytes = (bpp * c.width / 16 + 1) * 16;
+  std::vector<unsigned char> src(static_cast<std::size_t>(rowBytes) * c.height, 40);
+  std::vector<unsigned char> dst(static_cast<std::size_t>(rowBytes) * (c.height + 1), 0);
+  RecordingOwner owner;
+  PSJob job{};
+  job.type = c.type;
+  job.src = src.data();
+  job.srcRowBytes = rowBytes;
+  job.dst = dst.data();
+  job.dstRowBytes = rowBytes;
+  job.width = c.width;
+  job.height = c.height;
+  job.decimation = 2;
+  job.alloc = memAllocProc;
+  job.free = memFreeProc;
+  job.progress = c.withProgress ? progressProc : nullptr;
+  job.user = progressUser(&owner);
+  float noise[6];
+  ASSERT_EQ(holder.zvHushelEstNoise(src.data(), c.type, rowBytes, c.width, c.height, noise), 1);
+  resetTestEngine();
+  const int rc = holder.zvBrivoRgb4(&job, 1, 0.1f, 8.f, 0.3f, 0.4f, 0.05f, 0.06f, 0.15f, 25.f, 1.f, 1.f, 1.f, 0.f, 8.f,
+                                    1.f, 1.f, 0.01f, 0.5f, noise, 0.25f, 0.f, 1);
+  EXPECT_EQ(rc, 1);
+  const ZvTestEngineCall& call = testEngineState();
+  EXPECT_EQ(call.calls, 1);
+  EXPECT_EQ(call.job.width, c.width);
+  EXPECT_EQ(call.job.decimation, 2);
+  EXPECT_EQ(call.job.alloc, &memAllocProc);
+  EXPECT_FLOAT_EQ(call.args[0], 0.1f);
+  EXPECT_FLOAT_EQ(call.args[16], 0.5f);
+  EXPECT_EQ(call.noise, noise);
+  EXPECT_FLOAT_EQ(call.restore, 0.25f);
+  EXPECT_EQ(call.useHushel, 1);
+  EXPECT_EQ(static_cast<int>(owner.reports.size()), c.withProgress ? c.height + 1 : 0);
+  if (c.withProgress) {
+    EXPECT_EQ(owner.reports.back(), std::make_pair(c.height, c.height));
+  }
+  EXPECT_NE(dst[0], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineRun,
+                         ::testing::Values(RunCase{"eightBitWithProgress", PS_RGB8, 17, 5, true},
+                                           RunCase{"sixteenBitWithProgress", PS_RGB16, 9, 3, true},
+                                           RunCase{"noProgress", PS_RGB8, 4, 4, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
