@@ -67,12 +67,19 @@ class PyramidTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST_P(PyramidTest, DownMatchesDefinition) {
   const auto [w, h] = GetParam();
-  if (w < 2 || h < 2) GTEST_SKIP() << "no half-size output";
   auto rng = seededRng(w, h, 1);
   Plane<float> src(w, h, 0, 1);
   src.randomize(rng, -3.0, 3.0);
-  OutPlane<float> dst(w / 2, h / 2);
   auto buf = buffer(true, w);
+  if (w < 2 || h < 2) {  // no half-size output: refused, nothing written
+    OutPlane<float> none(1, 1);
+    EXPECT_EQ(ippiPyrDown_Gauss5x5_32f_C1R(src.roi(), src.step(), none.roi(), none.step(),
+                                           src.size(), buf.data()),
+              ippStsSizeErr);
+    EXPECT_EQ(none.at(0, 0), OutPlane<float>::kSentinel);
+    return;
+  }
+  OutPlane<float> dst(w / 2, h / 2);
   ASSERT_EQ(ippiPyrDown_Gauss5x5_32f_C1R(src.roi(), src.step(), dst.roi(), dst.step(),
                                          src.size(), buf.data()),
             ippStsNoErr);
