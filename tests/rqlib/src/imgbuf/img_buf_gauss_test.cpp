@@ -385,3 +385,43 @@ TEST(GaussLuma, FiltersPlaneZeroIntoTheDestinationOrCopiesItWhenSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+struct IntRevisionCase {
+  ImgBufRevision revision;
+  int result;  // of every form at sigma 0.4f in both directions
+};
+
+class GaussSmoothIntRevisionTest : public ::testing::TestWithParam<IntRevisionCase> {
+protected:
+  void TearDown() override { setImgBufRevision(kImgBufRev1); }
+};
+
+TEST_P(GaussSmoothIntRevisionTest, SigmaOfExactlyPoint4FollowsTheInstalledRule) {
+  setImgBufRevision(GetParam().revision);
+  const bool filters = GetParam().result != 0;
+  ImgBuf<short, 1> s;
+  s.alloc(15, 15);
+  s.fill(0);
+  s.at(7, 7) = 30000;
+  EXPECT_EQ(s.gaussSmooth(0.4f, 0.4f), GetParam().result);
+  EXPECT_EQ(s.at(7, 7) != 30000, filters);
+
+  ImgBuf<float, 1> f;
+  f.alloc(15, 15);
+  f.fill(0.0f);
+  f.at(7, 7) = 30000.0f;
+  EXPECT_EQ(f.gaussSmoothVia16(0.4f, 0.4f) != 0, filters);
+  EXPECT_EQ(f.at(7, 7) != 30000.0f, filters);
+
+  ImgBufP3<float> p, dst;
+  p.alloc(15, 15);
+  p.fill(1.0f);
+  EXPECT_EQ(p.guassFilter(dst, 0.4f), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Revisions, GaussSmoothIntRevisionTest,
+                         ::testing::Values(IntRevisionCase{kImgBufRev1, 0}, IntRevisionCase{kImgBufVideo, 1}));
+
+}  // namespace
