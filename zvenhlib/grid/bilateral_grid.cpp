@@ -104,22 +104,43 @@ int BilateralGrid::filter(GIMG<float>& image, const GIMG<float>& guide, float bl
   return 0;
 }
 
+namespace {
+
+// Row kernels with every value passed by value, so that the byte stores cannot alias
+// the loop bounds and the loops vectorise.
+void guideBinsRow(const float* __restrict g, unsigned char* __restrict b, int n, float lo, float hi,
+                  float invR, float offset, int maxBin) {
+  for (int x = 0; x < n; ++x) {
+    const int zi = int(zv::grid::valueCoordinate(clampToRange(g[x], lo, hi), lo, invR, offset));
+    b[x] = static_cast<unsigned char>(zi < maxBin ? zi : maxBin);
+  }
+}
+
+void guideBinsAndFractionsRow(const float* __restrict g, unsigned char* __restrict b,
+                              float* __restrict f, int n, float lo, float hi, float invR,
+                              float offset) {
+  for (int x = 0; x < n; ++x) {
+    const float z = zv::grid::valueCoordinate(clampToRange(g[x], lo, hi), lo, invR, offset);
+    const int zi = int(z);
+    b[x] = static_cast<unsigned char>(zi);
+    f[x] = z - float(zi);
+  }
+}
+
+}  // namespace
+
 void BilateralGrid::guideCoordinates(const GIMG<float>& guide, float offset, bool keepFraction) {
   const float lo = min_, hi = max_;
   const float invR = 1.0f / r_;
   const int w = width_;
+  // The clamped guide keeps z within offset..n + offset (<= 254), so the truncation
+  // needs no saturation.
   const int maxBin = keepFraction ? 255 : geom_.gd - 3;
   zv::grid::forRange(0, height_, std::size_t(w) * 2, [&](int y) {
-    const float* g = guide.row(y);
-    unsigned char* b = bin_->row(y);
-    float* f = workA_->row(y);
-    for (int x = 0; x < w; ++x) {
-      const float z = (clampToRange(g[x], lo, hi) - lo) * invR + offset;
-      int zi = z > 0.0f ? (z < 255.0f ? int(z) : 255) : 0;
-      zi = zi < maxBin ? zi : maxBin;
-      b[x] = static_cast<unsigned char>(zi);
-      if (keepFraction) f[x] = z - float(zi);
-    }
+    if (keepFraction)
+      guideBinsAndFractionsRow(guide.row(y), bin_->row(y), workA_->row(y), w, lo, hi, invR, offset);
+    else
+      guideBinsRow(guide.row(y), bin_->row(y), w, lo, hi, invR, offset, maxBin);
   });
 }
 

@@ -32,10 +32,16 @@ struct GridGeometry {
 // Number of value bins n for a range and a bin width, as described above.
 int rangeBinCount(float min, float max, float r);
 
-// Value index of a splatted sample: trunc(c + pZ + 1) with c = (v - min) * invR,
-// saturated to 0..255 like the 8-bit conversion it stands for.
+// Value coordinate of a sample, in bins from the range's lower end, plus `offset`
+// padding bins: (v - min) * invR + offset, with invR = 1 / r in single precision.
+inline float valueCoordinate(float v, float min, float invR, float offset) {
+  return (v - min) * invR + offset;
+}
+
+// Value index of a splatted sample: trunc(c + pZ + 1), saturated to 0..255 like the
+// 8-bit conversion it stands for (the grids further limit it to their own depth).
 inline int splatBin(float v, float min, float invR) {
-  const float z = (v - min) * invR + float(kPadZ + 1);
+  const float z = valueCoordinate(v, min, invR, float(kPadZ + 1));
   if (!(z > 0.0f)) return 0;          // also NaN
   if (z >= 255.0f) return 255;
   return int(z);

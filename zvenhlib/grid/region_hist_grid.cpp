@@ -58,6 +58,36 @@ void mapCell(float* bins, int gd, const float* weights, float bottom, float span
 
 }  // namespace zv::grid
 
+namespace {
+
+// Row kernels with every value passed by value, so that the loops vectorise.
+// Build index: trunc(c + pZ + 1) saturated to 0..gd-1.
+void buildBinsRow(const float* __restrict p, unsigned char* __restrict b, int n, float lo,
+                  float invR, float topBin) {
+  for (int x = 0; x < n; ++x) {
+    float z = zv::grid::valueCoordinate(p[x], lo, invR, float(zv::grid::kPadZ + 1));
+    z = z < topBin ? z : topBin;
+    z = z >= 0.0f ? z : 0.0f;
+    b[x] = static_cast<unsigned char>(int(z));
+  }
+}
+
+// Slice coordinate zf = c + pZ, held within 0..gd-1 with its integer part at most gd-2.
+void sliceBinsRow(const float* __restrict p, unsigned char* __restrict b, float* __restrict f,
+                  int n, float lo, float invR, float top, int lastBin) {
+  for (int x = 0; x < n; ++x) {
+    float z = zv::grid::valueCoordinate(p[x], lo, invR, float(zv::grid::kPadZ));
+    z = z < top ? z : top;
+    z = z >= 0.0f ? z : 0.0f;
+    int zi = int(z);
+    zi = zi < lastBin ? zi : lastBin;
+    b[x] = static_cast<unsigned char>(zi);
+    f[x] = z - float(zi);
+  }
+}
+
+}  // namespace
+
 RegionHistGrid::~RegionHistGrid() {
   if (!freeAll()) zv::recordEngineError(ERR_GUARD_BYTE);
 }
@@ -148,11 +178,10 @@ void RegionHistGrid::build(const GIMG<float>& plane, float amount) {
   const float lo = min_;
   const float invR = 1.0f / r_;
   const int w = width_;
+  const float topBin = float(gd - 1);
   // Build index, saturated at the top bin (values are not clamped here).
   zv::grid::forRange(0, height_, std::size_t(w) * 2, [&](int y) {
-    const float* p = plane.row(y);
-    unsigned char* b = bin_->row(y);
-    for (int x = 0; x < w; ++x) b[x] = static_cast<unsigned char>(std::min(zv::grid::splatBin(p[x], lo, invR), gd - 1));
+    buildBinsRow(plane.row(y), bin_->row(y), w, lo, invR, topBin);
   });
   const int first = zv::grid::kPadXY + 1;
   const std::size_t rowCells = std::size_t(gw) * gd;
@@ -195,16 +224,7 @@ void RegionHistGrid::slice(GIMG<float>& plane) {
   // zf = c + pZ. Values outside the range read the nearest end bins rather than cells
   // beside their own.
   zv::grid::forRange(0, height_, std::size_t(w) * 2, [&](int y) {
-    const float* p = plane.row(y);
-    unsigned char* b = bin_->row(y);
-    float* f = workA_->row(y);
-    for (int x = 0; x < w; ++x) {
-      float z = (p[x] - lo) * invR + float(zv::grid::kPadZ);
-      z = z >= 0.0f ? (z < top ? z : top) : 0.0f;
-      const int zi = std::min(int(z), gd - 2);
-      b[x] = static_cast<unsigned char>(zi);
-      f[x] = z - float(zi);
-    }
+    sliceBinsRow(plane.row(y), bin_->row(y), workA_->row(y), w, lo, invR, top, gd - 2);
   });
   zv::grid::sliceGrid(plane, *bin_, *workA_, hist_.data(), geom_, s_);
 }
