@@ -1,0 +1,134 @@
+// A stand-in for a product's user-interface program in the tests: built under
+// the program's file name, it opens the exchange blocks of its product and
+// answers as ZV_FAKEUI_MODE says:
+//   invert         inverts the pixels, sets the record's slot at offset 8 to
+//                  0.5 + show-dialog flag, answers 0
+//   cancel         answers 1
+//   error:TEXT     answers 2 with TEXT
+//   status:N       answers N
+//   silent-exit    opens the blocks and ends without answering
+//   exit           ends at once without touching anything
+//   late-exit      ends without answering after a short while
+//   wait           never answers (until ended from outside)
+// What it found is written to ZV_FAKEUI_LOG as "key=value" lines.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "plugin/ipc/czvipc.h"
+
+namespace {
+
+std::FILE* gLog = nullptr;
+
+void logLine(const char* key, const std::string& value) {
+  if (gLog) std::fprintf(gLog, "%s=%s\n", key, value.c_str());
+}
+
+template <class Block>
+int run(zv::Product product, const std::string& mode) {
+  IpcBlockNames names = ipcBlockNames(product);
+  CZVIPC<Block> param(names.param, 0);
+  Block* pb = param.data();
+  param.lock();
+  CZVIPC<std::uint8_t> pixels(names.pixels, 0);
+  pixels.lock();
+  CZVIPC<std::uint8_t> profile(names.profile, 0);
+  double slot8 = 0;
+  std::memcpy(&slot8, pb->piParam + 8, 8);
+  logLine("show", std::to_string(pb->showDialog));
+  logLine("status", std::to_string(pb->status));
+  logLine("width", std::to_string(pb->width));
+  logLine("height", std::to_string(pb->height));
+  logLine("rowBytes", std::to_string(pb->rowBytes));
+  logLine("bpc", std::to_string(pb->bytesPerChannel));
+  logLine("iccSize", std::to_string(pb->iccSize));
+  logLine("profileCount", std::to_string(profile.count()));
+  logLine("pixelCount", std::to_string(pixels.count()));
+  logLine("slot8", std::to_string(slot8));
+  if (pb->iccSize > 0) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", profile.data()[0]);
+    logLine("iccFirst", hex);
+  }
+  // Bytes behind the rows of the pixel block: the first padding byte and the tail.
+  if (pb->rowBytes > pb->width * 3 * pb->bytesPerChannel)
+    logLine("padByte", std::to_string(pixels.data()[pb->width * 3 * pb->bytesPerChannel]));
+  logLine("guardsOk", pixels.memVerify() && param.memVerify() ? "1" : "0");
+  if (gLog) std::fflush(gLog);
+
+  if (mode == "wait") {
+    for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 0;
+  }
+  if (mode == "silent-exit") return 0;
+  if (mode == "late-exit") {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return 0;
+  }
+  if (mode == "invert") {
+    int samples = pb->width * 3;
+    for (int y = 0; y < pb->height; ++y) {
+      std::uint8_t* row = pixels.data() + std::size_t(y) * std::size_t(pb->rowBytes);
+      for (int i = 0; i < samples; ++i) {
+        if (pb->bytesPerChannel == 1) {
+          row[i] = static_cast<std::uint8_t>(255 - row[i]);
+        } else {
+          std::uint16_t v;
+          std::memcpy(&v, row + 2 * i, 2);
+          v = static_cast<std::uint16_t>(32768 - v);
+          std::memcpy(row + 2 * i, &v, 2);
+        }
+      }
+    }
+    double answer = 0.5 + pb->showDialog;
+    std::memcpy(pb->piParam + 8, &answer, 8);
+    __atomic_store_n(&pb->status, std::uint8_t{IPC_STATUS_OK}, __ATOMIC_RELEASE);
+  } else if (mode == "cancel") {
+    __atomic_store_n(&pb->status, std::uint8_t{IPC_STATUS_CANCELLED}, __ATOMIC_RELEASE);
+  } else if (mode.rfind("error:", 0) == 0) {
+    setIpcMessage(pb->message, mode.c_str() + 6);
+    __atomic_store_n(&pb->status, std::uint8_t{IPC_STATUS_ERROR}, __ATOMIC_RELEASE);
+  } else if (mode.rfind("status:", 0) == 0) {
+    __atomic_store_n(&pb->status, static_cast<std::uint8_t>(std::atoi(mode.c_str() + 7)), __ATOMIC_RELEASE);
+  }
+  pixels.unlock();
+  param.unlock();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* logPath = std::getenv("ZV_FAKEUI_LOG");
+  if (logPath) gLog = std::fopen(logPath, "w");
+  const char* modeText = std::getenv("ZV_FAKEUI_MODE");
+  std::string mode = modeText ? modeText : "invert";
+  char cwd[4096] = "";
+  if (!::getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
+  logLine("pid", std::to_string(::getpid()));
+  logLine("argc", std::to_string(argc));
+  logLine("cwd", cwd);
+  if (gLog) std::fflush(gLog);
+  if (mode == "exit") return 3;
+  std::string name = argv[0];
+  name = name.substr(name.find_last_of('/') + 1);
+  int rc = 1;
+  try {
+    if (name == "zvbrivo4_x64") rc = run<BrivoIpcParamBlock>(zv::Product::Brivo, mode);
+    else if (name == "zvhushel4_x64") rc = run<HushelIpcParamBlock>(zv::Product::Hushel, mode);
+    else if (name == "zvglemo3_x64") rc = run<GlemoIpcParamBlock>(zv::Product::Glemo, mode);
+    else logLine("error", "unknown program " + name);
+  } catch (int code) {
+    logLine("error", std::to_string(code));
+  } catch (const std::exception& e) {
+    logLine("error", e.what());
+  }
+  if (gLog) std::fclose(gLog);
+  return rc;
+}
