@@ -214,6 +214,7 @@ ZV_ROW_KERNELS(Ipp32f)
   }
 ZV_PLANE_KERNELS(Ipp8u)
 ZV_PLANE_KERNELS(Ipp16s)
+ZV_PLANE_KERNELS(Ipp32f)
 #undef ZV_PLANE_KERNELS
 
 template <class T>
@@ -249,6 +250,18 @@ IppStatus medianRect(const T* src, int srcStep, T* dst, int dstStep, IppiSize ro
     return ippStsNoErr;
   }
   const int n = mask.width * mask.height;
+  if ((mask.width == 1 || mask.height == 1) && (n == 3 || n == 5)) {
+    const T* planes[5];
+    for (int y = 0; y < roi.height; ++y) {
+      for (int i = 0; i < n; ++i) {
+        const int dx = mask.height == 1 ? i : 0;
+        const int dy = mask.height == 1 ? 0 : i;
+        planes[i] = rowAt(src, srcStep, y + dy - anchor.y) + dx - anchor.x;
+      }
+      medianPlanesRowOf(planes, n, rowAt(dst, dstStep, y), w);
+    }
+    return ippStsNoErr;
+  }
   RankSelector<T> selector(n, n / 2);
   std::vector<const T*> planes(n);
   for (int y = 0; y < roi.height; ++y) {

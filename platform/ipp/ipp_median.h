@@ -1,7 +1,7 @@
 // Median filters over a ROI; they read the mask's reach outside the ROI.
-//   FilterMedian:       rectangular mask (any odd or even size up to 11x11 is fast,
-//                       larger ones work too), anchored at `anchor`; for an even
-//                       count the upper of the two middle values is taken.
+//   FilterMedian:       rectangular mask of any size anchored at `anchor` (odd
+//                       squares 3x3 to 11x11 and 1-D masks of 3 or 5 are the fast
+//                       cases); for an even count the upper middle value is taken.
 //   FilterMedianCross:  ippMskSize3x3 = centre and its 4 neighbours,
 //                       ippMskSize5x5 = centre and +-1, +-2 along row and column.
 //   FilterMedianVert / FilterMedianHoriz: 1-D medians of 3 or 5 samples centred on

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RectCase{23, 6, {1, 3}, {0, 1}}, RectCase{23, 6, {3, 1}, {1, 0}},
                       RectCase{19, 7, {5, 3}, {2, 1}}, RectCase{15, 5, {2, 2}, {0, 0}},
                       RectCase{12, 8, {4, 3}, {3, 2}}, RectCase{29, 3, {7, 7}, {6, 0}},
-                      RectCase{37, 4, {9, 9}, {0, 8}}, RectCase{300, 3, {11, 11}, {2, 9}}));
+                      RectCase{37, 4, {9, 9}, {0, 8}}, RectCase{300, 3, {11, 11}, {2, 9}},
+                      RectCase{41, 5, {1, 5}, {0, 4}}, RectCase{41, 5, {5, 1}, {0, 0}}));
 
 class MedianShapeTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
