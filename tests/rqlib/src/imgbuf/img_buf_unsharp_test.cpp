@@ -117,7 +117,9 @@ TEST(Unsharp, ThreePlanesUseTheirOwnAmountsAndTheFiveByFiveBlur) {
       ASSERT_EQ(img.at(0, x, y), before.at(0, x, y));
       ASSERT_EQ(img.at(2, x, y), before.at(2, x, y));
       changed1 |= img.at(1, x, y) != before.at(1, x, y);
-      if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) ASSERT_EQ(img.at(1, x, y), before.at(1, x, y));
+      if (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) {
+        ASSERT_EQ(img.at(1, x, y), before.at(1, x, y));  // the ring is not sharpened
+      }
     }
   EXPECT_TRUE(changed1);
   // The work record was sized to the image and is reused while the size stays.
