@@ -61,10 +61,18 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// Errors end in a longjmp back to the caller's setjmp with the text kept;
+// warnings are dropped.
+void pngError(png_structp png, png_const_charp message) {
+  if (auto* text = static_cast<std::string*>(png_get_error_ptr(png))) *text = message;
+  png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp; these functions keep no C++ objects with
 // destructors alive across the setjmp, only plain pointers released afterwards.
 bool readPng(std::FILE* file, HostImage* image, std::string* error) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, &pngError, &pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -75,10 +83,11 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     delete[] rows;
-    *error = "damaged PNG file";
+    *error = "damaged PNG file: " + *error;
     return false;
   }
   png_init_io(png, file);
+  png_set_benign_errors(png, 1);
   png_read_info(png, info);
   int colourType = png_get_color_type(png, info);
   int depth = png_get_bit_depth(png, info);
@@ -114,7 +123,7 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
 
 bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
               std::string* error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, &pngError, &pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -125,10 +134,11 @@ bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::ui
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     delete[] rows;
-    *error = "cannot write PNG file";
+    *error = "cannot write PNG file: " + *error;
     return false;
   }
   png_init_io(png, file);
+  png_set_benign_errors(png, 1);
   png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bytesPerChannel * 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!image.icc.empty())

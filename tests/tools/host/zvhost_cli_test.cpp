@@ -1,0 +1,179 @@
+// zvhost end to end: a filter module of the build loaded by the host program,
+// its fake user-interface program found through the registry file, a small
+// image file in and out, descriptors recorded to a file and played back.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/hostapi/descriptor_store.h"
+#include "platform/hostapi/host_handles.h"
+#include "platform/win/registry.h"
+#include "tools/host/host_image.h"
+
+namespace {
+
+struct HostRun {
+  int exitCode;
+  std::string out, err;
+};
+
+class ZvhostCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zvhcliXXXXXX";
+    dir_ = mkdtemp(tmpl);
+    ::setenv("TMP", dir_.c_str(), 1);
+    ::setenv("USERNAME", "zvtest", 1);
+    ::setenv("HOME", dir_.c_str(), 1);
+    ::setenv("ZV_REGISTRY_FILE", (dir_ + "/registry.txt").c_str(), 1);
+    ::setenv("ZV_FAKEUI_LOG", (dir_ + "/fake.log").c_str(), 1);
+    ::setenv("ZV_FAKEUI_MODE", "invert", 1);
+    ::unsetenv("ZVTRACE");
+    for (const char* program : {"zvbrivo4_x64", "zvhushel4_x64"}) {
+      std::string key = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + program + ".exe";
+      HKEY k = nullptr;
+      ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &k, nullptr), ERROR_SUCCESS);
+      ASSERT_EQ(RegSetValueEx(k, "Path", REG_SZ, reinterpret_cast<const BYTE*>(FAKEUI_DIR),
+                              DWORD(std::strlen(FAKEUI_DIR) + 1)),
+                ERROR_SUCCESS);
+      RegCloseKey(k);
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  HostRun zvhost(const std::string& args) {
+    std::string cmd = std::string(ZVHOST) + " " + args + " >" + dir_ + "/out.txt 2>" + dir_ + "/err.txt";
+    int status = std::system(cmd.c_str());
+    return HostRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ + "/out.txt"), slurp(dir_ + "/err.txt")};
+  }
+  static std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::map<std::string, std::string> fakeLog() const {
+    std::map<std::string, std::string> values;
+    std::ifstream in(dir_ + "/fake.log");
+    std::string line;
+    while (std::getline(in, line))
+      if (auto eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    return values;
+  }
+  std::string module(const char* name) const { return std::string(ZV_BIN_DIR) + "/" + name + ".8bf"; }
+  zvhost::HostImage writeInput(const std::string& name, int bpc) {
+    zvhost::HostImage im;
+    im.allocate(6, 4, bpc);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x)
+        for (int c = 0; c < 3; ++c)
+          im.setSample(x, y, c, bpc == 1 ? unsigned(x * 40 + y * 9 + c * 3) % 256 : unsigned(x * 5000 + y * 300 + c) % 32769);
+    std::string error;
+    EXPECT_TRUE(zvhost::writeImage(dir_ + "/" + name, im, &error)) << error;
+    zvhost::HostImage back;  // as the host sees it after reading the file
+    EXPECT_TRUE(zvhost::readImage(dir_ + "/" + name, &back, &error)) << error;
+    return back;
+  }
+  std::string dir_;
+};
+
+struct CliCase {
+  const char* label;
+  const char* mode;
+  const char* moduleName;
+  const char* input;  // written at 8 bits for .png, 16 for .tif
+  const char* extra;
+  int exitCode;
+  const char* resultLine;
+  std::vector<std::string> errLines;
+  bool outputWritten;
+};
+
+class Runs : public ZvhostCli, public ::testing::WithParamInterface<CliCase> {};
+
+TEST_P(Runs, ResultBoxesAndOutputFile) {
+  const CliCase& c = GetParam();
+  ::setenv("ZV_FAKEUI_MODE", c.mode, 1);
+  bool sixteen = std::string(c.input).ends_with(".tif");
+  zvhost::HostImage in = writeInput(c.input, sixteen ? 2 : 1);
+  std::string out = dir_ + (sixteen ? "/result.tif" : "/result.png");
+  HostRun r = zvhost("--plugin " + module(c.moduleName) + " --in " + dir_ + "/" + c.input + " --out " + out + " " +
+                 c.extra);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+  EXPECT_NE(r.out.find(c.resultLine), std::string::npos) << r.out;
+  for (const auto& line : c.errLines) EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+  if (c.errLines.empty()) {
+    EXPECT_EQ(r.err.find("Cannot Proceed"), std::string::npos) << r.err;
+  }
+  ASSERT_EQ(std::filesystem::exists(out), c.outputWritten);
+  if (!c.outputWritten) return;
+  zvhost::HostImage result;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(out, &result, &error)) << error;
+  const unsigned full = sixteen ? 32768 : 255;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x)
+      for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(result.sample(x, y, ch), full - in.sample(x, y, ch));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Runs,
+    ::testing::Values(
+        CliCase{"answered8bit", "invert", "zvbrivo4ps_x64", "in.png", "", 0, "result: 0", {}, true},
+        CliCase{"answered16bitTiff", "invert", "zvhushel4ps_x64", "in.tif", "--row-pad 3", 0, "result: 0", {}, true},
+        CliCase{"cancelled", "cancel", "zvbrivo4ps_x64", "in.png", "", 1, "result: -128", {}, false},
+        CliCase{"crashed", "silent-exit", "zvbrivo4ps_x64", "in.png", "", 1, "result: -128",
+                {"Cannot Proceed: Error: plug-in has crashed.",
+                 "Cannot Proceed: Error: please report this error to Zelvo Labs."},
+                false},
+        CliCase{"noProgramRegistered", "invert", "zvglemo3ps_x64", "in.png", "", 1, "result: -128",
+                {"Cannot Proceed: Error: cannot read common runtime path registry."}, false},
+        CliCase{"badMode", "invert", "zvbrivo4ps_x64", "in.png", "--mode 4", 1, "result: -30101", {}, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ZvhostCli, RecordedParametersPlayBackWithOrWithoutDialog) {
+  writeInput("in.png", 1);
+  std::string base = "--plugin " + module("zvbrivo4ps_x64") + " --in " + dir_ + "/in.png --out " + dir_ + "/o.png ";
+  HostRun first = zvhost(base + "--record " + dir_ + "/step.desc");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  Handle d = zvhost::readDescriptorFile((dir_ + "/step.desc").c_str());
+  ASSERT_NE(d, nullptr);
+  double klq = -1;
+  for (const auto& item : zvhost::descriptorItems(d))
+    if (item.key == zvFourCC("klq_")) klq = item.floatValue;
+  zvhost::disposeHandle(d);
+  EXPECT_EQ(klq, 1.5) << "the program's answer (0.5 + shown) is recorded";
+
+  HostRun silent = zvhost(base + "--play " + dir_ + "/step.desc --no-dialog");
+  ASSERT_EQ(silent.exitCode, 0) << silent.err;
+  EXPECT_EQ(fakeLog()["show"], "0");
+  EXPECT_EQ(fakeLog()["slot8"], "1.500000");
+  HostRun shown = zvhost(base + "--play " + dir_ + "/step.desc --dialog");
+  ASSERT_EQ(shown.exitCode, 0) << shown.err;
+  EXPECT_EQ(fakeLog()["show"], "1");
+}
+
+TEST_F(ZvhostCli, AboutShowsTheProductBox) {
+  HostRun r = zvhost("--plugin " + module("zvkoblet4ps_x64") + " --about");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("result: 0"), std::string::npos);
+  EXPECT_NE(r.err.find("Zelvo Koblet 4: "), std::string::npos) << r.err;
+}
+
+TEST_F(ZvhostCli, BadArgumentsAndFilesAreRefused) {
+  EXPECT_EQ(zvhost("--in x.png").exitCode, 2);
+  EXPECT_EQ(zvhost("--plugin " + dir_ + "/none.8bf --in x.png").exitCode, 2);
+  HostRun r = zvhost("--plugin " + module("zvbrivo4ps_x64") + " --in " + dir_ + "/missing.png");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("cannot open"), std::string::npos);
+}
+
+}  // namespace
