@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,40 @@ TEST_F(ShimFixture, EachProductUsesItsOwnProgramAndBlocks) {
     EXPECT_EQ(fakeLog()["bpc"], "2");
   }
   EXPECT_TRUE(boxes_->empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShimFixture, ExchangeThatCannotBeCreatedShowsOnlyTheGeneralBox) {
+  registerFakePrograms();
+  makeImage(3, 3, 1);
+  // Somebody planted a link where our exchange folder belongs: no block is made there.
+  std::filesystem::create_directory(dir_ + "/elsewhere");
+  std::filesystem::create_directory_symlink(dir_ + "/elsewhere", dir_ + "/boost_interprocess_zvtest");
+  std::vector<std::uint8_t> before = host_->image().pixels;
+  EXPECT_EQ(host_->runFilter(true), userCanceledErr);
+  EXPECT_EQ(boxTexts(), (std::vector<std::string>{kReportAgain}));
+  EXPECT_TRUE(fakeLog().empty());
+  EXPECT_EQ(host_->image().pixels, before);
+}
+
+TEST_F(ShimFixture, TraceFollowsTheRun) {
+  registerFakePrograms();
+  ::setenv("ZVTRACE", "1", 1);
+  makeImage(7, 5, 1);
+  host_->settings().filterRect = VRect{1, 2, 4, 6};  // top, left, bottom, right
+  ASSERT_EQ(host_->runFilter(true), noErr);
+  ::unsetenv("ZVTRACE");
+  std::ifstream in(dir_ + "/zvtrace.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  // The session header belongs to the first call of the process, which may have been another test's.
+  for (const char* line : {"ZB-PluginMain() - begin", "ZB-Selector - 3", "ZB-DoPrepare() - end, image size - 12",
+                           "ZB-getInData(), inRect - 2 1 4 3", "ZB-Launch GUI - end", "ZB-IPC OutStatus - 0",
+                           "ZB-saveOutData(), outRect - 2 1 4 3", "ZB-DoStart() - end", "ZB-DoFinish() - end"})
+    EXPECT_NE(text.str().find(line), std::string::npos) << line << "\n" << text.str();
 }
 
 }  // namespace
