@@ -3,31 +3,15 @@
 // of the exports resolved by name.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
+#include "zvutils/display_conversion.h"  // IccProfilePair
 #include "zvutils/host_formats.h"
-
-// Document and monitor profiles handed to the display conversion (x64 layout, 32 bytes).
-// A side without a profile means sRGB; both null means no colour management.
-struct IccProfilePair {
-  const void* srcProfile;
-  std::int32_t srcSize;
-  std::int32_t pad0;
-  const void* dstProfile;
-  std::int32_t dstSize;
-  std::int32_t pad1;
-};
-static_assert(sizeof(IccProfilePair) == 32);
-static_assert(offsetof(IccProfilePair, srcSize) == 8 && offsetof(IccProfilePair, dstProfile) == 16 &&
-              offsetof(IccProfilePair, dstSize) == 24);
 
 extern "C" {
 // Host pixels to 32-bit display rows (B, G, R, 255), resampled by scale.
 typedef int (*PSImage2QImageFn)(const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth,
                                 int dstHeight, float scale);
 // The same, colour-managed from the document profile to the monitor profile.
-typedef int (*PSImageICC2QImageFn)(const IccProfilePair* icc, PSImage* img, unsigned char* dst,
+typedef int (*PSImageICC2QImageFn)(const IccProfilePair* icc, const PSImage* img, unsigned char* dst,
                                    int dstRowBytes, int dstWidth, int dstHeight, float scale);
 // Adjustment run: job, mode, seventeen floats, noise estimate, restore, JPEG strength,
 // use-Hushel flag. 1 done, 0 cancelled, negative on failure.

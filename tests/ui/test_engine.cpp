@@ -104,7 +104,7 @@ ZV_EXPORT int PSImage2QImage(const PSImage* img, unsigned char* dst, int dstRowB
   return 1;
 }
 
-ZV_EXPORT int PSImageICC2QImage(const IccProfilePair* icc, PSImage* img, unsigned char* dst, int dstRowBytes,
+ZV_EXPORT int PSImageICC2QImage(const IccProfilePair* icc, const PSImage* img, unsigned char* dst, int dstRowBytes,
                                 int dstWidth, int dstHeight, float scale) {
   ++g_call.iccCalls;
   g_call.lastSrcSize = icc->srcProfile ? icc->srcSize : 0;
