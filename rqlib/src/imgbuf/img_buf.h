@@ -21,10 +21,6 @@ namespace imgbuf_detail {
 void* allocRows(long long rowBytes, long long rows, int* step);
 void freeRows(void* p) noexcept;
 
-template <class T>
-inline constexpr bool kSample = std::is_same_v<T, unsigned char> || std::is_same_v<T, short> ||
-                                std::is_same_v<T, unsigned short> || std::is_same_v<T, float>;
-
 // Element conversions that the records offer (exact widening; rounding to nearest,
 // half to even, and saturation when narrowing).
 template <class S, class D, int C>
