@@ -6,7 +6,6 @@
 #include <new>
 
 #include "platform/win/msgbox.h"
-#include "plugin/params/script_params.h"
 #include "plugin/trace/zvtrace.h"
 
 namespace zvshim {
@@ -238,13 +237,6 @@ void DoPrepare() {
   std::int64_t n = std::int64_t(fr.right - fr.left) * std::int64_t(fr.bottom - fr.top);
   memoryFigures(n, &rec->maxSpace, &rec->bufferSpace);
   TraceInt("ZB-DoPrepare() - end, image size", n > INT32_MAX ? INT32_MAX : int(n < 0 ? 0 : n));
-}
-
-void DoFinish() {
-  TraceText("ZB-DoFinish()", "begin");
-  // Without a locked record there is nothing to record.
-  if (LockHandles()) zv::WriteScriptParameters(*gState.params, gState.record, gState.lockedRecord);
-  TraceText("ZB-DoFinish()", "end");
 }
 
 void pluginMain(const ShimProduct& product, int16 selector, void* recordPtr, std::intptr_t* data, int16* resultPtr) {

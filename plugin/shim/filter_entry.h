@@ -50,9 +50,9 @@ bool saveOutData(const void* src, std::int32_t rowStep);
 
 void DoParameters();
 void DoPrepare();
-void DoFinish();
-// The Start sequence (run_program.cpp).
+// The Start and Finish selectors: start_sequence.cpp, or mask_start.cpp for masking.
 void DoStart();
+void DoFinish();
 
 // Memory figures of Prepare for a filter rectangle of n pixels, in 64 bits and
 // saturated to the host's 32-bit fields.

@@ -2,9 +2,15 @@
 // procedure, the liveness check of the launched program and the error report.
 #pragma once
 
-#include <cstdint>
+#include <sys/types.h>
 
+#include <cstdint>
+#include <string>
+
+#include "plugin/shim/shim_products.h"
 #include "plugin/shim/wait_dialog.h"
+
+class CZVIPCBase;
 
 namespace zvshim {
 
@@ -19,6 +25,28 @@ bool IsUiProcessAlive();
 // Sets the host result to user-cancelled; with a text shows it in a
 // "Cannot Proceed" warning box first.
 void ReportError(const char* text);
+
+// Reports the text and stops the run by raising 1 for the run's handler.
+[[noreturn]] void failRun(const char* text);
+
+// The program's folder and full path from its App Paths entry; reports and
+// stops the run when the key is missing or the path would not fit.
+void findProgram(const ShimProduct& product, std::string* folder, std::string* program);
+// Starts the program in its folder without arguments.
+bool launchProgram(const std::string& program, const std::string& folder, pid_t* pid);
+// Runs the wait dialog until the status byte changes or the program is gone.
+void waitForAnswer(pid_t pid, const volatile std::uint8_t* statusByte);
+// The status byte as the program left it.
+std::uint8_t answerStatus(const volatile std::uint8_t* statusByte);
+// The program writes its answer before it releases its locks, so a lock may
+// still be held for a moment after the status changed: wait for it while the
+// program lives; once it is gone reading without the lock is safe. True when
+// the lock was taken (and must be released).
+bool takeAfterAnswer(CZVIPCBase& block, pid_t pid);
+// Gives an answered program a moment to end so that it is reaped, not left behind.
+void letProgramEnd(pid_t pid);
+// Ends the program (never a process already reaped); true when it was running.
+bool TerminateUiProcess(pid_t pid);
 
 // The screen size the wait dialog is placed on (no display: a common desktop).
 void setScreenSize(int width, int height);
