@@ -278,7 +278,11 @@ void ZvImageData::doPreviewModeChanged(const QRect& rect, int mode, int brightne
   emit updateView(rect);
 }
 
-void ZvImageData::setNeedsUpd() { m_stale = false; }
+void ZvImageData::setNeedsUpd() {
+  // Without a processed image there is nothing cached to show: stay stale.
+  if (m_procImage_p)
+    m_stale = false;
+}
 
 void ZvImageData::runPreview(const piParam* record, const char* failureText) {
   if (m_owner)

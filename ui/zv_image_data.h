@@ -121,6 +121,7 @@ public slots:
   void doParamChanged(const piParam* record);
   void setInRectDec(const QRect& rect, int dec);
   void doPreviewModeChanged(const QRect& rect, int mode, int brightness);
+  // Clears the stale flag (the cached preview still fits) once a preview exists.
   void setNeedsUpd();
 
 protected:

@@ -357,7 +357,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreviewCache,
                                            ModeCase{"panInOriginalReprocesses", "ovomv", 2, false},
                                            ModeCase{"smallMovementKeepsCache", "ovomnv", 1, false},
                                            ModeCase{"panInPreviewNotStale", "ovm", 1, false},
-                                           ModeCase{"originalTwiceNothing", "oo", 0, true}),
+                                           ModeCase{"originalTwiceNothing", "oo", 0, true},
+                                           ModeCase{"smallMovementBeforeAnyRunStillRuns", "onv", 1, false}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PreviewModes, SameModeEmitsNothingAndSwitchEmitsOnce) {
