@@ -55,6 +55,26 @@ TEST(ProgressDisplay, ShownFromTheFirstReportUntilTheLast) {
   }
 }
 
+// Posted (non-input) events are delivered during a report, so the window keeps painting.
+class EventCounter : public QObject {
+public:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User)
+      ++delivered;
+    return QObject::event(e);
+  }
+  int delivered = 0;
+};
+
+TEST(ProgressDisplay, ReportsLetPendingEventsThrough) {
+  EventCounter counter;
+  ZvProgressDisplay progress(nullptr, nullptr);
+  QCoreApplication::postEvent(&counter, new QEvent(QEvent::User));
+  EXPECT_EQ(counter.delivered, 0);
+  progress.showProgress(1, 3);
+  EXPECT_EQ(counter.delivered, 1);
+}
+
 TEST(Dialogs, HandlersAnswerBoxesAndDialogs) {
   std::vector<zvui::BoxRequest> boxes;
   auto previousBox = zvui::setBoxHandler([&](const zvui::BoxRequest& r) {
