@@ -140,6 +140,28 @@ void BM_Filter7x7(benchmark::State& state) {
   setBytes<T>(state);
 }
 
+// 9-tap integer kernel (sum 1280) column then row pass, as the 8- and 16-bit
+// Gaussian smoothing of the image buffer library does.
+template <class T>
+void BM_Separable9Int(benchmark::State& state) {
+  auto& s = sourcePlane<T>();
+  auto& d = destPlane<T>();
+  static BenchPlane<T> work;
+  const Ipp32s k[9] = {0, 5, 69, 310, 512, 310, 69, 5, 0};
+  for (auto _ : state) {
+    if constexpr (sizeof(T) == 1) {
+      ippiFilterColumn_8u_C1R(s.roi(), s.step(), work.roi(), work.step(), kRoi, k, 9, 4, 1280);
+      benchmark::DoNotOptimize(ippiFilterRow_8u_C1R(work.roi(), work.step(), d.roi(), d.step(),
+                                                    kRoi, k, 9, 4, 1280));
+    } else {
+      ippiFilterColumn_16s_C1R(s.roi(), s.step(), work.roi(), work.step(), kRoi, k, 9, 4, 1280);
+      benchmark::DoNotOptimize(ippiFilterRow_16s_C1R(work.roi(), work.step(), d.roi(), d.step(),
+                                                     kRoi, k, 9, 4, 1280));
+    }
+  }
+  setBytes<T>(state);
+}
+
 void BM_PyrDown_32f(benchmark::State& state) {
   auto& s = sourcePlane<float>();
   auto& d = destPlane<float>();
@@ -162,6 +184,8 @@ BENCHMARK(BM_Gauss5x5<Ipp8u>)->Name("Gauss5x5_8u/zv")->Unit(benchmark::kMillisec
 BENCHMARK(BM_Gauss5x5<Ipp16s>)->Name("Gauss5x5_16s/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gauss5x5<float>)->Name("Gauss5x5_32f/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Separable7_32f)->Name("Separable7_32f/zv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Separable9Int<Ipp8u>)->Name("Separable9_8u/zv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Separable9Int<Ipp16s>)->Name("Separable9_16s/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter7x7<Ipp8u>)->Name("Filter7x7_8u/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter7x7<Ipp16s>)->Name("Filter7x7_16s/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PyrDown_32f)->Name("PyrDown_32f/zv")->Unit(benchmark::kMillisecond);

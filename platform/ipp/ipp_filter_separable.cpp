@@ -7,6 +7,7 @@
 
 #include "ipp_filter_util.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -103,13 +104,41 @@ inline void accumulate(Acc* acc, int width, const Acc* taps, int kernelSize, Lin
   }
 }
 
+// Rounds to nearest, ties to even, for |v| <= 2^22: adding and removing 1.5 * 2^23
+// leaves no fraction bits (default rounding mode, kept by the compiler).
+ZV_FORCE_INLINE float roundHalfEvenSmall(float v) {
+  constexpr float kMagic = 12582912.0f;
+  return (v + kMagic) - kMagic;
+}
+
+ZV_SIMD_CLONES void finish8uReciprocal(const int32_t* __restrict acc, Ipp8u* __restrict d,
+                                       int width, float reciprocal) {
+  for (int x = 0; x < width; ++x) {
+    const float v = std::min(std::max(float(acc[x]) * reciprocal, -1.0f), 256.0f);
+    const int32_t r = int32_t(roundHalfEvenSmall(v));
+    d[x] = Ipp8u(std::min(std::max(r, 0), 255));
+  }
+}
+
+// Ties away from zero: truncate, then step outwards when the exact fraction
+// v - trunc(v) reaches one half (|v| is clamped below 2^24 first).
+ZV_SIMD_CLONES void finish16sHalfAway(const float* __restrict acc, Ipp16s* __restrict d,
+                                      int width) {
+  for (int x = 0; x < width; ++x) {
+    const float v = std::min(std::max(acc[x], -40000.0f), 40000.0f);
+    const int32_t t = int32_t(v);
+    const float f = v - float(t);
+    const int32_t r = t + int32_t(f >= 0.5f) - int32_t(f <= -0.5f);
+    d[x] = Ipp16s(std::min(std::max(r, -32768), 32767));
+  }
+}
+
 inline void finish8u(const int32_t* acc, Ipp8u* d, int width, const RoundReciprocal8u& r) {
   if (r.shift >= 0) {
     for (int x = 0; x < width; ++x)
       d[x] = saturateTo<Ipp8u>(shiftRoundHalfEven(acc[x], r.shift));
   } else {
-    for (int x = 0; x < width; ++x)
-      d[x] = saturateRounded<Ipp8u>(std::nearbyint(float(acc[x]) * r.reciprocal));
+    finish8uReciprocal(acc, d, width, r.reciprocal);
   }
 }
 
@@ -150,8 +179,7 @@ IppStatus filter16s(Ipp16s* pDst, int dstStep, IppiSize roi, const Ipp32s* kerne
   for (int y = 0; y < roi.height; ++y) {
     accumulate<float, Ipp16s>(acc.data(), roi.width, taps.data(), n,
                               [&](int t) { return lineOf(y, t); });
-    Ipp16s* d = rowAt(pDst, dstStep, y);
-    for (int x = 0; x < roi.width; ++x) d[x] = saturateRounded<Ipp16s>(std::round(acc[x]));
+    finish16sHalfAway(acc.data(), rowAt(pDst, dstStep, y), roi.width);
   }
   return ippStsNoErr;
 }

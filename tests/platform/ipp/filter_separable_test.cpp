@@ -177,6 +177,23 @@ INSTANTIATE_TEST_SUITE_P(Ties, SeparableRoundingTest,
                                            RoundCase{5, 0, 10, 0, 1},     // 0.5 by reciprocal
                                            RoundCase{15, 0, 10, 2, 2}));  // 1.5 by reciprocal
 
+// 16s: negative halves also round away from zero; sums beyond 16 bits saturate.
+TEST(SeparableRounding16s, NegativeTiesAndSaturation) {
+  struct Row {
+    Ipp16s a, b;
+    int divisor, want;
+  };
+  const Row rows[] = {{-1, 0, 2, -1},         {-3, 0, 2, -2},        {-5, 0, 2, -3},
+                      {-32768, -32768, 1, -32768}, {32767, 1, 1, 32767}, {-7, 0, -2, 4}};
+  const Ipp32s k[2] = {1, 1};
+  for (const Row& r : rows) {
+    Ipp16s src[2] = {r.a, r.b};
+    Ipp16s dst = 0;
+    ASSERT_EQ(ippiFilterColumn_16s_C1R(src, 2, &dst, 2, {1, 1}, k, 2, 0, r.divisor), ippStsNoErr);
+    EXPECT_EQ(dst, r.want) << r.a << " + " << r.b << " / " << r.divisor;
+  }
+}
+
 TEST(SeparableErrors, BadArgumentsAreRefused) {
   float src[8] = {}, dst[8] = {};
   const float k[3] = {1, 1, 1};
