@@ -1,0 +1,21 @@
+// In-memory JPEG round trip of an interleaved 8-bit RGB image: compress into a caller's
+// stream buffer at a given quality, colour coding and chroma subsampling, and decode
+// back into the same pixels. Shared by the shift-averaged re-compression filters.
+#pragma once
+
+#include <cstddef>
+
+// Subsampling codes of the callers: 0 none (4:4:4), 1 horizontal halving (4:2:2), any
+// other value both directions halved.
+inline constexpr int kJpegSubsampleNone = 0;
+inline constexpr int kJpegSubsample422 = 1;
+
+// True when both directions succeeded; false when any coding call failed (then the
+// pixels may be partly overwritten). quality must lie in 1..100. The library's state is
+// released on every path.
+bool jpegRoundTrip(unsigned char* rgb, int rowBytes, int width, int height, void* jpegBuffer,
+                   std::size_t bufferSize, bool ycbcr, int subsampling, int quality);
+
+// Stream buffer size that always holds one compressed image of these rows: the whole
+// uncompressed image plus 128 bytes (computed without overflow).
+std::size_t jpegStreamBufferSize(int rowBytes, int height);
