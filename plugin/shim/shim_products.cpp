@@ -25,6 +25,9 @@ constexpr ShimProduct kProducts[] = {
     {zv::Product::Koblet, "ZB-Entry Koblet4", "zvkoblet4_x64", ZV_APP_PATHS "zvkoblet4_x64.exe",
      "Zelvo Labs Plug-in", "You are using a Zelvo PS plug-in.", ZV_RETURN_PLUGIN, false,
      "Zelvo Koblet 4 - JPEG artefact removal"},
+    {zv::Product::Matuk, "ZB-Entry Matuk2", "zvmatuk2_x64", ZV_APP_PATHS "zvmatuk2_x64.exe", "Zelvo Matuk",
+     "You are usingZelvo Matuk plug-in.", "To return Photoshop, go to Zelvo Matuk and click" ZV_BUTTONS, false,
+     "Zelvo Matuk 2 - quick and easy masking"},
 };
 
 }  // namespace

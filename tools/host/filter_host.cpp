@@ -96,7 +96,10 @@ void FilterHost::prepareRecord() {
     r.bigDocumentData = nullptr;
   }
   r.inLayerPlanes = 3;
+  r.inTransparencyMask = image_.hasTransparency ? 1 : 0;
+  r.inLayerMasks = image_.hasLayerMask ? 1 : 0;
   r.outLayerPlanes = 3;
+  r.outTransparencyMask = image_.hasTransparency && !settings_.transparencyLocked ? 1 : 0;
 }
 
 int16 FilterHost::call(int16 selector) {
@@ -184,7 +187,7 @@ void FilterHost::commitOutput() {
     for (int32 x = outRect_.left; x < outRect_.right; ++x)
       for (int p = 0; p < planes; ++p) {
         const std::uint8_t* s = src + (std::size_t(x - outRect_.left) * planes + p) * bpc;
-        std::memcpy(image_.row(y) + (std::size_t(x) * 3 + outLo_ + p) * bpc, s, std::size_t(bpc));
+        if (std::uint8_t* d = image_.samplePtr(x, y, outLo_ + p)) std::memcpy(d, s, std::size_t(bpc));
       }
   }
 }
@@ -213,7 +216,8 @@ OSErr FilterHost::advance() {
   const int bpc = image_.bytesPerChannel;
   const VRect in = rectOf(&FilterRecord::inRect, &BigDocumentStruct::inRect32);
   const VRect out = rectOf(&FilterRecord::outRect, &BigDocumentStruct::outRect32);
-  auto planesOk = [](int16 lo, int16 hi) { return lo >= 0 && hi <= 2 && lo <= hi; };
+  const int planeCount = image_.planeCount();
+  auto planesOk = [planeCount](int16 lo, int16 hi) { return lo >= 0 && hi < planeCount && lo <= hi; };
   if (record_.samplingSupport && record_.inputRate != 0 && record_.inputRate != 0x10000)
     return failWith("only full-size sampling is offered");
 
@@ -239,7 +243,7 @@ OSErr FilterHost::advance() {
           if (outside && padding == -2) continue;  // left as it is
           sx = std::clamp(sx, 0, image_.width - 1);  // edge replication
           sy = std::clamp(sy, 0, image_.height - 1);
-          std::memcpy(dst, image_.row(sy) + (std::size_t(sx) * 3 + record_.inLoPlane + p) * bpc, std::size_t(bpc));
+          std::memcpy(dst, image_.samplePtr(sx, sy, record_.inLoPlane + p), std::size_t(bpc));
         }
     record_.inData = inBuffer_.data();
     record_.inRowBytes = static_cast<int32>(rowBytes);
@@ -247,6 +251,8 @@ OSErr FilterHost::advance() {
 
   if (!emptyRect(out)) {
     if (!planesOk(record_.outLoPlane, record_.outHiPlane)) return failWith("output planes out of range");
+    if (settings_.transparencyLocked && image_.hasTransparency && record_.outLoPlane <= 3 && record_.outHiPlane >= 3)
+      return failWith("the transparency is locked");
     if (out.left < 0 || out.top < 0 || out.right > image_.width || out.bottom > image_.height)
       return failWith("output rectangle outside the image");
     int planes = record_.outHiPlane - record_.outLoPlane + 1;
@@ -257,8 +263,7 @@ OSErr FilterHost::advance() {
       for (int32 x = 0; x < w; ++x)
         for (int p = 0; p < planes; ++p)
           std::memcpy(outBuffer_.data() + std::size_t(y) * rowBytes + (std::size_t(x) * planes + p) * bpc,
-                      image_.row(out.top + y) + (std::size_t(out.left + x) * 3 + record_.outLoPlane + p) * bpc,
-                      std::size_t(bpc));
+                      image_.samplePtr(out.left + x, out.top + y, record_.outLoPlane + p), std::size_t(bpc));
     record_.outData = outBuffer_.data();
     record_.outRowBytes = static_cast<int32>(rowBytes);
     outRect_ = out;

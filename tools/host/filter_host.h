@@ -28,6 +28,7 @@ struct HostSettings {
   bool canUseICCProfiles = true;
   int32 maxSpace = 1 << 30;
   void* window = nullptr;       // platformData
+  bool transparencyLocked = false;  // the layer's transparency may not be written
 };
 
 class FilterHost {

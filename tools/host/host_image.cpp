@@ -38,6 +38,42 @@ void HostImage::allocate(std::int32_t w, std::int32_t h, std::int32_t bpc) {
   pixels.assign(rowBytes() * std::size_t(h), 0);
 }
 
+void HostImage::addLayerPlanes(bool transparencyPlane, bool layerMaskPlane, unsigned value) {
+  std::size_t bytes = std::size_t(width) * std::size_t(height) * std::size_t(bytesPerChannel);
+  hasTransparency = transparencyPlane;
+  hasLayerMask = layerMaskPlane;
+  transparency.assign(transparencyPlane ? bytes : 0, 0);
+  layerMask.assign(layerMaskPlane ? bytes : 0, 0);
+  for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t x = 0; x < width; ++x)
+      for (int p = 3; p < planeCount(); ++p) {
+        std::uint8_t* s = samplePtr(x, y, p);
+        if (bytesPerChannel == 1) {
+          *s = static_cast<std::uint8_t>(value);
+        } else {
+          auto v = static_cast<std::uint16_t>(value);
+          std::memcpy(s, &v, 2);
+        }
+      }
+}
+
+std::uint8_t* HostImage::samplePtr(std::int32_t x, std::int32_t y, int plane) {
+  if (plane >= 0 && plane < 3) return row(y) + (std::size_t(x) * 3 + plane) * bytesPerChannel;
+  std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * bytesPerChannel;
+  if (plane == 3 && hasTransparency) return transparency.data() + at;
+  if (plane == 3 + (hasTransparency ? 1 : 0) && hasLayerMask) return layerMask.data() + at;
+  return nullptr;
+}
+
+unsigned HostImage::planeSample(std::int32_t x, std::int32_t y, int plane) const {
+  const std::uint8_t* p = const_cast<HostImage*>(this)->samplePtr(x, y, plane);
+  if (!p) return 0;
+  if (bytesPerChannel == 1) return *p;
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
 std::uint16_t fileToHost16(std::uint16_t v) { return static_cast<std::uint16_t>((v * 32768u + 32767u) / 65535u); }
 
 std::uint16_t hostToFile16(std::uint16_t v) {

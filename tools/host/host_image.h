@@ -16,6 +16,13 @@ struct HostImage {
   std::int32_t bytesPerChannel = 1;  // 1 or 2
   std::vector<std::uint8_t> pixels;  // rows of width x 3 samples, no padding
   std::vector<std::uint8_t> icc;     // embedded profile, empty when none
+  // A layer's further planes (not kept in files): its transparency, then its
+  // layer mask, each width x height samples. Plane numbers: 0..2 colours, then
+  // these in that order when present.
+  bool hasTransparency = false;
+  bool hasLayerMask = false;
+  std::vector<std::uint8_t> transparency;
+  std::vector<std::uint8_t> layerMask;
 
   std::size_t rowBytes() const { return std::size_t(width) * 3 * std::size_t(bytesPerChannel); }
   std::uint8_t* row(std::int32_t y) { return pixels.data() + std::size_t(y) * rowBytes(); }
@@ -24,6 +31,12 @@ struct HostImage {
   unsigned sample(std::int32_t x, std::int32_t y, int c) const;
   void setSample(std::int32_t x, std::int32_t y, int c, unsigned v);
   void allocate(std::int32_t w, std::int32_t h, std::int32_t bpc);
+  // Adds the transparency and/or layer-mask planes, filled with value.
+  void addLayerPlanes(bool transparencyPlane, bool layerMaskPlane, unsigned value);
+  int planeCount() const { return 3 + (hasTransparency ? 1 : 0) + (hasLayerMask ? 1 : 0); }
+  // Where sample (x, y) of a plane lies; null for a plane the layer lacks.
+  std::uint8_t* samplePtr(std::int32_t x, std::int32_t y, int plane);
+  unsigned planeSample(std::int32_t x, std::int32_t y, int plane) const;
 };
 
 // 16-bit samples between the file's range and the host's.
