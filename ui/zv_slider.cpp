@@ -115,6 +115,15 @@ void ZvSlider::doActionTriggered(int action) {
       setValue(positionOf(m_max));
       emit sliderChanged(this);
       break;
+    case QAbstractSlider::SliderMove:
+      // A wheel step moves the slider without a drag; it is a finished change like a
+      // key step. Moves during a drag, and the slider catching up with the dragged
+      // position at release, are announced by the release itself.
+      if (!m_slider->isSliderDown() && m_slider->sliderPosition() != positionOf(m_value)) {
+        setValue(m_slider->sliderPosition());
+        emit sliderChanged(this);
+      }
+      break;
     default:
       break;
   }

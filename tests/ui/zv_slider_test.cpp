@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"pageSubAtMinimum", -400, QAbstractSlider::SliderPageStepSub, -4, 1},
                       ActionCase{"toMinimum", 100, QAbstractSlider::SliderToMinimum, -4, 1},
                       ActionCase{"toMaximum", 100, QAbstractSlider::SliderToMaximum, 4, 1},
-                      ActionCase{"moveNothing", 100, QAbstractSlider::SliderMove, 1, 0},
+                      ActionCase{"moveInPlaceNothing", 100, QAbstractSlider::SliderMove, 1, 0},
                       ActionCase{"noActionNothing", 100, QAbstractSlider::SliderNoAction, 1, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -178,8 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SliderKeys,
                                            KeyCase{"otherKeyNothing", 0.5, Qt::Key_A, 0.5, 0}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(SliderDrag, AnnouncesOnceAtRelease) {
-  ZvSlider s(nullptr, "Brightness", "LB", -4, 4, 0, "%5.2f", false);
+class SliderDrag : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SliderDrag, AnnouncesOnceAtRelease) {
+  ZvSlider s(nullptr, "Brightness", "LB", -4, 4, 0, "%5.2f", GetParam());
   QSignalSpy spy(&s, &ZvSlider::sliderChanged);
   s.slider()->setSliderDown(true);
   for (int p : {10, 50, 120, 250})
@@ -188,6 +191,22 @@ TEST(SliderDrag, AnnouncesOnceAtRelease) {
   EXPECT_EQ(s.edit()->text(), "2.50");
   EXPECT_EQ(spy.count(), 0);
   s.slider()->setSliderDown(false);
+  EXPECT_EQ(spy.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracking, SliderDrag, ::testing::Bool());
+
+TEST(SliderWheel, EachStepUpdatesAndAnnounces) {
+  ZvSlider s(nullptr, "Sharpen", "DSP", 0, 4, 1, "%5.2f", false);
+  s.show();
+  QSignalSpy spy(&s, &ZvSlider::sliderChanged);
+  const QPointF at(s.slider()->width() / 2.0, s.slider()->height() / 2.0);
+  QWheelEvent wheel(at, s.slider()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(s.slider(), &wheel);
+  EXPECT_NE(s.slider()->value(), 100);
+  EXPECT_DOUBLE_EQ(s.value(), s.slider()->value() / 100.0);
+  EXPECT_EQ(s.edit()->text(), QString::number(s.value(), 'f', 2));
   EXPECT_EQ(spy.count(), 1);
 }
 
