@@ -298,8 +298,10 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText) {
   const int w = std::min(region.width(), width());
   const int h = std::min(region.height(), height());
   int d = m_decimation;
-  if (d < 1 || w < 1 || h < 1)
+  if (d < 1)
     throw ZvTextError("getInRectData failure");
+  if (w < 1 || h < 1)
+    return;  // no part of the image to process
   if (w / d < 1 || h / d < 1)
     d = 1;
   const int ow = w / d;

@@ -128,8 +128,9 @@ protected:
   // The preview run the products share: the processing region, point-sampled at the
   // decimation, goes through procImData; the result is converted for display at full
   // scale, laid over the view and announced. A decimation that leaves no pixel in a
-  // direction runs that preview at decimation 1. Throws "getInRectData failure" or
-  // failureText; a nested call while busy does nothing.
+  // direction runs that preview at decimation 1; a region outside the image runs
+  // nothing. Throws "getInRectData failure" or failureText; a nested call while busy
+  // does nothing.
   void runPreview(const piParam* record, const char* failureText);
   // Converts host-format pixels into 32-bit display rows through the engine holder
   // (plain conversion with nearest sampling when there is none).

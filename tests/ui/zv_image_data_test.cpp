@@ -516,6 +516,12 @@ TEST(PreviewRunFailures, BusyFlagIsReleasedOnEveryPath) {
   EXPECT_THROW(data.runPreview(owner.currentParams(), "zvTestProc Error"), ZvTextError);
   EXPECT_FALSE(data.isBusy());
 
+  data.setInRectDec(QRect(40, 5, 10, 10), 1);  // outside the image: nothing to run
+  const std::size_t runs = data.calls.size();
+  EXPECT_NO_THROW(data.runPreview(owner.currentParams(), "zvTestProc Error"));
+  EXPECT_EQ(data.calls.size(), runs);
+  EXPECT_TRUE(data.isStale());
+
   data.setInRectDec(data.imageRect(), 1);
   data.runPreview(owner.currentParams(), "zvTestProc Error");
   EXPECT_FALSE(data.isStale());
