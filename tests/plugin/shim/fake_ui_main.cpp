@@ -10,6 +10,9 @@
 //   exit           ends at once without touching anything
 //   late-exit      ends without answering after a short while
 //   wait           never answers (until ended from outside)
+//   answer-and-wait  (masking) answers like invert, then keeps running
+// The masking program inverts the mask plane instead and sets the hardness to
+// 3.5 before any answer; it releases its blocks before it writes the status.
 // What it found is written to ZV_FAKEUI_LOG as "key=value" lines.
 #include <unistd.h>
 
@@ -102,6 +105,68 @@ int run(zv::Product product, const std::string& mode) {
   return 0;
 }
 
+std::string hexBytes(const std::uint8_t* p, int n) {
+  std::string text;
+  char hex[3];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(hex, sizeof hex, "%02x", p[i]);
+    text += hex;
+  }
+  return text;
+}
+
+int runMask(const std::string& mode) {
+  IpcBlockNames names = ipcBlockNames(zv::Product::Matuk);
+  CZVIPC<MaskIpcParamBlock> param(names.param, 0);
+  MaskIpcParamBlock* pb = param.data();
+  CZVIPC<std::uint8_t> mask(names.pixels, 0);
+  CZVIPC<std::uint8_t> colour(names.profile, 0);
+  mask.lock();
+  colour.lock();
+  logLine("show", std::to_string(pb->showDialog));
+  logLine("status", std::to_string(pb->status));
+  logLine("width", std::to_string(pb->width));
+  logLine("height", std::to_string(pb->height));
+  logLine("colourRowBytes", std::to_string(pb->colourRowBytes));
+  logLine("maskRowBytes", std::to_string(pb->maskRowBytes));
+  logLine("hasLayerMask", std::to_string(pb->hasLayerMask));
+  logLine("maskCount", std::to_string(mask.count()));
+  logLine("colourCount", std::to_string(colour.count()));
+  logLine("mode", std::to_string(pb->params.mode));
+  logLine("hardness", std::to_string(pb->params.hardness));
+  logLine("maskRow0", hexBytes(mask.data(), pb->width));
+  logLine("colour0", hexBytes(colour.data(), 4));
+  logLine("guardsOk", mask.memVerify() && colour.memVerify() && param.memVerify() ? "1" : "0");
+  if (gLog) std::fflush(gLog);
+  if (mode == "wait") {
+    for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 0;
+  }
+  if (mode == "silent-exit") return 0;
+  pb->params.hardness = 3.5;
+  std::uint8_t status = IPC_STATUS_OK;
+  if (mode == "invert" || mode == "answer-and-wait") {
+    for (int y = 0; y < pb->height; ++y)
+      for (int x = 0; x < pb->width; ++x) {
+        std::uint8_t& m = mask.data()[std::size_t(y) * std::size_t(pb->maskRowBytes) + std::size_t(x)];
+        m = static_cast<std::uint8_t>(255 - m);
+      }
+  } else if (mode == "cancel") {
+    status = IPC_STATUS_CANCELLED;
+  } else if (mode.rfind("error:", 0) == 0) {
+    setIpcMessage(pb->message, mode.c_str() + 6);
+    status = IPC_STATUS_ERROR;
+  } else if (mode.rfind("status:", 0) == 0) {
+    status = static_cast<std::uint8_t>(std::atoi(mode.c_str() + 7));
+  }
+  mask.unlock();
+  colour.unlock();
+  __atomic_store_n(&pb->status, status, __ATOMIC_RELEASE);
+  if (mode == "answer-and-wait")
+    for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +188,7 @@ int main(int argc, char** argv) {
     if (name == "zvbrivo4_x64") rc = run<BrivoIpcParamBlock>(zv::Product::Brivo, mode);
     else if (name == "zvhushel4_x64") rc = run<HushelIpcParamBlock>(zv::Product::Hushel, mode);
     else if (name == "zvglemo3_x64") rc = run<GlemoIpcParamBlock>(zv::Product::Glemo, mode);
+    else if (name == "zvmatuk2_x64") rc = runMask(mode);
     else logLine("error", "unknown program " + name);
   } catch (int code) {
     logLine("error", std::to_string(code));

@@ -79,7 +79,8 @@ protected:
     RegCloseKey(k);
   }
   void registerFakePrograms() {
-    for (const char* p : {"zvbrivo4_x64", "zvhushel4_x64", "zvglemo3_x64"}) registerProgram(p, FAKEUI_DIR);
+    for (const char* p : {"zvbrivo4_x64", "zvhushel4_x64", "zvglemo3_x64", "zvmatuk2_x64"})
+      registerProgram(p, FAKEUI_DIR);
   }
 
   // A document whose samples differ from pixel to pixel and channel to channel.
