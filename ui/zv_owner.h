@@ -25,5 +25,6 @@ public:
   virtual QWidget* ownerWidget() = 0;
 };
 
-// The user pointer handed to the engine with progressProc.
+// The user pointer handed to the engine with progressProc. Always pass this, never a
+// window's own this: the ZvOwner part of a window need not start at its address.
 inline void* progressUser(ZvOwner* owner) { return static_cast<void*>(owner); }
