@@ -97,6 +97,10 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+std::size_t fileRowBytes(const HostImage& image) {
+  return std::size_t(image.width) * (image.hasTransparency ? 4 : 3) * std::size_t(image.bytesPerChannel);
+}
+
 // Errors end in a longjmp back to the caller's setjmp with the text kept;
 // warnings are dropped.
 void pngError(png_structp png, png_const_charp message) {
@@ -115,10 +119,13 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
     *error = "out of memory";
     return false;
   }
-  png_bytep* rows = nullptr;
+  // Set after the setjmp and released in its handler, hence volatile.
+  png_bytep* volatile rows = nullptr;
+  std::uint8_t* volatile raw = nullptr;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     delete[] rows;
+    delete[] raw;
     *error = "damaged PNG file: " + *error;
     return false;
   }
@@ -130,21 +137,30 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-  if (colourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
   if (depth == 16) png_set_swap(png);  // little-endian samples in memory
   png_read_update_info(png, info);
   png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   int bpc = png_get_bit_depth(png, info) == 16 ? 2 : 1;
-  if (w == 0 || h == 0 || w > 1000000 || h > 1000000 || png_get_channels(png, info) != 3) {
+  int channels = png_get_channels(png, info);
+  if (w == 0 || h == 0 || w > 1000000 || h > 1000000 || (channels != 3 && channels != 4)) {
     png_destroy_read_struct(&png, &info, nullptr);
     *error = "unsupported PNG layout";
     return false;
   }
   image->allocate(std::int32_t(w), std::int32_t(h), bpc);
+  std::size_t rawRowBytes = std::size_t(w) * std::size_t(channels) * std::size_t(bpc);
+  raw = new std::uint8_t[rawRowBytes * h];
   rows = new png_bytep[h];
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = image->row(std::int32_t(y));
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = raw + rawRowBytes * y;
   png_read_image(png, rows);
   png_read_end(png, nullptr);
+  // The alpha channel becomes the layer's transparency plane.
+  image->addLayerPlanes(channels == 4, false, 0);
+  for (png_uint_32 y = 0; y < h; ++y)
+    for (png_uint_32 x = 0; x < w; ++x)
+      for (int c = 0; c < channels; ++c)
+        std::memcpy(image->samplePtr(std::int32_t(x), std::int32_t(y), c),
+                    raw + rawRowBytes * y + (std::size_t(x) * channels + c) * bpc, std::size_t(bpc));
   png_charp name = nullptr;
   int compression = 0;
   png_bytep profile = nullptr;
@@ -153,6 +169,7 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) && profile && profileSize)
     image->icc.assign(profile, profile + profileSize);
   delete[] rows;
+  delete[] raw;
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
@@ -166,7 +183,7 @@ bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::ui
     *error = "out of memory";
     return false;
   }
-  png_bytep* rows = nullptr;
+  png_bytep* volatile rows = nullptr;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     delete[] rows;
@@ -176,7 +193,7 @@ bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::ui
   png_init_io(png, file);
   png_set_benign_errors(png, 1);
   png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bytesPerChannel * 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               image.hasTransparency ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!image.icc.empty())
     png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, image.icc.data(),
                  png_uint_32(image.icc.size()));
@@ -184,7 +201,7 @@ bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::ui
   if (image.bytesPerChannel == 2) png_set_swap(png);
   rows = new png_bytep[image.height];
   for (std::int32_t y = 0; y < image.height; ++y)
-    rows[y] = const_cast<png_bytep>(fileRows.data() + std::size_t(y) * image.rowBytes());
+    rows[y] = const_cast<png_bytep>(fileRows.data() + std::size_t(y) * fileRowBytes(image));
   png_write_image(png, rows);
   png_write_end(png, nullptr);
   delete[] rows;
@@ -226,6 +243,9 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
   }
   int bpc = bits / 8;
   image->allocate(std::int32_t(w), std::int32_t(h), bpc);
+  // The first extra sample after the colours is taken as the alpha channel.
+  const int alphaAt = grey ? 1 : 3;
+  image->addLayerPlanes(spp > alphaAt, false, 0);
   std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize(tif)));
   std::size_t need = std::size_t(w) * spp * bpc;
   if (line.size() < need) {
@@ -246,6 +266,10 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
         std::memcpy(dst + (std::size_t(x) * 3 + c) * bpc, line.data() + (std::size_t(x) * spp + from) * bpc,
                     std::size_t(bpc));
       }
+    if (image->hasTransparency)
+      for (std::uint32_t x = 0; x < w; ++x)
+        std::memcpy(image->samplePtr(std::int32_t(x), std::int32_t(y), 3),
+                    line.data() + (std::size_t(x) * spp + alphaAt) * bpc, std::size_t(bpc));
   }
   std::uint32_t profileSize = 0;
   void* profile = nullptr;
@@ -269,7 +293,11 @@ bool writeTiff(const std::string& path, const HostImage& image, const std::vecto
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(image.width));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(image.height));
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, std::uint16_t(image.bytesPerChannel * 8));
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(3));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(image.hasTransparency ? 4 : 3));
+  if (image.hasTransparency) {
+    std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, std::uint16_t(1), &extra);
+  }
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
@@ -278,7 +306,7 @@ bool writeTiff(const std::string& path, const HostImage& image, const std::vecto
     TIFFSetField(tif, TIFFTAG_ICCPROFILE, std::uint32_t(image.icc.size()), image.icc.data());
   bool ok = true;
   for (std::int32_t y = 0; ok && y < image.height; ++y)
-    ok = TIFFWriteScanline(tif, const_cast<std::uint8_t*>(fileRows.data() + std::size_t(y) * image.rowBytes()),
+    ok = TIFFWriteScanline(tif, const_cast<std::uint8_t*>(fileRows.data() + std::size_t(y) * fileRowBytes(image)),
                            std::uint32_t(y), 0) >= 0;
   TIFFClose(tif);
   if (!ok) *error = "cannot write TIFF file";
@@ -315,26 +343,34 @@ bool readImage(const std::string& path, HostImage* image, std::string* error) {
     return false;
   }
   if (ok && image->bytesPerChannel == 2) {
-    for (std::size_t i = 0; i + 1 < image->pixels.size(); i += 2) {
-      std::uint16_t v;
-      std::memcpy(&v, &image->pixels[i], 2);
-      v = fileToHost16(v);
-      std::memcpy(&image->pixels[i], &v, 2);
+    for (std::vector<std::uint8_t>* plane : {&image->pixels, &image->transparency}) {
+      for (std::size_t i = 0; i + 1 < plane->size(); i += 2) {
+        std::uint16_t v;
+        std::memcpy(&v, &(*plane)[i], 2);
+        v = fileToHost16(v);
+        std::memcpy(&(*plane)[i], &v, 2);
+      }
     }
   }
   return ok;
 }
 
 bool writeImage(const std::string& path, const HostImage& image, std::string* error) {
-  std::vector<std::uint8_t> fileRows = image.pixels;
-  if (image.bytesPerChannel == 2) {
-    for (std::size_t i = 0; i + 1 < fileRows.size(); i += 2) {
-      std::uint16_t v;
-      std::memcpy(&v, &fileRows[i], 2);
-      v = hostToFile16(v);
-      std::memcpy(&fileRows[i], &v, 2);
-    }
-  }
+  // Interleaved file rows: R, G, B and, with a transparency plane, alpha.
+  const int channels = image.hasTransparency ? 4 : 3;
+  const int bpc = image.bytesPerChannel;
+  std::vector<std::uint8_t> fileRows(fileRowBytes(image) * std::size_t(image.height));
+  for (std::int32_t y = 0; y < image.height; ++y)
+    for (std::int32_t x = 0; x < image.width; ++x)
+      for (int c = 0; c < channels; ++c) {
+        std::uint8_t* d = fileRows.data() + fileRowBytes(image) * std::size_t(y) + (std::size_t(x) * channels + c) * bpc;
+        if (bpc == 1) {
+          *d = static_cast<std::uint8_t>(image.planeSample(x, y, c));
+        } else {
+          std::uint16_t v = hostToFile16(static_cast<std::uint16_t>(image.planeSample(x, y, c)));
+          std::memcpy(d, &v, 2);
+        }
+      }
   if (endsWith(path, ".tif") || endsWith(path, ".tiff")) return writeTiff(path, image, fileRows, error);
   FilePtr file(std::fopen(path.c_str(), "wb"));
   if (!file) {

@@ -1,7 +1,8 @@
 // The host's document: interleaved RGB rows of 8-bit samples or of 16-bit samples
 // in the host's range 0..32768, with the embedded colour profile. Read from and
-// written to PNG and TIFF files (8 or 16 bits per channel, RGB or grey; alpha is
-// dropped); 16-bit file samples 0..65535 map onto 0..32768 and back.
+// written to PNG and TIFF files (8 or 16 bits per channel, RGB or grey, with or
+// without alpha, which becomes the layer's transparency plane); 16-bit file
+// samples 0..65535 map onto 0..32768 and back.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -27,6 +28,7 @@ struct FileCase {
   const char* name;
   int bpc;
   bool icc;
+  bool alpha;
 };
 
 class RoundTrip : public ImageFiles, public ::testing::WithParamInterface<FileCase> {};
@@ -41,6 +43,19 @@ TEST_P(RoundTrip, EverySampleAndTheProfileComeBack) {
         im.setSample(x, y, ch, c.bpc == 1 ? unsigned(x * 19 + y * 7 + ch * 80) % 256
                                           : unsigned(x * 2521 + y * 977 + ch * 9000) % 32769);
   im.setSample(0, 0, 0, c.bpc == 1 ? 255 : 32768);  // the top of the range
+  if (c.alpha) {
+    im.addLayerPlanes(true, false, 0);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 13; ++x) {
+        unsigned v = c.bpc == 1 ? unsigned(x * 17 + y) % 256 : unsigned(x * 2600 + y) % 32769;
+        if (c.bpc == 1) {
+          *im.samplePtr(x, y, 3) = std::uint8_t(v);
+        } else {
+          auto s16 = std::uint16_t(v);
+          std::memcpy(im.samplePtr(x, y, 3), &s16, 2);
+        }
+      }
+  }
   if (c.icc) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsUInt32Number bytes = 0;
@@ -58,12 +73,18 @@ TEST_P(RoundTrip, EverySampleAndTheProfileComeBack) {
   EXPECT_EQ(back.bytesPerChannel, c.bpc);
   EXPECT_EQ(back.pixels, im.pixels);
   EXPECT_EQ(back.icc, im.icc);
+  EXPECT_EQ(back.hasTransparency, c.alpha);
+  EXPECT_EQ(back.transparency, im.transparency);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip,
-                         ::testing::Values(FileCase{"png8", "a.png", 1, false}, FileCase{"png16icc", "b.png", 2, true},
-                                           FileCase{"tiff8icc", "c.tif", 1, true},
-                                           FileCase{"tiff16", "d.tiff", 2, false}),
+                         ::testing::Values(FileCase{"png8", "a.png", 1, false, false},
+                                           FileCase{"png16icc", "b.png", 2, true, false},
+                                           FileCase{"png8alpha", "e.png", 1, false, true},
+                                           FileCase{"png16alpha", "f.png", 2, true, true},
+                                           FileCase{"tiff8icc", "c.tif", 1, true, false},
+                                           FileCase{"tiff16", "d.tiff", 2, false, false},
+                                           FileCase{"tiff16alpha", "g.tif", 2, false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 struct RangeCase {
