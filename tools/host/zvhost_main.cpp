@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "platform/hostapi/descriptor_store.h"
@@ -25,14 +26,18 @@ void usage() {
                "  --rect L,T,R,B       filter rectangle (default: the whole image)\n"
                "  --row-pad N          extra bytes in every row handed to the filter\n"
                "  --mode N             image mode to announce\n"
-               "  --no-big             offer only 16-bit rectangles\n");
+               "  --no-big             offer only 16-bit rectangles\n"
+               "  --background         the layer has no transparency (alpha is ignored)\n"
+               "  --locked-transparency  the layer's transparency may not be changed\n"
+               "  --layer-mask FILE    the layer's mask: the first channel of an image of the same size and depth\n"
+               "  --out-layer-mask FILE  write the layer mask after the run (as a grey RGB image)\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string plugin, in, out, play, recordPath, iccPath;
-  bool aboutOnly = false, withParameters = true, dialog = true, noIcc = false;
+  std::string plugin, in, out, play, recordPath, iccPath, layerMaskPath, outLayerMaskPath;
+  bool aboutOnly = false, withParameters = true, dialog = true, noIcc = false, background = false;
   zvhost::FilterHost host;
   zvhost::HostSettings& s = host.settings();
   for (int i = 1; i < argc; ++i) {
@@ -65,6 +70,10 @@ int main(int argc, char** argv) {
     } else if (a == "--row-pad") s.extraInRowBytes = s.extraOutRowBytes = std::atoi(next());
     else if (a == "--mode") s.imageMode = static_cast<int16>(std::atoi(next()));
     else if (a == "--no-big") s.bigDocument = false;
+    else if (a == "--background") background = true;
+    else if (a == "--locked-transparency") s.transparencyLocked = true;
+    else if (a == "--layer-mask") layerMaskPath = next();
+    else if (a == "--out-layer-mask") outLayerMaskPath = next();
     else {
       usage();
       return 2;
@@ -87,6 +96,29 @@ int main(int argc, char** argv) {
   if (!zvhost::readImage(in, &host.image(), &error)) {
     std::fprintf(stderr, "zvhost: %s\n", error.c_str());
     return 2;
+  }
+  zvhost::HostImage& doc = host.image();
+  if (background) {
+    doc.hasTransparency = false;
+    doc.transparency.clear();
+  }
+  if (!layerMaskPath.empty()) {
+    zvhost::HostImage mask;
+    if (!zvhost::readImage(layerMaskPath, &mask, &error)) {
+      std::fprintf(stderr, "zvhost: %s\n", error.c_str());
+      return 2;
+    }
+    if (mask.width != doc.width || mask.height != doc.height || mask.bytesPerChannel != doc.bytesPerChannel) {
+      std::fprintf(stderr, "zvhost: the layer mask must match the image in size and depth\n");
+      return 2;
+    }
+    std::vector<std::uint8_t> transparency = doc.transparency;
+    doc.addLayerPlanes(doc.hasTransparency, true, 0);
+    doc.transparency = transparency;
+    for (std::int32_t y = 0; y < doc.height; ++y)
+      for (std::int32_t x = 0; x < doc.width; ++x)
+        std::memcpy(doc.samplePtr(x, y, doc.planeCount() - 1), mask.samplePtr(x, y, 0),
+                    std::size_t(doc.bytesPerChannel));
   }
   if (noIcc) s.canUseICCProfiles = false;
   if (!iccPath.empty()) {
@@ -118,6 +150,19 @@ int main(int argc, char** argv) {
   if (result == 0 && !out.empty() && !zvhost::writeImage(out, host.image(), &error)) {
     std::fprintf(stderr, "zvhost: %s\n", error.c_str());
     return 2;
+  }
+  if (result == 0 && !outLayerMaskPath.empty() && doc.hasLayerMask) {
+    zvhost::HostImage mask;
+    mask.allocate(doc.width, doc.height, doc.bytesPerChannel);
+    for (std::int32_t y = 0; y < doc.height; ++y)
+      for (std::int32_t x = 0; x < doc.width; ++x)
+        for (int c = 0; c < 3; ++c)
+          std::memcpy(mask.samplePtr(x, y, c), doc.samplePtr(x, y, doc.planeCount() - 1),
+                      std::size_t(doc.bytesPerChannel));
+    if (!zvhost::writeImage(outLayerMaskPath, mask, &error)) {
+      std::fprintf(stderr, "zvhost: %s\n", error.c_str());
+      return 2;
+    }
   }
   return result == 0 ? 0 : 1;
 }

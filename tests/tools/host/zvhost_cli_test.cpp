@@ -37,7 +37,7 @@ protected:
     ::setenv("ZV_FAKEUI_LOG", (dir_ + "/fake.log").c_str(), 1);
     ::setenv("ZV_FAKEUI_MODE", "invert", 1);
     ::unsetenv("ZVTRACE");
-    for (const char* program : {"zvbrivo4_x64", "zvhushel4_x64"}) {
+    for (const char* program : {"zvbrivo4_x64", "zvhushel4_x64", "zvmatuk2_x64"}) {
       std::string key = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + program + ".exe";
       HKEY k = nullptr;
       ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &k, nullptr), ERROR_SUCCESS);
@@ -175,5 +175,77 @@ TEST_F(ZvhostCli, BadArgumentsAndFilesAreRefused) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("cannot open"), std::string::npos);
 }
+
+struct LayerCase {
+  const char* label;
+  bool alpha;         // the input has an alpha channel
+  bool layerMask;     // a layer mask file is given
+  const char* extra;
+  int exitCode;
+  const char* errText;  // a box expected on standard error, or ""
+};
+
+class LayerRuns : public ZvhostCli, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(LayerRuns, TheMaskProgramsAnswerLandsInTheLayer) {
+  const LayerCase& c = GetParam();
+  zvhost::HostImage layer;
+  layer.allocate(5, 3, 1);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      for (int ch = 0; ch < 3; ++ch) layer.setSample(x, y, ch, unsigned(x * 30 + y * 5 + ch));
+  if (c.alpha) {
+    layer.addLayerPlanes(true, false, 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) *layer.samplePtr(x, y, 3) = std::uint8_t(200 + x);
+  }
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(dir_ + "/layer.png", layer, &error)) << error;
+  std::string args = "--plugin " + module("zvmatuk2ps_x64") + " --in " + dir_ + "/layer.png --out " + dir_ +
+                     "/out.png " + c.extra;
+  zvhost::HostImage mask;
+  if (c.layerMask) {
+    mask.allocate(5, 3, 1);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        for (int ch = 0; ch < 3; ++ch) mask.setSample(x, y, ch, unsigned(10 * y + x));
+    ASSERT_TRUE(zvhost::writeImage(dir_ + "/mask.png", mask, &error)) << error;
+    args += " --layer-mask " + dir_ + "/mask.png --out-layer-mask " + dir_ + "/outmask.png";
+  }
+  HostRun r = zvhost(args);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+  if (*c.errText) {
+    EXPECT_NE(r.err.find(c.errText), std::string::npos) << r.err;
+  }
+  if (c.exitCode != 0) return;
+  zvhost::HostImage out;
+  ASSERT_TRUE(zvhost::readImage(dir_ + "/out.png", &out, &error)) << error;
+  ASSERT_TRUE(out.hasTransparency);
+  EXPECT_EQ(out.pixels, layer.pixels) << "colours stay as they were";
+  zvhost::HostImage outMask;
+  if (c.layerMask) {
+    ASSERT_TRUE(zvhost::readImage(dir_ + "/outmask.png", &outMask, &error)) << error;
+  }
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      // With a layer mask the mask is what the program inverts; the transparency stays.
+      EXPECT_EQ(out.planeSample(x, y, 3), c.layerMask ? 200u + x : 55u - x);
+      if (c.layerMask) {
+        EXPECT_EQ(outMask.sample(x, y, 0), 255u - (10 * y + x));
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayerRuns,
+    ::testing::Values(LayerCase{"transparency", true, false, "", 0, ""},
+                      LayerCase{"layerMask", true, true, "", 0, ""},
+                      LayerCase{"backgroundLayer", true, false, "--background", 1,
+                                "Cannot Proceed: Background layers cannot be used. Please create a duplicate layer."},
+                      LayerCase{"noAlphaIsBackground", false, false, "", 1,
+                                "Cannot Proceed: Background layers cannot be used."},
+                      LayerCase{"locked", true, false, "--locked-transparency", 1,
+                                "Cannot Proceed: Transparency is locked, please unclock the transparency."}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
