@@ -17,7 +17,7 @@ namespace zv::grid {
 template <class Body>
 void forRange(int begin, int end, std::size_t workPerItem, Body&& body) {
   if (end <= begin) return;
-  if (std::size_t(end - begin) * workPerItem < (std::size_t(1) << 15)) {
+  if (std::size_t(end - begin) * workPerItem < (std::size_t(1) << 18)) {
     for (int i = begin; i < end; ++i) body(i);
   } else {
     zv::parallelFor(begin, end, body);

@@ -206,3 +206,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharpenRuleTest,
                                            SharpenCase{0.5f, 4, false},  // sigma 0.48125
                                            SharpenCase{0.5f, 2, true},   // sigma 0.7625
                                            SharpenCase{1.0005f, 1, false}));  // gain within 0.001 of 1
+
+// ---- every stage at once ------------------------------------------------------------------
+
+struct ChainCase {
+  int mode;
+  float brightness, adaptiveExposure, saturation;
+  int lightnessDirection;   // sign of the change of the mean lightness
+  int saturationDirection;  // sign of the change of the mean saturation
+};
+class WholeChainTest : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(WholeChainTest, PhotographStaysInRangeAndMovesTheWaySlidersSay) {
+  const ChainCase c = GetParam();
+  auto t = adjtest::photoTile("astronaut.png", 128, 64, 160, 120);
+  ASSERT_NE(t, nullptr);
+  auto in = adjtest::copyTile(*t);
+  StageArguments a = neutralArguments();
+  a.brightness = c.brightness;
+  a.adaptiveExposure = c.adaptiveExposure;
+  a.exposureRegionScale = 60.0f;
+  a.contrast = 0.5f;
+  a.detailStrength = 1.5f;
+  a.invDetailBoost = 0.8f;
+  a.sharpen = 1.5f;
+  a.adaptiveSaturation = 0.3f;
+  a.saturationRegionScale = 40.0f;
+  a.saturation = c.saturation;
+  a.invSaturationBoost = 0.9f;
+  a.hue = 0.02f;
+  HlsCore core;
+  zv::adjust::setStageParameters(core, 1, c.mode, a);
+  ASSERT_EQ(core.process(*t), 0);
+  double dl = 0, ds = 0;
+  for (int y = 0; y < t->roiHeight; ++y)
+    for (int x = 0; x < t->roiWidth; ++x) {
+      for (int ch = 0; ch < 3; ++ch) {
+        const float v = t->row(y)[3 * x + ch];
+        ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << x << "," << y;
+      }
+      const Hls o = adjtest::hlsAt(*t, x, y), i = adjtest::hlsAt(*in, x, y);
+      dl += o.l - i.l;
+      ds += o.s - i.s;
+    }
+  const double n = double(t->roiWidth) * t->roiHeight;
+  if (c.lightnessDirection) {
+    EXPECT_GT(c.lightnessDirection * dl / n, 0.01);
+  }
+  if (c.saturationDirection) {
+    EXPECT_GT(c.saturationDirection * ds / n, 0.01);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeChainTest,
+                         ::testing::Values(ChainCase{0, 1.0f, 0.0f, 1.5f, +1, +1},
+                                           ChainCase{1, -1.0f, 0.0f, 0.5f, -1, -1},
+                                           ChainCase{1, 0.5f, 0.6f, 1.0f, 0, 0},
+                                           ChainCase{0, -0.5f, 1.0f, 2.0f, 0, +1}));
