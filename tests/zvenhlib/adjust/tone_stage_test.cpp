@@ -8,7 +8,9 @@
 #include <random>
 
 #include "adjust_test_support.h"
+#include "zvenhlib/adjust/base_detail.h"
 #include "zvenhlib/adjust/curve_lookup.h"
+#include "zvenhlib/grid/bilateral_grid.h"
 
 namespace {
 
@@ -204,4 +206,45 @@ TEST(CurveLookupTest, DegenerateTablesLeaveThePlane) {
   for (int x = 0; x < 5; ++x) EXPECT_EQ(p->row(0)[x], in->row(0)[x]);
   EXPECT_TRUE(zv::adjust::applyPowerCurve(*p, 1.0f, 1.0f));
   for (int x = 0; x < 5; ++x) EXPECT_NEAR(p->row(0)[x], in->row(0)[x], 1e-6f);
+}
+
+TEST(ToneStageTest, TwoSmoothingPassesFromAThresholdOfOneTwentieth) {
+  // Reference passes built directly on the grid: one pass guided by the plane, or a pass
+  // into a copy followed by a pass with a quarter of the bin width guided by that copy.
+  auto onePass = [](const GIMG<float>& in, float r) {
+    auto p = adjtest::copyPlane(in);
+    BilateralGrid g;
+    g.setup(p->roiWidth, p->roiHeight, 0.0f, 1.0f, 8, r, 0);
+    g.filter(*p, *p, 0.0f);
+    return p;
+  };
+  auto twoPasses = [](const GIMG<float>& in, float r) {
+    auto p = adjtest::copyPlane(in);
+    auto first = adjtest::copyPlane(in);
+    BilateralGrid g;
+    g.setup(p->roiWidth, p->roiHeight, 0.0f, 1.0f, 8, r, 0);
+    g.filter(*first, *p, 0.0f);
+    g.setup(p->roiWidth, p->roiHeight, 0.0f, 1.0f, 8, 0.25f * r, 0);
+    g.filter(*p, *first, 0.0f);
+    return p;
+  };
+  struct Case {
+    float threshold;
+    bool two;
+  } cases[] = {{0.0499f, false}, {0.05f, true}, {0.02f, false}, {0.2f, true}};
+  for (const Case& c : cases) {
+    auto in = texturedPlane(48, 40);
+    auto p = adjtest::copyPlane(*in);
+    zv::adjust::smoothBase(*p, 8, c.threshold);
+    auto expected = c.two ? twoPasses(*in, c.threshold) : onePass(*in, c.threshold);
+    auto other = c.two ? onePass(*in, c.threshold) : twoPasses(*in, c.threshold);
+    double same = 0, diff = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 48; ++x) {
+        same = std::max(same, double(std::fabs(p->row(y)[x] - expected->row(y)[x])));
+        diff = std::max(diff, double(std::fabs(p->row(y)[x] - other->row(y)[x])));
+      }
+    EXPECT_EQ(same, 0.0) << c.threshold;
+    EXPECT_GT(diff, 1e-3) << c.threshold;
+  }
 }
