@@ -190,6 +190,11 @@ float LumaNoiseEstimator::shapeOfRatio(float r) {
 }
 
 int LumaNoiseEstimator::estimateTwoScale(GIMG<float>& y, float out[2]) {
+  // The 5 x 5 mask is left in place on every path.
+  struct MaskFive {
+    int& kind;
+    ~MaskFive() { kind = 5; }
+  } restore{maskKind};
   maskKind = 3;
   const float s3 = estimateHistogram(y);
   maskKind = 5;
