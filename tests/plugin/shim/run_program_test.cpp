@@ -3,6 +3,7 @@
 // registry failures, Escape during the wait, exact transfer of rows at 8 and 16
 // bits with foreign strides, the profile block, playback and recording.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -317,6 +318,45 @@ TEST_F(ShimFixture, TraceFollowsTheRun) {
                            "ZB-getInData(), inRect - 2 1 4 3", "ZB-Launch GUI - end", "ZB-IPC OutStatus - 0",
                            "ZB-saveOutData(), outRect - 2 1 4 3", "ZB-DoStart() - end", "ZB-DoFinish() - end"})
     EXPECT_NE(text.str().find(line), std::string::npos) << line << "\n" << text.str();
+}
+
+}  // namespace
+
+namespace {
+
+// True when the process has ended (a zombie not yet reaped counts as ended).
+bool processEnded(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string text;
+  if (!std::getline(in, text)) return true;
+  auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() || text[close + 2] == 'Z' || text[close + 2] == 'X';
+}
+
+TEST_F(ShimFixture, WaitEndsAtTheFirstTickAfterTheProgramEnded) {
+  registerFakePrograms();
+  ::setenv("ZV_FAKEUI_MODE", "late-exit", 1);
+  makeImage(3, 3, 1);
+  int endedSeenAt = -1, lastAsked = -1;
+  // The user at the dialog only watches: after the first tick it stays until the
+  // program has ended (not reaped: that is the dialog's business), then lets go.
+  zvshim::setDialogUserHook([&](zvshim::HWND dialog) {
+    int tick = zvshim::dialogState(dialog).ticks;
+    lastAsked = tick;
+    if (tick >= 1 && endedSeenAt < 0) {
+      for (int i = 0; i < 2000 && endedSeenAt < 0; ++i) {
+        std::string pid = fakeLog()["pid"];
+        if (!pid.empty() && processEnded(pid)) endedSeenAt = tick;
+        else ::usleep(5000);
+      }
+    }
+    // A wait blind to the ended program would go on: press Escape to end the test.
+    return endedSeenAt >= 0 && tick > endedSeenAt + 5 ? zvshim::IDCANCEL_COMMAND : 0;
+  });
+  EXPECT_EQ(host_->runFilter(true), userCanceledErr);
+  ASSERT_GE(endedSeenAt, 1) << "the program did not end";
+  // Had the dialog not ended at the very next tick, it would have asked again.
+  EXPECT_EQ(lastAsked, endedSeenAt);
 }
 
 }  // namespace
