@@ -173,6 +173,33 @@ TEST(NoiseEstimateExport, HostTypesAgree) {
   EXPECT_EQ(o4[0], o8[0]);
 }
 
+struct CropUseCase {
+  int width, height;
+  int x0, y0, cropWidth, cropHeight;
+};
+
+class NoiseEstimateCropUse : public ::testing::TestWithParam<CropUseCase> {};
+
+// The estimate of an image equals the estimate of its crop handed over alone, whatever
+// lies outside the crop (here a different noise level).
+TEST_P(NoiseEstimateCropUse, MeasuresOnlyTheCrop) {
+  const CropUseCase c = GetParam();
+  RgbImage img = noisyImage(c.width, c.height, 25.0, 11, false);
+  const RgbImage inner = noisyImage(c.cropWidth, c.cropHeight, 4.0, 12, true);
+  for (int y = 0; y < c.cropHeight; ++y)
+    std::copy(inner.row(y), inner.row(y) + c.cropWidth * 3, img.row(c.y0 + y) + c.x0 * 3);
+  float whole[6], crop[6];
+  ASSERT_EQ(estimateHu3Noise(img.rgb.data(), PS_RGB8, c.width * 3, c.width, c.height, whole), 1);
+  ASSERT_EQ(estimateHu3Noise(img.row(c.y0) + c.x0 * 3, PS_RGB8, c.width * 3, c.cropWidth, c.cropHeight, crop), 1);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(whole[i], crop[i]) << i;
+  EXPECT_LT(whole[1] / 1.4f * 255.0f, 8.0f);  // the noisier surround was not measured
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NoiseEstimateCropUse,
+                         ::testing::Values(CropUseCase{2060, 16, 6, 0, 2048, 16},
+                                           CropUseCase{24, 2070, 0, 10, 24, 2048},
+                                           CropUseCase{103, 71, 0, 0, 100, 68}));
+
 struct RefusalCase {
   const char* name;
   bool nullPixels, nullOut;
