@@ -4,18 +4,27 @@
 #include <new>
 
 #include "platform/ipp/ipp_core.h"
+#include "zvenhlib/adjust/row_bands.h"
 #include "zvenhlib/grid/bilateral_grid.h"
 #include "zvutils/engine_errors.h"
 
 namespace zv::adjust {
 
 void copyPlane(const GIMG<float>& src, GIMG<float>& dst) {
-  dst.status = ippiCopy_32f_C1R(src.data, src.step, dst.data, dst.step, src.roiSize());
+  const int w = src.roiWidth;
+  forRowBands(src.roiHeight, std::size_t(w), [&](int y0, int rows) {
+    ippiCopy_32f_C1R(src.row(y0), src.step, dst.row(y0), dst.step, {w, rows});
+  });
+  dst.status = ippStsNoErr;
 }
 
 void subtractBase(const GIMG<float>& base, GIMG<float>& detail) {
   // Reversed operands: srcDst = srcDst - src.
-  detail.status = ippiSub_32f_C1IR(base.data, base.step, detail.data, detail.step, base.roiSize());
+  const int w = base.roiWidth;
+  forRowBands(base.roiHeight, std::size_t(w), [&](int y0, int rows) {
+    ippiSub_32f_C1IR(base.row(y0), base.step, detail.row(y0), detail.step, {w, rows});
+  });
+  detail.status = ippStsNoErr;
 }
 
 std::unique_ptr<GIMG<float>> makeDetailPlane(int w, int h) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ipp/ipp_core.h"
+#include "zvenhlib/adjust/row_bands.h"
 
 namespace zv::adjust {
 
@@ -16,29 +17,37 @@ bool applyPowerCurve(GIMG<float>& plane, float top, float exponent) {
     if (!std::isfinite(values[i])) return false;
     if (i > 0 && !(levels[i] > levels[i - 1])) return false;
   }
-  plane.status = ippiLUT_Linear_32f_C1IR(plane.data, plane.step, plane.roiSize(), values, levels, 9);
-  return plane.status == ippStsNoErr;
+  const int w = plane.roiWidth;
+  forRowBands(plane.roiHeight, std::size_t(w) * 8, [&](int y0, int rows) {
+    ippiLUT_Linear_32f_C1IR(plane.row(y0), plane.step, {w, rows}, values, levels, 9);
+  });
+  plane.status = ippStsNoErr;
+  return true;
 }
 
 void boostDetail(GIMG<float>& detail, float exponent, float strength) {
   const int w = detail.roiWidth, h = detail.roiHeight;
   GIMG<float> t(w, h);
-  for (int y = 0; y < h; ++y) {
-    float* d = detail.row(y);
-    float* m = t.row(y);
-    for (int x = 0; x < w; ++x) {
-      m[x] = std::fabs(d[x]) + 1e-12f;
-      d[x] = d[x] / m[x];
+  forRowBands(h, std::size_t(w) * 2, [&](int y0, int rows) {
+    for (int y = y0; y < y0 + rows; ++y) {
+      float* d = detail.row(y);
+      float* m = t.row(y);
+      for (int x = 0; x < w; ++x) {
+        m[x] = std::fabs(d[x]) + 1e-12f;
+        d[x] = d[x] / m[x];
+      }
     }
-  }
+  });
   float top = 0.0f;
   ippiMax_32f_C1R(t.data, t.step, t.roiSize(), &top);
   applyPowerCurve(t, top, exponent);
-  for (int y = 0; y < h; ++y) {
-    float* d = detail.row(y);
-    const float* m = t.row(y);
-    for (int x = 0; x < w; ++x) d[x] = d[x] * m[x] * strength;
-  }
+  forRowBands(h, std::size_t(w), [&](int y0, int rows) {
+    for (int y = y0; y < y0 + rows; ++y) {
+      float* d = detail.row(y);
+      const float* m = t.row(y);
+      for (int x = 0; x < w; ++x) d[x] = d[x] * m[x] * strength;
+    }
+  });
 }
 
 }  // namespace zv::adjust

@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/adjust/base_detail.h"
 #include "zvenhlib/adjust/curve_lookup.h"
+#include "zvenhlib/adjust/row_bands.h"
 #include "zvenhlib/grid/region_hist_grid.h"
 
 SaturationStage::SaturationStage() : curveValues(256, 0.0f), curveLevels(256, 0.0f) {}
@@ -21,7 +22,10 @@ int SaturationStage::process(GIMG<float>& s) {
       grid.apply(s, adaptiveSaturation, historyWeight, 1.0f);
   }
   if (stageMode == 0) {
-    if (std::fabs(gain - 1.0f) > 1e-4f) ippiMulC_32f_C1IR(gain, s.data, s.step, size);
+    if (std::fabs(gain - 1.0f) > 1e-4f)
+      zv::adjust::forRowBands(h, std::size_t(w), [&](int y0, int rows) {
+        ippiMulC_32f_C1IR(gain, s.row(y0), s.step, {w, rows});
+      });
     if (std::fabs(invSaturationBoost - 1.0f) > 1e-4f) {
       float top = 0.0f;
       ippiMax_32f_C1R(s.data, s.step, size, &top);

@@ -7,6 +7,7 @@
 #include "platform/ipp/ipp_filters.h"
 #include "zvenhlib/adjust/base_detail.h"
 #include "zvenhlib/adjust/curve_lookup.h"
+#include "zvenhlib/adjust/row_bands.h"
 #include "zvenhlib/grid/region_hist_grid.h"
 
 float ToneStage::brightnessGamma(float b) { return b > 0.0f ? (4.5f - b) / 4.5f : 1.0f - b; }
@@ -35,7 +36,9 @@ int ToneStage::process(GIMG<float>& p) {
     if (!baseFirst) splitBaseDetail(p, *d);
     if (brightnessOn) applyBrightness(p);
     zv::adjust::boostDetail(*d, invDetailBoost, detailStrength);
-    p.status = ippiAdd_32f_C1IR(d->data, d->step, p.data, p.step, p.roiSize());
+    zv::adjust::forRowBands(h, std::size_t(w), [&](int y0, int rows) {
+      ippiAdd_32f_C1IR(d->row(y0), d->step, p.row(y0), p.step, {w, rows});
+    });
   } else if (brightnessOn) {
     applyBrightness(p);
   }
@@ -48,14 +51,23 @@ void ToneStage::splitBaseDetail(GIMG<float>& p, GIMG<float>& d) {
   if (medianPrefilter) {
     // Cross median on a 16-bit copy; the 2-pixel frame keeps the unfiltered values.
     GIMG<short> a(w, h), b(w, h);
-    ippiMulC_32f_C1IR(32767.0f, p.data, p.step, p.roiSize());
-    ippiConvert_32f16s_C1R(p.data, p.step, a.data, a.step, p.roiSize(), ippRndNear);
-    ippiCopy_16s_C1R(a.data, a.step, b.data, b.step, p.roiSize());
+    const std::size_t rowWork = std::size_t(w) * 4;
+    zv::adjust::forRowBands(h, rowWork, [&](int y0, int rows) {
+      const IppiSize band{w, rows};
+      ippiMulC_32f_C1IR(32767.0f, p.row(y0), p.step, band);
+      ippiConvert_32f16s_C1R(p.row(y0), p.step, a.row(y0), a.step, band, ippRndNear);
+      ippiCopy_16s_C1R(a.row(y0), a.step, b.row(y0), b.step, band);
+    });
     if (w > 4 && h > 4)
-      ippiFilterMedianCross_16s_C1R(a.row(2) + 2, a.step, b.row(2) + 2, b.step, {w - 4, h - 4},
-                                    ippMskSize5x5);
-    ippiConvert_16s32f_C1R(b.data, b.step, p.data, p.step, p.roiSize());
-    ippiMulC_32f_C1IR(3.05185094e-05f, p.data, p.step, p.roiSize());
+      zv::adjust::forRowBands(h - 4, std::size_t(w) * 32, [&](int y0, int rows) {
+        ippiFilterMedianCross_16s_C1R(a.row(y0 + 2) + 2, a.step, b.row(y0 + 2) + 2, b.step,
+                                      {w - 4, rows}, ippMskSize5x5);
+      });
+    zv::adjust::forRowBands(h, rowWork, [&](int y0, int rows) {
+      const IppiSize band{w, rows};
+      ippiConvert_16s32f_C1R(b.row(y0), b.step, p.row(y0), p.step, band);
+      ippiMulC_32f_C1IR(3.05185094e-05f, p.row(y0), p.step, band);
+    });
   }
   zv::adjust::smoothBase(p, detailRadius, detailThreshold);
   zv::adjust::subtractBase(p, d);

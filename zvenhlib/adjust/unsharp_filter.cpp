@@ -6,6 +6,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_filters.h"
+#include "zvenhlib/adjust/row_bands.h"
 
 void UnsharpFilter::kernel(float sigma, float k[7]) {
   const float denom = 2.0f * sigma * sigma + 1e-8f;
@@ -24,19 +25,23 @@ int UnsharpFilter::apply(GIMG<float>& plane) const {
   float k[7];
   kernel(sigma, k);
   GIMG<float> a(w + 6, h + 6), b(w + 6, h + 6);
-  const IppiSize size{w, h};
-  float* aIn = a.row(3) + 3;
-  float* bIn = b.row(3) + 3;
-  ippiCopy_32f_C1R(plane.data, plane.step, aIn, a.step, size);
+  const std::size_t rowWork = std::size_t(w) * 8;
+  zv::adjust::forRowBands(h, rowWork, [&](int y0, int rows) {
+    ippiCopy_32f_C1R(plane.row(y0), plane.step, a.row(y0 + 3) + 3, a.step, {w, rows});
+  });
   replicateBorder32f(a.data, a.step, w + 6, h + 6, 3, 3, 3, 3);
-  ippiFilterRow_32f_C1R(aIn, a.step, bIn, b.step, size, k, 7, 3);
+  zv::adjust::forRowBands(h, rowWork, [&](int y0, int rows) {
+    ippiFilterRow_32f_C1R(a.row(y0 + 3) + 3, a.step, b.row(y0 + 3) + 3, b.step, {w, rows}, k, 7, 3);
+  });
   replicateBorder32f(b.data, b.step, w + 6, h + 6, 3, 3, 3, 3);
-  a.status = ippiFilterColumn_32f_C1R(bIn, b.step, aIn, a.step, size, k, 7, 3);
-  const float gain = amount;
-  for (int y = 0; y < h; ++y) {
-    float* p = plane.row(y);
-    const float* blur = a.row(y + 3) + 3;
-    for (int x = 0; x < w; ++x) p[x] = blur[x] + (p[x] - blur[x]) * gain;
-  }
+  zv::adjust::forRowBands(h, rowWork, [&](int y0, int rows) {
+    ippiFilterColumn_32f_C1R(b.row(y0 + 3) + 3, b.step, a.row(y0 + 3) + 3, a.step, {w, rows}, k, 7, 3);
+    const float gain = amount;
+    for (int y = y0; y < y0 + rows; ++y) {
+      float* p = plane.row(y);
+      const float* blur = a.row(y + 3) + 3;
+      for (int x = 0; x < w; ++x) p[x] = blur[x] + (p[x] - blur[x]) * gain;
+    }
+  });
   return 0;
 }
