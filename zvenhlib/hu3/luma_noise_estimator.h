@@ -23,8 +23,8 @@ public:
   float lowFraction = 0.1f;  // dark limit between minimum and mean; "darkFraction"
   float highFactor = 1.0f;   // bright limit as a factor of the mean; "brightFraction"
 
-  // Smallest plane (either side) whose median interior is not empty; smaller planes get
-  // the defined estimate below.
+  // Smallest plane side that is measured: below it the two medians leave (next to) no
+  // interior, and such planes get the defined estimate below.
   static constexpr int kMinSide = 8;
 
   // Histogram estimate of sigma in units of the plane's 0..1 range, or -1 for a mask kind
