@@ -4,6 +4,7 @@
 #include "plugin/shim/run_program.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/win/msgbox.h"
@@ -69,8 +70,15 @@ void findProgram(const ShimProduct& product, std::string* folder, std::string* p
 }
 
 bool launchProgram(const std::string& program, const std::string& folder, pid_t* pid) {
+  // A relative registry value names a place seen from the caller's folder, as the
+  // system's process start resolves it; the child starts in another folder, so
+  // both paths are made absolute first.
+  std::error_code ec;
+  std::string absProgram = program, absFolder = folder;
+  if (!program.empty() && program[0] != '/') absProgram = std::filesystem::absolute(program, ec).string();
+  if (!folder.empty() && folder[0] != '/') absFolder = std::filesystem::absolute(folder, ec).string();
   std::string error;
-  return zvwin::launchProcess(program, folder, pid, &error);
+  return zvwin::launchProcess(absProgram, absFolder, pid, &error);
 }
 
 void waitForAnswer(pid_t pid, const volatile std::uint8_t* statusByte) {

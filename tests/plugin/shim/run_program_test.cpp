@@ -142,6 +142,19 @@ TEST_F(ShimFixture, ProgramStartsInItsFolderWithoutArguments) {
   EXPECT_EQ(log["guardsOk"], "1");
 }
 
+TEST_F(ShimFixture, RelativeProgramFolderIsSeenFromTheHostsFolder) {
+  std::filesystem::path fake = std::filesystem::canonical(FAKEUI_DIR);
+  std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(fake.parent_path());
+  std::string relative = fake.filename().string();
+  registerProgram("zvbrivo4_x64", relative.c_str());
+  makeImage(2, 2, 1);
+  int16 r = host_->runFilter(true);
+  std::filesystem::current_path(here);
+  EXPECT_EQ(r, noErr) << ::testing::PrintToString(boxTexts());
+  EXPECT_EQ(std::filesystem::canonical(fakeLog()["cwd"]), fake);
+}
+
 TEST_F(ShimFixture, EscapeEndsTheWaitAndTheProgram) {
   registerFakePrograms();
   ::setenv("ZV_FAKEUI_MODE", "wait", 1);
