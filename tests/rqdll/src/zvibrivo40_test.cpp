@@ -1,0 +1,142 @@
+// The adjustment engine library as its callers load it: exactly the expected C names
+// are visible, loading runs the load routine (floating-point modes on the loading thread,
+// first-revision settings), and each export answers through its plain name.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zvutils/display_conversion.h"
+#include "zvutils/host_formats.h"
+
+namespace {
+
+constexpr unsigned kFlushToZero = 1u << 15;
+constexpr unsigned kDenormalsAreZero = 1u << 6;
+
+// Defined dynamic symbols of the library file, as the dynamic loader sees them.
+std::set<std::string> exportedNames(const char* path) {
+  std::set<std::string> names;
+  const std::string command = std::string("nm -D --defined-only ") + path;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return names;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe)) {
+    char address[64], type[8], name[900];
+    if (std::sscanf(line, "%63s %7s %899s", address, type, name) == 3) names.insert(name);
+  }
+  pclose(pipe);
+  return names;
+}
+
+TEST(Zvibrivo40Exports, ExactlyTheCInterface) {
+  const std::set<std::string> expected = {
+      "PSImage2QImage", "PSImageICC2QImage",    "zvSetupLib",  "setDebugTrace",
+      "zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel", "psC1U8toU15", "psC1U15toU8",
+      "zvHushelEstNoise", "zvKoblet"};
+  EXPECT_EQ(exportedNames(ZV_ENGINE_LIBRARY), expected);
+}
+
+// Loads the library on its own thread; the load routine's modes belong to that thread.
+class Zvibrivo40 : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    std::thread loader([] {
+      _mm_setcsr(_mm_getcsr() & ~(kFlushToZero | kDenormalsAreZero));
+      modesBefore_ = _mm_getcsr();
+      handle_ = dlopen(ZV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+      modesAfter_ = _mm_getcsr();
+    });
+    loader.join();
+  }
+  static void TearDownTestSuite() {
+    if (handle_) dlclose(handle_);
+    handle_ = nullptr;
+  }
+  template <class Fn>
+  static Fn symbol(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(handle_, name));
+  }
+
+  static inline void* handle_ = nullptr;
+  static inline unsigned modesBefore_ = 0, modesAfter_ = 0;
+};
+
+TEST_F(Zvibrivo40, LoadingSetsFlushToZeroAndDenormalsAreZero) {
+  ASSERT_NE(handle_, nullptr) << dlerror();
+  EXPECT_EQ(modesBefore_ & (kFlushToZero | kDenormalsAreZero), 0u);
+  EXPECT_EQ(modesAfter_ & kFlushToZero, kFlushToZero);
+  EXPECT_EQ(modesAfter_ & kDenormalsAreZero, kDenormalsAreZero);
+}
+
+TEST_F(Zvibrivo40, EveryExportResolves) {
+  ASSERT_NE(handle_, nullptr);
+  for (const char* name : {"PSImage2QImage", "PSImageICC2QImage", "zvSetupLib", "setDebugTrace",
+                           "zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel", "psC1U8toU15", "psC1U15toU8",
+                           "zvHushelEstNoise", "zvKoblet"})
+    EXPECT_NE(dlsym(handle_, name), nullptr) << name;
+  // Internal names stay hidden.
+  for (const char* name : {"iccConvert", "iccConvertQImage", "setTrace", "progressReset", "ippStaticInit"})
+    EXPECT_EQ(dlsym(handle_, name), nullptr) << name;
+}
+
+TEST_F(Zvibrivo40, SetupExportsAnswerZero) {
+  ASSERT_NE(handle_, nullptr);
+  auto setup = symbol<int (*)(int, const char*)>("zvSetupLib");
+  auto debug = symbol<int (*)(int, const char*)>("setDebugTrace");
+  EXPECT_EQ(setup(-1, nullptr), 0);
+  EXPECT_EQ(setup(3, "/tmp"), 0);
+  EXPECT_EQ(debug(3, nullptr), 0);
+}
+
+// The library installs the first revision: a profile that cannot be opened gives -2 and
+// the unmanaged rows.
+TEST_F(Zvibrivo40, DisplayExportsUseTheFirstRevision) {
+  ASSERT_NE(handle_, nullptr);
+  auto plain = symbol<int (*)(const PSImage*, unsigned char*, int, int, int, float)>("PSImage2QImage");
+  auto managed = symbol<int (*)(const IccProfilePair*, const PSImage*, unsigned char*, int, int, int, float)>(
+      "PSImageICC2QImage");
+  unsigned char rgb[6] = {10, 20, 30, 40, 50, 60};
+  PSImage img{PS_RGB8, 0, rgb, 6, 2, 1, 0};
+  unsigned char shown[8] = {}, managedRows[8] = {};
+  ASSERT_EQ(plain(&img, shown, 8, 2, 1, 1.0f), 1);
+  EXPECT_EQ(std::vector<unsigned char>(shown, shown + 8),
+            (std::vector<unsigned char>{30, 20, 10, 255, 60, 50, 40, 255}));
+  const std::vector<unsigned char> garbage(200, 0x44);
+  const IccProfilePair icc{garbage.data(), int(garbage.size()), 0, nullptr, 0, 0};
+  EXPECT_EQ(managed(&icc, &img, managedRows, 8, 2, 1, 1.0f), -2);
+  EXPECT_EQ(std::vector<unsigned char>(managedRows, managedRows + 8),
+            std::vector<unsigned char>(shown, shown + 8));
+  img.type = PS_GRAY8;
+  EXPECT_EQ(plain(&img, shown, 8, 2, 1, 1.0f), -3);
+  EXPECT_EQ(managed(&icc, &img, shown, 8, 2, 1, 1.0f), -3);
+}
+
+TEST_F(Zvibrivo40, AutoLevelAndPlaneExports) {
+  ASSERT_NE(handle_, nullptr);
+  auto level = symbol<int (*)(unsigned char*, int, int, int, float)>("zvPreviewAutoLevel");
+  auto modes = symbol<int (*)(unsigned char*, int, int, int, int, int)>("zvRGB2YCbCrAutoLevel");
+  auto up = symbol<int (*)(const unsigned char*, int, int, int, unsigned short*, int)>("psC1U8toU15");
+  auto down = symbol<int (*)(const unsigned short*, int, int, int, unsigned char*, int)>("psC1U15toU8");
+  unsigned char rgb[6] = {64, 32, 10, 64, 32, 10};
+  EXPECT_EQ(level(rgb, 6, 2, 1, 128.0f), 1);
+  EXPECT_EQ(rgb[0], 120);  // g = 15: 64 * 15 / 8
+  EXPECT_EQ(modes(rgb, 6, 2, 1, 5, 10), 0);
+  EXPECT_EQ(modes(rgb, 6, 2, 1, 1, 0), 1);
+  EXPECT_TRUE(rgb[0] == rgb[1] && rgb[1] == rgb[2]);
+  const unsigned char plane[2] = {255, 1};
+  unsigned short wide[2] = {};
+  unsigned char back[2] = {};
+  EXPECT_EQ(up(plane, 2, 2, 1, wide, 4), 1);
+  EXPECT_EQ(wide[0], 32640);
+  EXPECT_EQ(down(wide, 4, 2, 1, back, 2), 1);
+  EXPECT_EQ(back[0], 254);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// Auto-level previews: the brightening gain and its rounding, the chroma stretches (one
+// plane with deviations both ways, the pair with deviations above 128 only), the five
+// preview modes and the refused ones, and the image left alone when planes cannot be had.
+#include "zvutils/auto_level.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/ipp/ipp_memory.h"
+#include "platform/ipp/ipp_ycbcr.h"
+
+namespace {
+
+// round(v g / 8) with ties to even, saturated: the reference for both gains.
+std::uint8_t scaled(unsigned v, unsigned g) {
+  const unsigned p = v * g;
+  unsigned q = p / 8;
+  const unsigned r = p % 8;
+  if (r > 4 || (r == 4 && (q & 1))) ++q;
+  return std::uint8_t(std::min(q, 255u));
+}
+
+struct Rgb {
+  int width, height, rowBytes;
+  std::vector<std::uint8_t> bytes;
+  Rgb(int w, int h) : width(w), height(h), rowBytes(w * 3 + 5), bytes(std::size_t(rowBytes) * h, 0xEE) {}
+  std::uint8_t& at(int x, int y, int c) { return bytes[std::size_t(y) * rowBytes + 3 * x + c]; }
+};
+
+// ---- brightening ----------------------------------------------------------------------
+
+struct LevelCase {
+  const char* name;
+  std::uint8_t a[3], b[3];  // the two pixel values, alternating by column
+  float target;
+  int gain;                 // expected g; 0 = unchanged
+};
+
+class PreviewAutoLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(PreviewAutoLevel, GainFromLargestChannelMean) {
+  const LevelCase& c = GetParam();
+  Rgb img(8, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int ch = 0; ch < 3; ++ch) img.at(x, y, ch) = (x % 2 ? c.b : c.a)[ch];
+  const std::vector<std::uint8_t> before = img.bytes;
+  EXPECT_EQ(zv::previewAutoLevel(img.bytes.data(), img.rowBytes, 8, 5, c.target), 1);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 8; ++x)
+      for (int ch = 0; ch < 3; ++ch) {
+        const unsigned v = (x % 2 ? c.b : c.a)[ch];
+        ASSERT_EQ(img.at(x, y, ch), c.gain ? scaled(v, c.gain) : v) << x << " " << ch;
+      }
+    for (int i = 24; i < img.rowBytes; ++i) ASSERT_EQ(img.bytes[std::size_t(y) * img.rowBytes + i], 0xEE);
+  }
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreviewAutoLevel,
+    ::testing::Values(
+        // brightest mean 64, target 128: f just below 2, g = 15
+        LevelCase{"mean64_target128", {64, 32, 10}, {64, 32, 10}, 128.0f, 15},
+        // the largest mean decides, whichever channel holds it
+        LevelCase{"blue_holds_the_largest_mean", {10, 32, 60}, {10, 32, 68}, 128.0f, 15},
+        // mean 100, target 115: g = 9; 4 -> 4.5 -> 4 and 196 -> 220.5 -> 220 (ties to even)
+        LevelCase{"ties_to_even", {4, 0, 0}, {196, 0, 0}, 115.0f, 9},
+        LevelCase{"gain_capped_at_250_and_saturated", {1, 2, 0}, {1, 2, 0}, 1.0e6f, 250},
+        LevelCase{"target_below_mean_unchanged", {64, 32, 10}, {64, 32, 10}, 60.0f, 0},
+        LevelCase{"target_equal_to_mean_unchanged", {64, 64, 64}, {64, 64, 64}, 64.0f, 0},
+        LevelCase{"nan_target_unchanged", {64, 32, 10}, {64, 32, 10}, kNaN, 0},
+        LevelCase{"black_image_large_target", {0, 0, 0}, {0, 0, 0}, 50.0f, 250}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreviewAutoLevelEdges, EmptyImageReturns1) {
+  std::uint8_t pixel[3] = {1, 2, 3};
+  EXPECT_EQ(zv::previewAutoLevel(pixel, 3, 0, 1, 200.0f), 1);
+  EXPECT_EQ(zv::previewAutoLevel(pixel, 3, 1, 0, 200.0f), 1);
+  EXPECT_EQ(zv::previewAutoLevel(nullptr, 3, 1, 1, 200.0f), 1);
+  EXPECT_EQ(pixel[0], 1);
+}
+
+// ---- chroma stretch of one plane -------------------------------------------------------
+
+struct GainCase {
+  const char* name;
+  std::uint8_t a, b;  // alternating plane values
+  int level;
+  int result;
+  int m, t;           // expected stretch; m = 0: unchanged
+};
+
+class ChromaAutoGain : public ::testing::TestWithParam<GainCase> {};
+
+TEST_P(ChromaAutoGain, StretchAround128) {
+  const GainCase& c = GetParam();
+  const int w = 10, h = 4, step = 13;
+  std::vector<std::uint8_t> plane(std::size_t(step) * h, 0xEE);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) plane[std::size_t(y) * step + x] = x % 2 ? c.b : c.a;
+  const std::vector<std::uint8_t> before = plane;
+  EXPECT_EQ(zv::chromaAutoGain(plane.data(), step, IppiSize{w, h}, c.level), c.result);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < step; ++x) {
+      const std::size_t i = std::size_t(y) * step + x;
+      const unsigned v = before[i];
+      const unsigned expected = x >= w || !c.m ? v : scaled(v > unsigned(c.t) ? v - c.t : 0, c.m);
+      ASSERT_EQ(plane[i], expected) << c.name << " x " << x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChromaAutoGain,
+    ::testing::Values(
+        // deviation mean 2 above 128, level 20: k = 6.67, m = 53, t = 109
+        GainCase{"mean_deviation_2_level_20", 132, 128, 20, 1, 53, 109},
+        // deviations below 128 count too: D = 4, k = 4, m = 32, t = 96
+        GainCase{"deviation_below", 120, 128, 20, 1, 32, 96},
+        // the larger of the two means decides: A = 1, B = 3 -> D = 3, k = 5, m = 40, t = 103
+        GainCase{"both_ways_larger_wins", 130, 122, 20, 1, 40, 103},
+        // strong stretch capped at m = 120, t = 120
+        GainCase{"cap_at_120", 129, 128, 1000, 1, 120, 120},
+        // k = 20 / 21 <= 1.12: unchanged
+        GainCase{"weak_stretch_skipped", 168, 128, 20, 1, 0, 0},
+        GainCase{"level_0_refused", 132, 128, 0, 0, 0, 0},
+        GainCase{"negative_level_refused", 132, 128, -3, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- common stretch of both chroma planes ---------------------------------------------
+
+struct PairCase {
+  const char* name;
+  std::uint8_t cb, cr;
+  int level;
+  int result;
+  int m, t;
+};
+
+class ChromaPairAutoGain : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(ChromaPairAutoGain, OnlyDeviationsAbove128Count) {
+  const PairCase& c = GetParam();
+  const int w = 6, h = 3, step = 8;
+  std::vector<std::uint8_t> cb(std::size_t(step) * h, c.cb), cr(std::size_t(step) * h, c.cr);
+  EXPECT_EQ(zv::chromaPairAutoGain(cb.data(), cr.data(), step, IppiSize{w, h}, c.level), c.result);
+  auto expect = [&](std::uint8_t v) {
+    return c.m ? scaled(v > c.t ? v - c.t : 0, c.m) : v;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      ASSERT_EQ(cb[std::size_t(y) * step + x], expect(c.cb));
+      ASSERT_EQ(cr[std::size_t(y) * step + x], expect(c.cr));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChromaPairAutoGain,
+    ::testing::Values(
+        // Cb far below 128 does not count; Cr 2 above: D = 2, m = 53, t = 109 on both
+        PairCase{"below_128_ignored", 100, 130, 20, 1, 53, 109},
+        PairCase{"larger_of_the_two", 132, 129, 20, 1, 32, 96},
+        PairCase{"weak_stretch_skipped", 148, 128, 20, 1, 0, 0},
+        PairCase{"level_0_refused", 100, 130, 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- preview modes --------------------------------------------------------------------
+
+// BT.601 studio-range components, written out from their definition.
+std::uint8_t lumaOf(int r, int g, int b) { return std::uint8_t((16843 * r + 33030 * g + 6423 * b + 32768) / 65536 + 16); }
+std::uint8_t cbOf(int r, int g, int b) {
+  return std::uint8_t(std::clamp((-9699 * r - 19071 * g + 28770 * b + 32768 + 128 * 65536) / 65536, 0, 255));
+}
+
+Rgb randomImage(unsigned seed, int lo = 0, int hi = 255) {
+  Rgb img(11, 7);
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> dist(lo, hi);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x)
+      for (int c = 0; c < 3; ++c) img.at(x, y, c) = std::uint8_t(dist(gen));
+  return img;
+}
+
+struct ModeCase {
+  int mode, level, result;
+  bool changes;
+};
+
+class PreviewModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(PreviewModes, ResultAndWhetherTheImageChanges) {
+  const ModeCase& c = GetParam();
+  Rgb img = randomImage(31, 20, 120);
+  const std::vector<std::uint8_t> before = img.bytes;
+  EXPECT_EQ(zv::rgbToYCbCrAutoLevel(img.bytes.data(), img.rowBytes, 11, 7, c.mode, c.level), c.result);
+  EXPECT_EQ(img.bytes != before, c.changes);
+  // Row padding is never written.
+  for (int y = 0; y < 7; ++y)
+    for (int i = 33; i < img.rowBytes; ++i) ASSERT_EQ(img.bytes[std::size_t(y) * img.rowBytes + i], 0xEE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewModes,
+                         ::testing::Values(ModeCase{-1, 128, 0, false}, ModeCase{5, 128, 0, false},
+                                           ModeCase{1000, 0, 0, false}, ModeCase{0, 1, 1, false},
+                                           ModeCase{0, 0, 1, false}, ModeCase{0, 200, 1, true},
+                                           ModeCase{1, 0, 1, true}, ModeCase{2, 0, 1, true},
+                                           ModeCase{3, 0, 1, true}, ModeCase{4, 30, 1, true}));
+
+TEST(PreviewModesValues, Mode0IsTheBrightening) {
+  Rgb a = randomImage(5, 0, 90), b = a;
+  ASSERT_EQ(zv::rgbToYCbCrAutoLevel(a.bytes.data(), a.rowBytes, 11, 7, 0, 150), 1);
+  ASSERT_EQ(zv::previewAutoLevel(b.bytes.data(), b.rowBytes, 11, 7, 150.0f), 1);
+  EXPECT_EQ(a.bytes, b.bytes);
+}
+
+TEST(PreviewModesValues, Mode1ShowsLumaInEveryChannel) {
+  Rgb img = randomImage(7);
+  const Rgb before = img;
+  ASSERT_EQ(zv::rgbToYCbCrAutoLevel(img.bytes.data(), img.rowBytes, 11, 7, 1, 0), 1);
+  Rgb orig = before;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x) {
+      const std::uint8_t yv = lumaOf(orig.at(x, y, 0), orig.at(x, y, 1), orig.at(x, y, 2));
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(img.at(x, y, c), yv) << x << "," << y;
+    }
+  // With a level above 1 the grey image is then brightened towards it.
+  Rgb bright = before, grey = img;
+  ASSERT_EQ(zv::rgbToYCbCrAutoLevel(bright.bytes.data(), bright.rowBytes, 11, 7, 1, 250), 1);
+  zv::previewAutoLevel(grey.bytes.data(), grey.rowBytes, 11, 7, 250.0f);
+  EXPECT_EQ(bright.bytes, grey.bytes);
+}
+
+TEST(PreviewModesValues, Mode3ShowsCbUnstretchedAtLevel0AndStretchedAbove1) {
+  Rgb img = randomImage(9);
+  const Rgb before = img;
+  ASSERT_EQ(zv::rgbToYCbCrAutoLevel(img.bytes.data(), img.rowBytes, 11, 7, 3, 0), 1);
+  std::vector<std::uint8_t> cb(11 * 7);
+  Rgb orig = before;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x) {
+      cb[std::size_t(y) * 11 + x] = cbOf(orig.at(x, y, 0), orig.at(x, y, 1), orig.at(x, y, 2));
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(img.at(x, y, c), cb[std::size_t(y) * 11 + x]) << x << "," << y;
+    }
+  Rgb stretched = before;
+  ASSERT_EQ(zv::rgbToYCbCrAutoLevel(stretched.bytes.data(), stretched.rowBytes, 11, 7, 3, 40), 1);
+  ASSERT_EQ(zv::chromaAutoGain(cb.data(), 11, IppiSize{11, 7}, 40), 1);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(stretched.at(x, y, c), cb[std::size_t(y) * 11 + x]);
+}
+
+// Mode 2 on a grey image: no chroma, Y set to 128, so every pixel is the grey of Y 128.
+TEST(PreviewModesValues, Mode2OnGreyGivesUniformMidGrey) {
+  Rgb img(11, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x)
+      for (int c = 0; c < 3; ++c) img.at(x, y, c) = std::uint8_t(x * 20 + y);
+  ASSERT_EQ(zv::rgbToYCbCrAutoLevel(img.bytes.data(), img.rowBytes, 11, 7, 2, 0), 1);
+  // 1.164 (128 - 16) = 130.4 -> 130 on every channel
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(img.at(x, y, c), 130) << x << "," << y;
+}
+
+// Mode 2 with a level: the colour differences grow around the mid grey.
+TEST(PreviewModesValues, Mode2StretchWidensChroma) {
+  Rgb img(11, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x) {
+      img.at(x, y, 0) = 140;
+      img.at(x, y, 1) = 128;
+      img.at(x, y, 2) = 128;
+    }
+  Rgb flat = img, stretched = img;
+  ASSERT_EQ(zv::rgbToYCbCrAutoLevel(flat.bytes.data(), flat.rowBytes, 11, 7, 2, 0), 1);
+  ASSERT_EQ(zv::rgbToYCbCrAutoLevel(stretched.bytes.data(), stretched.rowBytes, 11, 7, 2, 40), 1);
+  const int flatSpread = flat.at(0, 0, 0) - flat.at(0, 0, 1);
+  const int stretchedSpread = stretched.at(0, 0, 0) - stretched.at(0, 0, 1);
+  EXPECT_GT(flatSpread, 0);
+  EXPECT_GT(stretchedSpread, 2 * flatSpread);
+}
+
+class PreviewModesAllocation : public ::testing::TestWithParam<int> {};
+
+// Planes that cannot be had: 0, and the image as it was.
+TEST_P(PreviewModesAllocation, FailureLeavesImageUntouched) {
+  Rgb img = randomImage(3);
+  const std::vector<std::uint8_t> before = img.bytes;
+  zvIppFailAllocations(1);
+  const int result = zv::rgbToYCbCrAutoLevel(img.bytes.data(), img.rowBytes, 11, 7, GetParam(), 40);
+  zvIppFailAllocations(0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(img.bytes, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PreviewModesAllocation, ::testing::Values(1, 2, 3, 4));
+
+TEST(PreviewModesEdges, EmptyImage) {
+  std::uint8_t pixel[3] = {1, 2, 3};
+  EXPECT_EQ(zv::rgbToYCbCrAutoLevel(pixel, 3, 0, 1, 1, 40), 1);
+  EXPECT_EQ(zv::rgbToYCbCrAutoLevel(pixel, 3, 1, 0, 2, 40), 1);
+  EXPECT_EQ(zv::rgbToYCbCrAutoLevel(pixel, 3, 0, 0, 7, 40), 0);
+  EXPECT_EQ(pixel[0], 1);
+}
+
+}  // namespace
