@@ -10,6 +10,7 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "tools/host/filter_host.h"
+#include "tools/host/module_info.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: zvhost --plugin MODULE --in IMAGE [--out IMAGE] [options]\n"
                "  --about              call About only\n"
+               "  --info               print the module's property list only\n"
                "  --no-parameters      skip the Parameters selector (repeat the last filter)\n"
                "  --play FILE          play back a recorded descriptor\n"
                "  --dialog | --no-dialog  playback with or without the filter's dialog (default: with)\n"
@@ -37,6 +39,7 @@ void usage() {
 
 int main(int argc, char** argv) {
   std::string plugin, in, out, play, recordPath, iccPath, layerMaskPath, outLayerMaskPath;
+  bool infoOnly = false;
   bool aboutOnly = false, withParameters = true, dialog = true, noIcc = false, background = false;
   zvhost::FilterHost host;
   zvhost::HostSettings& s = host.settings();
@@ -53,6 +56,7 @@ int main(int argc, char** argv) {
     else if (a == "--in") in = next();
     else if (a == "--out") out = next();
     else if (a == "--about") aboutOnly = true;
+    else if (a == "--info") infoOnly = true;
     else if (a == "--no-parameters") withParameters = false;
     else if (a == "--play") play = next();
     else if (a == "--dialog") dialog = true;
@@ -79,11 +83,20 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (plugin.empty() || (!aboutOnly && in.empty())) {
+  if (plugin.empty() || (!aboutOnly && !infoOnly && in.empty())) {
     usage();
     return 2;
   }
   std::string error;
+  if (infoOnly) {
+    zvhost::ModuleProperties properties;
+    if (!zvhost::readModuleProperties(plugin, &properties, &error)) {
+      std::fprintf(stderr, "zvhost: %s\n", error.c_str());
+      return 2;
+    }
+    for (const auto& [key, value] : properties) std::printf("%s: %s\n", key.c_str(), value.c_str());
+    return 0;
+  }
   if (!host.loadModule(plugin, &error)) {
     std::fprintf(stderr, "zvhost: cannot load %s: %s\n", plugin.c_str(), error.c_str());
     return 2;
