@@ -10,7 +10,8 @@
 
 namespace zvhost {
 
-bool readModuleProperties(const std::string& path, ModuleProperties* properties, std::string* error) {
+bool readModuleSection(const std::string& path, const char* wanted, std::vector<std::uint8_t>* bytes,
+                       std::string* error) {
   std::vector<std::uint8_t> file;
   if (!readFileBytes(path, &file)) {
     *error = "cannot read " + path;
@@ -44,23 +45,34 @@ bool readModuleProperties(const std::string& path, ModuleProperties* properties,
     if (!sectionAt(i, &section) || section.sh_name >= names.sh_size) continue;
     const char* name = reinterpret_cast<const char*>(file.data() + names.sh_offset + section.sh_name);
     std::size_t room = names.sh_size - section.sh_name;
-    if (::strnlen(name, room) == room || std::strcmp(name, ".zvpipl") != 0) continue;
-    const char* text = reinterpret_cast<const char*>(file.data() + section.sh_offset);
-    std::string list(text, ::strnlen(text, section.sh_size));
-    properties->clear();
-    std::size_t start = 0;
-    while (start < list.size()) {
-      std::size_t end = list.find('\n', start);
-      if (end == std::string::npos) end = list.size();
-      std::string line = list.substr(start, end - start);
-      std::size_t colon = line.find(": ");
-      if (colon != std::string::npos) properties->emplace_back(line.substr(0, colon), line.substr(colon + 2));
-      start = end + 1;
-    }
+    if (::strnlen(name, room) == room || std::strcmp(name, wanted) != 0) continue;
+    bytes->assign(file.begin() + std::ptrdiff_t(section.sh_offset),
+                  file.begin() + std::ptrdiff_t(section.sh_offset + section.sh_size));
     return true;
   }
-  *error = "no property list in " + path;
+  *error = std::string("no ") + wanted + " section in " + path;
   return false;
+}
+
+bool readModuleProperties(const std::string& path, ModuleProperties* properties, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  if (!readModuleSection(path, ".zvpipl", &bytes, error)) {
+    if (error->rfind("no .zvpipl", 0) == 0) *error = "no property list in " + path;
+    return false;
+  }
+  std::string list(reinterpret_cast<const char*>(bytes.data()),
+                   ::strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  properties->clear();
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t end = list.find('\n', start);
+    if (end == std::string::npos) end = list.size();
+    std::string line = list.substr(start, end - start);
+    std::size_t colon = line.find(": ");
+    if (colon != std::string::npos) properties->emplace_back(line.substr(0, colon), line.substr(colon + 2));
+    start = end + 1;
+  }
+  return true;
 }
 
 }  // namespace zvhost

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin/params/param_sets.h"
+#include "plugin/params/terminology.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +24,7 @@ struct ModuleCase {
   const char* name;
   const char* event;
   int filterCases;
+  zv::Product product;
 };
 
 class ModuleProperties : public ::testing::TestWithParam<ModuleCase> {};
@@ -61,13 +65,22 @@ TEST_P(ModuleProperties, DescribeTheFilterForTheHost) {
   EXPECT_EQ(filterCases, c.filterCases);
 }
 
+TEST_P(ModuleProperties, CarryTheirOwnProductsTerminology) {
+  const ModuleCase& c = GetParam();
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(zvhost::readModuleSection(std::string(ZV_BIN_DIR) + "/" + c.module + ".8bf", ".zvaete", &bytes, &error))
+      << error;
+  EXPECT_EQ(bytes, zv::buildTerminology(zv::paramSet(c.product)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleProperties,
-                         ::testing::Values(ModuleCase{"zvbrivo4ps_x64", "Zelvo Brivo 4...", "qj20", 0},
-                                           ModuleCase{"zvplenio3ps_x64", "Zelvo Plenio 3...", "qj20", 0},
-                                           ModuleCase{"zvglemo3ps_x64", "Zelvo Glemo 3...", "qj20", 0},
-                                           ModuleCase{"zvhushel4ps_x64", "Zelvo Hushel 4...", "qj20", 0},
-                                           ModuleCase{"zvkoblet4ps_x64", "Zelvo Koblet 4...", "qj20", 0},
-                                           ModuleCase{"zvmatuk2ps_x64", "Zelvo Matuk 2...", "qj30", 7}));
+                         ::testing::Values(ModuleCase{"zvbrivo4ps_x64", "Zelvo Brivo 4...", "qj20", 0, zv::Product::Brivo},
+                                           ModuleCase{"zvplenio3ps_x64", "Zelvo Plenio 3...", "qj20", 0, zv::Product::Plenio},
+                                           ModuleCase{"zvglemo3ps_x64", "Zelvo Glemo 3...", "qj20", 0, zv::Product::Glemo},
+                                           ModuleCase{"zvhushel4ps_x64", "Zelvo Hushel 4...", "qj20", 0, zv::Product::Hushel},
+                                           ModuleCase{"zvkoblet4ps_x64", "Zelvo Koblet 4...", "qj20", 0, zv::Product::Koblet},
+                                           ModuleCase{"zvmatuk2ps_x64", "Zelvo Matuk 2...", "qj30", 7, zv::Product::Matuk}));
 
 TEST(ModulePropertiesAll, ScopesDifferBetweenProducts) {
   std::set<std::string> scopes;
