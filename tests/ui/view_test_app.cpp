@@ -1,4 +1,5 @@
-// The QApplication of the image view tests (offscreen platform) and mouse helpers.
+// The QApplication of the image view tests (offscreen platform, optionally with a
+// scaled screen) and mouse helpers.
 #include "view_test_app.h"
 
 #include <QApplication>
@@ -12,6 +13,10 @@ class QtEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
     if (!QApplication::instance()) {
+#ifdef ZV_VIEW_TEST_SCALE_FACTOR
+      // A scaled screen, as on a high-density display.
+      qputenv("QT_SCALE_FACTOR", ZV_VIEW_TEST_SCALE_FACTOR);
+#endif
       static int argc = 1;
       static char name[] = "zvui_view_tests";
       static char* argv[] = {name, nullptr};
