@@ -482,6 +482,34 @@ TEST(Paint, ImageAtItsOffsetSelectionOutlinedBackgroundElsewhere) {
   }
 }
 
+TEST(Resize, FitBeforeLayoutIsRedoneWhenTheViewGetsItsSize) {
+  QImage image = solidImage(2000, 1000, Qt::gray);
+  {
+    // A frame without size still gives a usable scale and no visible area.
+    QWidget holder;
+    ZvImage bare(&image, &holder);
+    bare.resize(0, 0);
+    ASSERT_EQ(bare.size(), QSize(0, 0));
+    bare.setScale(0);
+    EXPECT_GT(bare.scale(), 0.0);
+    EXPECT_TRUE(bare.getViewRect().isNull());
+    EXPECT_GE(ZvImage::decimationForScale(bare.scale()), 1);
+  }
+  ImageView container(&image);
+  ZvImage* view = container.imageView();
+  // The window zooms to fit right after construction, before any layout.
+  view->setScale(0);
+  EXPECT_LT(view->scale(), 0.345);
+  QSignalSpy spy(view, &ZvImage::viewRectChanged);
+  container.show();
+  ASSERT_EQ(view->size(), QSize(690, 520));
+  EXPECT_NEAR(view->scale(), 0.345, 1e-12);
+  EXPECT_EQ(view->offset(), QPoint(0, 87));
+  ASSERT_GE(spy.count(), 1);
+  EXPECT_EQ(spy.last().at(0).toRect(), QRect(QPoint(0, 0), QPoint(1997, 997)));
+  EXPECT_EQ(spy.last().at(1).toInt(), 2);
+}
+
 // --- container --------------------------------------------------------------------
 
 TEST(ImageViewContainer, HoldsTheNamedViewInAMarginlessLayout) {
