@@ -38,6 +38,16 @@ ZvImage::ZvImage(const QImage* image, QWidget* parent) : QFrame(parent), m_image
   setAutoFillBackground(true);
 }
 
+void ZvImage::setImage(const QImage* image) {
+  m_image = image;
+  m_selection = QRect();
+  const double fit = fitScale();
+  if (fit > m_scale)
+    setScale(fit);
+  clampOffsets();
+  update();
+}
+
 QRect ZvImage::imageRect() const {
   if (!m_image || m_image->isNull())
     return QRect();

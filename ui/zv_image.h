@@ -56,6 +56,8 @@ public:
   QPoint offset() const { return QPoint(m_offsetX, m_offsetY); }
   QRect selection() const { return m_selection; }
   const QImage* image() const { return m_image; }
+  // For an image data that replaces or releases its view image (null shows nothing).
+  void setImage(const QImage* image);
   QRect imageRect() const;
 
 signals:

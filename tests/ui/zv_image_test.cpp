@@ -510,6 +510,26 @@ TEST(Resize, FitBeforeLayoutIsRedoneWhenTheViewGetsItsSize) {
   EXPECT_EQ(spy.last().at(1).toInt(), 2);
 }
 
+TEST(SetImage, ReleasedImageShowsNothingAndANewOneIsFitted) {
+  QImage large = solidImage(2000, 1000, Qt::gray);
+  QImage small = solidImage(200, 100, Qt::red);
+  ZvImage view(&large);
+  view.resize(690, 520);
+  view.show();
+  view.setScale(0);
+  QSignalSpy spy(&view, &ZvImage::viewRectChanged);
+  view.setImage(nullptr);
+  EXPECT_TRUE(view.getViewRect().isNull());
+  ASSERT_GE(spy.count(), 1);
+  EXPECT_TRUE(spy.last().at(0).toRect().isNull());
+  const QImage shot = view.grab().toImage();  // paints the background only
+  EXPECT_EQ(shot.pixelColor(345, 260).rgb(), view.palette().color(QPalette::Light).rgb());
+  view.setImage(&small);
+  EXPECT_EQ(view.scale(), 1.0);
+  EXPECT_EQ(view.offset(), QPoint(245, 210));
+  EXPECT_EQ(view.getViewRect(), QRect(0, 0, 200, 100));
+}
+
 // --- container --------------------------------------------------------------------
 
 TEST(ImageViewContainer, HoldsTheNamedViewInAMarginlessLayout) {
