@@ -10,6 +10,7 @@
 #include "adjust_test_support.h"
 #include "zvenhlib/adjust/base_detail.h"
 #include "zvenhlib/adjust/curve_lookup.h"
+#include "platform/ipp/ipp_filters.h"
 #include "zvenhlib/grid/bilateral_grid.h"
 
 namespace {
@@ -247,4 +248,31 @@ TEST(ToneStageTest, TwoSmoothingPassesFromAThresholdOfOneTwentieth) {
     EXPECT_EQ(same, 0.0) << c.threshold;
     EXPECT_GT(diff, 1e-3) << c.threshold;
   }
+}
+
+TEST(ToneStageTest, MedianPrefilterOfALargePlaneMatchesOneWholePlaneMedian) {
+  // 700 x 420 runs the 16-bit round trip and the cross median in row bands; the
+  // reference runs them once over the whole plane, then the same smoothing.
+  std::mt19937 rng(23);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  const int w = 700, h = 420;
+  auto in = adjtest::makePlane(w, h, [&](int x, int y) { return (x / 50 + y / 30) % 2 ? 0.8f * u(rng) : u(rng); });
+  auto p = adjtest::copyPlane(*in);
+  ToneStage t = quietStage();
+  t.detailThreshold = 0.1f;
+  t.detailRadius = 16;
+  GIMG<float> d(w, h);
+  t.splitBaseDetail(*p, d);
+
+  GIMG<short> a(w, h), b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) a.row(y)[x] = b.row(y)[x] = short(std::lrint(in->row(y)[x] * 32767.0f));
+  ippiFilterMedianCross_16s_C1R(a.row(2) + 2, a.step, b.row(2) + 2, b.step, {w - 4, h - 4}, ippMskSize5x5);
+  auto ref = adjtest::makePlane(w, h, [&](int x, int y) { return float(b.row(y)[x]) * 3.05185094e-05f; });
+  zv::adjust::smoothBase(*ref, 16, 0.1f);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      ASSERT_EQ(p->row(y)[x], ref->row(y)[x]) << x << "," << y;
+      ASSERT_NEAR(d.row(y)[x], in->row(y)[x] - ref->row(y)[x], 1e-7f);
+    }
 }

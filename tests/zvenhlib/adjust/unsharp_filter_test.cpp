@@ -48,6 +48,7 @@ TEST(UnsharpKernelTest, KernelIsNormalisedAndSymmetric) {
 struct UnsharpCase {
   float amount, sigma;
   bool runs;
+  int w = 37, h = 23;
 };
 class UnsharpApplyTest : public ::testing::TestWithParam<UnsharpCase> {};
 
@@ -55,12 +56,12 @@ TEST_P(UnsharpApplyTest, PlaneBecomesBlurPlusScaledDifference) {
   const UnsharpCase c = GetParam();
   std::mt19937 rng(9);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  auto p = adjtest::makePlane(37, 23, [&](int, int) { return u(rng); });
+  auto p = adjtest::makePlane(c.w, c.h, [&](int, int) { return u(rng); });
   auto in = adjtest::copyPlane(*p);
   auto blur = referenceBlur(*in, c.sigma);
   ASSERT_EQ((UnsharpFilter{c.amount, c.sigma}.apply(*p)), 0);
-  for (int y = 0; y < 23; ++y)
-    for (int x = 0; x < 37; ++x) {
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
       const float b = blur->row(y)[x], v = in->row(y)[x];
       const float expected = c.runs ? b + (v - b) * c.amount : v;
       ASSERT_NEAR(p->row(y)[x], expected, 1e-5f) << x << "," << y;
@@ -72,4 +73,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnsharpApplyTest,
                                            UnsharpCase{2.0f, 1.2f, true},
                                            UnsharpCase{0.5f, 0.45f, true},   // the filter's own limit is 0.4
                                            UnsharpCase{2.0f, 0.4f, false},
-                                           UnsharpCase{1.0009f, 2.0f, false}));
+                                           UnsharpCase{1.0009f, 2.0f, false},
+                                           // large enough to run in row bands on several threads
+                                           UnsharpCase{3.0f, 1.5f, true, 640, 333}));
