@@ -34,7 +34,6 @@ bool BilateralGrid::freeAll() noexcept {
   previous_.free();
   bin_.reset();
   workA_.reset();
-  workB_.reset();
   geom_ = {};
   width_ = height_ = 0;
   return ok;
@@ -63,7 +62,6 @@ int BilateralGrid::setup(int w, int h, float rangeMin, float rangeMax, int spati
       if (keepPrevious) previous_.allocate(cells);
       bin_ = std::make_unique<GIMG<unsigned char>>(w, h);
       workA_ = std::make_unique<GIMG<float>>(w, h);
-      workB_ = std::make_unique<GIMG<float>>(w, h);
     } catch (...) {
       freeAll();
       throw;

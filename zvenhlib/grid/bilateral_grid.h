@@ -71,7 +71,7 @@ private:
   int s_ = 0;
   float r_ = 0.0f;
   std::unique_ptr<GIMG<unsigned char>> bin_;
-  std::unique_ptr<GIMG<float>> workA_, workB_;
+  std::unique_ptr<GIMG<float>> workA_;  // fractional value coordinates
   int keepPrevious_ = 0;
   int fresh_ = 1;
 };

@@ -99,7 +99,6 @@ bool RegionHistGrid::freeAll() noexcept {
   history_.free();
   bin_.reset();
   workA_.reset();
-  workB_.reset();
   geom_ = {};
   width_ = height_ = 0;
   return ok;
@@ -128,7 +127,6 @@ int RegionHistGrid::setup(int w, int h, float rangeMin, float rangeMax, int spat
       if (historyOn) history_.allocate(cells);
       bin_ = std::make_unique<GIMG<unsigned char>>(w, h);
       workA_ = std::make_unique<GIMG<float>>(w, h);
-      workB_ = std::make_unique<GIMG<float>>(w, h);
     } catch (...) {
       freeAll();
       throw;

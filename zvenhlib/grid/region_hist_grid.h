@@ -81,7 +81,7 @@ private:
   float bottom_ = 0.05f;
   float span_ = 0.95f;
   std::unique_ptr<GIMG<unsigned char>> bin_;
-  std::unique_ptr<GIMG<float>> workA_, workB_;
+  std::unique_ptr<GIMG<float>> workA_;  // fractional value coordinates
   int historyOn_ = 0;
   int firstRun_ = 1;
 };
