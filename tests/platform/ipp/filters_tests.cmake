@@ -8,5 +8,6 @@ zv_add_gtest(zvipp_filters_tests
     ${CMAKE_CURRENT_LIST_DIR}/filter_median_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filter_morphology_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pyramid_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/filter_reach_test.cpp
   LIBS zvipp_filters)
 target_include_directories(zvipp_filters_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
