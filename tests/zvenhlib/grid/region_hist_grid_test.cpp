@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "grid_test_support.h"
+#include "platform/ipp/ipp_core.h"
 #include "zvutils/engine_errors.h"
 
 using gridtest::makePlane;
@@ -254,4 +255,59 @@ TEST(RegionHistGridTest, OverwrittenGuardIsReportedOnRelease) {
     EXPECT_EQ(e, ERR_GUARD_BYTE);
   }
   EXPECT_FALSE(grid.isSetUp());
+}
+
+TEST(RegionHistGridTest, HistoryBlendsTheMappingOfEarlierRuns) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  auto a = makePlane(64, 48, [&](int x, int) { return x < 32 ? 0.2f + 0.2f * u(rng) : u(rng); });
+  auto b = makePlane(64, 48, [&](int, int y) { return y < 24 ? 0.6f + 0.3f * u(rng) : u(rng); });
+  auto run = [&](const GIMG<float>& plane, RegionHistGrid& g, float weight) {
+    auto p = gridtest::copyPlane(plane);
+    EXPECT_EQ(g.apply(*p, 1.0f, weight, 1.0f), 0);
+    return p;
+  };
+  auto fresh = [&](const GIMG<float>& plane) {
+    RegionHistGrid g;
+    EXPECT_EQ(g.setup(64, 48, 0.0f, 1.0f, 16, 0.01f, 0.0f, 1.0f, 0.0f, 0.5f, 0), 0);
+    return run(plane, g, 0.0f);
+  };
+  struct Case {
+    float weight;
+    bool sameAsFreshB;
+  } cases[] = {{0.0f, true}, {-1.0f, true}, {0.5f, false}, {1.0f, false}};
+  for (const Case& c : cases) {
+    RegionHistGrid g;
+    ASSERT_EQ(g.setup(64, 48, 0.0f, 1.0f, 16, 0.01f, 0.0f, 1.0f, 0.0f, 0.5f, 1), 0);
+    auto first = run(*a, g, c.weight);  // first run: no blending whatever the weight
+    EXPECT_EQ(gridtest::maxAbsDiff(*first, *fresh(*a)), 0.0);
+    auto second = run(*b, g, c.weight);
+    const double d = gridtest::maxAbsDiff(*second, *fresh(*b));
+    if (c.sameAsFreshB) {
+      EXPECT_LT(d, 1e-6) << c.weight;
+    } else {
+      EXPECT_GT(d, 0.01) << c.weight;
+    }
+  }
+  // Weight 1 keeps the first run's mapping: plane a again gives the first result.
+  RegionHistGrid g;
+  ASSERT_EQ(g.setup(64, 48, 0.0f, 1.0f, 16, 0.01f, 0.0f, 1.0f, 0.0f, 0.5f, 1), 0);
+  auto first = run(*a, g, 1.0f);
+  run(*b, g, 1.0f);
+  auto third = run(*a, g, 1.0f);
+  EXPECT_LT(gridtest::maxAbsDiff(*first, *third), 1e-6);
+}
+
+TEST(RegionHistGridTest, GridAllocationFailureThrowsOne) {
+  RegionHistGrid grid;
+  zvIppFailAllocations(1);
+  try {
+    grid.setup(64, 64, 0.0f, 1.0f, 8, 0.01f, 0.0f, 1.0f, 0.0f, 0.5f, 0);
+    FAIL() << "no exception";
+  } catch (int e) {
+    EXPECT_EQ(e, ERR_BAND_ALLOC);
+  }
+  zvIppFailAllocations(0);
+  EXPECT_FALSE(grid.isSetUp());
+  ASSERT_EQ(grid.setup(64, 64, 0.0f, 1.0f, 8, 0.01f, 0.0f, 1.0f, 0.0f, 0.5f, 0), 0);
 }
