@@ -32,6 +32,11 @@ ReachCase make(const std::string& name, int reach, Fn fn) {
           }};
 }
 
+const float k7f[7] = {0.05f, 0.1f, 0.2f, 0.3f, 0.2f, 0.1f, 0.05f};
+const Ipp32s k7i[7] = {1, 4, 9, 12, 9, 4, 1};
+const Ipp32s k49[49] = {1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5,
+                        1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4};
+
 std::vector<ReachCase> cases() {
   std::vector<ReachCase> out;
   for (int k : {3, 5, 7, 9, 11}) {
@@ -88,8 +93,6 @@ std::vector<ReachCase> cases() {
                                 return ippiFilterMedianHoriz_8u_C1R(s, ss, d, ds, roi, m);
                               }));
   }
-  static const float k7f[7] = {0.05f, 0.1f, 0.2f, 0.3f, 0.2f, 0.1f, 0.05f};
-  static const Ipp32s k7i[7] = {1, 4, 9, 12, 9, 4, 1};
   out.push_back(make<Ipp32f>("row32f_7", 3, [](auto s, int ss, auto d, int ds, IppiSize roi) {
     return ippiFilterRow_32f_C1R(s, ss, d, ds, roi, k7f, 7, 3);
   }));
@@ -102,8 +105,6 @@ std::vector<ReachCase> cases() {
   out.push_back(make<Ipp16s>("column16s_7", 3, [](auto s, int ss, auto d, int ds, IppiSize roi) {
     return ippiFilterColumn_16s_C1R(s, ss, d, ds, roi, k7i, 7, 3, 40);
   }));
-  static Ipp32s k49[49];
-  for (int i = 0; i < 49; ++i) k49[i] = 1 + i % 5;
   out.push_back(make<Ipp16s>("filter16s_7x7", 3, [](auto s, int ss, auto d, int ds, IppiSize roi) {
     return ippiFilter_16s_C1R(s, ss, d, ds, roi, k49, {7, 7}, {3, 3}, 1028);
   }));
