@@ -8,6 +8,7 @@
 
 #include "adjust_test_support.h"
 #include "zvenhlib/adjust/stage_parameters.h"
+#include "zvenhlib/adjust/unsharp_filter.h"
 
 using adjtest::Hls;
 
@@ -263,3 +264,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeChainTest,
                                            ChainCase{1, -1.0f, 0.0f, 0.5f, -1, -1},
                                            ChainCase{1, 0.5f, 0.6f, 1.0f, 0, 0},
                                            ChainCase{0, -0.5f, 1.0f, 2.0f, 0, +1}));
+
+TEST(HlsCoreTest, SharpenZeroTurnsTheLightnessIntoItsBlur) {
+  // Sharpen 0 at decimation 1: sigma 2.2 and amount 0, so the lightness becomes the 7-tap
+  // blur with sigma 2.2; hue and saturation stay.
+  auto t = adjtest::tileFromHls(40, 30, [](int x, int y) {
+    return Hls{0.6f, 0.2f + 0.6f * float((x / 3 + y / 5) % 2), 0.4f};
+  });
+  auto lightness = adjtest::makePlane(40, 30, [&](int x, int y) { return adjtest::hlsAt(*t, x, y).l; });
+  ASSERT_EQ((UnsharpFilter{0.0f, 2.2f}.apply(*lightness)), 0);
+  HlsCore core;
+  StageArguments a = neutralArguments();
+  a.sharpen = 0.0f;
+  zv::adjust::setStageParameters(core, 1, 0, a);
+  ASSERT_FLOAT_EQ(core.sharpenSigma, 2.2f);
+  core.process(*t);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const Hls o = adjtest::hlsAt(*t, x, y);
+      ASSERT_NEAR(o.l, lightness->row(y)[x], 3e-5f) << x << "," << y;
+      ASSERT_NEAR(o.h, 0.6f, 3e-5f);
+      ASSERT_NEAR(o.s, 0.4f, 3e-5f);
+    }
+}
