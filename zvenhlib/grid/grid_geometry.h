@@ -22,8 +22,9 @@ struct GridGeometry {
   // ceil(w / s) + 4, ceil(h / s) + 4, n + 4 with n = trunc((max - min) / r) (difference
   // in single precision, quotient in double), plus 1 when n * r, formed in single
   // precision, falls short of max - min. A bin width that would need more than 256 bins
-  // (including zero, negative or non-finite widths) is widened to the smallest one that
-  // fits, so the 8-bit value index can always address the grid.
+  // (zero and negative widths included) is widened to the smallest one that fits, so the
+  // 8-bit value index can always address the grid; a non-finite width is replaced by
+  // that smallest one as well.
   static GridGeometry make(int w, int h, float min, float max, int s, float r);
 
   std::size_t cells() const { return std::size_t(gw) * std::size_t(gh) * std::size_t(gd); }
