@@ -14,6 +14,8 @@ namespace {
 
 ZvTestEngineCall g_call{};
 int g_result = 1;
+int g_noiseResult = 1;
+float g_noiseFixed[6] = {0.5f, 0.01f, 0.0f, 0.5f, 0.0035f, 0.0f};
 
 inline unsigned char display16(unsigned short v) { return v < 32768 ? static_cast<unsigned char>(v >> 7) : 255; }
 
@@ -23,6 +25,15 @@ ZV_EXPORT const ZvTestEngineCall* zvTestEngineState() { return &g_call; }
 ZV_EXPORT void zvTestEngineReset(int result) {
   g_call = ZvTestEngineCall{};
   g_result = result;
+  g_noiseResult = 1;
+  const float fixed[6] = {0.5f, 0.01f, 0.0f, 0.5f, 0.0035f, 0.0f};
+  std::memcpy(g_noiseFixed, fixed, sizeof fixed);
+}
+// The noise estimate's next results: its return value and, when given, the six floats.
+ZV_EXPORT void zvTestEngineSetNoise(int result, const float* values) {
+  g_noiseResult = result;
+  if (values)
+    std::memcpy(g_noiseFixed, values, sizeof g_noiseFixed);
 }
 
 ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float a3, float a4, float a5, float a6, float a7, float a8, float a9,
@@ -37,6 +48,8 @@ ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float a3, float a4, float a5, fl
   g_call.restore = restore;
   g_call.jpeg = jpeg;
   g_call.useHushel = useHushel;
+  if (noise)
+    std::memcpy(g_call.noiseValues, noise, sizeof g_call.noiseValues);
   if (job->width < 1 || job->height < 1 || !job->src || !job->dst)
     return -3;
   const bool wide = job->type == PS_RGB16;
@@ -66,9 +79,29 @@ ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float a3, float a4, float a5, fl
 
 #ifndef ZV_TEST_ENGINE_NO_NOISE
 ZV_EXPORT int zvHushelEstNoise(const void* pixels, int type, int rowBytes, int width, int height, float* out) {
-  const float fixed[6] = {0.5f, 0.01f, 0.0f, 0.5f, 0.0035f, 0.0f};
-  std::memcpy(out, fixed, sizeof(fixed));
-  return 1;
+  ++g_call.noiseCalls;
+  g_call.noiseType = type;
+  g_call.noiseRowBytes = rowBytes;
+  g_call.noiseWidth = width;
+  g_call.noiseHeight = height;
+  const int rowSamples = width * 3;
+  unsigned long long sum = 0;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = static_cast<const unsigned char*>(pixels) + static_cast<std::ptrdiff_t>(y) * rowBytes;
+    for (int i = 0; i < rowSamples; ++i) {
+      if (type == PS_RGB16) {
+        unsigned short v;
+        std::memcpy(&v, row + 2 * i, 2);
+        sum += v;
+      } else {
+        sum += row[i];
+      }
+    }
+  }
+  g_call.noiseSampleSum = sum;
+  if (g_noiseResult == 1)
+    std::memcpy(out, g_noiseFixed, sizeof(g_noiseFixed));
+  return g_noiseResult;
 }
 #endif
 

@@ -17,4 +17,13 @@ struct ZvTestEngineCall {
   int lastSrcSize;
   int lastDstSize;
   int result;
+  // The noise array as the adjustment run received it, and the noise estimate's calls:
+  // type, row bytes, size and the sum of the samples it was given.
+  float noiseValues[6];
+  int noiseCalls;
+  int noiseType;
+  int noiseRowBytes;
+  int noiseWidth;
+  int noiseHeight;
+  unsigned long long noiseSampleSum;
 };

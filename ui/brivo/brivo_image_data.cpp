@@ -1,0 +1,170 @@
+// Adjustment image data: noise estimate, engine arguments, preview and final run.
+#include "ui/brivo/brivo_image_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "plugin/trace/zvtrace.h"
+#include "ui/brivo/brivo_param_map.h"
+#include "ui/zv_errors.h"
+#include "ui/zv_improc.h"
+
+namespace brivo {
+
+namespace {
+
+int hostBytesPerPixel(int pixelType) { return pixelType == PS_RGB16 ? 6 : 3; }
+
+// Row bytes of an engine buffer: a multiple of 16 with at least one spare byte.
+int engineRowBytes(int pixelType, int width) { return (hostBytesPerPixel(pixelType) * width / 16 + 1) * 16; }
+
+// A divisor from the record, never below its slider minimum (NaN included).
+double divisor(const Record& r, const char* code) {
+  const double v = r.value(code);
+  const double lowest = paramInfo(QLatin1String(code))->minimum;
+  return v >= lowest ? v : lowest;
+}
+
+}  // namespace
+
+EngineArgs engineArgs(const piParam* record, int longSide, int runKind) {
+  const Record r = Record::fromParams(record);
+  const double L = longSide;
+  auto f = [&r](const char* code) { return static_cast<float>(r.value(code)); };
+  // Divisions in double precision, then the float compared with 8.
+  const float exposureRegion = std::max(8.0f, static_cast<float>(L / divisor(r, "LAEQS")));
+  const float saturationRegion = std::max(8.0f, static_cast<float>(L / divisor(r, "SAEQS")));
+
+  EngineArgs a;
+  a.mode = static_cast<int>(r.value("MODE"));
+  const float values[17] = {f("LAEQ"),
+                            exposureRegion,
+                            f("LK"),
+                            f("LB"),
+                            f("LHT"),
+                            f("LSD"),
+                            f("DT"),
+                            f("DS"),
+                            static_cast<float>(1.0 / divisor(r, "DG")),
+                            f("DK"),
+                            f("DSP"),
+                            f("SAEQ"),
+                            saturationRegion,
+                            f("SK"),
+                            static_cast<float>(1.0 / divisor(r, "SB")),
+                            f("HUE"),
+                            runKind == ZvImageData::ReducedRun ? 0.0f : f("NT")};
+  std::memcpy(a.values, values, sizeof values);
+  a.restore = static_cast<float>(1.0 - r.value("NK"));
+  a.jpeg = 0.0f;  // the JPEG pre-pass is never requested
+  a.useHushel = runKind == ZvImageData::FullQuality ? static_cast<int>(r.value("NM")) : 0;
+  return a;
+}
+
+MyImageData::MyImageData(ZvOwner* owner) : ZvImageData(owner, kRecordSize) {}
+
+bool MyImageData::doPreProc() {
+  TraceText("ZQ-MyImageData::doPreProc()", "begin");
+  const int w3 = width() / 3;
+  const int h3 = height() / 3;
+  const int rowBytes = engineRowBytes(m_pixelType, w3);
+  // At least one row, so that the buffer has an address even for a tiny image.
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(rowBytes) * std::max(1, h3));
+  if (!getInRectData(imageRect(), 3, buffer.data(), rowBytes)) {
+    TraceText("ZB:DoPreProc() - getInRectData", "failure");
+    throw ZvTextError("getInRectData failure");
+  }
+  ZvImProc* holder = ZvImProc::instance();
+  TracePtr("ZB:DoPreProc() - zvHushelEstNoise", holder ? reinterpret_cast<const void*>(holder->zvHushelEstNoise)
+                                                       : nullptr);
+  int rc = -1;
+  if (holder && holder->zvHushelEstNoise) {
+    try {
+      rc = holder->zvHushelEstNoise(buffer.data(), m_pixelType, rowBytes, w3, h3, m_noise);
+    } catch (...) {
+      rc = -1000;  // an engine that lets an exception out has failed all the same
+    }
+  }
+  TraceInt("ZB:DoPreProc() - zvHushelEstNoise return:", rc);
+  if (rc != 1)
+    throw ZvTextError("zvEstNoise fails");
+  TraceText("ZQ-MyImageData::doPreProc()", "end");
+  return true;
+}
+
+int MyImageData::updateNoise(float out[6], float strength) const {
+  std::memcpy(out, m_noise, sizeof m_noise);
+  if (strength > 2.0f) {
+    const float t = (strength - 2.0f) * 0.5f;
+    const float k = (4.0f * t * t * t * t + t) * 0.01f;
+    out[1] += k;
+    out[4] += 0.35f * k;
+  }
+  TraceDouble("ZB: updateNoise()", strength);
+  return 1;
+}
+
+int MyImageData::procImData(const piParam* record, int pixelType, int width, int height, const void* src,
+                            int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
+                            int runKind) {
+  TraceText("ZQ-MyImageData::procImData()", "begin");
+  ZvImProc* holder = ZvImProc::instance();
+  if (!record || !holder || !holder->zvBrivoRgb4) {
+    TraceText("ZQ-MyImageData::procImData()", "no engine or record");
+    return -1;
+  }
+  const int longSide = std::max(this->width(), this->height());
+
+  PSJob job{};
+  job.type = pixelType;
+  job.src = const_cast<void*>(src);
+  job.srcRowBytes = srcRowBytes;
+  job.dst = dst;
+  job.dstRowBytes = dstRowBytes;
+  job.width = width;
+  job.height = height;
+  job.decimation = decimation;
+  job.alloc = memAllocProc;
+  job.free = memFreeProc;
+  job.progress = showProgress ? progressProc : nullptr;
+  job.user = progressUser(m_owner);
+
+  float noise[6];
+  updateNoise(noise, static_cast<float>(Record::fromParams(record).value("NT")));
+  const EngineArgs a = engineArgs(record, longSide, runKind);
+  const float* v = a.values;
+
+  TraceText("ZB: procInRect()-start dllproc", "start");
+  const int rc = holder->zvBrivoRgb4(&job, a.mode, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                                     v[11], v[12], v[13], v[14], v[15], v[16], noise, a.restore, a.jpeg, a.useHushel);
+  TraceInt("ZQ-MyImageData::procImData() - end, rc", rc);
+  return rc;
+}
+
+void MyImageData::doProc(const piParam* record) {
+  TraceText("ZQ-MyImageData::doProc()", "begin");
+  runPreview(record, "zvBrivoProc Error");
+  TraceText("ZQ-MyImageData::doProc()", "end");
+}
+
+void MyImageData::procWholeImage(const piParam* record, bool showProgress) {
+  TraceText("ZQ-MyImageData::procWholeImage()", "begin");
+  const int w = width();
+  const int h = height();
+  if (w < 1 || h < 1 || !m_hostPixels)
+    throw ZvTextError("getInRectData failure");
+  const int rowBytes = engineRowBytes(m_pixelType, w);
+  std::vector<unsigned char> in(static_cast<std::size_t>(rowBytes) * (h + 1));
+  if (!getInRectData(imageRect(), 1, in.data(), rowBytes))
+    throw ZvTextError("getInRectData failure");
+  const int rc = procImData(record, m_pixelType, w, h, in.data(), rowBytes, m_hostPixels, m_hostRowBytes, 1,
+                            showProgress, FullQuality);
+  // A cancelled or failed run leaves partly written pixels: never report it as done.
+  if (rc != 1)
+    throw ZvTextError("zvBrivoProc Error");
+  TraceText("ZQ-MyImageData::procWholeImage()", "end");
+}
+
+}  // namespace brivo

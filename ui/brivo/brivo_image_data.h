@@ -1,0 +1,55 @@
+// The adjustment product's image data: the noise estimate taken once at start, the
+// record turned into the engine's 23-argument adjustment call, the preview of the
+// processing region and the final run over the whole image.
+#pragma once
+
+#include "ui/zv_image_data.h"
+
+namespace brivo {
+
+// The arguments of one adjustment call after the job: mode, the seventeen floats in
+// call order (adaptive exposure .. noise strength), restore, JPEG strength and the
+// use-Hushel flag. The noise estimate is passed separately.
+struct EngineArgs {
+  int mode = 0;
+  float values[17] = {};
+  float restore = 0.0f;
+  float jpeg = 0.0f;
+  int useHushel = 0;
+};
+
+// Arguments from a record for an image whose long side is longSide, under a run kind
+// (ZvImageData::RunKind). Region counts and boosts below their slider minimum are
+// taken at the minimum, so that a zero from a preset or a host record never divides.
+EngineArgs engineArgs(const piParam* record, int longSide, int runKind);
+
+class MyImageData : public ZvImageData {
+  Q_OBJECT
+
+public:
+  explicit MyImageData(ZvOwner* owner);
+
+  // Estimates the noise on every third pixel of the whole image; throws
+  // "getInRectData failure" or "zvEstNoise fails".
+  bool doPreProc() override;
+  // Preview of the processing region; throws "getInRectData failure" or
+  // "zvBrivoProc Error".
+  void doProc(const piParam* record) override;
+  // One engine run; returns the engine's result (-1 without an engine or record).
+  int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,
+                 void* dst, int dstRowBytes, int decimation, bool showProgress, int runKind) override;
+
+  // The whole image at full resolution into the host pixels (the result handed back
+  // to the host). Any engine result other than 1 throws "zvBrivoProc Error": the
+  // pixels may then be partly written and must not be handed back.
+  void procWholeImage(const piParam* record, bool showProgress);
+
+  // The noise estimate raised for a suppression strength above 2; returns 1.
+  int updateNoise(float out[6], float strength) const;
+  const float* noiseEstimate() const { return m_noise; }
+
+private:
+  float m_noise[6] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+};
+
+}  // namespace brivo

@@ -1,0 +1,265 @@
+// Parameter panel of the adjustment product: sections, controls, settings and the
+// operations between sliders, parameter map and record.
+#include "ui/brivo/brivo_param_panel.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "plugin/trace/zvtrace.h"
+#include "ui/zv_header_button.h"
+#include "ui/zv_slider.h"
+
+namespace brivo {
+
+namespace {
+
+// The texts belong to the main window's translation context.
+QString trw(const char* text) { return QCoreApplication::translate("MyMainWindow", text); }
+
+constexpr const char* kSectionKeys[kSectionCount] = {"exposureSliders", "detailsSliders", "colorSliders",
+                                                      "noiseSliders"};
+constexpr bool kSectionDefaults[kSectionCount] = {true, false, false, false};
+
+constexpr int kSectionWidth = 205;
+constexpr const char* kHeaderToolTip = "Click to expand/collapse the parameter view under the header.";
+constexpr const char* kWarningText = "Preview must be greater than 50% !";
+
+QFont pointFont(const QWidget* w, int points) {
+  QFont f = w->font();
+  f.setPointSize(points);
+  return f;
+}
+
+}  // namespace
+
+ParamPanel::ParamPanel(QWidget* parent) : QWidget(parent), m_seed(timeOfDaySeed) {
+  setObjectName(QStringLiteral("paramPanel"));
+  setupParamPanel();
+  mapToParams();
+  updateSliders();
+}
+
+QFrame* ParamPanel::makeSection(Section s, const char* headerText, int topMargin, int spacing) {
+  auto* header = new ZvHeaderButton(this);
+  header->setText(trw(headerText));
+  header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  header->setArrowType(Qt::RightArrow);
+  header->setFont(pointFont(header, 9));
+  header->setIconSize(QSize(10, 10));
+  header->setFixedSize(kSectionWidth, 28);
+  header->setCheckable(true);
+  header->setChecked(false);
+  header->setToolTip(trw(kHeaderToolTip));
+
+  auto* frame = new QFrame(this);
+  frame->setFixedWidth(kSectionWidth);
+  frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  frame->setBackgroundRole(QPalette::Light);
+  frame->setAutoFillBackground(true);
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(7, topMargin, 7, 14);
+  layout->setSpacing(spacing);
+  header->attachSection(frame);  // hidden until the header is checked
+
+  m_headers[static_cast<std::size_t>(s)] = header;
+  m_sections[static_cast<std::size_t>(s)] = frame;
+  return frame;
+}
+
+void ParamPanel::setupParamPanel() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+
+  struct SectionSpec {
+    Section section;
+    const char* header;
+    int topMargin;
+    int spacing;
+  };
+  const SectionSpec specs[kSectionCount] = {{Section::Exposure, "&Exposure", 14, 2},
+                                            {Section::Details, "&Details", 14, 4},
+                                            {Section::Color, "&Color", 14, 2},
+                                            {Section::Noise, "&Noise", 7, 8}};
+  for (const SectionSpec& spec : specs) {
+    QFrame* frame = makeSection(spec.section, spec.header, spec.topMargin, spec.spacing);
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+
+    if (spec.section == Section::Noise) {
+      auto* row = new QHBoxLayout;
+      m_warningIcon = new QToolButton(frame);
+      m_warningIcon->setAutoRaise(true);
+      m_warningIcon->setFixedSize(30, 15);
+      m_warningIcon->setIcon(QIcon(QStringLiteral(":/resources/warning.png")));
+      m_warningIcon->setToolTip(trw(kWarningText));
+      m_warningLabel = new QLabel(trw(kWarningText), frame);
+      m_warningLabel->setFont(pointFont(m_warningLabel, 7));
+      row->addWidget(m_warningIcon);
+      row->addWidget(m_warningLabel);
+      row->addStretch();
+      layout->addLayout(row);
+    }
+
+    for (const ParamInfo& p : params()) {
+      if (p.section != spec.section)
+        continue;
+      if (p.isInt) {
+        auto* box = new QCheckBox(trw(p.label), frame);
+        box->setFont(pointFont(box, 9));
+        if (*p.toolTip)
+          box->setToolTip(trw(p.toolTip));
+        if (p.slot == 0) {
+          m_modeCheck = box;
+          connect(box, &QCheckBox::clicked, this, &ParamPanel::doMODEchkChange);
+        } else {
+          m_hushelCheck = box;
+          connect(box, &QCheckBox::clicked, this, &ParamPanel::doNMchkChange);
+        }
+        continue;  // placed after the section's sliders
+      }
+      auto* slider = new ZvSlider(frame, trw(p.label), QLatin1String(p.code), p.minimum, p.maximum, p.defaultValue,
+                                  QLatin1String(p.format), false);
+      slider->setToolTip(trw(p.toolTip));
+      connect(slider, &ZvSlider::sliderChanged, this, &ParamPanel::doSliderChange);
+      m_sliders[static_cast<std::size_t>(p.slot)] = slider;
+      layout->addWidget(slider);
+    }
+    if (spec.section == Section::Details)
+      layout->addWidget(m_modeCheck);
+    if (spec.section == Section::Noise)
+      layout->addWidget(m_hushelCheck);
+
+    column->addWidget(header(spec.section));
+    column->addWidget(frame);
+  }
+  column->addStretch();
+  setPreviewScale(1.0);
+}
+
+void ParamPanel::restoreSettings(QSettings& settings, QWidget* window) {
+  if (window && settings.contains(QStringLiteral("geometry")))
+    window->restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+  for (int i = 0; i < kSectionCount; ++i) {
+    const bool expanded = settings.value(QLatin1String(kSectionKeys[i]), kSectionDefaults[i]).toBool();
+    ZvHeaderButton* h = m_headers[static_cast<std::size_t>(i)];
+    // A click checks the header, shows the frame and turns the arrow.
+    if (expanded && !h->isChecked())
+      h->click();
+  }
+}
+
+void ParamPanel::saveSettings(QSettings& settings, const QWidget* window) const {
+  if (window)
+    settings.setValue(QStringLiteral("geometry"), window->saveGeometry());
+  for (int i = 0; i < kSectionCount; ++i)
+    settings.setValue(QLatin1String(kSectionKeys[i]), m_headers[static_cast<std::size_t>(i)]->isChecked());
+}
+
+void ParamPanel::mapToParams() { m_map.toRecord(m_record.params()); }
+
+void ParamPanel::setDefaultParams() {
+  m_map.setDefaults();
+  mapToParams();
+  emit requestUndoRedo(1);
+}
+
+void ParamPanel::initParams(const piParam* record) {
+  setParams(record);
+  emit requestUndoRedo(1);
+}
+
+void ParamPanel::setParams(const piParam* record) {
+  if (!record)
+    return;
+  // The integer slots' upper bytes stay as received.
+  m_record = Record::fromParams(record);
+  m_map.fromRecord(record);
+  mapToParams();
+  updateSliders();
+}
+
+void ParamPanel::updateSliders() {
+  auto setSection = [this](Section s) {
+    for (const ParamInfo& p : params())
+      if (p.section == s && !p.isInt)
+        m_sliders[static_cast<std::size_t>(p.slot)]->setDoubleValue(m_map.value(QLatin1String(p.code)));
+  };
+  // Setting a check state emits no clicked().
+  setSection(Section::Exposure);
+  setSection(Section::Details);
+  m_modeCheck->setChecked(m_map.value(QStringLiteral("MODE")) != 0.0);
+  setSection(Section::Color);
+  setSection(Section::Noise);
+  m_hushelCheck->setChecked(m_map.value(QStringLiteral("NM")) != 0.0);
+}
+
+void ParamPanel::setPreviewScale(double scale) {
+  const bool usable = scale > 0.5;
+  slider(QStringLiteral("NT"))->setEnabled(usable);
+  slider(QStringLiteral("NK"))->setEnabled(usable);
+  m_warningIcon->setVisible(!usable);
+  m_warningLabel->setVisible(!usable);
+}
+
+ZvSlider* ParamPanel::slider(const QString& code) const {
+  const ParamInfo* info = paramInfo(code);
+  return info ? m_sliders[static_cast<std::size_t>(info->slot)] : nullptr;
+}
+
+void ParamPanel::publish() {
+  emit paramsChanged(record());
+  emit requestUndoRedo(1);
+  if (m_viewMode && m_viewMode() == 0)
+    emit previewClickRequested();
+}
+
+void ParamPanel::doSliderChange(ZvSlider* changed) {
+  TraceText("ZQ-MainWindow::doSliderChange()", "begin");
+  if (changed && paramInfo(changed->name())) {
+    m_map.setValue(changed->name(), changed->value());
+    mapToParams();
+    publish();
+  }
+  TraceText("ZQ-MainWindow::doSliderChange()", "end");
+}
+
+void ParamPanel::doMODEchkChange(bool checked) {
+  m_map.setValue(QStringLiteral("MODE"), checked ? 1.0 : 0.0);
+  mapToParams();
+  publish();
+}
+
+void ParamPanel::doNMchkChange(bool checked) {
+  m_map.setValue(QStringLiteral("NM"), checked ? 1.0 : 0.0);
+  mapToParams();
+  publish();
+}
+
+void ParamPanel::doResetAll() {
+  TraceText("ZQ-MainWindow::doResetAll()", "begin");
+  // The history push comes first, so the pushed record already holds the defaults.
+  setDefaultParams();
+  updateSliders();
+  emit paramsChanged(record());
+  if (m_viewMode && m_viewMode() == 0)
+    emit previewClickRequested();
+  TraceText("ZQ-MainWindow::doResetAll()", "end");
+}
+
+void ParamPanel::doRandParams() {
+  TraceText("ZQ-MainWindow::doRandParams()", "begin");
+  Record copy = m_record;
+  makeRandomParams(copy.params(), m_seed ? m_seed() : timeOfDaySeed());
+  setParams(copy.params());
+  publish();
+  TraceText("ZQ-MainWindow::doRandParams()", "end");
+}
+
+}  // namespace brivo
