@@ -176,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                  400.0f, 400.0f, 4.0f, 4.0f, 0.25f, 0.0f, 0},
         ArgsCase{"negativeDivisorsTakenAtTheirMinimum", 400, 100, {{"LAEQS", -5}, {"DG", -1}}, 1, 400.0f, 400.0f, 4.0f,
                  1.0f, 0.25f, 0.0f, 0},
+        ArgsCase{"notANumberDivisorsTakenAtTheirMinimum", 400, 100, {{"SAEQS", NAN}, {"SB", NAN}}, 1, 100.0f, 400.0f,
+                 1.0f, 4.0f, 0.25f, 0.0f, 0},
         ArgsCase{"valuesAboveTheSliderPassUnchanged", 400, 100, {{"LAEQS", 60}, {"DG", 8}}, 1, 8.0f, 400.0f, 0.125f,
                  1.0f, 0.25f, 0.0f, 0}),
     [](const auto& info) { return std::string(info.param.label); });

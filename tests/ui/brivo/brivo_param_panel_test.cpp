@@ -183,6 +183,56 @@ TEST(PanelSlider, RegionsSixtyStaysInTheRecordUntilTheSliderMoves) {
   EXPECT_DOUBLE_EQ(Record::fromParams(panel.record()).value("LAEQS"), 50.0);
 }
 
+struct ToolTipCase {
+  const char* control;  // a code, "header" or "warning"
+  const char* text;
+};
+
+class PanelToolTips : public ::testing::TestWithParam<ToolTipCase> {};
+
+TEST_P(PanelToolTips, ExactTexts) {
+  const ToolTipCase& c = GetParam();
+  ParamPanel panel;
+  const std::string control = c.control;
+  QString tip;
+  if (control == "header")
+    tip = panel.header(Section::Color)->toolTip();
+  else if (control == "warning")
+    tip = panel.warningIcon()->toolTip();
+  else if (control == "NM")
+    tip = panel.hushelCheckBox()->toolTip();
+  else if (control == "MODE")
+    tip = panel.modeCheckBox()->toolTip();
+  else
+    tip = panel.slider(c.control)->toolTip();
+  EXPECT_EQ(tip, QString::fromLatin1(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Some, PanelToolTips,
+    ::testing::Values(
+        ToolTipCase{"LAEQS", "The number of regions to divide the image into for Adaptive Exposure processing. \nThe "
+                             "larger this number is, the more localized detail you'll get."},
+        ToolTipCase{"DSP", "Sharpening control. Use it to reduce image blur."},
+        ToolTipCase{"HUE", "Minor hue correction control."},
+        ToolTipCase{"NK", "The degree of noise suppression. \nA higher setting applies higher suppression to image "
+                          "noise."},
+        ToolTipCase{"NM", "Use high-quality but slow Zelvo Hushel technology."}, ToolTipCase{"MODE", ""},
+        ToolTipCase{"header", "Click to expand/collapse the parameter view under the header."},
+        ToolTipCase{"warning", "Preview must be greater than 50% !"}));
+
+TEST(PanelLabels, CheckBoxTextsAndSliderLabels) {
+  ParamPanel panel;
+  EXPECT_EQ(panel.modeCheckBox()->text(), "Process details independent \nof exposure");
+  EXPECT_EQ(panel.hushelCheckBox()->text(), "Use Zelvo Hushel");
+  EXPECT_EQ(panel.slider("SAEQ")->label()->text(), "Adaptive Satuation");
+  EXPECT_EQ(panel.slider("SAEQS")->label()->text(), "Regions");
+  EXPECT_EQ(panel.slider("NT")->label()->text(), "Suppression");
+  EXPECT_EQ(panel.modeCheckBox()->font().pointSize(), 9);
+  EXPECT_EQ(panel.warningLabel()->font().pointSize(), 7);
+  EXPECT_EQ(panel.warningIcon()->size(), QSize(30, 15));
+}
+
 // ---- check boxes -------------------------------------------------------------------
 
 struct CheckCase {
