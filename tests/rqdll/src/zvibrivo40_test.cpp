@@ -140,3 +140,22 @@ TEST_F(Zvibrivo40, AutoLevelAndPlaneExports) {
 }
 
 }  // namespace
+
+namespace {
+
+// After its last handle is closed the library stays mapped: its OpenMP workers, started
+// by a parallel export, must never find their code gone.
+TEST(Zvibrivo40Unload, StaysMappedAfterTheLastClose) {
+  void* handle = dlopen(ZV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto plain = reinterpret_cast<int (*)(const PSImage*, unsigned char*, int, int, int, float)>(
+      dlsym(handle, "PSImage2QImage"));
+  ASSERT_NE(plain, nullptr);
+  std::vector<unsigned char> rgb(256 * 3 * 64, 7), shown(256 * 4 * 64);
+  PSImage img{PS_RGB8, 0, rgb.data(), 256 * 3, 256, 64, 0};
+  ASSERT_EQ(plain(&img, shown.data(), 256 * 4, 256, 64, 1.0f), 1);
+  dlclose(handle);
+  EXPECT_NE(dlopen(ZV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+}  // namespace
