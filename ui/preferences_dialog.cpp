@@ -1,0 +1,86 @@
+// Preferences dialog: two groups of radio buttons loaded from and stored into the
+// program's settings; Cancel writes nothing.
+#include "ui/preferences_dialog.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+ZvPreferencesDialog::ZvPreferencesDialog() : QDialog(nullptr) {
+  setObjectName(QStringLiteral("ZvPreferencesDialog"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setModal(true);
+
+  auto* layout = new QVBoxLayout(this);
+  m_fillBox = new QGroupBox(this);
+  auto* fillLayout = new QVBoxLayout(m_fillBox);
+  m_fillGroup = new QButtonGroup(this);
+  m_fillGroup->setExclusive(true);
+  for (int id = 0; id < 4; ++id) {
+    m_fill[id] = new QRadioButton(m_fillBox);
+    fillLayout->addWidget(m_fill[id]);
+    m_fillGroup->addButton(m_fill[id], id);
+  }
+  layout->addWidget(m_fillBox);
+
+  m_modeBox = new QGroupBox(this);
+  auto* modeLayout = new QVBoxLayout(m_modeBox);
+  m_quick = new QRadioButton(m_modeBox);
+  m_highQuality = new QRadioButton(m_modeBox);
+  modeLayout->addWidget(m_quick);
+  modeLayout->addWidget(m_highQuality);
+  layout->addWidget(m_modeBox);
+
+  m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+  layout->addWidget(m_buttons);
+  connect(m_buttons, &QDialogButtonBox::accepted, this, &ZvPreferencesDialog::okClicked);
+  connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  retranslateUi();
+  loadSettings();
+}
+
+QRadioButton* ZvPreferencesDialog::fillButton(int id) const { return id >= 0 && id < 4 ? m_fill[id] : nullptr; }
+
+void ZvPreferencesDialog::retranslateUi() {
+  setWindowTitle(tr("Preferences"));
+  m_fillBox->setTitle(tr("Initial Fill"));
+  m_fill[0]->setText(tr("Use Input"));
+  m_fill[1]->setText(tr("Set to KEEP"));
+  m_fill[2]->setText(tr("Set to CUT"));
+  m_fill[3]->setText(tr("Set to COMPUTE"));
+  m_modeBox->setTitle(tr("Compute Mode (affects only large images)"));
+  m_quick->setText(tr("Quick one-pass"));
+  m_highQuality->setText(tr("High quality (slow)"));
+}
+
+void ZvPreferencesDialog::loadSettings() {
+  QSettings settings;
+  const int fill = settings.value(QLatin1String(kInitialTrimapKey), 1).toInt();
+  // An exclusive group keeps one button checked; lift that to show "none" for values
+  // that name no choice.
+  m_fillGroup->setExclusive(false);
+  for (int id = 0; id < 4; ++id)
+    m_fill[id]->setChecked(id == fill);
+  m_fillGroup->setExclusive(true);
+  const int mode = settings.value(QLatin1String(kComputeModeKey), 0).toInt();
+  (mode == 1 ? m_highQuality : m_quick)->setChecked(true);
+}
+
+void ZvPreferencesDialog::okClicked() {
+  QSettings settings;
+  settings.setValue(QLatin1String(kInitialTrimapKey), m_fillGroup->checkedId());
+  settings.setValue(QLatin1String(kComputeModeKey), m_highQuality->isChecked() ? 1 : 0);
+  settings.sync();
+  accept();
+}
+
+void ZvPreferencesDialog::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange)
+    retranslateUi();
+  QDialog::changeEvent(event);
+}

@@ -1,0 +1,45 @@
+// The framework's preferences dialog: how the mask map starts out ("INITIAL_TRIMAP")
+// and how masks are computed on large images ("COMPUTE_MODE"), kept in the program's
+// settings (organisation and application name of the running program).
+#pragma once
+
+#include <QDialog>
+
+class QButtonGroup;
+class QDialogButtonBox;
+class QGroupBox;
+class QRadioButton;
+
+class ZvPreferencesDialog : public QDialog {
+  Q_OBJECT
+
+public:
+  static constexpr const char* kInitialTrimapKey = "INITIAL_TRIMAP";
+  static constexpr const char* kComputeModeKey = "COMPUTE_MODE";
+
+  ZvPreferencesDialog();
+
+  QButtonGroup* initialFillGroup() const { return m_fillGroup; }
+  QRadioButton* fillButton(int id) const;
+  QRadioButton* quickButton() const { return m_quick; }
+  QRadioButton* highQualityButton() const { return m_highQuality; }
+  QDialogButtonBox* buttonBox() const { return m_buttons; }
+
+public slots:
+  void okClicked();
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void retranslateUi();
+  void loadSettings();
+
+  QGroupBox* m_fillBox = nullptr;
+  QGroupBox* m_modeBox = nullptr;
+  QButtonGroup* m_fillGroup = nullptr;
+  QRadioButton* m_fill[4] = {};
+  QRadioButton* m_quick = nullptr;
+  QRadioButton* m_highQuality = nullptr;
+  QDialogButtonBox* m_buttons = nullptr;
+};

@@ -1,0 +1,197 @@
+// The preset file reader (every format generation) and writer (current format).
+#include "ui/preset_file.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QSaveFile>
+
+#include "plugin/registry/cregistry.h"
+#include "ui/zv_dialogs.h"
+
+namespace {
+
+bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+
+bool isNameChar(QChar c) {
+  return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
+         c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining;
+}
+
+}  // namespace
+
+int presetFormatOf(QStringView version) {
+  if (version.isEmpty())
+    return 0;
+  const QChar c = version.front();
+  return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? c.unicode() - '0' : 0;
+}
+
+QString presetElementName(const QString& name) {
+  QString out = name;
+  out.replace(QLatin1Char(' '), QLatin1Char('_'));
+  for (QChar& c : out)
+    if (!isNameChar(c) || c.isSurrogate())
+      c = QLatin1Char('_');
+  if (out.isEmpty() || !isNameStart(out.front()))
+    out.prepend(QLatin1Char('_'));
+  return out;
+}
+
+QString presetsFolderFor(const QString& installFolder) {
+  QString folder = installFolder + QStringLiteral("Presets");
+  folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return folder;
+}
+
+bool presetsFolderFromRegistry(const char* installKey, QString* folder) {
+  CRegistry reg;
+  const bool opened = reg.Open(installKey, HKEY_LOCAL_MACHINE, KEY_QUERY_VALUE);
+  const QString install = opened ? QString::fromUtf8(reg.GetEntry("").AsString()) : QString();
+  if (folder)
+    *folder = presetsFolderFor(install);
+  return opened;
+}
+
+void presetErrorLine(const QString& line) {
+  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+PresetReader::PresetReader(std::shared_ptr<const PresetSchema> schema, QListWidget* list, ZvPresets* panel)
+    : m_schema(std::move(schema)), m_list(list), m_panel(panel) {}
+
+int PresetReader::readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    presetErrorLine(QStringLiteral("Error: Cannot read file %1: %2").arg(path, file.errorString()));
+    return 0;
+  }
+  // Items of this file are taken back on failure, so that a broken file adds nothing
+  // half-read (a preset without its parameters would apply an all-zero record).
+  const int firstRow = m_list ? m_list->count() : 0;
+  auto dropAdded = [&] {
+    if (!m_list)
+      return;
+    while (m_list->count() > firstRow)
+      delete m_list->takeItem(m_list->count() - 1);
+  };
+
+  m_xml.setDevice(&file);
+  int count = 0;
+  bool refused = false;
+  while (!m_xml.atEnd()) {
+    m_xml.readNext();
+    if (!m_xml.isStartElement() || m_xml.name() != m_schema->productElement)
+      continue;
+    const int format = presetFormatOf(m_xml.attributes().value(QLatin1String("Version")));
+    if (format <= 0) {
+      zvui::BoxRequest box;
+      box.kind = zvui::BoxKind::Information;
+      box.text = QCoreApplication::translate("ZvPresets", "<p>Cannot import preset. \nThe preset format is not compatible with the plug-in.");
+      zvui::showBox(box);
+      refused = true;
+      break;
+    }
+    count += readPresets(path, format);
+    if (format > 3)
+      m_xml.readNext();
+  }
+  const bool parseError = !refused && m_xml.hasError();
+  const QString parseText = m_xml.errorString();
+  m_xml.setDevice(nullptr);
+  const bool deviceError = file.error() != QFileDevice::NoError;
+  const QString deviceText = file.errorString();
+  file.close();
+  if (parseError)
+    presetErrorLine(QStringLiteral("Error: Failed to parse file %1: %2").arg(path, parseText));
+  else if (deviceError)
+    presetErrorLine(QStringLiteral("Error: Cannot read file %1: %2").arg(path, deviceText));
+  if (refused || parseError || deviceError) {
+    dropAdded();
+    return 0;
+  }
+  return count;
+}
+
+int PresetReader::readPresets(const QString& path, int version) {
+  int count = 0;
+  for (;;) {
+    m_xml.readNext();
+    if (m_xml.atEnd())
+      break;
+    if (!m_xml.isStartElement())
+      continue;
+    auto* item = new PresetItem(m_schema, m_list);
+    if (version > 3) {
+      item->readAttributes(m_xml.attributes());
+      item->setText(item->NAME);
+      readParametersElement(item);
+    } else {
+      QString name = m_xml.name().toString();
+      name.replace(QLatin1Char('_'), QLatin1Char(' '));
+      item->NAME = name;
+      item->setText(name);
+      if (version == 3)
+        item->readAttributesV3(m_xml.attributes());
+      else
+        item->readAttributesV2(m_xml.attributes());
+    }
+    item->format = version;
+    item->filePath = path;
+    if (!m_list)
+      delete item;  // nobody to hold it: counted only
+    ++count;
+  }
+  return count;
+}
+
+void PresetReader::readParametersElement(PresetItem* item) {
+  for (;;) {
+    m_xml.readNext();
+    if (m_xml.atEnd())
+      break;
+    if (m_xml.isStartElement() && m_xml.name() == QLatin1String("Parameters"))
+      item->readParameters(m_xml.attributes());
+  }
+}
+
+PresetWriter::PresetWriter(ZvPresets* panel) : m_panel(panel) {}
+
+bool PresetWriter::writeFile(const QString& path, const PresetItem& item) {
+  // Written beside the target and renamed over it at the end: a failed write never
+  // leaves a damaged preset in place of a good one.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    presetErrorLine(QStringLiteral("Error: Cannot write file %1: %2").arg(path, file.errorString()));
+    return false;
+  }
+  m_xml.setDevice(&file);
+  m_xml.setAutoFormatting(true);
+  m_xml.setAutoFormattingIndent(4);
+  m_xml.writeStartDocument();
+  m_xml.writeStartElement(QStringLiteral("root"));
+  m_xml.writeStartElement(QStringLiteral("ZelvoLabs"));
+  writePreset(item);
+  m_xml.writeEndDocument();
+  const bool xmlError = m_xml.hasError();
+  m_xml.setDevice(nullptr);
+  if (xmlError || file.error() != QFileDevice::NoError || !file.commit()) {
+    presetErrorLine(QStringLiteral("Error: Cannot write file %1: %2").arg(path, file.errorString()));
+    return false;
+  }
+  return true;
+}
+
+void PresetWriter::writePreset(const PresetItem& item) {
+  const PresetSchema& schema = item.schema();
+  m_xml.writeStartElement(schema.productElement);
+  m_xml.writeAttribute(QStringLiteral("Version"), schema.versionText);
+  m_xml.writeStartElement(presetElementName(item.NAME));
+  item.writeAttributes(m_xml);
+  item.writeParameters(m_xml);
+  m_xml.writeEndElement();
+  m_xml.writeEndElement();
+}

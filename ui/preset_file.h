@@ -1,0 +1,62 @@
+// Reading and writing preset files (".zpp", XML): root / ZelvoLabs / product element
+// with its "Version" / preset element / "Parameters". Every format generation is read
+// (chosen by the first character of "Version"); the current one is written. File
+// errors go as one line to standard error.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include "ui/preset_item.h"
+
+class QListWidget;
+class ZvPresets;
+
+// Format generation of a "Version" text: its first character as a digit, else 0.
+int presetFormatOf(QStringView version);
+// The preset element's name: NAME with each space made "_", then made a valid XML
+// name (other characters that a name cannot hold become "_", and "_" goes in front
+// when the first cannot start one). Names that are already valid stay unchanged.
+QString presetElementName(const QString& name);
+// The presets folder: the install folder directly followed by "Presets", with every
+// backslash turned into a slash.
+QString presetsFolderFor(const QString& installFolder);
+// Reads the install folder from the default value of installKey under the machine
+// root. False when the key cannot be opened; folder is then "Presets" alone.
+bool presetsFolderFromRegistry(const char* installKey, QString* folder);
+// One line on standard error (local 8-bit encoding).
+void presetErrorLine(const QString& line);
+
+class PresetReader {
+public:
+  PresetReader(std::shared_ptr<const PresetSchema> schema, QListWidget* list, ZvPresets* panel = nullptr);
+
+  // Reads one file into the list; returns the number of presets added. A file that
+  // cannot be read or parsed, or whose format is not supported, adds nothing.
+  int readFile(const QString& path);
+  int readPresets(const QString& path, int version);
+  void readParametersElement(PresetItem* item);
+
+private:
+  QXmlStreamReader m_xml;
+  std::shared_ptr<const PresetSchema> m_schema;
+  QListWidget* m_list;
+  ZvPresets* m_panel;
+};
+
+class PresetWriter {
+public:
+  explicit PresetWriter(ZvPresets* panel = nullptr);
+
+  // Writes the whole document for one preset, replacing the file only once it is
+  // completely written; true on success.
+  bool writeFile(const QString& path, const PresetItem& item);
+  void writePreset(const PresetItem& item);
+
+private:
+  QXmlStreamWriter m_xml;
+  ZvPresets* m_panel;
+};
