@@ -1,0 +1,163 @@
+// Handle registry, handle reuse rule, per-tile worker and tile walk of the earlier
+// noise reduction.
+#include "zvenhlib/hu3/hu3_handle.h"
+
+#include <cmath>
+#include <mutex>
+#include <unordered_set>
+
+#include "platform/ipp/ipp_signal.h"
+#include "zvutils/block_tiling.h"
+
+namespace {
+
+constexpr float kPipelineOn = 0.0001f;
+constexpr float kGrainOn = 0.01f;
+constexpr int kTileSide = 512;
+constexpr float kTileOverlap = 0.08203125f;
+constexpr int kExportMode = 1;
+
+// Addresses of the live handles. A caller may hand back any pointer; only these are read.
+std::mutex& registryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_set<const Hu3Handle*>& registry() {
+  static std::unordered_set<const Hu3Handle*> r;
+  return r;
+}
+
+bool sameValue(float a, float b) { return std::fabs(a - b) <= 1e-6f; }
+
+bool matches(const Hu3Handle& h, int mode, const float noise[6], bool withPipeline) {
+  if (h.mode != mode || h.hasPipeline != withPipeline) return false;
+  for (int k = 0; k < 6; ++k)
+    if (!sameValue(h.noise[k], noise[k])) return false;
+  return true;
+}
+
+// Frees the call's own handle when the caller gave no slot for one.
+struct LocalHandle {
+  Hu3Handle* handle = nullptr;
+  ~LocalHandle() { hu3FreeHandle(handle); }
+};
+
+}  // namespace
+
+void hu3ModeFlags(int mode, bool* altTable, bool* extraPass) {
+  switch (mode) {
+    case 0: *altTable = true; *extraPass = false; break;
+    case 1: *altTable = false; *extraPass = false; break;
+    case 2: *altTable = true; *extraPass = true; break;
+    default: *altTable = false; *extraPass = true; break;
+  }
+}
+
+bool hu3IsLiveHandle(const Hu3Handle* p) {
+  std::lock_guard<std::mutex> lock(registryMutex());
+  return registry().count(p) != 0;
+}
+
+int hu3FreeHandle(Hu3Handle* handle) noexcept {
+  if (!handle) return kHu3Done;
+  {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    auto it = registry().find(handle);
+    if (it == registry().end() || handle->magic != kHu3Magic) return kHu3ForeignHandle;
+    registry().erase(it);
+  }
+  handle->magic = 0;  // a stale copy of the pointer no longer passes for a handle
+  delete handle;
+  return kHu3Done;
+}
+
+void hu3CopyValues(const float src[6], float dst[6]) {
+  for (int k = 0; k < 6; ++k) dst[k] = src[k];
+}
+
+int hu3GetHandle(int mode, const float noise[6], bool withPipeline, Hu3Handle** handle,
+                 const Hu3Revision& revision) {
+  if (*handle) {
+    if (!hu3IsLiveHandle(*handle)) return kHu3ForeignHandle;
+    if (matches(**handle, mode, noise, withPipeline))
+      return (*handle)->hasPipeline ? kHu3Done : kHu3ForeignHandle;
+    const int freed = hu3FreeHandle(*handle);
+    *handle = nullptr;
+    if (freed != kHu3Done) return freed;
+  }
+  auto record = std::make_unique<Hu3Handle>();
+  record->mode = mode;
+  record->hasPipeline = withPipeline;
+  hu3CopyValues(noise, record->noise);
+  if (withPipeline) {
+    bool altTable = false, extraPass = false;
+    hu3ModeFlags(mode, &altTable, &extraPass);
+    record->pipeline = std::make_unique<MultiScaleDenoiser>(revision);
+    record->pipeline->configure(noise, altTable, extraPass);
+  }
+  {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry().insert(record.get());
+  }
+  *handle = record.release();
+  return withPipeline ? kHu3Done : kHu3ForeignHandle;
+}
+
+unsigned hu3GrainSeed(int x, int y) {
+  return 0x9E3779B9u ^ (unsigned(x) * 0x85EBCA6Bu) ^ (unsigned(y) * 0xC2B2AE35u);
+}
+
+int hu3ProcBlock(GIMG<float>* const planes[3], const float noise[6], const Hu3BlockSettings& s,
+                 Hu3Handle** handle, int mode, unsigned grainSeed, const Hu3Revision& revision) {
+  p3RGBToYCC(planes, true);
+  if (s.chromaMedian > 0) {
+    const int sizes[2] = {s.chromaMedian, s.chromaMedian};
+    GIMG<float>* chroma[2] = {planes[1], planes[2]};
+    medianFilter(chroma, 2, -1.0f, 1.0f, sizes);
+  }
+  if (s.strength > kPipelineOn) {
+    // Never read a record that is not a live handle.
+    if (hu3GetHandle(mode, noise, true, handle, revision) != kHu3Done || !(*handle)->pipeline)
+      return revision.badHandleResult;
+    // A tile smaller than the window comes back as kRefused and passes unchanged.
+    (*handle)->pipeline->run(planes, s.shrinkFloor, s.strength, s.detail, 3.0f, 1.5f, s.deblur,
+                             s.lumaSmooth, s.lumaBias, s.keepFirst, s.keepSecond, s.detail,
+                             s.chromaSmooth);
+  }
+  if (s.grain > kGrainOn) {
+    GIMG<float>& y = *planes[0];
+    unsigned seed = grainSeed;
+    y.status = ippiAddRandGauss_Direct_32f_C1IR(y.data, y.step, y.roiSize(), 0.0f, s.grain * 0.025f,
+                                                &seed);
+  }
+  p3YCCToRGB(planes, true);
+  return kHu3Done;
+}
+
+int hu3ProcessJob(const PSJob* job, const float noise[6], const Hu3BlockSettings& s,
+                  Hu3Handle** handle, const Hu3Revision& revision) {
+  if (!job || (s.strength > kPipelineOn && !noise)) return -1;
+  LocalHandle local;
+  Hu3Handle** slot = handle ? handle : &local.handle;
+
+  BlockProcC3P3 tiler(true);
+  if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width,
+                  job->height, kTileSide, kTileSide, kTileOverlap, job->alloc, job->free, job->user))
+    return -1;
+  const int tiles = tiler.tilesX * tiler.tilesY;
+  const int step = tiles > 0 ? 10000 / tiles : 10000;
+  int done = 0;
+  GIMG<float>** planes = tiler.getBlockP3();
+  if (!planes) return -1;
+  while (planes) {
+    done += step;
+    if (job->progress && job->progress(done, 10000, job->user) == 0) return 0;
+    if (hu3ProcBlock(planes, noise, s, slot, kExportMode, hu3GrainSeed(tiler.curX, tiler.curY),
+                     revision) != kHu3Done)
+      return -2;
+    tiler.setBlock();
+    planes = tiler.getBlockP3();
+  }
+  tiler.release();  // a damaged strip buffer guard is reported (104)
+  return kHu3Done;
+}
