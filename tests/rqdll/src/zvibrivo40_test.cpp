@@ -39,7 +39,7 @@ TEST(Zvibrivo40Exports, ExactlyTheCInterface) {
   const std::set<std::string> expected = {
       "PSImage2QImage", "PSImageICC2QImage",    "zvSetupLib",  "setDebugTrace",
       "zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel", "psC1U8toU15", "psC1U15toU8",
-      "zvHushelEstNoise", "zvKoblet"};
+      "zvHushelEstNoise", "zvKoblet", "zvHushelHu3", "zvHushelFree"};
   EXPECT_EQ(exportedNames(ZV_ENGINE_LIBRARY), expected);
 }
 
@@ -79,7 +79,7 @@ TEST_F(Zvibrivo40, EveryExportResolves) {
   ASSERT_NE(handle_, nullptr);
   for (const char* name : {"PSImage2QImage", "PSImageICC2QImage", "zvSetupLib", "setDebugTrace",
                            "zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel", "psC1U8toU15", "psC1U15toU8",
-                           "zvHushelEstNoise", "zvKoblet"})
+                           "zvHushelEstNoise", "zvKoblet", "zvHushelHu3", "zvHushelFree"})
     EXPECT_NE(dlsym(handle_, name), nullptr) << name;
   // Internal names stay hidden.
   for (const char* name : {"iccConvert", "iccConvertQImage", "setTrace", "progressReset", "ippStaticInit"})
@@ -156,6 +156,17 @@ TEST(Zvibrivo40Unload, StaysMappedAfterTheLastClose) {
   ASSERT_EQ(plain(&img, shown.data(), 256 * 4, 256, 64, 1.0f), 1);
   dlclose(handle);
   EXPECT_NE(dlopen(ZV_ENGINE_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+// The handle export answers a pointer that is not one of its handles without reading it.
+TEST_F(Zvibrivo40, HandleFreeRefusesForeignPointers) {
+  ASSERT_NE(handle_, nullptr);
+  auto freeHandle = symbol<int (*)(void*)>("zvHushelFree");
+  ASSERT_NE(freeHandle, nullptr);
+  EXPECT_EQ(freeHandle(nullptr), 1);
+  unsigned char record[64] = {0x00, 0x33, 0x00, 0x00};  // starts like a handle
+  EXPECT_EQ(freeHandle(record), -3);
+  EXPECT_EQ(record[1], 0x33);
 }
 
 }  // namespace
