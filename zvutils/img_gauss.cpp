@@ -18,6 +18,10 @@ bool sigmaCounts(float sigma, const zv::BaseRevision& rev) {
 
 int clampTaps(int n) { return std::clamp(n, 5, 17); }
 
+// trunc(4 sigma) for a sigma that counts (> 0.4); every sigma from 5 on gives 17 taps,
+// so larger ones are capped before the conversion to int can overflow.
+int fourSigma(float sigma) { return sigma >= 8.0f ? 32 : int(4.0f * sigma); }
+
 template <class T>
 T* at(T* base, int step, int x, int y) {
   return reinterpret_cast<T*>(reinterpret_cast<char*>(base) + std::ptrdiff_t(y) * step) + x;
@@ -40,7 +44,7 @@ int gaussSmooth(IMG<float, 1>& image, float sigmaX, float sigmaY) {
 
   int ly = 0;
   if (doY) {
-    const int g = int(4.0f * sigmaY);
+    const int g = fourSigma(sigmaY);
     const int n = clampTaps(2 * (g / 2) + 3);
     ly = n / 2;
     if (h > 2 * ly) {
@@ -58,7 +62,7 @@ int gaussSmooth(IMG<float, 1>& image, float sigmaX, float sigmaY) {
 
   int lx = 0;
   if (doX) {
-    const int g = int(4.0f * sigmaX);
+    const int g = fourSigma(sigmaX);
     const int n = clampTaps(g | 1);
     lx = n / 2;
     if (w > 2 * lx) {
