@@ -1,0 +1,4 @@
+# Throughput of the engine base's further image operations: separable border filter,
+# Gaussian smoothing, toggle contrast and thick-line drawing.
+add_executable(zvbench_image_ops ${CMAKE_CURRENT_LIST_DIR}/image_ops_bench.cpp)
+target_link_libraries(zvbench_image_ops PRIVATE zvbase benchmark::benchmark)
