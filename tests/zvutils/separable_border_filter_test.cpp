@@ -206,4 +206,12 @@ TEST(FilterSepBorder16s, UnknownModeRefused) {
   for (short v : dst) EXPECT_EQ(v, 5);
 }
 
+// A zero divisor is the primitives' error, passed on as it is.
+TEST(FilterSepBorder16s, ZeroDivisorReportsThePrimitiveStatus) {
+  std::vector<short> src(6, 1), dst(6, 5);
+  const short k[1] = {1};
+  EXPECT_EQ(filterSepBorder16s(src.data(), 6, dst.data(), 6, {3, 2}, k, 1, k, 1, 1, 0, 0),
+            ippStsDivByZeroErr);
+}
+
 }  // namespace
