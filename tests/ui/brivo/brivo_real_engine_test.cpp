@@ -48,35 +48,62 @@ public:
   Record record = Record::defaults();
 };
 
+// Host pixels of a photograph: 8-bit, or 16-bit samples 0..32768 as the host gives them.
 struct Photo {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;  // tight R, G, B rows
+  int width = 0, height = 0, type = PS_RGB8;
+  std::vector<unsigned char> host;  // tight R, G, B rows
+  int rowBytes() const { return width * (type == PS_RGB16 ? 6 : 3); }
 };
 
-Photo loadPhoto(const char* name) {
+Photo loadPhoto(const char* name, int type) {
   Photo p;
-  const QImage image = QImage(QStringLiteral(ZV_TEST_DATA_DIR "/") + name).convertToFormat(QImage::Format_RGB888);
-  p.width = image.width();
-  p.height = image.height();
-  p.rgb.resize(static_cast<std::size_t>(p.width) * 3 * p.height);
-  for (int y = 0; y < p.height; ++y)
-    std::memcpy(&p.rgb[static_cast<std::size_t>(y) * p.width * 3], image.constScanLine(y),
-                static_cast<std::size_t>(p.width) * 3);
+  p.type = type;
+  const QImage file(QStringLiteral(ZV_TEST_DATA_DIR "/") + name);
+  p.width = file.width();
+  p.height = file.height();
+  p.host.resize(static_cast<std::size_t>(p.rowBytes()) * p.height);
+  if (type == PS_RGB16) {
+    const QImage image = file.convertToFormat(QImage::Format_RGBX64);
+    for (int y = 0; y < p.height; ++y) {
+      const auto* src = reinterpret_cast<const unsigned short*>(image.constScanLine(y));
+      for (int x = 0; x < p.width; ++x)
+        for (int c = 0; c < 3; ++c) {
+          // 0..65535 to the host's 0..32768.
+          const unsigned short v = static_cast<unsigned short>((src[4 * x + c] * 32768u + 32767u) / 65535u);
+          std::memcpy(&p.host[static_cast<std::size_t>(y) * p.rowBytes() + 6 * x + 2 * c], &v, 2);
+        }
+    }
+  } else {
+    const QImage image = file.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < p.height; ++y)
+      std::memcpy(&p.host[static_cast<std::size_t>(y) * p.rowBytes()], image.constScanLine(y),
+                  static_cast<std::size_t>(p.rowBytes()));
+  }
   return p;
 }
 
 struct Stats {
-  double lightness;  // mean of (R + G + B) / 3
-  double chroma;     // mean of max - min
+  double lightness;  // mean of (R + G + B) / 3 on the 8-bit scale
+  double chroma;     // mean of max - min on the 8-bit scale
 };
 
-Stats statsOf(const std::vector<unsigned char>& rgb) {
+Stats statsOf(const std::vector<unsigned char>& host, int type) {
   double light = 0, chroma = 0;
-  const std::size_t n = rgb.size() / 3;
+  const bool wide = type == PS_RGB16;
+  const std::size_t n = host.size() / (wide ? 6 : 3);
   for (std::size_t i = 0; i < n; ++i) {
-    const int r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
-    light += (r + g + b) / 3.0;
-    chroma += std::max({r, g, b}) - std::min({r, g, b});
+    double v[3];
+    for (int c = 0; c < 3; ++c) {
+      if (wide) {
+        unsigned short s;
+        std::memcpy(&s, &host[6 * i + 2 * c], 2);
+        v[c] = s / 128.0;
+      } else {
+        v[c] = host[3 * i + c];
+      }
+    }
+    light += (v[0] + v[1] + v[2]) / 3.0;
+    chroma += std::max({v[0], v[1], v[2]}) - std::min({v[0], v[1], v[2]});
   }
   return {light / n, chroma / n};
 }
@@ -86,10 +113,10 @@ std::vector<unsigned char> processed(const Photo& photo, const char* code, doubl
   Owner owner;
   if (code)
     owner.record.setValue(code, value);
-  std::vector<unsigned char> host = photo.rgb;
+  std::vector<unsigned char> host = photo.host;
   std::vector<unsigned char> display(static_cast<std::size_t>(photo.width) * 4 * photo.height);
   MyImageData data(&owner);
-  data.setImage(photo.width, photo.height, display.data(), photo.width * 4, host.data(), photo.width * 3, PS_RGB8);
+  data.setImage(photo.width, photo.height, display.data(), photo.width * 4, host.data(), photo.rowBytes(), photo.type);
   EXPECT_TRUE(data.doPreProc());
   for (int i = 0; i < 6; ++i)
     EXPECT_GE(data.noiseEstimate()[i], 0.0f) << "estimate " << i;
@@ -99,6 +126,7 @@ std::vector<unsigned char> processed(const Photo& photo, const char* code, doubl
 
 struct SliderCase {
   const char* label;
+  int type;
   const char* code;
   double value;
   int lightness;  // +1 raised, -1 lowered, 0 not checked
@@ -111,10 +139,10 @@ TEST_P(RealEngineSliders, PhotographChangesAsTheCaptionSays) {
   if (!realEngine())
     GTEST_SKIP() << "the engine library does not offer the adjustment export";
   const SliderCase& c = GetParam();
-  const Photo photo = loadPhoto("chelsea.png");
+  const Photo photo = loadPhoto(c.type == PS_RGB16 ? "chelsea-16.png" : "chelsea.png", c.type);
   ASSERT_GT(photo.width, 0);
-  const Stats base = statsOf(processed(photo, nullptr, 0));
-  const Stats changed = statsOf(processed(photo, c.code, c.value));
+  const Stats base = statsOf(processed(photo, nullptr, 0), c.type);
+  const Stats changed = statsOf(processed(photo, c.code, c.value), c.type);
   if (c.lightness > 0) {
     EXPECT_GT(changed.lightness, base.lightness + 2.0);
   } else if (c.lightness < 0) {
@@ -128,20 +156,71 @@ TEST_P(RealEngineSliders, PhotographChangesAsTheCaptionSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RealEngineSliders,
-                         ::testing::Values(SliderCase{"brighter", "LB", 1.0, +1, 0},
-                                           SliderCase{"darker", "LB", -1.0, -1, 0},
-                                           SliderCase{"moreSaturated", "SK", 2.0, 0, +1},
-                                           SliderCase{"lessSaturated", "SK", 0.2, 0, -1}),
+                         ::testing::Values(SliderCase{"brighter", PS_RGB8, "LB", 1.0, +1, 0},
+                                           SliderCase{"darker", PS_RGB8, "LB", -1.0, -1, 0},
+                                           SliderCase{"moreSaturated", PS_RGB8, "SK", 2.0, 0, +1},
+                                           SliderCase{"lessSaturated", PS_RGB8, "SK", 0.2, 0, -1},
+                                           SliderCase{"brighterSixteenBit", PS_RGB16, "LB", 1.0, +1, 0},
+                                           SliderCase{"lessSaturatedSixteenBit", PS_RGB16, "SK", 0.2, 0, -1}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(RealEngineDefaults, DefaultsKeepThePhotographClose) {
   if (!realEngine())
     GTEST_SKIP() << "the engine library does not offer the adjustment export";
-  const Photo photo = loadPhoto("chelsea.png");
-  const Stats in = statsOf(photo.rgb);
-  const Stats out = statsOf(processed(photo, nullptr, 0));
+  const Photo photo = loadPhoto("chelsea.png", PS_RGB8);
+  const Stats in = statsOf(photo.host, PS_RGB8);
+  const Stats out = statsOf(processed(photo, nullptr, 0), PS_RGB8);
   EXPECT_NEAR(out.lightness, in.lightness, 10.0);
   EXPECT_NEAR(out.chroma, in.chroma, 0.25 * in.chroma + 2.0);
 }
+
+}  // namespace
+
+namespace {
+
+double meanLightness(const QImage& image, const QRect& rect) {
+  double sum = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      sum += (qRed(p) + qGreen(p) + qBlue(p)) / 3.0;
+    }
+  return sum / (static_cast<double>(rect.width()) * rect.height());
+}
+
+struct PreviewCase {
+  const char* label;
+  int decimation;
+};
+
+class RealEnginePreview : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(RealEnginePreview, BrighterRegionOverTheDisplayedPhotograph) {
+  if (!realEngine())
+    GTEST_SKIP() << "the engine library does not offer the adjustment export";
+  const Photo photo = loadPhoto("chelsea.png", PS_RGB8);
+  std::vector<unsigned char> host = photo.host;
+  std::vector<unsigned char> display(static_cast<std::size_t>(photo.width) * 4 * photo.height);
+  Owner owner;
+  owner.record.setValue("LB", 1.0);
+  owner.record.setValue("NT", 0.5);  // the noise pre-pass runs as well
+  MyImageData data(&owner);
+  data.setImage(photo.width, photo.height, display.data(), photo.width * 4, host.data(), photo.rowBytes(), PS_RGB8);
+  data.setup();
+  ASSERT_TRUE(data.doPreProc());
+  const QRect region(40, 30, 301, 201);
+  data.setInRectDec(region, GetParam().decimation);
+  data.doProc(owner.record.params());
+  ASSERT_NE(data.processedImage(), nullptr);
+  EXPECT_EQ(data.processedImage()->size(), region.size());
+  const double before = meanLightness(*data.displayImage(), region);
+  const double after = meanLightness(*data.processedImage(), QRect(QPoint(0, 0), region.size()));
+  EXPECT_GT(after, before + 5.0);
+  EXPECT_EQ(host, photo.host) << "a preview never writes the host pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Decimations, RealEnginePreview,
+                         ::testing::Values(PreviewCase{"full", 1}, PreviewCase{"half", 2}, PreviewCase{"quarter", 4}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
