@@ -1,6 +1,6 @@
 // Separable border filter in the four border modes against a plain reference that
 // extends the plane sample by sample (planes shorter or narrower than the kernels
-// included), the stated small examples, and the refusals.
+// included), known small cases, and the refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(std::get<1>(info.param));
     });
 
-// The small stated examples: column kernel {1, 1, 1}, row kernel {1}, rows 1..4 of a plane
+// Known small cases: column kernel {1, 1, 1}, row kernel {1}, rows 1..4 of a plane
 // whose row r holds r + 1 everywhere.
 TEST(FilterSepBorder32f, FirstRowOfThreeRowSums) {
   const int w = 3, h = 4;

@@ -1,4 +1,4 @@
-// Toggle contrast: the stated column examples (snap to the nearer plateau, ties to the
+// Toggle contrast: columns with known results (snap to the nearer plateau, ties to the
 // maximum, sharp steps kept), the radius clamp, and a random plane against a plain
 // per-pixel reference of the same passes.
 #include <gtest/gtest.h>
