@@ -1,5 +1,5 @@
 // Drawing into 8-bit planes: spans and discs with their clipping and results, the
-// stated thick-line examples, and lines partly or far outside the plane against a plain
+// thick lines with known pixels, and lines partly or far outside the plane against a plain
 // reference that stamps every step with per-pixel bounds checks.
 #include <gtest/gtest.h>
 
