@@ -39,7 +39,7 @@ TEST(Zvibrivo40Exports, ExactlyTheCInterface) {
   const std::set<std::string> expected = {
       "PSImage2QImage", "PSImageICC2QImage",    "zvSetupLib",  "setDebugTrace",
       "zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel", "psC1U8toU15", "psC1U15toU8",
-      "zvHushelEstNoise", "zvKoblet", "zvHushelHu3", "zvHushelFree"};
+      "zvHushelEstNoise", "zvKoblet", "zvBrivoRgb4", "zvHushelHu3", "zvHushelFree"};
   EXPECT_EQ(exportedNames(ZV_ENGINE_LIBRARY), expected);
 }
 
@@ -79,7 +79,7 @@ TEST_F(Zvibrivo40, EveryExportResolves) {
   ASSERT_NE(handle_, nullptr);
   for (const char* name : {"PSImage2QImage", "PSImageICC2QImage", "zvSetupLib", "setDebugTrace",
                            "zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel", "psC1U8toU15", "psC1U15toU8",
-                           "zvHushelEstNoise", "zvKoblet", "zvHushelHu3", "zvHushelFree"})
+                           "zvHushelEstNoise", "zvKoblet", "zvBrivoRgb4", "zvHushelHu3", "zvHushelFree"})
     EXPECT_NE(dlsym(handle_, name), nullptr) << name;
   // Internal names stay hidden.
   for (const char* name : {"iccConvert", "iccConvertQImage", "setTrace", "progressReset", "ippStaticInit"})
@@ -170,3 +170,4 @@ TEST_F(Zvibrivo40, HandleFreeRefusesForeignPointers) {
 }
 
 }  // namespace
+

@@ -1,0 +1,279 @@
+// zvBrivoRgb4: validates the job, runs the optional pre-pass in 1024-pixel tiles into a
+// host-format buffer, the adjustment stages in 2048-pixel tiles with a large overlap
+// (the regional stages need context), and finally adds back a share of what the
+// pre-pass removed. Progress is reported from the calling thread before every tile.
+#include "rqdll/src/brivo_rgb4_export.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/ipp/ipp_core.h"
+#include "zvenhlib/adjust/hls_core.h"
+#include "zvenhlib/jpeg/jpeg_shift_average.h"
+#include "zvutils/block_tiling.h"
+#include "zvutils/engine_errors.h"
+#include "zvutils/host_buffer.h"
+
+namespace zv::brivo {
+
+namespace {
+
+constexpr float kTo8Bit = 255.0f;
+constexpr float kFrom8Bit = 0.00392156886f;  // 1 / 255
+constexpr int kJpegColourYcc422 = 1;
+constexpr int kJpegAllShifts = 1;
+
+// Settings of the noise pipeline's run for the pre-pass.
+constexpr float kShrinkFloor = 0.1f;
+constexpr float kDetail = 0.65f;
+constexpr float kShrinkRatio = 3.0f;
+constexpr float kNoiseFactor = 1.5f;
+constexpr float kLumaBias = 0.2f;
+constexpr float kHushelStrengthGain = 1.25f;
+
+bool jobIsValid(const PSJob* job) {
+  if (!job || !job->src || !job->dst || job->width <= 0 || job->height <= 0 || job->decimation < 1)
+    return false;
+  // Only RGB host pixels have tiles; other codes would leave the destination unwritten.
+  if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
+  // Row strides shorter than a row would make every row read into the next one.
+  const long long rowBytes = 3LL * psBytesPerSample(job->type) * job->width;
+  return job->srcRowBytes >= rowBytes && job->dstRowBytes >= rowBytes;
+}
+
+// True when the byte ranges the job's source and destination cover meet.
+bool buffersOverlap(const PSJob* job) {
+  const long long rowBytes = 3LL * psBytesPerSample(job->type) * job->width;
+  const auto begin = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const std::uintptr_t s0 = begin(job->src);
+  const std::uintptr_t s1 = s0 + std::uintptr_t((job->height - 1) * (long long)job->srcRowBytes + rowBytes);
+  const std::uintptr_t d0 = begin(job->dst);
+  const std::uintptr_t d1 = d0 + std::uintptr_t((job->height - 1) * (long long)job->dstRowBytes + rowBytes);
+  return s0 < d1 && d0 < s1;
+}
+
+bool reportProgress(const PSJob* job, int done, int total) {
+  return !job->progress || job->progress(done, total, job->user) != 0;
+}
+
+void jpegStep(IMG3<float>& tile, float jpegStrength) {
+  const int w = tile.width, h = tile.height;
+  IMG3<unsigned char> bytes(w, h);
+  const IppiSize size{w, h};
+  const Ipp32f up[3] = {kTo8Bit, kTo8Bit, kTo8Bit};
+  ippiMulC_32f_C3IR(up, tile.buffer, tile.step, size);
+  ippiConvert_32f8u_C3R(tile.buffer, tile.step, bytes.buffer, bytes.step, size, ippRndNear);
+  // The filter's own result (offsets averaged) does not change what the tile becomes.
+  jpegShiftAverage(0, bytes.buffer, 3, bytes.step, w, h, jpegQualityFromStrength(jpegStrength),
+                   kJpegColourYcc422, kJpegAllShifts);
+  ippiConvert_8u32f_C3R(bytes.buffer, bytes.step, tile.buffer, tile.step, size);
+  const Ipp32f down[3] = {kFrom8Bit, kFrom8Bit, kFrom8Bit};
+  ippiMulC_32f_C3IR(down, tile.buffer, tile.step, size);
+}
+
+void noiseStep(IMG3<float>& tile, float noiseStrength, const float* noiseEstimate, int useHushel,
+               std::unique_ptr<Hu3Pipeline>* holder) {
+  const int w = tile.width, h = tile.height;
+  const IppiSize size{w, h};
+  GIMG<float> p0(w, h), p1(w, h), p2(w, h);
+  GIMG<float>* const planes[3] = {&p0, &p1, &p2};
+  for (int c = 0; c < 3; ++c)
+    ippiCopy_32f_C3C1R(tile.buffer + c, tile.step, planes[c]->buffer, planes[c]->step, size);
+  p3RGBToYCC(planes, true);
+  if (!*holder) {
+    auto pipeline = std::make_unique<Hu3Pipeline>();
+    pipeline->configure(noiseEstimate, true, false);
+    *holder = std::move(pipeline);
+  }
+  // Block matching alone, or the grid-based luma and colour-difference stages alone.
+  const float strength = useHushel ? kHushelStrengthGain * noiseStrength : 0.0f;
+  const float grid = useHushel ? 0.0f : noiseStrength;
+  (*holder)->run(planes, kShrinkFloor, strength, kDetail, kShrinkRatio, kNoiseFactor, 0.0f, grid,
+                 kLumaBias, 0.0f, 0.0f, kDetail, grid);
+  p3YCCToRGB(planes, true);
+  for (int c = 0; c < 3; ++c)
+    ippiCopy_32f_C1C3R(planes[c]->buffer, planes[c]->step, tile.buffer + c, tile.step, size);
+}
+
+template <class T>
+void restoreRows(const PSJob* job, const unsigned char* src, long long srcRowBytes,
+                 const unsigned char* pre, long long preRowBytes, float restore,
+                 void (*body)(const T*, const T*, T*, int, float)) {
+  const int count = 3 * job->width;
+  auto* dst = static_cast<unsigned char*>(job->dst);
+  const long long dstRowBytes = job->dstRowBytes;
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < job->height; ++y)
+    body(reinterpret_cast<const T*>(src + y * srcRowBytes), reinterpret_cast<const T*>(pre + y * preRowBytes),
+         reinterpret_cast<T*>(dst + y * dstRowBytes), count, restore);
+}
+
+template <class T, int kMax>
+inline void restoreBlendRow(const T* src, const T* pre, T* dst, int count, float restore) {
+  for (int j = 0; j < count; ++j) {
+    float v = float(dst[j]) + restore * (float(src[j]) - float(pre[j]));
+    v = std::min(std::max(v, 0.0f), float(kMax));
+    dst[j] = T(v);  // truncation toward zero
+  }
+}
+
+}  // namespace
+
+long long prepassRowBytes(int type, int width) {
+  return (psBytesPerSample(type) * (long long)width * 3 / 4) * 4 + 4;
+}
+
+bool prepassBlock(IMG3<float>* tile, int decimation, float noiseStrength, const float* noiseEstimate,
+                  float jpegStrength, int useHushel, std::unique_ptr<Hu3Pipeline>* holder) {
+  if (!tile || !holder) return false;
+  if (jpegStepRuns(jpegStrength, decimation)) jpegStep(*tile, jpegStrength);
+  if (noiseStepRuns(noiseStrength)) {
+    if (!noiseEstimate) return false;
+    noiseStep(*tile, noiseStrength, noiseEstimate, useHushel, holder);
+  }
+  return true;
+}
+
+bool stagesBlock(IMG3<float>* tile, int decimation, int mode, const StageArguments& args) {
+  if (!tile) return false;
+  std::unique_ptr<HlsCore> core(new (std::nothrow) HlsCore());
+  if (!core) return false;
+  zv::adjust::setStageParameters(*core, decimation, mode, args);
+  core->process(*tile);
+  return true;
+}
+
+void restoreBlend8(const unsigned char* src, const unsigned char* pre, unsigned char* dst, int count,
+                   float restore) {
+  restoreBlendRow<unsigned char, 255>(src, pre, dst, count, restore);
+}
+
+void restoreBlend16(const unsigned short* src, const unsigned short* pre, unsigned short* dst,
+                    int count, float restore) {
+  restoreBlendRow<unsigned short, kHost16Max>(src, pre, dst, count, restore);
+}
+
+int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float noiseStrength,
+                 const float* noiseEstimate, float restore, float jpegStrength, int useHushel) {
+  // Everything that makes the job unusable is answered before any callback.
+  if (!jobIsValid(job)) return kInvalidJob;
+  const bool prepass = prepassRuns(noiseStrength, jpegStrength);
+  if (prepass && noiseStepRuns(noiseStrength) && !noiseEstimate) return kInvalidJob;
+
+  const int type = job->type, width = job->width, height = job->height;
+  const unsigned char* src = static_cast<const unsigned char*>(job->src);
+  long long srcRowBytes = job->srcRowBytes;
+
+  // With a pre-pass the blend reads the original source after the destination was
+  // written: a destination that shares memory with the source gets a private copy to
+  // read from. Without one the tiler keeps the rows it still has to read itself.
+  std::vector<unsigned char> sourceCopy;
+  if (prepass && buffersOverlap(job)) {
+    const long long rowBytes = 3LL * psBytesPerSample(type) * width;
+    try {
+      sourceCopy.resize(std::size_t(rowBytes) * std::size_t(height));
+    } catch (const std::bad_alloc&) {
+      return kSetupFailed;
+    }
+    for (int y = 0; y < height; ++y)
+      std::memcpy(sourceCopy.data() + y * rowBytes, src + y * srcRowBytes, std::size_t(rowBytes));
+    src = sourceCopy.data();
+    srcRowBytes = rowBytes;
+  }
+
+  int total = kTotalPlain;
+  int done = 0;
+  std::unique_ptr<HostBuffer> preBuffer;
+  const long long preRowBytes = prepassRowBytes(type, width);
+  if (prepass) {
+    const long long bytes = (height + 2LL) * preRowBytes;
+    if (bytes > INT_MAX || preRowBytes > INT_MAX) return kSetupFailed;
+    preBuffer = std::make_unique<HostBuffer>(int(bytes), job->alloc, job->free, job->user);
+    if (!preBuffer->data) return kSetupFailed;
+
+    BlockProcC3P3 tiler(false);
+    if (!tiler.init(type, src, int(srcRowBytes), preBuffer->data, int(preRowBytes), width, height,
+                    kPrepassBlock, kPrepassBlock, kPrepassOverlap, job->alloc, job->free, job->user))
+      return kSetupFailed;
+    total = useHushel ? kTotalPrepassHushel : kTotalPrepass;
+    const int step = (useHushel ? kPrepassShareHushel : kPrepassShare) / (tiler.tilesX * tiler.tilesY);
+    std::unique_ptr<Hu3Pipeline> pipeline;
+    while (IMG3<float>* tile = tiler.getBlockC3()) {
+      done += step;
+      if (!reportProgress(job, done, total)) return kCancelled;
+      if (!prepassBlock(tile, job->decimation, noiseStrength, noiseEstimate, jpegStrength, useHushel,
+                        &pipeline))
+        return kTileFailed;
+      tiler.setBlock();
+    }
+    pipeline.reset();
+    tiler.release();
+  }
+
+  {
+    const unsigned char* passSource = prepass ? reinterpret_cast<unsigned char*>(preBuffer->data) : src;
+    const long long passRowBytes = prepass ? preRowBytes : srcRowBytes;
+    BlockProcC3P3 tiler(false);
+    if (!tiler.init(type, passSource, int(passRowBytes), job->dst, job->dstRowBytes, width, height,
+                    kStagesBlock, kStagesBlock, kStagesOverlap, job->alloc, job->free, job->user))
+      return kSetupFailed;
+    const int step = kStagesShare / (tiler.tilesX * tiler.tilesY);
+    while (IMG3<float>* tile = tiler.getBlockC3()) {
+      done += step;
+      if (!reportProgress(job, done, total)) return kCancelled;
+      if (!stagesBlock(tile, job->decimation, mode, args)) return kTileFailed;
+      tiler.setBlock();
+    }
+    tiler.release();
+  }
+
+  if (prepass) {
+    const auto* pre = reinterpret_cast<const unsigned char*>(preBuffer->data);
+    if (psBytesPerSample(type) == 1)
+      restoreRows<unsigned char>(job, src, srcRowBytes, pre, preRowBytes, restore, restoreBlend8);
+    else
+      restoreRows<unsigned short>(job, src, srcRowBytes, pre, preRowBytes, restore, restoreBlend16);
+    preBuffer->release();
+  }
+  return kDone;
+}
+
+}  // namespace zv::brivo
+
+ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float adaptiveExposure, float exposureRegion,
+                          float contrast, float brightness, float highlight, float shadow,
+                          float detailThreshold, float detailRadius, float inverseDetailBoost,
+                          float detailStrength, float sharpen, float adaptiveSaturation,
+                          float saturationRegion, float saturation, float inverseSaturationBoost,
+                          float hue, float noiseStrength, const float* noiseEstimate, float restore,
+                          float jpegStrength, int useHushel) noexcept {
+  StageArguments args;
+  args.adaptiveExposure = adaptiveExposure;
+  args.exposureRegionScale = exposureRegion;
+  args.contrast = contrast;
+  args.brightness = brightness;
+  args.highlight = highlight;
+  args.shadow = shadow;
+  args.detailThreshold = detailThreshold;
+  args.detailRadius = detailRadius;
+  args.invDetailBoost = inverseDetailBoost;
+  args.detailStrength = detailStrength;
+  args.sharpen = sharpen;
+  args.adaptiveSaturation = adaptiveSaturation;
+  args.saturationRegionScale = saturationRegion;
+  args.saturation = saturation;
+  args.invSaturationBoost = inverseSaturationBoost;
+  args.hue = hue;
+  try {
+    return zv::brivo::brivoRgb4Run(job, mode, args, noiseStrength, noiseEstimate, restore, jpegStrength,
+                                   useHushel);
+  } catch (int e) {
+    return zv::exportResultFor(e);
+  } catch (...) {
+    return zv::kExportOtherFailure;
+  }
+}

@@ -1,0 +1,459 @@
+// The adjustment export run on photograph crops: job checks before any callback, the
+// progress totals and per-tile calls of both passes, the pre-pass and step thresholds,
+// the restore blend, in-place runs and cancellation.
+#include "rqdll/src/brivo_rgb4_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/host/host_image.h"
+#include "zvenhlib/hu3/noise_estimate.h"
+#include "zvutils/block_tiling.h"
+
+namespace {
+
+using namespace zv::brivo;
+
+// Host-format image with its own row padding (so that row strides are really used).
+struct Picture {
+  int type = PS_RGB8;
+  int width = 0, height = 0, rowBytes = 0;
+  std::vector<unsigned char> bytes;
+
+  Picture(int t, int w, int h) : type(t), width(w), height(h) {
+    rowBytes = 3 * psBytesPerSample(t) * w + 8;
+    bytes.assign(std::size_t(rowBytes) * h, 0);
+  }
+  unsigned sample(int x, int y, int c) const {
+    const unsigned char* row = bytes.data() + std::size_t(y) * rowBytes;
+    if (type == PS_RGB8) return row[3 * x + c];
+    unsigned short v;
+    std::memcpy(&v, row + 2 * (3 * x + c), 2);
+    return v;
+  }
+  void set(int x, int y, int c, unsigned v) {
+    unsigned char* row = bytes.data() + std::size_t(y) * rowBytes;
+    if (type == PS_RGB8) {
+      row[3 * x + c] = static_cast<unsigned char>(v);
+    } else {
+      const unsigned short s = static_cast<unsigned short>(v);
+      std::memcpy(row + 2 * (3 * x + c), &s, 2);
+    }
+  }
+  unsigned maxValue() const { return type == PS_RGB8 ? 255u : unsigned(kHost16Max); }
+};
+
+const zvhost::HostImage& photo() {
+  static const zvhost::HostImage image = [] {
+    zvhost::HostImage im;
+    std::string error;
+    const bool ok = zvhost::readImage(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", &im, &error);
+    EXPECT_TRUE(ok) << error;
+    return im;
+  }();
+  return image;
+}
+
+// A crop of the photograph, tiled by mirroring when the crop is larger; 16-bit samples
+// are the 8-bit ones x 128 plus a varying low part, so both depths carry the same scene.
+Picture photoCrop(int type, int w, int h) {
+  const zvhost::HostImage& im = photo();
+  Picture p(type, w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int sx = x % (2 * im.width), sy = y % (2 * im.height);
+      if (sx >= im.width) sx = 2 * im.width - 1 - sx;
+      if (sy >= im.height) sy = 2 * im.height - 1 - sy;
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = im.sample(sx, sy, c);
+        p.set(x, y, c, type == PS_RGB8 ? v : std::min(v * 128u + unsigned((x * 7 + y * 3 + c) % 128), 32768u));
+      }
+    }
+  return p;
+}
+
+// The adjustment settings that leave an image as it is.
+StageArguments neutralStages() {
+  StageArguments a;
+  a.exposureRegionScale = 64.0f;
+  a.detailThreshold = 0.1f;
+  a.detailRadius = 20.0f;
+  a.saturationRegionScale = 64.0f;
+  return a;
+}
+
+// The product's usual settings: every stage does something.
+StageArguments workingStages() {
+  StageArguments a;
+  a.adaptiveExposure = 0.3f;
+  a.exposureRegionScale = 64.0f;
+  a.contrast = 0.4f;
+  a.brightness = 0.2f;
+  a.highlight = 0.02f;
+  a.shadow = 0.02f;
+  a.detailThreshold = 0.08f;
+  a.detailRadius = 20.0f;
+  a.invDetailBoost = 0.8f;
+  a.detailStrength = 1.5f;
+  a.sharpen = 1.4f;
+  a.adaptiveSaturation = 0.2f;
+  a.saturationRegionScale = 64.0f;
+  a.saturation = 1.2f;
+  a.invSaturationBoost = 0.9f;
+  a.hue = 0.01f;
+  return a;
+}
+
+struct ProgressCall {
+  int done, total;
+  std::thread::id thread;
+};
+
+struct Recorder {
+  std::vector<ProgressCall> calls;
+  int cancelAt = -1;  // call index whose answer is 0
+  static int report(int done, int total, void* user) {
+    auto* r = static_cast<Recorder*>(user);
+    r->calls.push_back({done, total, std::this_thread::get_id()});
+    return int(r->calls.size()) - 1 == r->cancelAt ? 0 : 1;
+  }
+};
+
+PSJob makeJob(const Picture& src, Picture& dst, Recorder* recorder, int decimation = 1) {
+  PSJob job{};
+  job.type = src.type;
+  job.src = const_cast<unsigned char*>(src.bytes.data());
+  job.srcRowBytes = src.rowBytes;
+  job.dst = dst.bytes.data();
+  job.dstRowBytes = dst.rowBytes;
+  job.width = src.width;
+  job.height = src.height;
+  job.decimation = decimation;
+  job.progress = recorder ? &Recorder::report : nullptr;
+  job.user = recorder;
+  return job;
+}
+
+const float kNoise[6] = {0.4f, 0.01f, 0.0f, 0.0f, 0.01f, 0.0f};
+
+int runExport(PSJob* job, const StageArguments& a, float noiseStrength, const float* noise, float restore,
+              float jpegStrength, int useHushel, int mode = 0) {
+  return zvBrivoRgb4(job, mode, a.adaptiveExposure, a.exposureRegionScale, a.contrast, a.brightness,
+                     a.highlight, a.shadow, a.detailThreshold, a.detailRadius, a.invDetailBoost,
+                     a.detailStrength, a.sharpen, a.adaptiveSaturation, a.saturationRegionScale,
+                     a.saturation, a.invSaturationBoost, a.hue, noiseStrength, noise, restore,
+                     jpegStrength, useHushel);
+}
+
+double meanAbsDiff(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 3; ++c) sum += std::abs(double(a.sample(x, y, c)) - double(b.sample(x, y, c)));
+  return sum / (3.0 * a.width * a.height);
+}
+
+bool samePixels(const Picture& a, const Picture& b) {
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        if (a.sample(x, y, c) != b.sample(x, y, c)) return false;
+  return true;
+}
+
+// ---- job checks -------------------------------------------------------------------------
+
+struct InvalidCase {
+  const char* name;
+  void (*spoil)(PSJob&);
+  float noiseStrength = 0.0f;
+  bool withEstimate = true;
+};
+
+class BrivoInvalidJob : public ::testing::TestWithParam<InvalidCase> {};
+
+TEST_P(BrivoInvalidJob, AnsweredBeforeAnyCallbackAndDestinationUntouched) {
+  const Picture src = photoCrop(PS_RGB8, 64, 48);
+  Picture dst(PS_RGB8, 64, 48);
+  std::fill(dst.bytes.begin(), dst.bytes.end(), 0x5A);
+  const std::vector<unsigned char> before = dst.bytes;
+  Recorder recorder;
+  PSJob job = makeJob(src, dst, &recorder);
+  GetParam().spoil(job);
+  EXPECT_EQ(runExport(&job, workingStages(), GetParam().noiseStrength,
+                      GetParam().withEstimate ? kNoise : nullptr, 0.5f, 0.3f, 0),
+            kInvalidJob);
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_EQ(dst.bytes, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrivoInvalidJob,
+    ::testing::Values(InvalidCase{"nullSource", [](PSJob& j) { j.src = nullptr; }},
+                      InvalidCase{"nullDestination", [](PSJob& j) { j.dst = nullptr; }},
+                      InvalidCase{"zeroSourceRowBytes", [](PSJob& j) { j.srcRowBytes = 0; }},
+                      InvalidCase{"zeroDestinationRowBytes", [](PSJob& j) { j.dstRowBytes = 0; }},
+                      InvalidCase{"shortSourceRows", [](PSJob& j) { j.srcRowBytes = 3 * j.width - 1; }},
+                      InvalidCase{"negativeDestinationRows", [](PSJob& j) { j.dstRowBytes = -j.dstRowBytes; }},
+                      InvalidCase{"zeroWidth", [](PSJob& j) { j.width = 0; }},
+                      InvalidCase{"zeroHeight", [](PSJob& j) { j.height = 0; }},
+                      InvalidCase{"negativeHeight", [](PSJob& j) { j.height = -4; }},
+                      InvalidCase{"decimationZero", [](PSJob& j) { j.decimation = 0; }},
+                      InvalidCase{"typeZero", [](PSJob& j) { j.type = 0; }},
+                      InvalidCase{"typeArgb8", [](PSJob& j) { j.type = PS_ARGB8; }},
+                      InvalidCase{"typeArgb16", [](PSJob& j) { j.type = PS_ARGB16; }},
+                      InvalidCase{"typeGray8", [](PSJob& j) { j.type = PS_GRAY8; }},
+                      InvalidCase{"typeGray16", [](PSJob& j) { j.type = PS_GRAY16; }},
+                      InvalidCase{"noiseStepWithoutEstimate", [](PSJob&) {}, 0.2f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BrivoJob, NullJobIsInvalid) {
+  EXPECT_EQ(runExport(nullptr, workingStages(), 0.0f, nullptr, 0.0f, 0.0f, 0), kInvalidJob);
+}
+
+// ---- thresholds ---------------------------------------------------------------------------
+
+struct ThresholdCase {
+  const char* name;
+  float noise, jpeg;
+  int decimation;
+  bool prepass, jpegStep, noiseStep;
+};
+
+class BrivoThresholds : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(BrivoThresholds, StrictComparisons) {
+  const ThresholdCase& c = GetParam();
+  EXPECT_EQ(prepassRuns(c.noise, c.jpeg), c.prepass);
+  EXPECT_EQ(jpegStepRuns(c.jpeg, c.decimation), c.jpegStep);
+  EXPECT_EQ(noiseStepRuns(c.noise), c.noiseStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrivoThresholds,
+    ::testing::Values(ThresholdCase{"bothAtPrepassLimit", 0.01f, 0.01f, 1, false, false, true},
+                      ThresholdCase{"jpegJustAbovePrepassLimit", 0.0f, 0.015f, 1, true, false, false},
+                      ThresholdCase{"noiseJustAbovePrepassLimit", 0.0101f, 0.0f, 1, true, false, true},
+                      // 0.02f lies below 0.02 in double precision.
+                      ThresholdCase{"jpegAtItsLimit", 0.0f, 0.02f, 1, true, false, false},
+                      ThresholdCase{"jpegAboveItsLimit", 0.0f, 0.0201f, 1, true, true, false},
+                      ThresholdCase{"jpegInDecimatedPreview", 0.0f, 0.5f, 2, true, false, false},
+                      ThresholdCase{"noiseAtItsLimit", 0.001f, 0.5f, 1, true, true, false},
+                      ThresholdCase{"weakNoiseWithStrongJpeg", 0.005f, 0.5f, 1, true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- progress -----------------------------------------------------------------------------
+
+struct ProgressCase {
+  const char* name;
+  int width, height;
+  float noise, jpeg;
+  int useHushel;
+  int total;
+  int prepassTiles, stagesTiles;
+};
+
+class BrivoProgress : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(BrivoProgress, OneCallPerTileFromTheCallingThread) {
+  const ProgressCase& c = GetParam();
+  const Picture src = photoCrop(PS_RGB8, c.width, c.height);
+  Picture dst(PS_RGB8, c.width, c.height);
+  Recorder recorder;
+  PSJob job = makeJob(src, dst, &recorder);
+  ASSERT_EQ(runExport(&job, neutralStages(), c.noise, kNoise, 0.0f, c.jpeg, c.useHushel), kDone);
+  // The tile grids the two passes are planned on.
+  const auto tiles = [&](int block, float overlap) {
+    return planTiles(c.width, block, overlap, nullptr, nullptr) * planTiles(c.height, block, overlap, nullptr, nullptr);
+  };
+  if (c.prepassTiles) EXPECT_EQ(tiles(kPrepassBlock, kPrepassOverlap), c.prepassTiles);
+  EXPECT_EQ(tiles(kStagesBlock, kStagesOverlap), c.stagesTiles);
+  ASSERT_EQ(int(recorder.calls.size()), c.prepassTiles + c.stagesTiles);
+  const int s1 = c.prepassTiles ? (c.useHushel ? 30000 : 10000) / c.prepassTiles : 0;
+  const int s2 = 10000 / c.stagesTiles;
+  int done = 0;
+  for (int i = 0; i < int(recorder.calls.size()); ++i) {
+    done += i < c.prepassTiles ? s1 : s2;
+    EXPECT_EQ(recorder.calls[i].done, done) << "call " << i;
+    EXPECT_EQ(recorder.calls[i].total, c.total) << "call " << i;
+    EXPECT_EQ(recorder.calls[i].thread, std::this_thread::get_id()) << "call " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrivoProgress,
+    ::testing::Values(
+        ProgressCase{"noPrepassAtTheLimits", 96, 64, 0.01f, 0.01f, 0, 10000, 0, 1},
+        ProgressCase{"noPrepassTwoStageTiles", 3100, 24, 0.0f, 0.0f, 1, 10000, 0, 2},
+        ProgressCase{"gridPrepass", 96, 64, 0.0f, 0.015f, 0, 20000, 1, 1},
+        ProgressCase{"blockMatchingPrepass", 96, 64, 0.0f, 0.015f, 1, 40000, 1, 1},
+        ProgressCase{"fourPrepassTilesAcross", 3500, 24, 0.0f, 0.015f, 1, 40000, 4, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CancelCase {
+  const char* name;
+  float jpeg;
+  int cancelAt;
+  int expectedCalls;
+};
+
+class BrivoCancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(BrivoCancel, ProgressAnsweringZeroStopsTheRun) {
+  const CancelCase& c = GetParam();
+  const Picture src = photoCrop(PS_RGB8, 96, 64);
+  Picture dst(PS_RGB8, 96, 64);
+  std::fill(dst.bytes.begin(), dst.bytes.end(), 0x21);
+  const std::vector<unsigned char> before = dst.bytes;
+  Recorder recorder;
+  recorder.cancelAt = c.cancelAt;
+  PSJob job = makeJob(src, dst, &recorder);
+  EXPECT_EQ(runExport(&job, workingStages(), 0.0f, kNoise, 0.5f, c.jpeg, 0), kCancelled);
+  EXPECT_EQ(int(recorder.calls.size()), c.expectedCalls);
+  // Both cancellations come before the only adjustment tile: nothing was written.
+  EXPECT_EQ(dst.bytes, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrivoCancel,
+                         ::testing::Values(CancelCase{"firstCallWithoutPrepass", 0.0f, 0, 1},
+                                           CancelCase{"firstCallOfPrepass", 0.3f, 0, 1},
+                                           CancelCase{"firstAdjustmentTileAfterPrepass", 0.3f, 1, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- restore blend ----------------------------------------------------------------------
+
+struct BlendCase {
+  const char* name;
+  unsigned dst, src, pre;
+  float restore;
+  unsigned expected;
+};
+
+class BrivoRestoreBlend16 : public ::testing::TestWithParam<BlendCase> {};
+class BrivoRestoreBlend8 : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(BrivoRestoreBlend16, ClampsAndTruncates) {
+  const BlendCase& c = GetParam();
+  const unsigned short src = c.src, pre = c.pre;
+  unsigned short dst = c.dst;
+  restoreBlend16(&src, &pre, &dst, 1, c.restore);
+  EXPECT_EQ(dst, c.expected);
+}
+
+TEST_P(BrivoRestoreBlend8, ClampsAndTruncates) {
+  const BlendCase& c = GetParam();
+  const unsigned char src = c.src, pre = c.pre;
+  unsigned char dst = c.dst;
+  restoreBlend8(&src, &pre, &dst, 1, c.restore);
+  EXPECT_EQ(dst, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrivoRestoreBlend16,
+    ::testing::Values(BlendCase{"restoreZeroKeepsDestination", 1234, 32768, 0, 0.0f, 1234},
+                      BlendCase{"fullRestore", 1000, 700, 500, 1.0f, 1200},
+                      BlendCase{"truncatesTowardZero", 10, 3, 0, 0.5f, 11},
+                      BlendCase{"limitedTo32768", 32000, 32768, 0, 1.0f, 32768},
+                      BlendCase{"exactly32768Stays", 32767, 1, 0, 1.0f, 32768},
+                      BlendCase{"belowZeroIsZero", 100, 0, 30000, 1.0f, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrivoRestoreBlend8,
+    ::testing::Values(BlendCase{"restoreZeroKeepsDestination", 77, 255, 0, 0.0f, 77},
+                      BlendCase{"partRestore", 100, 60, 20, 0.25f, 110},
+                      BlendCase{"truncatesTowardZero", 100, 3, 0, 0.5f, 101},
+                      BlendCase{"limitedTo255", 250, 20, 10, 1.0f, 255},
+                      BlendCase{"belowZeroIsZero", 5, 0, 200, 0.5f, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- whole runs on photographs -----------------------------------------------------------
+
+class BrivoPhoto : public ::testing::TestWithParam<int> {};
+
+TEST_P(BrivoPhoto, NeutralSettingsLeaveThePhotographNearlyUnchanged) {
+  const Picture src = photoCrop(GetParam(), 200, 150);
+  Picture dst(GetParam(), 200, 150);
+  PSJob job = makeJob(src, dst, nullptr);
+  ASSERT_EQ(runExport(&job, neutralStages(), 0.0f, nullptr, 0.0f, 0.0f, 0), kDone);
+  EXPECT_LT(meanAbsDiff(src, dst), 0.01 * src.maxValue());
+}
+
+TEST_P(BrivoPhoto, WorkingSettingsChangeThePhotograph) {
+  const Picture src = photoCrop(GetParam(), 200, 150);
+  Picture dst(GetParam(), 200, 150);
+  PSJob job = makeJob(src, dst, nullptr);
+  ASSERT_EQ(runExport(&job, workingStages(), 0.0f, nullptr, 0.0f, 0.0f, 0, 1), kDone);
+  EXPECT_GT(meanAbsDiff(src, dst), 0.02 * src.maxValue());
+}
+
+// A pre-pass that changes nothing (JPEG strength between the two limits, no noise step)
+// must give exactly the result of a run without pre-pass, whatever the restore.
+TEST_P(BrivoPhoto, PrepassWithoutStepsGivesThePlainResult) {
+  const Picture src = photoCrop(GetParam(), 160, 120);
+  Picture plain(GetParam(), 160, 120), restored0(GetParam(), 160, 120), restored1(GetParam(), 160, 120);
+  PSJob a = makeJob(src, plain, nullptr);
+  PSJob b = makeJob(src, restored0, nullptr);
+  PSJob c = makeJob(src, restored1, nullptr);
+  ASSERT_EQ(runExport(&a, workingStages(), 0.0f, nullptr, 0.0f, 0.0f, 0), kDone);
+  ASSERT_EQ(runExport(&b, workingStages(), 0.0f, nullptr, 0.0f, 0.015f, 0), kDone);
+  ASSERT_EQ(runExport(&c, workingStages(), 0.0f, nullptr, 1.0f, 0.015f, 0), kDone);
+  EXPECT_TRUE(samePixels(plain, restored0));
+  EXPECT_TRUE(samePixels(plain, restored1));
+}
+
+// With neutral stages, restore 1 gives back what the JPEG step removed: the result is
+// closer to the source than with restore 0, and nearly the source itself.
+TEST_P(BrivoPhoto, FullRestoreBringsBackWhatTheJpegStepRemoved) {
+  const Picture src = photoCrop(GetParam(), 96, 64);
+  Picture none(GetParam(), 96, 64), full(GetParam(), 96, 64);
+  PSJob a = makeJob(src, none, nullptr);
+  PSJob b = makeJob(src, full, nullptr);
+  ASSERT_EQ(runExport(&a, neutralStages(), 0.0f, nullptr, 0.0f, 1.0f, 0), kDone);
+  ASSERT_EQ(runExport(&b, neutralStages(), 0.0f, nullptr, 1.0f, 1.0f, 0), kDone);
+  const double removed = meanAbsDiff(src, none);
+  EXPECT_GT(removed, 0.003 * src.maxValue());
+  EXPECT_LT(meanAbsDiff(src, full), 0.5 * removed);
+}
+
+struct InPlaceCase {
+  const char* name;
+  float jpeg, restore;
+};
+
+class BrivoInPlace : public ::testing::TestWithParam<std::tuple<int, InPlaceCase>> {};
+
+TEST_P(BrivoInPlace, SameResultAsIntoAnotherBuffer) {
+  const int type = std::get<0>(GetParam());
+  const InPlaceCase& c = std::get<1>(GetParam());
+  const Picture src = photoCrop(type, 3100, 24);  // two adjustment tiles across
+  Picture out(type, 3100, 24);
+  Picture inPlace = src;
+  PSJob a = makeJob(src, out, nullptr);
+  PSJob b = makeJob(inPlace, inPlace, nullptr);
+  ASSERT_EQ(runExport(&a, workingStages(), 0.0f, nullptr, c.restore, c.jpeg, 0), kDone);
+  ASSERT_EQ(runExport(&b, workingStages(), 0.0f, nullptr, c.restore, c.jpeg, 0), kDone);
+  EXPECT_TRUE(samePixels(out, inPlace));
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, BrivoPhoto, ::testing::Values(int(PS_RGB8), int(PS_RGB16)),
+                         [](const auto& info) { return info.param == PS_RGB8 ? "rgb8" : "rgb16"; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrivoInPlace,
+    ::testing::Combine(::testing::Values(int(PS_RGB8), int(PS_RGB16)),
+                       ::testing::Values(InPlaceCase{"noPrepass", 0.0f, 0.0f},
+                                         InPlaceCase{"prepassFullRestore", 0.015f, 1.0f},
+                                         InPlaceCase{"jpegStepHalfRestore", 0.4f, 0.5f})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == PS_RGB8 ? "rgb8_" : "rgb16_") + std::get<1>(info.param).name;
+    });
+
+}  // namespace
