@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ipp/ipp_memory.h"
 #include "tests/zvenhlib/hu3/png_rgb.h"
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvenhlib/hu3/noise_estimate.h"
@@ -98,6 +99,21 @@ RgbImage passThrough(const RgbImage& src, const float noise[6]) {
   EXPECT_EQ(denoise(job, noise, s, &h), 1);
   EXPECT_EQ(h, nullptr);
   return out;
+}
+
+// The block filter adds into its outputs from several threads, so two runs may differ by
+// one level in a rare sample; anything more is a real difference.
+void expectNearlySame(const RgbImage& a, const RgbImage& b) {
+  ASSERT_EQ(a.rgb.size(), b.rgb.size());
+  std::size_t differ = 0;
+  int largest = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+    const int d = std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    differ += d != 0;
+    largest = std::max(largest, d);
+  }
+  EXPECT_LE(largest, 1);
+  EXPECT_LE(differ, a.rgb.size() / 200);
 }
 
 // ---- strength thresholds ------------------------------------------------------------
@@ -279,6 +295,53 @@ TEST(InPlace, SameResultAsOutOfPlace) {
   ASSERT_EQ(denoise(same, noise, s, nullptr), 1);
   EXPECT_EQ(inPlace.rgb, separate.rgb);
   EXPECT_NE(separate.rgb, img.rgb);
+}
+
+// The block filter on two strips: in place still matches the separate destination.
+TEST(InPlace, SameResultWithThePipeline) {
+  const RgbImage img = withNoise(cropRgb(photo(), 200, 0, 48, 800), 10.0f, 9);
+  float noise[6];
+  estimate(img, noise);
+  Settings s;
+  s.strength = 1.0f;
+  s.chromaSmooth = 0.3f;
+  RgbImage separate(img);
+  PSJob job = jobFor(img, separate);
+  Hu3Handle* h = nullptr;
+  ASSERT_EQ(denoise(job, noise, s, &h), 1);
+  RgbImage inPlace(img);
+  PSJob same = jobFor(inPlace, inPlace);
+  ASSERT_EQ(denoise(same, noise, s, &h), 1);
+  expectNearlySame(inPlace, separate);
+  EXPECT_EQ(zvHushelFree(h), 1);
+}
+
+// ---- failures inside the stages ------------------------------------------------------------
+
+TEST(StageFailure, ComesBackAsAResultAndTheHandleSurvives) {
+  const RgbImage img = withNoise(cropRgb(photo(), 120, 200, 64, 64), 10.0f, 10);
+  float noise[6];
+  estimate(img, noise);
+  Settings s;
+  RgbImage out(img);
+  PSJob job = jobFor(img, out);
+  Hu3Handle* h = nullptr;
+  ASSERT_EQ(denoise(job, noise, s, &h), 1);
+  const RgbImage good = out;
+
+  // Image rows fall back to the heap; the pyramid's work buffers cannot be had.
+  zvIppFailAllocations(1000);
+  std::fill(out.rgb.begin(), out.rgb.end(), (unsigned char)9);
+  const int rc = denoise(job, noise, s, &h);
+  zvIppFailAllocations(0);
+  EXPECT_EQ(rc, 108 - 1000);
+  for (unsigned char v : out.rgb) ASSERT_EQ(v, 9);  // the failed tile was not written
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(hu3IsLiveHandle(h));
+
+  ASSERT_EQ(denoise(job, noise, s, &h), 1);  // the same handle works again
+  expectNearlySame(out, good);
+  EXPECT_EQ(zvHushelFree(h), 1);
 }
 
 // ---- bad input ---------------------------------------------------------------------------
