@@ -7,13 +7,18 @@
 //   odd(x, y)  = c(v) * sin(w u) * exp(-u^2 / (2 s^2)) * q
 // c is the Catmull-Rom interpolation of the along profile (the centre column of kernel
 // 0, falling to 0 one sample beyond the kernel), so kernel 0's centre column is that
-// profile exactly. w and s were fitted so that kernel 0 meets the bank's energy (and
-// for the 7 x 7 bank its sum): 7 x 7: w = 2.32, s = 0.75 (sum 0.240, squares 0.081);
-// 9 x 9: w = 1.5, s = 1.35 (sum 0.212, squares 0.040 in every orientation).
+// profile exactly. w and s were fitted so that kernel 0 meets the bank's sum and energy:
+//   7 x 7: w = 2.32, s = 0.75: sum 0.240, squares 0.081;
+//   9 x 9: w = 2.17, s = 0.97: sum 0.130, squares 0.040.
+// The 9 x 9 sum is our choice: like the 7 x 7 bank (2 x 0.24 + 2 x 0.275 = 1.03) the
+// even kernels of the bank together pass a flat area nearly unchanged (8 x 0.13 = 1.04),
+// so that unit gains give back the plane's low frequencies.
+// Rotated kernels sample the model more sparsely and lose energy (7 x 7 diagonals: sum
+// 0.236, squares 0.055; 9 x 9 off-axis: squares 0.028). Every kernel off the axes is
+// brought to its bank's target by mixing in the pair's envelope
+// env = c(v) exp(-u^2 / (2 s^2)): even = a * even + b * env with the sum and squares of
+// the target (7 x 7 diagonals: 0.275, 0.081; 9 x 9: 0.130, 0.040).
 // q makes each odd kernel's energy equal to its even partner's (a quadrature pair).
-// The rotated 7 x 7 diagonals sample the model more sparsely (sum 0.236, squares
-// 0.055); they are brought to the bank's diagonal response (sum 0.275, squares 0.081)
-// by mixing in the pair's envelope c(v) exp(-u^2 / (2 s^2)): even = a * even + b * env.
 // Symmetry is imposed sample by sample, so odd kernels sum to 0 exactly.
 #include "zvenhlib/orient/oriented_kernels.h"
 
@@ -30,7 +35,7 @@ struct BankDesign {
   int radius;
   std::vector<double> along;  // c(0), c(1), ..., then zeros
   double omega, sigma;
-  double diagonalSum, diagonalSquares;  // targets of diagonal even kernels; 0 = none
+  double offAxisSum, offAxisSquares;  // targets of the even kernels off the axes
 };
 
 double catmullRom(const std::vector<double>& knots, double v) {
@@ -93,8 +98,7 @@ std::vector<float> buildBank(const BankDesign& d) {
         od[std::size_t(i)] = g * std::sin(d.omega * u);
         env[std::size_t(i)] = g;
       }
-    const bool diagonal = k != 0 && 2 * k != d.orientations && (4 * k) % d.orientations == 0;
-    if (diagonal && d.diagonalSum > 0) matchSumAndSquares(ev, env, d.diagonalSum, d.diagonalSquares);
+    if (k != 0 && 2 * k != d.orientations) matchSumAndSquares(ev, env, d.offAxisSum, d.offAxisSquares);
     double qe = 0, qo = 0;
     for (int i = 0; i < area; ++i) {
       qe += ev[std::size_t(i)] * ev[std::size_t(i)];
@@ -122,7 +126,7 @@ const std::vector<float>& bank7() {
 
 const std::vector<float>& bank9() {
   static const std::vector<float> b =
-      buildBank({8, 4, {0.0943, 0.0828, 0.0577, 0.0351, 0.0211}, 1.5, 1.35, 0.0, 0.0});
+      buildBank({8, 4, {0.0943, 0.0828, 0.0577, 0.0351, 0.0211}, 2.17, 0.97, 0.130, 0.040});
   return b;
 }
 
