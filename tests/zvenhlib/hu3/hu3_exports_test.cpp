@@ -344,6 +344,70 @@ TEST(StageFailure, ComesBackAsAResultAndTheHandleSurvives) {
   EXPECT_EQ(zvHushelFree(h), 1);
 }
 
+// ---- per-tile extras: chroma median and grain ----------------------------------------------
+
+struct ExtraCase {
+  const char* name;
+  int chromaMedian;
+  float grain;
+  bool changed;
+};
+class TileExtras : public ::testing::TestWithParam<ExtraCase> {};
+
+TEST_P(TileExtras, OnlyAboveTheirThresholdsAndReproducible) {
+  const ExtraCase& c = GetParam();
+  const RgbImage noisy = withNoise(cropRgb(photo(), 60, 300, 64, 48), 10.0f, 13);
+  float noise[6];
+  estimate(noisy, noise);
+  const RgbImage plain = passThrough(noisy, noise);
+  RgbImage first(noisy), second(noisy);
+  Settings s;
+  s.strength = 0.0f;
+  s.chromaMedian = c.chromaMedian;
+  s.grain = c.grain;
+  PSJob a = jobFor(noisy, first), b = jobFor(noisy, second);
+  ASSERT_EQ(denoise(a, noise, s, nullptr), 1);
+  ASSERT_EQ(denoise(b, noise, s, nullptr), 1);
+  EXPECT_EQ(first.rgb, second.rgb);  // grain is seeded from the tile, not from an address
+  EXPECT_EQ(first.rgb != plain.rgb, c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TileExtras,
+                         ::testing::Values(ExtraCase{"none", 0, 0.0f, false},
+                                           ExtraCase{"medianOff", -1, 0.0f, false},
+                                           ExtraCase{"median", 2, 0.0f, true},
+                                           ExtraCase{"grainAtThreshold", 0, 0.01f, false},
+                                           ExtraCase{"grain", 0, 0.5f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- 16-bit jobs -----------------------------------------------------------------------------
+
+TEST(SixteenBit, DenoisedLikeEightBit) {
+  const RgbImage clean = cropRgb(photo(), 160, 60, 96, 96);
+  const RgbImage noisy = withNoise(clean, 10.0f, 17);
+  std::vector<unsigned short> src(noisy.rgb.size()), dst(noisy.rgb.size());
+  for (std::size_t i = 0; i < src.size(); ++i) src[i] = (unsigned short)(noisy.rgb[i] * 128);
+  float noise[6];
+  ASSERT_EQ(estimateHu3Noise(src.data(), PS_RGB16, 96 * 6, 96, 96, noise), 1);
+  PSJob job{};
+  job.type = PS_RGB16;
+  job.src = src.data();
+  job.srcRowBytes = 96 * 6;
+  job.dst = dst.data();
+  job.dstRowBytes = 96 * 6;
+  job.width = job.height = 96;
+  Settings s;
+  Hu3Handle* h = nullptr;
+  ASSERT_EQ(denoise(job, noise, s, &h), 1);
+  RgbImage back(clean);
+  for (std::size_t i = 0; i < dst.size(); ++i) {
+    ASSERT_LE(dst[i], 32768);
+    back.rgb[i] = (unsigned char)std::min(255L, std::lround(dst[i] / 128.0));
+  }
+  EXPECT_GT(psnr(clean, back), psnr(clean, noisy) + 1.0);
+  EXPECT_EQ(zvHushelFree(h), 1);
+}
+
 // ---- bad input ---------------------------------------------------------------------------
 
 TEST(BadInput, RefusedWithMinus1) {
