@@ -27,7 +27,7 @@ void orientedResponse(const ImgBuf<float, 1>& v, const OrientedBank& bank, int k
 // sigma: Gaussian base pair; a first value below 0.2 means no base (three-plane forms:
 // both values below 0.2). With a base only the detail (input - base) is shrunk and the
 // base is added back. medianType 1..4 median-filters the input in place first.
-// The 8-sample border keeps the (median-filtered) input in every form.
+// In every form of rules A to C the 8-sample border keeps the (median-filtered) input.
 
 // Rule A. Returns 0 when t is below 1e-20 or 1 / (t a) is not finite (no defined gain).
 int orientedShrink(ImgBuf<short, 1>& img, const float sigma[2], int medianType, float t, float a, float upper,

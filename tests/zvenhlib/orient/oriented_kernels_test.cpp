@@ -47,7 +47,7 @@ TEST(OrientedKernels, CentreColumnsOfKernelZero) {
 
 struct EvenCase {
   int type, k;
-  double sum, sumTol, squares, squaresTol;  // sum tolerance < 0: sum not stated
+  double sum, sumTol, squares, squaresTol;
 };
 
 class EvenKernels : public ::testing::TestWithParam<EvenCase> {};
@@ -57,7 +57,7 @@ TEST_P(EvenKernels, MeetStatedSumsAndEnergies) {
   const OrientedBank& b = *orientedBank(c.type);
   const float* e = b.even(c.k);
   const float* o = b.odd(c.k);
-  if (c.sumTol > 0) EXPECT_NEAR(sum(e, b.size), c.sum, c.sumTol);
+  EXPECT_NEAR(sum(e, b.size), c.sum, c.sumTol);
   EXPECT_NEAR(squares(e, b.size), c.squares, c.squaresTol);
   // Quadrature partner: same energy, zero sum, exact antisymmetry; even exactly symmetric.
   EXPECT_NEAR(squares(o, b.size), squares(e, b.size), 1e-6);
@@ -74,11 +74,22 @@ INSTANTIATE_TEST_SUITE_P(Banks, EvenKernels,
                                            EvenCase{4, 1, 0.275, 0.003, 0.081, 0.001},
                                            EvenCase{4, 2, 0.24, 0.003, 0.081, 0.001},
                                            EvenCase{4, 3, 0.275, 0.003, 0.081, 0.001},
-                                           EvenCase{8, 0, 0, -1, 0.040, 0.0006}, EvenCase{8, 1, 0, -1, 0.040, 0.0006},
-                                           EvenCase{8, 2, 0, -1, 0.040, 0.0006}, EvenCase{8, 3, 0, -1, 0.040, 0.0006},
-                                           EvenCase{8, 4, 0, -1, 0.040, 0.0006}, EvenCase{8, 5, 0, -1, 0.040, 0.0006},
-                                           EvenCase{8, 6, 0, -1, 0.040, 0.0006},
-                                           EvenCase{8, 7, 0, -1, 0.040, 0.0006}));
+                                           EvenCase{8, 0, 0.13, 0.003, 0.040, 0.0006}, EvenCase{8, 1, 0.13, 0.003, 0.040, 0.0006},
+                                           EvenCase{8, 2, 0.13, 0.003, 0.040, 0.0006}, EvenCase{8, 3, 0.13, 0.003, 0.040, 0.0006},
+                                           EvenCase{8, 4, 0.13, 0.003, 0.040, 0.0006}, EvenCase{8, 5, 0.13, 0.003, 0.040, 0.0006},
+                                           EvenCase{8, 6, 0.13, 0.003, 0.040, 0.0006},
+                                           EvenCase{8, 7, 0.13, 0.003, 0.040, 0.0006}));
+
+// The even kernels of either bank together pass a flat area almost unchanged, so unit
+// gains give back a plane's low frequencies.
+TEST(OrientedKernels, EvenKernelsOfABankSumToAboutOne) {
+  for (int type : {4, 8}) {
+    const OrientedBank& b = *orientedBank(type);
+    double total = 0;
+    for (int k = 0; k < b.orientations; ++k) total += sum(b.even(k), b.size);
+    EXPECT_NEAR(total, 1.03, 0.02) << type;
+  }
+}
 
 // A thin bright line through the centre at the angle of orientation k (0 = along the
 // columns) must give orientation k the largest local energy.
