@@ -138,6 +138,16 @@ TEST_F(PresetFileTest, OldestFormatsReadUnscaledCodesOnThePresetElement) {
   }
 }
 
+TEST_F(PresetFileTest, WindowsLineEndsReadAlike) {
+  const QString path = file("crlf.zpp");
+  QByteArray text = doc("4.0.3", "<P NAME=\"Crlf\" Mod=\"1\">\n<Parameters Regions=\"4000\"/>\n</P>\n");
+  text.replace("\n", "\r\n");
+  ASSERT_TRUE(writeText(path, text));
+  ASSERT_EQ(read(path), 1);
+  EXPECT_EQ(itemAt(m_list, 0)->NAME, QStringLiteral("Crlf"));
+  EXPECT_DOUBLE_EQ(itemAt(m_list, 0)->value(param("LAEQS")), 4);
+}
+
 TEST_F(PresetFileTest, FormatThreeFileYieldsEveryPresetScaled) {
   const QString path = file("three.zpp");
   ASSERT_TRUE(writeText(path, doc("3.1", "<Soft_Glow MODE=\"1500\" LAEQS=\"4000\" Mod=\"0\"/>"

@@ -3,6 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -91,6 +94,37 @@ TEST(SavePresetDialog, CancelLeavesEveryResultEmpty) {
   EXPECT_TRUE(dialog.goodFor().isEmpty());
   EXPECT_TRUE(dialog.alsoGoodFor().isEmpty());
   EXPECT_TRUE(dialog.description().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Translates every text of the dialog's context by putting a mark in front.
+class MarkTranslator : public QTranslator {
+public:
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    return QLatin1String(context) == QLatin1String("ZvSavePresetDialog") ? QStringLiteral("#") + QLatin1String(source)
+                                                                          : QString();
+  }
+  bool isEmpty() const override { return false; }
+};
+
+TEST(SavePresetDialog, LanguageSwitchRenamesTitleAndThreeLabelsOnly) {
+  ZvSavePresetDialog dialog;
+  MarkTranslator translator;
+  QCoreApplication::installTranslator(&translator);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("#Save Preset"));
+  QStringList labels;
+  for (QLabel* label : dialog.findChildren<QLabel*>())
+    labels << label->text();
+  labels.sort();
+  EXPECT_EQ(labels, (QStringList{"#Created By:", "#Description:", "#Preset Name:", "Good For:"}));
+  EXPECT_EQ(dialog.alsoGoodForBox(QStringLiteral("Black and White"))->text(), QStringLiteral("Black and White"));
+  QCoreApplication::removeTranslator(&translator);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Preset"));
 }
 
 }  // namespace
