@@ -456,4 +456,46 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param) == PS_RGB8 ? "rgb8_" : "rgb16_") + std::get<1>(info.param).name;
     });
 
+// ---- noise step ----------------------------------------------------------------------------
+
+// The photograph with a fixed pseudo-random Gaussian-like noise of about sigma levels.
+Picture noisy(const Picture& clean, double sigma) {
+  Picture p = clean;
+  std::uint32_t state = 12345u;
+  const auto uniform = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return double(state >> 8) / double(1u << 24);
+  };
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const double g = (uniform() + uniform() + uniform() + uniform() - 2.0) * std::sqrt(3.0);
+        const double v = std::clamp(double(clean.sample(x, y, c)) + sigma * g, 0.0, double(clean.maxValue()));
+        p.set(x, y, c, unsigned(std::lround(v)));
+      }
+  return p;
+}
+
+class BrivoNoiseStep : public ::testing::TestWithParam<int> {};
+
+TEST_P(BrivoNoiseStep, RemovesNoiseAndRestoreOneBringsItBack) {
+  const Picture clean = photoCrop(PS_RGB8, 192, 128);
+  const Picture input = noisy(clean, 12.0);
+  float estimate[6];
+  ASSERT_EQ(estimateHu3Noise(input.bytes.data(), input.type, input.rowBytes, input.width, input.height, estimate), 1);
+  Picture removed(PS_RGB8, 192, 128), restored(PS_RGB8, 192, 128);
+  Recorder recorder;
+  PSJob a = makeJob(input, removed, &recorder);
+  PSJob b = makeJob(input, restored, nullptr);
+  ASSERT_EQ(runExport(&a, neutralStages(), 2.0f, estimate, 0.0f, 0.0f, GetParam()), kDone);
+  ASSERT_EQ(runExport(&b, neutralStages(), 2.0f, estimate, 1.0f, 0.0f, GetParam()), kDone);
+  EXPECT_EQ(recorder.calls.back().total, GetParam() ? kTotalPrepassHushel : kTotalPrepass);
+  const double noiseIn = meanAbsDiff(input, clean);
+  EXPECT_LT(meanAbsDiff(removed, clean), 0.8 * noiseIn);
+  EXPECT_LT(meanAbsDiff(restored, input), 0.5 * meanAbsDiff(removed, input));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BrivoNoiseStep, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param ? "blockMatching" : "grids"; });
+
 }  // namespace
