@@ -86,7 +86,7 @@ int jpegShiftAverageFiltered(bool is16bit, void* pixels, int pixelStep, int rowS
   if (offsets.empty()) return 0;
   const bool ycbcr = (colourCode & 0xF0) == 0;
   const int subsampling = colourCode & 0xF;
-  quality = std::clamp(quality, 1, 100);
+  quality = std::clamp(quality & 0xFF, 1, 100);  // the low byte, as the export's 8-bit quality
 
   ImgBuf<unsigned char, 3> colour;
   colour.alloc(width, height);

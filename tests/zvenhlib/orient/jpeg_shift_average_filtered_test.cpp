@@ -171,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
                                            BadCase{false, 3, 95, 32, 32, false}, BadCase{false, 3, 96, 0, 32, false},
                                            BadCase{false, 3, 96, 32, -1, false}, BadCase{false, 3, 96, 32, 32, true}));
 
+TEST(JpegShiftAverageFiltered, QualityIsTakenFromItsLowByte) {
+  const RgbImage photo = photoCrop("chelsea.png", 120, 70, 24, 20);
+  RgbImage a = photo, b = photo, c = photo;
+  ASSERT_EQ(jpegShiftAverageFiltered(false, a.rgb.data(), 3, 72, 24, 20, 256 + 40, 1, 4, kZero, kOne), 4);
+  ASSERT_EQ(jpegShiftAverageFiltered(false, b.rgb.data(), 3, 72, 24, 20, 40, 1, 4, kZero, kOne), 4);
+  ASSERT_EQ(jpegShiftAverageFiltered(false, c.rgb.data(), 3, 72, 24, 20, 90, 1, 4, kZero, kOne), 4);
+  EXPECT_EQ(a.rgb, b.rgb);
+  EXPECT_NE(b.rgb, c.rgb);
+}
+
 TEST(JpegShiftAverageFiltered, StepBelowOneDoesNothing) {
   std::vector<unsigned char> img(32 * 32 * 3, 90);
   for (int step : {0, -4}) EXPECT_EQ(jpegShiftAverageFiltered(false, img.data(), 3, 96, 32, 32, 50, 0, step, kZero, kOne), 0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "tests/zvenhlib/orient/orient_test_util.h"
 #include "zvenhlib/orient/oriented_shrink.h"
@@ -73,6 +74,44 @@ TEST_P(BandsFixedGain, PlaneIsBasePlusScaledResponses) {
 INSTANTIATE_TEST_SUITE_P(Kinds, BandsFixedGain,
                          ::testing::Values(BandCase{4, 2, 1.0f, 4}, BandCase{8, 3, 1.0f, 5}, BandCase{4, 4, 0.5f, 6},
                                            BandCase{8, 7, 1.0f, 6}, BandCase{4, 3, 0.0f, 5}));
+
+// Each band is clamped by its own upper bound: running once per band with only that
+// band's bound at 1 (the others at 0, so they drop out) and adding the details gives
+// the result with every bound at 1, and no single band is the whole response.
+TEST(OrientedBands, PerBandGainsAddUpToTheUnitResult) {
+  for (int kind : {2, 3, 4}) {
+    const int n = orientedBandCount(kind);
+    ImgBuf<float, 1> input, all;
+    fillNoisy(input, 56, 48, 400.0, 12);
+    input.copyTo(all);
+    const float t[4] = {100, 100, 100, 100}, s[4] = {2, 2, 2, 2}, ones[4] = {1, 1, 1, 1};
+    ASSERT_EQ(orientedShrinkBands(all, t, s, ones, 0.0f, 8, kind), 1);
+    ImgBuf<float, 1> base;
+    input.copyTo(base);
+    base.gaussSmooth16(kind == 2 ? 4.0f : kind == 3 ? 5.0f : 6.0f, kind == 2 ? 4.0f : kind == 3 ? 5.0f : 6.0f);
+    std::vector<double> sum(56 * 48, 0.0);
+    for (int i = 0; i < n; ++i) {
+      ImgBuf<float, 1> one;
+      input.copyTo(one);
+      float upper[4] = {0, 0, 0, 0};
+      upper[i] = 1;
+      ASSERT_EQ(orientedShrinkBands(one, t, s, upper, 0.0f, 8, kind), 1);
+      double bandEnergy = 0, diffToAll = 0;
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 56; ++x) {
+          const double d = one.at(x, y) - base.at(x, y);
+          sum[std::size_t(y * 56 + x)] += d;
+          bandEnergy += d * d;
+          diffToAll += std::fabs(one.at(x, y) - all.at(x, y));
+        }
+      EXPECT_GT(bandEnergy, 1.0) << kind << ":" << i;
+      EXPECT_GT(diffToAll, 1.0) << kind << ":" << i;
+    }
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 56; ++x)
+        ASSERT_NEAR(base.at(x, y) + sum[std::size_t(y * 56 + x)], all.at(x, y), 0.05) << kind << ":" << x << "," << y;
+  }
+}
 
 // Three planes with unit gains: each plane is its own base plus its own responses.
 TEST(OrientedBands, ThreePlaneFloatFormMatchesBasePlusResponsesPerPlane) {
