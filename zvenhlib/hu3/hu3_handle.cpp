@@ -154,7 +154,7 @@ int hu3ProcessJob(const PSJob* job, const float noise[6], const Hu3BlockSettings
     if (job->progress && job->progress(done, 10000, job->user) == 0) return 0;
     if (hu3ProcBlock(planes, noise, s, slot, kExportMode, hu3GrainSeed(tiler.curX, tiler.curY),
                      revision) != kHu3Done)
-      return -2;
+      return revision.badHandleResult;
     tiler.setBlock();
     planes = tiler.getBlockP3();
   }

@@ -1,0 +1,91 @@
+// The earlier noise reduction on the astronaut photograph (512 x 512, 8-bit RGB) with
+// Gaussian noise of sigma 10/255 per channel: run time per job with the handle kept
+// between calls (as a caller with a fixed estimate sees it) and built anew every call,
+// and the PSNR before and after as counters.
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "zvenhlib/hu3/hu3_handle.h"
+#include "zvenhlib/hu3/noise_estimate.h"
+
+namespace {
+
+struct Scene {
+  int width = 0, height = 0;
+  std::vector<unsigned char> clean, noisy;
+  float noise[6] = {};
+  Scene() {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const std::string path = std::string(ZV_BENCH_DATA_DIR) + "/astronaut.png";
+    if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("cannot read " + path);
+    image.format = PNG_FORMAT_RGB;
+    clean.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, clean.data(), 0, nullptr)) throw std::runtime_error("bad PNG");
+    width = int(image.width);
+    height = int(image.height);
+    std::mt19937 rng(5);
+    std::normal_distribution<float> n(0.0f, 10.0f);
+    noisy = clean;
+    for (unsigned char& v : noisy) v = (unsigned char)std::clamp(std::lround(float(v) + n(rng)), 0L, 255L);
+    estimateHu3Noise(noisy.data(), PS_RGB8, width * 3, width, height, noise);
+  }
+  double psnr(const std::vector<unsigned char>& img) const {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < img.size(); ++i) {
+      const double d = double(img[i]) - double(clean[i]);
+      sum += d * d;
+    }
+    return 10.0 * std::log10(255.0 * 255.0 * double(img.size()) / sum);
+  }
+};
+
+const Scene& scene() {
+  static const Scene s;
+  return s;
+}
+
+void run(benchmark::State& state, bool keepHandle) {
+  const Scene& s = scene();
+  std::vector<unsigned char> out(s.noisy.size());
+  PSJob job{};
+  job.type = PS_RGB8;
+  job.src = const_cast<unsigned char*>(s.noisy.data());
+  job.srcRowBytes = s.width * 3;
+  job.dst = out.data();
+  job.dstRowBytes = s.width * 3;
+  job.width = s.width;
+  job.height = s.height;
+  Hu3BlockSettings settings;
+  settings.strength = 1.0f;
+  settings.detail = 0.65f;
+  settings.lumaBias = 0.2f;
+  settings.chromaSmooth = 0.3f;
+  settings.shrinkFloor = 0.1f;
+  Hu3Handle* handle = nullptr;
+  for (auto _ : state) {
+    if (hu3ProcessJob(&job, s.noise, settings, &handle) != 1) state.SkipWithError("job failed");
+    if (!keepHandle) {
+      hu3FreeHandle(handle);
+      handle = nullptr;
+    }
+  }
+  hu3FreeHandle(handle);
+  state.counters["psnr_in"] = s.psnr(s.noisy);
+  state.counters["psnr_out"] = s.psnr(out);
+}
+
+void BM_Hu3KeptHandle(benchmark::State& state) { run(state, true); }
+void BM_Hu3NewHandle(benchmark::State& state) { run(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_Hu3KeptHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Hu3NewHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_MAIN();
