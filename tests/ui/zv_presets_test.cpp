@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include "presets_test_env.h"
@@ -552,5 +553,53 @@ TEST_P(PresetThumbView, FitsTheImageInto240By180) {
 INSTANTIATE_TEST_SUITE_P(Cases, PresetThumbView,
                          ::testing::Values(ThumbViewCase{480, 360, 240, 181}, ThumbViewCase{400, 100, 240, 61},
                                            ThumbViewCase{100, 400, 46, 180}, ThumbViewCase{240, 180, 240, 181}));
+
+}  // namespace
+
+namespace {
+
+TEST_F(PresetsPanelTest, InfoPaneShowsAndClearsThePresetsTexts) {
+  load();
+  m_panel->setupInfoPane();
+  PresetItem* item = m_panel->presetAt(rowOf("Beta"));
+  item->AUTHOR = QStringLiteral("Ann");
+  item->GoodFor = QStringLiteral("Black and White");
+  m_panel->showPresetInfo(item);
+  auto texts = [this] {
+    QStringList t;
+    for (QLabel* label : m_panel->findChildren<QLabel*>())
+      t << label->text();
+    for (QTextEdit* edit : m_panel->findChildren<QTextEdit*>())
+      t << edit->toPlainText();
+    return t;
+  };
+  const QStringList shown = texts();
+  for (const char* text : {"Preset Info", "Name:", "Beta", "Ann", "Black and White", "about Beta"})
+    EXPECT_TRUE(shown.contains(QString::fromLatin1(text))) << text;
+  m_panel->clearPresetInfo();
+  const QStringList cleared = texts();
+  for (const char* text : {"Beta", "Ann", "Black and White", "about Beta"})
+    EXPECT_FALSE(cleared.contains(QString::fromLatin1(text))) << text;
+}
+
+struct StubCase {
+  void (ZvPresets::*slot)();
+  const char* line;
+};
+class PresetsPanelStubs : public PresetsPanelTest, public ::testing::WithParamInterface<StubCase> {};
+TEST_P(PresetsPanelStubs, SayTheyWereCalled) {
+  testing::internal::CaptureStdout();
+  (m_panel.get()->*GetParam().slot)();
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(GetParam().line) + "\n");
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PresetsPanelStubs,
+                         ::testing::Values(StubCase{&ZvPresets::doSnap1, "Presets::doSnap1 called"},
+                                           StubCase{&ZvPresets::doSnap2, "Presets::doSnap2 called"},
+                                           StubCase{&ZvPresets::doRecall1, "Presets::doRecall1 called"},
+                                           StubCase{&ZvPresets::doRecall2, "Presets::doRecall2 called"},
+                                           StubCase{&ZvPresets::doToggle, "Presets::doToggle called"},
+                                           StubCase{&ZvPresets::doImportFromInternet,
+                                                    "Presets::doImportFromInternet called"}));
 
 }  // namespace
