@@ -159,4 +159,42 @@ TEST(ForeignPointer, AFreedHandleIsNoLongerLive) {
   EXPECT_EQ(hu3FreeHandle(nullptr), 1);
 }
 
+// A tile whose handle slot holds a foreign pointer reports each revision's result and
+// leaves the slot alone.
+struct RevisionCase {
+  const char* name;
+  const Hu3Revision* revision;
+  int badHandle;
+  int windowBetweenBounds;  // window for a relative noise between the two bound sets
+};
+class PerRevision : public ::testing::TestWithParam<RevisionCase> {};
+
+TEST_P(PerRevision, BadHandleResultAndBounds) {
+  const RevisionCase& c = GetParam();
+  UnreadablePage page;
+  ASSERT_TRUE(page.ok());
+  GIMG<float> a(32, 32), b(32, 32), d(32, 32);
+  GIMG<float>* planes[3] = {&a, &b, &d};
+  for (GIMG<float>* p : planes)
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) p->row(y)[x] = 0.5f;
+  Hu3BlockSettings s;
+  s.strength = 1.0f;
+  Hu3Handle* slot = page.handle();
+  EXPECT_EQ(hu3ProcBlock(planes, kNoise, s, &slot, 1, 0u, *c.revision), c.badHandle);
+  EXPECT_EQ(slot, page.handle());
+
+  // noise[1] above a mean level of 0.6 is the relative noise itself.
+  const float between[6] = {0.6f, 0.11764703f, 0.0f, 0.6f, 0.04f, 0.0f};
+  Hu3Handle* h = nullptr;
+  ASSERT_EQ(hu3GetHandle(1, between, true, &h, *c.revision), 1);
+  EXPECT_EQ(h->pipeline->window, c.windowBetweenBounds);
+  EXPECT_EQ(hu3FreeHandle(h), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Revisions, PerRevision,
+                         ::testing::Values(RevisionCase{"adjust", &kHu3RevisionAdjust, -2, 32},
+                                           RevisionCase{"hushel4", &kHu3RevisionHushel4, -3, 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
