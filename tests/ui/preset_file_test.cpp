@@ -242,6 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"truncated_old", doc("3", "<A MODE=\"1000\"/><B MODE=\"1000\"/>").left(110),
                    "Error: Failed to parse file ", 0},
         BrokenCase{"not_xml", QByteArray("this is no preset\n"), "Error: Failed to parse file ", 0},
+        // What an unsanitised preset name would give: the file is refused as a whole.
+        BrokenCase{"bad_element_name", doc("4.0.3", "<1st_try NAME=\"1st try\"><Parameters/></1st_try>"),
+                   "Error: Failed to parse file ", 0},
         BrokenCase{"empty_version", doc("", "<A MODE=\"1\"/>"), "", 1},
         BrokenCase{"letter_version", doc("v4", "<A MODE=\"1\"/>"), "", 1},
         BrokenCase{"zero_version", doc("0.9", "<A MODE=\"1\"/>"), "", 1},
