@@ -1,4 +1,4 @@
-// Shared pieces of the oriented shrinkage members: the frame, 16-bit rounding, and the
+// Helpers shared by the oriented shrinkage members: the frame, 16-bit rounding, and the
 // split of a 16-bit input into a float detail (or the input itself) and its base.
 #pragma once
 
