@@ -426,7 +426,8 @@ void ZvPresets::doSavePreset() {
     item->setFromDialog(dialog);
     if (m_owner)
       item->setRecord(m_owner->currentParams());
-    item->filePath = m_folder + QDir::separator() + base + QStringLiteral(".zpp");
+    // Without a folder the file goes to the working folder, never to the root.
+    item->filePath = (m_folder.isEmpty() ? QString() : m_folder + QDir::separator()) + base + QStringLiteral(".zpp");
     if (!PresetWriter(this).writeFile(item->filePath, *item))
       showMessage(boxText("<h3>Save Preset Failed</h3><p>Failed to save the preset."));
     generateThumbnails(false);

@@ -337,6 +337,39 @@ TEST_F(PresetFileTest, RoundTripKeepsEveryReadField) {
   }
 }
 
+// Another product: its own element, version, record and preset attribute.
+TEST_F(PresetFileTest, AnotherProductsDescriptionRoundTripsAndStaysApart) {
+  auto schema = std::make_shared<PresetSchema>();
+  schema->productElement = QStringLiteral("ZelvoHushel");
+  schema->versionText = QStringLiteral("4.1.0");
+  schema->recordSize = 24;
+  schema->params = {{QStringLiteral("Strength"), QStringLiteral("ST"), 0, false},
+                    {QStringLiteral("Mode"), QStringLiteral("MD"), 2, true}};
+  schema->ownAttributes = {QStringLiteral("MaskKind")};
+  QListWidget scratch;
+  auto* item = new PresetItem(schema, &scratch);
+  EXPECT_EQ(item->record.size(), 24);
+  item->NAME = QStringLiteral("Quiet");
+  item->extra.insert(QStringLiteral("MaskKind"), QStringLiteral("soft"));
+  item->setValue(schema->params[0], 0.375);
+  item->setValue(schema->params[1], 2);
+  const QString path = file("hushel.zpp");
+  ASSERT_TRUE(PresetWriter().writeFile(path, *item));
+  const QString text = QString::fromUtf8(readText(path));
+  EXPECT_TRUE(text.contains(QStringLiteral("<ZelvoHushel Version=\"4.1.0\">")));
+  EXPECT_TRUE(text.contains(QStringLiteral("CATEGORY=\"\" MaskKind=\"soft\">")));
+  EXPECT_TRUE(text.contains(QStringLiteral("<Parameters Strength=\"375\" Mode=\"2000\"/>")));
+  EXPECT_EQ(read(path), 0);  // not a preset of the adjustment product
+  EXPECT_EQ(m_list.count(), 0);
+  QListWidget back;
+  ASSERT_EQ(PresetReader(schema, &back).readFile(path), 1);
+  auto* read = static_cast<PresetItem*>(back.item(0));
+  EXPECT_EQ(read->extra.value(QStringLiteral("MaskKind")), QStringLiteral("soft"));
+  EXPECT_DOUBLE_EQ(read->value(schema->params[0]), 0.375);
+  EXPECT_EQ(read->value(schema->params[1]), 2);
+  EXPECT_EQ(read->record, item->record);
+}
+
 TEST_F(PresetFileTest, FailedWriteSaysSoAndLeavesNothing) {
   QListWidget scratch;
   PresetItem* item = fullItem(&scratch);
