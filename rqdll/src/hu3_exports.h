@@ -9,7 +9,7 @@ struct Hu3Handle;
 // Denoises the job's image tile by tile into its destination (which may be its source).
 // *handle keeps the configured pipeline between calls (null on the first call; a null
 // slot keeps it for this call only). 1 done; 0 cancelled by the progress callback; -1 no
-// job, no noise estimate for a strength above 0.0001, or no tiling; -2 a tile failed
+// job, no (or a non-finite) noise estimate for a strength above 0.0001, or no tiling; -2 a tile failed
 // (also for a handle that is not a live one); an engine code e thrown inside gives
 // e - 1000, any other exception -1000.
 ZV_EXPORT int zvHushelHu3(const PSJob* job, const float* noise, float strength, float lumaSmooth,

@@ -136,7 +136,13 @@ int hu3ProcBlock(GIMG<float>* const planes[3], const float noise[6], const Hu3Bl
 
 int hu3ProcessJob(const PSJob* job, const float noise[6], const Hu3BlockSettings& s,
                   Hu3Handle** handle, const Hu3Revision& revision) {
-  if (!job || (s.strength > kPipelineOn && !noise)) return -1;
+  if (!job) return -1;
+  if (s.strength > kPipelineOn) {
+    // The estimate configures and steers every stage: a missing or non-finite one is refused.
+    if (!noise) return -1;
+    for (int k = 0; k < 6; ++k)
+      if (!std::isfinite(noise[k])) return -1;
+  }
   LocalHandle local;
   Hu3Handle** slot = handle ? handle : &local.handle;
 

@@ -79,7 +79,7 @@ unsigned hu3GrainSeed(int x, int y);
 // Denoises a host job (types 1 and 3) tile by tile in tiles of 512 with overlap
 // 0.08203125, source and destination possibly one buffer: 1 done; 0 cancelled by the
 // progress callback (reported before each tile; tiles already written stay written);
-// -1 no job, no noise estimate for a strength above 0.0001, or the tiling could not be
+// -1 no job, no (or a non-finite) noise estimate for a strength above 0.0001, or the tiling could not be
 // set up or gave no tile; the revision's bad-handle result (-2 in the adjustment engine)
 // when a tile failed. A null handle slot keeps the pipeline for this call only. Engine codes
 // are thrown; the handle stays the caller's in every case.

@@ -415,10 +415,20 @@ TEST(BadInput, RefusedWithMinus1) {
   float noise[6];
   estimate(img, noise);
   RgbImage out(img);
+  std::fill(out.rgb.begin(), out.rgb.end(), (unsigned char)5);
   Settings s;
   EXPECT_EQ(zvHushelHu3(nullptr, noise, 1.0f, 0, 0.65f, 0, 0, 0.2f, 0, 0, 0, 0, 0.1f, nullptr), -1);
   PSJob job = jobFor(img, out);
   EXPECT_EQ(denoise(job, nullptr, s, nullptr), -1);  // no estimate for a running pipeline
+  float broken[6] = {noise[0], std::nanf(""), 0.0f, noise[3], noise[4], 0.0f};
+  EXPECT_EQ(denoise(job, broken, s, nullptr), -1);
+  broken[1] = noise[1];
+  broken[4] = INFINITY;
+  EXPECT_EQ(denoise(job, broken, s, nullptr), -1);
+  for (unsigned char v : out.rgb) ASSERT_EQ(v, 5);  // nothing written by the refused calls
+  s.strength = 0.0f;  // without the pipeline the estimate is not read
+  EXPECT_EQ(denoise(job, broken, s, nullptr), 1);
+  s.strength = 1.0f;
   job.type = PS_GRAY8;
   EXPECT_EQ(denoise(job, noise, s, nullptr), -1);
   job = jobFor(img, out);
