@@ -1,0 +1,110 @@
+// Throughput of zvBrivoRgb4 on a 6000 x 4000 16-bit image made by mirroring a
+// photograph, with the product's default settings and with every regional stage on, at
+// 1 and 8 threads: megapixels per second and the speed-up over one thread.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rqdll/src/brivo_rgb4_export.h"
+#include "tools/brivo_cli/brivo_options.h"
+#include "tools/host/host_image.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+const std::vector<std::uint16_t>& bigPhoto() {
+  static const std::vector<std::uint16_t> pixels = [] {
+    zvhost::HostImage im;
+    std::string error;
+    if (!zvhost::readImage(std::string(ZV_TEST_DATA_DIR) + "/astronaut.png", &im, &error))
+      std::fprintf(stderr, "cannot read the photograph: %s\n", error.c_str());
+    std::vector<std::uint16_t> px(std::size_t(kWidth) * kHeight * 3, 16384);
+    if (im.width <= 0) return px;
+    for (int y = 0; y < kHeight; ++y) {
+      int sy = y % (2 * im.height);
+      if (sy >= im.height) sy = 2 * im.height - 1 - sy;
+      for (int x = 0; x < kWidth; ++x) {
+        int sx = x % (2 * im.width);
+        if (sx >= im.width) sx = 2 * im.width - 1 - sx;
+        for (int c = 0; c < 3; ++c)
+          px[(std::size_t(y) * kWidth + x) * 3 + c] = std::uint16_t(im.sample(sx, sy, c) * 128u + (x + y + c) % 128u);
+      }
+    }
+    return px;
+  }();
+  return pixels;
+}
+
+zvbrivo::AdjustSettings settingsFor(int kind) {
+  zvbrivo::AdjustSettings s;  // the product's defaults
+  if (kind == 1) {
+    s.adaptiveExposure = 0.4;
+    s.contrast = 0.5;
+    s.detailStrength = 1.5;
+    s.sharpen = 1.5;
+    s.adaptiveSaturation = 0.3;
+    s.saturation = 1.2;
+  }
+  return s;
+}
+
+std::map<int, double>& oneThreadSeconds() {
+  static std::map<int, double> seconds;
+  return seconds;
+}
+
+void BM_BrivoRgb4(benchmark::State& state) {
+  const int kind = int(state.range(0));
+  const int threads = int(state.range(1));
+  const std::vector<std::uint16_t>& src = bigPhoto();
+  std::vector<std::uint16_t> dst(src.size());
+  const zvbrivo::ExportArguments a = zvbrivo::exportArgumentsFor(settingsFor(kind), std::max(kWidth, kHeight));
+  const float noise[6] = {0.5f, 0.01f, 0.0f, 0.5f, 0.005f, 0.0f};
+  PSJob job{};
+  job.type = PS_RGB16;
+  job.src = const_cast<std::uint16_t*>(src.data());
+  job.srcRowBytes = kWidth * 6;
+  job.dst = dst.data();
+  job.dstRowBytes = kWidth * 6;
+  job.width = kWidth;
+  job.height = kHeight;
+  job.decimation = 1;
+  omp_set_num_threads(threads);
+  const float* s = a.stage;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const double t0 = omp_get_wtime();
+    const int rc = zvBrivoRgb4(&job, a.mode, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10],
+                               s[11], s[12], s[13], s[14], s[15], a.noiseStrength, noise, a.restore,
+                               a.jpegStrength, a.useHushel);
+    seconds += omp_get_wtime() - t0;
+    if (rc != 1) state.SkipWithError(("engine answered " + std::to_string(rc)).c_str());
+  }
+  const double perRun = seconds / double(state.iterations());
+  state.counters["MP/s"] = double(kWidth) * kHeight / 1e6 / perRun;
+  if (threads == 1) oneThreadSeconds()[kind] = perRun;
+  const auto one = oneThreadSeconds().find(kind);
+  if (one != oneThreadSeconds().end()) state.counters["speedup"] = one->second / perRun;
+}
+// Kind 0: the product's defaults; kind 1: regional exposure and saturation, details and
+// sharpening on.
+BENCHMARK(BM_BrivoRgb4)
+    ->ArgNames({"settings", "threads"})
+    ->Args({0, 1})
+    ->Args({0, 8})
+    ->Args({1, 1})
+    ->Args({1, 8})
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
