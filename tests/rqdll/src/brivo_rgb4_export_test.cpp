@@ -498,4 +498,49 @@ TEST_P(BrivoNoiseStep, RemovesNoiseAndRestoreOneBringsItBack) {
 INSTANTIATE_TEST_SUITE_P(Kinds, BrivoNoiseStep, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param ? "blockMatching" : "grids"; });
 
+// ---- JPEG step -------------------------------------------------------------------------------
+
+struct JpegCase {
+  const char* name;
+  float jpeg;
+  int decimation;
+  bool filtered;
+};
+
+class BrivoJpegStep : public ::testing::TestWithParam<JpegCase> {};
+
+// With neutral stages and restore 0 the result differs from a pre-pass without steps
+// exactly when the JPEG step ran.
+TEST_P(BrivoJpegStep, RunsAboveItsLimitAtFullResolutionOnly) {
+  const JpegCase& c = GetParam();
+  const Picture src = photoCrop(PS_RGB8, 96, 64);
+  Picture plain(PS_RGB8, 96, 64), out(PS_RGB8, 96, 64);
+  PSJob a = makeJob(src, plain, nullptr, c.decimation);
+  PSJob b = makeJob(src, out, nullptr, c.decimation);
+  ASSERT_EQ(runExport(&a, neutralStages(), 0.0f, nullptr, 0.0f, 0.015f, 0), kDone);
+  ASSERT_EQ(runExport(&b, neutralStages(), 0.0f, nullptr, 0.0f, c.jpeg, 0), kDone);
+  EXPECT_EQ(!samePixels(plain, out), c.filtered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrivoJpegStep,
+                         ::testing::Values(JpegCase{"atItsLimit", 0.02f, 1, false},
+                                           JpegCase{"aboveItsLimit", 0.3f, 1, true},
+                                           JpegCase{"decimatedPreview", 0.9f, 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Strengths above 1 give the lowest quality, so they filter at least as strongly as 1.0
+// (a quality that wrapped round would filter almost nothing).
+TEST(BrivoJpegStrength, AboveOneFiltersHardest) {
+  const Picture src = photoCrop(PS_RGB8, 96, 64);
+  const auto removed = [&](float strength) {
+    Picture out(PS_RGB8, 96, 64);
+    PSJob job = makeJob(src, out, nullptr);
+    EXPECT_EQ(runExport(&job, neutralStages(), 0.0f, nullptr, 0.0f, strength, 0), kDone);
+    return meanAbsDiff(src, out);
+  };
+  const double weak = removed(0.1f), full = removed(1.0f), beyond = removed(1.2f);
+  EXPECT_GT(full, 2.0 * weak);
+  EXPECT_GE(beyond, full);
+}
+
 }  // namespace
