@@ -11,15 +11,20 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "tools/host/host_image.h"
+#include "ui/engine_api.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 #include "zvutils/block_tiling.h"
 
 namespace {
 
 using namespace zv::brivo;
+
+// The user-interface programs bind the export through this pointer type.
+static_assert(std::is_convertible_v<decltype(&zvBrivoRgb4), ZvBrivoRgb4Fn>);
 
 // Host-format image with its own row padding (so that row strides are really used).
 struct Picture {
