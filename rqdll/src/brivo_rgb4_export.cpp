@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -54,6 +55,14 @@ bool buffersOverlap(const PSJob* job) {
   const std::uintptr_t d0 = begin(job->dst);
   const std::uintptr_t d1 = d0 + std::uintptr_t((job->height - 1) * (long long)job->dstRowBytes + rowBytes);
   return s0 < d1 && d0 < s1;
+}
+
+// The noise step sizes its filters from the estimate: it must be there and finite.
+bool estimateIsUsable(const float* estimate) {
+  if (!estimate) return false;
+  for (int k = 0; k < 6; ++k)
+    if (!std::isfinite(estimate[k])) return false;
+  return true;
 }
 
 bool reportProgress(const PSJob* job, int done, int total) {
@@ -162,7 +171,7 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
   // Everything that makes the job unusable is answered before any callback.
   if (!jobIsValid(job)) return kInvalidJob;
   const bool prepass = prepassRuns(noiseStrength, jpegStrength);
-  if (prepass && noiseStepRuns(noiseStrength) && !noiseEstimate) return kInvalidJob;
+  if (prepass && noiseStepRuns(noiseStrength) && !estimateIsUsable(noiseEstimate)) return kInvalidJob;
 
   const int type = job->type, width = job->width, height = job->height;
   const unsigned char* src = static_cast<const unsigned char*>(job->src);

@@ -175,11 +175,13 @@ bool samePixels(const Picture& a, const Picture& b) {
 
 // ---- job checks -------------------------------------------------------------------------
 
+const float kNaNNoise[6] = {0.4f, std::nanf(""), 0.0f, 0.0f, 0.01f, 0.0f};
+
 struct InvalidCase {
   const char* name;
   void (*spoil)(PSJob&);
   float noiseStrength = 0.0f;
-  bool withEstimate = true;
+  const float* estimate = kNoise;
 };
 
 class BrivoInvalidJob : public ::testing::TestWithParam<InvalidCase> {};
@@ -193,7 +195,7 @@ TEST_P(BrivoInvalidJob, AnsweredBeforeAnyCallbackAndDestinationUntouched) {
   PSJob job = makeJob(src, dst, &recorder);
   GetParam().spoil(job);
   EXPECT_EQ(runExport(&job, workingStages(), GetParam().noiseStrength,
-                      GetParam().withEstimate ? kNoise : nullptr, 0.5f, 0.3f, 0),
+                      GetParam().estimate, 0.5f, 0.3f, 0),
             kInvalidJob);
   EXPECT_TRUE(recorder.calls.empty());
   EXPECT_EQ(dst.bytes, before);
@@ -216,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"typeArgb16", [](PSJob& j) { j.type = PS_ARGB16; }},
                       InvalidCase{"typeGray8", [](PSJob& j) { j.type = PS_GRAY8; }},
                       InvalidCase{"typeGray16", [](PSJob& j) { j.type = PS_GRAY16; }},
-                      InvalidCase{"noiseStepWithoutEstimate", [](PSJob&) {}, 0.2f, false}),
+                      InvalidCase{"noiseStepWithoutEstimate", [](PSJob&) {}, 0.2f, nullptr},
+                      InvalidCase{"noiseStepWithNonFiniteEstimate", [](PSJob&) {}, 0.2f, kNaNNoise}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BrivoJob, NullJobIsInvalid) {
