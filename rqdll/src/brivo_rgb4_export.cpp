@@ -69,21 +69,6 @@ bool reportProgress(const PSJob* job, int done, int total) {
   return !job->progress || job->progress(done, total, job->user) != 0;
 }
 
-void jpegStep(IMG3<float>& tile, float jpegStrength) {
-  const int w = tile.width, h = tile.height;
-  IMG3<unsigned char> bytes(w, h);
-  const IppiSize size{w, h};
-  const Ipp32f up[3] = {kTo8Bit, kTo8Bit, kTo8Bit};
-  ippiMulC_32f_C3IR(up, tile.buffer, tile.step, size);
-  ippiConvert_32f8u_C3R(tile.buffer, tile.step, bytes.buffer, bytes.step, size, ippRndNear);
-  // The filter's own result (offsets averaged) does not change what the tile becomes.
-  jpegShiftAverage(0, bytes.buffer, 3, bytes.step, w, h, jpegQualityFromStrength(jpegStrength),
-                   kJpegColourYcc422, kJpegAllShifts);
-  ippiConvert_8u32f_C3R(bytes.buffer, bytes.step, tile.buffer, tile.step, size);
-  const Ipp32f down[3] = {kFrom8Bit, kFrom8Bit, kFrom8Bit};
-  ippiMulC_32f_C3IR(down, tile.buffer, tile.step, size);
-}
-
 void noiseStep(IMG3<float>& tile, float noiseStrength, const float* noiseEstimate, int useHushel,
                std::unique_ptr<Hu3Pipeline>* holder) {
   const int w = tile.width, h = tile.height;
@@ -132,6 +117,21 @@ inline void restoreBlendRow(const T* src, const T* pre, T* dst, int count, float
 
 }  // namespace
 
+void jpegTileStep(IMG3<float>& tile, float jpegStrength) {
+  const int w = tile.width, h = tile.height;
+  IMG3<unsigned char> bytes(w, h);
+  const IppiSize size{w, h};
+  const Ipp32f up[3] = {kTo8Bit, kTo8Bit, kTo8Bit};
+  ippiMulC_32f_C3IR(up, tile.buffer, tile.step, size);
+  ippiConvert_32f8u_C3R(tile.buffer, tile.step, bytes.buffer, bytes.step, size, ippRndNear);
+  // The filter's own result (offsets averaged) does not change what the tile becomes.
+  jpegShiftAverage(0, bytes.buffer, 3, bytes.step, w, h, jpegQualityFromStrength(jpegStrength),
+                   kJpegColourYcc422, kJpegAllShifts);
+  ippiConvert_8u32f_C3R(bytes.buffer, bytes.step, tile.buffer, tile.step, size);
+  const Ipp32f down[3] = {kFrom8Bit, kFrom8Bit, kFrom8Bit};
+  ippiMulC_32f_C3IR(down, tile.buffer, tile.step, size);
+}
+
 long long prepassRowBytes(int type, int width) {
   return (psBytesPerSample(type) * (long long)width * 3 / 4) * 4 + 4;
 }
@@ -139,7 +139,7 @@ long long prepassRowBytes(int type, int width) {
 bool prepassBlock(IMG3<float>* tile, int decimation, float noiseStrength, const float* noiseEstimate,
                   float jpegStrength, int useHushel, std::unique_ptr<Hu3Pipeline>* holder) {
   if (!tile || !holder) return false;
-  if (jpegStepRuns(jpegStrength, decimation)) jpegStep(*tile, jpegStrength);
+  if (jpegStepRuns(jpegStrength, decimation)) jpegTileStep(*tile, jpegStrength);
   if (noiseStepRuns(noiseStrength)) {
     if (!noiseEstimate) return false;
     noiseStep(*tile, noiseStrength, noiseEstimate, useHushel, holder);

@@ -47,6 +47,10 @@ inline bool noiseStepRuns(float noiseStrength) { return noiseStrength > 0.001f; 
 // Row bytes of the pre-pass buffer: (bytes per sample x width x 3 / 4) x 4 + 4.
 long long prepassRowBytes(int type, int width);
 
+// JPEG step on a whole tile: an 8-bit copy filtered by the shift-averaged JPEG round
+// trip at the quality for the strength, and back.
+void jpegTileStep(IMG3<float>& tile, float jpegStrength);
+
 // Pre-pass on one tile (its full size), in place: JPEG step, then noise step. The
 // pipeline is created and configured in *holder by the first tile that needs it.
 bool prepassBlock(IMG3<float>* tile, int decimation, float noiseStrength, const float* noiseEstimate,
