@@ -58,6 +58,17 @@ void noiseWithDifference(IMG3<float>& tile, float noiseStrength, const float* no
   }
 }
 
+// Tile origins along an axis: steps of `step` until a tile reaches the end, the last
+// one flush with it, so that every pixel is covered whatever the plan's count.
+std::vector<int> tileOrigins(int length, int size, int step) {
+  std::vector<int> origins{0};
+  for (int x = 0; x + size < length;) {
+    x = std::min(x + std::max(step, 1), length - size);
+    origins.push_back(x);
+  }
+  return origins;
+}
+
 }  // namespace
 
 bool onePassBlock(IMG3<float>* tile, int decimation, int mode, const StageArguments& args,
@@ -119,9 +130,10 @@ int inPlaceDriver(void* pixels, int type, int rowBytes, int width, int height, i
   }
 
   int tileW = 0, tileH = 0, stepX = 0, stepY = 0;
-  const int tilesX = planTiles(width, kOnePassTileW, kOnePassOverlap, &tileW, &stepX);
-  const int tilesY = planTiles(height, kOnePassTileH, kOnePassOverlap, &tileH, &stepY);
-  const int step = std::max(1, 90 / (tilesX * tilesY));
+  planTiles(width, kOnePassTileW, kOnePassOverlap, &tileW, &stepX);
+  planTiles(height, kOnePassTileH, kOnePassOverlap, &tileH, &stepY);
+  const std::vector<int> xs = tileOrigins(width, tileW, stepX), ys = tileOrigins(height, tileH, stepY);
+  const int step = std::max(1, 90 / int(xs.size() * ys.size()));
   GIMG<float> sum0(width, height), sum1(width, height), sum2(width, height), weights(width, height);
   GIMG<float>* const sums[3] = {&sum0, &sum1, &sum2};
   for (GIMG<float>* p : {&sum0, &sum1, &sum2}) ippiSet_32f_C1R(0.0f, p->buffer, p->step, p->fullSize());
@@ -132,10 +144,8 @@ int inPlaceDriver(void* pixels, int type, int rowBytes, int width, int height, i
 
   IMG3<float> tile(tileW, tileH);
   int done = 1;
-  for (int ty = 0; ty < tilesY; ++ty) {
-    const int y0 = std::min(ty * stepY, std::max(0, height - tileH));
-    for (int tx = 0; tx < tilesX; ++tx) {
-      const int x0 = std::min(tx * stepX, std::max(0, width - tileW));
+  for (const int y0 : ys) {
+    for (const int x0 : xs) {
       done += step;
       if (progress && progress(done, 100, user) == 0) return kCancelled;
       psReadBlockC3(type, pixels, rowBytes, width, height, x0, y0, tile);

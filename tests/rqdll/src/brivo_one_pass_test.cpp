@@ -184,7 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OnePassAgrees,
     ::testing::Values(AgreeCase{"oneTileOddSize8", PS_RGB8, 301, 201, {{1, 100}}},
                       AgreeCase{"oneTileOddSize16", PS_RGB16, 157, 99, {{1, 100}}},
-                      AgreeCase{"twoOverlappingTiles", PS_RGB8, 2400, 40, {{1, 100}, {46, 100}, {91, 100}}}),
+                      AgreeCase{"twoOverlappingTiles", PS_RGB8, 2400, 40, {{1, 100}, {46, 100}, {91, 100}}},
+                      AgreeCase{"threeTilesAcross16", PS_RGB16, 2800, 24,
+                                {{1, 100}, {31, 100}, {61, 100}, {91, 100}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OnePassWeight, PositiveEverywhereAndHighestInTheMiddle) {
