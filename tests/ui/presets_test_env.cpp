@@ -1,32 +1,13 @@
 // Creates the QApplication once for the preset tests and records message boxes.
 #include "presets_test_env.h"
+#include "qapp_test_environment.h"
 
-#include <QApplication>
 #include <QFile>
-#include <gtest/gtest.h>
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "zvui_presets_test";
-      static char* argv[] = {name, nullptr};
-      m_app = new QApplication(argc, argv);
-    }
-  }
-  void TearDown() override {
-    delete m_app;
-    m_app = nullptr;
-  }
-
-private:
-  QApplication* m_app = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_env =
+    ::testing::AddGlobalTestEnvironment(new QApplicationEnvironment("zvui_presets_test"));
 
 }  // namespace
 

@@ -1,34 +1,16 @@
 // Creates the QApplication once for all tests of the program and reaches into the
 // test engine library.
 #include "qt_test_env.h"
+#include "qapp_test_environment.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLibrary>
 #include <gtest/gtest.h>
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "zvui_tests";
-      static char* argv[] = {name, nullptr};
-      m_app = new QApplication(argc, argv);
-    }
-  }
-  void TearDown() override {
-    delete m_app;
-    m_app = nullptr;
-  }
-
-private:
-  QApplication* m_app = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_env =
+    ::testing::AddGlobalTestEnvironment(new QApplicationEnvironment("zvui_tests"));
 
 QLibrary& engineLibrary() {
   static QLibrary library(QDir(testEngineFolder()).filePath("libzvuitestengine.so"));

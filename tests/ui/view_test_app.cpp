@@ -1,38 +1,23 @@
 // The QApplication of the image view tests (offscreen platform, optionally with a
 // scaled screen) and mouse helpers.
 #include "view_test_app.h"
+#include "qapp_test_environment.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    if (!QApplication::instance()) {
 #ifdef ZV_VIEW_TEST_SCALE_FACTOR
-      // A scaled screen, as on a high-density display.
-      qputenv("QT_SCALE_FACTOR", ZV_VIEW_TEST_SCALE_FACTOR);
+// A scaled screen, as on a high-density display.
+constexpr const char* kScaleFactor = ZV_VIEW_TEST_SCALE_FACTOR;
+#else
+constexpr const char* kScaleFactor = nullptr;
 #endif
-      static int argc = 1;
-      static char name[] = "zvui_view_tests";
-      static char* argv[] = {name, nullptr};
-      m_app = new QApplication(argc, argv);
-    }
-  }
-  void TearDown() override {
-    delete m_app;
-    m_app = nullptr;
-  }
 
-private:
-  QApplication* m_app = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_env =
+    ::testing::AddGlobalTestEnvironment(new QApplicationEnvironment("zvui_view_tests", kScaleFactor));
 
 }  // namespace
 
