@@ -4,8 +4,6 @@
 #include "zvenhlib/grid/bilateral_grid.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "zvutils/engine_errors.h"
@@ -45,9 +43,7 @@ void BilateralGrid::release() {
 
 int BilateralGrid::setup(int w, int h, float rangeMin, float rangeMax, int spatialSampling,
                          float rangeSampling, int keepPrevious) {
-  if (spatialSampling < 2 || w <= 0 || h <= 0 || !std::isfinite(rangeMin) ||
-      !std::isfinite(rangeMax) || rangeMin > rangeMax)
-    return 5;
+  if (!zv::grid::setupArgumentsValid(w, h, rangeMin, rangeMax, spatialSampling)) return 5;
   const zv::grid::GridGeometry g =
       zv::grid::GridGeometry::make(w, h, rangeMin, rangeMax, spatialSampling, rangeSampling);
   const bool keep = isSetUp() && g.gw == geom_.gw && g.gh == geom_.gh && g.gd == geom_.gd &&
@@ -86,17 +82,8 @@ int BilateralGrid::filter(GIMG<float>& image, const GIMG<float>& guide, float bl
   weights_.fill(1e-11f);
   values_.fill(0.0f);
   buildGrid(image, guide);
-  if (keepPrevious_ && !previous_.empty()) {
-    float* cur = values_.data();
-    float* prev = previous_.data();
-    const std::size_t n = values_.cells();
-    if (!fresh_) {
-      const float a = blend > 1.0f ? 1.0f : (blend >= 0.0f ? blend : 0.0f);
-      const float b = 1.0f - a;
-      for (std::size_t i = 0; i < n; ++i) cur[i] = cur[i] * b + prev[i] * a;
-    }
-    std::memcpy(prev, cur, n * sizeof(float));
-  }
+  if (keepPrevious_ && !previous_.empty())
+    zv::grid::blendWithPrevious(values_, previous_, fresh_ != 0, blend);
   interpGrid(image, guide);
   fresh_ = 0;
   return 0;

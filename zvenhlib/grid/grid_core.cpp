@@ -3,6 +3,7 @@
 #include "zvenhlib/grid/grid_core.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,23 @@ bool GuardedArray::guardIntact() const noexcept {
 
 void GuardedArray::fill(float value) {
   if (data_) ippsSet_32f(value, data_, int(cells_));
+}
+
+bool setupArgumentsValid(int w, int h, float rangeMin, float rangeMax, int spatialSampling) {
+  return spatialSampling >= 2 && w > 0 && h > 0 && std::isfinite(rangeMin) &&
+         std::isfinite(rangeMax) && rangeMin <= rangeMax;
+}
+
+void blendWithPrevious(GuardedArray& current, GuardedArray& previous, bool firstRun, float weight) {
+  float* cur = current.data();
+  float* prev = previous.data();
+  const std::size_t n = current.cells();
+  if (!firstRun) {
+    const float a = weight > 1.0f ? 1.0f : (weight >= 0.0f ? weight : 0.0f);
+    const float b = 1.0f - a;
+    for (std::size_t i = 0; i < n; ++i) cur[i] = cur[i] * b + prev[i] * a;
+  }
+  std::memcpy(prev, cur, n * sizeof(float));
 }
 
 void blurGrid(float* grid, float* scratch, const GridGeometry& g) {

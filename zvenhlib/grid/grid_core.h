@@ -54,6 +54,15 @@ private:
 // Only the inner region (x, z in 1..g-2, y in 1..gh-2) is written by the y pass.
 void blurGrid(float* grid, float* scratch, const GridGeometry& g);
 
+// True when a grid of w x h pixels over [rangeMin, rangeMax] with spatialSampling can
+// be set up (the range finite and ordered, at least 2 pixels per cell).
+bool setupArgumentsValid(int w, int h, float rangeMin, float rangeMax, int spatialSampling);
+
+// Temporal smoothing of a freshly built grid: unless this is the first run, current
+// becomes current * (1 - weight) + previous * weight (weight clamped to 0..1, NaN -> 0);
+// then previous takes the result for the next run.
+void blendWithPrevious(GuardedArray& current, GuardedArray& previous, bool firstRun, float weight);
+
 // Trilinear read-back into out: pixel (x, y) reads the grid around
 // (x / s + 0.5 + kPadXY, y / s + 0.5 + kPadXY, bin(x, y) + frac(x, y)).
 void sliceGrid(GIMG<float>& out, const GIMG<unsigned char>& bin, const GIMG<float>& frac,

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "zvutils/engine_errors.h"
@@ -111,9 +110,7 @@ void RegionHistGrid::release() {
 int RegionHistGrid::setup(int w, int h, float rangeMin, float rangeMax, int spatialSampling,
                           float rangeSampling, float bottom, float span, float contrast,
                           float centre, int historyOn) {
-  if (spatialSampling < 2 || w <= 0 || h <= 0 || !std::isfinite(rangeMin) ||
-      !std::isfinite(rangeMax) || rangeMin > rangeMax)
-    return 5;
+  if (!zv::grid::setupArgumentsValid(w, h, rangeMin, rangeMax, spatialSampling)) return 5;
   const zv::grid::GridGeometry g =
       zv::grid::GridGeometry::make(w, h, rangeMin, rangeMax, spatialSampling, rangeSampling);
   const bool keep = isSetUp() && g.gw == geom_.gw && g.gh == geom_.gh && g.gd == geom_.gd &&
@@ -154,17 +151,8 @@ int RegionHistGrid::apply(GIMG<float>& plane, float amount, float historyWeight,
   clipFactor_ = clipFactor;
   hist_.fill(0.25f);
   build(plane, amount);
-  if (historyOn_ && !history_.empty()) {
-    float* cur = hist_.data();
-    float* prev = history_.data();
-    const std::size_t n = hist_.cells();
-    if (!firstRun_) {
-      const float a = historyWeight > 1.0f ? 1.0f : (historyWeight >= 0.0f ? historyWeight : 0.0f);
-      const float b = 1.0f - a;
-      for (std::size_t i = 0; i < n; ++i) cur[i] = cur[i] * b + prev[i] * a;
-    }
-    std::memcpy(prev, cur, n * sizeof(float));
-  }
+  if (historyOn_ && !history_.empty())
+    zv::grid::blendWithPrevious(hist_, history_, firstRun_ != 0, historyWeight);
   slice(plane);
   firstRun_ = 0;
   return 0;
