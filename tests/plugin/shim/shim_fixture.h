@@ -15,6 +15,7 @@
 
 #include "platform/win/msgbox.h"
 #include "platform/win/registry.h"
+#include "tests/support/host_test_env.h"
 #include "plugin/shim/filter_entry.h"
 #include "plugin/shim/wait_dialog.h"
 #include "tools/host/filter_host.h"
@@ -35,15 +36,7 @@ inline constexpr const char* kReportAgain = "Error: please report this error to 
 class ShimFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zvshimXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ::setenv("TMP", dir_.c_str(), 1);
-    ::setenv("USERNAME", "zvtest", 1);
-    ::setenv("HOME", dir_.c_str(), 1);
-    ::setenv("ZV_REGISTRY_FILE", (dir_ + "/registry.txt").c_str(), 1);
-    ::setenv("ZV_FAKEUI_LOG", (dir_ + "/fake.log").c_str(), 1);
-    ::setenv("ZV_FAKEUI_MODE", "invert", 1);
-    ::unsetenv("ZVTRACE");
+    dir_ = zvtest::enterPrivateHostDir("zvshim");
     ::unsetenv("XDG_CONFIG_HOME");
     boxes_ = std::make_shared<std::vector<zvwin::MessageBoxCall>>();
     auto boxes = boxes_;
@@ -67,17 +60,7 @@ protected:
   void useProduct(zv::Product p) { currentProduct() = zvshim::shimProduct(p); }
 
   // The App Paths entry of a program; a null folder makes the key without "Path".
-  void registerProgram(const char* program, const char* folder) {
-    std::string key = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + program + ".exe";
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &k, nullptr), ERROR_SUCCESS);
-    if (folder) {
-      ASSERT_EQ(RegSetValueEx(k, "Path", REG_SZ, reinterpret_cast<const BYTE*>(folder),
-                              DWORD(std::strlen(folder) + 1)),
-                ERROR_SUCCESS);
-    }
-    RegCloseKey(k);
-  }
+  void registerProgram(const char* program, const char* folder) { zvtest::registerAppPath(program, folder); }
   void registerFakePrograms() {
     for (const char* p : {"zvbrivo4_x64", "zvhushel4_x64", "zvglemo3_x64", "zvmatuk2_x64"})
       registerProgram(p, FAKEUI_DIR);

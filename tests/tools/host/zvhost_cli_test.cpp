@@ -16,6 +16,7 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "platform/win/registry.h"
+#include "tests/support/host_test_env.h"
 #include "tools/host/host_image.h"
 
 namespace {
@@ -28,23 +29,10 @@ struct HostRun {
 class ZvhostCli : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zvhcliXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    ::setenv("TMP", dir_.c_str(), 1);
-    ::setenv("USERNAME", "zvtest", 1);
-    ::setenv("HOME", dir_.c_str(), 1);
-    ::setenv("ZV_REGISTRY_FILE", (dir_ + "/registry.txt").c_str(), 1);
-    ::setenv("ZV_FAKEUI_LOG", (dir_ + "/fake.log").c_str(), 1);
-    ::setenv("ZV_FAKEUI_MODE", "invert", 1);
-    ::unsetenv("ZVTRACE");
+    dir_ = zvtest::enterPrivateHostDir("zvhcli");
     for (const char* program : {"zvbrivo4_x64", "zvhushel4_x64", "zvmatuk2_x64"}) {
-      std::string key = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + program + ".exe";
-      HKEY k = nullptr;
-      ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &k, nullptr), ERROR_SUCCESS);
-      ASSERT_EQ(RegSetValueEx(k, "Path", REG_SZ, reinterpret_cast<const BYTE*>(FAKEUI_DIR),
-                              DWORD(std::strlen(FAKEUI_DIR) + 1)),
-                ERROR_SUCCESS);
-      RegCloseKey(k);
+      zvtest::registerAppPath(program, FAKEUI_DIR);
+      if (HasFatalFailure()) return;
     }
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -1,0 +1,49 @@
+// A private world for tests that run the filter shim or the host program: a fresh
+// temporary folder as TMP and HOME, the registry file and the fake user-interface
+// program's log inside it, and App Paths entries in that registry.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/win/registry.h"
+
+namespace zvtest {
+
+// Makes /tmp/<prefix>XXXXXX and points TMP, HOME, the registry file and the fake
+// program's log into it (the fake program inverts; no trace). Returns the folder.
+inline std::string enterPrivateHostDir(const char* prefix) {
+  std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+  const char* made = mkdtemp(pattern.data());
+  if (!made) {
+    ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
+    return {};
+  }
+  const std::string dir = made;
+  ::setenv("TMP", dir.c_str(), 1);
+  ::setenv("USERNAME", "zvtest", 1);
+  ::setenv("HOME", dir.c_str(), 1);
+  ::setenv("ZV_REGISTRY_FILE", (dir + "/registry.txt").c_str(), 1);
+  ::setenv("ZV_FAKEUI_LOG", (dir + "/fake.log").c_str(), 1);
+  ::setenv("ZV_FAKEUI_MODE", "invert", 1);
+  ::unsetenv("ZVTRACE");
+  return dir;
+}
+
+// The App Paths entry of a program; a null folder makes the key without "Path".
+inline void registerAppPath(const char* program, const char* folder) {
+  std::string key = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + program + ".exe";
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &k, nullptr), ERROR_SUCCESS);
+  if (folder) {
+    ASSERT_EQ(RegSetValueEx(k, "Path", REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                            DWORD(std::strlen(folder) + 1)),
+              ERROR_SUCCESS);
+  }
+  RegCloseKey(k);
+}
+
+}  // namespace zvtest
