@@ -38,17 +38,6 @@ struct RegKey {
   std::vector<RegValue> values;
 };
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const char* rootName(HKEY root) {
   if (root == HKEY_CLASSES_ROOT) return "HKEY_CLASSES_ROOT";
   if (root == HKEY_CURRENT_USER) return "HKEY_CURRENT_USER";
@@ -245,7 +234,7 @@ public:
 
   RegKey* find(const std::string& path) {
     for (auto& k : keys_)
-      if (equalsNoCase(k.path, path)) return &k;
+      if (zvwin::regNamesEqual(k.path, path)) return &k;
     return nullptr;
   }
   // True when the key or one below it is stored (a key exists once created).
@@ -310,7 +299,7 @@ private:
       RegValue v;
       if (current && parseValueLine(line, &v)) {
         auto it = std::find_if(current->values.begin(), current->values.end(),
-                               [&](const RegValue& x) { return equalsNoCase(x.name, v.name); });
+                               [&](const RegValue& x) { return zvwin::regNamesEqual(x.name, v.name); });
         if (it != current->values.end()) *it = std::move(v);
         else current->values.push_back(std::move(v));
       }
@@ -365,6 +354,17 @@ std::string registryFilePath() {
     folder = std::string(home && *home ? home : "/tmp") + "/.config";
   }
   return folder + "/ZelvoLabs/registry.txt";
+}
+
+bool regNamesEqual(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
 }
 }  // namespace zvwin
 
@@ -452,7 +452,7 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWO
   RegKey& k = store.create(path);
   RegValue v{valueName, type, std::vector<BYTE>(data, data + bytes)};
   auto it = std::find_if(k.values.begin(), k.values.end(),
-                         [&](const RegValue& x) { return equalsNoCase(x.name, valueName); });
+                         [&](const RegValue& x) { return zvwin::regNamesEqual(x.name, valueName); });
   if (it != k.values.end()) {
     it->type = type;  // the stored name keeps its spelling
     it->bytes = std::move(v.bytes);
@@ -471,7 +471,7 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD*
   RegKey* k = store.find(path);
   if (!k) return ERROR_FILE_NOT_FOUND;
   auto it = std::find_if(k->values.begin(), k->values.end(),
-                         [&](const RegValue& x) { return equalsNoCase(x.name, valueName); });
+                         [&](const RegValue& x) { return zvwin::regNamesEqual(x.name, valueName); });
   if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
   if (type) *type = it->type;
   if (dataBytes) {
@@ -494,7 +494,7 @@ LONG RegDeleteValue(HKEY key, const char* name) {
   RegKey* k = store.find(path);
   if (!k) return ERROR_FILE_NOT_FOUND;
   auto it = std::find_if(k->values.begin(), k->values.end(),
-                         [&](const RegValue& x) { return equalsNoCase(x.name, valueName); });
+                         [&](const RegValue& x) { return zvwin::regNamesEqual(x.name, valueName); });
   if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
   k->values.erase(it);
   return store.save() ? ERROR_SUCCESS : ERROR_CANTWRITE;

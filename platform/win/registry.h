@@ -66,4 +66,6 @@ LONG RegDeleteValue(HKEY key, const char* name);
 namespace zvwin {
 // The file the store lives in.
 std::string registryFilePath();
+// Key paths and value names match without regard to ASCII case, as the store does.
+bool regNamesEqual(const std::string& a, const std::string& b);
 }  // namespace zvwin

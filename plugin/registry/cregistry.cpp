@@ -7,17 +7,6 @@
 
 namespace {
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string bounded(const char* text, std::size_t maxChars) {
   if (!text) return {};
   return std::string(text, ::strnlen(text, maxChars));
@@ -34,7 +23,7 @@ CRegistry::~CRegistry() { Close(); }
 bool CRegistry::Open(const char* subkey, HKEY root, REGSAM access, bool reopenOnly) {
   std::string sub = bounded(subkey, kRegMaxKeyPath);
   if (!reopenOnly) {
-    if (m_hasSubkey && equalsNoCase(m_subkey, sub)) {
+    if (m_hasSubkey && zvwin::regNamesEqual(m_subkey, sub)) {
       m_root = root;
     } else {
       m_entries.clear();
@@ -129,7 +118,7 @@ bool CRegistry::Refresh() {
 CRegEntry& CRegistry::GetEntry(const char* name) {
   std::string wanted = bounded(name, CRegEntry::kTextChars);
   for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
-    if (equalsNoCase((*it)->name(), wanted)) return **it;
+    if (zvwin::regNamesEqual((*it)->name(), wanted)) return **it;
   m_entries.push_back(std::make_unique<CRegEntry>(this, wanted.c_str()));
   return *m_entries.back();
 }
