@@ -40,6 +40,46 @@ IppStatus checkSizes(IppiSize roi, int srcStep, int srcBpp, int dstStep, int dst
   return ippStsNoErr;
 }
 
+using PixelOp = void (*)(int, int, int, Ipp8u&, Ipp8u&, Ipp8u&);
+
+// Interleaved to interleaved with Channels samples a pixel; a fourth channel is left
+// as it is. The samples are read before the pixel is written, so in place is fine.
+template <PixelOp op, int Channels>
+IppStatus convertPacked(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
+  if (!pSrc || !pDst) return ippStsNullPtrErr;
+  if (IppStatus st = checkSizes(roiSize, srcStep, Channels, dstStep, Channels)) return st;
+  for (int y = 0; y < roiSize.height; ++y) {
+    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
+    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roiSize.width; ++x) {
+      const int a = s[Channels * x], b = s[Channels * x + 1], c = s[Channels * x + 2];
+      op(a, b, c, d[Channels * x], d[Channels * x + 1], d[Channels * x + 2]);
+    }
+  }
+  return ippStsNoErr;
+}
+
+// Three planes to three planes.
+template <PixelOp op>
+IppStatus convertPlanar(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* const pDst[3], int dstStep,
+                        IppiSize roiSize) {
+  if (checkPlanar(pSrc) || !pDst || !pDst[0] || !pDst[1] || !pDst[2]) return ippStsNullPtrErr;
+  if (IppStatus st = checkSizes(roiSize, srcStep, 1, dstStep, 1)) return st;
+  for (int y = 0; y < roiSize.height; ++y) {
+    const Ipp8u* s0 = zvipp::rowAt(pSrc[0], srcStep, y);
+    const Ipp8u* s1 = zvipp::rowAt(pSrc[1], srcStep, y);
+    const Ipp8u* s2 = zvipp::rowAt(pSrc[2], srcStep, y);
+    Ipp8u* d0 = zvipp::rowAt(pDst[0], dstStep, y);
+    Ipp8u* d1 = zvipp::rowAt(pDst[1], dstStep, y);
+    Ipp8u* d2 = zvipp::rowAt(pDst[2], dstStep, y);
+    for (int x = 0; x < roiSize.width; ++x) {
+      const int a = s0[x], b = s1[x], c = s2[x];
+      op(a, b, c, d0[x], d1[x], d2[x]);
+    }
+  }
+  return ippStsNoErr;
+}
+
 }  // namespace
 
 IppStatus ippiRGBToYCbCr_8u_C3P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* const pDst[3], int dstStep,
@@ -71,97 +111,29 @@ IppStatus ippiYCbCrToRGB_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u
 }
 
 IppStatus ippiRGBToYCbCr_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
-  if (!pSrc || !pDst) return ippStsNullPtrErr;
-  if (IppStatus st = checkSizes(roiSize, srcStep, 3, dstStep, 3)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
-    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) {
-      const int r = s[3 * x], g = s[3 * x + 1], b = s[3 * x + 2];
-      toYCbCr(r, g, b, d[3 * x], d[3 * x + 1], d[3 * x + 2]);
-    }
-  }
-  return ippStsNoErr;
+  return convertPacked<toYCbCr, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiYCbCrToRGB_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
-  if (!pSrc || !pDst) return ippStsNullPtrErr;
-  if (IppStatus st = checkSizes(roiSize, srcStep, 3, dstStep, 3)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
-    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) {
-      const int yy = s[3 * x], cb = s[3 * x + 1], cr = s[3 * x + 2];
-      toRgb(yy, cb, cr, d[3 * x], d[3 * x + 1], d[3 * x + 2]);
-    }
-  }
-  return ippStsNoErr;
+  return convertPacked<toRgb, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiRGBToYCbCr_8u_P3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* const pDst[3], int dstStep,
                                 IppiSize roiSize) {
-  if (checkPlanar(pSrc) || !pDst || !pDst[0] || !pDst[1] || !pDst[2]) return ippStsNullPtrErr;
-  if (IppStatus st = checkSizes(roiSize, srcStep, 1, dstStep, 1)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s0 = zvipp::rowAt(pSrc[0], srcStep, y);
-    const Ipp8u* s1 = zvipp::rowAt(pSrc[1], srcStep, y);
-    const Ipp8u* s2 = zvipp::rowAt(pSrc[2], srcStep, y);
-    Ipp8u* d0 = zvipp::rowAt(pDst[0], dstStep, y);
-    Ipp8u* d1 = zvipp::rowAt(pDst[1], dstStep, y);
-    Ipp8u* d2 = zvipp::rowAt(pDst[2], dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) {
-      const int r = s0[x], g = s1[x], b = s2[x];
-      toYCbCr(r, g, b, d0[x], d1[x], d2[x]);
-    }
-  }
-  return ippStsNoErr;
+  return convertPlanar<toYCbCr>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiYCbCrToRGB_8u_P3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* const pDst[3], int dstStep,
                                 IppiSize roiSize) {
-  if (checkPlanar(pSrc) || !pDst || !pDst[0] || !pDst[1] || !pDst[2]) return ippStsNullPtrErr;
-  if (IppStatus st = checkSizes(roiSize, srcStep, 1, dstStep, 1)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s0 = zvipp::rowAt(pSrc[0], srcStep, y);
-    const Ipp8u* s1 = zvipp::rowAt(pSrc[1], srcStep, y);
-    const Ipp8u* s2 = zvipp::rowAt(pSrc[2], srcStep, y);
-    Ipp8u* d0 = zvipp::rowAt(pDst[0], dstStep, y);
-    Ipp8u* d1 = zvipp::rowAt(pDst[1], dstStep, y);
-    Ipp8u* d2 = zvipp::rowAt(pDst[2], dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) {
-      const int yy = s0[x], cb = s1[x], cr = s2[x];
-      toRgb(yy, cb, cr, d0[x], d1[x], d2[x]);
-    }
-  }
-  return ippStsNoErr;
+  return convertPlanar<toRgb>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiRGBToYCbCr_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
-  if (!pSrc || !pDst) return ippStsNullPtrErr;
-  if (IppStatus st = checkSizes(roiSize, srcStep, 4, dstStep, 4)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
-    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) {
-      const int r = s[4 * x], g = s[4 * x + 1], b = s[4 * x + 2];
-      toYCbCr(r, g, b, d[4 * x], d[4 * x + 1], d[4 * x + 2]);
-    }
-  }
-  return ippStsNoErr;
+  return convertPacked<toYCbCr, 4>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiYCbCrToRGB_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
-  if (!pSrc || !pDst) return ippStsNullPtrErr;
-  if (IppStatus st = checkSizes(roiSize, srcStep, 4, dstStep, 4)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
-    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) {
-      const int yy = s[4 * x], cb = s[4 * x + 1], cr = s[4 * x + 2];
-      toRgb(yy, cb, cr, d[4 * x], d[4 * x + 1], d[4 * x + 2]);
-    }
-  }
-  return ippStsNoErr;
+  return convertPacked<toRgb, 4>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiColorToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,
