@@ -28,6 +28,26 @@ void excludeSquare(GIMG<float>& distances, int u, int v, int ex, int ey) {
   }
 }
 
+void startGroup(GIMG<float>& distances, int refX, int refY, int winX, int winY, int ex, int ey,
+                int* x, int* y, float* d) {
+  excludeSquare(distances, refX - winX, refY - winY, ex, ey);
+  x[0] = refX;
+  y[0] = refY;
+  d[0] = 0.f;
+}
+
+float takeClosestMatch(GIMG<float>& distances, IppiSize searchSize, int winX, int winY, int ex,
+                       int ey, int k, int* x, int* y, float* d) {
+  float m = 0.f;
+  int u = 0, v = 0;
+  ippiMinIndx_32f_C1R(distances.data, distances.step, searchSize, &m, &u, &v);
+  excludeSquare(distances, u, v, ex, ey);
+  x[k] = winX + u;
+  y[k] = winY + v;
+  d[k] = m;
+  return m;
+}
+
 void loadPatches(const GIMG<float>& src, const int* x, const int* y, int n, int patchWidth,
                  int patchHeight, int paddedCols, int patchFloats, float* group) {
   for (int k = 0; k < n; ++k)

@@ -1,6 +1,6 @@
 // Pieces shared by the two patch-group filters: the separable Hamming window, the
-// excluded square in a distance map, moving patches between planes and a group
-// buffer, and protecting read planes that are also written.
+// excluded square in a distance map and the greedy match, moving patches between
+// planes and a group buffer, and protecting read planes that are also written.
 #pragma once
 
 #include <memory>
@@ -17,6 +17,15 @@ std::unique_ptr<GIMG<float>> makeHammingWindow(int patch);
 // Writes 1e20 over rows v - ey .. v + ey and columns u - ex .. u + ex of the distance
 // map, clipped to the map, so that the square can no longer be picked.
 void excludeSquare(GIMG<float>& distances, int u, int v, int ex, int ey);
+
+// The greedy match over the distance map of a search window at (winX, winY), into
+// group entries x, y, d. startGroup makes the reference (refX, refY) entry 0 at
+// distance 0; takeClosestMatch makes the closest candidate left (within searchSize)
+// entry k and returns its distance. Each pick excludes the square around it.
+void startGroup(GIMG<float>& distances, int refX, int refY, int winX, int winY, int ex, int ey,
+                int* x, int* y, float* d);
+float takeClosestMatch(GIMG<float>& distances, IppiSize searchSize, int winX, int winY, int ex,
+                       int ey, int k, int* x, int* y, float* d);
 
 // Copies n patches at (x[k], y[k]) of src into group slots k * patchFloats, rows
 // paddedCols floats apart.

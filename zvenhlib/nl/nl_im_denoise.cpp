@@ -77,23 +77,15 @@ int CNLImDenoise::TFdoABlock(void* workspace, int refX, int refY, int winX, int 
   NLWorkspace& ws = *static_cast<NLWorkspace*>(workspace);
   const int pw = patchWidth, ph = patchHeight;
 
-  zv::nl::excludeSquare(distances, refX - winX, refY - winY, exclusionX, exclusionY);
-  ws.x[0] = refX;
-  ws.y[0] = refY;
-  ws.d[0] = 0.f;
+  zv::nl::startGroup(distances, refX, refY, winX, winY, exclusionX, exclusionY, ws.x, ws.y, ws.d);
   // The first three matches are always taken; after them the group grows by whole
   // quads while every match stays within the spread limit.
   double spread = 0.0;
   int count = 4;
   const IppiSize searchSize{windowWidth - pw + 1, windowHeight - ph + 1};
   for (int q = 1; q < maxGroup; ++q) {
-    float m = 0.f;
-    int u = 0, v = 0;
-    ippiMinIndx_32f_C1R(distances.data, distances.step, searchSize, &m, &u, &v);
-    zv::nl::excludeSquare(distances, u, v, exclusionX, exclusionY);
-    ws.x[q] = winX + u;
-    ws.y[q] = winY + v;
-    ws.d[q] = m;
+    const float m = zv::nl::takeClosestMatch(distances, searchSize, winX, winY, exclusionX, exclusionY,
+                                             q, ws.x, ws.y, ws.d);
     if (q > 3 && m > spread) break;
     if (q < 3) spread += m;
     if (q == 3) {

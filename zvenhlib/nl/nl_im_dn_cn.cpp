@@ -180,20 +180,12 @@ int CNLImDnCn::TFdoABlock(void* workspace, int refX, int refY, int winX, int win
   // Greedy group: the reference, then the closest remaining candidates while they stay
   // within the threshold. The first entry beyond it is kept (the noise estimate reads
   // entry 1) but not counted.
-  zv::nl::excludeSquare(distances, refX - winX, refY - winY, exclusionX, exclusionY);
-  ws.x[0] = refX;
-  ws.y[0] = refY;
-  ws.d[0] = 0.f;
+  zv::nl::startGroup(distances, refX, refY, winX, winY, exclusionX, exclusionY, ws.x, ws.y, ws.d);
   int accepted = 1;
   const IppiSize searchSize{windowWidth - pw + 1, windowHeight - ph + 1};
   while (accepted < maxGroup) {
-    float m = 0.f;
-    int u = 0, v = 0;
-    ippiMinIndx_32f_C1R(distances.data, distances.step, searchSize, &m, &u, &v);
-    zv::nl::excludeSquare(distances, u, v, exclusionX, exclusionY);
-    ws.x[accepted] = winX + u;
-    ws.y[accepted] = winY + v;
-    ws.d[accepted] = m;
+    const float m = zv::nl::takeClosestMatch(distances, searchSize, winX, winY, exclusionX,
+                                             exclusionY, accepted, ws.x, ws.y, ws.d);
     if (!(m <= distanceThreshold)) break;
     ++accepted;
   }
