@@ -13,10 +13,15 @@
 
 #include "platform/ipp/ipp_memory.h"
 #include "tests/zvenhlib/hu3/png_rgb.h"
+#include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
 #include "zvutils/engine_errors.h"
 
 namespace {
+
+using jpegtest::jpegCompressed;
+using jpegtest::photoCrop;
+using jpegtest::psnr;
 
 struct OffsetCase {
   int step;
@@ -138,29 +143,6 @@ TEST_P(UntouchedSamples, FourthSampleAndPaddingKeepTheirValues) {
 INSTANTIATE_TEST_SUITE_P(Layouts, UntouchedSamples,
                          ::testing::Values(LayoutCase{0, 4, 0}, LayoutCase{0, 3, 5}, LayoutCase{1, 4, 3},
                                            LayoutCase{1, 3, 0}, LayoutCase{0, 5, 2}));
-
-RgbImage photoCrop(const char* name, int x, int y, int w, int h) {
-  return cropRgb(loadPngRgb(std::string(ZV_TEST_DATA_DIR "/") + name), x, y, w, h);
-}
-
-double psnr(const RgbImage& a, const RgbImage& b) {
-  double se = 0.0;
-  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
-    const double d = double(a.rgb[i]) - double(b.rgb[i]);
-    se += d * d;
-  }
-  const double mse = se / double(a.rgb.size());
-  return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
-// A plain JPEG round trip of the whole image (the image a host would hand over).
-RgbImage jpegCompressed(const RgbImage& src, int quality, int colourCode) {
-  RgbImage out = src;
-  std::vector<unsigned char> stream(jpegStreamBufferSize(src.width * 3, src.height));
-  EXPECT_TRUE(jpegRoundTrip(out.rgb.data(), out.width * 3, out.width, out.height, stream.data(), stream.size(),
-                            (colourCode & 0xF0) == 0, colourCode & 0xF, quality));
-  return out;
-}
 
 TEST(JpegShiftAverage, QualityHundredWithoutSubsamplingIsNearIdentity) {
   RgbImage img = photoCrop("astronaut.png", 180, 60, 64, 48);

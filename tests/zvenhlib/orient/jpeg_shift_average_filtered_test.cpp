@@ -11,32 +11,15 @@
 #include <vector>
 
 #include "tests/zvenhlib/hu3/png_rgb.h"
+#include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
 #include "zvenhlib/jpeg/jpeg_shift_average.h"
 
 namespace {
 
-RgbImage photoCrop(const char* name, int x, int y, int w, int h) {
-  return cropRgb(loadPngRgb(std::string(ZV_TEST_DATA_DIR "/") + name), x, y, w, h);
-}
-
-double psnr(const RgbImage& a, const RgbImage& b) {
-  double se = 0.0;
-  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
-    const double d = double(a.rgb[i]) - double(b.rgb[i]);
-    se += d * d;
-  }
-  const double mse = se / double(a.rgb.size());
-  return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
-RgbImage jpegCompressed(const RgbImage& src, int quality, int colourCode) {
-  RgbImage out = src;
-  std::vector<unsigned char> stream(jpegStreamBufferSize(src.width * 3, src.height));
-  EXPECT_TRUE(jpegRoundTrip(out.rgb.data(), out.width * 3, out.width, out.height, stream.data(), stream.size(),
-                            (colourCode & 0xF0) == 0, colourCode & 0xF, quality));
-  return out;
-}
+using jpegtest::jpegCompressed;
+using jpegtest::photoCrop;
+using jpegtest::psnr;
 
 const float kZero[3] = {0, 0, 0};
 const float kOne[3] = {1, 1, 1};
