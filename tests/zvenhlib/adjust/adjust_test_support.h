@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_colour.h"
+#include "tests/support/float_plane.h"
 #include "zvutils/img.h"
 
 namespace adjtest {
@@ -75,16 +76,8 @@ inline std::unique_ptr<IMG3<float>> photoTile(const std::string& name, int x0, i
   });
 }
 
-inline std::unique_ptr<GIMG<float>> makePlane(int w, int h, const std::function<float(int, int)>& f) {
-  auto p = std::make_unique<GIMG<float>>(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p->row(y)[x] = f(x, y);
-  return p;
-}
-
-inline std::unique_ptr<GIMG<float>> copyPlane(const GIMG<float>& src) {
-  return makePlane(src.roiWidth, src.roiHeight, [&](int x, int y) { return src.row(y)[x]; });
-}
+using zvtest::copyPlane;
+using zvtest::makePlane;
 
 // The nine-point power curve evaluated directly in double: linear between the points
 // (i top / 8, (i / 8)^e top); outside [0, top) unchanged.

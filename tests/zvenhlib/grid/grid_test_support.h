@@ -9,20 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/float_plane.h"
 #include "zvutils/img.h"
 
 namespace gridtest {
 
-inline std::unique_ptr<GIMG<float>> makePlane(int w, int h, const std::function<float(int, int)>& f) {
-  auto p = std::make_unique<GIMG<float>>(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p->row(y)[x] = f(x, y);
-  return p;
-}
-
-inline std::unique_ptr<GIMG<float>> copyPlane(const GIMG<float>& src) {
-  return makePlane(src.roiWidth, src.roiHeight, [&](int x, int y) { return src.row(y)[x]; });
-}
+using zvtest::copyPlane;
+using zvtest::makePlane;
 
 // Grey levels 0..1 of a w x h crop at (x0, y0) of a test photograph; null when missing.
 inline std::unique_ptr<GIMG<float>> photoLuma(const std::string& name, int x0, int y0, int w, int h) {
@@ -49,13 +42,7 @@ inline double maxAbsDiff(const GIMG<float>& a, const GIMG<float>& b) {
 
 // PSNR in dB for signals of peak 1.
 inline double psnr(const GIMG<float>& a, const GIMG<float>& b) {
-  double se = 0.0;
-  for (int y = 0; y < a.roiHeight; ++y)
-    for (int x = 0; x < a.roiWidth; ++x) {
-      const double d = double(a.row(y)[x]) - double(b.row(y)[x]);
-      se += d * d;
-    }
-  const double mse = se / (double(a.roiWidth) * a.roiHeight);
+  const double mse = zvtest::meanSquaredError(a, b);
   return mse > 0 ? 10.0 * std::log10(1.0 / mse) : 200.0;
 }
 

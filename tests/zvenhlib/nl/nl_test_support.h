@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/float_plane.h"
 #include "zvutils/img.h"
 
 namespace nltest {
@@ -49,13 +50,7 @@ inline void addNoise(GIMG<float>& p, float sigma, unsigned seed) {
 }
 
 inline double psnr(const GIMG<float>& a, const GIMG<float>& b) {
-  double se = 0.0;
-  for (int y = 0; y < a.roiHeight; ++y)
-    for (int x = 0; x < a.roiWidth; ++x) {
-      const double d = double(a.row(y)[x]) - double(b.row(y)[x]);
-      se += d * d;
-    }
-  const double mse = se / (double(a.roiWidth) * a.roiHeight);
+  const double mse = zvtest::meanSquaredError(a, b);
   return 10.0 * std::log10(1.0 / mse);
 }
 

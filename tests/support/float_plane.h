@@ -1,0 +1,34 @@
+// Float planes for engine tests: a plane from a function of (x, y), a copy of a
+// plane's region, and the mean squared difference of two planes.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "zvutils/img.h"
+
+namespace zvtest {
+
+inline std::unique_ptr<GIMG<float>> makePlane(int w, int h, const std::function<float(int, int)>& f) {
+  auto p = std::make_unique<GIMG<float>>(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p->row(y)[x] = f(x, y);
+  return p;
+}
+
+inline std::unique_ptr<GIMG<float>> copyPlane(const GIMG<float>& src) {
+  return makePlane(src.roiWidth, src.roiHeight, [&](int x, int y) { return src.row(y)[x]; });
+}
+
+// Over the region of a (b at least as large), summed in double.
+inline double meanSquaredError(const GIMG<float>& a, const GIMG<float>& b) {
+  double se = 0.0;
+  for (int y = 0; y < a.roiHeight; ++y)
+    for (int x = 0; x < a.roiWidth; ++x) {
+      const double d = double(a.row(y)[x]) - double(b.row(y)[x]);
+      se += d * d;
+    }
+  return se / (double(a.roiWidth) * a.roiHeight);
+}
+
+}  // namespace zvtest
