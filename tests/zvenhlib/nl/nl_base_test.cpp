@@ -4,7 +4,6 @@
 #include "zvenhlib/nl/nl_base.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -104,12 +103,7 @@ private:
   std::mutex mutex_;
 };
 
-// Runs with `threads` OpenMP threads and restores the previous count.
-struct ThreadCount {
-  explicit ThreadCount(int threads) : previous(omp_get_max_threads()) { omp_set_num_threads(threads); }
-  ~ThreadCount() { omp_set_num_threads(previous); }
-  int previous;
-};
+using nltest::ThreadCount;
 
 std::vector<nltest::Plane> randomPlanes(int n, int w, int h, unsigned seed) {
   std::vector<nltest::Plane> planes;

@@ -3,7 +3,6 @@
 #include "zvenhlib/nl/nl_im_denoise.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,11 +15,7 @@ namespace {
 
 const bool kCheapPlans = (zv::nl::setPlannerFlags(FFTW_ESTIMATE), true);
 
-struct ThreadCount {
-  explicit ThreadCount(int threads) : previous(omp_get_max_threads()) { omp_set_num_threads(threads); }
-  ~ThreadCount() { omp_set_num_threads(previous); }
-  int previous;
-};
+using nltest::ThreadCount;
 
 struct ExponentCase {
   int exponent, maxGroup;

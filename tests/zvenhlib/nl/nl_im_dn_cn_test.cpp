@@ -4,7 +4,6 @@
 #include "zvenhlib/nl/nl_im_dn_cn.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,11 +20,7 @@ namespace {
 
 const bool kCheapPlans = (zv::nl::setPlannerFlags(FFTW_ESTIMATE), true);
 
-struct ThreadCount {
-  explicit ThreadCount(int threads) : previous(omp_get_max_threads()) { omp_set_num_threads(threads); }
-  ~ThreadCount() { omp_set_num_threads(previous); }
-  int previous;
-};
+using nltest::ThreadCount;
 
 // Parameters under which groups form on noise of the given sigma.
 void setNoiseParams(CNLImDnCn& f, float sigma) {

@@ -1,7 +1,8 @@
 // Small fixtures for the block-filter tests: planes of random or photographic content,
-// Gaussian noise, PSNR, and a brute-force patch distance.
+// Gaussian noise, PSNR, a brute-force patch distance and a scoped OpenMP thread count.
 #pragma once
 
+#include <omp.h>
 #include <png.h>
 
 #include <cmath>
@@ -18,6 +19,13 @@
 namespace nltest {
 
 using Plane = std::unique_ptr<GIMG<float>>;
+
+// Runs with `threads` OpenMP threads and restores the previous count.
+struct ThreadCount {
+  explicit ThreadCount(int threads) : previous(omp_get_max_threads()) { omp_set_num_threads(threads); }
+  ~ThreadCount() { omp_set_num_threads(previous); }
+  int previous;
+};
 
 inline Plane makePlane(int w, int h, float value = 0.f) {
   auto p = std::make_unique<GIMG<float>>(w, h, zv::ImgAlloc::Plain);
