@@ -6,8 +6,21 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_signal.h"
+#include "zvutils/engine_errors.h"
 
 namespace zv::nl {
+
+void makeGroupPlans(const int* depths, int count, int patchWidth, int patchHeight, int patchFloats,
+                    FftwPlan* forward, FftwPlan* inverse) {
+  FftwBuffer scratch = allocFftwBuffer(std::size_t(32) * patchFloats);
+  if (!scratch) throw ERR_FFT_ALLOC;
+  const unsigned flags = plannerFlags();
+  for (int i = 0; i < count; ++i) {
+    forward[i] = planForward(depths[i], patchHeight, patchWidth, scratch.get(), flags);
+    inverse[i] = planInverse(depths[i], patchHeight, patchWidth, scratch.get(), flags);
+    if (!forward[i] || !inverse[i]) throw ERR_FFT_PLAN;
+  }
+}
 
 std::unique_ptr<GIMG<float>> makeHammingWindow(int patch) {
   auto window = std::make_unique<GIMG<float>>(patch, patch, zv::ImgAlloc::Plain);

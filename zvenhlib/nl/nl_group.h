@@ -6,9 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include "zvenhlib/nl/fftw_support.h"
 #include "zvutils/img.h"
 
 namespace zv::nl {
+
+// Forward and inverse group transforms for each depth depths[i] (i < count) of
+// patchWidth x patchHeight patches of patchFloats floats, planned on one scratch
+// buffer of 32 patches. Throws ERR_FFT_ALLOC without the buffer, ERR_FFT_PLAN when a
+// plan cannot be made.
+void makeGroupPlans(const int* depths, int count, int patchWidth, int patchHeight, int patchFloats,
+                    FftwPlan* forward, FftwPlan* inverse);
 
 // patch x patch image h(x) h(y) with the Hamming window h of length `patch` (>= 2):
 // ones, each row times h, transposed in place, each row times h again.

@@ -45,15 +45,9 @@ void CNLImDenoise::init() {
   paddedPatchCols = zv::nl::paddedFloats(patchWidth);
   patchRowBytes = paddedPatchCols * int(sizeof(float));
   patchFloats = paddedPatchCols * patchHeight;
-  zv::nl::FftwBuffer scratch = zv::nl::allocFftwBuffer(std::size_t(32) * patchFloats);
-  if (!scratch) throw ERR_FFT_ALLOC;
-  const unsigned flags = zv::nl::plannerFlags();
-  for (int i = 0; i < 4; ++i) {
-    const int depth = 4 * (i + 1);
-    forward_[i] = zv::nl::planForward(depth, patchHeight, patchWidth, scratch.get(), flags);
-    inverse_[i] = zv::nl::planInverse(depth, patchHeight, patchWidth, scratch.get(), flags);
-    if (!forward_[i] || !inverse_[i]) throw ERR_FFT_PLAN;
-  }
+  // Groups of 4, 8, 12 and 16 patches.
+  constexpr int kDepths[4] = {4, 8, 12, 16};
+  zv::nl::makeGroupPlans(kDepths, 4, patchWidth, patchHeight, patchFloats, forward_, inverse_);
   groupFloats = patchHeight * maxGroup * paddedPatchCols;
 }
 

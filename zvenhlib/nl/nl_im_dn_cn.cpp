@@ -70,14 +70,7 @@ void CNLImDnCn::init() {
   patchRowBytes = paddedPatchCols * int(sizeof(float));
   patchFloats = paddedPatchCols * patchHeight;
 
-  zv::nl::FftwBuffer scratch = zv::nl::allocFftwBuffer(std::size_t(32) * patchFloats);
-  if (!scratch) throw ERR_FFT_ALLOC;
-  const unsigned flags = zv::nl::plannerFlags();
-  for (int i = 0; i < 6; ++i) {
-    forward_[i] = zv::nl::planForward(kDepths[i], patchHeight, patchWidth, scratch.get(), flags);
-    inverse_[i] = zv::nl::planInverse(kDepths[i], patchHeight, patchWidth, scratch.get(), flags);
-    if (!forward_[i] || !inverse_[i]) throw ERR_FFT_PLAN;
-  }
+  zv::nl::makeGroupPlans(kDepths, 6, patchWidth, patchHeight, patchFloats, forward_, inverse_);
   for (int j = 0; j < 18; ++j) {
     forwardByCount_[j] = forward_[depthIndexFor(j)].get();
     inverseByCount_[j] = inverse_[depthIndexFor(j)].get();
