@@ -16,11 +16,7 @@ namespace {
 
 using zvtest::Image;
 
-struct Case {
-  std::string name;
-  std::function<void(IppiSize, std::mt19937&)> run;
-};
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using Case = zvtest::RoiCase;
 
 template <class Ts, class Td>
 Td refConvert(Ts v, int mode) {

@@ -14,11 +14,7 @@ namespace {
 
 using zvtest::Image;
 
-struct Case {
-  std::string name;
-  std::function<void(IppiSize, std::mt19937&)> run;
-};
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using Case = zvtest::RoiCase;
 std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 class CoreCopyTest : public ::testing::TestWithParam<Case> {};

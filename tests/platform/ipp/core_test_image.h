@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -102,5 +105,13 @@ T refSaturateRound(double v) {
 
 // Sizes that exercise odd widths, single rows and columns, and widths past a vector.
 inline std::vector<IppiSize> oddSizes() { return {{1, 1}, {7, 5}, {33, 3}, {1, 9}, {67, 11}}; }
+
+// One row of a reference table: a name for the test and a check run on one ROI size
+// with the table's random generator.
+struct RoiCase {
+  std::string name;
+  std::function<void(IppiSize, std::mt19937&)> run;
+};
+inline void PrintTo(const RoiCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace zvtest

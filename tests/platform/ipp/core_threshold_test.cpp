@@ -13,11 +13,7 @@ namespace {
 
 using zvtest::Image;
 
-struct Case {
-  std::string name;
-  std::function<void(IppiSize, std::mt19937&)> run;
-};
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using Case = zvtest::RoiCase;
 
 class CoreThresholdTest : public ::testing::TestWithParam<Case> {};
 TEST_P(CoreThresholdTest, MatchesReference) {
