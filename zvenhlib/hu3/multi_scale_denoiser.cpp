@@ -29,6 +29,14 @@ void copyPlane(const GIMG<float>& src, GIMG<float>& dst) {
 // A view of a plane's region as an image of its own.
 GIMG<float> regionOf(GIMG<float>& p) { return GIMG<float>(p.roiWidth, p.roiHeight, p.data, p.step); }
 
+// The three planes are given, their regions of one size and at least a window across.
+bool planesFit(GIMG<float>* const planes[3], int window) {
+  if (!planes || !planes[0] || !planes[1] || !planes[2]) return false;
+  const GIMG<float> y = regionOf(*planes[0]), c1 = regionOf(*planes[1]), c2 = regionOf(*planes[2]);
+  if (y.width < window || y.height < window) return false;
+  return c1.width == y.width && c1.height == y.height && c2.width == y.width && c2.height == y.height;
+}
+
 // One bilateral grid over the plane's own value range, the plane its own guide.
 void smoothWithGrid(GIMG<float>& plane, MultiScaleDenoiser::GridSettings g) {
   Ipp32f lo = 0.0f, hi = 0.0f;
@@ -242,11 +250,8 @@ int MultiScaleDenoiser::run(GIMG<float>* const planes[3], float shrinkFloor, flo
                             float ratio, float factor, float deblur, float lumaSmooth,
                             float lumaBias, float keepFirst, float keepSecond, float /*detail2*/,
                             float chromaSmooth) {
-  if (!planes || !planes[0] || !planes[1] || !planes[2] || !nl) return kRefused;
+  if (!nl || !planesFit(planes, window)) return kRefused;
   GIMG<float> y = regionOf(*planes[0]), c1 = regionOf(*planes[1]), c2 = regionOf(*planes[2]);
-  if (y.width < window || y.height < window) return kRefused;
-  if (c1.width != y.width || c1.height != y.height || c2.width != y.width || c2.height != y.height)
-    return kRefused;
   strength = s;
   shrinkRatio = ratio;
   noiseFactor = factor;
@@ -269,11 +274,8 @@ int MultiScaleDenoiser::runWithChroma(GIMG<float>* const planes[3], float shrink
                                       float detail, float ratio, float factor, float chromaWeight,
                                       float deblur, float deblurIterScale, float lumaSmooth,
                                       float chromaSmooth) {
-  if (!planes || !planes[0] || !planes[1] || !planes[2] || !nl) return kRefused;
+  if (!nl || !planesFit(planes, window)) return kRefused;
   GIMG<float> y = regionOf(*planes[0]), c1 = regionOf(*planes[1]), c2 = regionOf(*planes[2]);
-  if (y.width < window || y.height < window) return kRefused;
-  if (c1.width != y.width || c1.height != y.height || c2.width != y.width || c2.height != y.height)
-    return kRefused;
   strength = s;
   shrinkRatio = ratio;
   noiseFactor = factor;
