@@ -33,7 +33,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseB
   QApplication::sendEvent(widget, &event);
 }
 
-void dragThrough(QWidget* widget, const QPoint& from, std::initializer_list<QPoint> path, Qt::MouseButton button) {
+void dragThrough(QWidget* widget, const QPoint& from, const std::vector<QPoint>& path, Qt::MouseButton button) {
   sendMouse(widget, QEvent::MouseButtonPress, from, button);
   QPoint last = from;
   for (const QPoint& p : path) {

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
-#include <initializer_list>
+#include <vector>
 #include <ostream>
 
 class QWidget;
@@ -15,7 +15,7 @@ class QWidget;
 void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Press at from, one move per point of path, release at the last point (or at from).
-void dragThrough(QWidget* widget, const QPoint& from, std::initializer_list<QPoint> path,
+void dragThrough(QWidget* widget, const QPoint& from, const std::vector<QPoint>& path,
                  Qt::MouseButton button = Qt::LeftButton);
 QImage solidImage(int width, int height, QColor colour);
 

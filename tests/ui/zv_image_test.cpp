@@ -315,14 +315,7 @@ TEST_P(HandTest, PressAndReleaseAreAnnouncedAndSmallDragsReported) {
   const QPoint before = w.view.offset();
   QSignalSpy pressed(&w.view, &ZvImage::mousePressedOnImage);
   QSignalSpy small(&w.view, &ZvImage::smallMouseMovement);
-  const QPoint press(300, 300);
-  sendMouse(&w.view, QEvent::MouseButtonPress, press, Qt::LeftButton);
-  QPoint last = press;
-  for (const QPoint& p : c.path) {
-    sendMouse(&w.view, QEvent::MouseMove, p, Qt::LeftButton);
-    last = p;
-  }
-  sendMouse(&w.view, QEvent::MouseButtonRelease, last, Qt::LeftButton);
+  dragThrough(&w.view, {300, 300}, c.path, Qt::LeftButton);
   ASSERT_EQ(pressed.count(), 2);
   EXPECT_TRUE(pressed.at(0).at(0).toBool());
   EXPECT_FALSE(pressed.at(1).at(0).toBool());
