@@ -2,8 +2,6 @@
 // reference curves.
 #pragma once
 
-#include <png.h>
-
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -12,6 +10,7 @@
 
 #include "platform/ipp/ipp_colour.h"
 #include "tests/support/float_plane.h"
+#include "tests/support/png_rgb.h"
 #include "zvutils/img.h"
 
 namespace adjtest {
@@ -61,18 +60,11 @@ inline double maxAbsDiff(const IMG3<float>& a, const IMG3<float>& b) {
 
 // RGB crop of a test photograph, samples (v + 0.49) / 256; null when missing.
 inline std::unique_ptr<IMG3<float>> photoTile(const std::string& name, int x0, int y0, int w, int h) {
-  const std::string path = std::string(ZV_TEST_DATA_DIR) + "/" + name;
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&img, path.c_str())) return nullptr;
-  img.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> buf(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return nullptr;
-  if (int(img.width) < x0 + w || int(img.height) < y0 + h) return nullptr;
-  const std::size_t stride = std::size_t(img.width) * 3;
+  const RgbImage img = loadPngRgb(std::string(ZV_TEST_DATA_DIR) + "/" + name);
+  if (img.rgb.empty()) return nullptr;
+  if (img.width < x0 + w || img.height < y0 + h) return nullptr;
   return tileFromRgb(w, h, [&](int x, int y, float* p) {
-    for (int c = 0; c < 3; ++c)
-      p[c] = (float(buf[std::size_t(y0 + y) * stride + std::size_t(x0 + x) * 3 + c]) + 0.49f) / 256.0f;
+    for (int c = 0; c < 3; ++c) p[c] = (float(img.row(y0 + y)[std::size_t(x0 + x) * 3 + c]) + 0.49f) / 256.0f;
   });
 }
 

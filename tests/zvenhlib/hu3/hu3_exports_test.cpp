@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_memory.h"
-#include "tests/zvenhlib/hu3/png_rgb.h"
+#include "tests/support/png_rgb.h"
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 #include "zvenhlib/nl/fftw_support.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/zvenhlib/hu3/png_rgb.h"
+#include "tests/support/png_rgb.h"
 #include "zvutils/host_formats.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_memory.h"
-#include "tests/zvenhlib/hu3/png_rgb.h"
+#include "tests/support/png_rgb.h"
 #include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
 #include "zvutils/engine_errors.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/zvenhlib/hu3/png_rgb.h"
+#include "tests/support/png_rgb.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
 
 namespace jpegtest {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/zvenhlib/hu3/png_rgb.h"
+#include "tests/support/png_rgb.h"
 #include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
 #include "zvenhlib/jpeg/jpeg_shift_average.h"
