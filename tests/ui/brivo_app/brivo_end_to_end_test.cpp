@@ -1,0 +1,188 @@
+// The adjustment filter from end to end in separate processes: the host program loads
+// the filter module, which starts the adjustment program through the registry; the
+// program reads the exchange, runs the engine without its window (recorded parameters
+// played back) and answers; the host writes the result. Each test has its own TMP,
+// HOME and registry file.
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/hostapi/descriptor_store.h"
+#include "platform/hostapi/host_handles.h"
+#include "tools/host/host_image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = ZV_BIN_DIR;
+const std::string kTestEngine = std::string(ZV_TEST_ENGINE_DIR) + "/libzvuitestengine.so";
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The real engine offers the adjustment run.
+bool realEngineHasAdjustment() {
+  void* lib = dlopen((kBin + "/libzvibrivo40.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib)
+    return false;
+  const bool found = dlsym(lib, "zvBrivoRgb4") != nullptr;
+  dlclose(lib);
+  return found;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zvbrivoe2eXXXXXX";
+    dir_ = mkdtemp(tmpl);
+    fs::create_directories(dir_ + "/tmp");
+    ::setenv("TMP", (dir_ + "/tmp").c_str(), 1);
+    ::setenv("HOME", dir_.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    ::setenv("ZV_REGISTRY_FILE", (dir_ + "/registry.txt").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("USERNAME", "zve2e", 1);
+    ::unsetenv("ZVTRACE");
+    ::unsetenv("ZVBRIVO4_ENGINE");
+    ASSERT_EQ(sh(kBin + "/zvregister " + kBin + " zvbrivo4_x64"), 0);
+    ASSERT_EQ(sh(kBin + "/zvbrivo4_defaults " + dir_ + "/defaults.desc"), 0);
+  }
+  void TearDown() override {
+    ::unsetenv("ZVBRIVO4_ENGINE");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  static int sh(const std::string& command) {
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+
+  // A small photograph-like gradient of the given sample size.
+  std::string writeInput(int bytesPerChannel) {
+    zvhost::HostImage image;
+    image.allocate(23, 11, bytesPerChannel);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const unsigned v8 = (x * 9 + y * 17 + c * 40) % 200 + 20;
+          image.setSample(x, y, c, bytesPerChannel == 1 ? v8 : v8 * 128);
+        }
+    const std::string path = dir_ + "/in.png";
+    std::string error;
+    EXPECT_TRUE(zvhost::writeImage(path, image, &error)) << error;
+    return path;
+  }
+
+  // One host run playing back the defaults without the dialog; returns zvhost's exit.
+  int runHost(const std::string& in) {
+    const std::string cmd = kBin + "/zvhost --plugin " + kBin + "/zvbrivo4ps_x64.8bf --in " + in + " --out " + dir_ +
+                            "/out.png --play " + dir_ + "/defaults.desc --no-dialog --record " + dir_ +
+                            "/recorded.desc > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt";
+    return sh(cmd);
+  }
+
+  std::string out() const { return readText(dir_ + "/stdout.txt"); }
+  std::string err() const { return readText(dir_ + "/stderr.txt"); }
+
+  std::string dir_;
+};
+
+class EndToEndDepths : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndToEndDepths, HostImageChangedAsTheEngineSaysAndParametersRecorded) {
+  const int bpc = GetParam();
+  const std::string in = writeInput(bpc);
+  ::setenv("ZVBRIVO4_ENGINE", kTestEngine.c_str(), 1);
+  ASSERT_EQ(runHost(in), 0) << out() << err();
+  EXPECT_NE(out().find("result: 0"), std::string::npos) << out();
+
+  zvhost::HostImage before, after;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(in, &before, &error)) << error;
+  ASSERT_TRUE(zvhost::readImage(dir_ + "/out.png", &after, &error)) << error;
+  ASSERT_EQ(after.width, before.width);
+  ASSERT_EQ(after.height, before.height);
+  ASSERT_EQ(after.bytesPerChannel, bpc);
+  // The test engine inverts every sample.
+  const unsigned top = bpc == 1 ? 255 : 32768;
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int got = static_cast<int>(after.sample(x, y, c));
+        const int want = static_cast<int>(top - before.sample(x, y, c));
+        ASSERT_NEAR(got, want, bpc == 1 ? 0 : 1) << x << "," << y << "," << c;
+      }
+
+  // The parameters of the run are recorded as they were played.
+  Handle played = zvhost::readDescriptorFile((dir_ + "/defaults.desc").c_str());
+  Handle recorded = zvhost::readDescriptorFile((dir_ + "/recorded.desc").c_str());
+  ASSERT_NE(recorded, nullptr);
+  const auto a = zvhost::descriptorItems(played);
+  const auto b = zvhost::descriptorItems(recorded);
+  ASSERT_FALSE(b.empty());
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].key, b[i].key);
+    EXPECT_EQ(a[i].type, b[i].type);
+    EXPECT_DOUBLE_EQ(a[i].floatValue, b[i].floatValue);
+    EXPECT_EQ(a[i].intValue, b[i].intValue);
+  }
+  zvhost::disposeHandle(played);
+  zvhost::disposeHandle(recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, EndToEndDepths, ::testing::Values(1, 2));
+
+TEST_F(EndToEnd, MissingEngineIsACrashForTheHostAndNoImageIsWritten) {
+  const std::string in = writeInput(1);
+  ::setenv("ZVBRIVO4_ENGINE", (dir_ + "/libzvnothing.so").c_str(), 1);
+  EXPECT_NE(runHost(in), 0);
+  EXPECT_NE(err().find("Cannot load processing engine. Plug-in will terminate."), std::string::npos) << err();
+  EXPECT_NE(err().find("Error: plug-in has crashed."), std::string::npos) << err();
+  EXPECT_FALSE(fs::exists(dir_ + "/out.png"));
+}
+
+TEST_F(EndToEnd, ProductEngine) {
+  const std::string in = ZV_TEST_DATA_DIR "/astronaut.png";
+  const int rc = runHost(in);
+  if (!realEngineHasAdjustment()) {
+    // Without the adjustment run the program cannot start its engine: an honest failure.
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(err().find("Error: plug-in has crashed."), std::string::npos) << err();
+    GTEST_SKIP() << "the adjustment engine does not export zvBrivoRgb4 yet";
+  }
+  ASSERT_EQ(rc, 0) << out() << err();
+  zvhost::HostImage before, after;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(in, &before, &error));
+  ASSERT_TRUE(zvhost::readImage(dir_ + "/out.png", &after, &error));
+  ASSERT_EQ(after.width, before.width);
+  ASSERT_EQ(after.height, before.height);
+  ASSERT_EQ(after.pixels.size(), before.pixels.size());
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < before.pixels.size(); ++i) changed += before.pixels[i] != after.pixels[i];
+  RecordProperty("changedSamples", static_cast<int>(changed));
+}
+
+TEST_F(EndToEnd, ProgramStartedByHandEndsWithoutBlocks) {
+  ::setenv("ZVBRIVO4_ENGINE", kTestEngine.c_str(), 1);
+  const int rc = sh(kBin + "/zvbrivo4_x64 > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt");
+  EXPECT_EQ(rc, 255) << "exit code -1";
+  EXPECT_NE(err().find("no exchange blocks"), std::string::npos) << err();
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+// Start-up of the adjustment program in plug-in mode, against exchange blocks made by
+// the test as a shim makes them: the answer (status, message, record), the pixels
+// handed back, and the checks of the figures and guard bytes read from the blocks.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include "app_test_env.h"
+#include "plugin/ipc/czvipc.h"
+#include "qt_test_env.h"
+#include "ui/brivo/brivo_param_map.h"
+#include "ui/brivo_app/brivo_startup.h"
+#include "ui/brivo_app/my_main_window.h"
+#include "ui/brivo_app/zv_app.h"
+#include "tools/host/host_image.h"
+
+namespace {
+
+// The three blocks of one exchange, created the way the shim creates them.
+struct Exchange {
+  std::unique_ptr<CZVIPC<BrivoIpcParamBlock>> param;
+  std::unique_ptr<CZVIPC<std::uint8_t>> pixels;
+  std::unique_ptr<CZVIPC<std::uint8_t>> profile;
+  int width = 0, height = 0, rowBytes = 0, bpc = 1;
+
+  BrivoIpcParamBlock* pb() const { return param->data(); }
+  std::uint8_t* row(int y) const { return pixels->data() + std::size_t(y) * std::size_t(rowBytes); }
+};
+
+Exchange makeExchange(int width, int height, int bpc, bool showDialog) {
+  const IpcBlockNames names = ipcBlockNames(zv::Product::Brivo);
+  Exchange ex;
+  ex.width = width;
+  ex.height = height;
+  ex.bpc = bpc;
+  ex.rowBytes = ipcRowBytes(width, bpc);
+  ex.param = std::make_unique<CZVIPC<BrivoIpcParamBlock>>(names.param, 1);
+  ex.pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, ipcPixelBlockCount(ex.rowBytes, height));
+  ex.profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, ipcProfileBlockCount(0));
+  BrivoIpcParamBlock* pb = ex.pb();
+  pb->showDialog = showDialog ? 1 : 0;
+  pb->status = IPC_STATUS_PENDING;
+  pb->width = width;
+  pb->height = height;
+  pb->rowBytes = ex.rowBytes;
+  pb->bytesPerChannel = bpc;
+  pb->iccSize = 0;
+  brivo::Record record = brivo::Record::defaults();
+  std::memcpy(pb->piParam, record.bytes, brivo::kRecordSize);
+  for (int y = 0; y < height; ++y)
+    for (int i = 0; i < width * 3 * bpc; ++i) ex.row(y)[i] = static_cast<std::uint8_t>((y * 31 + i * 7) & 0x7f);
+  return ex;
+}
+
+// Samples of the first row as numbers.
+std::vector<unsigned> rowSamples(const Exchange& ex, int y) {
+  std::vector<unsigned> v;
+  for (int i = 0; i < ex.width * 3; ++i) {
+    if (ex.bpc == 1) {
+      v.push_back(ex.row(y)[i]);
+    } else {
+      std::uint16_t s;
+      std::memcpy(&s, ex.row(y) + 2 * i, 2);
+      v.push_back(s);
+    }
+  }
+  return v;
+}
+
+// The test engine writes the inverse of its source.
+std::vector<unsigned> inverted(const std::vector<unsigned>& v, int bpc) {
+  std::vector<unsigned> r;
+  for (unsigned s : v) r.push_back(bpc == 1 ? 255 - s : 32768 - s);
+  return r;
+}
+
+MyMainWindow* currentWindow() { return dynamic_cast<MyMainWindow*>(testApp().mainWindow()); }
+
+// Runs act on the main window once start-up's event loop runs it (not while the
+// pre-processing still pumps events).
+void whenWindowRuns(std::function<void(MyMainWindow*)> act, int triesLeft = 100000) {
+  QTimer::singleShot(0, [act, triesLeft] {
+    MyMainWindow* w = currentWindow();
+    if (w && w->preProcessingDone() && QThread::currentThread()->loopLevel() >= 1)
+      act(w);
+    else if (triesLeft > 0)
+      whenWindowRuns(act, triesLeft - 1);
+  });
+}
+
+class PluginModeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clearBoxes();
+    resetTestEngine(1);
+    holder_ = std::make_unique<ZvImProc>(testEngineSpec());
+  }
+  int run() { return brivo::runPluginMode(testApp(), holder_); }
+  std::unique_ptr<ZvImProc> holder_;
+};
+
+// ------------------------------------------------------------------ runs without the window
+
+struct SilentCase {
+  const char* name;
+  int bpc;
+  int engineResult;
+  std::function<void(Exchange&)> spoil;  // what goes wrong in the blocks before the run
+  int exitCode;
+  int status;
+  const char* message;  // null: not examined
+  bool pixelsProcessed;
+};
+
+class SilentRuns : public PluginModeTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentRuns, AnswerAndPixels) {
+  const SilentCase& c = GetParam();
+  resetTestEngine(c.engineResult);
+  Exchange ex = makeExchange(13, 5, c.bpc, false);
+  if (c.spoil)
+    c.spoil(ex);
+  const std::vector<unsigned> before = rowSamples(ex, 2);
+
+  EXPECT_EQ(run(), c.exitCode);
+  EXPECT_EQ(ex.pb()->status, c.status);
+  if (c.message)
+    EXPECT_EQ(ipcMessageText(ex.pb()->message), c.message);
+  if (c.status != IPC_STATUS_OK)
+    EXPECT_FALSE(ipcMessageText(ex.pb()->message).empty()) << "an error answer names its reason";
+  if (c.pixelsProcessed)
+    EXPECT_EQ(rowSamples(ex, 2), inverted(before, c.bpc));
+  else if (c.engineResult == 1)
+    EXPECT_EQ(rowSamples(ex, 2), before) << "pixels are untouched when nothing ran";
+  EXPECT_EQ(testApp().mainWindow(), nullptr);
+  // The locks are free again for the shim.
+  EXPECT_EQ(ex.param->lock(), 0);
+  ex.param->unlock();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilentRuns,
+    ::testing::Values(
+        SilentCase{"ok8", 1, 1, {}, 0, IPC_STATUS_OK, nullptr, true},
+        SilentCase{"ok16", 2, 1, {}, 0, IPC_STATUS_OK, nullptr, true},
+        SilentCase{"engineFails", 1, -1, {}, -1, IPC_STATUS_ERROR, "zvBrivoProc Error", false},
+        SilentCase{"engineCancels", 2, 0, {}, -1, IPC_STATUS_ERROR, "zvBrivoProc Error", false},
+        SilentCase{"threeBytesPerChannel", 1, 1, [](Exchange& e) { e.pb()->bytesPerChannel = 3; }, -1,
+                   IPC_STATUS_ERROR, "Unsupported image type", false},
+        SilentCase{"guardBefore", 1, 1, [](Exchange& e) { e.pixels->data()[e.pixels->count()] = 0; }, -1,
+                   IPC_STATUS_ERROR, "IPC memory verify fail", false},
+        SilentCase{"rowsShorterThanWidth", 1, 1, [](Exchange& e) { e.pb()->rowBytes = e.width * 3 - 1; }, -1,
+                   IPC_STATUS_ERROR, nullptr, false},
+        SilentCase{"heightBeyondBlock", 1, 1, [](Exchange& e) { e.pb()->height = e.height * 100; }, -1,
+                   IPC_STATUS_ERROR, nullptr, false},
+        SilentCase{"zeroWidth", 1, 1, [](Exchange& e) { e.pb()->width = 0; }, -1, IPC_STATUS_ERROR, nullptr, false},
+        SilentCase{"profileBeyondBlock", 1, 1, [](Exchange& e) { e.pb()->iccSize = 4096; }, -1, IPC_STATUS_ERROR,
+                   nullptr, false}),
+    [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PluginModeTest, RecordOfTheRunIsHandedBack) {
+  Exchange ex = makeExchange(9, 4, 1, false);
+  brivo::Record record = brivo::Record::defaults();
+  record.setValue("BR", 0.25);
+  std::memcpy(ex.pb()->piParam, record.bytes, brivo::kRecordSize);
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(ex.pb()->status, IPC_STATUS_OK);
+  EXPECT_EQ(std::memcmp(ex.pb()->piParam, record.bytes, brivo::kRecordSize), 0);
+  EXPECT_NE(testEngineState().calls, 0);
+}
+
+TEST_F(PluginModeTest, NoBlocksEndsWithoutWindowOrAnswer) {
+  EXPECT_EQ(run(), brivo::kExitFailure);
+  EXPECT_EQ(testApp().mainWindow(), nullptr);
+}
+
+// ------------------------------------------------------------------ runs with the window
+
+enum class UserAction { Ok, Cancel, CancelLater, SpoilGuardThenOk, OkWithFailingEngine };
+
+struct ShownCase {
+  const char* name;
+  UserAction action;
+  int exitCode;
+  int status;
+  const char* message;
+  bool pixelsProcessed;
+};
+
+class ShownRuns : public PluginModeTest, public ::testing::WithParamInterface<ShownCase> {};
+
+TEST_P(ShownRuns, UserChoiceIsAnswered) {
+  const ShownCase& c = GetParam();
+  Exchange ex = makeExchange(40, 30, 1, true);
+  const std::vector<unsigned> before = rowSamples(ex, 7);
+  bool acted = false;
+  whenWindowRuns([&](MyMainWindow* w) {
+    acted = true;
+    EXPECT_TRUE(w->isVisible());
+    switch (c.action) {
+      case UserAction::Ok: w->okButton()->click(); break;
+      case UserAction::Cancel: w->cancelButton()->click(); break;
+      case UserAction::CancelLater: w->cancelButton()->animateClick(); break;
+      case UserAction::SpoilGuardThenOk:
+        ex.pixels->data()[ex.pixels->count() + 3] = 0x55;
+        w->okButton()->click();
+        break;
+      case UserAction::OkWithFailingEngine:
+        resetTestEngine(-1);
+        w->okButton()->click();
+        break;
+    }
+  });
+  EXPECT_EQ(run(), c.exitCode);
+  EXPECT_TRUE(acted);
+  EXPECT_EQ(ex.pb()->status, c.status);
+  if (c.message)
+    EXPECT_EQ(ipcMessageText(ex.pb()->message), c.message);
+  if (c.pixelsProcessed)
+    EXPECT_EQ(rowSamples(ex, 7), inverted(before, 1));
+  else if (c.action != UserAction::OkWithFailingEngine && c.action != UserAction::SpoilGuardThenOk)
+    EXPECT_EQ(rowSamples(ex, 7), before);
+  EXPECT_EQ(testApp().mainWindow(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownRuns,
+    ::testing::Values(ShownCase{"ok", UserAction::Ok, 0, IPC_STATUS_OK, nullptr, true},
+                      ShownCase{"cancel", UserAction::Cancel, 0, IPC_STATUS_CANCELLED, nullptr, false},
+                      ShownCase{"cancelLater", UserAction::CancelLater, 0, IPC_STATUS_CANCELLED, nullptr, false},
+                      ShownCase{"guardOverwritten", UserAction::SpoilGuardThenOk, -1, IPC_STATUS_ERROR,
+                                "IPC memory verify fail after processing", true},
+                      ShownCase{"engineFailsOnOk", UserAction::OkWithFailingEngine, -1, IPC_STATUS_ERROR,
+                                "zvBrivoProc Error", false}),
+    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ arguments and engine choice
+
+struct PathCase {
+  std::vector<const char*> args;
+  const char* expected;
+};
+
+class StandalonePath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(StandalonePath, PathIsAnArgumentThatExists) {
+  std::vector<char*> argv;
+  for (const char* a : GetParam().args) argv.push_back(const_cast<char*>(a));
+  argv.push_back(nullptr);
+  const char* path = brivo::standaloneImagePath(static_cast<int>(GetParam().args.size()), argv.data());
+  if (!GetParam().expected)
+    EXPECT_EQ(path, nullptr);
+  else
+    EXPECT_STREQ(path, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandalonePath,
+                         ::testing::Values(PathCase{{"zvbrivo4_x64"}, nullptr},
+                                           PathCase{{"zvbrivo4_x64", "a.png"}, "a.png"},
+                                           PathCase{{"zvbrivo4_x64", "-x", "b.tif"}, "b.tif"}));
+
+TEST(ProgramEngine, OverrideNamesAFileElseTheProductEngine) {
+  ::unsetenv(brivo::kEngineOverrideVariable);
+  ZvEngineSpec spec = brivo::programEngineSpec();
+  EXPECT_EQ(spec.baseName, QStringLiteral("zvibrivo40"));
+  EXPECT_TRUE(spec.useLoaderPath);
+  ::setenv(brivo::kEngineOverrideVariable, "/opt/x/libzvuitestengine.so", 1);
+  spec = brivo::programEngineSpec();
+  ::unsetenv(brivo::kEngineOverrideVariable);
+  EXPECT_EQ(spec.baseName, QStringLiteral("zvuitestengine"));
+  EXPECT_EQ(spec.searchFolders, QStringList{QStringLiteral("/opt/x")});
+  EXPECT_FALSE(spec.useLoaderPath);
+  EXPECT_EQ(spec.exports, adjustmentEngineSpec().exports);
+}
+
+// ------------------------------------------------------------------ standalone mode
+
+enum class FileAction { Ok, Cancel, None };
+
+struct StandaloneCase {
+  const char* name;
+  bool twoArguments;
+  bool fileExists;
+  FileAction action;
+  int exitCode;
+  bool fileProcessed;
+};
+
+class StandaloneRuns : public PluginModeTest, public ::testing::WithParamInterface<StandaloneCase> {
+protected:
+  static void SetUpTestSuite() {
+    // The program finds the image-file library beside itself; the test program lives
+    // elsewhere, so the library is loaded first and then found by its name.
+    ASSERT_NE(dlopen(ZV_BIN_DIR "/libzvImageIO.so", RTLD_NOW | RTLD_GLOBAL), nullptr) << dlerror();
+  }
+};
+
+TEST_P(StandaloneRuns, FileIsReadProcessedAndSavedOnOk) {
+  const StandaloneCase& c = GetParam();
+  const std::string path = freshFolder("standalone") + "/photo.png";
+  zvhost::HostImage image;
+  image.allocate(17, 9, 1);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 17; ++x)
+      for (int ch = 0; ch < 3; ++ch) image.setSample(x, y, ch, (x * 13 + y * 5 + ch * 60) % 256);
+  std::string error;
+  if (c.fileExists)
+    ASSERT_TRUE(zvhost::writeImage(path, image, &error)) << error;
+
+  std::vector<std::string> args = {"zvbrivo4_x64"};
+  if (c.twoArguments)
+    args.push_back("--image");
+  args.push_back(path);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  if (c.fileExists)
+    whenWindowRuns([&](MyMainWindow* w) {
+    if (c.action == FileAction::Ok)
+      w->okButton()->click();
+    else
+      w->cancelButton()->click();
+  });
+  EXPECT_EQ(brivo::runStandaloneMode(testApp(), holder_, brivo::standaloneImagePath(int(args.size()), argv.data())),
+            c.exitCode);
+  if (!c.fileExists) {
+    ASSERT_FALSE(shownBoxes().empty());
+    EXPECT_EQ(shownBoxes().back().title, QStringLiteral("ZelvoBrivo"));
+    EXPECT_TRUE(shownBoxes().back().text.startsWith(
+        QStringLiteral("Cannot load image for Zelvo Wexa. Plug-in will terminate.")));
+    return;
+  }
+  zvhost::HostImage after;
+  ASSERT_TRUE(zvhost::readImage(path, &after, &error)) << error;
+  for (int ch = 0; ch < 3; ++ch) {
+    const unsigned v = image.sample(4, 3, ch);
+    EXPECT_EQ(after.sample(4, 3, ch), c.fileProcessed ? 255 - v : v);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StandaloneRuns,
+    ::testing::Values(StandaloneCase{"oneArgumentOk", false, true, FileAction::Ok, 0, true},
+                      StandaloneCase{"twoArgumentsOk", true, true, FileAction::Ok, 0, true},
+                      StandaloneCase{"cancelLeavesTheFile", false, true, FileAction::Cancel, 0, false},
+                      StandaloneCase{"missingFile", false, false, FileAction::None, -1, false}),
+    [](const ::testing::TestParamInfo<StandaloneCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

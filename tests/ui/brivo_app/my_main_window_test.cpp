@@ -1,0 +1,324 @@
+// The main window on the offscreen platform with the recording test engine: zoom steps
+// and their label, the noise sliders' half-size rule, keys, closing only through OK or
+// Cancel, presets applied in original view, the right pane and the final run's result.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app_test_env.h"
+#include "qt_test_env.h"
+#include "ui/brivo/brivo_param_map.h"
+#include "ui/brivo_app/my_main_window.h"
+#include "ui/brivo_app/zv_app.h"
+#include "ui/zv_header_button.h"
+#include "ui/zv_image.h"
+#include "ui/zv_slider.h"
+
+namespace {
+
+// A host image of w x h 8-bit pixels with its display image.
+struct TestImage {
+  int width, height, rowBytes;
+  std::vector<unsigned char> host;
+  QImage display;
+  TestImage(int w, int h)
+      : width(w), height(h), rowBytes((w * 3 / 16 + 1) * 16),
+        host(std::size_t(rowBytes) * std::size_t(h), 0x40),
+        display(w, h, QImage::Format_ARGB32) {
+    display.fill(Qt::gray);
+  }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clearBoxes();
+    resetTestEngine(1);
+    holder_ = std::make_unique<ZvImProc>(testEngineSpec());
+  }
+  void TearDown() override {
+    testApp().setMainWindow(nullptr);
+    window_.reset();
+    holder_.reset();
+  }
+  MyMainWindow& open(int w, int h, bool show = true) {
+    image_ = std::make_unique<TestImage>(w, h);
+    window_ = std::make_unique<MyMainWindow>(w, h, image_->display.bits(),
+                                             static_cast<int>(image_->display.bytesPerLine()), image_->host.data(),
+                                             image_->rowBytes, 1, brivo::Record::defaults().params());
+    if (show) {
+      window_->resize(1100, 760);
+      window_->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+      window_->zoomFit();
+    }
+    return *window_;
+  }
+  double scale() const { return window_->imageWidget()->scale(); }
+
+  std::unique_ptr<ZvImProc> holder_;
+  std::unique_ptr<TestImage> image_;
+  std::unique_ptr<MyMainWindow> window_;
+};
+
+// ------------------------------------------------------------------ zoom
+
+enum class Zoom { In, Out, Hundred, Fit };
+
+struct ZoomCase {
+  const char* name;
+  double start;
+  Zoom step;
+  double expected;
+};
+
+class ZoomSteps : public MainWindowTest, public ::testing::WithParamInterface<ZoomCase> {};
+
+TEST_P(ZoomSteps, StepLandsOnExpectedScale) {
+  const ZoomCase& c = GetParam();
+  MyMainWindow& w = open(4000, 2000);
+  ASSERT_LT(w.imageWidget()->fitScale(), 0.25) << "the large image fits below a quarter";
+  w.imageWidget()->setScale(c.start);
+  ASSERT_NEAR(scale(), c.start, 1e-9);
+  switch (c.step) {
+    case Zoom::In: w.zoomIn(); break;
+    case Zoom::Out: w.zoomOut(); break;
+    case Zoom::Hundred: w.zoom100(); break;
+    case Zoom::Fit: w.zoomFit(); break;
+  }
+  const double expected = c.expected < 0 ? w.imageWidget()->fitScale() : c.expected;
+  EXPECT_NEAR(scale(), expected, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZoomSteps,
+                         ::testing::Values(ZoomCase{"in_0_8_stopsAt1", 0.8, Zoom::In, 1.0},
+                                           ZoomCase{"out_1_2_stopsAt1", 1.2, Zoom::Out, 1.0},
+                                           ZoomCase{"in_4_staysAt4", 4.0, Zoom::In, 4.0},
+                                           ZoomCase{"in_1_bySqrt2", 1.0, Zoom::In, 1.41421356},
+                                           ZoomCase{"out_2_bySqrt2", 2.0, Zoom::Out, 2.0 / 1.41421356},
+                                           ZoomCase{"hundred_from_0_5", 0.5, Zoom::Hundred, 1.0},
+                                           ZoomCase{"fit_from_2", 2.0, Zoom::Fit, -1.0}),
+                         [](const ::testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
+
+struct LabelCase {
+  double scale;
+  const char* label;
+  bool noiseUsable;
+  bool zoomInEnabled;
+  bool hundredEnabled;
+};
+
+class ZoomLabel : public MainWindowTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(ZoomLabel, LabelButtonsAndNoiseSliders) {
+  const LabelCase& c = GetParam();
+  MyMainWindow& w = open(4000, 2000);
+  w.imageWidget()->setScale(c.scale);
+  w.handleResizeTimerEvent();
+  EXPECT_EQ(w.zoomLabel()->text(), QString::fromLatin1(c.label));
+  EXPECT_EQ(w.paramPanel()->slider(QStringLiteral("NT"))->isEnabled(), c.noiseUsable);
+  EXPECT_EQ(w.paramPanel()->slider(QStringLiteral("NK"))->isEnabled(), c.noiseUsable);
+  EXPECT_EQ(w.zoomInButton()->isEnabled(), c.zoomInEnabled);
+  EXPECT_EQ(w.zoom100Button()->isEnabled(), c.hundredEnabled);
+  EXPECT_TRUE(w.zoomOutButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZoomLabel,
+                         ::testing::Values(LabelCase{0.25, " 25.0%", false, true, true},
+                                           LabelCase{0.5, " 50.0%", false, true, true},
+                                           LabelCase{0.51, " 51.0%", true, true, true},
+                                           LabelCase{1.0, "100.0%", true, true, false},
+                                           LabelCase{4.0, "400.0%", true, false, true}));
+
+TEST_F(MainWindowTest, AtFitZoomOutAndFitAreDisabled) {
+  MyMainWindow& w = open(4000, 2000);
+  w.zoomFit();
+  EXPECT_FALSE(w.zoomOutButton()->isEnabled());
+  EXPECT_FALSE(w.zoomFitButton()->isEnabled());
+  EXPECT_TRUE(w.zoomInButton()->isEnabled());
+}
+
+// ------------------------------------------------------------------ keys
+
+struct KeyCase {
+  const char* name;
+  Qt::Key key;
+};
+
+class WindowKeys : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(WindowKeys, KeyDoesItsAction) {
+  MyMainWindow& w = open(2000, 1500);
+  ASSERT_LT(w.imageWidget()->fitScale(), 1.0);
+  w.imageWidget()->setScale(1.0);
+  const double before = scale();
+  const auto headerChecked = [&](brivo::Section s) { return w.paramPanel()->header(s)->isChecked(); };
+  const bool exposure = headerChecked(brivo::Section::Exposure);
+  const bool details = headerChecked(brivo::Section::Details);
+  const bool color = headerChecked(brivo::Section::Color);
+  const bool noise = headerChecked(brivo::Section::Noise);
+  if (GetParam().key == Qt::Key_2)
+    w.originalButton()->click();
+  QTest::keyClick(&w, GetParam().key);
+  switch (GetParam().key) {
+    case Qt::Key_1: EXPECT_EQ(w.viewMode(), 0); break;
+    case Qt::Key_2: EXPECT_EQ(w.viewMode(), 1); break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: EXPECT_GT(scale(), before); break;
+    case Qt::Key_Minus: EXPECT_LT(scale(), before); break;
+    case Qt::Key_E: EXPECT_NE(headerChecked(brivo::Section::Exposure), exposure); break;
+    case Qt::Key_D: EXPECT_NE(headerChecked(brivo::Section::Details), details); break;
+    case Qt::Key_C: EXPECT_NE(headerChecked(brivo::Section::Color), color); break;
+    case Qt::Key_N: EXPECT_NE(headerChecked(brivo::Section::Noise), noise); break;
+    default: FAIL();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowKeys,
+                         ::testing::Values(KeyCase{"one", Qt::Key_1}, KeyCase{"two", Qt::Key_2},
+                                           KeyCase{"plus", Qt::Key_Plus}, KeyCase{"equal", Qt::Key_Equal},
+                                           KeyCase{"minus", Qt::Key_Minus}, KeyCase{"E", Qt::Key_E},
+                                           KeyCase{"D", Qt::Key_D}, KeyCase{"C", Qt::Key_C},
+                                           KeyCase{"N", Qt::Key_N}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, SpaceHeldShowsTheOriginalOnlyWhileAllowed) {
+  MyMainWindow& w = open(400, 300);
+  testApp().setMainWindow(&w);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QApplication::sendEvent(&w, &press);
+  EXPECT_EQ(w.viewMode(), 0);
+  QApplication::sendEvent(&w, &repeat);
+  EXPECT_EQ(w.viewMode(), 0) << "a repeated release while the key is held changes nothing";
+  QApplication::sendEvent(&w, &release);
+  EXPECT_EQ(w.viewMode(), 1);
+
+  // While a text-entry dialog is open the key is that dialog's.
+  w.setSpaceToggleAllowed(false);
+  QLineEdit entry;
+  QKeyEvent press2(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+  QApplication::sendEvent(&entry, &press2);
+  EXPECT_EQ(w.viewMode(), 1);
+  EXPECT_EQ(entry.text(), QStringLiteral(" "));
+}
+
+// ------------------------------------------------------------------ closing
+
+TEST_F(MainWindowTest, CloseIsRefusedUntilOkOrCancel) {
+  MyMainWindow& w = open(200, 100);
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.resultCode(), -1);
+}
+
+TEST_F(MainWindowTest, EscapeCancelsWithResultOne) {
+  MyMainWindow& w = open(200, 100);
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+  // A button's shortcut clicks it with its short press animation.
+  QTest::qWaitFor([&] { return w.resultCode() != -1; });
+  EXPECT_EQ(w.resultCode(), 1);
+  EXPECT_FALSE(w.isVisible());
+}
+
+struct FinalRunCase {
+  const char* name;
+  int engineResult;
+  bool throws;
+  int result;
+};
+
+class FinalRun : public MainWindowTest, public ::testing::WithParamInterface<FinalRunCase> {};
+
+TEST_P(FinalRun, OnlyAFinishedRunClosesWithResultZero) {
+  MyMainWindow& w = open(60, 40, false);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  resetTestEngine(GetParam().engineResult);
+  if (GetParam().throws)
+    EXPECT_THROW(w.okClicked(), std::exception);
+  else
+    EXPECT_NO_THROW(w.okClicked());
+  EXPECT_EQ(w.resultCode(), GetParam().result);
+  EXPECT_EQ(w.mayClose(), !GetParam().throws);
+  EXPECT_EQ(testEngineState().job.width, 60);
+  EXPECT_EQ(testEngineState().job.dst, image_->host.data()) << "the final run writes into the host pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinalRun,
+                         ::testing::Values(FinalRunCase{"done", 1, false, 0}, FinalRunCase{"cancelled", 0, true, -1},
+                                           FinalRunCase{"failed", -3, true, -1}),
+                         [](const ::testing::TestParamInfo<FinalRunCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ------------------------------------------------------------------ presets and panes
+
+TEST_F(MainWindowTest, PresetInOriginalViewSwitchesToPreviewAndPushesHistory) {
+  MyMainWindow& w = open(200, 100);
+  ASSERT_TRUE(w.doPreProcessing(true));
+  w.originalButton()->click();
+  ASSERT_EQ(w.viewMode(), 0);
+  EXPECT_FALSE(w.undoButton()->isEnabled());
+  brivo::Record preset = brivo::Record::defaults();
+  preset.setValue("BR", 0.3);
+  w.applyPresetRecord(preset.params());
+  EXPECT_EQ(w.viewMode(), 1);
+  EXPECT_TRUE(w.previewActive());
+  EXPECT_EQ(std::memcmp(w.currentParams(), preset.bytes, brivo::kRecordSize), 0);
+  EXPECT_TRUE(w.undoButton()->isEnabled()) << "the preset is a step that can be undone";
+}
+
+TEST_F(MainWindowTest, HidingTheRightPaneReprocessesShowingDoesNot) {
+  MyMainWindow& w = open(200, 100);
+  ASSERT_TRUE(w.doPreProcessing(true));
+  const int before = w.viewChangeRuns();
+  w.moveRightSplitter();
+  EXPECT_TRUE(w.rightPaneHidden());
+  EXPECT_EQ(w.viewChangeRuns(), before + 1);
+  w.moveRightSplitter();
+  EXPECT_FALSE(w.rightPaneHidden());
+  EXPECT_EQ(w.viewChangeRuns(), before + 1);
+}
+
+TEST_F(MainWindowTest, NoEngineRunBeforePreProcessing) {
+  MyMainWindow& w = open(200, 100);
+  w.zoomIn();
+  w.moveRightSplitter();
+  EXPECT_EQ(w.viewChangeRuns(), 0);
+  EXPECT_EQ(testEngineState().calls, 0);
+}
+
+TEST_F(MainWindowTest, MissingInstallKeyIsReportedAndConstructionGoesOn) {
+  open(50, 50, false);
+  ASSERT_FALSE(shownBoxes().empty());
+  EXPECT_EQ(shownBoxes().front().title, QStringLiteral("Brivo 4"));
+  EXPECT_EQ(shownBoxes().front().text, QStringLiteral("Cannot find preset folder.  Please re-install."));
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Zelvo Brivo 4"));
+}
+
+TEST_F(MainWindowTest, UndoAndRedoOnlyInPreview) {
+  MyMainWindow& w = open(200, 100);
+  w.setEnableUndoReDo(3);
+  EXPECT_TRUE(w.undoButton()->isEnabled());
+  EXPECT_TRUE(w.redoButton()->isEnabled());
+  w.originalButton()->click();
+  EXPECT_FALSE(w.undoButton()->isEnabled());
+  EXPECT_FALSE(w.redoButton()->isEnabled());
+  w.previewButton()->click();
+  EXPECT_TRUE(w.undoButton()->isEnabled());
+}
+
+}  // namespace
