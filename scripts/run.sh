@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# scripts/run.sh [IMAGE [OUTPUT]]
+# Installs what is missing, builds the adjustment filter, and runs it from end to end the
+# way an image editor would: the host program zvhost loads the filter module
+# zvbrivo4ps_x64.8bf, which starts the program zvbrivo4_x64 and hands it IMAGE through
+# shared memory; the result is written to OUTPUT.
+#   With a display the window opens: tune the parameters and press OK (or Cancel).
+#   Without one (or with ZV_HEADLESS=1) the last recorded parameters are played back
+#   without the window; the product's defaults when nothing was recorded yet.
+# IMAGE defaults to tests/data/astronaut.png, OUTPUT to <build>/zvbrivo4-result.png.
+# ZV_BUILD_DIR picks the build folder (default: build/).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZV_BUILD_DIR:-$root/build}
+image=${1:-$root/tests/data/astronaut.png}
+output=${2:-$build/zvbrivo4-result.png}
+bin=$build/bin
+recorded=$build/zvbrivo4-recorded.desc
+
+if [ ! -f "$image" ]; then
+  echo "run.sh: no image at $image" >&2
+  exit 2
+fi
+image=$(cd "$(dirname "$image")" && pwd)/$(basename "$image")
+mkdir -p "$(dirname "$output")"
+output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
+
+bash "$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
+# Only what the run needs, so that the run does not wait for every test program.
+cmake --build "$build" -j"$(nproc)" --target zvhost zvregister zv_build_registry zvbrivo4ps_x64 zvbrivo4_x64 \
+  zvbrivo4_defaults zvibrivo40 zvImageIO
+
+# The build tree's registry tells the filter module where the program is.
+export ZV_REGISTRY_FILE=$build/registry.txt
+
+args=(--plugin "$bin/zvbrivo4ps_x64.8bf" --in "$image" --out "$output" --record "$recorded.new")
+if [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  echo "Opening the Zelvo Brivo 4 window on $image: adjust, then press OK (Ctrl+Return) or Cancel (Esc)."
+else
+  export QT_QPA_PLATFORM=offscreen
+  if [ -f "$recorded" ]; then
+    play=$recorded
+    echo "No display: playing back the parameters recorded in $recorded without the window."
+  else
+    play=$build/zvbrivo4-defaults.desc
+    "$bin/zvbrivo4_defaults" "$play"
+    echo "No display: running with the product's default parameters without the window."
+  fi
+  args+=(--play "$play" --no-dialog)
+fi
+
+log=$(mktemp)
+trap 'rm -f "$log" "$recorded.new"' EXIT
+rm -f "$output"
+set +e
+"$bin/zvhost" "${args[@]}" 2> >(tee "$log" >&2)
+rc=$?
+set -e
+wait
+
+if [ $rc -eq 0 ] && [ -f "$output" ]; then
+  [ -f "$recorded.new" ] && mv "$recorded.new" "$recorded"
+  echo "Result: $output"
+  echo "Parameters recorded in $recorded (played back by the next run without a display)."
+  exit 0
+fi
+if grep -q "Cannot load processing engine" "$log"; then
+  if ! nm -D "$bin/libzvibrivo40.so" 2>/dev/null | grep -q " T zvBrivoRgb4$"; then
+    echo "run.sh: the adjustment engine libzvibrivo40.so does not offer zvBrivoRgb4 yet, so the program" \
+         "cannot start its engine; the filter ran end to end up to that point and left the image alone." >&2
+  else
+    echo "run.sh: the program could not load its engine ($bin/libzvibrivo40.so)." >&2
+  fi
+elif [ $rc -ne 0 ]; then
+  echo "run.sh: the filter did not finish (cancelled or failed, see above); no result was written." >&2
+fi
+exit 1
