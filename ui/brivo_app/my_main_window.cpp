@@ -68,11 +68,16 @@ QFrame* styledPanel(QWidget* parent) {
   return f;
 }
 
-QPushButton* zoomButton(QWidget* parent, const char* name, const char* icon, const QString& tip, const char* keys) {
+QPushButton* zoomButton(QWidget* parent, const char* name, const char* icon, const char* fallbackText,
+                        const QString& tip, const char* keys) {
   auto* b = new QPushButton(parent);
   b->setObjectName(QLatin1String(name));
   b->setFixedSize(24, 24);
-  b->setIcon(QIcon(QLatin1String(icon)));
+  const QIcon pixmaps{QString::fromLatin1(icon)};
+  // Without the picture the button still says what it does.
+  if (pixmaps.availableSizes().isEmpty())
+    b->setText(QString::fromUtf8(fallbackText));
+  b->setIcon(pixmaps);
   b->setIconSize(QSize(22, 22));
   b->setToolTip(tip);
   b->setShortcut(QKeySequence(QLatin1String(keys)));
@@ -127,6 +132,8 @@ MyMainWindow::MyMainWindow(int width, int height, unsigned char* displayBits, in
   imageWidget()->setScale(0);
   handleResizeTimerEvent();
 
+  m_presets->setOwner(this, this);
+  m_presets->setImageData(m_imageData.get());
   loadPresetFolder();
   TracePtr("ZQ-MainWindow::mainWindow() - end", this);
 }
@@ -163,13 +170,16 @@ void MyMainWindow::setupUI() {
   m_leftPane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* leftLayout = new QVBoxLayout(m_leftPane);
   leftLayout->setContentsMargins(9, 7, 9, 0);
-  m_presetsArea = new QFrame(m_leftPane);
-  m_presetsArea->setObjectName(QStringLiteral("presetsArea"));
-  m_presetsArea->setBackgroundRole(QPalette::Window);
-  m_presetsArea->setWhatsThis(
+  m_thumb = new PresetThumb(*m_imageData->displayImage(), m_leftPane);
+  m_thumb->setToolTip(tr("Preset Thumbnail View"));
+  m_thumb->setWhatsThis(
+      tr("The preset thumbnail view displays a thumbnail view of the effect of a preset when the preset is applied."));
+  m_presets = new ZvPresets(m_thumb, m_leftPane);
+  m_presets->setBackgroundRole(QPalette::Window);
+  m_presets->setWhatsThis(
       tr("The Presets displays a list of pre-defined parameter settings that can be easily recalled and applied."));
-  new QVBoxLayout(m_presetsArea);
-  leftLayout->addWidget(m_presetsArea);
+  leftLayout->addWidget(m_thumb);
+  leftLayout->addWidget(m_presets, 1);
 
   // Pane 1: view switch, preview, bottom bar.
   auto* centre = new QFrame(m_splitter);
@@ -270,11 +280,12 @@ void MyMainWindow::setupUI() {
   auto* zoomLayout = new QHBoxLayout(zoomBar);
   zoomLayout->setSizeConstraint(QLayout::SetFixedSize);
   zoomLayout->setContentsMargins(0, 0, 0, 0);
-  m_zoomOut = zoomButton(zoomBar, "zoomOutButton", ":/resources/zoomout.png", tr("(-) Zoom out of the image."), "Ctrl+-");
-  m_zoomIn = zoomButton(zoomBar, "zoomInButton", ":/resources/zoomin.png", tr("(+) Zoom into the image."), "Ctrl+=");
-  m_zoomFit = zoomButton(zoomBar, "zoomFitButton", ":/resources/zoomfit.png", tr("(Ctrl-0) Fit image to window."),
+  m_zoomOut = zoomButton(zoomBar, "zoomOutButton", ":/resources/zoomout.png", "\u2212", tr("(-) Zoom out of the image."), "Ctrl+-");
+  m_zoomIn = zoomButton(zoomBar, "zoomInButton", ":/resources/zoomin.png", "+", tr("(+) Zoom into the image."), "Ctrl+=");
+  m_zoomFit = zoomButton(zoomBar, "zoomFitButton", ":/resources/zoomfit.png", "\u2922", tr("(Ctrl-0) Fit image to window."),
                          "Ctrl+0");
-  m_zoom100 = zoomButton(zoomBar, "zoom100Button", ":/resources/zoom11.png", tr("(Ctrl-Alt-0) Zoom to 100%"),
+  m_zoom100 = zoomButton(zoomBar, "zoom100Button", ":/resources/zoom11.png", "1:1",
+                         tr("(Ctrl-Alt-0) Zoom to 100%"),
                          "Ctrl+Alt+0");
   m_zoomLabel = new QLabel(zoomBar);
   m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
@@ -422,9 +433,7 @@ void MyMainWindow::loadPresetFolder() {
   if (!installFolder(&install))
     zvui::showBox(zvui::BoxKind::Information, tr("Brivo 4"), tr("Cannot find preset folder.  Please re-install."));
   const QString folder = QString(install + QStringLiteral("Presets")).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  // The presets panel goes into presetsArea() and loads folder with the prefix
-  // "ZelvoBrivo"; until it is part of the program the folder is only traced.
-  TraceText("ZQ-MainWindow - presets folder", folder.toLocal8Bit().constData());
+  m_presets->loadPresets(folder, QStringLiteral("ZelvoBrivo"));
 }
 
 // ------------------------------------------------------------------ ZvOwner
@@ -452,7 +461,8 @@ bool MyMainWindow::doPreProcessing(bool interactive) {
     close();
     return false;
   }
-  // Interactive: the presets panel's thumbnails are made here once it is wired in.
+  if (interactive)
+    m_presets->generateThumbnails(true);
   m_preProcessingDone = true;
   if (interactive) {
     m_imageData->setup();
@@ -550,13 +560,13 @@ void MyMainWindow::doDisplayOriginal(bool mousePressed) {
 }
 
 void MyMainWindow::applyPreset(QListWidgetItem* item) {
-  // Preset items carry their record as bytes in their user data.
-  if (!item)
+  if (!item || item->type() != PresetItem::kItemType)
     return;
-  const QByteArray bytes = item->data(Qt::UserRole).toByteArray();
-  if (bytes.size() < brivo::kRecordSize)
+  const auto* preset = static_cast<const PresetItem*>(item);
+  // A record shorter than the product's is not applied rather than read past its end.
+  if (preset->record.size() < brivo::kRecordSize)
     return;
-  applyPresetRecord(reinterpret_cast<const piParam*>(bytes.constData()));
+  applyPresetRecord(preset->params());
 }
 
 void MyMainWindow::applyPresetRecord(const piParam* record) {

@@ -15,6 +15,7 @@
 #include "ui/brivo/brivo_param_panel.h"
 #include "ui/brivo_app/zv_app.h"
 #include "ui/zv_owner.h"
+#include "ui/zv_presets.h"
 #include "ui/zv_progress.h"
 
 class QAbstractButton;
@@ -32,7 +33,7 @@ class ImageView;
 class NavView;
 class ZvImage;
 
-class MyMainWindow : public QDialog, public ZvOwner, public ZvSpaceToggleWindow {
+class MyMainWindow : public QDialog, public ZvOwner, public ZvSpaceToggleWindow, public ZvPresetsHost {
   Q_OBJECT
 
 public:
@@ -53,7 +54,7 @@ public:
   bool spaceToggleAllowed() const override { return m_spaceToggleAllowed; }
   QAbstractButton* originalButton() const override;
   QAbstractButton* previewButton() const override;
-  void setSpaceToggleAllowed(bool allowed) { m_spaceToggleAllowed = allowed; }
+  void setSpaceToggleAllowed(bool allowed) override { m_spaceToggleAllowed = allowed; }
 
   // Noise estimate; false ends the run with result 1. Interactive: the display image
   // is prepared and the first preview runs.
@@ -85,8 +86,8 @@ public:
   QProgressBar* progressBar() const { return m_progressBar; }
   QFrame* leftPane() const { return m_leftPane; }
   QFrame* rightPane() const { return m_rightPane; }
-  // Where a presets panel goes (the left column's layout holds nothing else yet).
-  QFrame* presetsArea() const { return m_presetsArea; }
+  ZvPresets* presets() const { return m_presets; }
+  PresetThumb* presetThumb() const { return m_thumb; }
   // Engine runs started by view changes (previews); for tests of the reprocessing rules.
   int viewChangeRuns() const { return m_viewChangeRuns; }
 
@@ -101,7 +102,7 @@ signals:
 
 public slots:
   void setEnableUndoReDo(int histStatus);
-  void applyPreset(QListWidgetItem* item);
+  void applyPreset(QListWidgetItem* item) override;
   // The record of a chosen preset: taken, announced, pushed, and shown as preview.
   void applyPresetRecord(const piParam* record);
   void doViewChanged();
@@ -171,7 +172,8 @@ private:
   QToolButton* m_rightArrow = nullptr;
   QSplitter* m_splitter = nullptr;
   QFrame* m_leftPane = nullptr;
-  QFrame* m_presetsArea = nullptr;
+  PresetThumb* m_thumb = nullptr;
+  ZvPresets* m_presets = nullptr;
   QFrame* m_rightPane = nullptr;
   ImageView* m_imageView = nullptr;
   NavView* m_nav = nullptr;

@@ -22,6 +22,8 @@
 #include "ui/brivo_app/zv_app.h"
 #include "ui/zv_header_button.h"
 #include "ui/zv_image.h"
+#include "ui/preset_item.h"
+#include "ui/zv_presets.h"
 #include "ui/zv_slider.h"
 
 namespace {
@@ -279,6 +281,25 @@ TEST_F(MainWindowTest, PresetInOriginalViewSwitchesToPreviewAndPushesHistory) {
   EXPECT_TRUE(w.previewActive());
   EXPECT_EQ(std::memcmp(w.currentParams(), preset.bytes, brivo::kRecordSize), 0);
   EXPECT_TRUE(w.undoButton()->isEnabled()) << "the preset is a step that can be undone";
+}
+
+TEST_F(MainWindowTest, PresetListItemIsAppliedThroughThePanel) {
+  MyMainWindow& w = open(200, 100);
+  ASSERT_TRUE(w.doPreProcessing(true));
+  w.originalButton()->click();
+  brivo::Record values = brivo::Record::defaults();
+  values.setValue("BR", -0.2);
+  auto* item = new PresetItem(adjustmentPresetSchema(), w.presets()->list());
+  item->setRecord(values.params());
+  w.presets()->doPresetClicked(item);
+  EXPECT_EQ(w.viewMode(), 1);
+  EXPECT_EQ(std::memcmp(w.currentParams(), values.bytes, brivo::kRecordSize), 0);
+
+  // A short record is refused rather than read past its end.
+  auto* shortItem = new PresetItem(adjustmentPresetSchema(), w.presets()->list());
+  shortItem->record.truncate(8);
+  w.applyPreset(shortItem);
+  EXPECT_EQ(std::memcmp(w.currentParams(), values.bytes, brivo::kRecordSize), 0);
 }
 
 TEST_F(MainWindowTest, HidingTheRightPaneReprocessesShowingDoesNot) {
