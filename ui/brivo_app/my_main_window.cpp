@@ -37,6 +37,7 @@
 #include "plugin/registry/cregistry.h"
 #include "plugin/trace/zvtrace.h"
 #include "ui/brivo/brivo_param_map.h"
+#include "ui/preferences_dialog.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_header_button.h"
@@ -717,7 +718,12 @@ void MyMainWindow::closeEvent(QCloseEvent* e) {
 void MyMainWindow::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
 
 void MyMainWindow::doPreferences() {
-  // The preferences dialog joins here once it is part of the framework.
+  ZvPreferencesDialog dialog;
+  // The dialog's keys are its own while it is open.
+  const bool spaceAllowed = m_spaceToggleAllowed;
+  m_spaceToggleAllowed = false;
+  zvui::execDialog(dialog);
+  m_spaceToggleAllowed = spaceAllowed;
 }
 
 void MyMainWindow::checkForUpdate() {

@@ -330,6 +330,19 @@ TEST_F(MainWindowTest, MissingInstallKeyIsReportedAndConstructionGoesOn) {
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("Zelvo Brivo 4"));
 }
 
+TEST_F(MainWindowTest, SpaceIsTheDialogsWhilePreferencesAreOpen) {
+  MyMainWindow& w = open(200, 100);
+  bool allowedInside = true;
+  const zvui::DialogHandler previous = zvui::setDialogHandler([&](QDialog&) {
+    allowedInside = w.spaceToggleAllowed();
+    return int(QDialog::Rejected);
+  });
+  w.doPreferences();
+  zvui::setDialogHandler(previous);
+  EXPECT_FALSE(allowedInside);
+  EXPECT_TRUE(w.spaceToggleAllowed());
+}
+
 TEST_F(MainWindowTest, UndoAndRedoOnlyInPreview) {
   MyMainWindow& w = open(200, 100);
   w.setEnableUndoReDo(3);
