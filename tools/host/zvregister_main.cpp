@@ -1,30 +1,49 @@
-// zvregister FOLDER PROGRAM...: writes the App Paths entries the installer would
-// write, so that the filter modules find their user-interface programs in FOLDER.
-// The registry file is the one the programs use (ZV_REGISTRY_FILE).
+// zvregister FOLDER PROGRAM... [--install KEY]...: writes the App Paths entries the
+// installer would write, so that the filter modules find their user-interface
+// programs in FOLDER, and, for each --install KEY, the product's install path (the
+// key's default value, FOLDER with a trailing separator) under which the programs
+// look for their presets. The registry file is the one the programs use
+// (ZV_REGISTRY_FILE).
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/win/registry.h"
 
+namespace {
+
+bool writeString(const std::string& key, const char* name, const std::string& value) {
+  HKEY k = nullptr;
+  const bool ok =
+      RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, &k, nullptr) ==
+          ERROR_SUCCESS &&
+      RegSetValueEx(k, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1)) ==
+          ERROR_SUCCESS;
+  if (k) RegCloseKey(k);
+  if (!ok) std::fprintf(stderr, "zvregister: cannot write %s in %s\n", key.c_str(), zvwin::registryFilePath().c_str());
+  return ok;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: zvregister FOLDER PROGRAM...\n");
+    std::fprintf(stderr, "usage: zvregister FOLDER PROGRAM... [--install KEY]...\n");
     return 2;
   }
-  const char* folder = argv[1];
+  const std::string folder = argv[1];
   for (int i = 2; i < argc; ++i) {
-    std::string key = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + argv[i] + ".exe";
-    HKEY k = nullptr;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, key.c_str(), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, &k, nullptr) !=
-            ERROR_SUCCESS ||
-        RegSetValueEx(k, "Path", REG_SZ, reinterpret_cast<const BYTE*>(folder), DWORD(std::strlen(folder) + 1)) !=
-            ERROR_SUCCESS) {
-      if (k) RegCloseKey(k);
-      std::fprintf(stderr, "zvregister: cannot write %s in %s\n", key.c_str(), zvwin::registryFilePath().c_str());
-      return 1;
+    if (std::strcmp(argv[i], "--install") == 0) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "zvregister: --install needs a key\n");
+        return 2;
+      }
+      const std::string install = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+      if (!writeString(argv[++i], "", install)) return 1;
+      continue;
     }
-    RegCloseKey(k);
+    const std::string key = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\") + argv[i] + ".exe";
+    if (!writeString(key, "Path", folder)) return 1;
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
+#include "platform/win/registry.h"
 #include "tools/host/host_image.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +184,22 @@ TEST_F(EndToEnd, ProgramStartedByHandEndsWithoutBlocks) {
   const int rc = sh(kBin + "/zvbrivo4_x64 > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt");
   EXPECT_EQ(rc, 255) << "exit code -1";
   EXPECT_NE(err().find("no exchange blocks"), std::string::npos) << err();
+}
+
+// The build's registration writes the product's install path, the folder the
+// program's presets hang from, beside the App Paths entries.
+TEST_F(EndToEnd, RegistrationWritesTheInstallPath) {
+  ASSERT_EQ(sh(kBin + "/zvregister " + dir_ + "/inst zvbrivo4_x64 --install 'SOFTWARE\\Zelvo Test\\InstallPath'"), 0);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zelvo Test\\InstallPath", 0, KEY_QUERY_VALUE, &key),
+            ERROR_SUCCESS);
+  char value[512] = {};
+  DWORD bytes = sizeof value;
+  DWORD type = 0;
+  EXPECT_EQ(RegQueryValueEx(key, "", &type, reinterpret_cast<BYTE*>(value), &bytes), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(std::string(value), dir_ + "/inst/");
+  EXPECT_EQ(sh(kBin + "/zvregister " + dir_ + " zvbrivo4_x64 --install"), 2);
 }
 
 }  // namespace
