@@ -6,7 +6,9 @@
 # shared memory; the result is written to OUTPUT.
 #   With a display the window opens: tune the parameters and press OK (or Cancel).
 #   Without one (or with ZV_HEADLESS=1) the last recorded parameters are played back
-#   without the window; the product's defaults when nothing was recorded yet.
+#   without the window; when nothing was recorded yet, the product's defaults with the
+#   settings in ZV_PARAMS (scripting keys, default "klq_=0.5 ksk_=1.2": adaptive
+#   exposure 0.5, saturation 1.2; ZV_PARAMS= runs the plain defaults).
 # IMAGE defaults to tests/data/astronaut.png, OUTPUT to <build>/zvbrivo4-result.png.
 # ZV_BUILD_DIR picks the build folder (default: build/).
 set -euo pipefail
@@ -43,9 +45,10 @@ else
     play=$recorded
     echo "No display: playing back the parameters recorded in $recorded without the window."
   else
-    play=$build/zvbrivo4-defaults.desc
-    "$bin/zvbrivo4_defaults" "$play"
-    echo "No display: running with the product's default parameters without the window."
+    play=$build/zvbrivo4-first.desc
+    read -r -a settings <<< "${ZV_PARAMS-klq_=0.5 ksk_=1.2}"
+    "$bin/zvbrivo4_defaults" "$play" "${settings[@]}"
+    echo "No display: running without the window with the product's defaults and: ${settings[*]:-(nothing else)}."
   fi
   args+=(--play "$play" --no-dialog)
 fi

@@ -1,7 +1,10 @@
-// zvbrivo4_defaults FILE: writes a recorded-step descriptor holding the adjustment
-// product's default parameters, in the order the filter records them. A host plays it
-// back without the dialog to run the filter with its defaults and no window.
+// zvbrivo4_defaults FILE [KEY=VALUE...]: writes a recorded-step descriptor holding the
+// adjustment product's default parameters, in the order the filter records them, with
+// any parameter named by its four-character scripting key (e.g. klq_=0.5) set to VALUE.
+// A host plays it back without the dialog to run the filter with no window.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/hostapi/descriptor_store.h"
@@ -9,13 +12,26 @@
 #include "plugin/params/param_sets.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zvbrivo4_defaults FILE\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: zvbrivo4_defaults FILE [KEY=VALUE...]\n");
     return 2;
   }
   const zv::ProductParamSet& set = zv::paramSet(zv::Product::Brivo);
   std::vector<unsigned char> record(set.recordSize);
   zv::LoadDefaultParams(set, record.data());
+  for (int i = 2; i < argc; ++i) {
+    const char* arg = argv[i];
+    char* end = nullptr;
+    const double value = std::strlen(arg) > 5 && arg[4] == '=' ? std::strtod(arg + 5, &end) : 0.0;
+    char code[5] = {};
+    std::memcpy(code, arg, std::strlen(arg) >= 4 ? 4 : std::strlen(arg));
+    const zv::ParamSlot* slot = end && *end == '\0' ? set.find(zvFourCC(code)) : nullptr;
+    if (!slot) {
+      std::fprintf(stderr, "zvbrivo4_defaults: not a parameter setting: %s\n", arg);
+      return 2;
+    }
+    zv::setSlotValue(*slot, record.data(), value);
+  }
   std::vector<zvhost::DescriptorItem> items;
   for (DescriptorKeyID key : set.writeOrder) {
     const zv::ParamSlot* slot = set.find(key);
