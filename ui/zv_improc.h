@@ -38,7 +38,7 @@ public:
 
   static ZvImProc* instance();
 
-  // A resolved export cast to its signature; null when it was not in the spec.
+  // A resolved export cast to its signature; null when it was not in the export list.
   template <class Fn>
   Fn entry(const char* name) const {
     return reinterpret_cast<Fn>(resolved(name));
