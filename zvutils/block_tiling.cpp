@@ -8,6 +8,8 @@
 #include "zvutils/block_tiling.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -83,15 +85,26 @@ std::vector<float> makeBlendRamp(int n, float shape) {
 
 namespace {
 
-// Rows of a blend in parallel; small bands run on the calling thread, where a parallel
+// Tile reads and write-backs run in bands of rows across threads; every row is
+// independent, and a band does the same per-pixel work as the whole region would.
+// Regions below kParallelSamples samples stay on the calling thread, where a parallel
 // region would cost more than the work.
+constexpr std::int64_t kParallelSamples = std::int64_t(1) << 16;
+constexpr int kBandRows = 16;
+
+// body(r0, r1) over [0, rows) in bands of kBandRows rows.
 template <class Body>
-void forRows(int rows, std::int64_t samplesPerRow, Body&& body) {
-  if (std::int64_t(rows) * samplesPerRow < (std::int64_t(1) << 15)) {
-    for (int i = 0; i < rows; ++i) body(i);
+void forBands(int rows, std::int64_t samplesPerRow, Body&& body) {
+  if (rows <= 0) return;
+  if (std::int64_t(rows) * samplesPerRow < kParallelSamples) {
+    body(0, rows);
     return;
   }
-  zv::parallelFor(0, rows, body);
+  const int bands = (rows + kBandRows - 1) / kBandRows;
+  zv::parallelFor(0, bands, [&](int b) {
+    const int r0 = b * kBandRows;
+    body(r0, std::min(r0 + kBandRows, rows));
+  });
 }
 
 template <class S>
@@ -113,32 +126,34 @@ bool rangesOverlap(const void* a, int aRowBytes, const void* b, int bRowBytes, i
   return alo < bhi && blo < ahi;
 }
 
-// Horizontal cross-fade of the tile's first `overlap` columns with the strip, in float.
-template <class S>
-void blendLeftInterleaved(IMG3<float>& tile, HostBuffer& strip, int stride, int x0, int rows,
-                          const std::vector<float>& w) {
-  const int overlap = int(w.size());
-  forRows(rows, 3 * overlap, [&](int i) {
-    float* t = tile.row(i);
-    const S* s = stripRow<S>(strip, stride, i) + std::size_t(x0) * 3;
-    for (int j = 0; j < overlap; ++j)
-      for (int c = 0; c < 3; ++c)
-        t[3 * j + c] = float(s[3 * j + c]) * (1.0f - w[j]) + w[j] * t[3 * j + c];
-  });
+// Start of the tile after the one at `start` along an axis: one step on, or flush with
+// the far edge when a full step would run past it.
+int nextTileStart(int start, int size, int step, int length) {
+  return std::max(start + size + step - length < 1 ? start + step : length - size, 0);
 }
 
+// Tiles the walk visits along an axis: it stops at the first tile reaching the far edge.
+int walkedTiles(int length, int size, int step) {
+  int count = 1;
+  for (int start = 0; start + size < length; start = nextTileStart(start, size, step, length)) ++count;
+  return count;
+}
+
+// Horizontal cross-fade of a tile row's first w.size() pixels with the strip row, in float.
 template <class S>
-void blendLeftPlanar(GIMG<float>* const planes[3], HostBuffer& strip, int stride, int x0, int rows,
-                     const std::vector<float>& w) {
+void blendLeftInterleaved(float* t, const S* s, const std::vector<float>& w) {
   const int overlap = int(w.size());
-  forRows(rows, 3 * overlap, [&](int i) {
-    const S* s = stripRow<S>(strip, stride, i) + std::size_t(x0) * 3;
-    for (int c = 0; c < 3; ++c) {
-      float* t = planes[c]->row(i);
-      for (int j = 0; j < overlap; ++j)
-        t[j] = float(s[3 * j + c]) * (1.0f - w[j]) + w[j] * t[j];
-    }
-  });
+  for (int j = 0; j < overlap; ++j)
+    for (int c = 0; c < 3; ++c)
+      t[3 * j + c] = float(s[3 * j + c]) * (1.0f - w[j]) + w[j] * t[3 * j + c];
+}
+
+// The same for one plane row against channel c of the strip row.
+template <class S>
+void blendLeftPlane(float* t, const S* s, int c, const std::vector<float>& w) {
+  const int overlap = int(w.size());
+  for (int j = 0; j < overlap; ++j)
+    t[j] = float(s[3 * j + c]) * (1.0f - w[j]) + w[j] * t[j];
 }
 
 IppStatus toHostC3(const float* s, int ss, Ipp8u* d, int ds, IppiSize z) {
@@ -217,8 +232,12 @@ bool BlockProcC3P3::init(int t, const void* s, int sRowBytes, void* d, int dRowB
   srcRowsY_ = -1;
   if (!s || !d || w <= 0 || h <= 0 || blockW <= 0 || blockH <= 0) return false;
 
-  tilesX = planTiles(w, blockW, overlap, &tileW, &stepX);
-  tilesY = planTiles(h, blockH, overlap, &tileH, &stepY);
+  planTiles(w, blockW, overlap, &tileW, &stepX);
+  planTiles(h, blockH, overlap, &tileH, &stepY);
+  // The counts are those of the walk, which can differ from the plan's by one where
+  // the plan's step had to be shortened; drivers size their progress from them.
+  tilesX = walkedTiles(w, tileW, stepX);
+  tilesY = walkedTiles(h, tileH, stepY);
   const int bps = psBytesPerSample(t);
   const std::int64_t stride = std::int64_t(bps) * w * 3 / 8 * 8 + 8;
   const std::int64_t stripBytes = stride * (std::int64_t(tileH) + 1);
@@ -266,9 +285,11 @@ bool BlockProcC3P3::init(int t, const void* s, int sRowBytes, void* d, int dRowB
 void BlockProcC3P3::fillSourceRows(int y) {
   const int rows = wholeSource_ ? height : std::min(tileH, height - y);
   const std::size_t rowBytes = std::size_t(width) * bytesPerPixel();
-  for (int i = 0; i < rows; ++i)
-    std::memcpy(srcRows_->data + std::ptrdiff_t(i) * rowStride, src + std::ptrdiff_t(y + i) * srcRowBytes,
-                rowBytes);
+  forBands(rows, std::int64_t(width) * 3, [&](int r0, int r1) {
+    for (int i = r0; i < r1; ++i)
+      std::memcpy(srcRows_->data + std::ptrdiff_t(i) * rowStride,
+                  src + std::ptrdiff_t(y + i) * srcRowBytes, rowBytes);
+  });
   srcRowsY_ = y;
 }
 
@@ -278,27 +299,34 @@ void BlockProcC3P3::fillSourceRows(int y) {
 void BlockProcC3P3::keepSourceRowsFor(int nextY) {
   const int keptEnd = std::min(srcRowsY_ + tileH, height);
   const int rows = std::min(tileH, height - nextY);
+  const int shared = std::clamp(keptEnd - nextY, 0, rows);
+  const int shift = nextY - srcRowsY_;
   const std::size_t rowBytes = std::size_t(width) * bytesPerPixel();
-  for (int i = 0; i < rows; ++i) {
-    const int r = nextY + i;
-    char* out = srcRows_->data + std::ptrdiff_t(i) * rowStride;
-    if (r < keptEnd)
-      std::memmove(out, srcRows_->data + std::ptrdiff_t(r - srcRowsY_) * rowStride, rowBytes);
-    else
-      std::memcpy(out, src + std::ptrdiff_t(r) * srcRowBytes, rowBytes);
-  }
+  auto keptRow = [&](int i) {
+    std::memmove(srcRows_->data + std::ptrdiff_t(i) * rowStride,
+                 srcRows_->data + std::ptrdiff_t(i + shift) * rowStride, rowBytes);
+  };
+  // Shared rows move up by `shift`; bands may run at once only when no row is both read
+  // and written, otherwise they move in order from the top.
+  if (shift >= shared)
+    forBands(shared, std::int64_t(width) * 3, [&](int r0, int r1) {
+      for (int i = r0; i < r1; ++i) keptRow(i);
+    });
+  else
+    for (int i = 0; i < shared; ++i) keptRow(i);
+  forBands(rows - shared, std::int64_t(width) * 3, [&](int r0, int r1) {
+    for (int i = shared + r0; i < shared + r1; ++i)
+      std::memcpy(srcRows_->data + std::ptrdiff_t(i) * rowStride,
+                  src + std::ptrdiff_t(nextY + i) * srcRowBytes, rowBytes);
+  });
   srcRowsY_ = nextY;
 }
 
-int BlockProcC3P3::nextStripY() const {
-  int y = curY + tileH + stepY - height < 1 ? curY + stepY : height - tileH;
-  return std::max(y, 0);
-}
+int BlockProcC3P3::nextStripY() const { return nextTileStart(curY, tileH, stepY, height); }
 
 bool BlockProcC3P3::nextBlockLoc() {
   if (curX + tileW < width) {
-    curX = curX + tileW + stepX - width < 1 ? curX + stepX : width - tileW;
-    curX = std::max(curX, 0);
+    curX = nextTileStart(curX, tileW, stepX, width);
     return true;
   }
   if (curY + tileH >= height) return false;
@@ -323,9 +351,41 @@ bool BlockProcC3P3::readCurrent() {
     fromY = 0;
     fromHeight = height - curY;
   }
-  if (planar)
-    return psReadBlockP3(type, from, fromRowBytes, width, fromHeight, curX, fromY, planes) == 1;
-  return psReadBlockC3(type, from, fromRowBytes, width, fromHeight, curX, fromY, *block) == 1;
+  // Bands of the rows inside the image are read as tiles of their own (right edge
+  // replicated, scaled); the rows below the image then repeat the last one read.
+  const int valid = std::min(tileH, fromHeight - fromY);
+  if (valid <= 0 || curX >= width) return false;
+  std::atomic<bool> ok{true};
+  forBands(valid, std::int64_t(tileW) * 3, [&](int r0, int r1) {
+    int rc = 0, status = 0;
+    if (planar) {
+      GIMG<float> p0(tileW, r1 - r0, planes[0]->row(r0), planes[0]->step);
+      GIMG<float> p1(tileW, r1 - r0, planes[1]->row(r0), planes[1]->step);
+      GIMG<float> p2(tileW, r1 - r0, planes[2]->row(r0), planes[2]->step);
+      GIMG<float>* const band[3] = {&p0, &p1, &p2};
+      rc = psReadBlockP3(type, from, fromRowBytes, width, fromHeight, curX, fromY + r0, band);
+      if (r0 == 0)
+        for (int k = 0; k < 3; ++k) planes[k]->status = band[k]->status;
+    } else {
+      IMG3<float> band(tileW, r1 - r0, block->row(r0), block->step);
+      rc = psReadBlockC3(type, from, fromRowBytes, width, fromHeight, curX, fromY + r0, band);
+      status = band.status;
+      if (r0 == 0) block->status = status;
+    }
+    if (rc != 1) ok.store(false, std::memory_order_relaxed);
+  });
+  if (!ok.load()) return false;
+  const int floatsPerRow = planar ? tileW : 3 * tileW;
+  forBands(tileH - valid, floatsPerRow, [&](int r0, int r1) {
+    for (int i = valid + r0; i < valid + r1; ++i) {
+      if (planar)
+        for (int k = 0; k < 3; ++k)
+          std::memcpy(planes[k]->row(i), planes[k]->row(valid - 1), sizeof(float) * floatsPerRow);
+      else
+        std::memcpy(block->row(i), block->row(valid - 1), sizeof(float) * floatsPerRow);
+    }
+  });
+  return true;
 }
 
 IMG3<float>* BlockProcC3P3::getBlockC3() {
@@ -356,44 +416,54 @@ int BlockProcC3P3::setBlock() {
 
   const bool wide = type == PS_RGB16;
   const float scale = wide ? 32768.0f : 256.0f;
-  const IppiSize tileSize{tileW, tileH};
-  if (planar) {
-    for (int k = 0; k < 3; ++k)
-      ippiMulC_32f_C1IR(scale, planes[k]->data, planes[k]->step, tileSize);
-  } else {
-    const Ipp32f s3[3] = {scale, scale, scale};
-    ippiMulC_32f_C3IR(s3, block->data, block->step, tileSize);
-  }
-
-  if (overlapX > 0) {
-    const std::vector<float> w = makeBlendRamp(std::min(overlapX, cols), rampShape);
-    if (planar)
-      wide ? blendLeftPlanar<Ipp16u>(planes, *rowBuffer, rowStride, curX, rows, w)
-           : blendLeftPlanar<Ipp8u>(planes, *rowBuffer, rowStride, curX, rows, w);
-    else
-      wide ? blendLeftInterleaved<Ipp16u>(*block, *rowBuffer, rowStride, curX, rows, w)
-           : blendLeftInterleaved<Ipp8u>(*block, *rowBuffer, rowStride, curX, rows, w);
-  }
-
-  const IppiSize valid{cols, rows};
+  const std::vector<float> w =
+      overlapX > 0 ? makeBlendRamp(std::min(overlapX, cols), rampShape) : std::vector<float>();
   unsigned char* at = reinterpret_cast<unsigned char*>(rowBuffer->data) +
                       std::size_t(curX) * bytesPerPixel();
-  if (!planar) {
-    if (wide)
-      block->status = toHostC3(block->data, block->step, reinterpret_cast<Ipp16u*>(at), rowStride, valid);
-    else
-      block->status = toHostC3(block->data, block->step, at, rowStride, valid);
-  } else {
-    for (int k = 0; k < 3; ++k) {
-      if (wide) {
-        toHostC1(planes[k]->data, planes[k]->step, tmp16_->data, tmp16_->step, valid);
-        intoChannel(tmp16_->data, tmp16_->step, reinterpret_cast<Ipp16u*>(at) + k, rowStride, valid);
-      } else {
-        toHostC1(planes[k]->data, planes[k]->step, tmp8_->data, tmp8_->step, valid);
-        intoChannel(tmp8_->data, tmp8_->step, at + k, rowStride, valid);
+  // Each band of tile rows: back to host units, cross-fade of the left overlap with the
+  // strip, conversion into the strip. Rows past the image are only scaled.
+  forBands(tileH, std::int64_t(tileW) * 3, [&](int r0, int r1) {
+    const IppiSize bandSize{tileW, r1 - r0};
+    const int validEnd = std::min(r1, rows);
+    const IppiSize valid{cols, validEnd - r0};
+    if (planar) {
+      for (int k = 0; k < 3; ++k)
+        ippiMulC_32f_C1IR(scale, planes[k]->row(r0), planes[k]->step, bandSize);
+      for (int i = r0; i < validEnd && !w.empty(); ++i)
+        for (int c = 0; c < 3; ++c) {
+          if (wide)
+            blendLeftPlane(planes[c]->row(i), stripRow<Ipp16u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, c, w);
+          else
+            blendLeftPlane(planes[c]->row(i), stripRow<Ipp8u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, c, w);
+        }
+      if (valid.height <= 0) return;
+      unsigned char* out = at + std::ptrdiff_t(r0) * rowStride;
+      for (int k = 0; k < 3; ++k) {
+        if (wide) {
+          toHostC1(planes[k]->row(r0), planes[k]->step, tmp16_->row(r0), tmp16_->step, valid);
+          intoChannel(tmp16_->row(r0), tmp16_->step, reinterpret_cast<Ipp16u*>(out) + k, rowStride, valid);
+        } else {
+          toHostC1(planes[k]->row(r0), planes[k]->step, tmp8_->row(r0), tmp8_->step, valid);
+          intoChannel(tmp8_->row(r0), tmp8_->step, out + k, rowStride, valid);
+        }
       }
+    } else {
+      const Ipp32f s3[3] = {scale, scale, scale};
+      ippiMulC_32f_C3IR(s3, block->row(r0), block->step, bandSize);
+      for (int i = r0; i < validEnd && !w.empty(); ++i) {
+        if (wide)
+          blendLeftInterleaved(block->row(i), stripRow<Ipp16u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, w);
+        else
+          blendLeftInterleaved(block->row(i), stripRow<Ipp8u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, w);
+      }
+      if (valid.height <= 0) return;
+      unsigned char* out = at + std::ptrdiff_t(r0) * rowStride;
+      const IppStatus st =
+          wide ? toHostC3(block->row(r0), block->step, reinterpret_cast<Ipp16u*>(out), rowStride, valid)
+               : toHostC3(block->row(r0), block->step, out, rowStride, valid);
+      if (r0 == 0) block->status = st;
     }
-  }
+  });
 
   if (endsStrip) flushStrip(rows, overlapY);
   writtenX = std::min(curX + cols, width);
@@ -407,16 +477,18 @@ void BlockProcC3P3::flushStrip(int rows, int overlapY) {
   const bool wide = type == PS_RGB16;
   const int samples = width * 3;
   const std::size_t rowBytes = std::size_t(samples) * psBytesPerSample(type);
-  forRows(rows, samples, [&](int i) {
-    unsigned char* d = dst + std::ptrdiff_t(curY + i) * dstRowBytes;
-    const char* s = rowBuffer->data + std::ptrdiff_t(i) * rowStride;
-    if (i < overlapY) {
-      if (wide)
-        blendRow(reinterpret_cast<Ipp16u*>(d), reinterpret_cast<const Ipp16u*>(s), samples, w[i]);
-      else
-        blendRow(d, reinterpret_cast<const Ipp8u*>(s), samples, w[i]);
-    } else {
-      std::memcpy(d, s, rowBytes);
+  forBands(rows, samples, [&](int r0, int r1) {
+    for (int i = r0; i < r1; ++i) {
+      unsigned char* d = dst + std::ptrdiff_t(curY + i) * dstRowBytes;
+      const char* s = rowBuffer->data + std::ptrdiff_t(i) * rowStride;
+      if (i < overlapY) {
+        if (wide)
+          blendRow(reinterpret_cast<Ipp16u*>(d), reinterpret_cast<const Ipp16u*>(s), samples, w[i]);
+        else
+          blendRow(d, reinterpret_cast<const Ipp8u*>(s), samples, w[i]);
+      } else {
+        std::memcpy(d, s, rowBytes);
+      }
     }
   });
 }

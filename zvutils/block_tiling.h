@@ -35,7 +35,7 @@ public:
   unsigned char* dst = nullptr;
   int srcRowBytes = 0, dstRowBytes = 0;
   int stepX = 0, stepY = 0;
-  int tilesX = 0, tilesY = 0;   // drivers size their progress steps from these
+  int tilesX = 0, tilesY = 0;   // tiles the walk visits per axis (progress steps)
   int curX = 0, curY = 0;       // top-left pixel of the current tile
   int writtenX = 0;             // first strip column not yet written by this strip's tiles
   int writtenY = 0;             // destination rows already written by the previous strip

@@ -5,6 +5,7 @@
 #include "zvutils/block_tiling.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,57 @@ TEST(TileWalk, CoversEveryLengthWithOverlappingTiles) {
       }
     }
   }
+}
+
+// Drivers size their progress steps from the tiler's counts: those must be the number of
+// tiles the walk hands out, for every length, block and overlap in use. (Where the plan's
+// step had to be shortened to keep tiles overlapping, the walk takes one tile more than
+// the plan's count, e.g. 3074 pixels in blocks of 1024 with an overlap of 1/64.)
+struct CountCase {
+  const char* name;
+  int block;
+  float overlap;
+  int maxLength, stride;
+};
+
+class TilerCounts : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(TilerCounts, AreTheNumberOfTilesWalked) {
+  const CountCase& c = GetParam();
+  for (int length = 1; length <= c.maxLength; length += c.stride) {
+    std::vector<unsigned char> img(std::size_t(length) * 3, 0);
+    BlockProcC3P3 across(false), down(false);
+    ASSERT_TRUE(across.init(PS_RGB8, img.data(), length * 3, img.data(), length * 3, length, 1, c.block,
+                            c.block, c.overlap, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(down.init(PS_RGB8, img.data(), 3, img.data(), 3, 1, length, c.block, c.block, c.overlap,
+                          nullptr, nullptr, nullptr));
+    const int walked = int(walkAxis(length, c.block, c.overlap).size());
+    ASSERT_EQ(across.tilesX, walked) << "length " << length;
+    ASSERT_EQ(across.tilesY, 1);
+    ASSERT_EQ(down.tilesY, walked) << "length " << length;
+    ASSERT_EQ(down.tilesX, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, TilerCounts,
+    ::testing::Values(CountCase{"block1024Overlap1of64", 1024, 1.0f / 64, 7000, 29},
+                      CountCase{"block1024Overlap04", 1024, 0.4f, 7000, 43},
+                      CountCase{"block2048Overlap04", 2048, 0.4f, 11000, 97},
+                      CountCase{"block512NoiseReduction", 512, 0.08203125f, 5000, 7},
+                      CountCase{"block64Overlap04", 64, 0.4f, 1500, 1},
+                      CountCase{"block64Overlap06", 64, 0.6f, 1500, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TilerCounts, ThreeThousandSeventyFourInBlocksOf1024WalksFourTiles) {
+  int size, step;
+  EXPECT_EQ(planTiles(3074, 1024, 1.0f / 64, &size, &step), 3);
+  EXPECT_EQ(walkAxis(3074, 1024, 1.0f / 64), (std::vector<int>{0, 1008, 2016, 2050}));
+  std::vector<unsigned char> img(3074 * 3, 0);
+  BlockProcC3P3 bp(false);
+  ASSERT_TRUE(bp.init(PS_RGB8, img.data(), 3074 * 3, img.data(), 3074 * 3, 3074, 1, 1024, 1024, 1.0f / 64,
+                      nullptr, nullptr, nullptr));
+  EXPECT_EQ(bp.tilesX, 4);
 }
 
 // ---- makeBlendRamp -----------------------------------------------------------------------------
@@ -371,6 +423,62 @@ TEST(TilerAliasing, ShiftedBuffersAreHandledAsInPlace) {
               0)
         << "row " << y;
 }
+
+// ---- threads -------------------------------------------------------------------------------------
+
+// Tiles large enough for the tiler to split its reads and write-backs into row bands
+// across threads; the pixels must be those of a one-thread run, bit for bit.
+struct ThreadCase {
+  const char* name;
+  int type;
+  bool planar, inPlace;
+  int width, height, block;
+  float overlap;
+};
+
+class TilerThreads : public ::testing::TestWithParam<ThreadCase> {};
+
+Host runWithThreads(const ThreadCase& c, const Host& src, int threads) {
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  Host out(c.type, c.width, c.height);
+  if (c.inPlace) {
+    out = src;
+    runTiler(c.planar, out, out, c.block, c.overlap, gammaSmooth);
+  } else {
+    Host in = src;
+    runTiler(c.planar, in, out, c.block, c.overlap, gammaSmooth);
+  }
+  omp_set_num_threads(before);
+  return out;
+}
+
+TEST_P(TilerThreads, ManyThreadsGiveTheOneThreadPixels) {
+  const ThreadCase& c = GetParam();
+  Host src(c.type, c.width, c.height);
+  fillRandom(src, 7 + c.width);
+  const Host one = runWithThreads(c, src, 1);
+  const Host many = runWithThreads(c, src, 4);
+  for (int y = 0; y < c.height; ++y)
+    ASSERT_EQ(std::memcmp(one.bytes.data() + std::size_t(y) * one.rowBytes,
+                          many.bytes.data() + std::size_t(y) * many.rowBytes,
+                          std::size_t(c.width) * psBytesPerPixel(c.type)),
+              0)
+        << "row " << y;
+  // and the filter really ran: the output is not the source
+  EXPECT_NE(one.bytes, src.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TilerThreads,
+    ::testing::Values(ThreadCase{"interleaved16", PS_RGB16, false, false, 613, 437, 256, 0.4f},
+                      ThreadCase{"interleaved8InPlace", PS_RGB8, false, true, 601, 443, 256, 0.4f},
+                      ThreadCase{"planar16InPlace", PS_RGB16, true, true, 587, 421, 256, 0.08203125f},
+                      ThreadCase{"planar8", PS_RGB8, true, false, 599, 409, 256, 1.0f / 64},
+                      ThreadCase{"wideOverlapInPlace16", PS_RGB16, false, true, 571, 463, 192, 0.6f},
+                      ThreadCase{"singleTileRowsReplicated", PS_RGB16, false, false, 333, 250, 512, 0.4f},
+                      ThreadCase{"singleTilePlanarInPlace", PS_RGB8, true, true, 333, 250, 512, 0.4f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the 16-bit clamp ----------------------------------------------------------------------------
 
