@@ -157,8 +157,11 @@ TEST_F(EndToEnd, MissingEngineIsACrashForTheHostAndNoImageIsWritten) {
   EXPECT_FALSE(fs::exists(dir_ + "/out.png"));
 }
 
+// The real engine through the whole chain: recorded settings that brighten the shadows
+// (adaptive exposure) and raise the saturation change the photograph that way.
 TEST_F(EndToEnd, ProductEngine) {
   const std::string in = ZV_TEST_DATA_DIR "/astronaut.png";
+  ASSERT_EQ(sh(kBin + "/zvbrivo4_defaults " + dir_ + "/defaults.desc klq_=0.5 ksk_=1.2"), 0);
   const int rc = runHost(in);
   if (!realEngineHasAdjustment()) {
     // Without the adjustment run the program cannot start its engine: an honest failure.
@@ -175,8 +178,15 @@ TEST_F(EndToEnd, ProductEngine) {
   ASSERT_EQ(after.height, before.height);
   ASSERT_EQ(after.pixels.size(), before.pixels.size());
   std::size_t changed = 0;
-  for (std::size_t i = 0; i < before.pixels.size(); ++i) changed += before.pixels[i] != after.pixels[i];
+  double sumBefore = 0, sumAfter = 0;
+  for (std::size_t i = 0; i < before.pixels.size(); ++i) {
+    changed += before.pixels[i] != after.pixels[i];
+    sumBefore += before.pixels[i];
+    sumAfter += after.pixels[i];
+  }
   RecordProperty("changedSamples", static_cast<int>(changed));
+  EXPECT_GT(changed, before.pixels.size() / 2);
+  EXPECT_GT(sumAfter, sumBefore) << "adaptive exposure brightens the shadows";
 }
 
 TEST_F(EndToEnd, ProgramStartedByHandEndsWithoutBlocks) {
