@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/rqdll/src/host_picture.h"
 #include "tools/host/host_image.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 
@@ -20,38 +21,14 @@ namespace {
 
 using namespace zv::brivo;
 
-struct Buffer {
-  int type, width, height, rowBytes;
-  std::vector<unsigned char> bytes;
-  Buffer(int t, int w, int h) : type(t), width(w), height(h), rowBytes(3 * psBytesPerSample(t) * w + 4) {
-    bytes.assign(std::size_t(rowBytes) * h, 0);
-  }
-  unsigned get(int x, int y, int c) const {
-    const unsigned char* row = bytes.data() + std::size_t(y) * rowBytes;
-    if (type == PS_RGB8) return row[3 * x + c];
-    unsigned short v;
-    std::memcpy(&v, row + 2 * (3 * x + c), 2);
-    return v;
-  }
-  void set(int x, int y, int c, unsigned v) {
-    unsigned char* row = bytes.data() + std::size_t(y) * rowBytes;
-    if (type == PS_RGB8) {
-      row[3 * x + c] = static_cast<unsigned char>(v);
-    } else {
-      const unsigned short s = static_cast<unsigned short>(v);
-      std::memcpy(row + 2 * (3 * x + c), &s, 2);
-    }
-  }
-};
-
-Buffer photoBuffer(int type, int w, int h) {
+HostPicture photoBuffer(int type, int w, int h) {
   static const zvhost::HostImage im = [] {
     zvhost::HostImage i;
     std::string error;
     EXPECT_TRUE(zvhost::readImage(std::string(ZV_TEST_DATA_DIR) + "/astronaut.png", &i, &error)) << error;
     return i;
   }();
-  Buffer b(type, w, h);
+  HostPicture b(type, w, h, 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c) {
@@ -88,7 +65,7 @@ struct Calls {
   }
 };
 
-int runInPlace(Buffer& b, Calls* calls, const StageArguments& a, float noise = 0.0f,
+int runInPlace(HostPicture& b, Calls* calls, const StageArguments& a, float noise = 0.0f,
                const float* estimate = nullptr, float restore = 0.0f, float jpeg = 0.0f,
                int decimation = 1, int rowBytes = -1, void* pixels = reinterpret_cast<void*>(1)) {
   void* data = pixels == reinterpret_cast<void*>(1) ? b.bytes.data() : pixels;
@@ -109,7 +86,7 @@ class OnePassInvalid : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(OnePassInvalid, RefusedBeforeAnyCallback) {
   const BadCase& c = GetParam();
-  Buffer b(c.type == PS_RGB16 ? PS_RGB16 : PS_RGB8, std::max(c.width, 1), std::max(c.height, 1));
+  HostPicture b(c.type == PS_RGB16 ? PS_RGB16 : PS_RGB8, std::max(c.width, 1), std::max(c.height, 1), 4);
   b.width = c.width;
   b.height = c.height;
   b.type = c.type;
@@ -143,9 +120,9 @@ class OnePassAgrees : public ::testing::TestWithParam<AgreeCase> {};
 // everywhere, the odd last row and column and the tile overlaps included.
 TEST_P(OnePassAgrees, WithTheExport) {
   const AgreeCase& c = GetParam();
-  const Buffer src = photoBuffer(c.type, c.width, c.height);
-  Buffer viaExport(c.type, c.width, c.height);
-  Buffer inPlace = src;
+  const HostPicture src = photoBuffer(c.type, c.width, c.height);
+  HostPicture viaExport(c.type, c.width, c.height, 4);
+  HostPicture inPlace = src;
   PSJob job{};
   job.type = c.type;
   job.src = const_cast<unsigned char*>(src.bytes.data());
@@ -169,10 +146,10 @@ TEST_P(OnePassAgrees, WithTheExport) {
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x)
       for (int ch = 0; ch < 3; ++ch) {
-        const double d = std::abs(double(inPlace.get(x, y, ch)) - double(viaExport.get(x, y, ch))) / unit;
+        const double d = std::abs(double(inPlace.sample(x, y, ch)) - double(viaExport.sample(x, y, ch))) / unit;
         sum += d;
         worst = std::max(worst, d);
-        changed += std::abs(double(inPlace.get(x, y, ch)) - double(src.get(x, y, ch))) / unit;
+        changed += std::abs(double(inPlace.sample(x, y, ch)) - double(src.sample(x, y, ch))) / unit;
       }
   const double n = 3.0 * c.width * c.height;
   EXPECT_GT(changed / n, 5.0);  // the settings really change the picture
@@ -209,13 +186,13 @@ TEST(OnePassWeight, PositiveEverywhereAndHighestInTheMiddle) {
 // The worker's noise step: restore 1 gives back what it removed.
 TEST(OnePassBlock, RestoreBringsBackTheRemovedNoise) {
   const int w = 128, h = 96;
-  Buffer b = photoBuffer(PS_RGB8, w, h);
+  HostPicture b = photoBuffer(PS_RGB8, w, h);
   std::uint32_t state = 7u;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c) {
         state = state * 1664525u + 1013904223u;
-        const int v = int(b.get(x, y, c)) + int(state >> 27) - 16;
+        const int v = int(b.sample(x, y, c)) + int(state >> 27) - 16;
         b.set(x, y, c, unsigned(std::clamp(v, 0, 255)));
       }
   float estimate[6];
@@ -225,7 +202,7 @@ TEST(OnePassBlock, RestoreBringsBackTheRemovedNoise) {
   neutral.detailThreshold = 0.1f;
   neutral.detailRadius = 20.0f;
   const auto changeFor = [&](float restore) {
-    Buffer out = b;
+    HostPicture out = b;
     EXPECT_EQ(runInPlace(out, nullptr, neutral, 2.0f, estimate, restore), kDone);
     double sum = 0;
     for (std::size_t i = 0; i < out.bytes.size(); ++i) sum += std::abs(int(out.bytes[i]) - int(b.bytes[i]));

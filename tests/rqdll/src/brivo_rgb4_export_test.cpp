@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/rqdll/src/host_picture.h"
 #include "tools/host/host_image.h"
 #include "ui/engine_api.h"
 #include "zvenhlib/hu3/noise_estimate.h"
@@ -25,35 +26,6 @@ using namespace zv::brivo;
 
 // The user-interface programs bind the export through this pointer type.
 static_assert(std::is_convertible_v<decltype(&zvBrivoRgb4), ZvBrivoRgb4Fn>);
-
-// Host-format image with its own row padding (so that row strides are really used).
-struct Picture {
-  int type = PS_RGB8;
-  int width = 0, height = 0, rowBytes = 0;
-  std::vector<unsigned char> bytes;
-
-  Picture(int t, int w, int h) : type(t), width(w), height(h) {
-    rowBytes = 3 * psBytesPerSample(t) * w + 8;
-    bytes.assign(std::size_t(rowBytes) * h, 0);
-  }
-  unsigned sample(int x, int y, int c) const {
-    const unsigned char* row = bytes.data() + std::size_t(y) * rowBytes;
-    if (type == PS_RGB8) return row[3 * x + c];
-    unsigned short v;
-    std::memcpy(&v, row + 2 * (3 * x + c), 2);
-    return v;
-  }
-  void set(int x, int y, int c, unsigned v) {
-    unsigned char* row = bytes.data() + std::size_t(y) * rowBytes;
-    if (type == PS_RGB8) {
-      row[3 * x + c] = static_cast<unsigned char>(v);
-    } else {
-      const unsigned short s = static_cast<unsigned short>(v);
-      std::memcpy(row + 2 * (3 * x + c), &s, 2);
-    }
-  }
-  unsigned maxValue() const { return type == PS_RGB8 ? 255u : unsigned(kHost16Max); }
-};
 
 const zvhost::HostImage& photo() {
   static const zvhost::HostImage image = [] {
@@ -68,9 +40,9 @@ const zvhost::HostImage& photo() {
 
 // A crop of the photograph, tiled by mirroring when the crop is larger; 16-bit samples
 // are the 8-bit ones x 128 plus a varying low part, so both depths carry the same scene.
-Picture photoCrop(int type, int w, int h) {
+HostPicture photoCrop(int type, int w, int h) {
   const zvhost::HostImage& im = photo();
-  Picture p(type, w, h);
+  HostPicture p(type, w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int sx = x % (2 * im.width), sy = y % (2 * im.height);
@@ -131,7 +103,7 @@ struct Recorder {
   }
 };
 
-PSJob makeJob(const Picture& src, Picture& dst, Recorder* recorder, int decimation = 1) {
+PSJob makeJob(const HostPicture& src, HostPicture& dst, Recorder* recorder, int decimation = 1) {
   PSJob job{};
   job.type = src.type;
   job.src = const_cast<unsigned char*>(src.bytes.data());
@@ -157,7 +129,7 @@ int runExport(PSJob* job, const StageArguments& a, float noiseStrength, const fl
                      jpegStrength, useHushel);
 }
 
-double meanAbsDiff(const Picture& a, const Picture& b) {
+double meanAbsDiff(const HostPicture& a, const HostPicture& b) {
   double sum = 0;
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x)
@@ -165,7 +137,7 @@ double meanAbsDiff(const Picture& a, const Picture& b) {
   return sum / (3.0 * a.width * a.height);
 }
 
-bool samePixels(const Picture& a, const Picture& b) {
+bool samePixels(const HostPicture& a, const HostPicture& b) {
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x)
       for (int c = 0; c < 3; ++c)
@@ -187,8 +159,8 @@ struct InvalidCase {
 class BrivoInvalidJob : public ::testing::TestWithParam<InvalidCase> {};
 
 TEST_P(BrivoInvalidJob, AnsweredBeforeAnyCallbackAndDestinationUntouched) {
-  const Picture src = photoCrop(PS_RGB8, 64, 48);
-  Picture dst(PS_RGB8, 64, 48);
+  const HostPicture src = photoCrop(PS_RGB8, 64, 48);
+  HostPicture dst(PS_RGB8, 64, 48);
   std::fill(dst.bytes.begin(), dst.bytes.end(), 0x5A);
   const std::vector<unsigned char> before = dst.bytes;
   Recorder recorder;
@@ -272,8 +244,8 @@ class BrivoProgress : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(BrivoProgress, OneCallPerTileFromTheCallingThread) {
   const ProgressCase& c = GetParam();
-  const Picture src = photoCrop(PS_RGB8, c.width, c.height);
-  Picture dst(PS_RGB8, c.width, c.height);
+  const HostPicture src = photoCrop(PS_RGB8, c.width, c.height);
+  HostPicture dst(PS_RGB8, c.width, c.height);
   Recorder recorder;
   PSJob job = makeJob(src, dst, &recorder);
   ASSERT_EQ(runExport(&job, neutralStages(), c.noise, kNoise, 0.0f, c.jpeg, c.useHushel), kDone);
@@ -316,8 +288,8 @@ class BrivoCancel : public ::testing::TestWithParam<CancelCase> {};
 
 TEST_P(BrivoCancel, ProgressAnsweringZeroStopsTheRun) {
   const CancelCase& c = GetParam();
-  const Picture src = photoCrop(PS_RGB8, 96, 64);
-  Picture dst(PS_RGB8, 96, 64);
+  const HostPicture src = photoCrop(PS_RGB8, 96, 64);
+  HostPicture dst(PS_RGB8, 96, 64);
   std::fill(dst.bytes.begin(), dst.bytes.end(), 0x21);
   const std::vector<unsigned char> before = dst.bytes;
   Recorder recorder;
@@ -387,16 +359,16 @@ INSTANTIATE_TEST_SUITE_P(
 class BrivoPhoto : public ::testing::TestWithParam<int> {};
 
 TEST_P(BrivoPhoto, NeutralSettingsLeaveThePhotographNearlyUnchanged) {
-  const Picture src = photoCrop(GetParam(), 200, 150);
-  Picture dst(GetParam(), 200, 150);
+  const HostPicture src = photoCrop(GetParam(), 200, 150);
+  HostPicture dst(GetParam(), 200, 150);
   PSJob job = makeJob(src, dst, nullptr);
   ASSERT_EQ(runExport(&job, neutralStages(), 0.0f, nullptr, 0.0f, 0.0f, 0), kDone);
   EXPECT_LT(meanAbsDiff(src, dst), 0.01 * src.maxValue());
 }
 
 TEST_P(BrivoPhoto, WorkingSettingsChangeThePhotograph) {
-  const Picture src = photoCrop(GetParam(), 200, 150);
-  Picture dst(GetParam(), 200, 150);
+  const HostPicture src = photoCrop(GetParam(), 200, 150);
+  HostPicture dst(GetParam(), 200, 150);
   PSJob job = makeJob(src, dst, nullptr);
   ASSERT_EQ(runExport(&job, workingStages(), 0.0f, nullptr, 0.0f, 0.0f, 0, 1), kDone);
   EXPECT_GT(meanAbsDiff(src, dst), 0.02 * src.maxValue());
@@ -405,8 +377,8 @@ TEST_P(BrivoPhoto, WorkingSettingsChangeThePhotograph) {
 // A pre-pass that changes nothing (JPEG strength between the two limits, no noise step)
 // must give exactly the result of a run without pre-pass, whatever the restore.
 TEST_P(BrivoPhoto, PrepassWithoutStepsGivesThePlainResult) {
-  const Picture src = photoCrop(GetParam(), 160, 120);
-  Picture plain(GetParam(), 160, 120), restored0(GetParam(), 160, 120), restored1(GetParam(), 160, 120);
+  const HostPicture src = photoCrop(GetParam(), 160, 120);
+  HostPicture plain(GetParam(), 160, 120), restored0(GetParam(), 160, 120), restored1(GetParam(), 160, 120);
   PSJob a = makeJob(src, plain, nullptr);
   PSJob b = makeJob(src, restored0, nullptr);
   PSJob c = makeJob(src, restored1, nullptr);
@@ -420,8 +392,8 @@ TEST_P(BrivoPhoto, PrepassWithoutStepsGivesThePlainResult) {
 // With neutral stages, restore 1 gives back what the JPEG step removed: the result is
 // closer to the source than with restore 0, and nearly the source itself.
 TEST_P(BrivoPhoto, FullRestoreBringsBackWhatTheJpegStepRemoved) {
-  const Picture src = photoCrop(GetParam(), 96, 64);
-  Picture none(GetParam(), 96, 64), full(GetParam(), 96, 64);
+  const HostPicture src = photoCrop(GetParam(), 96, 64);
+  HostPicture none(GetParam(), 96, 64), full(GetParam(), 96, 64);
   PSJob a = makeJob(src, none, nullptr);
   PSJob b = makeJob(src, full, nullptr);
   ASSERT_EQ(runExport(&a, neutralStages(), 0.0f, nullptr, 0.0f, 1.0f, 0), kDone);
@@ -441,9 +413,9 @@ class BrivoInPlace : public ::testing::TestWithParam<std::tuple<int, InPlaceCase
 TEST_P(BrivoInPlace, SameResultAsIntoAnotherBuffer) {
   const int type = std::get<0>(GetParam());
   const InPlaceCase& c = std::get<1>(GetParam());
-  const Picture src = photoCrop(type, 3100, 24);  // two adjustment tiles across
-  Picture out(type, 3100, 24);
-  Picture inPlace = src;
+  const HostPicture src = photoCrop(type, 3100, 24);  // two adjustment tiles across
+  HostPicture out(type, 3100, 24);
+  HostPicture inPlace = src;
   PSJob a = makeJob(src, out, nullptr);
   PSJob b = makeJob(inPlace, inPlace, nullptr);
   ASSERT_EQ(runExport(&a, workingStages(), 0.0f, nullptr, c.restore, c.jpeg, 0), kDone);
@@ -467,8 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- noise step ----------------------------------------------------------------------------
 
 // The photograph with a fixed pseudo-random Gaussian-like noise of about sigma levels.
-Picture noisy(const Picture& clean, double sigma) {
-  Picture p = clean;
+HostPicture noisy(const HostPicture& clean, double sigma) {
+  HostPicture p = clean;
   std::uint32_t state = 12345u;
   const auto uniform = [&state] {
     state = state * 1664525u + 1013904223u;
@@ -487,11 +459,11 @@ Picture noisy(const Picture& clean, double sigma) {
 class BrivoNoiseStep : public ::testing::TestWithParam<int> {};
 
 TEST_P(BrivoNoiseStep, RemovesNoiseAndRestoreOneBringsItBack) {
-  const Picture clean = photoCrop(PS_RGB8, 192, 128);
-  const Picture input = noisy(clean, 12.0);
+  const HostPicture clean = photoCrop(PS_RGB8, 192, 128);
+  const HostPicture input = noisy(clean, 12.0);
   float estimate[6];
   ASSERT_EQ(estimateHu3Noise(input.bytes.data(), input.type, input.rowBytes, input.width, input.height, estimate), 1);
-  Picture removed(PS_RGB8, 192, 128), restored(PS_RGB8, 192, 128);
+  HostPicture removed(PS_RGB8, 192, 128), restored(PS_RGB8, 192, 128);
   Recorder recorder;
   PSJob a = makeJob(input, removed, &recorder);
   PSJob b = makeJob(input, restored, nullptr);
@@ -521,8 +493,8 @@ class BrivoJpegStep : public ::testing::TestWithParam<JpegCase> {};
 // exactly when the JPEG step ran.
 TEST_P(BrivoJpegStep, RunsAboveItsLimitAtFullResolutionOnly) {
   const JpegCase& c = GetParam();
-  const Picture src = photoCrop(PS_RGB8, 96, 64);
-  Picture plain(PS_RGB8, 96, 64), out(PS_RGB8, 96, 64);
+  const HostPicture src = photoCrop(PS_RGB8, 96, 64);
+  HostPicture plain(PS_RGB8, 96, 64), out(PS_RGB8, 96, 64);
   PSJob a = makeJob(src, plain, nullptr, c.decimation);
   PSJob b = makeJob(src, out, nullptr, c.decimation);
   ASSERT_EQ(runExport(&a, neutralStages(), 0.0f, nullptr, 0.0f, 0.015f, 0), kDone);
@@ -539,9 +511,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrivoJpegStep,
 // Strengths above 1 give the lowest quality, so they filter at least as strongly as 1.0
 // (a quality that wrapped round would filter almost nothing).
 TEST(BrivoJpegStrength, AboveOneFiltersHardest) {
-  const Picture src = photoCrop(PS_RGB8, 96, 64);
+  const HostPicture src = photoCrop(PS_RGB8, 96, 64);
   const auto removed = [&](float strength) {
-    Picture out(PS_RGB8, 96, 64);
+    HostPicture out(PS_RGB8, 96, 64);
     PSJob job = makeJob(src, out, nullptr);
     EXPECT_EQ(runExport(&job, neutralStages(), 0.0f, nullptr, 0.0f, strength, 0), kDone);
     return meanAbsDiff(src, out);
