@@ -46,10 +46,18 @@ QString presetsFolderFor(const QString& installFolder) {
   return folder;
 }
 
-bool presetsFolderFromRegistry(const char* installKey, QString* folder) {
+bool installFolderFromRegistry(const char* installKey, QString* folder) {
   CRegistry reg;
   const bool opened = reg.Open(installKey, HKEY_LOCAL_MACHINE, KEY_QUERY_VALUE);
-  const QString install = opened ? QString::fromUtf8(reg.GetEntry("").AsString()) : QString();
+  const char* value = opened ? reg.GetEntry("").AsString() : nullptr;
+  if (folder)
+    *folder = QString::fromUtf8(value ? value : "");
+  return opened;
+}
+
+bool presetsFolderFromRegistry(const char* installKey, QString* folder) {
+  QString install;
+  const bool opened = installFolderFromRegistry(installKey, &install);
   if (folder)
     *folder = presetsFolderFor(install);
   return opened;

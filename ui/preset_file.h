@@ -24,8 +24,11 @@ QString presetElementName(const QString& name);
 // The presets folder: the install folder directly followed by "Presets", with every
 // backslash turned into a slash.
 QString presetsFolderFor(const QString& installFolder);
-// Reads the install folder from the default value of installKey under the machine
-// root. False when the key cannot be opened; folder is then "Presets" alone.
+// The install folder: the default value of installKey under the machine root. False
+// when the key cannot be opened; folder is then empty.
+bool installFolderFromRegistry(const char* installKey, QString* folder);
+// The presets folder of the install folder read from installKey. False when the key
+// cannot be opened; folder is then "Presets" alone.
 bool presetsFolderFromRegistry(const char* installKey, QString* folder);
 // One line on standard error (local 8-bit encoding).
 void presetErrorLine(const QString& line);

@@ -33,11 +33,10 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
-#include "platform/win/registry.h"
-#include "plugin/registry/cregistry.h"
 #include "plugin/trace/zvtrace.h"
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/preferences_dialog.h"
+#include "ui/preset_file.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_header_button.h"
@@ -51,16 +50,6 @@ constexpr const char* kInstallKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Br
 constexpr const char* kMakerSite = "https://www.zelvolabs.example";
 
 bool isJapanese() { return QLocale::system().name() == QLatin1String("ja_JP"); }
-
-// The install folder from the registry; false when its key cannot be opened.
-bool installFolder(QString* folder) {
-  CRegistry reg;
-  if (!reg.Open(kInstallKey, HKEY_LOCAL_MACHINE, KEY_QUERY_VALUE))
-    return false;
-  const char* value = reg.GetEntry("").AsString();
-  *folder = QString::fromLocal8Bit(value ? value : "");
-  return true;
-}
 
 QFrame* styledPanel(QWidget* parent) {
   auto* f = new QFrame(parent);
@@ -430,10 +419,9 @@ void MyMainWindow::saveSettings() {
 }
 
 void MyMainWindow::loadPresetFolder() {
-  QString install;
-  if (!installFolder(&install))
+  QString folder;
+  if (!presetsFolderFromRegistry(kInstallKey, &folder))
     zvui::showBox(zvui::BoxKind::Information, tr("Brivo 4"), tr("Cannot find preset folder.  Please re-install."));
-  const QString folder = QString(install + QStringLiteral("Presets")).replace(QLatin1Char('\\'), QLatin1Char('/'));
   m_presets->loadPresets(folder, QStringLiteral("ZelvoBrivo"));
 }
 
@@ -736,7 +724,7 @@ void MyMainWindow::checkForUpdate() {
 
 void MyMainWindow::getUserGuide() {
   QString install;
-  if (!installFolder(&install))
+  if (!installFolderFromRegistry(kInstallKey, &install))
     zvui::showBox(zvui::BoxKind::Information, tr("Brivo"), tr("Cannot find User's Guide"));
   const QString guide = isJapanese() ? QStringLiteral("Docs/UsersGuide_jp.pdf") : QStringLiteral("Docs/UsersGuide.pdf");
   const QString path = QString(install + guide).replace(QLatin1Char('\\'), QLatin1Char('/'));
