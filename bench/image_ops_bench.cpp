@@ -1,5 +1,7 @@
 // Throughput of the further image operations of the engine base on large planes, and of
-// the host conversions on a 24-megapixel 16-bit image (bytes per second of host pixels).
+// the host conversions on a 24-megapixel image (bytes per second of host pixels): the
+// planar block reader and writer (16-bit), the plain YUV and the planar conversions into
+// padded 16-bit planes (8- and 16-bit).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,7 +11,9 @@
 #include "zvutils/drawing.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/img_filters.h"
+#include "zvutils/planar_conversions.h"
 #include "zvutils/separable_border_filter.h"
+#include "zvutils/yuv_conversions.h"
 
 namespace {
 
@@ -137,6 +141,97 @@ void BM_P3ToPs16(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::int64_t(host.rowBytes) * kHostH);
 }
 BENCHMARK(BM_P3ToPs16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- plain YUV and planar conversions of the 24-megapixel image into padded 16-bit planes ----
+
+struct Host8 {
+  int rowBytes = kHostW * 3;
+  std::vector<unsigned char> samples;
+  Host8() : samples(std::size_t(rowBytes) * kHostH) {
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = (unsigned char)((i * 2654435761u) >> 24);
+  }
+};
+
+Host8& host8() {
+  static Host8 host;
+  return host;
+}
+
+// Planes with a 32-pixel margin around the image, as the noise-reduction pipeline pads them.
+struct PaddedPlanes {
+  GIMG<short> a{kHostW + 64, kHostH + 64}, b{kHostW + 64, kHostH + 64}, c{kHostW + 64, kHostH + 64};
+  GIMG<short>* planes[3] = {&a, &b, &c};
+  // Touched once, so that the first timed pass does not pay for the pages.
+  PaddedPlanes() {
+    for (GIMG<short>* p : planes)
+      for (int y = 0; y < p->height; ++y) std::fill_n(p->row(y), p->width, short(0));
+  }
+};
+
+const unsigned char* hostBytes(bool sixteen) {
+  return sixteen ? static_cast<const unsigned char*>(host16().data()) : host8().samples.data();
+}
+int hostRowBytes(bool sixteen) { return sixteen ? host16().rowBytes : host8().rowBytes; }
+
+void BM_RgbToYuvPlain(benchmark::State& state) {
+  const bool sixteen = state.range(0) != 0;
+  PaddedPlanes p;
+  const unsigned char* src = hostBytes(sixteen);
+  const int rowBytes = hostRowBytes(sixteen);
+  for (auto _ : state) {
+    if (sixteen)
+      zvRGBToYUV(reinterpret_cast<const short*>(src), rowBytes, kHostW, kHostH, p.planes);
+    else
+      zvRGBToYUV(src, rowBytes, kHostW, kHostH, p.planes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t(rowBytes) * kHostH);
+}
+BENCHMARK(BM_RgbToYuvPlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_YuvToRgbPlain(benchmark::State& state) {
+  const bool sixteen = state.range(0) != 0;
+  PaddedPlanes p;
+  const int rowBytes = hostRowBytes(sixteen);
+  std::vector<unsigned char> out(std::size_t(rowBytes) * kHostH);
+  if (sixteen)
+    zvRGBToYUV(reinterpret_cast<const short*>(hostBytes(true)), rowBytes, kHostW, kHostH, p.planes);
+  else
+    zvRGBToYUV(hostBytes(false), rowBytes, kHostW, kHostH, p.planes);
+  for (auto _ : state) {
+    if (sixteen)
+      zvYUVToRGB(p.planes, reinterpret_cast<short*>(out.data()), rowBytes, kHostW, kHostH);
+    else
+      zvYUVToRGB(p.planes, out.data(), rowBytes, kHostW, kHostH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t(rowBytes) * kHostH);
+}
+BENCHMARK(BM_YuvToRgbPlain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RgbPsToP3(benchmark::State& state) {
+  const bool sixteen = state.range(0) != 0;
+  PaddedPlanes p;
+  for (auto _ : state) {
+    zvRGBPSToP3(sixteen, hostBytes(sixteen), hostRowBytes(sixteen), kHostW, kHostH, p.planes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t(hostRowBytes(sixteen)) * kHostH);
+}
+BENCHMARK(BM_RgbPsToP3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RgbP3ToPs(benchmark::State& state) {
+  const bool sixteen = state.range(0) != 0;
+  PaddedPlanes p;
+  zvRGBPSToP3(sixteen, hostBytes(sixteen), hostRowBytes(sixteen), kHostW, kHostH, p.planes);
+  std::vector<unsigned char> out(std::size_t(hostRowBytes(sixteen)) * kHostH);
+  for (auto _ : state) {
+    zvRGBP3ToPS(p.planes, sixteen, out.data(), hostRowBytes(sixteen), kHostW, kHostH);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * std::int64_t(hostRowBytes(sixteen)) * kHostH);
+}
+BENCHMARK(BM_RgbP3ToPs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -213,7 +213,8 @@ struct RampCase {
   float tolerance;
 };
 
-class BlendRamp : public ::testing::TestWithParam<RampCase> {};
+class BlendRamp : public zvtest::SecondRevisionTest,
+                  public ::testing::WithParamInterface<RampCase> {};
 
 TEST_P(BlendRamp, Weights) {
   const RampCase& c = GetParam();
@@ -548,7 +549,8 @@ struct ClampCase {
   unsigned expected;
 };
 
-class TilerClamp : public ::testing::TestWithParam<ClampCase> {};
+class TilerClamp : public zvtest::SecondRevisionTest,
+                   public ::testing::WithParamInterface<ClampCase> {};
 
 TEST_P(TilerClamp, OutputNeverExceedsTheHostRange) {
   const ClampCase& c = GetParam();
@@ -623,6 +625,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TilerStrip,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TilerGuard, OverwrittenStripGuardIsReportedAt104) {
+  zvtest::BaseRevisionScope revision(zv::kBaseRev2);
   Host img(PS_RGB8, 40, 30), out(PS_RGB8, 40, 30);
   Ledger ledger;
   BlockProcC3P3 bp(true);
@@ -702,6 +705,7 @@ TEST(TilerRefuses, InitRefusesEmptyImagesAndMissingBuffers) {
 }
 
 TEST(TilerWalk, SingleTileThenNull) {
+  zvtest::BaseRevisionScope revision(zv::kBaseRev2);
   Host img(PS_RGB8, 300, 200), out(PS_RGB8, 300, 200);
   BlockProcC3P3 bp(false);
   ASSERT_TRUE(bp.init(PS_RGB8, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, 300, 200, 512,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/base_revision_scope.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/filter_kernels.h"
 
@@ -21,7 +22,8 @@ struct Kernel16Case {
   int sum;
 };
 
-class GaussKernel16s : public ::testing::TestWithParam<Kernel16Case> {};
+class GaussKernel16s : public zvtest::SecondRevisionTest,
+                       public ::testing::WithParamInterface<Kernel16Case> {};
 
 TEST_P(GaussKernel16s, TapsAndSum) {
   const Kernel16Case& c = GetParam();
@@ -70,7 +72,8 @@ struct MaskCase {
   std::vector<int> values;  // row-major
 };
 
-class GaussMask8u : public ::testing::TestWithParam<MaskCase> {};
+class GaussMask8u : public zvtest::SecondRevisionTest,
+                    public ::testing::WithParamInterface<MaskCase> {};
 
 TEST_P(GaussMask8u, Values) {
   const MaskCase& c = GetParam();
@@ -105,7 +108,8 @@ struct DeficitCase {
   std::vector<int> values;
 };
 
-class GaussDeficitTable : public ::testing::TestWithParam<DeficitCase> {};
+class GaussDeficitTable : public zvtest::SecondRevisionTest,
+                          public ::testing::WithParamInterface<DeficitCase> {};
 
 TEST_P(GaussDeficitTable, Values) {
   const DeficitCase& c = GetParam();

@@ -102,7 +102,8 @@ TEST_P(YccRoundTrip, ReturnsTheInputWithinTolerance) {
 INSTANTIATE_TEST_SUITE_P(Cases, YccRoundTrip,
                          ::testing::Values(RoundTripCase{"offsetsRev1", false, zv::kBaseRev1},
                                            RoundTripCase{"offsetsRev2", false, zv::kBaseRev2},
-                                           RoundTripCase{"noOffsets", true, zv::kBaseRev1}),
+                                           RoundTripCase{"noOffsets", true, zv::kBaseRev1},
+                                           RoundTripCase{"noOffsetsRev2", true, zv::kBaseRev2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(YccInverse, RevisionSelectsTheROffset) {

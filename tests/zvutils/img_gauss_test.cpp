@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"infiniteSigma", INFINITY, INFINITY, true, 8, 17, 17},
                       TapCase{"nanSigma", NAN, NAN, true, 0, 1, 1},
                       TapCase{"horizontalOnly", 1.0f, 0.2f, false, 2, 5, 1},
+                      TapCase{"horizontalOnlyRev2", 1.0f, 0.2f, true, 2, 5, 1},
+                      TapCase{"verticalOnlyRev1", 0.2f, 1.0f, false, 3, 1, 7},
                       TapCase{"verticalOnly", 0.2f, 1.0f, true, 3, 1, 7},
                       TapCase{"belowThreshold", 0.3f, 0.35f, true, 0, 1, 1},
                       // Exactly 0.4f: not above 0.4 in single precision, above it in double.

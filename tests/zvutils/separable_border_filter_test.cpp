@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/base_revision_scope.h"
 #include "zvutils/separable_border_filter.h"
 
 namespace {
@@ -64,7 +65,8 @@ struct SepCase {
   float value;
 };
 
-class FilterSepBorder32f : public ::testing::TestWithParam<std::tuple<SepCase, int>> {};
+class FilterSepBorder32f : public zvtest::SecondRevisionTest,
+                           public ::testing::WithParamInterface<std::tuple<SepCase, int>> {};
 
 TEST_P(FilterSepBorder32f, MatchesReference) {
   const SepCase& c = std::get<0>(GetParam());
@@ -159,7 +161,8 @@ struct Sep16Case {
   int range;  // samples drawn from -range..range
 };
 
-class FilterSepBorder16s : public ::testing::TestWithParam<std::tuple<Sep16Case, int>> {};
+class FilterSepBorder16s : public zvtest::SecondRevisionTest,
+                           public ::testing::WithParamInterface<std::tuple<Sep16Case, int>> {};
 
 TEST_P(FilterSepBorder16s, MatchesReference) {
   const Sep16Case& c = std::get<0>(GetParam());

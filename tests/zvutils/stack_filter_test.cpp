@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/base_revision_scope.h"
 #include "zvutils/img_filters.h"
 
 namespace {
@@ -65,7 +66,8 @@ void checkAgainstReference(const StackCase& c) {
   }
 }
 
-class FilterStack5 : public ::testing::TestWithParam<StackCase> {};
+class FilterStack5 : public zvtest::SecondRevisionTest,
+                     public ::testing::WithParamInterface<StackCase> {};
 
 TEST_P(FilterStack5, PlanesMatchReference) { checkAgainstReference<GIMG<float>>(GetParam()); }
 TEST_P(FilterStack5, ThreeChannelImagesMatchReference) {

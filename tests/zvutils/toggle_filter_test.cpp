@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/base_revision_scope.h"
 #include "zvutils/img_filters.h"
 
 namespace {
@@ -19,7 +20,8 @@ struct ColumnCase {
   std::vector<float> expected;
 };
 
-class ToggleColumns : public ::testing::TestWithParam<ColumnCase> {};
+class ToggleColumns : public zvtest::SecondRevisionTest,
+                      public ::testing::WithParamInterface<ColumnCase> {};
 
 TEST_P(ToggleColumns, EachColumnSnaps) {
   const ColumnCase& c = GetParam();
@@ -86,7 +88,8 @@ struct RandomCase {
   int w, h, radius, effectiveRadius;
 };
 
-class ToggleRandom : public ::testing::TestWithParam<RandomCase> {};
+class ToggleRandom : public zvtest::SecondRevisionTest,
+                     public ::testing::WithParamInterface<RandomCase> {};
 
 TEST_P(ToggleRandom, MatchesReference) {
   const RandomCase& c = GetParam();
