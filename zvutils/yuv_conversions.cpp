@@ -104,6 +104,19 @@ void flipTopBit(T* data, int step, const IppiSize& roi) {
   }
 }
 
+// pixel(p0, p1, p2, x) for every pixel of plane 0's ROI, the three planes walked in step.
+template <class Pixel>
+void forPlaneRows(GIMG<short>* const planes[3], Pixel&& pixel) {
+  const int w = planes[0]->roiWidth, h = planes[0]->roiHeight;
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < h; ++y) {
+    short* p0 = planes[0]->row(y);
+    short* p1 = planes[1]->row(y);
+    short* p2 = planes[2]->row(y);
+    for (int x = 0; x < w; ++x) pixel(p0, p1, p2, x);
+  }
+}
+
 }  // namespace
 
 int zvIppi16sTo16u(short* data, int step, const IppiSize& roi) {
@@ -158,38 +171,24 @@ int zvYUVToRGB(GIMG<short>* const planes[3], short* dst, int rowBytes, int width
 }
 
 int zvP3RGB2YUV(GIMG<short>* const planes[3]) {
-  const int w = planes[0]->roiWidth, h = planes[0]->roiHeight;
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    short* p0 = planes[0]->row(y);
-    short* p1 = planes[1]->row(y);
-    short* p2 = planes[2]->row(y);
-    for (int x = 0; x < w; ++x) {
-      short yuv[3];
-      rgbToYuv(p0[x], p1[x], p2[x], 1.0f, 0.492f, 0.877f, yuv);
-      p0[x] = yuv[0];
-      p1[x] = yuv[1];
-      p2[x] = yuv[2];
-    }
-  }
+  forPlaneRows(planes, [](short* p0, short* p1, short* p2, int x) {
+    short yuv[3];
+    rgbToYuv(p0[x], p1[x], p2[x], 1.0f, 0.492f, 0.877f, yuv);
+    p0[x] = yuv[0];
+    p1[x] = yuv[1];
+    p2[x] = yuv[2];
+  });
   return 1;
 }
 
 int zvP3YUV2RGB(GIMG<short>* const planes[3]) {
-  const int w = planes[0]->roiWidth, h = planes[0]->roiHeight;
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < h; ++y) {
-    short* p0 = planes[0]->row(y);
-    short* p1 = planes[1]->row(y);
-    short* p2 = planes[2]->row(y);
-    for (int x = 0; x < w; ++x) {
-      int rgb[3];
-      yuvToRgb(p0[x], p1[x], p2[x], 32767.0f, rgb);
-      p0[x] = short(rgb[0]);
-      p1[x] = short(rgb[1]);
-      p2[x] = short(rgb[2]);
-    }
-  }
+  forPlaneRows(planes, [](short* p0, short* p1, short* p2, int x) {
+    int rgb[3];
+    yuvToRgb(p0[x], p1[x], p2[x], 32767.0f, rgb);
+    p0[x] = short(rgb[0]);
+    p1[x] = short(rgb[1]);
+    p2[x] = short(rgb[2]);
+  });
   return 1;
 }
 

@@ -1,10 +1,11 @@
 // Test support for engine libraries as their callers see them: the names a library file
 // exports and the libraries it needs (read with binutils), and loading it by file on a
 // thread of its own, so that the load routine's floating-point modes can be seen on the
-// loading thread before and after.
+// loading thread before and after; a fixture base that does so once per suite.
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <xmmintrin.h>
 
 #include <cstdio>
@@ -75,6 +76,26 @@ struct LoadedLibrary {
   Fn symbol(const char* name) const {
     return reinterpret_cast<Fn>(dlsym(handle, name));
   }
+};
+
+// Fixture base of a suite that loads the library at `path` once (on its own thread).
+template <const char* path>
+class EngineLibraryTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { library_.load(path); }
+  static void TearDownTestSuite() { library_.close(); }
+  template <class Fn>
+  static Fn symbol(const char* name) {
+    return library_.symbol<Fn>(name);
+  }
+  // Loading switched flush-to-zero and denormals-are-zero on for the loading thread.
+  static void expectLoadingSetTheFloatModes() {
+    ASSERT_NE(library_.handle, nullptr) << dlerror();
+    EXPECT_EQ(library_.modesBefore & (kFlushToZero | kDenormalsAreZero), 0u);
+    EXPECT_EQ(library_.modesAfter & kFlushToZero, kFlushToZero);
+    EXPECT_EQ(library_.modesAfter & kDenormalsAreZero, kDenormalsAreZero);
+  }
+  static inline LoadedLibrary library_;
 };
 
 }  // namespace zvtest

@@ -20,13 +20,14 @@
 
 namespace {
 
-// ---- planTiles --------------------------------------------------------------------------------
+// ---- planTiles and planTilesPx ------------------------------------------------------------------
 
 struct PlanCase {
   const char* name;
   int length, block;
-  float overlap;
+  float overlap;  // a fraction of the tile; in pixels for planTilesPx
   int count, size, step;
+  bool inPixels = false;
 };
 
 class PlanTiles : public zvtest::SecondRevisionTest, public ::testing::WithParamInterface<PlanCase> {};
@@ -34,7 +35,9 @@ class PlanTiles : public zvtest::SecondRevisionTest, public ::testing::WithParam
 TEST_P(PlanTiles, CountSizeAndStep) {
   const PlanCase& c = GetParam();
   int size = -1, step = -1;
-  EXPECT_EQ(planTiles(c.length, c.block, c.overlap, &size, &step), c.count);
+  const int count = c.inPixels ? planTilesPx(c.length, c.block, int(c.overlap), &size, &step)
+                               : planTiles(c.length, c.block, c.overlap, &size, &step);
+  EXPECT_EQ(count, c.count);
   EXPECT_EQ(size, c.size);
   EXPECT_EQ(step, c.step);
 }
@@ -54,39 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"twoTiles1000", 1000, 512, 0.1f, 2, 560, 512},
                       PlanCase{"threeTiles1500", 1500, 512, 0.1f, 3, 512, 495},
                       PlanCase{"sevenTiles3000", 3000, 512, 0.1f, 7, 512, 415},
-                      PlanCase{"twoTiles2048", 2048, 1024, 0.078125f, 2, 1120, 1024}),
-    zvtest::ParamName());
-
-// ---- planTilesPx --------------------------------------------------------------------------------
-
-struct PlanPxCase {
-  const char* name;
-  int length, block, overlapPx;
-  int count, size, step;
-};
-
-class PlanTilesPx : public zvtest::SecondRevisionTest,
-                    public ::testing::WithParamInterface<PlanPxCase> {};
-
-TEST_P(PlanTilesPx, CountSizeAndStep) {
-  const PlanPxCase& c = GetParam();
-  int size = -1, step = -1;
-  EXPECT_EQ(planTilesPx(c.length, c.block, c.overlapPx, &size, &step), c.count);
-  EXPECT_EQ(size, c.size);
-  EXPECT_EQ(step, c.step);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlanTilesPx,
-    ::testing::Values(PlanPxCase{"oneTileNotRounded", 200, 256, 8, 1, 200, 200},
-                      PlanPxCase{"oneTileOdd", 319, 256, 8, 1, 319, 319},
-                      PlanPxCase{"twoTiles320", 320, 256, 8, 2, 168, 160},
-                      PlanPxCase{"twoTilesOddHalf", 331, 256, 8, 2, 174, 166},
-                      PlanPxCase{"threeTiles640", 640, 256, 8, 3, 224, 216},
-                      PlanPxCase{"fourTilesLongerThanTheBlock", 1000, 256, 8, 4, 260, 252},
-                      PlanPxCase{"fiveTiles1000Block240", 1000, 240, 32, 5, 238, 206},
-                      PlanPxCase{"overlapAsLongAsTheBlock", 700, 256, 256, 700, 258, 1},
-                      PlanPxCase{"noOverlap", 1024, 256, 0, 4, 256, 256}),
+                      PlanCase{"twoTiles2048", 2048, 1024, 0.078125f, 2, 1120, 1024},
+                      // planTilesPx: sizes even, one tile exactly the length
+                      PlanCase{"px_oneTileNotRounded", 200, 256, 8, 1, 200, 200, true},
+                      PlanCase{"px_oneTileOdd", 319, 256, 8, 1, 319, 319, true},
+                      PlanCase{"px_twoTiles320", 320, 256, 8, 2, 168, 160, true},
+                      PlanCase{"px_twoTilesOddHalf", 331, 256, 8, 2, 174, 166, true},
+                      PlanCase{"px_threeTiles640", 640, 256, 8, 3, 224, 216, true},
+                      PlanCase{"px_fourTilesLongerThanTheBlock", 1000, 256, 8, 4, 260, 252, true},
+                      PlanCase{"px_fiveTiles1000Block240", 1000, 240, 32, 5, 238, 206, true},
+                      PlanCase{"px_overlapAsLongAsTheBlock", 700, 256, 256, 700, 258, 1, true},
+                      PlanCase{"px_noOverlap", 1024, 256, 0, 4, 256, 256, true}),
     zvtest::ParamName());
 
 // Every length is covered by tiles that start at multiples of the step, the last one

@@ -12,34 +12,14 @@
 #include <vector>
 
 #include "tests/support/base_revision_scope.h"
+#include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"
 
 namespace {
 
-struct Host {
-  bool sixteen;
-  int width, height, rowBytes;
-  std::vector<unsigned char> bytes;
-  Host(bool s, int w, int h) : sixteen(s), width(w), height(h), rowBytes(w * 3 * (s ? 2 : 1) + 4) {
-    bytes.assign(std::size_t(rowBytes) * h, 0x5A);
-  }
-  unsigned get(int x, int y, int c) const {
-    const unsigned char* p = bytes.data() + std::size_t(y) * rowBytes + (3 * x + c) * (sixteen ? 2 : 1);
-    if (!sixteen) return *p;
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  }
-  void set(int x, int y, int c, unsigned v) {
-    unsigned char* p = bytes.data() + std::size_t(y) * rowBytes + (3 * x + c) * (sixteen ? 2 : 1);
-    if (!sixteen) {
-      *p = static_cast<unsigned char>(v);
-      return;
-    }
-    const std::uint16_t w = static_cast<std::uint16_t>(v);
-    std::memcpy(p, &w, 2);
-  }
-};
+HostPicture picture(bool sixteen, int width, int height) {
+  return HostPicture(sixteen ? PS_RGB16 : PS_RGB8, width, height, 4);
+}
 
 struct Planes {
   GIMG<short> r, g, b;
@@ -65,7 +45,7 @@ TEST_P(PlanarRoundTrip, EverySampleComesBack) {
   const TripCase& c = GetParam();
   const bool sixteen = c.is16bit != 0;
   const int w = sixteen ? 256 : 32, h = sixteen ? 130 : 8;  // 33280 or 768 samples
-  Host in(sixteen, w, h), out(sixteen, w, h);
+  HostPicture in = picture(sixteen, w, h), out = picture(sixteen, w, h);
   unsigned next = 0;
   const unsigned top = sixteen ? 33000 : 255;
   for (int y = 0; y < h; ++y)
@@ -77,8 +57,8 @@ TEST_P(PlanarRoundTrip, EverySampleComesBack) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int k = 0; k < 3; ++k) {
-        const unsigned v = in.get(x, y, k);
-        ASSERT_EQ(out.get(x, y, k), sixteen ? std::min(v, 32767u) : v) << x << "," << y;
+        const unsigned v = in.sample(x, y, k);
+        ASSERT_EQ(out.sample(x, y, k), sixteen ? std::min(v, 32767u) : v) << x << "," << y;
         ASSERT_EQ(unsigned(planes.p[k]->row(y)[x]), sixteen ? std::min(v, 32767u) : v * 128);
       }
 }
@@ -102,11 +82,11 @@ class PlanarWrite : public zvtest::SecondRevisionTest, public ::testing::WithPar
 TEST_P(PlanarWrite, NegativesAreZero) {
   const WriteCase& c = GetParam();
   Planes planes(3, 2, c.sample);
-  Host out(c.is16bit != 0, 3, 2);
+  HostPicture out = picture(c.is16bit != 0, 3, 2);
   ASSERT_EQ(zvRGBP3ToPS(planes.p, c.is16bit, out.bytes.data(), out.rowBytes, 3, 2), 1);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x)
-      for (int k = 0; k < 3; ++k) ASSERT_EQ(out.get(x, y, k), c.expected);
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(out.sample(x, y, k), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlanarWrite,
@@ -132,7 +112,7 @@ class PlanarPlacement : public zvtest::SecondRevisionTest, public ::testing::Wit
 TEST_P(PlanarPlacement, WritesTheCentredRegionOnly) {
   const PlaceCase& c = GetParam();
   const bool sixteen = c.is16bit != 0;
-  Host in(sixteen, c.width, c.height);
+  HostPicture in = picture(sixteen, c.width, c.height);
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x)
       for (int k = 0; k < 3; ++k) in.set(x, y, k, (x * 3 + y * 7 + k) % 200 + 1);
@@ -147,17 +127,17 @@ TEST_P(PlanarPlacement, WritesTheCentredRegionOnly) {
           ASSERT_EQ(v, -77) << x << "," << y;
           continue;
         }
-        const unsigned host = in.get(x - c.x0, y - c.y0, k);
+        const unsigned host = in.sample(x - c.x0, y - c.y0, k);
         ASSERT_EQ(unsigned(v), sixteen ? host : host * 128) << x << "," << y;
       }
   // Back into a host image: only the used part is written.
-  Host out(sixteen, c.width, c.height);
+  HostPicture out = picture(sixteen, c.width, c.height);
   const std::vector<unsigned char> before = out.bytes;
   ASSERT_EQ(zvRGBP3ToPS(planes.p, c.is16bit, out.bytes.data(), out.rowBytes, c.width, c.height), 1);
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x)
       for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(out.get(x, y, k), x < c.w && y < c.h ? in.get(x, y, k) : Host(sixteen, 1, 1).get(0, 0, 0));
+        ASSERT_EQ(out.sample(x, y, k), x < c.w && y < c.h ? in.sample(x, y, k) : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

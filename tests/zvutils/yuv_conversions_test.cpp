@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/base_revision_scope.h"
+#include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -51,44 +52,33 @@ INSTANTIATE_TEST_SUITE_P(Values, SampleFlip,
 
 // ---- host rows and planes for the tests --------------------------------------------------
 
-struct HostRows {
-  bool sixteen;
-  int width, height, rowBytes;
-  std::vector<unsigned char> bytes;
-  HostRows(bool s, int w, int h) : sixteen(s), width(w), height(h), rowBytes(w * 3 * (s ? 2 : 1) + 6) {
-    bytes.assign(std::size_t(rowBytes) * h, 0xCD);
-  }
-  unsigned get(int x, int y, int c) const {
-    const unsigned char* p = bytes.data() + std::size_t(y) * rowBytes + (3 * x + c) * (sixteen ? 2 : 1);
-    if (!sixteen) return *p;
-    std::uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-  }
-  void set(int x, int y, int c, unsigned v) {
-    unsigned char* p = bytes.data() + std::size_t(y) * rowBytes + (3 * x + c) * (sixteen ? 2 : 1);
-    if (!sixteen) {
-      *p = static_cast<unsigned char>(v);
-    } else {
-      const std::uint16_t w = static_cast<std::uint16_t>(v);
-      std::memcpy(p, &w, 2);
-    }
-  }
-  void fillRandom(unsigned seed, unsigned top) {
-    std::mt19937 gen(seed);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        for (int c = 0; c < 3; ++c) set(x, y, c, gen() % (top + 1));
-  }
-  int toYuv(GIMG<short>* const planes[3]) const {
-    return sixteen ? zvRGBToYUV(reinterpret_cast<const short*>(bytes.data()), rowBytes, width, height, planes)
-                   : zvRGBToYUV(bytes.data(), rowBytes, width, height, planes);
-  }
-  int fromYuv(GIMG<short>* const planes[3]) {
-    return sixteen ? zvYUVToRGB(planes, reinterpret_cast<short*>(bytes.data()), rowBytes, width, height)
-                   : zvYUVToRGB(planes, bytes.data(), rowBytes, width, height);
-  }
-};
+HostPicture hostRows(bool sixteen, int width, int height) {
+  HostPicture host(sixteen ? PS_RGB16 : PS_RGB8, width, height, 6);
+  std::fill(host.bytes.begin(), host.bytes.end(), 0xCD);
+  return host;
+}
+bool isSixteen(const HostPicture& host) { return host.type == PS_RGB16; }
+
+void fillRandom(HostPicture& host, unsigned seed, unsigned top) {
+  std::mt19937 gen(seed);
+  for (int y = 0; y < host.height; ++y)
+    for (int x = 0; x < host.width; ++x)
+      for (int c = 0; c < 3; ++c) host.set(x, y, c, gen() % (top + 1));
+}
+
+int toYuv(const HostPicture& host, GIMG<short>* const planes[3]) {
+  return isSixteen(host)
+             ? zvRGBToYUV(reinterpret_cast<const short*>(host.bytes.data()), host.rowBytes, host.width,
+                          host.height, planes)
+             : zvRGBToYUV(host.bytes.data(), host.rowBytes, host.width, host.height, planes);
+}
+
+int fromYuv(GIMG<short>* const planes[3], HostPicture& host) {
+  return isSixteen(host)
+             ? zvYUVToRGB(planes, reinterpret_cast<short*>(host.bytes.data()), host.rowBytes, host.width,
+                          host.height)
+             : zvYUVToRGB(planes, host.bytes.data(), host.rowBytes, host.width, host.height);
+}
 
 struct Planes {
   GIMG<short> y, u, v;
@@ -114,21 +104,21 @@ void expectedYuv(bool sixteen, unsigned r, unsigned g, unsigned b, short out[3])
 
 TEST(RgbToYuv, GreyHundredGivesY12800AndNoChroma) {
   zvtest::BaseRevisionScope revision(zv::kBaseRev2);
-  HostRows host(false, 4, 3);
+  HostPicture host = hostRows(false, 4, 3);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x)
       for (int c = 0; c < 3; ++c) host.set(x, y, c, 100);
   Planes planes(4, 3);
-  ASSERT_EQ(host.toYuv(planes.p), 1);
+  ASSERT_EQ(toYuv(host, planes.p), 1);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) {
       EXPECT_EQ(planes.at(0, x, y), 12800);
       EXPECT_EQ(planes.at(1, x, y), 0);
       EXPECT_EQ(planes.at(2, x, y), 0);
     }
-  HostRows back(false, 4, 3);
-  ASSERT_EQ(back.fromYuv(planes.p), 1);
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(back.get(3, 2, c), 100u);
+  HostPicture back = hostRows(false, 4, 3);
+  ASSERT_EQ(fromYuv(planes.p, back), 1);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(back.sample(3, 2, c), 100u);
 }
 
 struct PlacementCase {
@@ -147,15 +137,15 @@ class RgbToYuvPlacement : public zvtest::SecondRevisionTest,
 // region itself, and the margins replicated from it (corners from the corner pixels).
 TEST_P(RgbToYuvPlacement, CentredWithReplicatedMargins) {
   const PlacementCase& c = GetParam();
-  HostRows host(c.sixteen, c.width, c.height);
-  host.fillRandom(11, c.sixteen ? 32768 : 255);
+  HostPicture host = hostRows(c.sixteen, c.width, c.height);
+  fillRandom(host, 11, c.sixteen ? 32768 : 255);
   Planes planes(c.planeW, c.planeH);
-  ASSERT_EQ(host.toYuv(planes.p), 1);
+  ASSERT_EQ(toYuv(host, planes.p), 1);
   for (int y = 0; y < c.planeH; ++y)
     for (int x = 0; x < c.planeW; ++x) {
       const int hx = std::clamp(x - c.offX, 0, c.usedW - 1), hy = std::clamp(y - c.offY, 0, c.usedH - 1);
       short want[3];
-      expectedYuv(c.sixteen, host.get(hx, hy, 0), host.get(hx, hy, 1), host.get(hx, hy, 2), want);
+      expectedYuv(c.sixteen, host.sample(hx, hy, 0), host.sample(hx, hy, 1), host.sample(hx, hy, 2), want);
       for (int k = 0; k < 3; ++k) ASSERT_EQ(planes.at(k, x, y), want[k]) << k << " at " << x << "," << y;
     }
 }
@@ -174,11 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
 // The host's 16-bit white (32768) reads as 32767, never as a negative sample.
 TEST(RgbToYuv, SixteenBitHostWhiteIsY32767) {
   zvtest::BaseRevisionScope revision(zv::kBaseRev2);
-  HostRows host(true, 2, 1);
+  HostPicture host = hostRows(true, 2, 1);
   for (int x = 0; x < 2; ++x)
     for (int c = 0; c < 3; ++c) host.set(x, 0, c, x == 0 ? 32768 : 65535);
   Planes planes(2, 1);
-  ASSERT_EQ(host.toYuv(planes.p), 1);
+  ASSERT_EQ(toYuv(host, planes.p), 1);
   for (int x = 0; x < 2; ++x) {
     EXPECT_EQ(planes.at(0, x, 0), 32767);
     EXPECT_EQ(planes.at(1, x, 0), 0);
@@ -187,7 +177,7 @@ TEST(RgbToYuv, SixteenBitHostWhiteIsY32767) {
 }
 
 TEST(RgbToYuv, EmptyImageLeavesThePlanes) {
-  HostRows host(false, 3, 2);
+  HostPicture host = hostRows(false, 3, 2);
   Planes planes(4, 4);
   ASSERT_EQ(zvRGBToYUV(host.bytes.data(), host.rowBytes, 0, 2, planes.p), 1);
   EXPECT_EQ(planes.at(0, 1, 1), 1234);
@@ -214,14 +204,14 @@ TEST_P(YuvToRgb, ClampedAndTruncated) {
       planes.p[1]->row(y)[x] = c.u;
       planes.p[2]->row(y)[x] = c.v;
     }
-  HostRows host(c.sixteen, 3, 2);
+  HostPicture host = hostRows(c.sixteen, 3, 2);
   const std::vector<unsigned char> before = host.bytes;
-  ASSERT_EQ(host.fromYuv(planes.p), 1);
+  ASSERT_EQ(fromYuv(planes.p, host), 1);
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {
-      EXPECT_EQ(host.get(x, y, 0), c.r);
-      EXPECT_EQ(host.get(x, y, 1), c.g);
-      EXPECT_EQ(host.get(x, y, 2), c.b);
+      EXPECT_EQ(host.sample(x, y, 0), c.r);
+      EXPECT_EQ(host.sample(x, y, 1), c.g);
+      EXPECT_EQ(host.sample(x, y, 2), c.b);
     }
     const std::size_t pad = std::size_t(y) * host.rowBytes + 9 * (c.sixteen ? 2 : 1);
     for (std::size_t i = pad; i < std::size_t(y + 1) * host.rowBytes; ++i) ASSERT_EQ(host.bytes[i], before[i]);
@@ -245,39 +235,39 @@ INSTANTIATE_TEST_SUITE_P(
 // 8-bit rows there and back: truncation both ways loses at most a few levels.
 TEST(YuvRoundTrip, EightBitWithinTwoLevels) {
   zvtest::BaseRevisionScope revision(zv::kBaseRev2);
-  HostRows host(false, 64, 48);
-  host.fillRandom(5, 255);
+  HostPicture host = hostRows(false, 64, 48);
+  fillRandom(host, 5, 255);
   Planes planes(70, 50);
-  ASSERT_EQ(host.toYuv(planes.p), 1);
-  HostRows back(false, 64, 48);
-  ASSERT_EQ(back.fromYuv(planes.p), 1);
+  ASSERT_EQ(toYuv(host, planes.p), 1);
+  HostPicture back = hostRows(false, 64, 48);
+  ASSERT_EQ(fromYuv(planes.p, back), 1);
   int worst = 0;
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x)
-      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(back.get(x, y, c)) - int(host.get(x, y, c))));
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(back.sample(x, y, c)) - int(host.sample(x, y, c))));
   EXPECT_LE(worst, 2);
 }
 
 // On planes of the image's size the in-place forms give the samples of the host forms.
 TEST(YuvPlaneForms, AgreeWithTheSixteenBitHostForms) {
   zvtest::BaseRevisionScope revision(zv::kBaseRev2);
-  HostRows host(true, 33, 21);
-  host.fillRandom(8, 32767);
+  HostPicture host = hostRows(true, 33, 21);
+  fillRandom(host, 8, 32767);
   Planes viaHost(33, 21), inPlace(33, 21);
-  ASSERT_EQ(host.toYuv(viaHost.p), 1);
+  ASSERT_EQ(toYuv(host, viaHost.p), 1);
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 33; ++x)
-      for (int k = 0; k < 3; ++k) inPlace.p[k]->row(y)[x] = short(host.get(x, y, k));
+      for (int k = 0; k < 3; ++k) inPlace.p[k]->row(y)[x] = short(host.sample(x, y, k));
   ASSERT_EQ(zvP3RGB2YUV(inPlace.p), 1);
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 33; ++x)
       for (int k = 0; k < 3; ++k) ASSERT_EQ(inPlace.at(k, x, y), viaHost.at(k, x, y));
-  HostRows back(true, 33, 21);
-  ASSERT_EQ(back.fromYuv(viaHost.p), 1);
+  HostPicture back = hostRows(true, 33, 21);
+  ASSERT_EQ(fromYuv(viaHost.p, back), 1);
   ASSERT_EQ(zvP3YUV2RGB(inPlace.p), 1);
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 33; ++x)
-      for (int k = 0; k < 3; ++k) ASSERT_EQ(unsigned(inPlace.at(k, x, y)), back.get(x, y, k));
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(unsigned(inPlace.at(k, x, y)), back.sample(x, y, k));
 }
 
 // ---- noise levels ------------------------------------------------------------------------

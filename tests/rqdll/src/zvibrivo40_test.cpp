@@ -15,8 +15,6 @@
 namespace {
 
 using zvtest::exportedNames;
-using zvtest::kDenormalsAreZero;
-using zvtest::kFlushToZero;
 
 TEST(Zvibrivo40Exports, ExactlyTheCInterface) {
   const std::set<std::string> expected = {
@@ -27,24 +25,10 @@ TEST(Zvibrivo40Exports, ExactlyTheCInterface) {
 }
 
 // Loads the library on its own thread; the load routine's modes belong to that thread.
-class Zvibrivo40 : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { library_.load(ZV_ENGINE_LIBRARY); }
-  static void TearDownTestSuite() { library_.close(); }
-  template <class Fn>
-  static Fn symbol(const char* name) {
-    return library_.symbol<Fn>(name);
-  }
+constexpr char kLibraryPath[] = ZV_ENGINE_LIBRARY;
+using Zvibrivo40 = zvtest::EngineLibraryTest<kLibraryPath>;
 
-  static inline zvtest::LoadedLibrary library_;
-};
-
-TEST_F(Zvibrivo40, LoadingSetsFlushToZeroAndDenormalsAreZero) {
-  ASSERT_NE(library_.handle, nullptr) << dlerror();
-  EXPECT_EQ(library_.modesBefore & (kFlushToZero | kDenormalsAreZero), 0u);
-  EXPECT_EQ(library_.modesAfter & kFlushToZero, kFlushToZero);
-  EXPECT_EQ(library_.modesAfter & kDenormalsAreZero, kDenormalsAreZero);
-}
+TEST_F(Zvibrivo40, LoadingSetsFlushToZeroAndDenormalsAreZero) { expectLoadingSetTheFloatModes(); }
 
 TEST_F(Zvibrivo40, EveryExportResolves) {
   ASSERT_NE(library_.handle, nullptr);

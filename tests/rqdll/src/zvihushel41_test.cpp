@@ -17,8 +17,6 @@
 
 namespace {
 
-using zvtest::kDenormalsAreZero;
-using zvtest::kFlushToZero;
 
 const std::set<std::string>& exportList() {
   static const std::set<std::string> names = {
@@ -38,23 +36,10 @@ TEST(Zvihushel41Exports, NeedsNoQtLibrary) {
   for (const std::string& name : needed) EXPECT_EQ(name.find("Qt"), std::string::npos) << name;
 }
 
-class Zvihushel41 : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { library_.load(ZV_ENGINE_LIBRARY); }
-  static void TearDownTestSuite() { library_.close(); }
-  template <class Fn>
-  static Fn symbol(const char* name) {
-    return library_.symbol<Fn>(name);
-  }
-  static inline zvtest::LoadedLibrary library_;
-};
+constexpr char kLibraryPath[] = ZV_ENGINE_LIBRARY;
+using Zvihushel41 = zvtest::EngineLibraryTest<kLibraryPath>;
 
-TEST_F(Zvihushel41, LoadingSetsFlushToZeroAndDenormalsAreZero) {
-  ASSERT_NE(library_.handle, nullptr) << dlerror();
-  EXPECT_EQ(library_.modesBefore & (kFlushToZero | kDenormalsAreZero), 0u);
-  EXPECT_EQ(library_.modesAfter & kFlushToZero, kFlushToZero);
-  EXPECT_EQ(library_.modesAfter & kDenormalsAreZero, kDenormalsAreZero);
-}
+TEST_F(Zvihushel41, LoadingSetsFlushToZeroAndDenormalsAreZero) { expectLoadingSetTheFloatModes(); }
 
 TEST_F(Zvihushel41, EveryExportResolvesAndInternalsStayHidden) {
   ASSERT_NE(library_.handle, nullptr);
