@@ -22,7 +22,7 @@ const std::set<std::string>& exportList() {
   static const std::set<std::string> names = {
       "psC1U8toU15",        "psC1U15toU8",          "zvSetupLib",          "setDebugTrace",
       "PSImage2QImage",     "PSImageICC2QImage",    "zvPreviewAutoLevel",  "zvRGBAutoLevel",
-      "zvRGB2YCbCrAutoLevel", "zvRGB2GDbDrAutoLevel"};
+      "zvRGB2YCbCrAutoLevel", "zvRGB2GDbDrAutoLevel", "zvHu4NoiseEst"};
   return names;
 }
 
@@ -174,6 +174,26 @@ TEST_F(Zvihushel41, AutoLevelExports) {
   EXPECT_EQ(ycbcr(colour, 6, 2, 1, 5, 0), 0);
   EXPECT_EQ(ycbcr(colour, 6, 2, 1, 1, 0), 1);
   EXPECT_TRUE(colour[0] == colour[1] && colour[1] == colour[2] && colour[0] != 200);
+}
+
+// The noise estimate answers through its plain name: a photograph is measured, an image
+// under 148 pixels wide is refused with the defaults.
+TEST_F(Zvihushel41, NoiseEstimateExport) {
+  ASSERT_NE(library_.handle, nullptr);
+  using Estimate = int (*)(PSImage*, float*);
+  const Estimate estimate = symbol<Estimate>("zvHu4NoiseEst");
+  ASSERT_NE(estimate, nullptr);
+  RgbImage photo = loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png");
+  ASSERT_GT(photo.width, 0);
+  PSImage img{PS_RGB8, 0, photo.rgb.data(), 3 * photo.width, photo.width, photo.height, 0};
+  float out[6] = {};
+  EXPECT_EQ(estimate(&img, out), 1);
+  EXPECT_GT(out[0], 0.0f);
+  EXPECT_EQ(out[5], 0.3f);
+  img.width = 147;
+  EXPECT_EQ(estimate(&img, out), 0);
+  EXPECT_EQ(out[0], 1e-5f);
+  EXPECT_EQ(out[5], 0.3f);
 }
 
 }  // namespace

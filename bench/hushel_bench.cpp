@@ -1,0 +1,111 @@
+// The noise-reduction library on a 6000 x 4000 RGB image (a smooth pattern with noise),
+// 8 and 16 bits, on 1 and 4 OpenMP threads: the noise estimate export, and the noise-
+// normalising round trip (table set-up, host rows into YUV planes with 32-pixel margins
+// and back) as the noise-reduction export runs it around its filters. Megapixels per second.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "rqdll/src/hushel4_if.h"
+#include "zvutils/noise_normalize.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000, kMargin = 32;
+
+// Interleaved rows of the test image at 1 or 2 bytes a sample (16-bit in 0..32768).
+const std::vector<unsigned char>& image(int bytesPerSample) {
+  static const std::vector<unsigned char> eight = [] {
+    std::vector<unsigned char> rows(std::size_t(kWidth) * kHeight * 3);
+    std::mt19937 rng(9);
+    std::normal_distribution<float> noise(0.f, 6.f);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const float v = 128.f + 90.f * std::sin(0.003f * x + c) * std::cos(0.002f * y) + noise(rng);
+          rows[(std::size_t(y) * kWidth + x) * 3 + c] = static_cast<unsigned char>(std::fmin(255.f, std::fmax(0.f, v)));
+        }
+    return rows;
+  }();
+  static const std::vector<unsigned char> sixteen = [] {
+    std::vector<unsigned char> rows(eight.size() * 2);
+    auto* w = reinterpret_cast<unsigned short*>(rows.data());
+    for (std::size_t i = 0; i < eight.size(); ++i) w[i] = static_cast<unsigned short>(eight[i] * 128.5f);
+    return rows;
+  }();
+  return bytesPerSample == 2 ? sixteen : eight;
+}
+
+class Threads {
+public:
+  explicit Threads(int n) : previous_(omp_get_max_threads()) { omp_set_num_threads(n); }
+  ~Threads() { omp_set_num_threads(previous_); }
+
+private:
+  int previous_;
+};
+
+void setRate(benchmark::State& state) {
+  state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+
+void BM_NoiseEstimate(benchmark::State& state) {
+  Threads threads(int(state.range(0)));
+  const int bps = int(state.range(1));
+  std::vector<unsigned char> rows = image(bps);
+  PSImage img{bps == 2 ? PS_RGB16 : PS_RGB8, 0, rows.data(), 3 * bps * kWidth, kWidth, kHeight, 0};
+  Hu4NoiseEstimate out{};
+  for (auto _ : state) {
+    if (zvHu4NoiseEst(&img, &out) != 1) state.SkipWithError("the estimate failed");
+    benchmark::DoNotOptimize(out);
+  }
+  setRate(state);
+}
+BENCHMARK(BM_NoiseEstimate)
+    ->ArgsProduct({{1, 4}, {1, 2}})
+    ->ArgNames({"threads", "bytes"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_NormalisingRoundTrip(benchmark::State& state) {
+  Threads threads(int(state.range(0)));
+  const int bps = int(state.range(1));
+  std::vector<unsigned char> rows = image(bps);
+  std::unique_ptr<GIMG<short>> own[3];
+  for (auto& p : own) p = std::make_unique<GIMG<short>>(kWidth + 2 * kMargin, kHeight + 2 * kMargin);
+  GIMG<short>* const planes[3] = {own[0].get(), own[1].get(), own[2].get()};
+  zv::NoiseNormalizerTables tables;
+  const NoiseNormalizer* const ns[3] = {&tables.normalizer(), &tables.normalizer(), &tables.normalizer()};
+  const int rowBytes = 3 * bps * kWidth;
+  const auto roundTrip = [&] {
+    setup(tables.normalizer(), 0.004f, 0.02f, 0.012f, 0.95f);
+    if (bps == 2) {
+      auto* p = reinterpret_cast<unsigned short*>(rows.data());
+      zvRGBToYUV(p, rowBytes, kWidth, kHeight, planes, ns);
+      zvYUVToRGB(planes, p, rowBytes, kWidth, kHeight, ns);
+    } else {
+      zvRGBToYUV(rows.data(), rowBytes, kWidth, kHeight, planes, ns);
+      zvYUVToRGB(planes, rows.data(), rowBytes, kWidth, kHeight, ns);
+    }
+  };
+  roundTrip();  // the planes' pages are touched once before timing
+  for (auto _ : state) {
+    roundTrip();
+    benchmark::DoNotOptimize(rows.data());
+  }
+  setRate(state);
+}
+BENCHMARK(BM_NormalisingRoundTrip)
+    ->ArgsProduct({{1, 4}, {1, 2}})
+    ->ArgNames({"threads", "bytes"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

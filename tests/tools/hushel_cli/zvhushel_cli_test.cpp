@@ -1,0 +1,149 @@
+// zvhushel_cli run end to end: the estimate of a photograph on one line (more noise, a
+// larger luma level), noise added at either depth in PNG and TIFF, reproducibly; bad
+// input gives an error and no file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/param_names.h"
+#include "tools/host/host_image.h"
+
+namespace {
+
+class HushelCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("zvhushel_cli_test_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Exit status; *out receives the program's standard output.
+  static int run(const std::string& arguments, std::string* out = nullptr) {
+    const std::string cmd = std::string(ZVHUSHEL_CLI) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return -1;
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    const int status = pclose(pipe);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string photo(const char* name) { return std::string(ZV_TEST_DATA_DIR) + "/" + name; }
+
+  static std::vector<double> numbers(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<double> v;
+    double x;
+    while (in >> x) v.push_back(x);
+    return v;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(HushelCli, EstimatePrintsSixNumbersThatFollowTheNoise) {
+  std::string clean, noisy;
+  ASSERT_EQ(run("--add-noise 20 --seed 3 " + photo("astronaut.png") + " " + path("noisy.png")), 0);
+  ASSERT_EQ(run("--estimate " + photo("astronaut.png"), &clean), 0);
+  ASSERT_EQ(run("--estimate " + path("noisy.png"), &noisy), 0);
+  EXPECT_EQ(std::count(clean.begin(), clean.end(), '\n'), 1);
+  const std::vector<double> a = numbers(clean), b = numbers(noisy);
+  ASSERT_EQ(a.size(), 6u) << clean;
+  ASSERT_EQ(b.size(), 6u) << noisy;
+  EXPECT_GT(b[0], a[0]);
+  EXPECT_FLOAT_EQ(float(a[5]), 0.3f);
+}
+
+struct NoiseCase {
+  const char* name;
+  const char* input;
+  const char* output;
+  int bytesPerChannel;
+};
+
+class HushelCliNoise : public HushelCli, public ::testing::WithParamInterface<NoiseCase> {};
+
+TEST_P(HushelCliNoise, KeepsSizeAndDepthAndIsReproducible) {
+  const NoiseCase& c = GetParam();
+  const std::string first = path(std::string("a_") + c.output), second = path(std::string("b_") + c.output),
+                    other = path(std::string("c_") + c.output);
+  ASSERT_EQ(run("--add-noise 10 --seed 9 " + photo(c.input) + " " + first), 0);
+  ASSERT_EQ(run("--seed 9 --add-noise 10 " + photo(c.input) + " " + second), 0);
+  ASSERT_EQ(run("--add-noise 10 --seed 10 " + photo(c.input) + " " + other), 0);
+  zvhost::HostImage src, a, b, d;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(photo(c.input), &src, &error)) << error;
+  ASSERT_TRUE(zvhost::readImage(first, &a, &error)) << error;
+  ASSERT_TRUE(zvhost::readImage(second, &b, &error)) << error;
+  ASSERT_TRUE(zvhost::readImage(other, &d, &error)) << error;
+  EXPECT_EQ(a.width, src.width);
+  EXPECT_EQ(a.height, src.height);
+  EXPECT_EQ(a.bytesPerChannel, c.bytesPerChannel);
+  EXPECT_EQ(a.pixels, b.pixels);
+  EXPECT_NE(a.pixels, d.pixels);
+  EXPECT_NE(a.pixels, src.pixels);
+  // Sigma 10 of 255: the samples move by about 10 / 255 of full scale.
+  const double scale = c.bytesPerChannel == 2 ? 32768.0 / 255.0 : 1.0;
+  double sum2 = 0;
+  long n = 0;
+  for (int y = 0; y < src.height; ++y)
+    for (int x = 0; x < src.width; ++x)
+      for (int k = 0; k < 3; ++k) {
+        const double v = src.sample(x, y, k) / scale;
+        if (v < 40 || v > 215) continue;  // away from the clipping
+        const double diff = (double(a.sample(x, y, k)) - src.sample(x, y, k)) / scale;
+        sum2 += diff * diff;
+        ++n;
+      }
+  EXPECT_NEAR(std::sqrt(sum2 / double(n)), 10.0, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HushelCliNoise,
+                         ::testing::Values(NoiseCase{"png8", "chelsea.png", "out.png", 1},
+                                           NoiseCase{"png16ToTiff", "chelsea-16.png", "out.tif", 2}),
+                         zvtest::ParamName());
+
+TEST_F(HushelCli, SigmaZeroLeavesThePicture) {
+  ASSERT_EQ(run("--add-noise 0 " + photo("chelsea.png") + " " + path("same.png")), 0);
+  zvhost::HostImage src, out;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(photo("chelsea.png"), &src, &error));
+  ASSERT_TRUE(zvhost::readImage(path("same.png"), &out, &error));
+  EXPECT_EQ(src.pixels, out.pixels);
+}
+
+TEST_F(HushelCli, BadInputGivesAnErrorAndNoFile) {
+  EXPECT_EQ(run("--add-noise 5 " + path("missing.png") + " " + path("out.png")), 1);
+  EXPECT_FALSE(std::filesystem::exists(path("out.png")));
+  EXPECT_EQ(run("--estimate " + path("missing.png")), 1);
+  EXPECT_EQ(run("--add-noise -5 " + photo("chelsea.png") + " " + path("out.png")), 2);
+  EXPECT_FALSE(std::filesystem::exists(path("out.png")));
+  EXPECT_EQ(run(""), 2);
+  std::string help;
+  EXPECT_EQ(run("--help", &help), 0);
+  EXPECT_NE(help.find("--estimate IN"), std::string::npos);
+}
+
+TEST_F(HushelCli, TooSmallToEstimate) {
+  zvhost::HostImage small;
+  small.allocate(100, 200, 1);
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(path("small.png"), small, &error)) << error;
+  std::string out;
+  EXPECT_EQ(run("--estimate " + path("small.png"), &out), 1);
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
