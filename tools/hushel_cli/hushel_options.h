@@ -13,7 +13,7 @@ struct CliOptions {
   CliMode mode = CliMode::None;
   std::string input, output;
   double sigma = 0;         // added noise, on the 8-bit scale (SIGMA / 255 of full scale)
-  std::uint32_t seed = 0;
+  std::uint32_t seed = 0;   // 0..2^31 - 1
   int threads = 0;          // 0: the OpenMP default
   bool help = false;
 };

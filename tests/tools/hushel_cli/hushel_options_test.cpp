@@ -31,23 +31,24 @@ TEST_P(HushelOptionsParse, AcceptsOrExplains) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HushelOptionsParse,
     ::testing::Values(ParseCase{"estimate", {"--estimate", "in.png"}, true, ""},
-                      ParseCase{"estimateFileFirst", {"in.png", "--estimate"}, true, ""},
+                      ParseCase{"estimateWithoutFile", {"in.png", "--estimate"}, false, "needs a value"},
                       ParseCase{"addNoise", {"--add-noise", "10", "--seed", "7", "a.png", "b.tif"}, true, ""},
                       ParseCase{"addNoiseNoSeed", {"--add-noise", "2.5", "a.png", "b.png"}, true, ""},
                       ParseCase{"threads", {"--threads", "4", "--estimate", "a.png"}, true, ""},
                       ParseCase{"noMode", {"a.png"}, false, "choose one"},
-                      ParseCase{"twoModes", {"--estimate", "--add-noise", "1", "a.png", "b.png"}, false, "choose one"},
-                      ParseCase{"estimateTwoFiles", {"--estimate", "a.png", "b.png"}, false, "one input"},
+                      ParseCase{"twoModes", {"--estimate", "a.png", "--add-noise", "1", "b.png", "c.png"}, false, "choose one"},
+                      ParseCase{"estimateTwice", {"--estimate", "a.png", "--estimate", "b.png"}, false, "choose one"},
                       ParseCase{"addNoiseOneFile", {"--add-noise", "3", "a.png"}, false, "an input and an output"},
                       ParseCase{"negativeSigma", {"--add-noise", "-1", "a.png", "b.png"}, false, "bad value"},
                       ParseCase{"hugeSigma", {"--add-noise", "1e9", "a.png", "b.png"}, false, "bad value"},
                       ParseCase{"nanSigma", {"--add-noise", "nan", "a.png", "b.png"}, false, "bad value"},
                       ParseCase{"sigmaWithText", {"--add-noise", "5x", "a.png", "b.png"}, false, "bad value"},
                       ParseCase{"negativeSeed", {"--add-noise", "5", "--seed", "-1", "a", "b"}, false, "bad value"},
-                      ParseCase{"seedTooLarge", {"--add-noise", "5", "--seed", "4294967296", "a", "b"}, false,
+                      ParseCase{"seedTooLarge", {"--add-noise", "5", "--seed", "2147483648", "a", "b"}, false,
                                 "bad value"},
                       ParseCase{"zeroThreads", {"--threads", "0", "--estimate", "a.png"}, false, "bad value"},
                       ParseCase{"unknownOption", {"--estimat", "a.png"}, false, "unknown option"},
+                      ParseCase{"estimateAndFile", {"--estimate", "a.png", "b.png"}, false, "one input"},
                       ParseCase{"unknownWithValue", {"--sigma", "3", "a.png"}, false, "unknown option"},
                       ParseCase{"missingValue", {"a.png", "b.png", "--add-noise"}, false, "needs a value"}),
     zvtest::ParamName());
@@ -55,12 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HushelOptions, ValuesAreKept) {
   CliOptions options;
   std::string error;
-  ASSERT_TRUE(zvhushel::parseOptions({"--add-noise", "12.5", "--seed", "4294967295", "--threads", "3", "in.tif",
+  ASSERT_TRUE(zvhushel::parseOptions({"--add-noise", "12.5", "--seed", "2147483647", "--threads", "3", "in.tif",
                                       "out.png"},
                                      &options, &error));
   EXPECT_EQ(options.mode, CliMode::AddNoise);
   EXPECT_EQ(options.sigma, 12.5);
-  EXPECT_EQ(options.seed, 4294967295u);
+  EXPECT_EQ(options.seed, 2147483647u);
   EXPECT_EQ(options.threads, 3);
   EXPECT_EQ(options.input, "in.tif");
   EXPECT_EQ(options.output, "out.png");
