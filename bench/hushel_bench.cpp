@@ -3,7 +3,6 @@
 // normalising round trip (table set-up, host rows into YUV planes with 32-pixel margins
 // and back) as the noise-reduction export runs it around its filters. Megapixels per second.
 #include <benchmark/benchmark.h>
-#include <omp.h>
 
 #include <cmath>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "rqdll/src/hushel4_if.h"
+#include "tests/support/thread_count.h"
 #include "zvutils/noise_normalize.h"
 
 namespace {
@@ -40,26 +40,18 @@ const std::vector<unsigned char>& image(int bytesPerSample) {
   return bytesPerSample == 2 ? sixteen : eight;
 }
 
-class Threads {
-public:
-  explicit Threads(int n) : previous_(omp_get_max_threads()) { omp_set_num_threads(n); }
-  ~Threads() { omp_set_num_threads(previous_); }
-
-private:
-  int previous_;
-};
-
 void setRate(benchmark::State& state) {
   state.counters["MP/s"] = benchmark::Counter(double(kWidth) * kHeight * 1e-6 * double(state.iterations()),
                                               benchmark::Counter::kIsRate);
 }
 
 void BM_NoiseEstimate(benchmark::State& state) {
-  Threads threads(int(state.range(0)));
+  const zvtest::ThreadCount threads(int(state.range(0)));
   const int bps = int(state.range(1));
   std::vector<unsigned char> rows = image(bps);
   PSImage img{bps == 2 ? PS_RGB16 : PS_RGB8, 0, rows.data(), 3 * bps * kWidth, kWidth, kHeight, 0};
   Hu4NoiseEstimate out{};
+  zvHu4NoiseEst(&img, &out);  // first touch of the library's pages and the thread team, untimed
   for (auto _ : state) {
     if (zvHu4NoiseEst(&img, &out) != 1) state.SkipWithError("the estimate failed");
     benchmark::DoNotOptimize(out);
@@ -73,7 +65,7 @@ BENCHMARK(BM_NoiseEstimate)
     ->UseRealTime();
 
 void BM_NormalisingRoundTrip(benchmark::State& state) {
-  Threads threads(int(state.range(0)));
+  const zvtest::ThreadCount threads(int(state.range(0)));
   const int bps = int(state.range(1));
   std::vector<unsigned char> rows = image(bps);
   std::unique_ptr<GIMG<short>> own[3];
