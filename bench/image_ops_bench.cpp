@@ -1,13 +1,15 @@
-// Throughput of the further image operations of the engine base on large planes, and of
-// the host conversions on a 24-megapixel image (bytes per second of host pixels): the
-// planar block reader and writer (16-bit), the plain YUV and the planar conversions into
-// padded 16-bit planes (8- and 16-bit).
+// Throughput of the further image operations of the engine base on large planes, of the
+// host conversions on a 24-megapixel image (bytes per second of host pixels): the planar
+// block reader and writer (16-bit), the plain YUV and the planar conversions into padded
+// 16-bit planes (8- and 16-bit), and of the multi-plane tiler's tile reads and saves
+// (pixels per second).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "zvutils/block_proc_pmpnt.h"
 #include "zvutils/drawing.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/img_filters.h"
@@ -232,6 +234,43 @@ void BM_RgbP3ToPs(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::int64_t(hostRowBytes(sixteen)) * kHostH);
 }
 BENCHMARK(BM_RgbP3ToPs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// ---- multi-plane tiler: three 24-megapixel 16-bit planes read tile by tile and saved back
+// unchanged (the deblur pass's tiles: 240, overlap 32, border 12), at 1 and 4 threads. Every
+// save holds the base lock, so the gain from threads shows what the lock costs.
+
+struct PlaneSet16 {
+  GIMG<short> in[3] = {{kHostW, kHostH}, {kHostW, kHostH}, {kHostW, kHostH}};
+  GIMG<short> out[3] = {{kHostW, kHostH}, {kHostW, kHostH}, {kHostW, kHostH}};
+  GIMG<short>* inputs[3] = {&in[0], &in[1], &in[2]};
+  GIMG<short>* outputs[3] = {&out[0], &out[1], &out[2]};
+  PlaneSet16() {
+    for (int k = 0; k < 3; ++k)
+      for (int y = 0; y < kHostH; ++y)
+        for (int x = 0; x < kHostW; ++x) in[k].row(y)[x] = short((x * 7 + y * 13 + k * 5) % 32000);
+  }
+};
+
+void BM_BlockProcPmPnTIdentity(benchmark::State& state) {
+  static PlaneSet16 planes;
+  const int threads = int(state.range(0));
+  for (auto _ : state) {
+    BlockProcPmPnT tiler;
+    tiler.init(3, planes.inputs, 3, planes.outputs, 240, 240, 32, 12);
+#pragma omp parallel num_threads(threads)
+    {
+      GIMG<float> block(tiler.tileW, tiler.tileH);
+      int x, y;
+      while (tiler.getABlockLoc(&x, &y))
+        for (int k = 0; k < 3; ++k) {
+          tiler.getBlock(x, y, k, block);
+          tiler.saveOutBlock(x, y, k, block);
+        }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t(kHostW) * kHostH);
+}
+BENCHMARK(BM_BlockProcPmPnTIdentity)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -226,3 +226,10 @@ int p3YCCToRGB(GIMG<float>* const planes[3], bool noOffset);
 // square; the frame of the mask radius is left unfiltered. Returns 1; throws 102 when a
 // temporary cannot be had. With high == low the planes are left unchanged.
 int medianFilter(GIMG<float>* const planes[], int count, float high, float low, const int* sizes);
+
+// Five-point cross median (centre and its four direct neighbours, all read before any is
+// written) of a 16-bit plane in place, for the chroma planes of the noise reduction. Mode
+// 1 leaves a one-pixel frame untouched, mode 2 and above a two-pixel frame (the mask stays
+// the 3x3 cross); mode 0 or below, a missing plane or a plane without interior changes
+// nothing. Returns 1; throws 102 when the work plane cannot be had.
+int chromaMedian16s(GIMG<short>* plane, int mode);

@@ -2,10 +2,12 @@
 // to about +-32717, filtered with a cross or square median, and mapped back. The frame
 // that the mask cannot reach is copied unfiltered. Planes run in parallel; an allocation
 // failure of a thread's temporaries is carried out of the loop as error 102.
+// Also the five-point cross median of a 16-bit chroma plane in place.
 #include <cmath>
 
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_convert.h"
+#include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_median.h"
 #include "zvutils/img.h"
 #include "zvutils/parallel.h"
@@ -54,5 +56,20 @@ int medianFilter(GIMG<float>* const planes[], int count, float high, float low, 
   zv::parallelFor(0, count, [&](int i) {
     if (sizes[i] > 0 && planes[i]) medianPlane(*planes[i], sizes[i], mid, k);
   });
+  return 1;
+}
+
+int chromaMedian16s(GIMG<short>* plane, int mode) {
+  if (!plane || mode < 1) return 1;
+  const int frame = mode == 1 ? 1 : 2;
+  const int w = plane->roiWidth, h = plane->roiHeight;
+  if (w <= 2 * frame || h <= 2 * frame) return 1;
+  GIMG<short> filtered(w, h);
+  const IppiSize inner{w - 2 * frame, h - 2 * frame};
+  short* interior = plane->row(frame) + frame;
+  short* out = filtered.row(frame) + frame;
+  filtered.status =
+      ippiFilterMedianCross_16s_C1R(interior, plane->step, out, filtered.step, inner, ippMskSize3x3);
+  plane->status = ippiCopy_16s_C1R(out, filtered.step, interior, plane->step, inner);
   return 1;
 }

@@ -1,8 +1,19 @@
 // Progress state and kick (see progress.h).
 #include "zvutils/progress.h"
 
+#include <algorithm>
+
+#include "zvutils/base_lock.h"
+
 namespace {
 ProgressState g_progress{0, 0, 0, nullptr, nullptr};
+}
+
+int progressAdvance(ProgressInfo* p, int step) {
+  if (!p) return 1;
+  p->current = int(std::min<std::int64_t>(p->total, std::int64_t(p->current) + step));
+  if (p->callback && p->user) return p->callback(p->current, p->total, p->user);
+  return 1;
 }
 
 int progressReset() {
@@ -25,14 +36,10 @@ int progressSet(int total, int step) {
 int progressKick() {
   // No callback or no user pointer: nothing to report, nothing to lock.
   if (!g_progress.callback || !g_progress.user) return 1;
-  int r;
-#pragma omp critical
-  {
-    g_progress.current += g_progress.step;
-    if (g_progress.current >= g_progress.total) g_progress.current = g_progress.total / 2;
-    r = g_progress.callback(g_progress.current, g_progress.total, g_progress.user);
-  }
-  return r;
+  std::lock_guard<std::mutex> lock(zv::baseLock());
+  g_progress.current += g_progress.step;
+  if (g_progress.current >= g_progress.total) g_progress.current = g_progress.total / 2;
+  return g_progress.callback(g_progress.current, g_progress.total, g_progress.user);
 }
 
 ProgressState progressState() { return g_progress; }

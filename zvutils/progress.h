@@ -1,8 +1,8 @@
 // Process-wide progress state that long computations advance from any thread and that
 // forwards to the caller's ProgressFn. progressKick serialises the update and the call
-// in one critical section; positions climb by `step` and fall back to total / 2 when they
-// would reach total. progressInit / progressSet / progressReset take no lock: call them
-// while nothing kicks.
+// under the base lock (zvutils/base_lock.h: the callback must not kick again); positions
+// climb by `step` and fall back to total / 2 when they would reach total. progressInit,
+// progressSet and progressReset take no lock: call them while nothing kicks.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,12 @@ static_assert(sizeof(ProgressInfo) == 32);
 static_assert(offsetof(ProgressInfo, stageEnd) == 0 && offsetof(ProgressInfo, total) == 4 &&
               offsetof(ProgressInfo, callback) == 8 && offsetof(ProgressInfo, user) == 16 &&
               offsetof(ProgressInfo, current) == 24);
+
+// Advances a second-revision progress record by `step`: current = min(total, current + step),
+// then the callback with (current, total, user) when both are set. Returns the callback's
+// answer (0 = cancel), or 1 without a callback or for a null record. Called on the export's
+// thread, outside any lock.
+int progressAdvance(ProgressInfo* p, int step);
 
 int progressReset();                                              // 1
 int progressInit(ProgressFn callback, void* user, int total, int step);  // 1

@@ -1,5 +1,6 @@
-// Test photographs as float planes: the luma of a checked crop of a test photograph,
-// Gaussian noise of a fixed seed, a plain Gaussian blur, and PSNR for a given peak. Test programs that use it
+// Test photographs as planes: the luma of a checked crop of a test photograph (float), its
+// red, green and blue as signed 16-bit planes (8-bit samples x 128, the engines' plane
+// scale), Gaussian noise of a fixed seed, a plain Gaussian blur, and PSNR for a given peak. Test programs that use it
 // define ZV_TEST_DATA_DIR and link libpng.
 #pragma once
 
@@ -27,6 +28,26 @@ inline std::unique_ptr<GIMG<float>> photoLuma(const std::string& name, int x0, i
     const unsigned char* p = photo.row(y0 + y) + 3 * (x0 + x);
     return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) * (scale / 255.0f);
   });
+}
+
+// Red, green and blue of the w x h crop at (x0, y0) of tests/data/<name> as 16-bit planes
+// of samples x 128. Throws when the photograph is missing or the crop leaves it.
+struct PhotoPlanes16 {
+  std::unique_ptr<GIMG<short>> rgb[3];
+  GIMG<short>* planes[3] = {};
+};
+inline PhotoPlanes16 photoPlanes16(const std::string& name, int x0, int y0, int w, int h) {
+  const RgbImage photo = loadPngRgb(std::string(ZV_TEST_DATA_DIR) + "/" + name);
+  if (photo.width == 0) throw std::runtime_error("cannot read test photograph " + name);
+  const RgbImage crop = cropRgb(photo, x0, y0, w, h);
+  PhotoPlanes16 out;
+  for (int k = 0; k < 3; ++k) {
+    out.rgb[k] = std::make_unique<GIMG<short>>(w, h);
+    out.planes[k] = out.rgb[k].get();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) out.rgb[k]->row(y)[x] = short(crop.row(y)[3 * x + k] * 128);
+  }
+  return out;
 }
 
 // Adds N(0, sigma^2) noise to the plane's region.

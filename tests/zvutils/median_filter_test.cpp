@@ -1,5 +1,6 @@
 // medianFilter: each size code against a reference median of the same 16-bit mapping,
 // the unfiltered frame, constant planes, an empty range and allocation failure.
+// chromaMedian16s: the five-point cross median inside a frame of 1 or 2 pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "zvutils/img.h"
 
 namespace {
@@ -155,6 +157,105 @@ TEST(MedianFilterAllocation, FailureInsideTheLoopIsThrownAfterIt) {
   }
   EXPECT_EQ(code, ERR_IMAGE_ALLOC);
   for (float v : mem) ASSERT_EQ(v, 0.25f);
+}
+
+// ---- chromaMedian16s ----
+
+std::unique_ptr<GIMG<short>> randomPlane16(int w, int h, unsigned seed) {
+  auto p = std::make_unique<GIMG<short>>(w, h);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> u(-20000, 20000);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p->row(y)[x] = short(u(rng));
+  return p;
+}
+
+std::vector<short> samples(const GIMG<short>& p) {
+  std::vector<short> v;
+  for (int y = 0; y < p.height; ++y) v.insert(v.end(), p.row(y), p.row(y) + p.width);
+  return v;
+}
+
+// Reference: every pixel at least `frame` from each edge becomes the median of itself and
+// its four direct neighbours, read from the unfiltered plane.
+std::vector<short> referenceCross5(const GIMG<short>& p, int frame) {
+  std::vector<short> out = samples(p);
+  for (int y = frame; y < p.height - frame; ++y)
+    for (int x = frame; x < p.width - frame; ++x) {
+      short v[5] = {p.row(y)[x], p.row(y)[x - 1], p.row(y)[x + 1], p.row(y - 1)[x], p.row(y + 1)[x]};
+      std::nth_element(v, v + 2, v + 5);
+      out[y * p.width + x] = v[2];
+    }
+  return out;
+}
+
+struct ChromaCase {
+  const char* name;
+  int mode, frame;  // frame -1: untouched
+};
+
+class ChromaMedian16s : public ::testing::TestWithParam<ChromaCase> {};
+
+TEST_P(ChromaMedian16s, MatchesTheCrossMedianInsideTheFrame) {
+  const ChromaCase& c = GetParam();
+  auto plane = randomPlane16(31, 19, 7);
+  const std::vector<short> expected = c.frame < 0 ? samples(*plane) : referenceCross5(*plane, c.frame);
+  EXPECT_EQ(chromaMedian16s(plane.get(), c.mode), 1);
+  EXPECT_EQ(samples(*plane), expected);
+  EXPECT_EQ(plane->data, plane->buffer);  // ROI whole again
+  EXPECT_EQ(plane->roiWidth, 31);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChromaMedian16s,
+                         ::testing::Values(ChromaCase{"off", 0, -1}, ChromaCase{"negative", -3, -1},
+                                           ChromaCase{"frame1", 1, 1}, ChromaCase{"frame2", 2, 2},
+                                           ChromaCase{"mode3", 3, 2}, ChromaCase{"mode7", 7, 2}),
+                         zvtest::ParamName());
+
+// Centre 0 with neighbours 10, 20 (row) and 30, 40 (column); the nine-point cross adds 50,
+// 60, 70, 80 and would give 40. Only the centre changes, to the five-point median 20.
+TEST(ChromaMedian16sSmall, OnlyTheCentreChangesToTheFivePointMedian) {
+  for (int mode : {1, 2}) {
+    const int n = mode == 1 ? 3 : 5, c = n / 2;
+    GIMG<short> p(n, n);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) p.row(y)[x] = short(1000 + 10 * y + x);
+    p.row(c)[c] = 0;
+    p.row(c)[c - 1] = 10;
+    p.row(c)[c + 1] = 20;
+    p.row(c - 1)[c] = 30;
+    p.row(c + 1)[c] = 40;
+    if (n == 5) {
+      p.row(c)[0] = 50;
+      p.row(c)[4] = 60;
+      p.row(0)[c] = 70;
+      p.row(4)[c] = 80;
+    }
+    std::vector<short> expected = samples(p);
+    expected[c * n + c] = 20;
+    EXPECT_EQ(chromaMedian16s(&p, mode), 1);
+    EXPECT_EQ(samples(p), expected) << "mode " << mode;
+  }
+}
+
+TEST(ChromaMedian16sOutlier, GoesInsideTheFrameAndStaysOnTheOuterRow) {
+  GIMG<short> p(12, 9);
+  for (int y = 0; y < 9; ++y) std::fill_n(p.row(y), 12, short(500));
+  p.row(1)[1] = 30000;   // one pixel from the edges: filtered with mode 1
+  p.row(0)[6] = -30000;  // outer row
+  p.row(5)[11] = 30000;  // outer column
+  chromaMedian16s(&p, 1);
+  EXPECT_EQ(p.row(1)[1], 500);
+  EXPECT_EQ(p.row(0)[6], -30000);
+  EXPECT_EQ(p.row(5)[11], 30000);
+}
+
+TEST(ChromaMedian16sOutlier, PlaneWithoutInteriorOrMissingIsLeftAlone) {
+  auto p = randomPlane16(4, 9, 3);
+  const std::vector<short> before = samples(*p);
+  EXPECT_EQ(chromaMedian16s(p.get(), 2), 1);
+  EXPECT_EQ(samples(*p), before);
+  EXPECT_EQ(chromaMedian16s(nullptr, 1), 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Progress state: the kick sequence with its fall-back to half, suppressed kicks,
-// cancellation, progressSet, and serialised callbacks under concurrent kicks.
+// cancellation, progressSet, and serialised callbacks under concurrent kicks (they share the
+// base lock with the tiler's saves). progressAdvance on a second-revision record.
 #include "zvutils/progress.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "tests/support/base_revision_scope.h"
 #include "tests/support/param_names.h"
+#include "zvutils/base_lock.h"
 #include "zvutils/parallel.h"
 
 namespace {
@@ -121,5 +123,49 @@ TEST(ProgressKickThreads, CallbackIsNeverEnteredTwiceAtOnce) {
   EXPECT_EQ(progressState().current, 4000);
   progressReset();
 }
+
+// The callback runs under the base lock, which the tiler's hand-out and saves also take.
+int lockHeld(int, int, void*) {
+  if (!zv::baseLock().try_lock()) return 1;
+  zv::baseLock().unlock();
+  return 2;
+}
+
+TEST(ProgressKickThreads, CallbackRunsUnderTheBaseLock) {
+  int token = 0;
+  progressInit(lockHeld, &token, 100, 10);
+  EXPECT_EQ(progressKick(), 1);
+  progressReset();
+}
+
+struct AdvanceCase {
+  const char* name;
+  int current, total, step;
+  bool withCallback, withUser;
+  int expectedCurrent, expectedResult, calls;
+};
+
+class ProgressAdvance : public ::testing::TestWithParam<AdvanceCase> {};
+
+TEST_P(ProgressAdvance, AddsCapsAndCalls) {
+  const AdvanceCase& c = GetParam();
+  Recorder r;
+  r.answer = 7;
+  ProgressInfo p{0, c.total, c.withCallback ? record : nullptr, c.withUser ? &r : nullptr, c.current};
+  EXPECT_EQ(progressAdvance(&p, c.step), c.expectedResult);
+  EXPECT_EQ(p.current, c.expectedCurrent);
+  EXPECT_EQ(int(r.done.size()), c.calls);
+  if (c.calls) EXPECT_EQ(r.done[0], c.expectedCurrent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressAdvance,
+                         ::testing::Values(AdvanceCase{"adds", 100, 1000, 50, true, true, 150, 7, 1},
+                                           AdvanceCase{"capsAtTotal", 990, 1000, 50, true, true, 1000, 7, 1},
+                                           AdvanceCase{"hugeStep", 5, 100000, 2147483647, true, true, 100000, 7, 1},
+                                           AdvanceCase{"noCallback", 0, 1000, 10, false, true, 10, 1, 0},
+                                           AdvanceCase{"noUser", 0, 1000, 10, true, false, 10, 1, 0}),
+                         zvtest::ParamName());
+
+TEST(ProgressAdvanceNull, NullRecordAnswersOne) { EXPECT_EQ(progressAdvance(nullptr, 5), 1); }
 
 }  // namespace
