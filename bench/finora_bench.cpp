@@ -2,7 +2,8 @@
 // 16-bit host image into three planes, one plane into another, six planes into a 16-bit
 // host image; tiles passed back unchanged) in megabytes of samples read per second; the
 // weighted-least-squares smoothing of one 384 x 384 tile (30 iterations); the guided 2x
-// upsampler onto a 12-megapixel plane.
+// upsampler onto a 12-megapixel plane; zvFinoraCreate on a 12-megapixel 8-bit image at 1
+// and 8 threads (megapixels per second and the speed-up over one thread).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "bench/bench_photo.h"
+#include "rqdll/src/finora_exports.h"
 #include "zvenhlib/detail/scale_pyramid.h"
 #include "zvenhlib/detail/wls_solver.h"
 #include "zvutils/plane_tiling.h"
@@ -118,6 +120,33 @@ void BM_GuidedUpsample2x(benchmark::State& state) {
                                               benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GuidedUpsample2x)->ArgNames({"threads"})->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FinoraCreate(benchmark::State& state) {
+  constexpr int kW = 4000, kH = 3000;
+  static const std::vector<std::uint8_t> photo = zvbench::mirroredPhoto<std::uint8_t>(kW, kH);
+  static double oneThread = 0.0;
+  const int threads = int(state.range(0));
+  omp_set_num_threads(threads);
+  const PSImage image{PS_RGB8, 0, const_cast<std::uint8_t*>(photo.data()), kW * 3, kW, kH, 0};
+  const float lambda[3] = {0.1f, 0.6f, 3.2f}, alpha[3] = {1.2f, 1.2f, 1.2f}, overlap[3] = {0.1f, 0.17f, 0.3f};
+  double seconds = 0.0;
+  for (auto _ : state) {
+    int status = 0;
+    const double t0 = omp_get_wtime();
+    FinoraEngine* engine = zvFinoraCreate(nullptr, &image, 0, lambda, alpha, 384, overlap, &status);
+    seconds += omp_get_wtime() - t0;
+    if (!engine || status != 1) {
+      state.SkipWithError(("zvFinoraCreate status " + std::to_string(status)).c_str());
+      break;
+    }
+    zvFinoraFree(engine);
+  }
+  const double perRun = seconds / double(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["MP/s"] = double(kW) * kH / 1e6 / perRun;
+  if (threads == 1) oneThread = perRun;
+  if (oneThread > 0.0) state.counters["speedup"] = oneThread / perRun;
+}
+BENCHMARK(BM_FinoraCreate)->ArgNames({"threads"})->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -61,8 +61,10 @@ int FinoraEngine::decompose(const EngineCallbacks& callbacks, const PSImage& ima
     plane.replicateBorder(kBorder, kBorder, kBorder, kBorder);
   }
 
-  smoothScales(s);
+  const bool smoothed = smoothScales(s);
   if (cancelled) return 0;
+  // A pass that could not be set up left its level unsmoothed.
+  if (!smoothed) return -2;
 
   // Detail layers: Y - S1, S1 - S2, S2 - S3 over the bordered planes, saturating.
   const IppiSize whole{borderedWidth(), borderedHeight()};

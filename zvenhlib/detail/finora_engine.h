@@ -105,8 +105,9 @@ struct FinoraEngine {
   bool report(int done) const;
 
   // The work of zvFinoraCreate after the planes exist: 1 done, 0 cancelled, -1 the colour
-  // split produced no tile (also for pixel types other than 1 and 3), -2 its tiling could
-  // not be set up. Integer exceptions propagate.
+  // split produced no tile (also for pixel types other than 1 and 3), -2 its tiling (or
+  // a smoothing pass's) could not be set up. Integer exceptions propagate, also those
+  // thrown inside the parallel scale sections (100, 102, 104, 120).
   int decompose(const EngineCallbacks& callbacks, const PSImage& image, const FinoraScaleSettings& s);
   // The work of zvFinoraProc: renders the rectangle (clipped to the image) into the
   // destination rows. 1 done, -1 no tile, -2 the tiling could not be set up.
@@ -115,8 +116,10 @@ struct FinoraEngine {
 private:
   // Colour split of the source into planes 0 (Y), 4 (C1) and 5 (C2); same results as decompose.
   int splitColours(const PSImage& image, int blockSize);
-  // Smooths the luminance at the three scales into planes 1, 2, 3.
-  void smoothScales(const FinoraScaleSettings& s);
+  // Smooths the luminance at the three scales into planes 1, 2, 3 (three OpenMP sections);
+  // false when a smoothing pass could not be set up. Exceptions of the sections are
+  // carried out of the parallel region and rethrown.
+  bool smoothScales(const FinoraScaleSettings& s);
 };
 
 static_assert(std::is_standard_layout_v<FinoraEngine>);

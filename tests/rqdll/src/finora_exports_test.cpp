@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/mkl/mkl_test_hooks.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
 #include "zvutils/host_buffer.h"
 #include "zvutils/img.h"
+#include "zvutils/tile_walk.h"
 
 namespace {
 
@@ -154,6 +156,31 @@ TEST(FinoraExports, ACallbackReturningZeroGivesStatusMinusTwo) {
   EXPECT_EQ(host.allocations, host.frees);
 }
 
+struct StopAfterSplit {
+  int calls = 0, splitCalls = 0;
+  static int progress(int, int, void* user) {
+    auto* s = static_cast<StopAfterSplit*>(user);
+    return ++s->calls > s->splitCalls ? 0 : 1;
+  }
+};
+
+TEST(FinoraExports, ACancelDuringTheScalesGivesStatusMinusTwo) {
+  const HostPicture p = gradient(PS_RGB8, 700, 500);
+  CountingHost host;
+  StopAfterSplit stop;
+  TileWalk split;
+  split.plan(700, 500, 384, 384, 8.0f / 384);
+  stop.splitCalls = split.tilesX * split.tilesY;
+  EngineCallbacks cb = host.callbacks();
+  cb.progress = &StopAfterSplit::progress;
+  cb.progressUser = &stop;
+  int status = 0;
+  EXPECT_EQ(create(p, &status, &cb), nullptr);
+  EXPECT_EQ(status, -2);
+  EXPECT_EQ(stop.calls, stop.splitCalls + 1) << "the first call from the scales cancels";
+  EXPECT_EQ(host.allocations, host.frees);
+}
+
 // ---- refused arguments ---------------------------------------------------------------------
 
 TEST(FinoraExports, FreeOfNullGivesMinusThree) { EXPECT_EQ(zvFinoraFree(nullptr), -3); }
@@ -246,6 +273,31 @@ INSTANTIATE_TEST_SUITE_P(
                       // the colour split's band buffer, after the planes and tile images: 100 - 1000
                       FailureCase{"splitBand", 6, 1, 0, -900}),
     zvtest::ParamName());
+
+// Failures inside the parallel scale sections reach the export's mapping.
+TEST(FinoraExports, FailuresInsideTheScalesBecomeTheirCodes) {
+  const HostPicture p = gradient(PS_RGB8, 300, 200);
+  {
+    int status = 0;
+    zvMklFailAllocations(1);
+    EXPECT_EQ(create(p, &status), nullptr);
+    zvMklFailAllocations(0);
+    EXPECT_EQ(status, -880) << "solver arrays";
+  }
+  {
+    // Six planes and the colour split's three bands come from the host; the first band
+    // of a smoothing pass falls back to the heap and finds nothing.
+    CountingHost host;
+    host.limit = 9;
+    const EngineCallbacks cb = host.callbacks();
+    HostBuffer::failHeapAllocations(1);
+    int status = 0;
+    EXPECT_EQ(create(p, &status, &cb), nullptr);
+    HostBuffer::failHeapAllocations(0);
+    EXPECT_EQ(status, -900) << "a pass's band buffer";
+    EXPECT_EQ(host.allocations, host.frees);
+  }
+}
 
 TEST(FinoraExports, PlaneSizesBeyondTheBufferLimitGiveMinusNineHundred) {
   std::vector<unsigned char> row(16, 0);
