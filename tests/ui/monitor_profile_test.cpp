@@ -1,4 +1,5 @@
 // Monitor profile lookup from an explicit file: sizes accepted and refused.
+#include "tests/support/param_names.h"
 #include "ui/monitor_profile.h"
 
 #include <QFile>
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileFile,
                                            FileCase{"small", 3144, true},
                                            FileCase{"atLimit", kMaxMonitorProfileBytes, true},
                                            FileCase{"overLimit", kMaxMonitorProfileBytes + 1, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST(MonitorProfile, NoOutputNoProfile) { EXPECT_EQ(getMonitorProfile(nullptr, nullptr), 0); }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include "tests/support/param_names.h"
 #include "ui/monitor_profile.h"
 
 namespace {
@@ -74,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, X11Profile,
                          ::testing::Values(PropertyCase{"none", -1, false}, PropertyCase{"small", 560, false},
                                            PropertyCase{"large", 300000, false},
                                            PropertyCase{"overrideWins", 560, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Parameter history: statuses after sequences of pushes, undos and redos, and the
 // capacity.
+#include "tests/support/param_names.h"
 #include "ui/param_history.h"
 
 #include <cstring>
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SequenceCase{"redoOrderLastUndoneFirst", "pppuur", 3, 2, 1, 1},
                       SequenceCase{"pushEmptiesRedo", "pppuup", 1, 2, 0, 3},
                       SequenceCase{"redoEmptyNothing", "ppr", 1, 2, 0, 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST(HistoryCapacity, FullStackDropsPushesButStillClearsRedo) {
   ParamHistory history(nullptr, kRecord);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "presets_test_env.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferencesLoad,
                          ::testing::Values(LoadCase{QVariant(), QVariant(), 1, false},
                                            LoadCase{0, 1, 0, true}, LoadCase{3, 0, 3, false},
                                            LoadCase{7, 2, -1, false}, LoadCase{-1, QVariant(), -1, false},
-                                           LoadCase{QStringLiteral("abc"), QStringLiteral("1"), 0, true}));
+                                           LoadCase{QStringLiteral("abc"), QStringLiteral("1"), 0, true}),
+                         zvtest::ParamName());
 
 TEST_F(PreferencesTest, ChangedChoicesAreStoredOnOkOnly) {
   store(2, 0);

@@ -11,6 +11,7 @@
 
 #include "platform/win/registry.h"
 #include "presets_test_env.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ TEST_P(PresetRealText, IsThousandfoldInGeneralNotation) {
 INSTANTIATE_TEST_SUITE_P(Cases, PresetRealText,
                          ::testing::Values(RealCase{0.15, "150"}, RealCase{0.02, "20"}, RealCase{25, "25000"},
                                            RealCase{-0.0125, "-12.5"}, RealCase{0, "0"}, RealCase{1.0 / 3, "333.333"},
-                                           RealCase{1e-8, "1e-05"}, RealCase{1234.5678, "1.23457e+06"}));
+                                           RealCase{1e-8, "1e-05"}, RealCase{1234.5678, "1.23457e+06"}),
+                         zvtest::ParamName());
 
 struct IntCase {
   const char* text;
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PresetIntValue,
                          ::testing::Values(IntCase{"1000", 1, 1000}, IntCase{"1999", 1, 1999}, IntCase{"999", 0, 999},
                                            IntCase{"1500", 1, 1500}, IntCase{"-1999", -1, -1999}, IntCase{"", 0, 0},
                                            IntCase{"abc", 0, 0}, IntCase{"1.5", 0, 0},
-                                           IntCase{"99999999999999", 0, 0}));
+                                           IntCase{"99999999999999", 0, 0}), zvtest::ParamName());
 
 TEST(PresetRealValue, ParsesWithPointAndGivesZeroForJunk) {
   EXPECT_DOUBLE_EQ(presetRealValue(u"150"), 0.15);
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PresetElementName,
                          ::testing::Values(NameCase{"Soft Glow", "Soft_Glow"}, NameCase{"Two  spaces", "Two__spaces"},
                                            NameCase{"Café noir", "Café_noir"}, NameCase{"1st try", "_1st_try"},
                                            NameCase{"A&B (x)'s", "A_B__x__s"}, NameCase{"-x.y", "_-x.y"},
-                                           NameCase{"", "_"}, NameCase{"a:b", "a_b"}));
+                                           NameCase{"", "_"}, NameCase{"a:b", "a_b"}), zvtest::ParamName());
 
 struct FormatCase {
   const char* version;
@@ -108,7 +110,7 @@ TEST_P(PresetFormatOf, ReadsTheFirstCharacterOnly) {
 INSTANTIATE_TEST_SUITE_P(Cases, PresetFormatOf,
                          ::testing::Values(FormatCase{"4.0.3", 4}, FormatCase{"10.2", 1}, FormatCase{"3", 3},
                                            FormatCase{"9.9", 9}, FormatCase{"0.1", 0}, FormatCase{"", 0},
-                                           FormatCase{"v4", 0}, FormatCase{" 4", 0}));
+                                           FormatCase{"v4", 0}, FormatCase{" 4", 0}), zvtest::ParamName());
 
 // ---- reading each generation ------------------------------------------------------
 
@@ -249,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"letter_version", doc("v4", "<A MODE=\"1\"/>"), "", 1},
         BrokenCase{"zero_version", doc("0.9", "<A MODE=\"1\"/>"), "", 1},
         BrokenCase{"other_product", doc("4.0.3", "<A NAME=\"A\"><Parameters/></A>", "ZelvoHushel"), "", 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 // ---- writing ----------------------------------------------------------------------
 
@@ -394,7 +396,8 @@ TEST_P(PresetsFolderFor, AppendsPresetsDirectlyAndUsesSlashes) {
 INSTANTIATE_TEST_SUITE_P(Cases, PresetsFolderFor,
                          ::testing::Values(FolderCase{"C:\\Program Files\\Zelvo\\", "C:/Program Files/Zelvo/Presets"},
                                            FolderCase{"/opt/zelvo/", "/opt/zelvo/Presets"},
-                                           FolderCase{"/opt/zelvo", "/opt/zelvoPresets"}, FolderCase{"", "Presets"}));
+                                           FolderCase{"/opt/zelvo", "/opt/zelvoPresets"}, FolderCase{"", "Presets"}),
+                         zvtest::ParamName());
 
 TEST(PresetsFolderFromRegistry, ReadsTheDefaultValueOfTheInstallKey) {
   QTemporaryDir dir;

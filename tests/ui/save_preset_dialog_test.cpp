@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "presets_test_env.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SavePresetName,
                                            TypedCase{"ab-c", "abc"}, TypedCase{" a_b 2", "a_b 2"},
                                            TypedCase{"x&y.z", "xyz"},
                                            TypedCase{"Abcdefghijklmnopqrstuvwxyz1234", "Abcdefghijklmnopqrstuvwxyz1234"},
-                                           TypedCase{"Abcdefghijklmnopqrstuvwxyz12345", "Abcdefghijklmnopqrstuvwxyz1234"}));
+                                           TypedCase{"Abcdefghijklmnopqrstuvwxyz12345", "Abcdefghijklmnopqrstuvwxyz1234"}),
+                         zvtest::ParamName());
 
 TEST(SavePresetDialog, StartsEmptyWithTheFirstCategoryAndFixedSize) {
   ZvSavePresetDialog dialog;
@@ -81,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Architecture and Buildings, People and Animals, Flowers and Plants, Objects and Still "
                                "Life, Black and White"},
                       AlsoCase{"People and Animals", {}, ""},
-                      AlsoCase{"Flowers and Plants", {"Flowers and Plants"}, ""}));
+                      AlsoCase{"Flowers and Plants", {"Flowers and Plants"}, ""}), zvtest::ParamName());
 
 TEST(SavePresetDialog, CancelLeavesEveryResultEmpty) {
   ZvSavePresetDialog dialog;

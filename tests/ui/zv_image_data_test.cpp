@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_env.h"
+#include "tests/support/param_names.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_improc.h"
 
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Rgb16Display,
                          ::testing::Values(Sample16Case{0, 0}, Sample16Case{127, 0}, Sample16Case{128, 1},
                                            Sample16Case{32639, 254}, Sample16Case{32640, 255},
                                            Sample16Case{32767, 255}, Sample16Case{32768, 255},
-                                           Sample16Case{65535, 255}));
+                                           Sample16Case{65535, 255}), zvtest::ParamName());
 
 TEST(Rgb8Display, BgraOrderAndRowStrides) {
   const unsigned char src[2][7] = {{1, 2, 3, 4, 5, 6, 99}, {7, 8, 9, 10, 11, 12, 99}};
@@ -256,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RectCase{"topNegative", 100, 50, PS_RGB8, 0, -3, 99, 49, 1, 400, false, 0, 0},
                       RectCase{"inverted", 100, 50, PS_RGB8, 50, 0, 40, 49, 1, 400, false, 0, 0},
                       RectCase{"outputRowTooShort", 100, 50, PS_RGB8, 0, 0, 99, 49, 1, 299, false, 0, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 // ---- view composition --------------------------------------------------------------
 
@@ -313,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"processedSmallerPartial", 1, QRect(2, 2, 20, 20), QSize(6, 4), true},
                       ViewCase{"clippedAtImageEdge", 1, QRect(35, 25, 20, 20), QSize(20, 20), true},
                       ViewCase{"outsideImage", 1, QRect(50, 50, 5, 5), QSize(5, 5), true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 // ---- view modes and the cached preview ----------------------------------------------
 
@@ -359,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreviewCache,
                                            ModeCase{"panInPreviewNotStale", "ovm", 1, false},
                                            ModeCase{"originalTwiceNothing", "oo", 0, true},
                                            ModeCase{"smallMovementBeforeAnyRunStillRuns", "onv", 1, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST(PreviewModes, SameModeEmitsNothingAndSwitchEmitsOnce) {
   HostImage img(20, 10, PS_RGB8);
@@ -487,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"sixteenBit", 50, 20, PS_RGB16, QRect(3, 2, 7, 9), 2, 3, 4, 32, 2, 1},
                       RunCase{"thinnerThanDecimationRunsAtOne", 60, 40, PS_RGB8, QRect(10, 10, 30, 1), 2, 30, 1, 96, 1, 0},
                       RunCase{"regionClippedToImage", 40, 30, PS_RGB8, QRect(30, 20, 30, 30), 3, 3, 3, 16, 3, 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST(PreviewRunFailures, BusyFlagIsReleasedOnEveryPath) {
   HostImage img(30, 20, PS_RGB8);
@@ -604,6 +605,7 @@ TEST_P(Thumbnails, ScaledByTheFactor) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Thumbnails,
                          ::testing::Values(ThumbCase{400, 300, 8, QSize(49, 37)}, ThumbCase{80, 60, 1, QSize(80, 60)},
-                                           ThumbCase{80, 60, 0, QSize(80, 60)}, ThumbCase{5, 3, 8, QSize(1, 1)}));
+                                           ThumbCase{80, 60, 0, QSize(80, 60)}, ThumbCase{5, 3, 8, QSize(1, 1)}),
+                         zvtest::ParamName());
 
 }  // namespace

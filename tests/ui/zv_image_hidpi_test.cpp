@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "tests/support/param_names.h"
 #include "ui/zv_image.h"
 #include "ui/zv_nav_view.h"
 #include "view_test_app.h"
@@ -20,6 +21,7 @@ struct ScaledCase {
   QPoint offset;
   QRect viewRect;
 };
+void PrintTo(const ScaledCase& c, std::ostream* os) { *os << "image" << c.iw << "x" << c.ih << "_scale" << c.scale; }
 
 class ScaledScreenTest : public ::testing::TestWithParam<ScaledCase> {};
 
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, ScaledScreenTest,
                                            ScaledCase{2000, 1000, 0, 0.345, {0, 87},
                                                       QRect(QPoint(0, 0), QPoint(1997, 997))},
                                            ScaledCase{2000, 1000, 1.0, 1.0, {-655, -240},
-                                                      QRect(QPoint(655, 240), QPoint(1344, 759))}));
+                                                      QRect(QPoint(655, 240), QPoint(1344, 759))}),
+                         zvtest::ParamName());
 
 TEST(ScaledScreen, GesturesThroughTheWindowUseWidgetPixels) {
   const QImage image = solidImage(2000, 1000, Qt::gray);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "ui/zv_image.h"
 #include "ui/zv_image_view.h"
 #include "view_test_app.h"
@@ -33,6 +34,9 @@ struct FitCase {
   QPoint offset;
   QRect viewRect;  // inclusive corners
 };
+void PrintTo(const FitCase& c, std::ostream* os) {
+  *os << "image" << c.iw << "x" << c.ih << "_frame" << c.fw << "x" << c.fh;
+}
 
 class FitTest : public ::testing::TestWithParam<FitCase> {};
 
@@ -56,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Wide image: fills the width, centred vertically (345 of 520 rows).
         FitCase{2000, 1000, 690, 520, 0.345, {0, 87}, QRect(QPoint(0, 0), QPoint(1997, 997))},
         // Tall image: fills the height, 173 columns centred.
-        FitCase{1000, 3000, 690, 520, 520.0 / 3000, {258, 0}, QRect(QPoint(0, 0), QPoint(992, 2994))}));
+        FitCase{1000, 3000, 690, 520, 520.0 / 3000, {258, 0}, QRect(QPoint(0, 0), QPoint(992, 2994))}),
+    zvtest::ParamName());
 
 // --- setScale --------------------------------------------------------------------
 
@@ -68,6 +73,7 @@ struct ScaleCase {
   int emitted;  // viewRectChanged signals of the call
   int dec;      // decimation of the last one
 };
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << "request" << c.request; }
 
 class SetScaleTest : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -97,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 100 %: the image centre (999, 499) stays at the frame centre.
         ScaleCase{1.0, 1.0, {-655, -240}, QRect(QPoint(655, 240), QPoint(1344, 759)), 2, 1},
         ScaleCase{0.5, 0.5, {-155, 10}, QRect(QPoint(310, 0), QPoint(1688, 998)), 2, 2},
-        ScaleCase{10.0, 4.0, {-3655, -1735}, QRect(QPoint(914, 434), QPoint(1086, 564)), 2, 1}));
+        ScaleCase{10.0, 4.0, {-3655, -1735}, QRect(QPoint(914, 434), QPoint(1086, 564)), 2, 1}), zvtest::ParamName());
 
 TEST(SetScale, ZeroGivesTheFitAndRepeatedRequestsAreIgnored) {
   ViewWindow w(3000, 2000, 690, 520);
@@ -132,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, DecimationTest,
                          ::testing::Values(DecCase{4.0, 1}, DecCase{1.0, 1}, DecCase{0.51, 1}, DecCase{0.5, 2},
                                            DecCase{0.4, 2}, DecCase{0.34, 2}, DecCase{0.33, 3}, DecCase{0.3, 3},
                                            DecCase{0.25, 4}, DecCase{0.2, 5}, DecCase{0.1, 10},
-                                           DecCase{0.0, 1}, DecCase{-1.0, 1}));
+                                           DecCase{0.0, 1}, DecCase{-1.0, 1}), zvtest::ParamName());
 
 TEST(ZoomSteps, InStopsAtOneAndFourOutStopsAtOneAndTheFitAndNeverStall) {
   ViewWindow w(2000, 1000, 690, 520);
@@ -172,6 +178,9 @@ struct PanCase {
   QPoint offset;
   QRect viewRect;
 };
+void PrintTo(const PanCase& c, std::ostream* os) {
+  *os << "scale" << c.scale << "_pan" << c.pan.x() << "_" << c.pan.y();
+}
 
 class PanTest : public ::testing::TestWithParam<PanCase> {};
 
@@ -203,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         PanCase{0.5, {1, 0}, {-154, 10}, QRect(QPoint(308, 0), QPoint(1686, 998))},
         // At 400 % the far corner rounds one pixel past the image; the rectangle stays inside.
         PanCase{4.0, {-10000, -10000}, {-7310, -3480}, QRect(QPoint(1828, 870), QPoint(1999, 999))},
-        PanCase{4.0, {10000, 10000}, {0, 0}, QRect(QPoint(0, 0), QPoint(172, 130))}));
+        PanCase{4.0, {10000, 10000}, {0, 0}, QRect(QPoint(0, 0), QPoint(172, 130))}), zvtest::ParamName());
 
 // --- mapping ----------------------------------------------------------------------
 
@@ -227,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Points, WidgetToImageTest,
                                            MapCase{{-57, 58}, {0, 0}},                               // -0.5 -> 0
                                            MapCase{{-59, 54}, {-1, -1}},                             // -1.0, -1.5
                                            MapCase{{-54, 61}, {0, 0}}, MapCase{{345, 260}, {100, 50}},
-                                           MapCase{{-52, 63}, {1, 1}}));
+                                           MapCase{{-52, 63}, {1, 1}}), zvtest::ParamName());
 
 TEST(ImageToWidget, ScaledPositionRoundedThenOffset) {
   ViewWindow w(200, 100, 690, 520);
@@ -274,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{{255, 220}, {257, 269}, QRect()},              // 3 x 50: too narrow
         SelectCase{{255, 220}, {304, 222}, QRect()},              // 50 x 3: too low
         SelectCase{{200, 200}, {300, 400}, QRect(QPoint(0, 0), QPoint(55, 99))},  // clipped to the image
-        SelectCase{{10, 10}, {100, 100}, QRect()}));                              // outside the image
+        SelectCase{{10, 10}, {100, 100}, QRect()}),
+    zvtest::ParamName());                              // outside the image
 
 TEST(SelectTool, ANewPressClearsTheSelectionAndMovesExtendFromThePressPoint) {
   ViewWindow w(200, 100, 690, 520);
@@ -331,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HandCase{{{296, 296}}, 1, {-4, -4}},
                       HandCase{{{305, 300}}, 0, {5, 0}},                    // ends 5 away
                       HandCase{{{300, 295}}, 0, {0, -5}},
-                      HandCase{{{330, 310}, {360, 320}}, 0, {60, 20}}));
+                      HandCase{{{330, 310}, {360, 320}}, 0, {60, 20}}), zvtest::ParamName());
 
 TEST(HandTool, RightButtonDoesNothing) {
   ViewWindow w(2000, 1000, 690, 520);
@@ -354,6 +364,9 @@ struct HandScaleCase {
   std::vector<QPoint> steps;  // relative moves, one event each
   QPoint offsetChange;
 };
+void PrintTo(const HandScaleCase& c, std::ostream* os) {
+  *os << "scale" << c.scale << "_" << c.steps.size() << "moves";
+}
 
 class HandPanTest : public ::testing::TestWithParam<HandScaleCase> {};
 
@@ -384,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandScaleCase{4.0, {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}, {8, 8}},
         HandScaleCase{4.0, {{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}, {-4, 0}},
         // 150 %: one pixel at a time must not run ahead of the mouse.
-        HandScaleCase{1.5, {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}, {6, 0}}));
+        HandScaleCase{1.5, {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}, {6, 0}}), zvtest::ParamName());
 
 // --- line and flood-fill tools ----------------------------------------------------
 

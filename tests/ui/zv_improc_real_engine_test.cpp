@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/param_names.h"
 #include "ui/zv_image_data.h"
 #include "ui/zv_improc.h"
 
@@ -60,6 +61,6 @@ TEST_P(RealEngineDisplay, MatchesThePlainConversion) {
 INSTANTIATE_TEST_SUITE_P(Cases, RealEngineDisplay,
                          ::testing::Values(DisplayCase{"eightBit", PS_RGB8, 37, 11},
                                            DisplayCase{"sixteenBit", PS_RGB16, 19, 7}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_env.h"
+#include "tests/support/param_names.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_errors.h"
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"firstMissingNamed", "zvuitestengine", {"zvBrivoRgb4", "zvNoSuch", "zvAlsoMissing"},
                                "Failed to get zvNoSuch function!"},
                       LoadCase{"otherProductExports", "zvuitestengine", {"PSImage2QImage", "PSImageICC2QImage"}, nullptr}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST(EngineLoad, DefaultSearchFindsTheLibraryInTheProgramFolder) {
   ASSERT_EQ(QCoreApplication::applicationDirPath(), testEngineFolder());
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineReport,
                          ::testing::Values(ReportCase{"loads", "zvuitestengine", 0, 0},
                                            ReportCase{"missingFunction", "zvuitestengine_nonoise", -2, 1},
                                            ReportCase{"missingLibrary", "zvnosuchengine", -2, 1}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 class RecordingOwner : public ZvOwner {
 public:
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayProfiles,
                                            ProfileCase{"monitorFile", 0, 3000, 0, 3000},
                                            ProfileCase{"both", 128, 560, 128, 560},
                                            ProfileCase{"missingMonitorFile", 128, 0, 128, 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 }  // namespace
 
@@ -255,6 +256,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineRun,
                          ::testing::Values(RunCase{"eightBitWithProgress", PS_RGB8, 17, 5, true},
                                            RunCase{"sixteenBitWithProgress", PS_RGB16, 9, 3, true},
                                            RunCase{"noProgress", PS_RGB8, 4, 4, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 }  // namespace

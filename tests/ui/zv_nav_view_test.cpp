@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "ui/zv_image.h"
 #include "ui/zv_nav_view.h"
 #include "view_test_app.h"
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Images, ThumbTest,
                                            ThumbCase{2400, 1800, 0.1, {240, 181}},
                                            // Small images are enlarged.
                                            ThumbCase{100, 50, 2.4, {240, 121}},
-                                           ThumbCase{50, 100, 1.8, {91, 180}}));
+                                           ThumbCase{50, 100, 1.8, {91, 180}}), zvtest::ParamName());
 
 TEST(NavViewLayout, NamedFramedAndSized) {
   const QImage image = solidImage(600, 400, Qt::gray);
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Rects, NavRectTest,
                                            RectCase{QRect(QPoint(24, 49), QPoint(25, 50)),
                                                     QRect(QPoint(0, 1), QPoint(1, 2))},
                                            // No selection stays no rectangle, not one pixel.
-                                           RectCase{QRect(), QRect()}));
+                                           RectCase{QRect(), QRect()}), zvtest::ParamName());
 
 TEST(NavViewDrawing, RedVisibleRectangleInsetWhiteRegionOfInterest) {
   const QImage image = solidImage(6000, 4000, Qt::blue);
@@ -102,6 +103,9 @@ struct DragCase {
   std::vector<QPoint> moves;  // after a press at (100, 80)
   std::vector<QPoint> offsets;
 };
+void PrintTo(const DragCase& c, std::ostream* os) {
+  *os << "image" << c.iw << "x" << c.ih << "_" << c.moves.size() << "moves";
+}
 
 class NavDragTest : public ::testing::TestWithParam<DragCase> {};
 
@@ -132,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Drags, NavDragTest,
                                            DragCase{1000, 2000, {{101, 81}, {100, 80}}, {{-11, -11}, {11, 11}}},
                                            DragCase{6000, 4000, {}, {}},
                                            // An enlarged thumbnail: one pixel is less than one image pixel.
-                                           DragCase{100, 50, {{101, 80}, {103, 80}}, {{0, 0}, {0, 0}}}));
+                                           DragCase{100, 50, {{101, 80}, {103, 80}}, {{0, 0}, {0, 0}}}),
+                         zvtest::ParamName());
 
 TEST(NavViewDrag, RightButtonDoesNothing) {
   const QImage image = solidImage(6000, 4000, Qt::gray);

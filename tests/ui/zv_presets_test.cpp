@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "presets_test_env.h"
+#include "tests/support/param_names.h"
 #include "ui/preset_file.h"
 #include "ui/save_preset_dialog.h"
 #include "ui/zv_image_data.h"
@@ -220,7 +221,8 @@ TEST_P(PresetsPanelClick, AppliesTheRecordAndEnablesDeleteForUserPresets) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PresetsPanelClick,
                          ::testing::Values(ClickCase{"Alpha", false}, ClickCase{"Beta", true},
-                                           ClickCase{"Gamma Two", true}, ClickCase{"Zeta", false}));
+                                           ClickCase{"Gamma Two", true}, ClickCase{"Zeta", false}),
+                         zvtest::ParamName());
 
 TEST_F(PresetsPanelTest, ReleasingUpOrDownAppliesTheCurrentPreset) {
   load();
@@ -317,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PresetsPanelOverwrite,
                                            OverwriteCase{"no", QMessageBox::No, false},
                                            OverwriteCase{"deleted_yes", QMessageBox::Yes, true},
                                            OverwriteCase{"deleted_no", QMessageBox::No, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 struct ReopenCase {
   const char* typed;
@@ -339,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PresetsPanelReopen,
     ::testing::Values(ReopenCase{"Alpha", "<p>The preset name you entered is a predefined preset. Please use another name."},
                       ReopenCase{"   ", "<p>The preset name is empty. Please enter a preset name."},
-                      ReopenCase{"", "<p>The preset name is empty. Please enter a preset name."}));
+                      ReopenCase{"", "<p>The preset name is empty. Please enter a preset name."}), zvtest::ParamName());
 
 struct DeleteCase {
   const char* name;
@@ -347,6 +349,7 @@ struct DeleteCase {
   const char* message;  // empty: deleted
   bool removeFileFirst;
 };
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name << (c.removeFileFirst ? "_fileGone" : ""); }
 class PresetsPanelDelete : public PresetsPanelTest, public ::testing::WithParamInterface<DeleteCase> {};
 TEST_P(PresetsPanelDelete, RemovesOnlyAUserPresetsOwnFile) {
   const DeleteCase& c = GetParam();
@@ -379,7 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeleteCase{"Beta", "beta.zpp", "", false},
                       DeleteCase{"Alpha", "Alpha.zpp", "<h3>Delete Preset Failed</h3><p>You cannot delete a predefined preset.", false},
                       DeleteCase{"Gamma One", "gamma.zpp", "<h3>Delete Preset Failed</h3><p>Failed to delete the file.", false},
-                      DeleteCase{"Beta", "beta.zpp", "<h3>Delete Preset Failed</h3><p>Failed to delete the file.", true}));
+                      DeleteCase{"Beta", "beta.zpp", "<h3>Delete Preset Failed</h3><p>Failed to delete the file.", true}),
+    zvtest::ParamName());
 
 TEST_F(PresetsPanelTest, ImportCopiesIntoTheFolderAndDeleteRemovesTheCopy) {
   load();
@@ -445,7 +449,8 @@ TEST_P(PresetsPanelExport, AlwaysAppendsTheExtension) {
   EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), 1);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PresetsPanelExport,
-                         ::testing::Values(ExportCase{"mine", "mine.zpp"}, ExportCase{"mine.zpp", "mine.zpp.zpp"}));
+                         ::testing::Values(ExportCase{"mine", "mine.zpp"}, ExportCase{"mine.zpp", "mine.zpp.zpp"}),
+                         zvtest::ParamName());
 
 struct FactorCase {
   int width, height, factor;
@@ -456,7 +461,8 @@ TEST_P(PresetsThumbnailFactor, ReducesToAboutTwiceTheThumbnail) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PresetsThumbnailFactor,
                          ::testing::Values(FactorCase{4000, 3000, 8}, FactorCase{900, 700, 1}, FactorCase{100, 50, 1},
-                                           FactorCase{959, 100, 1}, FactorCase{960, 100, 2}, FactorCase{100, 1080, 3}));
+                                           FactorCase{959, 100, 1}, FactorCase{960, 100, 2}, FactorCase{100, 1080, 3}),
+                         zvtest::ParamName());
 
 struct ThumbCase {
   int width, height, pixelType, factor;
@@ -512,7 +518,7 @@ TEST_P(PresetsThumbnails, RunEachPresetOnceAtTheReduction) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PresetsThumbnails,
                          ::testing::Values(ThumbCase{4000, 3000, PS_RGB8, 8}, ThumbCase{900, 700, PS_RGB16, 1},
-                                           ThumbCase{301, 201, PS_RGB8, 1}));
+                                           ThumbCase{301, 201, PS_RGB8, 1}), zvtest::ParamName());
 
 TEST_F(PresetsPanelTest, FailedThumbnailRunKeepsTheSourcePixels) {
   load();
@@ -552,7 +558,8 @@ TEST_P(PresetThumbView, FitsTheImageInto240By180) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PresetThumbView,
                          ::testing::Values(ThumbViewCase{480, 360, 240, 181}, ThumbViewCase{400, 100, 240, 61},
-                                           ThumbViewCase{100, 400, 46, 180}, ThumbViewCase{240, 180, 240, 181}));
+                                           ThumbViewCase{100, 400, 46, 180}, ThumbViewCase{240, 180, 240, 181}),
+                         zvtest::ParamName());
 
 }  // namespace
 
@@ -600,6 +607,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, PresetsPanelStubs,
                                            StubCase{&ZvPresets::doRecall2, "Presets::doRecall2 called"},
                                            StubCase{&ZvPresets::doToggle, "Presets::doToggle called"},
                                            StubCase{&ZvPresets::doImportFromInternet,
-                                                    "Presets::doImportFromInternet called"}));
+                                                    "Presets::doImportFromInternet called"}), zvtest::ParamName());
 
 }  // namespace

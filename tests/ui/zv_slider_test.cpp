@@ -1,4 +1,5 @@
 // Slider with edit field: range mapping, value text, when a change is announced.
+#include "tests/support/param_names.h"
 #include "ui/zv_slider.h"
 
 #include <string>
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"highlight", 0, 0.2, 0.02, "%5.2f", 0, 20, 2, "0.02"},
                       RangeCase{"boost", 0.25, 4, 1, "%5.2f", 25, 400, 100, "1.00"},
                       RangeCase{"contrast", -4, 4, 0, "%5.2f", -400, 400, 0, "0.00"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 struct SetCase {
   const char* label;
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"binaryFraction", 0, 4, "%5.2f", 0.57, 0.57, 57, "0.57"},
                       SetCase{"negativeFraction", -4, 4, "%5.2f", -0.57, -0.57, -57, "-0.57"},
                       SetCase{"partStepTruncates", 0, 4, "%5.2f", 1.239, 1.239, 123, "1.24"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST(SliderEdit, TypingBeyondTheRangeClampsAndWaitsForEnter) {
   ZvSlider s(nullptr, "Strength", "DK", 0, 4, 1, "%5.2f", false);
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ActionCase{"toMaximum", 100, QAbstractSlider::SliderToMaximum, 4, 1},
                       ActionCase{"moveInPlaceNothing", 100, QAbstractSlider::SliderMove, 1, 0},
                       ActionCase{"noActionNothing", 100, QAbstractSlider::SliderNoAction, 1, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 struct KeyCase {
   const char* label;
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SliderKeys,
                                            KeyCase{"upAtMaximumStillAnnounces", 1.0, Qt::Key_BracketRight, 1.0, 1},
                                            KeyCase{"downAtMinimum", 0.05, Qt::Key_BracketLeft, 0.0, 1},
                                            KeyCase{"otherKeyNothing", 0.5, Qt::Key_A, 0.5, 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 class SliderDrag : public ::testing::TestWithParam<bool> {};
 
@@ -194,7 +195,7 @@ TEST_P(SliderDrag, AnnouncesOnceAtRelease) {
   EXPECT_EQ(spy.count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, SliderDrag, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Tracking, SliderDrag, ::testing::Bool(), zvtest::ParamName());
 
 TEST(SliderWheel, EachStepUpdatesAndAnnounces) {
   ZvSlider s(nullptr, "Sharpen", "DSP", 0, 4, 1, "%5.2f", false);

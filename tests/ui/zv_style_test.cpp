@@ -1,4 +1,5 @@
 // Application style: the dark palette in every colour group.
+#include "tests/support/param_names.h"
 #include "ui/zv_style.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Roles, StylePalette,
                                            RoleCase{QPalette::Light, QColor(88, 88, 88)},
                                            RoleCase{QPalette::Highlight, QColor(66, 128, 255)},
                                            RoleCase{QPalette::Window, QColor(50, 50, 50)},
-                                           RoleCase{QPalette::Button, QColor(50, 50, 50)}));
+                                           RoleCase{QPalette::Button, QColor(50, 50, 50)}), zvtest::ParamName());
 
 TEST(StyleInstall, ApplicationTakesThePalette) {
   QStyle* previous = QApplication::style();

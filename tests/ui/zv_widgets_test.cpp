@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/param_names.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_header_button.h"
 #include "ui/zv_numeric.h"
@@ -109,7 +110,7 @@ TEST_P(ZvRoundHalves, GoUp) { EXPECT_EQ(zvRound(GetParam().x), GetParam().expect
 INSTANTIATE_TEST_SUITE_P(Values, ZvRoundHalves,
                          ::testing::Values(RoundCase{2.5, 3}, RoundCase{-2.5, -2}, RoundCase{-0.5, 0},
                                            RoundCase{0.49999, 0}, RoundCase{-1.5, -1}, RoundCase{1.5, 2},
-                                           RoundCase{-2.51, -3}, RoundCase{7.0, 7}));
+                                           RoundCase{-2.51, -3}, RoundCase{7.0, 7}), zvtest::ParamName());
 
 TEST(ZvRand15Sequence, FifteenBitsAndReproducible) {
   ZvRand15 a(12345), b(12345), c(54321);

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"larger_of_the_two", 132, 129, 20, 1, 32, 96},
         PairCase{"weak_stretch_skipped", 148, 128, 20, 1, 0, 0},
         PairCase{"level_0_refused", 100, 130, 0, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // ---- preview modes --------------------------------------------------------------------
 

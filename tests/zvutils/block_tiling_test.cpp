@@ -2,6 +2,7 @@
 // BlockProcC3P3 (8/16-bit, interleaved/planar, in place and out of place, many sizes),
 // tile-by-tile filtering against the whole image, the 16-bit clamp, the strip buffer
 // through the caller's callbacks with its guard byte, and refused calls.
+#include "tests/support/param_names.h"
 #include "zvutils/block_tiling.h"
 
 #include <gtest/gtest.h>
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"block512NoiseReduction", 512, 0.08203125f, 5000, 7},
                       CountCase{"block64Overlap04", 64, 0.4f, 1500, 1},
                       CountCase{"block64Overlap06", 64, 0.6f, 1500, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(TilerCounts, ThreeThousandSeventyFourInBlocksOf1024WalksFourTiles) {
   int size, step;
@@ -215,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RampCase{"eight", 8, -0.05f, {0.0f, 0.0474f, 0.217f, 0.5f, 0.783f, 0.9526f, 1.0f, 1.0f}, 1e-3f},
                       RampCase{"linearZeroShape", 5, 0.0f, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, 1e-6f},
                       RampCase{"linearPositive", 3 + 2, 0.3f, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}, 1e-6f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(BlendRampShape, SCurveFromZeroToOneForManySizes) {
   for (int n = 4; n < 300; n += 13) {
@@ -362,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentityCase{"manyTiles8", PS_RGB8, false, 257, 131, 24, 0.4f},
                       IdentityCase{"manyTiles16Planar", PS_RGB16, true, 263, 149, 24, 0.4f},
                       IdentityCase{"twoTilesEachAxis16", PS_RGB16, false, 100, 100, 64, 1.0f / 64}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // ---- a real filter, tile by tile ---------------------------------------------------------------
 
@@ -437,7 +438,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FilterCase{"sixteenBitPlanar", PS_RGB16, true, 190, 170, 64, 0.4f, 64},
                       FilterCase{"smallOverlap", PS_RGB8, false, 150, 140, 48, 1.0f / 16, 2},
                       FilterCase{"noiseReductionShape", PS_RGB16, true, 181, 177, 48, 0.08203125f, 64}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // Source and destination overlapping other than row for row (shifted by one row).
 TEST(TilerAliasing, ShiftedBuffersAreHandledAsInPlace) {
@@ -518,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadCase{"wideOverlapInPlace16", PS_RGB16, false, true, 571, 463, 192, 0.6f},
                       ThreadCase{"singleTileRowsReplicated", PS_RGB16, false, false, 333, 250, 512, 0.4f},
                       ThreadCase{"singleTilePlanarInPlace", PS_RGB8, true, true, 333, 250, 512, 0.4f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // ---- the 16-bit clamp ----------------------------------------------------------------------------
 
@@ -554,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TilerClamp,
                                            ClampCase{"sixteenFar", PS_RGB16, false, 2.5f, 32768},
                                            ClampCase{"eight", PS_RGB8, false, 1.2f, 255},
                                            ClampCase{"eightPlanarNegative", PS_RGB8, true, -0.2f, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // ---- strip buffer, callbacks, guard ---------------------------------------------------------------
 
@@ -603,7 +604,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TilerStrip,
                          ::testing::Values(StripCase{"eight13", PS_RGB8, 13, 9, 64, 40},
                                            StripCase{"sixteen13", PS_RGB16, 13, 9, 64, 80},
                                            StripCase{"eight100", PS_RGB8, 100, 50, 32, 304}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(TilerGuard, OverwrittenStripGuardIsReportedAt104) {
   zvtest::BaseRevisionScope revision(zv::kBaseRev2);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/ipp/ipp_memory.h"
+#include "tests/support/param_names.h"
 #include "tests/zvutils/display_test_images.h"
 
 namespace {
@@ -44,6 +45,9 @@ struct PixelCase {
   unsigned r, g, b, extra;
   std::uint8_t blue, green, red;  // expected display bytes 0..2
 };
+void PrintTo(const PixelCase& c, std::ostream* os) {
+  *os << "type" << c.type << "_" << c.r << "_" << c.g << "_" << c.b << "_" << c.extra;
+}
 
 class DisplayPixel : public ::testing::TestWithParam<PixelCase> {};
 
@@ -78,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PixelCase{PS_RGB16, 0, 256, 65535, 0, 255, 2, 0},
                       // four-sample pixels: the extra sample 0 is not shown
                       PixelCase{PS_ARGB8, 1, 2, 3, 77, 3, 2, 1},
-                      PixelCase{PS_ARGB16, 256, 384, 32768, 9999, 255, 3, 2}));
+                      PixelCase{PS_ARGB16, 256, 384, 32768, 9999, 255, 3, 2}), zvtest::ParamName());
 
 // ---- converted area without resampling ------------------------------------------------
 
@@ -119,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                  std::numeric_limits<float>::quiet_NaN(), 37, 23},
         // a stride shorter than the asked width limits the written columns
         AreaCase{"stride_shorter_than_width", PS_RGB8, 37, 23, 37, 23, 11, 1.0f, 11, 23}),
-    [](const ::testing::TestParamInfo<AreaCase>& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // ---- the resampling rule --------------------------------------------------------------
 
@@ -147,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, ResampleRule,
                                            RuleCase{0.995f, false}, RuleCase{0.99f, false},
                                            RuleCase{1.01f, false}, RuleCase{0.5f, true},
                                            RuleCase{1.02f, true}, RuleCase{0.98f, true},
-                                           RuleCase{2.0f, true}));
+                                           RuleCase{2.0f, true}), zvtest::ParamName());
 
 // ---- resampled values -----------------------------------------------------------------
 
@@ -213,7 +217,8 @@ TEST_P(DisplayResampled, TemporaryFallsBackToTheHeap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, DisplayResampled,
-                         ::testing::Values(int(PS_RGB8), int(PS_RGB16), int(PS_ARGB8), int(PS_ARGB16)));
+                         ::testing::Values(int(PS_RGB8), int(PS_RGB16), int(PS_ARGB8), int(PS_ARGB16)),
+                         zvtest::ParamName());
 
 // ---- refused inputs -------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "zvutils/drawing.h"
 
 namespace {
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawHLine,
                                            SpanCase{"rightOfPlane", 8, 12, 2, 0, 1, 0},
                                            SpanCase{"rowAbove", 0, 3, -1, 0, 1, 0},
                                            SpanCase{"rowBelow", 0, 3, 4, 0, 1, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 struct DiscCase {
   const char* name;
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         DiscCase{"centreOutsideReaching", -2, 3, 3, 1, rows({{1, 0, 0}, {2, 0, 1}, {3, 0, 1}, {4, 0, 1}, {5, 0, 0}})},
         DiscCase{"coversPlane", 4, 4, 1000, 1, rows({{0, 0, 8}, {1, 0, 8}, {2, 0, 8}, {3, 0, 8},
                                                      {4, 0, 8}, {5, 0, 8}, {6, 0, 8}, {7, 0, 8}})}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 struct LineCase {
   const char* name;
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"negativeRadius", 0, 0, 7, 5, -1, {}},
         LineCase{"roundBrush", 1, 2, 3, 2, 1,
                  {{1, 1}, {2, 1}, {3, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {1, 3}, {2, 3}, {3, 3}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // Every step stamped, every pixel checked: the rule without any skipping.
 Pixels referenceLine(int w, int h, int x0, int y0, int x1, int y1, int r) {
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawThickLineClipped,
                                            LineCase{"passesBeside", -20, -5, 30, -4, 2, {}},
                                            LineCase{"awayFromPlane", 20, 3, 400, 3, 4, {}},
                                            LineCase{"bigBrush", 30, -20, -25, 25, 9, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // Coordinates far outside: only the visible part is drawn (rows 0..2 of every column).
 TEST(DrawThickLine, HugeCoordinatesDrawOnlyTheVisiblePart) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/base_revision_scope.h"
+#include "tests/support/param_names.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/filter_kernels.h"
 
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Kernel16Case{"empty", 0, 1.0f, 512, {}, 0},
                       // A tap above the 16-bit range saturates instead of wrapping.
                       Kernel16Case{"saturates", 1, 1.0f, 40000, {32767}, 32767}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(GaussKernel32f, OddKernelIsNormalisedAndSymmetric) {
   float k[5];
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Even n: the centre lies between pixels, all four at distance^2 0.5.
                       MaskCase{"n2", 1.0f, 2, {198, 198, 198, 198}},
                       MaskCase{"n1", 0.5f, 1, {255}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(GaussMask8u, SizeWithoutMemoryThrows108) {
   for (int n : {0, -3, 50000}) {
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeficitCase{"single", 1.0f, 1, 1000, {0}},
                       DeficitCase{"n3", 1.0f, 3, 1000,
                                   {-632, -393, -632, -393, 0, -393, -632, -393, -632}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(GaussDeficitTable, FarCornersApproachMinusScale) {
   zv::IppsBuffer<int> table(gaussDeficitTable32s(0.5f, 9, 4096));

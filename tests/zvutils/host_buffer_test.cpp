@@ -1,5 +1,6 @@
 // HostBuffer: where the memory comes from, the guard byte, and how a damaged guard is
 // reported (thrown by the explicit release, recorded by the destructor).
+#include "tests/support/param_names.h"
 #include "zvutils/host_buffer.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostBufferSource,
                                            SourceCase{"allocOnly", true, false, false, false, 0},
                                            SourceCase{"freeOnly", false, true, false, false, 0},
                                            SourceCase{"none", false, false, false, false, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 struct GuardCase {
   const char* name;
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostBufferGuard,
                                            GuardCase{"lastUsableByte", false, 63, 0},
                                            GuardCase{"guardHeap", false, 64, ERR_GUARD_BYTE},
                                            GuardCase{"guardHost", true, 64, ERR_GUARD_BYTE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(HostBufferDestructor, RecordsADamagedGuardInsteadOfThrowing) {
   zv::takeEngineError();

@@ -1,6 +1,7 @@
 // Host pixel formats: the small per-type functions, exact host -> float -> host round
 // trips for every pixel type and path, the 16-bit clamp, untouched extra channels,
 // clipped block reads with edge replication, plane reuse and unhandled types.
+#include "tests/support/param_names.h"
 #include "zvutils/host_formats.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"rgb16BlockP3", PS_RGB16, Path::BlockP3},
                       RoundTripCase{"grey8", PS_GRAY8, Path::Grey},
                       RoundTripCase{"grey16", PS_GRAY16, Path::Grey}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // ---- writes: rounding, saturation and the 16-bit clamp -----------------------------------------
 
@@ -449,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, UnhandledType,
                                            BadTypeCase{"argb8ForRgbReaders", PS_ARGB8},
                                            BadTypeCase{"grey8", PS_GRAY8},
                                            BadTypeCase{"grey16", PS_GRAY16}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(ProbeImageAlloc, CountsAndFailures) {
   EXPECT_TRUE(probeImageAlloc(64, 64, 0));

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "tests/zvutils/icc_test_profiles.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_P(IccSixteenBitRange, IdenticalProfilesKeepTheHostRange) {
 INSTANTIATE_TEST_SUITE_P(Values, IccSixteenBitRange,
                          ::testing::Values(RangeCase{0, 0}, RangeCase{1, 1}, RangeCase{128, 128},
                                            RangeCase{16384, 16384}, RangeCase{32767, 32767},
-                                           RangeCase{32768, 32767}, RangeCase{40000, 32767}));
+                                           RangeCase{32768, 32767}, RangeCase{40000, 32767}), zvtest::ParamName());
 
 // ---- agreement with the library's transform ------------------------------------------
 
@@ -101,7 +102,7 @@ TEST_P(IccRows, MatchLibraryTransformWithinOneLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, IccRows,
-                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)));
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)), zvtest::ParamName());
 
 // ---- nothing to do, failures ---------------------------------------------------------
 

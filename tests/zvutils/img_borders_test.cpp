@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "zvutils/img.h"
 
 namespace {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplicateBorder,
                                            ReplicateCase{"none", 0, 0, 0, 0},
                                            ReplicateCase{"mixed", 3, 2, 4, 1},
                                            ReplicateCase{"negativeMeansNone", -2, 0, -1, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(ReplicateBorderRoi, MemberFormUsesTheRegion) {
   GIMG<float> img(12, 9), orig(12, 9);
@@ -145,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyBorder,
                          ::testing::Values(StripCase{"all", 1, 2, 3, 1}, StripCase{"topOnly", 2, 0, 0, 0},
                                            StripCase{"sidesOnly", 0, 0, 2, 2},
                                            StripCase{"negativeSkipped", -1, 1, -3, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 struct SymStripCase {
   const char* name;
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyBorderSymmetric,
                          ::testing::Values(SymStripCase{"one", 1, 1}, SymStripCase{"wideSides", 3, 1},
                                            SymStripCase{"rowsOnly", 0, 2},
                                            SymStripCase{"columnsOnly", 2, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // ---- copyExtendTo --------------------------------------------------------------------------
 
@@ -222,6 +223,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyExtend,
                                            ExtendCase{"smallerBoth", 100, 80, 64, 40},
                                            ExtendCase{"sameSize", 100, 80, 100, 80},
                                            ExtendCase{"narrowerTaller", 100, 80, 90, 85}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 
+#include "tests/support/param_names.h"
 #include "zvutils/base_revision.h"
 #include "zvutils/img.h"
 
@@ -48,7 +49,7 @@ TEST_P(YccGrey, GreyGivesCentredChroma) {
 INSTANTIATE_TEST_SUITE_P(Cases, YccGrey,
                          ::testing::Values(GreyCase{"withOffsets", false, 0.61176f, 0.53725f, 1e-5f},
                                            GreyCase{"noOffsets", true, 0.0f, 0.0f, 1e-4f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 struct RoundTripCase {
   const char* name;
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, YccRoundTrip,
                                            RoundTripCase{"offsetsRev2", false, zv::kBaseRev2},
                                            RoundTripCase{"noOffsets", true, zv::kBaseRev1},
                                            RoundTripCase{"noOffsetsRev2", true, zv::kBaseRev2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(YccInverse, RevisionSelectsTheROffset) {
   float r[2];

@@ -11,6 +11,7 @@
 
 #include "imgbuf/gauss_kernels.h"
 #include "tests/support/base_revision_scope.h"
+#include "tests/support/param_names.h"
 #include "zvutils/base_revision.h"
 #include "zvutils/img_filters.h"
 
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{"point4Rev2", 0.4f, 0.4f, true, 2, 5, 5},
                       TapCase{"verticalPoint4Rev1", 0.2f, 0.4f, false, 0, 1, 1},
                       TapCase{"verticalPoint4Rev2", 0.2f, 0.4f, true, 2, 1, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // Plain reference: columns over rows l..h-l-1 (others copied), then rows over columns
 // l'..w-l'-1 (others copied), with the same float kernels.
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"shortPlane", 20, 8, 1.2f, 1.5f, 4},
                       // Narrower than the 17 horizontal taps: only the columns are filtered.
                       ValueCase{"narrowPlane", 16, 30, 5.0f, 1.0f, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(GaussSmooth, ConstantPlaneStaysConstant) {
   GIMG<float> img(31, 27);

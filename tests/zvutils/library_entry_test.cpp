@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "tests/support/param_names.h"
 #include "zvutils/progress.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST_P(SetupResults, TraceBackEndAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(Masks, SetupResults,
                          ::testing::Values(SetupCase{-1, 0, 0}, SetupCase{3, 0, 0}, SetupCase{0, 0, 0},
-                                           SetupCase{-2147483647 - 1, 0, 0}));
+                                           SetupCase{-2147483647 - 1, 0, 0}), zvtest::ParamName());
 
 TEST(LibraryAttach, SetsFloatModesOnTheCallingThreadOnly) {
   const unsigned mainBefore = _mm_getcsr();

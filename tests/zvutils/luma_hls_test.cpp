@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/param_names.h"
 #include "zvutils/luma_hls.h"
 
 namespace {
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Luma,
                                            LumaCase{"white", 1, 1, 1, 1.0f},
                                            LumaCase{"mixed", 0.2f, 0.4f, 0.6f,
                                                     0.299f * 0.2f + 0.587f * 0.4f + 0.114f * 0.6f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(Luma, OutputRegionOnly) {
   Planes pl;
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RgbToHls,
                                            HlsCase{"grey", 0.5f, 0.5f, 0.5f, 0, 0.5f, 0},
                                            HlsCase{"darkRed", 0.5f, 0.25f, 0.25f, 0, 0.375f,
                                                    1.0f / 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(Hls, RoundTripOfRandomColours) {
   Planes pl;
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HlsClamp,
                                            ClampCase{"saturationBelow", 0.6f, 0.4f, -0.3f, 0.6f, 0.4f, 0},
                                            ClampCase{"hueAbove", 1.2f, 0.5f, 1, 1, 0.5f, 1},
                                            ClampCase{"hueBelow", -0.1f, 0.3f, 2, 0, 0.3f, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(Hls, MissingPlaneRefused) {
   Planes pl;

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, MedianFilter,
                                            MedianCase{"cross3", 1}, MedianCase{"cross5", 2},
                                            MedianCase{"square7", 3}, MedianCase{"square9", 4},
                                            MedianCase{"square11", 5}, MedianCase{"codeNine", 9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(MedianFilterPlanes, EachPlaneTakesItsOwnCode) {
   std::vector<std::unique_ptr<GIMG<float>>> planes;

@@ -1,5 +1,6 @@
 // Memory budget from injected figures: the smallest of the three figures in units of
 // 1300 bytes, capped at 3,500,000; 0 when the query fails.
+#include "tests/support/param_names.h"
 #include "zvutils/memory_budget.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/base_revision_scope.h"
+#include "tests/support/param_names.h"
 #include "zvutils/img_filters.h"
 
 namespace {
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StackCase{"asymmetric", 9, {0.7f, -0.3f, 1.1f, 0.4f, -0.9f}},
                       StackCase{"identity", 7, {0, 0, 1, 0, 0}},
                       StackCase{"leftOnly", 8, {1, 1, 0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(FilterStack5, MeanOfConsecutiveConstantsIsTheMiddleOne) {
   Stack<GIMG<float>> s(7, 4, 3);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/base_revision_scope.h"
+#include "tests/support/param_names.h"
 #include "zvutils/img_filters.h"
 
 namespace {
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0.1f, 0.1f, 0.1f, 0.1f, 0.9f, 0.9f, 0.9f, 0.9f}},
         ColumnCase{"radiusZero", {0, 0.4f, 1}, 0, {0, 0.4f, 1}},
         ColumnCase{"radiusNegative", {0, 0.4f, 1}, -3, {0, 0.4f, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // The same passes written pixel by pixel.
 std::vector<float> referenceToggle(const std::vector<float>& src, int w, int h, int n) {
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToggleRandom,
                                            RandomCase{"thinStrip", 40, 3, 4, 4},
                                            // Above 32 the radius acts as 32.
                                            RandomCase{"radius100", 90, 6, 100, 32}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // A horizontal ramp shifts by the radius (31 and 32 differ), so every radius above 32
 // must give the result of 32.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/hostapi/host_handles.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DescriptorRead,
                          ::testing::Values(ReadCase{"present", zvFourCC("iiii"), noErr},
                                            ReadCase{"missing", zvFourCC("zzzz"), errAEParamMissed},
                                            ReadCase{"none", 0, noErr}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST(HostHandles, LockCountsAndSizes) {
   HandleProcs* p = zvhost::memoryHandleProcs();

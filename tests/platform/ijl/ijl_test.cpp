@@ -1,6 +1,7 @@
 // In-memory JPEG coding: round trips by quality, colour and subsampling, row padding,
 // damaged and truncated streams, small buffers, argument errors and concurrent use.
 #include "platform/ijl/ijl.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundCase{65, 41, 2, IJL_YCBCR, IJL_411, 90, -1, 30},
                       RoundCase{17, 9, 0, IJL_YCBCR, IJL_411, 75, -1, 24},
                       RoundCase{1, 1, 1, IJL_YCBCR, IJL_NONE, 100, 4, 40},
-                      RoundCase{40, 33, 0, IJL_RGB, IJL_422, 50, -1, 24}));
+                      RoundCase{40, 33, 0, IJL_RGB, IJL_422, 50, -1, 24}), zvtest::ParamName());
 
 TEST(JpegQuality, LowerQualityGivesSmallerStreamsAndLargerErrors) {
   const Image im = testImage(96, 64, 2);
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, JpegDamaged,
                                            DamageCase{"end marker lost", -2, -1},
                                            DamageCase{"garbage from start", 0 - 0, 0},
                                            DamageCase{"garbage after header", 0, 30},
-                                           DamageCase{"single byte", 1, -1}));
+                                           DamageCase{"single byte", 1, -1}), zvtest::ParamName());
 
 TEST(JpegBuffers, TooSmallBufferIsReportedAndExactFitWorks) {
   const Image im = testImage(64, 48, 0);

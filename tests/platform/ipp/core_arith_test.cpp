@@ -12,6 +12,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "tests/platform/ipp/core_test_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         imageCase<Ipp16s>("Sub_16s_C3RSfs", Op::Sub, 3, false, R_SFS(ippiSub_16s_C3RSfs, Ipp16s)),
         imageCase<Ipp16s>("Mul_16s_C1RSfs", Op::Mul, 1, false, R_SFS(ippiMul_16s_C1RSfs, Ipp16s)),
         imageCase<Ipp16s>("Div_16s_C1IRSfs", Op::Div, 1, true, IR_SFS(ippiDiv_16s_C1IRSfs, Ipp16s))),
-    [](const auto& info) { return info.param.name; });
+    zvtest::ParamName());
 
 // ---- values where the rules show ------------------------------------------------------------
 
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Core, CoreSubCScaleTest,
                          ::testing::Values(Scaled16u{0, 0}, Scaled16u{128, 0}, Scaled16u{192, 0}, Scaled16u{193, 1},
                                            Scaled16u{320, 2}, Scaled16u{384, 2}, Scaled16u{448, 2}, Scaled16u{576, 4},
                                            Scaled16u{32704, 254}, Scaled16u{32705, 255}, Scaled16u{32768, 255},
-                                           Scaled16u{65535, 511}));
+                                           Scaled16u{65535, 511}), zvtest::ParamName());
 
 struct Order {
   const char* name;
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         Order{"Div_8u_C1RSfs", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; ippiDiv_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0); return float(d); }, 4, 10, 2},
         Order{"Div_8u_C1RSfs_tie_up", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; ippiDiv_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0); return float(d); }, 4, 6, 2},
         Order{"Div_16s_C1RSfs_sf1", [](float a, float b) { Ipp16s x = Ipp16s(a), y = Ipp16s(b), d; ippiDiv_16s_C1RSfs(&x, 2, &y, 2, &d, 2, kOne, 1); return float(d); }, -4, 10, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 struct DivZero {
   Ipp16s divisor, dividend, want;
@@ -247,7 +248,8 @@ TEST_P(CoreDivByZeroTest, SaturatesAndWarns) {
 }
 INSTANTIATE_TEST_SUITE_P(Core, CoreDivByZeroTest,
                          ::testing::Values(DivZero{0, 5, 32767}, DivZero{0, -5, -32768}, DivZero{0, 0, 0},
-                                           DivZero{3, 7, 2}, DivZero{-2, 5, -2}, DivZero{2, -3, -2}));
+                                           DivZero{3, 7, 2}, DivZero{-2, 5, -2}, DivZero{2, -3, -2}),
+                         zvtest::ParamName());
 
 TEST(CoreArith, ZeroConstantDivisorIsAnErrorAndWritesNothing) {
   Ipp8u p8 = 40;
@@ -293,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnaryCase{"Sqrt_32f_C1IR", UN_IR(ippiSqrt_32f_C1IR), true, [](float v) { return std::sqrt(v); }},
                       UnaryCase{"Ln_32f_C1IR", UN_IR(ippiLn_32f_C1IR), true, [](float v) { return std::log(v); }},
                       UnaryCase{"Exp_32f_C1IR", UN_IR(ippiExp_32f_C1IR), true, [](float v) { return std::exp(v); }}),
-    [](const auto& info) { return info.param.name; });
+    zvtest::ParamName());
 
 TEST(CoreArith, Abs16sSaturatesTheMostNegativeValue) {
   Ipp16s v[6] = {-32768, -32767, -1, 0, 1, 32767};

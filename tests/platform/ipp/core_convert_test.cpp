@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <functional>
 #include <limits>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "tests/platform/ipp/core_test_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -96,13 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
         floatCase<Ipp16s>("32f16s_C3R_Near", ippiConvert_32f16s_C3R, 3, ippRndNear),
         floatCase<Ipp16s>("32f16s_C1R_Zero", ippiConvert_32f16s_C1R, 1, ippRndZero),
         floatCase<Ipp32s>("32f32s_C1R_Near", ippiConvert_32f32s_C1R, 1, ippRndNear)),
-    [](const auto& info) { return info.param.name; });
+    zvtest::ParamName());
 
 // Single values where rounding and saturation rules show.
 struct FloatValue {
   float in;
   int near8u, zero8u, near16s, zero16s, near16u;
 };
+void PrintTo(const FloatValue& c, std::ostream* os) { *os << std::setprecision(9) << c.in; }
 class CoreConvertValueTest : public ::testing::TestWithParam<FloatValue> {};
 
 TEST_P(CoreConvertValueTest, RoundsHalfToEvenOrTruncatesAndSaturates) {
@@ -142,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FloatValue{-32768.5f, 0, 0, -32768, -32768, 0}, FloatValue{65535.5f, 255, 255, 32767, 32767, 65535},
                       FloatValue{1e9f, 255, 255, 32767, 32767, 65535}, FloatValue{kInf, 255, 255, 32767, 32767, 65535},
                       FloatValue{-kInf, 0, 0, -32768, -32768, 0},
-                      FloatValue{std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0, 0}));
+                      FloatValue{std::numeric_limits<float>::quiet_NaN(), 0, 0, 0, 0, 0}), zvtest::ParamName());
 
 TEST(CoreConvert, UnknownRoundModeIsRejected) {
   const float in = 1.0f;

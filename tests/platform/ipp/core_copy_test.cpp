@@ -9,6 +9,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "tests/platform/ipp/core_test_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -219,7 +220,8 @@ TEST_P(CoreReplicateBorderTest, EdgesRepeatIntoTheBorder) {
 INSTANTIATE_TEST_SUITE_P(Core, CoreReplicateBorderTest,
                          ::testing::Values(BorderCase{{5, 4}, {5, 4}, 0, 0}, BorderCase{{5, 4}, {11, 9}, 2, 3},
                                            BorderCase{{1, 1}, {6, 5}, 2, 2}, BorderCase{{7, 3}, {9, 8}, 0, 2},
-                                           BorderCase{{7, 3}, {12, 4}, 1, 0}, BorderCase{{33, 17}, {40, 20}, 3, 7}));
+                                           BorderCase{{7, 3}, {12, 4}, 1, 0}, BorderCase{{33, 17}, {40, 20}, 3, 7}),
+                         zvtest::ParamName());
 
 TEST(CoreReplicateBorder, RejectsADestinationTooSmallForSourceAndBorder) {
   Image<Ipp8u> src(5, 4), dst(6, 6);

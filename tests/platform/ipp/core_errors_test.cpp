@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_core.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -62,6 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TransposeNullDst", [](Buffers& b) { return ippiTranspose_32f_C1R(b.f32.data(), 16, nullptr, 16, kRoi); }, ippStsNullPtrErr},
         ErrorCase{"VectorSetNegativeLength", [](Buffers& b) { return ippsSet_32f(1.0f, b.f32.data(), -2); }, ippStsSizeErr},
         ErrorCase{"VectorCopyNullSource", [](Buffers& b) { return ippsCopy_32f(nullptr, b.f32.data(), 4); }, ippStsNullPtrErr}),
-    [](const auto& info) { return info.param.name; });
+    zvtest::ParamName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "tests/platform/ipp/core_test_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Core, CoreLutEndsTest,
                                            LutValue{0.0f, 100.0f, 100.0f}, LutValue{5.0f, 150.0f, 100.0f},
                                            LutValue{9.5f, 195.0f, 100.0f}, LutValue{10.0f, 200.0f, 200.0f},
                                            LutValue{25.0f, 75.0f, 150.0f}, LutValue{29.0f, 15.0f, 150.0f},
-                                           LutValue{30.0f, 30.0f, 30.0f}, LutValue{1e6f, 1e6f, 1e6f}));
+                                           LutValue{30.0f, 30.0f, 30.0f}, LutValue{1e6f, 1e6f, 1e6f}),
+                         zvtest::ParamName());
 
 TEST(CoreLut, TopLevelJustAboveOneLeavesOneInTheTable) {
   // A top level of 1.001 makes 1.0 the last mapped sample; the top level itself is not.
@@ -111,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Core, CoreLutDegenerateTest,
                                            Degenerate{"Decreasing", {0, 10, 5, 20}},
                                            Degenerate{"AllEqual", {4, 4, 4, 4}},
                                            Degenerate{"TwoEqual", {3, 3}}),
-                         [](const auto& info) { return info.param.name; });
+                         zvtest::ParamName());
 
 TEST(CoreLut, DegenerateTableUsesTheFirstRangeHoldingTheSample) {
   const Ipp32f levels[5] = {0, 10, 10, 5, 20}, values[5] = {0, 1, 2, 3, 4};

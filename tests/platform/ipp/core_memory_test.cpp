@@ -12,6 +12,7 @@
 #include <xmmintrin.h>
 
 #include "platform/ipp/ipp_core.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_P(ImageMallocTest, EmptyOrOverflowingSizesGiveNullAndZeroPitch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Core, ImageMallocTest, ::testing::ValuesIn(imageAllocs()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(CoreVectorMalloc, AlignedNullOnEmptyAndHookable) {
   struct Case { const char* name; std::function<void*(int)> alloc; } cases[] = {

@@ -10,6 +10,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "tests/platform/ipp/core_test_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_P(CoreStatsTest, MinIndexFindsTheFirstMinimumInRowMajorOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Core, CoreStatsTest,
                          ::testing::Values(IppiSize{1, 1}, IppiSize{7, 5}, IppiSize{33, 3}, IppiSize{1, 9},
-                                           IppiSize{67, 11}, IppiSize{301, 13}));
+                                           IppiSize{67, 11}, IppiSize{301, 13}), zvtest::ParamName());
 
 struct TieCase {
   std::string name;
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TieCase{"LastPixel", {{4, 4, 4}, {4, 4, 0}}, 2, 1},
                       TieCase{"ExclusionValuesAround", {{1e20f, 1e20f, 1e20f}, {1e20f, 7, 7}, {7, 1e20f, 1e20f}}, 1, 1},
                       TieCase{"LongRowTieAcrossLanes", {{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 3, 9, 9, 9, 9, 9, 9, 3, 9}}, 11, 0}),
-    [](const auto& info) { return info.param.name; });
+    zvtest::ParamName());
 
 // ---- histograms and L1 differences ---------------------------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "tests/platform/ipp/core_test_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ std::vector<Case> thresholdCases() {
   };
 }
 INSTANTIATE_TEST_SUITE_P(Core, CoreThresholdTest, ::testing::ValuesIn(thresholdCases()),
-                         [](const auto& info) { return info.param.name; });
+                         zvtest::ParamName());
 
 TEST(CoreThreshold, ClampOfHostPixelsLeavesTheFirstSampleAlone) {
   // Four-sample host pixels (alpha first) clamp samples 1..3 by passing data + 1.
@@ -159,7 +160,8 @@ TEST_P(CoreCompareTest, MaskIs255WhereTheRelationHolds) {
   checkCompare<Ipp32f>(GetParam(), ippiCompare_32f_C1R, ippiCompareC_32f_C1R);
 }
 INSTANTIATE_TEST_SUITE_P(Core, CoreCompareTest,
-                         ::testing::Values(ippCmpLess, ippCmpLessEq, ippCmpEq, ippCmpGreaterEq, ippCmpGreater));
+                         ::testing::Values(ippCmpLess, ippCmpLessEq, ippCmpEq, ippCmpGreaterEq, ippCmpGreater),
+                         zvtest::ParamName());
 
 // ---- logic --------------------------------------------------------------------------------
 

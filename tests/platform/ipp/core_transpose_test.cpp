@@ -6,6 +6,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "tests/platform/ipp/core_test_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_P(CoreTransposeTest, OutOfPlaceMatchesReference) {
 }
 INSTANTIATE_TEST_SUITE_P(Core, CoreTransposeTest,
                          ::testing::Values(IppiSize{1, 1}, IppiSize{7, 5}, IppiSize{1, 40}, IppiSize{33, 70},
-                                           IppiSize{64, 64}, IppiSize{97, 31}));
+                                           IppiSize{64, 64}, IppiSize{97, 31}), zvtest::ParamName());
 
 class CoreTransposeInPlaceTest : public ::testing::TestWithParam<int> {};
 template <class T>
@@ -52,7 +53,8 @@ TEST_P(CoreTransposeInPlaceTest, SquareInPlaceMatchesReference) {
   checkInPlace<Ipp8u>(GetParam(), ippiTranspose_8u_C1IR);
   checkInPlace<Ipp16u>(GetParam(), ippiTranspose_16u_C1IR);
 }
-INSTANTIATE_TEST_SUITE_P(Core, CoreTransposeInPlaceTest, ::testing::Values(1, 2, 5, 31, 32, 33, 70));
+INSTANTIATE_TEST_SUITE_P(Core, CoreTransposeInPlaceTest, ::testing::Values(1, 2, 5, 31, 32, 33, 70),
+                                                         zvtest::ParamName());
 
 TEST(CoreTranspose, InPlaceNeedsASquare) {
   Image<Ipp32f> img(5, 4);

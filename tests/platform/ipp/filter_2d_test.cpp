@@ -1,6 +1,7 @@
 // General 2-D filters (float, and integer with a divisor) and box means against
 // plain loops over the anchored kernel, for odd sizes, pitches and anchors.
 #include "filter_test_support.h"
+#include "tests/support/param_names.h"
 
 #include <cmath>
 
@@ -148,7 +149,7 @@ TEST_P(Filter2dTest, BoxMeans) {
   checkBox<float>(c, ippiFilterBox_32f_C1R, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Filter2dTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Kernels, Filter2dTest, ::testing::ValuesIn(kCases), zvtest::ParamName());
 
 // Sobel responses on ramps: a ramp along y (value 3y) gives 3 * 2 * 4 = -24 for the
 // horizontal-edge mask (row above minus row below) and 0 for the vertical one.
@@ -179,7 +180,7 @@ TEST_P(SobelTest, RampResponses) {
 
 INSTANTIATE_TEST_SUITE_P(Ramps, SobelTest,
                          ::testing::Values(SobelCase{0, 3, -24, 0}, SobelCase{2, 0, 0, 16},
-                                           SobelCase{1, -1, 8, 8}, SobelCase{0, 0, 0, 0}));
+                                           SobelCase{1, -1, 8, 8}, SobelCase{0, 0, 0, 0}), zvtest::ParamName());
 
 TEST(Filter2dErrors, BadArgumentsAreRefused) {
   Ipp8u s[16] = {}, d[16] = {};

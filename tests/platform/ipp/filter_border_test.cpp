@@ -2,6 +2,7 @@
 // against plain loops; work buffers are exactly the queried size with a guard
 // zone behind them that must stay untouched.
 #include "filter_test_support.h"
+#include "tests/support/param_names.h"
 
 #include <cmath>
 #include <cstring>
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, RowPipelineTest,
                          ::testing::Combine(::testing::ValuesIn(kRowCases),
                                             ::testing::Values(ippBorderConst, ippBorderRepl,
                                                               ippBorderWrap, ippBorderMirror,
-                                                              ippBorderMirrorR)));
+                                                              ippBorderMirrorR)), zvtest::ParamName());
 
 struct ColumnCase {
   int width, height, taps;
@@ -205,7 +206,7 @@ TEST_P(ColumnPipelineTest, CombinesTheGivenRows) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ColumnPipelineTest,
                          ::testing::Values(ColumnCase{1, 1, 1}, ColumnCase{5, 3, 3},
                                            ColumnCase{37, 11, 7}, ColumnCase{260, 4, 4},
-                                           ColumnCase{9, 20, 17}));
+                                           ColumnCase{9, 20, 17}), zvtest::ParamName());
 
 TEST(BorderPipelineErrors, BadArgumentsAreRefused) {
   float src[4] = {1, 2, 3, 4}, out[4] = {};

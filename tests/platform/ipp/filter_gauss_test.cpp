@@ -2,6 +2,7 @@
 // stated integer rounding; the 5x5 integer results must also be the nearest
 // integer to sum / 571.
 #include "filter_test_support.h"
+#include "tests/support/param_names.h"
 
 #include <cmath>
 #include <tuple>
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GaussTest,
                          ::testing::Combine(::testing::Values(GaussCase{1, 1}, GaussCase{5, 3},
                                                               GaussCase{37, 21},
                                                               GaussCase{263, 4}),
-                                            ::testing::Bool()));
+                                            ::testing::Bool()), zvtest::ParamName());
 
 // Hand-made sums for the 3x3 ties: a single centre value v gives sum 4v.
 TEST(GaussRounding, ThreeByThreeTiesGoToEven) {

@@ -2,6 +2,7 @@
 // 32f against sorting the mask's samples per pixel; widths cross the internal
 // block size, data with many ties and with the full range.
 #include "filter_test_support.h"
+#include "tests/support/param_names.h"
 
 #include <algorithm>
 #include <tuple>
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RectCase{19, 7, {5, 3}, {2, 1}}, RectCase{15, 5, {2, 2}, {0, 0}},
                       RectCase{12, 8, {4, 3}, {3, 2}}, RectCase{29, 3, {7, 7}, {6, 0}},
                       RectCase{37, 4, {9, 9}, {0, 8}}, RectCase{300, 3, {11, 11}, {2, 9}},
-                      RectCase{41, 5, {1, 5}, {0, 4}}, RectCase{41, 5, {5, 1}, {0, 0}}));
+                      RectCase{41, 5, {1, 5}, {0, 4}}, RectCase{41, 5, {5, 1}, {0, 0}}), zvtest::ParamName());
 
 class MedianShapeTest : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -119,7 +120,7 @@ TEST_P(MedianShapeTest, CrossesAndLines) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MedianShapeTest,
                          ::testing::Values(std::make_tuple(1, 1), std::make_tuple(7, 5),
-                                           std::make_tuple(33, 9), std::make_tuple(517, 3)));
+                                           std::make_tuple(33, 9), std::make_tuple(517, 3)), zvtest::ParamName());
 
 TEST(MedianImpulse, SingleOutlierIsRemovedByEveryShape) {
   Plane<Ipp16s> src(9, 9, 6);

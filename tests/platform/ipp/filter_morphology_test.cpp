@@ -1,6 +1,7 @@
 // Rectangular maximum/minimum with anchors and the 3x3 erosion/dilation (both
 // out-of-place and in place, where the result must come from the original values).
 #include "filter_test_support.h"
+#include "tests/support/param_names.h"
 
 #include <algorithm>
 #include <tuple>
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          MorphCase{31, 5, {5, 3}, {4, 0}},
                                          MorphCase{130, 6, {2, 7}, {1, 6}},
                                          MorphCase{17, 17, {11, 11}, {5, 5}}),
-                       ::testing::Bool()));
+                       ::testing::Bool()), zvtest::ParamName());
 
 class Morph3x3Test : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
@@ -93,6 +94,6 @@ TEST_P(Morph3x3Test, ErodeAndDilate) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Morph3x3Test,
                          ::testing::Values(std::make_tuple(1, 1), std::make_tuple(6, 5),
-                                           std::make_tuple(41, 13)));
+                                           std::make_tuple(41, 13)), zvtest::ParamName());
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the first or after the last row leaves the allocation (caught by builds with
 // the address sanitizer); the destination frame must stay untouched.
 #include "filter_test_support.h"
+#include "tests/support/param_names.h"
 
 #include <functional>
 #include <string>
@@ -126,6 +127,6 @@ TEST_P(ReachTest, TightFrameIsEnough) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, ReachTest, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return info.param.name; });
+                         zvtest::ParamName());
 
 }  // namespace

@@ -2,6 +2,7 @@
 // relative 1e-5, integer kernels bit-exact under their rounding rules, for odd
 // sizes, pitches and anchors; the destination frame must stay untouched.
 #include "filter_test_support.h"
+#include "tests/support/param_names.h"
 
 #include <cmath>
 #include <tuple>
@@ -141,7 +142,7 @@ TEST_P(SeparableTest, FloatKernelOn8uRoundsHalfToEven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SeparableTest,
-                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()));
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()), zvtest::ParamName());
 
 // The rounding rules on hand-made sums: kernel {1, 1}, so each output is a + b.
 struct RoundCase {
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Ties, SeparableRoundingTest,
                                            RoundCase{255, 255, 1, 255, 510},  // saturation
                                            RoundCase{3, 3, 4, 2, 2},      // 1.5 by shift
                                            RoundCase{5, 0, 10, 0, 1},     // 0.5 by reciprocal
-                                           RoundCase{15, 0, 10, 2, 2}));  // 1.5 by reciprocal
+                                           RoundCase{15, 0, 10, 2, 2}), zvtest::ParamName());  // 1.5 by reciprocal
 
 // 16s: negative halves also round away from zero; sums beyond 16 bits saturate.
 TEST(SeparableRounding16s, NegativeTiesAndSaturation) {

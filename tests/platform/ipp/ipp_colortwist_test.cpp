@@ -1,6 +1,7 @@
 // Colour twist: every form against a double-precision reference, a matrix followed by
 // its inverse restores the planes, and row padding stays untouched.
 #include "platform/ipp/ipp_colortwist.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,11 @@ struct TwistCase {
   Form form;
   const Ipp32f (*matrix)[4];
 };
+
+void PrintTo(const TwistCase& c, std::ostream* os) {
+  static const char* const kForms[] = {"InPlacePlanes", "Planes", "InPlacePixels"};
+  *os << kForms[int(c.form)] << (c.matrix == kForward ? "_forward" : "_odd");
+}
 
 class ColourTwist : public ::testing::TestWithParam<TwistCase> {};
 
@@ -88,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, ColourTwist,
                          ::testing::Values(TwistCase{Form::InPlacePlanes, kForward}, TwistCase{Form::Planes, kForward},
                                            TwistCase{Form::InPlacePixels, kForward},
                                            TwistCase{Form::InPlacePlanes, kOdd}, TwistCase{Form::Planes, kOdd},
-                                           TwistCase{Form::InPlacePixels, kOdd}));
+                                           TwistCase{Form::InPlacePixels, kOdd}), zvtest::ParamName());
 
 TEST(ColourTwistRoundTrip, ForwardThenInverseRestoresThePlanes) {
   const int w = 64, h = 3;

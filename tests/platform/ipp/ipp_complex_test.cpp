@@ -1,6 +1,7 @@
 // Complex products, complex-by-real products, magnitudes and element-wise division
 // against std::complex and plain arithmetic.
 #include "platform/ipp/ipp_complex.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST_P(Magnitude, SeparateAndInterleavedFormsAgreeWithHypot) {
 
 INSTANTIATE_TEST_SUITE_P(Values, Magnitude,
                          ::testing::Values(MagCase{3, 4, 5}, MagCase{0, 0, 0}, MagCase{0, -2, 2}, MagCase{1, 1, 1.41421356f},
-                                           MagCase{-5, 12, 13}, MagCase{1e-3f, 0, 1e-3f}));
+                                           MagCase{-5, 12, 13}, MagCase{1e-3f, 0, 1e-3f}), zvtest::ParamName());
 
 TEST(Division, ElementWiseAndZeroDivisorReported) {
   std::vector<float> num = {1, -6, 9, 2.5f}, den = {2, 3, -4.5f, 0.5f};

@@ -2,6 +2,7 @@
 // iteration count, constant planes stay constant, an identity kernel changes nothing,
 // no sample outside the ROI is read, and bad arguments are refused.
 #include "platform/ipp/ipp_deconv.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST(DeconvUpdate, LopsidedKernelIsConvolvedThenCorrelated) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DeconvSharpens,
                          ::testing::Values(KernelCase{3, 0.5f}, KernelCase{5, 0.8f}, KernelCase{7, 1.2f},
-                                           KernelCase{9, 1.6f}));
+                                           KernelCase{9, 1.6f}), zvtest::ParamName());
 
 class DeconvConstant : public ::testing::TestWithParam<KernelCase> {};
 
@@ -147,7 +148,7 @@ TEST_P(DeconvConstant, ConstantPlaneStaysConstant) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DeconvConstant,
                          ::testing::Values(KernelCase{3, 0.5f}, KernelCase{5, 1.0f}, KernelCase{9, 2.0f},
-                                           KernelCase{9, 0.7f}));
+                                           KernelCase{9, 0.7f}), zvtest::ParamName());
 
 TEST(DeconvIdentity, CentredUnitKernelChangesNothing) {
   const int w = 20, h = 12;

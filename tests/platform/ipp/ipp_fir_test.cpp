@@ -2,6 +2,7 @@
 // state carried between calls, delay lines, and perfect reconstruction of periodic rows
 // through analysis followed by synthesis with the dual-tree wavelet filter pairs.
 #include "platform/ipp/ipp_fir.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,8 @@ TEST_P(FirStateCarry, SplitCallsEqualOneCallAndTheDelayLineActsAsEarlierInput) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, FirStateCarry,
                          ::testing::Values(RateCase{1, 0, 2, 0}, RateCase{2, 1, 1, 0}, RateCase{1, 0, 1, 0},
-                                           RateCase{2, 0, 1, 0}, RateCase{1, 0, 2, 1}, RateCase{3, 2, 2, 1}));
+                                           RateCase{2, 0, 1, 0}, RateCase{1, 0, 2, 1}, RateCase{3, 2, 2, 1}),
+                         zvtest::ParamName());
 
 TEST(FirInPlace, SourceAndDestinationMayBeTheSameBuffer) {
   const Taps h = kFirstHi1;
@@ -186,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(FilterPairs, FirReconstruction,
                                            PairCase{"first level tree 1", &kFirstLo1, &kFirstHi1, 32},
                                            PairCase{"q-shift tree 0", &kQLo0, &kQHi0, 16},
                                            PairCase{"q-shift tree 1", &kQLo1, &kQHi1, 64},
-                                           PairCase{"q-shift tree 0, short row", &kQLo0, &kQHi0, 12}));
+                                           PairCase{"q-shift tree 0, short row", &kQLo0, &kQHi0, 12}),
+                         zvtest::ParamName());
 
 TEST(FirArgs, BadArgumentsAreRefused) {
   const Taps h = kQLo0;

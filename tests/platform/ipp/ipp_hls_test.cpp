@@ -1,6 +1,7 @@
 // RGB <-> HLS: known colours, round trips on random and awkward pixels, hue wrapping
 // in the inverse, in-place use and argument errors.
 #include "platform/ipp/ipp_hls.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // lightness above one half: S = (max - min) / (2 - max - min)
                       HlsCase{0.9f, 0.8f, 0.7f, 1.f / 12, 0.8f, 0.5f},
                       // red largest with blue above green: hue just below a full turn
-                      HlsCase{0.8f, 0.2f, 0.4f, 1 - 1.f / 18, 0.5f, 0.6f}));
+                      HlsCase{0.8f, 0.2f, 0.4f, 1 - 1.f / 18, 0.5f, 0.6f}), zvtest::ParamName());
 
 TEST(HlsRoundTrip, RandomAndAwkwardPixelsReturnWithin1e5) {
   std::vector<float> rgb = {
@@ -84,7 +85,7 @@ TEST_P(HlsHueWrap, HueOutsideOneTurnWraps) {
 
 INSTANTIATE_TEST_SUITE_P(Hues, HlsHueWrap,
                          ::testing::Values(WrapCase{1.0f, 0.0f}, WrapCase{1.25f, 0.25f}, WrapCase{-0.25f, 0.75f},
-                                           WrapCase{-0.9f, 0.1f}, WrapCase{2.5f, 0.5f}));
+                                           WrapCase{-0.9f, 0.1f}, WrapCase{2.5f, 0.5f}), zvtest::ParamName());
 
 TEST(HlsImage, InPlaceEqualsSeparateAndLeavesRowPaddingAlone) {
   const int w = 5, h = 3, stride = 20;  // floats per row: 15 used, 5 padding

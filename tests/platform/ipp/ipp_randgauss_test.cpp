@@ -1,6 +1,7 @@
 // Gaussian noise: sample mean and spread, determinism by seed, seed advance, integer
 // rounding and saturation, untouched fourth channel.
 #include "platform/ipp/ipp_randgauss.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ TEST_P(GaussNoise, SampleMomentsMatchAndTheSeedDecides) {
 
 INSTANTIATE_TEST_SUITE_P(Params, GaussNoise,
                          ::testing::Values(NoiseCase{0.f, 1.f, 1u}, NoiseCase{0.5f, 2.f, 12345u},
-                                           NoiseCase{0.f, 0.025f, 0xdeadbeefu}, NoiseCase{-3.f, 0.1f, 0u}));
+                                           NoiseCase{0.f, 0.025f, 0xdeadbeefu}, NoiseCase{-3.f, 0.1f, 0u}),
+                         zvtest::ParamName());
 
 TEST(GaussNoiseSeed, ConsecutiveCallsContinueWithFreshNumbers) {
   std::vector<float> a(1000, 0.f), b(1000, 0.f);

@@ -1,6 +1,7 @@
 // Resizing: hand-computed rows for each kernel, identity and constant images for every
 // kernel, reads confined to the source region, square-pixel phase picking, errors.
 #include "platform/ipp/ipp_resize.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"nearest x2", {1, 2, 3}, 2.0, IPPI_INTER_NN, {1, 1, 2, 2, 3, 3}},
         RowCase{"nearest x1/3", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 1.0 / 3.0, IPPI_INTER_NN, {1, 4, 7}},
         RowCase{"area x0.5", {0, 4, 8, 12, 1, 2}, 0.5, IPPI_INTER_SUPER, {2, 10, 1.5f}},
-        RowCase{"area x0.25", {0, 4, 8, 12}, 0.25, IPPI_INTER_SUPER, {6}}));
+        RowCase{"area x0.25", {0, 4, 8, 12}, 0.25, IPPI_INTER_SUPER, {6}}), zvtest::ParamName());
 
 struct ModeFactor {
   int interpolation;
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ResizeAnyKernel,
                                            ModeFactor{IPPI_INTER_LINEAR, 1.5, 0.75},
                                            ModeFactor{IPPI_INTER_CUBIC, 2, 2}, ModeFactor{IPPI_INTER_CUBIC, 0.5, 0.5},
                                            ModeFactor{IPPI_INTER_SUPER, 0.5, 0.5},
-                                           ModeFactor{IPPI_INTER_LANCZOS, 2, 0.5}));
+                                           ModeFactor{IPPI_INTER_LANCZOS, 2, 0.5}), zvtest::ParamName());
 
 class ResizeIdentity : public ::testing::TestWithParam<int> {};
 
@@ -119,7 +120,7 @@ TEST_P(ResizeIdentity, FactorOneReturnsTheRegion) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ResizeIdentity,
                          ::testing::Values(IPPI_INTER_NN, IPPI_INTER_LINEAR, IPPI_INTER_CUBIC, IPPI_INTER_SUPER,
-                                           IPPI_INTER_LANCZOS));
+                                           IPPI_INTER_LANCZOS), zvtest::ParamName());
 
 TEST(ResizeTwoD, LinearBlendsRowsAndColumnsAndRoundsEightBit) {
   // 2 x 2 source, x2 both ways: dst(1,1) samples (0.5, 0.5) = mean of the four
@@ -157,7 +158,8 @@ TEST_P(ResizeSqrPixelPhase, NearestWithHalfShiftPicksEveryFthSampleFromTheOrigin
 
 INSTANTIATE_TEST_SUITE_P(Phases, ResizeSqrPixelPhase,
                          ::testing::Values(PhaseCase{2, 2, 0, 0}, PhaseCase{2, 2, 1, 1}, PhaseCase{3, 3, 2, 1},
-                                           PhaseCase{3, 2, 0, 1}, PhaseCase{4, 4, 3, 3}, PhaseCase{1, 1, 0, 0}));
+                                           PhaseCase{3, 2, 0, 1}, PhaseCase{4, 4, 3, 3}, PhaseCase{1, 1, 0, 0}),
+                         zvtest::ParamName());
 
 TEST(ResizeSqrPixel, LinearWithoutShiftAlignsPixelCentres) {
   // factor 2, no shift: dst centre x + 0.5 maps to source centre (x + 0.5)/2 - 0.5

@@ -1,5 +1,6 @@
 // Windows multiply the samples in place by the window formulas.
 #include "platform/ipp/ipp_window.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Window,
                          ::testing::Values(WindowCase{true, 4, -0.05f}, WindowCase{true, 17, -0.05f},
                                            WindowCase{true, 64, 0.16f}, WindowCase{true, 9, -0.5f},
                                            WindowCase{true, 2, 0.16f}, WindowCase{false, 8, 0},
-                                           WindowCase{false, 33, 0}, WindowCase{false, 2, 0}));
+                                           WindowCase{false, 33, 0}, WindowCase{false, 2, 0}), zvtest::ParamName());
 
 TEST(WindowKnownValues, ClassicBlackmanIsAlphaMinus016AndHamming) {
   std::vector<float> b(5, 1.f), h(5, 1.f);

@@ -2,6 +2,7 @@
 // against the real-valued conversion formulas, round trips, and agreement of the
 // interleaved, planar and in-place forms.
 #include "platform/ipp/ipp_ycbcr.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,8 @@ TEST_P(YCbCrKnown, ForwardGivesStudioRangeValues) {
 INSTANTIATE_TEST_SUITE_P(Colours, YCbCrKnown,
                          ::testing::Values(YccCase{0, 0, 0, 16, 128, 128}, YccCase{255, 255, 255, 235, 128, 128},
                                            YccCase{255, 0, 0, 82, 90, 240}, YccCase{0, 255, 0, 145, 54, 34},
-                                           YccCase{0, 0, 255, 41, 240, 110}, YccCase{128, 128, 128, 126, 128, 128}));
+                                           YccCase{0, 0, 255, 41, 240, 110}, YccCase{128, 128, 128, 126, 128, 128}),
+                         zvtest::ParamName());
 
 int satDown(double v) { return static_cast<int>(std::clamp(std::floor(v), 0.0, 255.0)); }
 
@@ -62,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Values, YCbCrInverseKnown,
                                            InverseCase{0, 128, 128, 0, 0, 0},
                                            // 1.164 * 66 + 1.596 * 112 = 255.6 (saturates), G and B negative
                                            InverseCase{82, 90, 240, 255, 0, 0},
-                                           InverseCase{145, 54, 34, 0, 255, 0}));
+                                           InverseCase{145, 54, 34, 0, 255, 0}), zvtest::ParamName());
 
 TEST(YCbCrFormulas, ForwardWithinOneOfTheRealFormulas) {
   std::vector<Ipp8u> rgb;
@@ -210,7 +212,7 @@ TEST_P(ColourToGrey, TwelveBitWeightsRoundedToNearest) {
 INSTANTIATE_TEST_SUITE_P(Values, ColourToGrey,
                          ::testing::Values(GreyCase{255, 255, 255, 219}, GreyCase{0, 0, 0, 0},
                                            GreyCase{100, 100, 100, 86}, GreyCase{255, 0, 0, 66},
-                                           GreyCase{0, 255, 0, 128}, GreyCase{0, 0, 255, 25}));
+                                           GreyCase{0, 255, 0, 128}, GreyCase{0, 0, 255, 25}), zvtest::ParamName());
 
 TEST(YCbCrArgs, BadArgumentsAreRefused) {
   Ipp8u a[3] = {}, b[3] = {}, c[3] = {}, px[9] = {};

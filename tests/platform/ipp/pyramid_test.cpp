@@ -2,6 +2,7 @@
 // of the reflect-101 extended source sampled at even positions; expansion = the
 // zero-inserted, reflect-101 extended source blurred with 4 x the same kernel.
 #include "filter_test_support.h"
+#include "tests/support/param_names.h"
 
 #include <cmath>
 #include <tuple>
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PyramidTest,
                          ::testing::Values(std::make_tuple(1, 1), std::make_tuple(2, 2),
                                            std::make_tuple(3, 5), std::make_tuple(16, 16),
                                            std::make_tuple(17, 9), std::make_tuple(64, 33),
-                                           std::make_tuple(1, 6)));
+                                           std::make_tuple(1, 6)), zvtest::ParamName());
 
 TEST(PyramidErrors, QueriesAndSizes) {
   int bytes = 0;

@@ -1,6 +1,7 @@
 // Child programs: started in their folder, seen alive while they run, reaped when
 // they end (never alive forever as zombies), ended on request.
 #include "platform/win/process.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -57,7 +58,7 @@ TEST_P(ProcessExit, AnEndedChildIsReapedAndReportsItsCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessExit,
                          ::testing::Values(ExitCase{"ok", "exit 0", 0}, ExitCase{"error", "exit 2", 2},
                                            ExitCase{"args", "exit $#", 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST_F(ProcessTest, RunsInItsFolder) {
   fs::create_directory(dir_ + "/work");
@@ -124,6 +125,6 @@ TEST_P(ProcessEnd, TerminateEndsAndReapsARunningChild) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessEnd,
                          ::testing::Values(EndCase{"polite", "exec sleep 1000", 2000},
                                            EndCase{"ignoresTerm", "trap '' TERM\nwhile :; do sleep 0.05; done", 50}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The file-backed registry: value types survive the text file byte for byte,
 // names and key paths ignore case, rights and capacities are enforced.
 #include "platform/win/registry.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedValue{"multi", REG_MULTI_SZ, B(std::string("a\0b\0\0", 5))},
                       TypedValue{"emptyBinary", REG_BINARY, {}},
                       TypedValue{"oddType", 11, {1, 2, 3, 4, 5, 6, 7, 8}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(RegistryTest, MissingKeyFailsToOpenAndCreateMakesParents) {
   HKEY k = nullptr;

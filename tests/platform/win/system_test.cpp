@@ -1,6 +1,7 @@
 // System facts: documents folder, temporary path and user name follow their
 // environment fallbacks; boot time and thread ids come from the system.
 #include "platform/win/system.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocumentsFolder,
                                            DocsCase{"xdgMissingFolder", true, false, true, "/home"},
                                            DocsCase{"noXdg", false, false, true, "/home"},
                                            DocsCase{"noHome", false, false, false, nullptr}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 struct EnvCase {
   const char* label;
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TempPath,
                          ::testing::Values(EnvCase{"set", std::string("/x/y"), std::nullopt, "/x/y"},
                                            EnvCase{"empty", std::string(""), std::nullopt, "/tmp"},
                                            EnvCase{"unset", std::nullopt, std::nullopt, "/tmp"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 class UserName : public ::testing::TestWithParam<EnvCase> {};
 TEST_P(UserName, UsernameThenUser) {
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserName,
                          ::testing::Values(EnvCase{"username", std::string("ann"), std::string("bob"), "ann"},
                                            EnvCase{"emptyUsername", std::string(""), std::string("bob"), "bob"},
                                            EnvCase{"onlyUser", std::nullopt, std::string("bob"), "bob"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST(UserNameFallback, AccountNameWhenNoVariable) {
   zvtest::ScopedEnv env;

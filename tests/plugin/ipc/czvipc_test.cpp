@@ -15,6 +15,7 @@
 #include "ipc_fixture.h"
 #include "platform/win/system.h"
 #include "plugin/ipc/shm_folder.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_P(CreateBytes, FilesInfoAndGuardsOfANewBlock) {
 INSTANTIATE_TEST_SUITE_P(Counts, CreateBytes,
                          ::testing::Values(CreateCase{"one", 1}, CreateCase{"profile", 16},
                                            CreateCase{"pixels", 48 * 7 + 64}, CreateCase{"pages", 3 * 4096 + 5}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST_F(CZVIPCTest, TypedBlockHoldsCountElementsThenGuards) {
   CZVIPC<BrivoIpcParamBlock> block("__zelvoBrivo_param", 1);
@@ -87,7 +88,7 @@ TEST_P(GuardByte, AnOverwrittenGuardIsDetectedByTheReader) {
   creator.data()[100 + GetParam()] = 8;
   EXPECT_TRUE(reader.memVerify());
 }
-INSTANTIATE_TEST_SUITE_P(Positions, GuardByte, ::testing::Values(0, 1, 7, 15));
+INSTANTIATE_TEST_SUITE_P(Positions, GuardByte, ::testing::Values(0, 1, 7, 15), zvtest::ParamName());
 
 TEST_F(CZVIPCTest, OpeningAMissingBlockFailsWithItsTraceLine) {
   ::setenv("ZVTRACE", "1", 1);
@@ -183,7 +184,7 @@ TEST_P(WrongSize, ABlockSmallerThanItsInfoSaysIsNotOpened) {
 INSTANTIATE_TEST_SUITE_P(Cases, WrongSize,
                          ::testing::Values(ShortCase{"dataMissesGuards", "__zelvoPlenio_rgb", 110},
                                            ShortCase{"infoShort", "__zelvoPlenio_rgbInfo", 20}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST_F(CZVIPCTest, OpeningWithALargerElementThanTheCreatorUsedIsRefused) {
   CZVIPC<std::uint8_t> creator("__zelvoBrivo_param", 100);  // 116 bytes

@@ -1,6 +1,7 @@
 // Exchange layouts and sizes: parameter block sizes per product, row bytes of the
 // pixel block, mask and colour rows, the reader checks, the message field.
 #include "plugin/ipc/ipc_layout.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ struct BlockCase {
   const char* pixels;
   const char* profile;
 };
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.param; }
 
 class ParamBlocks : public ::testing::TestWithParam<BlockCase> {};
 
@@ -40,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{Product::Hushel, 368, 360, "__zelvoHushel_param", "__zelvoHushel_rgb", "__zelvoHushell_srcIcc"},
         BlockCase{Product::Koblet, 368, 360, "__zelvoKoblet_param", "__zelvoKoblet_rgb", "__zelvoKoblet_srcIcc"},
         BlockCase{Product::Glemo, 360, 352, "__zelvoGlemo_param", "__zelvoGlemo_rgb", "__zelvoGlemo_srcIcc"},
-        BlockCase{Product::Matuk, 296, 0, "__zelvoMatuk_param", "__zelvoMatuk_mask", "__zelvoMatuk_argb"}));
+        BlockCase{Product::Matuk, 296, 0, "__zelvoMatuk_param", "__zelvoMatuk_mask", "__zelvoMatuk_argb"}),
+    zvtest::ParamName());
 
 TEST(ParamBlocks, TypedBlocksMatchTheTable) {
   EXPECT_EQ(sizeof(BrivoIpcParamBlock), ipcParamBlockSize(Product::Brivo));
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RowBytes,
                          ::testing::Values(RowCase{1, 1, 16}, RowCase{16, 1, 64}, RowCase{6, 2, 48},
                                            RowCase{5, 1, 16}, RowCase{6, 1, 32}, RowCase{0, 1, 16},
                                            RowCase{301, 2, 1808}, RowCase{4, 3, -1}, RowCase{-1, 1, -1},
-                                           RowCase{0x7FFFFFFF, 2, -1}));
+                                           RowCase{0x7FFFFFFF, 2, -1}), zvtest::ParamName());
 
 TEST(BlockCounts, PixelProfileMaskAndColour) {
   EXPECT_EQ(ipcPixelBlockCount(16, 1), 80u);
@@ -97,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderChecks,
                                            PixelCheck{"zeroWidth", 0, 2, 16, 1, 1000, false},
                                            PixelCheck{"negativeHeight", 1, -1, 16, 1, 1000, false},
                                            PixelCheck{"hugeHeight", 1, 0x7FFFFFFF, 16, 1, 1000, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST(ReaderChecks, ProfileAndMask) {
   EXPECT_EQ(ipcCheckProfile(0, 16), nullptr);

@@ -9,6 +9,7 @@
 
 #include "ipc_fixture.h"
 #include "platform/win/system.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BootStamp,
                          ::testing::Values(StampCase{0x0123456789ABCDEFull, "EFCDAB8967452301"},
                                            StampCase{0, "0000000000000000"},
                                            StampCase{0x1F, "1F00000000000000"},
-                                           StampCase{0xFFFFFFFFFFFFFFFFull, "FFFFFFFFFFFFFFFF"}));
+                                           StampCase{0xFFFFFFFFFFFFFFFFull, "FFFFFFFFFFFFFFFF"}), zvtest::ParamName());
 
 class ShmFolder : public IpcFixture {
 protected:
@@ -125,7 +126,7 @@ TEST_P(OwnFolder, OnlyARealFolderOfTheUserPasses) {
 INSTANTIATE_TEST_SUITE_P(Cases, OwnFolder,
                          ::testing::Values(OwnerCase{"own", 0, true}, OwnerCase{"otherUser", 1, false},
                                            OwnerCase{"file", 2, false}, OwnerCase{"missing", 3, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST_F(ShmFolder, ABaseFolderOfAnotherUserIsRefused) {
   fs::create_directories(base());

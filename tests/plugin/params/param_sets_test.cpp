@@ -1,6 +1,7 @@
 // Product parameter records: sizes, default bytes at their offsets, slots that
 // stay inside the record without overlapping.
 #include "plugin/params/param_sets.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"glemoTextureSize", Product::Glemo, 64, false, 2.0},
                       DefaultCase{"matukFirst", Product::Matuk, 0, true, 1},
                       DefaultCase{"matukHardness", Product::Matuk, 8, false, 2.0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 class RecordShape : public ::testing::TestWithParam<Product> {};
 
@@ -90,7 +91,7 @@ TEST_P(RecordShape, SlotsFillTheRecordWithoutOverlapAndPaddingIsZero) {
   EXPECT_NE(set.find(set.firstKey), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, RecordShape, ::testing::ValuesIn(zv::kAllProducts));
+INSTANTIATE_TEST_SUITE_P(All, RecordShape, ::testing::ValuesIn(zv::kAllProducts), zvtest::ParamName());
 
 struct TruncCase {
   double in;
@@ -102,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Truncation,
                          ::testing::Values(TruncCase{3.99, 3}, TruncCase{-2.7, -2}, TruncCase{0.5, 0},
                                            TruncCase{1e12, 2147483647}, TruncCase{-1e12, -2147483647 - 1},
                                            TruncCase{std::numeric_limits<double>::quiet_NaN(), 0},
-                                           TruncCase{std::numeric_limits<double>::infinity(), 2147483647}));
+                                           TruncCase{std::numeric_limits<double>::infinity(), 2147483647}),
+                         zvtest::ParamName());
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_P(RoundTrip, WrittenValuesReadBackIntoAFreshRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Products, RoundTrip,
                          ::testing::Values(Product::Brivo, Product::Plenio, Product::Finora, Product::Hushel,
-                                           Product::Koblet, Product::Glemo));
+                                           Product::Koblet, Product::Glemo), zvtest::ParamName());
 
 TEST(ReadScript, AForeignKeyStopsTheReadingAndKeepsEarlierValues) {
   const auto& set = zv::paramSet(Product::Brivo);
@@ -200,7 +201,8 @@ TEST_P(EdgeIntegers, TravelAsWholeNumbers) {
 INSTANTIATE_TEST_SUITE_P(Values, EdgeIntegers,
                          ::testing::Values(EdgeCase{8.0, 8.0}, EdgeCase{3.7, 3.0}, EdgeCase{-2.9, -2.0},
                                            EdgeCase{1e12, 2147483647.0},
-                                           EdgeCase{std::numeric_limits<double>::quiet_NaN(), 0.0}));
+                                           EdgeCase{std::numeric_limits<double>::quiet_NaN(), 0.0}),
+                         zvtest::ParamName());
 
 TEST(ReadScript, HueRoundTripsThoughTheTerminologyOmitsIt) {
   const auto& set = zv::paramSet(Product::Brivo);
@@ -242,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShowDecision,
                                            ShowCase{"playbackDialogOn", true, plugInDialogDisplay, false, true},
                                            ShowCase{"playbackSilent", true, plugInDialogSilent, true, false},
                                            ShowCase{"firstRunKeepsPreset", false, plugInDialogDontDisplay, true, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST(ScriptParams, MissingDescriptorSupportReadsAndWritesNothing) {
   const auto& set = zv::paramSet(Product::Brivo);

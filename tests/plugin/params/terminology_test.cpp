@@ -1,6 +1,7 @@
 // Terminology resources: the header bytes, the suite and event, and one
 // parameter per key in the product's listing order, read back by a parser.
 #include "plugin/params/terminology.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ struct TermCase {
   std::string firstKey, firstName, firstType;
   std::string lastKey;
 };
+void PrintTo(const TermCase& c, std::ostream* os) { *os << c.eventName; }
 
 class Terminology : public ::testing::TestWithParam<TermCase> {};
 
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TermCase{Product::Hushel, "qj20", "Zelvo Hushel 4", 10, "mst_", "Overall Strength", "doub", "rmd_"},
                       TermCase{Product::Koblet, "qj20", "Zelvo Koblet 4", 10, "mdj_", "Reduce Artifacts", "doub", "mag_"},
                       TermCase{Product::Glemo, "qj20", "Zelvo Glemo 3", 9, "CIT_", "Clean Strength", "doub", "TRN_"},
-                      TermCase{Product::Matuk, "qj30", "Zelvo Matuk 2", 1, "Amnt", "Mask Hardness", "doub", "Amnt"}));
+                      TermCase{Product::Matuk, "qj30", "Zelvo Matuk 2", 1, "Amnt", "Mask Hardness", "doub", "Amnt"}),
+    zvtest::ParamName());
 
 TEST(Terminology, AdjustmentListsModeAsIntegerAndLeavesHueOut) {
   auto blob = zv::buildTerminology(zv::paramSet(Product::Brivo));

@@ -1,6 +1,7 @@
 // CRegistry / CRegEntry over the file registry: cache kept or emptied on reopen,
 // every type read as text, case-insensitive names, write-through rules.
 #include "plugin/registry/cregistry.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"expandIgnored", "E", REG_EXPAND_SZ, std::string("%HOME%\0", 7), "E", ""},
         ReadCase{"missingValue", "Path", REG_SZ, std::string("x\0", 2), "Other", ""},
         ReadCase{"defaultValue", "", REG_SZ, std::string("/opt/brivo/\0", 12), "", "/opt/brivo/"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(CRegistryTest, LongValueNamesAreSkippedByTheCache) {
   std::string longName(300, 'n');
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WriteCase{"queryOnly", 0, KEY_QUERY_VALUE, false},
                       WriteCase{"setValue", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, true},
                       WriteCase{"onDemand", CRegistry::kOpenOnDemand, KEY_QUERY_VALUE, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(CRegistryTest, MissingKeyFailsUnlessCreated) {
   CRegistry plain;

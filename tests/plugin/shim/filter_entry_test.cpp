@@ -14,6 +14,7 @@
 #include "platform/win/process.h"
 #include "plugin/shim/run_program.h"
 #include "shim_fixture.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_P(PerProduct, PrepareKeepsRecordedParametersAndFillsMissingOnes) {
 
 INSTANTIATE_TEST_SUITE_P(Products, PerProduct,
                          ::testing::Values(zv::Product::Brivo, zv::Product::Plenio, zv::Product::Glemo,
-                                           zv::Product::Hushel, zv::Product::Koblet));
+                                           zv::Product::Hushel, zv::Product::Koblet), zvtest::ParamName());
 
 struct SpaceCase {
   const char* label;
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpaceCase{"largeDocument", 30000, 30000, INT32_MAX, 1800000000, INT32_MAX},
                       SpaceCase{"largestDocument", 1000000, 1000000, 1 << 30, 1 << 30, INT32_MAX},
                       SpaceCase{"justBelowSaturation", 20000, 21474, INT32_MAX, 858960000, 2147400000}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(ShimFixture, AboutShowsTheProductAndTouchesNoHandle) {
   makeImage(4, 3, 1);
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusalCase{"greyMode", 1, true, filterBadMode}, RefusalCase{"cmykMode", 4, true, filterBadMode},
                       RefusalCase{"labMode", 9, true, filterBadMode},
                       RefusalCase{"noHandles", plugInModeRGBColor, false, filterBadParameters}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(ShimFixture, StartWithTooSmallParametersHandleIsRefused) {
   registerFakePrograms();
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitTick,
                                            TickCase{"answeredError", 2, true, true},
                                            TickCase{"unknownAnswer", 9, true, true},
                                            TickCase{"pendingButGone", 255, false, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 struct CommandCase {
   const char* label;
@@ -264,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitCommand,
                                            CommandCase{"cancelOrEscape", zvshim::makeWParam(2, 0), true, 2},
                                            CommandCase{"otherControl", zvshim::makeWParam(3, 0), false, 0},
                                            CommandCase{"notification", zvshim::makeWParam(1, 1), false, 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 struct PlaceCase {
   const char* label;
@@ -287,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Placement,
                                            PlaceCase{"window", 100, 200, 800, 700, 300, 400},
                                            PlaceCase{"offRight", 1800, 0, 800, 400, 1520, 100},
                                            PlaceCase{"offTopLeft", -900, -500, 800, 400, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST(PlacementOnScreen, CentresOnTheScreen) {
   zvshim::DialogPosition p = zvshim::placeOnScreen(470, 83, 1920, 1080);

@@ -14,6 +14,7 @@
 #include "plugin/ipc/ipc_layout.h"
 #include "plugin/shim/mask_planes.h"
 #include "shim_fixture.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Background layers cannot be used. Please create a duplicate layer."},
                       RefusalCase{"lockedTransparency", true, true,
                                   "Transparency is locked, please unclock the transparency."}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 struct PlaneCase {
   const char* label;
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 16-bit: 25600 >> 7 = 200; colours 0, 4099, 8198 >> 7 = 0, 32, 64.
         PlaneCase{"sixteenBitTransparency", 3, 2, 2, false, "c8c9ca", "402000ff"},
         PlaneCase{"sixteenBitLayerMask", 2, 2, 2, true, "3c3c", "402000ff"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(MaskFixture, SixteenBitEndsOfTheRangeMapAsTheExchangeDefines) {
   makeLayer(2, 1, 2, true, false);
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskOutcomeCase{"endsWithoutAnswer", "silent-exit", userCanceledErr,
                                       {"Error: plug-in has crashed."}},
                       MaskOutcomeCase{"endsAtOnce", "exit", userCanceledErr, {"Error: plug-in has crashed."}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(MaskFixture, TheProgramIsEndedAfterTheWaitEvenWhenItAnswered) {
   ::setenv("ZV_FAKEUI_MODE", "answer-and-wait", 1);
@@ -224,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MaskShow,
                          ::testing::Values(ShowCase{"menuRun", false, true, "0"},
                                            ShowCase{"playedWithDialog", true, true, "1"},
                                            ShowCase{"playedSilently", true, false, "0"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST_F(MaskFixture, WritesNoTrace) {
   ::setenv("ZVTRACE", "1", 1);

@@ -15,6 +15,7 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "shim_fixture.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"Error: plug-in has crashed.", kReportAgain}},
                       OutcomeCase{"endsLater", "late-exit", userCanceledErr,
                                   {"Error: plug-in has crashed.", kReportAgain}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(ShimFixture, LongMessageIsReadWithinItsField) {
   registerFakePrograms();
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RegistryCase{"folderWithoutProgram", "/nonexistent/zv", "Error: launch plug-in failure."},
                       RegistryCase{"pathTooLong", kLongFolder.c_str(),
                                    "Error: cannot read common runtime path registry."}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(ShimFixture, ProgramStartsInItsFolderWithoutArguments) {
   registerFakePrograms();
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TransferCase{"sixteenBitSubRect", 11, 7, 2, 3, {2, 3, 6, 10}, true},
                       TransferCase{"eightBitSubRectSmallRects", 11, 7, 1, 1, {1, 1, 5, 9}, false},
                       TransferCase{"onePixelWide", 1, 3, 1, 0, {0, 0, 0, 0}, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 struct ProfileCase {
   const char* label;
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Profile,
                          ::testing::Values(ProfileCase{"withProfile", 532, true, 532, 632},
                                            ProfileCase{"noProfile", 0, true, 0, 16},
                                            ProfileCase{"hostCannotGiveOne", 532, false, 0, 16}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 struct PlaybackCase {
   const char* label;
@@ -283,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Playback,
                          ::testing::Values(PlaybackCase{"menuRun", false, true, "1", "0.000000"},
                                            PlaybackCase{"playedWithDialog", true, true, "1", "0.250000"},
                                            PlaybackCase{"playedSilently", true, false, "0", "0.250000"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST_F(ShimFixture, EachProductUsesItsOwnProgramAndBlocks) {
   registerFakePrograms();

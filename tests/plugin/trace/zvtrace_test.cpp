@@ -1,6 +1,7 @@
 // The trace log: nothing without ZVTRACE, one line per call in the given forms,
 // a new session truncates and writes the system header.
 #include "plugin/trace/zvtrace.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"pointer", [] { TracePtr("p", reinterpret_cast<void*>(0x1234)); }, "p - 0x1234"},
                       LineCase{"double", [] { TraceDouble("ZB: updateNoise()", 0.05); },
                                "ZB: updateNoise() - 5.000000e-02"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(TraceTest, NewSessionTruncatesAndWritesTheHeader) {
   TraceText("old", "run");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/host_picture.h"
+#include "tests/support/param_names.h"
 #include "tools/host/host_image.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OnePassInvalid,
                                            BadCase{"greyType", PS_GRAY8, 8, 8, 1, 0, false, 0.0f},
                                            BadCase{"fourChannels", PS_ARGB8, 8, 8, 1, 0, false, 0.0f},
                                            BadCase{"noiseWithoutEstimate", PS_RGB8, 8, 8, 1, 0, false, 0.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 struct AgreeCase {
   const char* name;
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AgreeCase{"twoOverlappingTiles", PS_RGB8, 2400, 40, {{1, 100}, {46, 100}, {91, 100}}},
                       AgreeCase{"threeTilesAcross16", PS_RGB16, 2800, 24,
                                 {{1, 100}, {31, 100}, {61, 100}, {91, 100}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(OnePassWeight, PositiveEverywhereAndHighestInTheMiddle) {
   const int w = 64, h = 48;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/host_picture.h"
+#include "tests/support/param_names.h"
 #include "tools/host/host_image.h"
 #include "ui/engine_api.h"
 #include "zvenhlib/hu3/noise_estimate.h"
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"typeGray16", [](PSJob& j) { j.type = PS_GRAY16; }},
                       InvalidCase{"noiseStepWithoutEstimate", [](PSJob&) {}, 0.2f, nullptr},
                       InvalidCase{"noiseStepWithNonFiniteEstimate", [](PSJob&) {}, 0.2f, kNaNNoise}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(BrivoJob, NullJobIsInvalid) {
   EXPECT_EQ(runExport(nullptr, workingStages(), 0.0f, nullptr, 0.0f, 0.0f, 0), kInvalidJob);
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ThresholdCase{"jpegInDecimatedPreview", 0.0f, 0.5f, 2, true, false, false},
                       ThresholdCase{"noiseAtItsLimit", 0.001f, 0.5f, 1, true, true, false},
                       ThresholdCase{"weakNoiseWithStrongJpeg", 0.005f, 0.5f, 1, true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // ---- progress -----------------------------------------------------------------------------
 
@@ -275,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"gridPrepass", 96, 64, 0.0f, 0.015f, 0, 20000, 1, 1},
         ProgressCase{"blockMatchingPrepass", 96, 64, 0.0f, 0.015f, 1, 40000, 1, 1},
         ProgressCase{"fourPrepassTilesAcross", 3500, 24, 0.0f, 0.015f, 1, 40000, 4, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 struct CancelCase {
   const char* name;
@@ -305,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrivoCancel,
                          ::testing::Values(CancelCase{"firstCallWithoutPrepass", 0.0f, 0, 1},
                                            CancelCase{"firstCallOfPrepass", 0.3f, 0, 1},
                                            CancelCase{"firstAdjustmentTileAfterPrepass", 0.3f, 1, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // ---- restore blend ----------------------------------------------------------------------
 
@@ -343,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"limitedTo32768", 32000, 32768, 0, 1.0f, 32768},
                       BlendCase{"exactly32768Stays", 32767, 1, 0, 1.0f, 32768},
                       BlendCase{"belowZeroIsZero", 100, 0, 30000, 1.0f, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrivoRestoreBlend8,
@@ -352,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"truncatesTowardZero", 100, 3, 0, 0.5f, 101},
                       BlendCase{"limitedTo255", 250, 20, 10, 1.0f, 255},
                       BlendCase{"belowZeroIsZero", 5, 0, 200, 0.5f, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // ---- whole runs on photographs -----------------------------------------------------------
 
@@ -506,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrivoJpegStep,
                          ::testing::Values(JpegCase{"atItsLimit", 0.02f, 1, false},
                                            JpegCase{"aboveItsLimit", 0.3f, 1, true},
                                            JpegCase{"decimatedPreview", 0.9f, 2, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // Strengths above 1 give the lowest quality, so they filter at least as strongly as 1.0
 // (a quality that wrapped round would filter almost nothing).

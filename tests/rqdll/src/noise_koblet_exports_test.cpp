@@ -10,6 +10,7 @@
 #include "platform/ipp/ipp_memory.h"
 #include "rqdll/src/koblet_exports.h"
 #include "rqdll/src/noise_exports.h"
+#include "tests/support/param_names.h"
 #include "zvutils/host_formats.h"
 
 namespace {
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, EstNoiseExport,
                                            EstCase{"null_out", PS_RGB8, 64, 64, 0, false, true, -2},
                                            EstCase{"short_rows", PS_RGB8, 64, 64, -3, false, false, -2},
                                            EstCase{"negative_width", PS_RGB8, -64, 64, 400, false, false, -2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 struct KobletCase {
   const char* name;
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KobletCase{"null", 0, 3, 24, 16, 50, 1, 1, true, -3},
                       KobletCase{"pixel_step_1", 0, 1, 24, 16, 50, 1, 1, false, -3},
                       KobletCase{"zero_height", 0, 3, 24, 0, 50, 1, 1, false, -3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // The input copy and the sum fall back to the heap; the first allocation inside the
 // offset loop is a stream buffer, whose failure comes back as 401 - 1000, image unchanged.
@@ -123,6 +124,7 @@ TEST_P(KobletExportFailure, ComesBackAsAResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, KobletExportFailure,
-                         ::testing::Values(FailureCase{2, 64}, FailureCase{3, -599}, FailureCase{1000, -599}));
+                         ::testing::Values(FailureCase{2, 64}, FailureCase{3, -599}, FailureCase{1000, -599}),
+                         zvtest::ParamName());
 
 }  // namespace

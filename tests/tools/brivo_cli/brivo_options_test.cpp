@@ -1,5 +1,6 @@
 // Options of the adjustment driver: parsing, the product's defaults, and the mapping of
 // the settings onto the engine's arguments.
+#include "tests/support/param_names.h"
 #include "tools/brivo_cli/brivo_options.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"decimationZero", {"--decimation", "0", "a.png", "b.png"}, false, "decimation"},
                       ParseCase{"boostZero", {"--details-boost", "0", "a.png", "b.png"}, false, "boosts"},
                       ParseCase{"noRegions", {"--exposure-regions", "0", "a.png", "b.png"}, false, "region"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(BrivoOptions, DefaultsAreTheProductsStartValues) {
   CliOptions options;
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrivoRegionScale,
                          ::testing::Values(RegionCase{"wideImage", 50.0, 1000, 20.0f},
                                            RegionCase{"smallImageAtTheFloor", 50.0, 300, 8.0f},
                                            RegionCase{"justAboveTheFloor", 4.0, 33, 8.25f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(BrivoOptions, BoostsAreInvertedAndSuppressionBecomesRestore) {
   zvbrivo::AdjustSettings s;
@@ -122,6 +123,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrivoNoiseAdjust,
                          ::testing::Values(NoiseCase{"weak", 1.0, 0.0f, 0.0f},
                                            NoiseCase{"atTwo", 2.0, 0.0f, 0.0f},
                                            NoiseCase{"four", 4.0, 0.05f, 0.0175f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 }  // namespace

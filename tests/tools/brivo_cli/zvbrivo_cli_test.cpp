@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/param_names.h"
 #include "tools/host/host_image.h"
 
 namespace {
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"tiff16", "in16.tif", 2, "out16.tif", "--adaptive-exposure 0.4 --saturation 1.4", 2},
                       RunCase{"png16To8WithNoise", "in16.png", 2, "out.png", "--noise 1 --brightness 0.5 --bits 8", 1},
                       RunCase{"png8To16WithJpeg", "in8.png", 1, "out.tif", "--jpeg 0.5 --brightness 0.8 --bits 16", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST_F(BrivoCli, DecimationGivesTheSmallerImage) {
   const std::string in = photo("in.png", 1);
@@ -121,6 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"notAnImage", "{dir} {dir}/out.png", 1},
                       FailCase{"badOption", "--contrast x {dir}/in.png {dir}/out.png", 2},
                       FailCase{"decimationTooLarge", "--decimation 1000 {dir}/in.png {dir}/out.png", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 }  // namespace

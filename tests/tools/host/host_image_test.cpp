@@ -1,5 +1,6 @@
 // The host's documents: PNG and TIFF at 8 and 16 bits keep every sample and the
 // embedded profile; 16-bit samples map between the file's range and the host's.
+#include "tests/support/param_names.h"
 #include "tools/host/host_image.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip,
                                            FileCase{"tiff8icc", "c.tif", 1, true, false},
                                            FileCase{"tiff16", "d.tiff", 2, false, false},
                                            FileCase{"tiff16alpha", "g.tif", 2, false, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 struct RangeCase {
   std::uint16_t file, host;
@@ -100,7 +101,7 @@ TEST_P(SixteenBitRange, FileAndHostRangesMeetAtTheirEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SixteenBitRange,
                          ::testing::Values(RangeCase{0, 0}, RangeCase{65535, 32768}, RangeCase{2, 1},
-                                           RangeCase{32768, 16384}, RangeCase{65533, 32767}));
+                                           RangeCase{32768, 16384}, RangeCase{65533, 32767}), zvtest::ParamName());
 
 TEST(SixteenBitRangeAll, EveryHostValueSurvivesTheFile) {
   for (unsigned h = 0; h <= 32768; ++h)

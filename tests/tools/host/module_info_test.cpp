@@ -7,6 +7,7 @@
 
 #include "plugin/params/param_sets.h"
 #include "plugin/params/terminology.h"
+#include "tests/support/param_names.h"
 
 #include <unistd.h>
 
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Modules, ModuleProperties,
                                            ModuleCase{"zvglemo3ps_x64", "Zelvo Glemo 3...", "qj20", 0, zv::Product::Glemo},
                                            ModuleCase{"zvhushel4ps_x64", "Zelvo Hushel 4...", "qj20", 0, zv::Product::Hushel},
                                            ModuleCase{"zvkoblet4ps_x64", "Zelvo Koblet 4...", "qj20", 0, zv::Product::Koblet},
-                                           ModuleCase{"zvmatuk2ps_x64", "Zelvo Matuk 2...", "qj30", 7, zv::Product::Matuk}));
+                                           ModuleCase{"zvmatuk2ps_x64", "Zelvo Matuk 2...", "qj30", 7, zv::Product::Matuk}),
+                         zvtest::ParamName());
 
 TEST(ModulePropertiesAll, ScopesDifferBetweenProducts) {
   std::set<std::string> scopes;

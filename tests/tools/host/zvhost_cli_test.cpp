@@ -17,6 +17,7 @@
 #include "platform/hostapi/host_handles.h"
 #include "platform/win/registry.h"
 #include "tests/support/host_test_env.h"
+#include "tests/support/param_names.h"
 #include "tools/host/host_image.h"
 
 namespace {
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"noProgramRegistered", "invert", "zvglemo3ps_x64", "in.png", "", 1, "result: -128",
                 {"Cannot Proceed: Error: cannot read common runtime path registry."}, false},
         CliCase{"badMode", "invert", "zvbrivo4ps_x64", "in.png", "--mode 4", 1, "result: -30101", {}, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(ZvhostCli, RecordedParametersPlayBackWithOrWithoutDialog) {
   writeInput("in.png", 1);
@@ -234,6 +235,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Cannot Proceed: Background layers cannot be used."},
                       LayerCase{"locked", true, false, "--locked-transparency", 1,
                                 "Cannot Proceed: Transparency is locked, please unclock the transparency."}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_env.h"
+#include "tests/support/param_names.h"
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/brivo/brivo_param_panel.h"
 #include "ui/zv_errors.h"
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1.0f, 4.0f, 0.25f, 0.0f, 0},
         ArgsCase{"valuesAboveTheSliderPassUnchanged", 400, 100, {{"LAEQS", 60}, {"DG", 8}}, 1, 8.0f, 400.0f, 0.125f,
                  1.0f, 0.25f, 0.0f, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 struct KindCase {
   int runKind;
@@ -213,7 +214,7 @@ TEST_P(RunKinds, NoiseStrengthAndHushelFlag) {
 INSTANTIATE_TEST_SUITE_P(Kinds, RunKinds,
                          ::testing::Values(KindCase{ZvImageData::FullQuality, 3.0f, 1},
                                            KindCase{ZvImageData::DecimatedPreview, 3.0f, 0},
-                                           KindCase{ZvImageData::ReducedRun, 0.0f, 0}));
+                                           KindCase{ZvImageData::ReducedRun, 0.0f, 0}), zvtest::ParamName());
 
 // ---- preview geometry ------------------------------------------------------------------
 
@@ -281,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BufferCase{"sixteenBitFull", PS_RGB16, 6, 3, 1, 6, 3, 48},
                       // A region thinner than the decimation runs at full resolution.
                       BufferCase{"oneRowAtDecimationTwo", PS_RGB8, 40, 1, 2, 40, 1, 128}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 // ---- noise estimate ------------------------------------------------------------------
 
@@ -329,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoisePreProc,
                          ::testing::Values(PreProcCase{"eightBit100x50", PS_RGB8, 100, 50, 33, 16, 112},
                                            PreProcCase{"sixteenBit20x10", PS_RGB16, 20, 10, 6, 3, 48},
                                            PreProcCase{"eightBitOddSizes", PS_RGB8, 31, 7, 10, 2, 32}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 class NoiseFailure : public BrivoImageData, public ::testing::WithParamInterface<int> {};
 
@@ -347,7 +348,7 @@ TEST_P(NoiseFailure, AnyResultButOneThrows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Results, NoiseFailure, ::testing::Values(0, -1, 2, -1102, -1000));
+INSTANTIATE_TEST_SUITE_P(Results, NoiseFailure, ::testing::Values(0, -1, 2, -1102, -1000), zvtest::ParamName());
 
 struct UpdateNoiseCase {
   float strength;
@@ -377,7 +378,7 @@ TEST_P(UpdateNoise, RaisesTheLevelsAboveStrengthTwo) {
 INSTANTIATE_TEST_SUITE_P(Strengths, UpdateNoise,
                          ::testing::Values(UpdateNoiseCase{0.0f, 0, 0}, UpdateNoiseCase{1.5f, 0, 0},
                                            UpdateNoiseCase{2.0f, 0, 0}, UpdateNoiseCase{3.0f, 0.0075f, 0.002625f},
-                                           UpdateNoiseCase{4.0f, 0.05f, 0.0175f}));
+                                           UpdateNoiseCase{4.0f, 0.05f, 0.0175f}), zvtest::ParamName());
 
 // ---- failures and the re-entry guard ---------------------------------------------------
 
@@ -405,7 +406,7 @@ TEST_P(PreviewFailure, ThrowsAndReleasesTheGuard) {
   EXPECT_NE(data.processedImage(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Results, PreviewFailure, ::testing::Values(0, -1, -2, -3, -1104, -1000));
+INSTANTIATE_TEST_SUITE_P(Results, PreviewFailure, ::testing::Values(0, -1, -2, -3, -1104, -1000), zvtest::ParamName());
 
 TEST_F(BrivoImageData, NestedPreviewDuringARunIsBlocked) {
   Host host(24, 16, PS_RGB8);
@@ -493,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FinalRun,
                                            FinalCase{"setUpFailed", PS_RGB8, 37, 13, -1, false},
                                            FinalCase{"blockFailed", PS_RGB16, 21, 5, -2, false},
                                            FinalCase{"engineCode", PS_RGB8, 37, 13, -1102, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 // ---- the panel driving the image data ------------------------------------------------
 

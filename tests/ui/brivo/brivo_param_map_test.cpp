@@ -9,6 +9,7 @@ const zv::ParamSlot& sharedSlot(int index) {
 std::size_t sharedRecordSize() { return zv::paramSet(zv::Product::Brivo).recordSize; }
 }  // namespace
 
+#include "tests/support/param_names.h"
 #include "ui/brivo/brivo_param_map.h"
 
 #include <cmath>
@@ -137,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MapToIntegerSlot,
                          ::testing::Values(IntegerCase{"MODE", 1.0, 1}, IntegerCase{"MODE", 1.99, 1},
                                            IntegerCase{"MODE", -1.5, -1}, IntegerCase{"MODE", 0.4, 0},
                                            IntegerCase{"NM", 1.0, 1}, IntegerCase{"NM", 2.7, 2},
-                                           IntegerCase{"NM", NAN, 0}, IntegerCase{"NM", 1e12, 2147483647}));
+                                           IntegerCase{"NM", NAN, 0}, IntegerCase{"NM", 1e12, 2147483647}),
+                         zvtest::ParamName());
 
 TEST(ParamMap, UnknownCodesGetNoEntry) {
   brivo::ParamMap map;
@@ -188,7 +190,8 @@ TEST_P(RandomParams, InRangeTwoDecimalsKeptSlotsAndReproducible) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomParams, ::testing::Values(0u, 1u, 2u, 123u, 500u, 998u, 999u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomParams, ::testing::Values(0u, 1u, 2u, 123u, 500u, 998u, 999u),
+                                              zvtest::ParamName());
 
 TEST(RandomParams, SeedOneFollowsTheClassic15BitSequence) {
   // Seed 1 of the classic 15-bit generator draws 41, 18467, 6334, 26500, 19169, 15724, ...

@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "tests/support/param_names.h"
 #include "ui/zv_header_button.h"
 #include "ui/zv_slider.h"
 
@@ -58,6 +59,7 @@ struct SectionCase {
   std::vector<const char*> rows;  // sliders by code and check boxes by code, top to bottom
   int top, spacing;
 };
+void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.header; }
 
 class PanelSections : public ::testing::TestWithParam<SectionCase> {};
 
@@ -106,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SectionCase{Section::Exposure, "&Exposure", {"LAEQ", "LAEQS", "LK", "LB", "LHT", "LSD"}, 14, 2},
                       SectionCase{Section::Details, "&Details", {"DK", "DG", "DT", "DS", "DSP", "MODE"}, 14, 4},
                       SectionCase{Section::Color, "&Color", {"SAEQ", "SAEQS", "SK", "SB", "HUE"}, 14, 2},
-                      SectionCase{Section::Noise, "&Noise", {"NT", "NK", "NM"}, 7, 8}));
+                      SectionCase{Section::Noise, "&Noise", {"NT", "NK", "NM"}, 7, 8}), zvtest::ParamName());
 
 // ---- sliders -----------------------------------------------------------------------
 
@@ -187,6 +189,7 @@ struct ToolTipCase {
   const char* control;  // a code, "header" or "warning"
   const char* text;
 };
+void PrintTo(const ToolTipCase& c, std::ostream* os) { *os << c.control; }
 
 class PanelToolTips : public ::testing::TestWithParam<ToolTipCase> {};
 
@@ -219,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "noise."},
         ToolTipCase{"NM", "Use high-quality but slow Zelvo Hushel technology."}, ToolTipCase{"MODE", ""},
         ToolTipCase{"header", "Click to expand/collapse the parameter view under the header."},
-        ToolTipCase{"warning", "Preview must be greater than 50% !"}));
+        ToolTipCase{"warning", "Preview must be greater than 50% !"}), zvtest::ParamName());
 
 TEST(PanelLabels, CheckBoxTextsAndSliderLabels) {
   ParamPanel panel;
@@ -266,7 +269,8 @@ TEST_P(PanelCheckBox, ShowsNonZeroAndStoresZeroOrOneWhenClicked) {
 INSTANTIATE_TEST_SUITE_P(Cases, PanelCheckBox,
                          ::testing::Values(CheckCase{"MODE", 2, true, 0, 1}, CheckCase{"MODE", 0, false, 1, 0},
                                            CheckCase{"MODE", -1, true, 0, 1}, CheckCase{"NM", 1, true, 0, 1},
-                                           CheckCase{"NM", 0, false, 1, 0}, CheckCase{"NM", 5, true, 0, 1}));
+                                           CheckCase{"NM", 0, false, 1, 0}, CheckCase{"NM", 5, true, 0, 1}),
+                         zvtest::ParamName());
 
 // ---- publishing --------------------------------------------------------------------
 
@@ -314,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PublishCase{"resetInOriginal", 'r', 0, {"push1", "params", "preview"}},
                       PublishCase{"luckyInPreview", 'l', 1, {"params", "push1"}},
                       PublishCase{"luckyInOriginal", 'l', 0, {"params", "push1", "preview"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST(PanelResetAll, DefaultsEverywhereAndOnePushHoldingThem) {
   ParamPanel panel;
@@ -390,7 +394,7 @@ TEST_P(PanelPreviewScale, NoiseSlidersOnlyAboveHalfSize) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PanelPreviewScale,
                          ::testing::Values(ScaleCase{0.5, false}, ScaleCase{0.51, true}, ScaleCase{0.1, false},
-                                           ScaleCase{1.0, true}, ScaleCase{4.0, true}));
+                                           ScaleCase{1.0, true}, ScaleCase{4.0, true}), zvtest::ParamName());
 
 // ---- stored section states ----------------------------------------------------------
 

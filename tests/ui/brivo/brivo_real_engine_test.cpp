@@ -10,6 +10,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "tests/support/param_names.h"
 #include "ui/brivo/brivo_image_data.h"
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/zv_errors.h"
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealEngineSliders,
                                            SliderCase{"lessSaturated", PS_RGB8, "SK", 0.2, 0, -1},
                                            SliderCase{"brighterSixteenBit", PS_RGB16, "LB", 1.0, +1, 0},
                                            SliderCase{"lessSaturatedSixteenBit", PS_RGB16, "SK", 0.2, 0, -1}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST(RealEngineDefaults, DefaultsKeepThePhotographClose) {
   ASSERT_TRUE(realEngineLoaded());
@@ -223,6 +224,6 @@ TEST_P(RealEnginePreview, BrighterRegionOverTheDisplayedPhotograph) {
 
 INSTANTIATE_TEST_SUITE_P(Decimations, RealEnginePreview,
                          ::testing::Values(PreviewCase{"full", 1}, PreviewCase{"half", 2}, PreviewCase{"quarter", 4}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 }  // namespace

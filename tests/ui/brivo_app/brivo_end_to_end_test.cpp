@@ -18,6 +18,7 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "platform/win/registry.h"
+#include "tests/support/param_names.h"
 #include "tools/host/host_image.h"
 
 namespace fs = std::filesystem;
@@ -148,7 +149,7 @@ TEST_P(EndToEndDepths, HostImageChangedAsTheEngineSaysAndParametersRecorded) {
   zvhost::disposeHandle(recorded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, EndToEndDepths, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Depths, EndToEndDepths, ::testing::Values(1, 2), zvtest::ParamName());
 
 TEST_F(EndToEnd, MissingEngineIsACrashForTheHostAndNoImageIsWritten) {
   const std::string in = writeInput(1);

@@ -21,6 +21,7 @@
 #include "ui/brivo_app/my_main_window.h"
 #include "ui/brivo_app/zv_app.h"
 #include "tools/host/host_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{"zeroWidth", 1, 1, [](Exchange& e) { e.pb()->width = 0; }, -1, IPC_STATUS_ERROR, nullptr, false},
         SilentCase{"profileBeyondBlock", 1, 1, [](Exchange& e) { e.pb()->iccSize = 4096; }, -1, IPC_STATUS_ERROR,
                    nullptr, false}),
-    [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST_F(PluginModeTest, RecordOfTheRunIsHandedBack) {
   Exchange ex = makeExchange(9, 4, 1, false);
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "IPC memory verify fail after processing", true},
                       ShownCase{"engineFailsOnOk", UserAction::OkWithFailingEngine, -1, IPC_STATUS_ERROR,
                                 "zvBrivoProc Error", false}),
-    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // ------------------------------------------------------------------ arguments and engine choice
 
@@ -265,7 +266,7 @@ TEST_P(StandalonePath, PathIsAnArgumentThatExists) {
 INSTANTIATE_TEST_SUITE_P(Cases, StandalonePath,
                          ::testing::Values(PathCase{{"zvbrivo4_x64"}, nullptr},
                                            PathCase{{"zvbrivo4_x64", "a.png"}, "a.png"},
-                                           PathCase{{"zvbrivo4_x64", "-x", "b.tif"}, "b.tif"}));
+                                           PathCase{{"zvbrivo4_x64", "-x", "b.tif"}, "b.tif"}), zvtest::ParamName());
 
 TEST(ProgramEngine, OverrideNamesAFileElseTheProductEngine) {
   ::unsetenv(brivo::kEngineOverrideVariable);
@@ -353,6 +354,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StandaloneCase{"twoArgumentsOk", true, true, FileAction::Ok, 0, true},
                       StandaloneCase{"cancelLeavesTheFile", false, true, FileAction::Cancel, 0, false},
                       StandaloneCase{"missingFile", false, false, FileAction::None, -1, false}),
-    [](const ::testing::TestParamInfo<StandaloneCase>& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 }  // namespace

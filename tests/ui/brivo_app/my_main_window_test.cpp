@@ -25,6 +25,7 @@
 #include "ui/preset_item.h"
 #include "ui/zv_presets.h"
 #include "ui/zv_slider.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomSteps,
                                            ZoomCase{"out_2_bySqrt2", 2.0, Zoom::Out, 2.0 / 1.41421356},
                                            ZoomCase{"hundred_from_0_5", 0.5, Zoom::Hundred, 1.0},
                                            ZoomCase{"fit_from_2", 2.0, Zoom::Fit, -1.0}),
-                         [](const ::testing::TestParamInfo<ZoomCase>& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 struct LabelCase {
   double scale;
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomLabel,
                                            LabelCase{0.5, " 50.0%", false, true, true},
                                            LabelCase{0.51, " 51.0%", true, true, true},
                                            LabelCase{1.0, "100.0%", true, true, false},
-                                           LabelCase{4.0, "400.0%", true, false, true}));
+                                           LabelCase{4.0, "400.0%", true, false, true}), zvtest::ParamName());
 
 TEST_F(MainWindowTest, AtFitZoomOutAndFitAreDisabled) {
   MyMainWindow& w = open(4000, 2000);
@@ -192,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowKeys,
                                            KeyCase{"minus", Qt::Key_Minus}, KeyCase{"E", Qt::Key_E},
                                            KeyCase{"D", Qt::Key_D}, KeyCase{"C", Qt::Key_C},
                                            KeyCase{"N", Qt::Key_N}),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST_F(MainWindowTest, SpaceHeldShowsTheOriginalOnlyWhileAllowed) {
   MyMainWindow& w = open(400, 300);
@@ -262,9 +263,7 @@ TEST_P(FinalRun, OnlyAFinishedRunClosesWithResultZero) {
 INSTANTIATE_TEST_SUITE_P(Cases, FinalRun,
                          ::testing::Values(FinalRunCase{"done", 1, false, 0}, FinalRunCase{"cancelled", 0, true, -1},
                                            FinalRunCase{"failed", -3, true, -1}),
-                         [](const ::testing::TestParamInfo<FinalRunCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         zvtest::ParamName());
 
 // ------------------------------------------------------------------ presets and panes
 

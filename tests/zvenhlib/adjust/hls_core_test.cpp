@@ -7,6 +7,7 @@
 #include <random>
 
 #include "adjust_test_support.h"
+#include "tests/support/param_names.h"
 #include "zvenhlib/adjust/stage_parameters.h"
 #include "zvenhlib/adjust/unsharp_filter.h"
 
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NeutralTest,
                          ::testing::Values(NeutralCase{"exposure on the full lightness", 0, 1},
                                            // base/detail split first: base + detail restores the tile
                                            NeutralCase{"exposure on the base", 1, 1},
-                                           NeutralCase{"decimated preview", 1, 4}));
+                                           NeutralCase{"decimated preview", 1, 4}), zvtest::ParamName());
 
 // ---- hue ---------------------------------------------------------------------------------
 
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RotateHueTest,
                                            HueCase{0.5f, -0.5f, 0.0f},     // exactly 0: kept
                                            HueCase{0.3f, 0.1f, 0.4f},
                                            HueCase{0.7f, -0.1f, 0.6f},
-                                           HueCase{0.95f, 5e-8f, 0.95f}));  // below the threshold
+                                           HueCase{0.95f, 5e-8f, 0.95f}), zvtest::ParamName());  // below the threshold
 
 TEST(HlsCoreTest, HueRotationMovesTheHueOfWholePixels) {
   struct Case {
@@ -159,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SaturationCase{3.0f, 0.5f, 0.5f, 1.0f},    // 1.5 lies above the table: clamped
                       SaturationCase{3.0f, 0.5f, 0.2f, float(adjtest::powerCurve(0.6, 1.0, 0.5))},
                       SaturationCase{0.5f, 1.0f, 0.6f, 0.3f},
-                      SaturationCase{1.0f, 2.0f, 0.3f, float(adjtest::powerCurve(0.3, 0.5, 2.0))}));
+                      SaturationCase{1.0f, 2.0f, 0.3f, float(adjtest::powerCurve(0.3, 0.5, 2.0))}),
+    zvtest::ParamName());
 
 TEST(HlsCoreTest, SaturationCurveOnAGreyTileLeavesItGrey) {
   // The curve's top is min(1, max S) = 0: no usable table, nothing divides by zero.
@@ -206,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharpenRuleTest,
                                            SharpenCase{0.0f, 1, true},   // sigma 2.2: blur
                                            SharpenCase{0.5f, 4, false},  // sigma 0.48125
                                            SharpenCase{0.5f, 2, true},   // sigma 0.7625
-                                           SharpenCase{1.0005f, 1, false}));  // gain within 0.001 of 1
+                                           SharpenCase{1.0005f, 1, false}),
+                         zvtest::ParamName());  // gain within 0.001 of 1
 
 // ---- every stage at once ------------------------------------------------------------------
 
@@ -263,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WholeChainTest,
                          ::testing::Values(ChainCase{0, 1.0f, 0.0f, 1.5f, +1, +1},
                                            ChainCase{1, -1.0f, 0.0f, 0.5f, -1, -1},
                                            ChainCase{1, 0.5f, 0.6f, 1.0f, 0, 0},
-                                           ChainCase{0, -0.5f, 1.0f, 2.0f, 0, +1}));
+                                           ChainCase{0, -0.5f, 1.0f, 2.0f, 0, +1}), zvtest::ParamName());
 
 TEST(HlsCoreTest, SharpenZeroTurnsTheLightnessIntoItsBlur) {
   // Sharpen 0 at decimation 1: sigma 2.2 and amount 0, so the lightness becomes the 7-tap

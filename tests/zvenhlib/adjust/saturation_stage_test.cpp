@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "adjust_test_support.h"
+#include "tests/support/param_names.h"
 
 struct CurveCase {
   float gain, offset, lowKnee, highKnee;
   float levels[5], values[5];
 };
+void PrintTo(const CurveCase& c, std::ostream* os) {
+  *os << "gain" << c.gain << "_offset" << c.offset << "_knees" << c.lowKnee << "_" << c.highKnee;
+}
 class BuildCurveTest : public ::testing::TestWithParam<CurveCase> {};
 
 TEST_P(BuildCurveTest, FivePointsFollowGainOffsetAndKnees) {
@@ -33,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{2.0f, 0.0f, 0.1f, 0.1f, {0.0f, 0.3f, 0.5f, 0.7f, 1.0f}, {0.025f, 0.1f, 0.5f, 0.9f, 0.975f}},
         CurveCase{1.0f, 0.1f, 0.2f, 0.1f, {0.0f, 0.1f, 0.5f, 0.8f, 1.0f}, {0.05f, 0.2f, 0.6f, 0.9f, 0.975f}},
         CurveCase{0.5f, 0.0f, 0.1f, 0.1f, {0.0f, 0.1f, 0.5f, 0.9f, 1.0f}, {0.0f, 0.3f, 0.5f, 0.7f, 1.0f}},
-        CurveCase{0.5f, -0.1f, 0.2f, 0.2f, {0.0f, 0.2f, 0.5f, 0.8f, 1.0f}, {0.0f, 0.25f, 0.4f, 0.55f, 1.0f}}));
+        CurveCase{0.5f, -0.1f, 0.2f, 0.2f, {0.0f, 0.2f, 0.5f, 0.8f, 1.0f}, {0.0f, 0.25f, 0.4f, 0.55f, 1.0f}}),
+    zvtest::ParamName());
 
 TEST(SaturationStageTest, ModeOneWithNeutralSettingsDoesNothing) {
   auto p = adjtest::makePlane(20, 10, [](int x, int y) { return (x + 20 * y) / 200.0f; });

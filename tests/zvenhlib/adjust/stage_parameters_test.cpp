@@ -1,5 +1,6 @@
 // Tests of the per-run settings: sharpen sigma per decimation, region sizes, the
 // exposure shaping and the fixed saturation settings.
+#include "tests/support/param_names.h"
 #include "zvenhlib/adjust/stage_parameters.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST_P(SharpenSigmaTest, SigmaFollowsGainAndDecimation) {
 INSTANTIATE_TEST_SUITE_P(Cases, SharpenSigmaTest,
                          ::testing::Values(SigmaCase{2.0f, 4, 0.45f}, SigmaCase{2.0f, 1, 1.2f},
                                            SigmaCase{0.0f, 1, 2.2f}, SigmaCase{1.0f, 2, 0.45f},
-                                           SigmaCase{4.0f, 2, 1.2f}, SigmaCase{0.5f, 0, 1.325f}));
+                                           SigmaCase{4.0f, 2, 1.2f}, SigmaCase{0.5f, 0, 1.325f}), zvtest::ParamName());
 
 struct RegionCase {
   float scale;
@@ -32,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegionSizeTest,
                          ::testing::Values(RegionCase{100.0f, 4, 25}, RegionCase{27.0f, 4, 6},
                                            RegionCase{50.9f, 1, 50}, RegionCase{10.0f, 1, 10},
                                            RegionCase{NAN, 1, 6}, RegionCase{-40.0f, 1, 6},
-                                           RegionCase{1e30f, 1, 1000000000}));
+                                           RegionCase{1e30f, 1, 1000000000}), zvtest::ParamName());
 
 TEST(ExposureShapingTest, AmountAndClipFactorFromTheSlider) {
   struct Case {

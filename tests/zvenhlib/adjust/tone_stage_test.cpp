@@ -12,6 +12,7 @@
 #include "zvenhlib/adjust/curve_lookup.h"
 #include "platform/ipp/ipp_filters.h"
 #include "zvenhlib/grid/bilateral_grid.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_P(BrightnessGammaTest, GammaFollowsTheBrightness) {
 INSTANTIATE_TEST_SUITE_P(Cases, BrightnessGammaTest,
                          ::testing::Values(GammaCase{1.0f, 7.0f / 9.0f}, GammaCase{-1.0f, 2.0f},
                                            GammaCase{0.0f, 1.0f}, GammaCase{4.0f, 1.0f / 9.0f},
-                                           GammaCase{-4.0f, 5.0f}, GammaCase{0.45f, 0.9f}));
+                                           GammaCase{-4.0f, 5.0f}, GammaCase{0.45f, 0.9f}), zvtest::ParamName());
 
 class BrightnessCurveTest : public ::testing::TestWithParam<float> {};
 
@@ -75,7 +76,7 @@ TEST_P(BrightnessCurveTest, CurveMatchesTheNinePointTable) {
   EXPECT_NEAR(p->row(0)[inputs.size() - 1], 1.0f, 0.003f);  // inside the table, close to 1
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrightnessCurveTest, ::testing::Values(1.0f, -1.0f, 2.5f, -3.0f));
+INSTANTIATE_TEST_SUITE_P(Cases, BrightnessCurveTest, ::testing::Values(1.0f, -1.0f, 2.5f, -3.0f), zvtest::ParamName());
 
 TEST(ToneStageTest, UnusableBrightnessCurveLeavesThePlane) {
   // Brightness above 4.5 gives a negative gamma: 0^gamma is infinite, the table is
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConstantDetailTest,
                          ::testing::Values(ConstantCase{0.3f, false, 3.0f, 0.5f, 0.1f},
                                            ConstantCase{0.5f, true, 0.0f, 2.0f, 0.04f},
                                            ConstantCase{1.0f, false, 2.0f, 1.0f, 0.25f},
-                                           ConstantCase{0.0f, true, 4.0f, 0.3f, 0.0f}));
+                                           ConstantCase{0.0f, true, 4.0f, 0.3f, 0.0f}), zvtest::ParamName());
 
 struct BoostCase {
   float strength, invBoost, threshold;
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetailBoostTest,
                          ::testing::Values(BoostCase{2.0f, 1.0f, 0.1f},   // two smoothing passes
                                            BoostCase{1.0f, 0.5f, 0.03f},  // one pass
                                            BoostCase{0.0f, 1.0f, 0.05f},  // detail removed: the base
-                                           BoostCase{1.5f, 2.0f, 0.0499f}));
+                                           BoostCase{1.5f, 2.0f, 0.0499f}), zvtest::ParamName());
 
 TEST(ToneStageTest, SplitGivesBasePlusDetailEqualToTheInput) {
   for (float threshold : {0.02f, 0.0499f, 0.05f, 0.2f}) {

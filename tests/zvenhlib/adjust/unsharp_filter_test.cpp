@@ -6,6 +6,7 @@
 #include <random>
 
 #include "adjust_test_support.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -75,4 +76,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnsharpApplyTest,
                                            UnsharpCase{2.0f, 0.4f, false},
                                            UnsharpCase{1.0009f, 2.0f, false},
                                            // large enough to run in row bands on several threads
-                                           UnsharpCase{3.0f, 1.5f, true, 640, 333}));
+                                           UnsharpCase{3.0f, 1.5f, true, 640, 333}), zvtest::ParamName());

@@ -1,5 +1,6 @@
 // Lucy-Richardson deblurring: the sigma tables, set-up rules, the kernel, the
 // restored border band, refusals, and the gain on a blurred photograph.
+#include "tests/support/param_names.h"
 #include "zvenhlib/deconv/deconv_lr.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 
 #include "grid_test_support.h"
 #include "platform/ipp/ipp_core.h"
+#include "tests/support/param_names.h"
 #include "zvenhlib/grid/grid_geometry.h"
 #include "zvutils/engine_errors.h"
 
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // plane smaller than one cell
         GeometryCase{5, 3, 0.0f, 1.0f, 50, 0.5f, 5, 5, 6},
         // the smallest cell size
-        GeometryCase{9, 9, 0.0f, 1.0f, 2, 0.25f, 9, 9, 8}));
+        GeometryCase{9, 9, 0.0f, 1.0f, 2, 0.25f, 9, 9, 8}), zvtest::ParamName());
 
 TEST(GridGeometryClampTest, TooSmallOrZeroBinWidthsStayWithinTheEightBitIndex) {
   for (float r : {0.0f, -0.1f, 1e-6f, 1.0f / 300.0f, 1.0f / 252.0f, NAN, INFINITY}) {
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplatBinTest,
                                            BinCase{0.2f, 0.0f, 0.1f, 4},
                                            BinCase{-0.5f, 0.0f, 0.1f, 0},    // saturates low
                                            BinCase{30.0f, 0.0f, 0.1f, 255},  // saturates high
-                                           BinCase{NAN, 0.0f, 0.1f, 0}));
+                                           BinCase{NAN, 0.0f, 0.1f, 0}), zvtest::ParamName());
 
 // ---- smoothing behaviour -----------------------------------------------------------
 
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConstantPlaneTest,
                                            ConstantCase{33, 70, 6, 0.01f, 1.0f},
                                            ConstantCase{40, 40, 8, 0.25f, 1.0f},
                                            ConstantCase{10, 10, 25, 0.25f, 0.731f},
-                                           ConstantCase{128, 9, 2, 0.2f, 0.999f}));
+                                           ConstantCase{128, 9, 2, 0.2f, 0.999f}), zvtest::ParamName());
 
 TEST(BilateralGridTest, StepOfSeveralBinsIsKept) {
   // 0.2 against 0.8 with bins of 0.1: no pixel mixes across the step.
@@ -200,7 +201,7 @@ TEST_P(HistoryBlendTest, SecondRunBlendsWithTheClampedWeight) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HistoryBlendTest,
                          ::testing::Values(BlendCase{-0.5f, 0.6f}, BlendCase{0.0f, 0.6f},
-                                           BlendCase{0.5f, 0.3f}, BlendCase{2.0f, 0.0f}));
+                                           BlendCase{0.5f, 0.3f}, BlendCase{2.0f, 0.0f}), zvtest::ParamName());
 
 TEST(BilateralGridTest, WithoutHistoryTheBlendWeightIsIgnored) {
   BilateralGrid grid;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "grid_test_support.h"
 #include "platform/ipp/ipp_core.h"
+#include "tests/support/param_names.h"
 #include "zvutils/engine_errors.h"
 
 using gridtest::makePlane;
@@ -23,6 +25,9 @@ struct ClipCase {
   float clipFactor;
   std::vector<float> expected;
 };
+void PrintTo(const ClipCase& c, std::ostream* os) {
+  *os << c.bins.size() << "bins_peak" << *std::max_element(c.bins.begin(), c.bins.end()) << "_clip" << c.clipFactor;
+}
 class ClipCellTest : public ::testing::TestWithParam<ClipCase> {};
 
 TEST_P(ClipCellTest, LimitsPeaksAndSpreadsTheExcessEvenly) {
@@ -55,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // above 0.8 with the peak above m: L = (1000 - 0.8 m) * 0.5 + 0.8 m, m = 115.38
         ClipCase{spike(104, 3, 1000.0f), 0.9f, spike(104, 3, 550.5178f, 4.3639f)},
         // clip factor 0: everything becomes the mean
-        ClipCase{spike(4, 0, 8.0f), 0.0f, std::vector<float>(4, 2.0f)}));
+        ClipCase{spike(4, 0, 8.0f), 0.0f, std::vector<float>(4, 2.0f)}), zvtest::ParamName());
 
 TEST(FlattenCellTest, MovesTowardsTheUniformShareOfTheInnerBins) {
   struct Case {
@@ -131,7 +136,7 @@ TEST_P(AmountZeroTest, MapsLinearlyFromBottomToTop) {
 INSTANTIATE_TEST_SUITE_P(Cases, AmountZeroTest,
                          ::testing::Values(LinearCase{0.05f, 0.95f, 0.05f, 0.0f},
                                            LinearCase{0.0f, 1.0f, 1.0f, 0.0f},
-                                           LinearCase{0.2f, 0.5f, 0.5f, 0.0f}));
+                                           LinearCase{0.2f, 0.5f, 0.5f, 0.0f}), zvtest::ParamName());
 
 struct EndCase {
   float amount, clipFactor, contrast, bottom, span;
@@ -169,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndPointTest,
                          ::testing::Values(EndCase{1.0f, 1.0f, 0.0f, 0.05f, 0.95f},
                                            EndCase{1.0f, 0.05f, 1.0f, 0.05f, 0.9f},
                                            EndCase{0.6f, 0.3f, -1.5f, 0.0f, 1.0f},
-                                           EndCase{0.995f, 1.0f, 2.0f, 0.1f, 0.8f}));
+                                           EndCase{0.995f, 1.0f, 2.0f, 0.1f, 0.8f}), zvtest::ParamName());
 
 namespace {
 // Standard deviation of the equalised output of a narrow band of values.

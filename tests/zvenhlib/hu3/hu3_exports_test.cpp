@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_memory.h"
+#include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvenhlib/hu3/noise_estimate.h"
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Strengths, StrengthThresholds,
                                            StrengthCase{"aboveFirst", 0.0002f, true, false},
                                            StrengthCase{"atSecond", 0.009f, true, false},
                                            StrengthCase{"aboveSecond", 0.0095f, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // Between the thresholds the grids take their noise-based settings and do smooth.
 TEST(StrengthThresholds, GridsRunBelowTheBlockFilter) {
@@ -243,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallImages,
                                            SmallCase{"tiny8", 8, 8, true},
                                            SmallCase{"square40", 40, 40, false},
                                            SmallCase{"odd37x45", 37, 45, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // ---- cancel and progress -----------------------------------------------------------------
 
@@ -378,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TileExtras,
                                            ExtraCase{"median", 2, 0.0f, true},
                                            ExtraCase{"grainAtThreshold", 0, 0.01f, false},
                                            ExtraCase{"grain", 0, 0.5f, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // ---- 16-bit jobs -----------------------------------------------------------------------------
 
@@ -488,6 +489,6 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, PhotoGain,
                          // Measured: 28.27 -> 29.64 dB and 22.38 -> 23.89 dB.
                          ::testing::Values(GainCase{"sigma10", 10.0f, 1.0},
                                            GainCase{"sigma20", 20.0f, 1.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 }  // namespace

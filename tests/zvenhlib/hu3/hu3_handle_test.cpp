@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "tests/support/param_names.h"
 #include "zvenhlib/nl/fftw_support.h"
 
 namespace {
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReuseCase{"chroma2e6", 4, -2e-6f, 1, false},
                       ReuseCase{"unused2e6", 2, 2e-6f, 1, false},
                       ReuseCase{"otherMode", -1, 0.0f, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(HandleReuse, RebuiltHandleIsConfiguredForItsNewNoise) {
   Hu3Handle* h = nullptr;
@@ -117,7 +118,7 @@ TEST_P(ModeFlags, PairHandedToConfigure) {
 INSTANTIATE_TEST_SUITE_P(Modes, ModeFlags,
                          ::testing::Values(ModeCase{0, true, false}, ModeCase{1, false, false},
                                            ModeCase{2, true, true}, ModeCase{3, false, true},
-                                           ModeCase{-1, false, true}));
+                                           ModeCase{-1, false, true}), zvtest::ParamName());
 
 TEST(HandleWithoutPipeline, AnswersMinus3AndStaysInTheSlot) {
   Hu3Handle* h = nullptr;
@@ -195,6 +196,6 @@ TEST_P(PerRevision, BadHandleResultAndBounds) {
 INSTANTIATE_TEST_SUITE_P(Revisions, PerRevision,
                          ::testing::Values(RevisionCase{"adjust", &kHu3RevisionAdjust, -2, 32},
                                            RevisionCase{"hushel4", &kHu3RevisionHushel4, -3, 48}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 }  // namespace

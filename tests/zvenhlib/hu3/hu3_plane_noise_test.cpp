@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "tests/support/param_names.h"
 #include "zvenhlib/hu3/luma_noise_estimator.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST_P(PlaneNoise, FindsTheAddedNoise) {
   EXPECT_GT(rec[4], 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sigmas, PlaneNoise, ::testing::Values(0.01f, 0.03f));
+INSTANTIATE_TEST_SUITE_P(Sigmas, PlaneNoise, ::testing::Values(0.01f, 0.03f), zvtest::ParamName());
 
 TEST(PlaneNoise, MissingPlanesAreRefused) {
   float out[6] = {7, 7, 7, 7, 7, 7};

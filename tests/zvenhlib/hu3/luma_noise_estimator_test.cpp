@@ -1,5 +1,6 @@
 // The luma-plane estimators: the all-masked histogram, mask refusals, the restored
 // plane, the noise-shape table and the block estimator.
+#include "tests/support/param_names.h"
 #include "zvenhlib/hu3/luma_noise_estimator.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST_P(AllMasked, GivesTheLastLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Planes, AllMasked,
                          ::testing::Values(MaskedCase{16, 16, 0.5f}, MaskedCase{40, 9, 0.25f},
-                                           MaskedCase{9, 33, 0.9f}, MaskedCase{64, 64, 0.002f}));
+                                           MaskedCase{9, 33, 0.9f}, MaskedCase{64, 64, 0.002f}), zvtest::ParamName());
 
 TEST(LumaNoiseEstimator, RefusesOtherMasksAndRestoresThePlane) {
   GIMG<float> y(48, 40);
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NoiseShape,
                                            ShapeCase{0.85f, 0.5f}, ShapeCase{0.82103f, 0.5f},
                                            ShapeCase{0.72558f, 0.6f}, ShapeCase{0.773305f, 0.55f},
                                            ShapeCase{0.28241f, 1.4f}, ShapeCase{0.25626f, 1.5f},
-                                           ShapeCase{0.1f, 1.5f}));
+                                           ShapeCase{0.1f, 1.5f}), zvtest::ParamName());
 
 TEST(LumaNoiseEstimator, TwoScaleGivesTheFiveMaskEstimateAndAShape) {
   GIMG<float> y(96, 96);
@@ -140,6 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlockEstimate,
                          ::testing::Values(BlockCase{36, 0.02f, 1e-5f, 1e-5f},   // h - 32 <= 4
                                            BlockCase{6, 0.02f, 1e-5f, 1e-5f},    // below the medians
                                            BlockCase{80, 0.01f, 0.005f, 0.015f},
-                                           BlockCase{80, 0.04f, 0.02f, 0.06f}));
+                                           BlockCase{80, 0.04f, 0.02f, 0.06f}), zvtest::ParamName());
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "tests/support/param_names.h"
 #include "zvenhlib/nl/fftw_support.h"
 
 namespace {
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         // at or above the rounded bound of the noise-reduction engine.
         ConfigCase{"betweenBoundsAdjust", kAdjust, false, false, 0.11764703f, {8, 8, 4, 32}},
         ConfigCase{"betweenBoundsHushel4", kHushel4, false, false, 0.11764703f, {12, 12, 6, 48}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 struct RelativeCase {
   float mean, noise, expected;
@@ -74,7 +75,7 @@ TEST_P(RelativeNoise, DarkImagesCountAsNoisier) {
 INSTANTIATE_TEST_SUITE_P(Means, RelativeNoise,
                          ::testing::Values(RelativeCase{0.25f, 0.05f, 0.1f},
                                            RelativeCase{0.5f, 0.05f, 0.05f},
-                                           RelativeCase{0.6f, 0.05f, 0.05f}));
+                                           RelativeCase{0.6f, 0.05f, 0.05f}), zvtest::ParamName());
 
 TEST(RelativeNoise, AZeroMeanLevelTakesTheLargestRows) {
   const float n[6] = {0.0f, 0.01f, 0.0f, 0.0f, 0.0035f, 0.0f};
@@ -127,6 +128,9 @@ struct GridCase {
   int radius;
   float sigma;
 };
+void PrintTo(const GridCase& c, std::ostream* os) {
+  *os << (c.luma ? "luma" : "chroma") << "_amount" << c.amount << "_strength" << c.strength << "_noise" << c.noise;
+}
 class GridSettingsTable : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(GridSettingsTable, RadiusAndSigma) {
@@ -147,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{false, 0.75f, 1.0f, 0.04f, 16, 0.0075f + (4.0f * 0.125f + 0.5f) * 0.01f},
         // Strength at or below 0.009: noise-based.
         GridCase{true, 0.5f, 0.009f, 0.04f, 8, 0.04f * 0.75f * 0.5f},
-        GridCase{false, 0.5f, 0.005f, 0.014f, 10, 0.014f * 1.25f * 0.5f}));
+        GridCase{false, 0.5f, 0.005f, 0.014f, 10, 0.014f * 1.25f * 0.5f}), zvtest::ParamName());
 
 struct LevelsCase {
   int w, h, levels;
@@ -162,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WaveletLevels,
                          ::testing::Values(LevelsCase{512, 512, 6}, LevelsCase{64, 64, 6},
                                            LevelsCase{48, 48, 5}, LevelsCase{40, 40, 5},
                                            LevelsCase{32, 32, 5}, LevelsCase{16, 16, 4},
-                                           LevelsCase{100, 60, 5}, LevelsCase{0, 16, 0}));
+                                           LevelsCase{100, 60, 5}, LevelsCase{0, 16, 0}), zvtest::ParamName());
 
 // ---- runs ----------------------------------------------------------------------------
 
@@ -250,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Strengths, RunStrength,
                                            StrengthCase{"atThreshold", 0.009f, false, false, false},
                                            StrengthCase{"above", 0.0095f, true, true, false},
                                            StrengthCase{"full", 1.0f, true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 // Odd sides, an extra pass, grids and deblur: every stage runs, the result is finite,
 // and without the deblur (which sharpens what noise is left) closer to the clean ramp.

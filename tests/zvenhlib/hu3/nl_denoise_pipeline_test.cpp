@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "zvenhlib/nl/fftw_support.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_P(NlPipelineRun, LowersTheNoise) {
 INSTANTIATE_TEST_SUITE_P(Settings, NlPipelineRun,
                          ::testing::Values(RunCase{1, 32, false, 0.05f}, RunCase{1, 32, true, 0.0f},
                                            RunCase{2, 32, false, 0.0f}, RunCase{2, 32, true, 0.025f},
-                                           RunCase{3, 48, false, 0.0f}));
+                                           RunCase{3, 48, false, 0.0f}), zvtest::ParamName());
 
 // Averaging scale x scale phases divides white noise by the scale.
 TEST_F(NlPipeline, EstimateOnAveragedPhases) {
@@ -104,6 +105,7 @@ TEST_P(NlPipelineRefusal, LeavesThePlaneAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, NlPipelineRefusal,
                          ::testing::Values(RefusalCase{0, 32, 64, 4}, RefusalCase{5, 32, 64, 4},
                                            RefusalCase{2, 32, 24, 0}, RefusalCase{1, 32, 31, 0},
-                                           RefusalCase{4, 32, 64, 0}));  // window 8: below patch + step
+                                           RefusalCase{4, 32, 64, 0}),
+                         zvtest::ParamName());  // window 8: below patch + step
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 #include "zvutils/host_formats.h"
 
@@ -37,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CropCase{6000, 4000, {1976, 976, 2048, 2048}}, CropCase{1000, 700, {0, 0, 1000, 700}},
                       CropCase{1002, 703, {0, 0, 1000, 700}}, CropCase{2048, 2047, {0, 0, 2048, 2044}},
                       CropCase{2049, 2051, {0, 0, 2048, 2048}}, CropCase{2052, 4100, {2, 1026, 2048, 2048}},
-                      CropCase{7, 3, {0, 0, 4, 0}}));
+                      CropCase{7, 3, {0, 0, 4, 0}}), zvtest::ParamName());
 
 // 8-bit RGB image: value + the same Gaussian noise on all three channels (so the luma
 // carries it in full) plus optional texture, rounded and clamped.
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, NoiseEstimateGrowth,
                          ::testing::Values(SceneCase{Scene::Flat, false, true, 0.70, 1.15},
                                            SceneCase{Scene::Textured, false, true, 0.70, 1.15},
                                            SceneCase{Scene::Astronaut, true, false, 0.85, 1.15},
-                                           SceneCase{Scene::Chelsea, true, false, 0.85, 1.15}));
+                                           SceneCase{Scene::Chelsea, true, false, 0.85, 1.15}), zvtest::ParamName());
 
 TEST(NoiseEstimateExport, WritesTheSixFloatLayout) {
   const RgbImage img = noisyImage(64, 48, 6.0, 3, true);
@@ -198,7 +199,7 @@ TEST_P(NoiseEstimateCropUse, MeasuresOnlyTheCrop) {
 INSTANTIATE_TEST_SUITE_P(Sizes, NoiseEstimateCropUse,
                          ::testing::Values(CropUseCase{2060, 16, 6, 0, 2048, 16},
                                            CropUseCase{24, 2070, 0, 10, 24, 2048},
-                                           CropUseCase{103, 71, 0, 0, 100, 68}));
+                                           CropUseCase{103, 71, 0, 0, 100, 68}), zvtest::ParamName());
 
 struct RefusalCase {
   const char* name;
@@ -263,6 +264,7 @@ TEST_P(NoiseEstimateTiny, GiveADefinedEstimate) {
 INSTANTIATE_TEST_SUITE_P(Sizes, NoiseEstimateTiny,
                          ::testing::Values(TinyCase{1, 1, false}, TinyCase{3, 40, false}, TinyCase{40, 2, false},
                                            TinyCase{7, 7, false}, TinyCase{10, 9, true},  // crop 8 x 8
-                                           TinyCase{8, 8, true}, TinyCase{11, 11, true}, TinyCase{9, 64, true}));
+                                           TinyCase{8, 8, true}, TinyCase{11, 11, true}, TinyCase{9, 64, true}),
+                         zvtest::ParamName());
 
 }  // namespace

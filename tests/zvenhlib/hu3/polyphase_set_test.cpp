@@ -1,4 +1,5 @@
 // Polyphase split, merge, average and the index rule.
+#include "tests/support/param_names.h"
 #include "zvenhlib/hu3/polyphase_set.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PolyphaseSplitMerge,
                          ::testing::Values(SplitCase{5, 3, 2, 2, 1}, SplitCase{7, 4, 3, 3, 1},
                                            SplitCase{8, 8, 4, 4, 2}, SplitCase{9, 7, 3, 2, 3},
                                            SplitCase{6, 5, 2, 3, 1}, SplitCase{11, 10, 4, 4, 1},
-                                           SplitCase{6, 6, 1, 1, 1}, SplitCase{10, 5, 5, 1, 1}));
+                                           SplitCase{6, 6, 1, 1, 1}, SplitCase{10, 5, 5, 1, 1}), zvtest::ParamName());
 
 struct AverageCase {
   int width, height, factor;
@@ -97,7 +98,8 @@ TEST_P(PolyphaseAverage, IsTheMeanOfThePhases) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PolyphaseAverage,
                          ::testing::Values(AverageCase{9, 7, 2, true}, AverageCase{12, 12, 3, true},
-                                           AverageCase{16, 12, 4, false}, AverageCase{10, 6, 2, false}));
+                                           AverageCase{16, 12, 4, false}, AverageCase{10, 6, 2, false}),
+                         zvtest::ParamName());
 
 TEST(PolyphaseSet, DecomposeInvertsTheIndexRule) {
   PolyphaseSet set(3, 8, 8, 4, 2);

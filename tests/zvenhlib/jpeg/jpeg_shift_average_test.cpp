@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_memory.h"
+#include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 #include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, GridOffsets,
                          ::testing::Values(OffsetCase{1, 64, {-4, -3, -2, -1, 0, 1, 2, 3}},
                                            OffsetCase{2, 16, {-4, -2, 0, 2}}, OffsetCase{3, 9, {-4, -1, 2}},
                                            OffsetCase{4, 4, {-4, 0}}, OffsetCase{8, 1, {-4}},
-                                           OffsetCase{0, 0, {}}, OffsetCase{-2, 0, {}}));
+                                           OffsetCase{0, 0, {}}, OffsetCase{-2, 0, {}}), zvtest::ParamName());
 
 struct StrengthCase {
   double strength;
@@ -66,7 +67,8 @@ TEST_P(QualityFromStrength, SignedAndLimited) {
 INSTANTIATE_TEST_SUITE_P(Strengths, QualityFromStrength,
                          ::testing::Values(StrengthCase{0.0, 99}, StrengthCase{-0.3, 99}, StrengthCase{0.03, 97},
                                            StrengthCase{0.5, 57}, StrengthCase{1.0, 15}, StrengthCase{1.16, 1},
-                                           StrengthCase{1.2, 1}, StrengthCase{3.0, 1}, StrengthCase{NAN, 1}));
+                                           StrengthCase{1.2, 1}, StrengthCase{3.0, 1}, StrengthCase{NAN, 1}),
+                         zvtest::ParamName());
 
 struct MappingCase {
   std::uint16_t in;
@@ -88,7 +90,7 @@ TEST_P(SixteenBitMapping, ShiftInScaleOut) {
 INSTANTIATE_TEST_SUITE_P(Values, SixteenBitMapping,
                          ::testing::Values(MappingCase{32767, 32640}, MappingCase{32768, 32640},
                                            MappingCase{65535, 32640}, MappingCase{0, 0}, MappingCase{127, 0},
-                                           MappingCase{12800, 12800}, MappingCase{12927, 12800}));
+                                           MappingCase{12800, 12800}, MappingCase{12927, 12800}), zvtest::ParamName());
 
 TEST(JpegShiftAverage, EightBitFlatGreyIsKept) {
   std::vector<unsigned char> img(17 * 9 * 3, 255);
@@ -142,7 +144,7 @@ TEST_P(UntouchedSamples, FourthSampleAndPaddingKeepTheirValues) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, UntouchedSamples,
                          ::testing::Values(LayoutCase{0, 4, 0}, LayoutCase{0, 3, 5}, LayoutCase{1, 4, 3},
-                                           LayoutCase{1, 3, 0}, LayoutCase{0, 5, 2}));
+                                           LayoutCase{1, 3, 0}, LayoutCase{0, 5, 2}), zvtest::ParamName());
 
 TEST(JpegShiftAverage, QualityHundredWithoutSubsamplingIsNearIdentity) {
   RgbImage img = photoCrop("astronaut.png", 180, 60, 64, 48);
@@ -163,6 +165,9 @@ struct GainCase {
   int shiftStep;
   double minGain;  // dB
 };
+void PrintTo(const GainCase& c, std::ostream* os) {
+  *os << c.image << "_q" << c.quality << "_colour" << c.colourCode << "_step" << c.shiftStep;
+}
 
 class JpegArtefactGain : public ::testing::TestWithParam<GainCase> {};
 
@@ -187,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Photographs, JpegArtefactGain,
                          ::testing::Values(GainCase{"astronaut.png", 180, 60, 25, 0x01, 1, 0.25},
                                            GainCase{"astronaut.png", 180, 60, 30, 0x00, 2, 0.25},
                                            GainCase{"chelsea.png", 150, 80, 20, 0x01, 1, 0.25},
-                                           GainCase{"chelsea.png", 150, 80, 30, 0x10, 2, 0.25}));
+                                           GainCase{"chelsea.png", 150, 80, 30, 0x10, 2, 0.25}), zvtest::ParamName());
 
 TEST(JpegShiftAverage, EightThreadsAndOneAgree) {
   const RgbImage original = jpegCompressed(photoCrop("chelsea.png", 100, 60, 72, 56), 30, 1);
@@ -266,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegShiftInvalid,
                                            InvalidCase{"pixel_step_2", false, 2, 30, 10, 10},
                                            InvalidCase{"short_stride", false, 3, 29, 10, 10},
                                            InvalidCase{"too_wide", false, 3, 3 * 65493, 65493, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 TEST(JpegShiftAverage, StepBelowOneDoesNothing) {
   std::vector<unsigned char> img(10 * 10 * 3, 33);
@@ -305,6 +310,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip,
                                            RoundTripCase{"quality_0", 0, 0x00, 0, false},
                                            RoundTripCase{"quality_101", 101, 0x00, 0, false},
                                            RoundTripCase{"buffer_too_small", 75, 0x00, 40, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nl_test_support.h"
+#include "tests/support/param_names.h"
 #include "zvutils/engine_errors.h"
 
 namespace {
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Planes, NLBaseDistanceTest,
                                            DistanceCase{100, 80, 1, 8, 32, 1e-4}, DistanceCase{100, 80, 2, 8, 32, 1e-4},
                                            DistanceCase{100, 80, 3, 8, 32, 1e-4}, DistanceCase{45, 37, 2, 8, 32, 1e-4},
                                            DistanceCase{64, 50, 1, 10, 40, 2e-4},
-                                           DistanceCase{48, 48, 3, 16, 48, 4e-4}));
+                                           DistanceCase{48, 48, 3, 16, 48, 4e-4}), zvtest::ParamName());
 
 TEST(NLBaseDistance, OwnPositionIsZeroOnPhotographicContent) {
   auto plane = nltest::loadLumaCrop(nltest::dataPath("astronaut.png"), 192, 64, 64, 64);
@@ -203,6 +204,9 @@ struct WalkCase {
   int width, height, stepX, stepY;
   std::set<int> refXs, refYs, winXs;  // empty: not checked
 };
+void PrintTo(const WalkCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << "_step" << c.stepX << "x" << c.stepY;
+}
 
 std::set<int> range(int first, int last, int step) {
   std::set<int> s;
@@ -247,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         // x < 35; x = 33 gives 33 and 36, both clipped to 32; the window follows
         // x - 10 (margin (32 - 8 - 3) / 2) and stops at 40 - 32 = 8.
         WalkCase{40, 32, 3, 3, [] { auto s = range(0, 30, 3); s.insert(32); return s; }(), {},
-                 {0, 2, 5, 8}}));
+                 {0, 2, 5, 8}}), zvtest::ParamName());
 
 struct CoverageCase {
   int width, height, patch, window, stepOverride;
@@ -286,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Geometry, NLBaseCoverageTest,
                          ::testing::Values(CoverageCase{32, 32, 8, 32, 0}, CoverageCase{33, 41, 8, 32, 0},
                                            CoverageCase{100, 80, 8, 32, 0}, CoverageCase{101, 77, 8, 32, 4},
                                            CoverageCase{64, 37, 12, 36, 0}, CoverageCase{49, 50, 16, 48, 0},
-                                           CoverageCase{70, 70, 10, 40, 4}));
+                                           CoverageCase{70, 70, 10, 40, 4}), zvtest::ParamName());
 
 class NLBaseThreadCountTest : public ::testing::TestWithParam<int> {};
 
@@ -312,7 +316,7 @@ TEST_P(NLBaseThreadCountTest, VisitedPatchesDoNotDependOnTheThreadCount) {
   EXPECT_EQ(walk.freed.load(), walk.created.load());
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, NLBaseThreadCountTest, ::testing::Range(1, 9));
+INSTANTIATE_TEST_SUITE_P(Threads, NLBaseThreadCountTest, ::testing::Range(1, 9), zvtest::ParamName());
 
 // ---- refusals and errors ---------------------------------------------------------------
 
@@ -347,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"ReferencesOfOtherSizes", 40, 40, 2, 8, 32, 0, 41},
                       RefusalCase{"WindowBelowPatchPlusStep", 40, 40, 1, 8, 32, 25, 40},
                       RefusalCase{"NegativeStep", 40, 40, 1, 8, 32, -1, 40}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(NLBaseRefusal, BadCountKeepsTheIntegralImagesOfTheLastWalk) {
   auto plane = nltest::randomPlane(40, 40, 1);
@@ -412,6 +416,6 @@ TEST_P(NLBaseFailureTest, ErrorOnAWalkThreadComesOutAsItsCode) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, NLBaseFailureTest,
                          ::testing::Values(FailureCase{1, true}, FailureCase{4, true}, FailureCase{8, true},
-                                           FailureCase{1, false}, FailureCase{4, false}));
+                                           FailureCase{1, false}, FailureCase{4, false}), zvtest::ParamName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nl_test_support.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST_P(ImDenoiseExponentTest, GroupLimitFromTheClampedExponent) {
 INSTANTIATE_TEST_SUITE_P(Table, ImDenoiseExponentTest,
                          ::testing::Values(ExponentCase{-3, 4}, ExponentCase{1, 4}, ExponentCase{2, 4},
                                            ExponentCase{3, 8}, ExponentCase{4, 16}, ExponentCase{5, 16},
-                                           ExponentCase{9, 16}));
+                                           ExponentCase{9, 16}), zvtest::ParamName());
 
 // Reads the group each reference forms: how many entries were searched and whether
 // the first three were always taken.
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImDenoiseGrowthTest,
                              // Poor matches stop at the fourth find (written, not used).
                              GrowthCase{3, false, 4, 4}, GrowthCase{4, false, 4, 4},
                              // Close matches fill the group to its limit.
-                             GrowthCase{3, true, 7, 7}, GrowthCase{4, true, 15, 15}));
+                             GrowthCase{3, true, 7, 7}, GrowthCase{4, true, 15, 15}), zvtest::ParamName());
 
 TEST(CNLImDenoiseFilter, RefusalsLeaveOutputsUntouched) {
   auto a = nltest::randomPlane(40, 40, 1);
@@ -215,6 +216,7 @@ TEST_P(ImDenoiseDenoiseGainTest, EachChannelGainsWithItsOwnNoiseLevel) {
   EXPECT_GT(nltest::psnr(*out1, *photo.clean), 45.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Noise, ImDenoiseDenoiseGainTest, ::testing::Values(GainCase{10.f, 2.5}, GainCase{20.f, 3.5}));
+INSTANTIATE_TEST_SUITE_P(Noise, ImDenoiseDenoiseGainTest, ::testing::Values(GainCase{10.f, 2.5}, GainCase{20.f, 3.5}),
+                                                          zvtest::ParamName());
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "nl_test_support.h"
 #include "platform/ipp/ipp_memory.h"
+#include "tests/support/param_names.h"
 #include "zvutils/engine_errors.h"
 
 namespace {
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DnCnGroupSizeTest,
                                            GroupSizeCase{7, 4, 0.6875f}, GroupSizeCase{8, 8, 1.f},
                                            GroupSizeCase{11, 8, 1.f}, GroupSizeCase{12, 12, 1.f},
                                            GroupSizeCase{15, 12, 1.f}, GroupSizeCase{16, 16, 1.f},
-                                           GroupSizeCase{17, 16, 1.f}));
+                                           GroupSizeCase{17, 16, 1.f}), zvtest::ParamName());
 
 struct WeightCase {
   float magnitude, threshold, ramp, floor;
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         WeightCase{3.f, 1.f, 3.f, 0.125f, 1.f, 0.9f},
         WeightCase{30.f, 1.f, 3.f, 0.125f, 1.f, 900.f / 901.f},
         WeightCase{0.3f, 0.1f, 2.f, 0.f, 1.f, 0.9f},
-        WeightCase{0.15f, 0.1f, 2.f, 0.f, 0.5f, 0.0225f / 0.0325f}));
+        WeightCase{0.15f, 0.1f, 2.f, 0.f, 0.5f, 0.0225f / 0.0325f}), zvtest::ParamName());
 
 struct ThresholdCase {
   float sigma, q, d;
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DnCnThresholdTest,
                          ::testing::Values(ThresholdCase{0.005f, 0.01f, 0.f, false, 64 * 1.44f * 2.5e-9f},
                                            ThresholdCase{0.04f, 1.5f, 0.f, false, 64 * 1.44f * 0.0036f},
                                            ThresholdCase{0.04f, 1.5f, 0.03f, false, 64 * (1.44f * 0.0036f + 0.0009f)},
-                                           ThresholdCase{0.04f, 1.5f, 0.03f, true, 64 * (0.72f * 0.0036f + 0.25f * 0.0009f)}));
+                                           ThresholdCase{0.04f, 1.5f, 0.03f, true, 64 * (0.72f * 0.0036f + 0.25f * 0.0009f)}),
+                         zvtest::ParamName());
 
 struct BadParamsCase {
   const char* name;
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadParamsCase{"NaNNoise", 0.1f, 3.f, std::numeric_limits<float>::quiet_NaN()},
                       BadParamsCase{"FloorAboveOne", 1.5f, 3.f, 0.03f},
                       BadParamsCase{"NegativeFloor", -0.1f, 3.f, 0.03f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(CNLImDnCnSpectral, WeightsOnlyAboveTheSigmaLimitAndGrowingWithFrequency) {
   CNLImDnCn f;
@@ -224,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DnCnGroupSearchTest,
                              GroupCase{12, 1, 1e-3f, 1, 1},
                              // Generous threshold: groups fill up to the limit.
                              GroupCase{12, 1, 4.f, 12, 12}, GroupCase{17, 2, 4.f, 17, 17},
-                             GroupCase{2, 1, 4.f, 2, 2}));
+                             GroupCase{2, 1, 4.f, 2, 2}), zvtest::ParamName());
 
 // ---- filter ---------------------------------------------------------------------------------
 
@@ -443,7 +445,8 @@ TEST(CNLImDnCnFilter, MatchingOnThreePlanesGains) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Noise, DnCnDenoiseGainTest,
-                         ::testing::Values(GainCase{10.f, 1, 3.0}, GainCase{20.f, 1, 4.0}, GainCase{10.f, 3, 3.0}));
+                         ::testing::Values(GainCase{10.f, 1, 3.0}, GainCase{20.f, 1, 4.0}, GainCase{10.f, 3, 3.0}),
+                         zvtest::ParamName());
 
 // ---- errors on the walk's threads -----------------------------------------------------------
 
@@ -486,7 +489,7 @@ TEST_P(DnCnGuardWordTest, DamagedGuardWordComesOutAsCode103AndOutputsHoldTheInpu
   EXPECT_EQ(g.filter(1, &m, m, nullptr, 1, &m, &o), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, DnCnGuardWordTest, ::testing::Values(1, 4, 8));
+INSTANTIATE_TEST_SUITE_P(Threads, DnCnGuardWordTest, ::testing::Values(1, 4, 8), zvtest::ParamName());
 
 }  // namespace
 
@@ -518,6 +521,6 @@ TEST_P(DnCnAllocationFailureTest, WorkspaceBufferFailureComesOutAs108AndOutputsH
   EXPECT_EQ(f.filter(1, &m, m, nullptr, 1, &m, &o), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, DnCnAllocationFailureTest, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(Threads, DnCnAllocationFailureTest, ::testing::Values(1, 4), zvtest::ParamName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 #include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, AgreesWithParallelFilter,
                          ::testing::Values(AgreeCase{4, 4, false, 1}, AgreeCase{8, 1, false, 1},
                                            AgreeCase{2, 16, false, 1}, AgreeCase{3, 9, true, 1},
                                            AgreeCase{4, 4, true, 1}, AgreeCase{8, 1, false, 2},
-                                           AgreeCase{4, 4, true, 3}));
+                                           AgreeCase{4, 4, true, 3}), zvtest::ParamName());
 
 TEST(JpegShiftAverageFiltered, StepEightPlacesTheImageAtTheOrigin) {
   // One offset (-4, -4): the image sits at (0, 0) of the padded image, which is then
@@ -110,6 +111,9 @@ struct GainCase {
   int x, y, quality, colourCode, step;
   float threshold;
 };
+void PrintTo(const GainCase& c, std::ostream* os) {
+  *os << c.photo << "_q" << c.quality << "_colour" << c.colourCode << "_step" << c.step;
+}
 
 class CompressedPhotoGain : public ::testing::TestWithParam<GainCase> {};
 
@@ -130,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Photos, CompressedPhotoGain,
                          ::testing::Values(GainCase{"astronaut.png", 180, 60, 20, 0x01, 4, 0.5f},
                                            GainCase{"chelsea.png", 150, 80, 20, 0x01, 2, 0.5f},
                                            GainCase{"chelsea.png", 100, 40, 20, 0x00, 4, 0.5f},
-                                           GainCase{"astronaut.png", 100, 120, 20, 0x01, 2, 0.0f}));
+                                           GainCase{"astronaut.png", 100, 120, 20, 0x01, 2, 0.0f}),
+                         zvtest::ParamName());
 
 struct BadCase {
   bool nullPixels;
@@ -152,7 +157,8 @@ TEST_P(BadArguments, RefusedWithoutTouchingPixels) {
 INSTANTIATE_TEST_SUITE_P(Cases, BadArguments,
                          ::testing::Values(BadCase{true, 3, 96, 32, 32, false}, BadCase{false, 2, 96, 32, 32, false},
                                            BadCase{false, 3, 95, 32, 32, false}, BadCase{false, 3, 96, 0, 32, false},
-                                           BadCase{false, 3, 96, 32, -1, false}, BadCase{false, 3, 96, 32, 32, true}));
+                                           BadCase{false, 3, 96, 32, -1, false}, BadCase{false, 3, 96, 32, 32, true}),
+                         zvtest::ParamName());
 
 TEST(JpegShiftAverageFiltered, QualityIsTakenFromItsLowByte) {
   const RgbImage photo = photoCrop("chelsea.png", 120, 70, 24, 20);

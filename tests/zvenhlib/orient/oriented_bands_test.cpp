@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "tests/zvenhlib/orient/orient_test_util.h"
 #include "zvenhlib/orient/oriented_shrink.h"
 
@@ -73,7 +74,7 @@ TEST_P(BandsFixedGain, PlaneIsBasePlusScaledResponses) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BandsFixedGain,
                          ::testing::Values(BandCase{4, 2, 1.0f, 4}, BandCase{8, 3, 1.0f, 5}, BandCase{4, 4, 0.5f, 6},
-                                           BandCase{8, 7, 1.0f, 6}, BandCase{4, 3, 0.0f, 5}));
+                                           BandCase{8, 7, 1.0f, 6}, BandCase{4, 3, 0.0f, 5}), zvtest::ParamName());
 
 // Each band is clamped by its own upper bound: running once per band with only that
 // band's bound at 1 (the others at 0, so they drop out) and adding the details gives

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "zvenhlib/orient/oriented_shrink.h"
 
 namespace {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Banks, EvenKernels,
                                            EvenCase{8, 2, 0.13, 0.003, 0.040, 0.0006}, EvenCase{8, 3, 0.13, 0.003, 0.040, 0.0006},
                                            EvenCase{8, 4, 0.13, 0.003, 0.040, 0.0006}, EvenCase{8, 5, 0.13, 0.003, 0.040, 0.0006},
                                            EvenCase{8, 6, 0.13, 0.003, 0.040, 0.0006},
-                                           EvenCase{8, 7, 0.13, 0.003, 0.040, 0.0006}));
+                                           EvenCase{8, 7, 0.13, 0.003, 0.040, 0.0006}), zvtest::ParamName());
 
 // The even kernels of either bank together pass a flat area almost unchanged, so unit
 // gains give back a plane's low frequencies.
@@ -121,6 +122,7 @@ TEST_P(LineSelectivity, LineAtOrientationAngleAnswersBest) {
 INSTANTIATE_TEST_SUITE_P(Banks, LineSelectivity,
                          ::testing::Values(std::tuple{4, 0}, std::tuple{4, 1}, std::tuple{4, 2}, std::tuple{4, 3},
                                            std::tuple{8, 0}, std::tuple{8, 1}, std::tuple{8, 2}, std::tuple{8, 3},
-                                           std::tuple{8, 4}, std::tuple{8, 5}, std::tuple{8, 6}, std::tuple{8, 7}));
+                                           std::tuple{8, 4}, std::tuple{8, 5}, std::tuple{8, 6}, std::tuple{8, 7}),
+                         zvtest::ParamName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/param_names.h"
 #include "tests/zvenhlib/orient/orient_test_util.h"
 
 using namespace orient_test;
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefuseCase{"D_type6", Member::D, 40, 40, 6, 300, 3, 3, 0},
                       RefuseCase{"DP3_24x24", Member::DP3, 24, 24, 8, 300, 3, 3, 0},
                       RefuseCase{"DP3_type6", Member::DP3, 40, 40, 6, 300, 3, 3, 0}),
-    [](const auto& info) { return info.param.name; });
+    zvtest::ParamName());
 
 // ---------------------------------------------------------------- rule A
 
@@ -136,7 +137,7 @@ TEST_P(RuleAFixedGain, SumsEvenResponses) {
 INSTANTIATE_TEST_SUITE_P(Cases, RuleAFixedGain,
                          ::testing::Values(FixedGainCase{4, 0, 0.1f}, FixedGainCase{8, 0, 0.1f},
                                            FixedGainCase{4, 2, 0.1f}, FixedGainCase{8, 4, 0.5f},
-                                           FixedGainCase{4, 1, 1.0f}));
+                                           FixedGainCase{4, 1, 1.0f}), zvtest::ParamName());
 
 // A constant plane without a base: C = value x the even kernel's sum, O = 0.
 TEST(RuleA, ConstantPlaneGivesKernelSums) {
@@ -293,7 +294,7 @@ TEST_P(RuleCPower, MatchesEnergyNormalisedShapedGains) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Powers, RuleCPower, ::testing::Values(1, 2, 3, 4, 5, 9));
+INSTANTIATE_TEST_SUITE_P(Powers, RuleCPower, ::testing::Values(1, 2, 3, 4, 5, 9), zvtest::ParamName());
 
 // ---------------------------------------------------------------- noise
 
@@ -345,6 +346,6 @@ INSTANTIATE_TEST_SUITE_P(Rules, NoiseReduction,
                                            NoiseCase{"B4", Member::B, 4, 3.0}, NoiseCase{"B8", Member::B, 8, 3.0},
                                            NoiseCase{"C4", Member::C, 4, 3.0}, NoiseCase{"C8", Member::C, 8, 3.0},
                                            NoiseCase{"D4", Member::D, 4, 3.0}, NoiseCase{"D8", Member::D, 8, 3.0}),
-                         [](const auto& info) { return info.param.name; });
+                         zvtest::ParamName());
 
 }  // namespace

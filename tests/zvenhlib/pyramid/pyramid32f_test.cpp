@@ -1,5 +1,6 @@
 // Float pyramid: padded geometry, refusals that keep the pyramid, round trips of
 // collapse and band extraction, and Gaussian levels of simple planes.
+#include "tests/support/param_names.h"
 #include "zvenhlib/pyramid/pyramid32f.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PyramidGeometry,
                          ::testing::Values(GeometryCase{513, 300, 1, 514, 300, 257, 150},
                                            GeometryCase{513, 300, 3, 520, 304, 65, 38},
                                            GeometryCase{1001, 600, 3, 1008, 600, 126, 75},
-                                           GeometryCase{5, 3, 7, 128, 128, 1, 1}));
+                                           GeometryCase{5, 3, 7, 128, 128, 1, 1}), zvtest::ParamName());
 
 TEST(Pyramid, BadLevelCountsAreRefusedAndKeepThePyramid) {
   auto src = makePlane(40, 24, 2);
@@ -93,7 +94,7 @@ TEST_P(PyramidCollapse, LaplacianBuildThenCollapseReturnsThePlane) {
     for (int x = 0; x < base.width; ++x) ASSERT_NEAR(base.row(y)[x], paddedSample(*src, x, y), 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PyramidCollapse, ::testing::Values(1, 2, 3, 5, 7));
+INSTANTIATE_TEST_SUITE_P(Levels, PyramidCollapse, ::testing::Values(1, 2, 3, 5, 7), zvtest::ParamName());
 
 TEST(Pyramid, SwitchingModesRebuildsCorrectly) {
   auto src = makePlane(64, 48, 4);

@@ -1,6 +1,7 @@
 // Gaussian kernel builders: the stored 7-tap table and its lookup by sigma, the
 // integer kernels scaled by 512 and the normalised float kernels.
 #include "imgbuf/gauss_kernels.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,14 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, GaussKernel7LookupTest,
                                            LookupCase{-5.0f, 0}, LookupCase{0.65f, 1},
                                            LookupCase{1.0f, 4},  // 4.6 truncates: sd 0.9, not 1.0
                                            LookupCase{1.05f, 5}, LookupCase{2.43f, 18}, LookupCase{2.44f, 19},
-                                           LookupCase{5.0f, 19}, LookupCase{1000.0f, 19}));
+                                           LookupCase{5.0f, 19}, LookupCase{1000.0f, 19}), zvtest::ParamName());
 
 struct RowCase {
   int row;
   float taps[7];
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << "row" << c.row; }
 
 class GaussKernel7RowTest : public ::testing::TestWithParam<RowCase> {};
 
@@ -45,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, GaussKernel7RowTest,
     ::testing::Values(RowCase{0, {0.0000f, 0.0003f, 0.1065f, 0.7866f, 0.1065f, 0.0003f, 0.0000f}},
                       RowCase{5, {0.0044f, 0.0540f, 0.2420f, 0.3991f, 0.2420f, 0.0540f, 0.0044f}},
-                      RowCase{19, {0.0887f, 0.1369f, 0.1776f, 0.1937f, 0.1776f, 0.1369f, 0.0887f}}));
+                      RowCase{19, {0.0887f, 0.1369f, 0.1776f, 0.1937f, 0.1776f, 0.1369f, 0.0887f}}),
+    zvtest::ParamName());
 
 TEST(GaussKernel7, EveryRowIsTheFourDecimalNormalisedGaussianOfItsSigma) {
   for (int r = 0; r < 20; ++r) {
@@ -70,6 +74,7 @@ struct IntKernelCase {
   std::vector<int> taps;
   int sum;
 };
+void PrintTo(const IntKernelCase& c, std::ostream* os) { *os << c.n << "taps_sigma" << c.sigma; }
 
 class GaussKernelIntTest : public ::testing::TestWithParam<IntKernelCase> {};
 
@@ -87,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IntKernelCase{3, 1.0f, {310, 512, 310}, 1132},
                       // sigma^2 in single precision, the rest in double
                       IntKernelCase{5, 2.0f, {310, 451, 512, 451, 310}, 2034},
-                      IntKernelCase{0, 1.0f, {}, 0}, IntKernelCase{-3, 1.0f, {}, 0}));
+                      IntKernelCase{0, 1.0f, {}, 0}, IntKernelCase{-3, 1.0f, {}, 0}), zvtest::ParamName());
 
 TEST(GaussKernelInt, MatchesTheDoubleFormulaForManyShapes) {
   for (int n = 3; n <= 17; n += 2) {

@@ -7,6 +7,7 @@
 
 #include "imgbuf/img_buf.h"
 #include "imgbuf/img_buf_p3.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Margins, FillBordersTest,
                                            MarginCase{6, 6, 0, 0, 0, 0},   // nothing changes
                                            MarginCase{9, 7, 0, 3, 0, 4},
                                            MarginCase{5, 4, 3, 0, 4, 0},   // one valid row, one valid column
-                                           MarginCase{1, 1, 0, 0, 0, 0}));
+                                           MarginCase{1, 1, 0, 0, 0, 0}), zvtest::ParamName());
 
 TEST(FillBorders, CentreBlockSpreadsToTheFourCorners) {
   ImgBuf<unsigned char, 1> b;
@@ -124,7 +125,8 @@ TEST_P(BadMarginTest, MarginsThatLeaveNoValidAreaAreRefusedUntouched) {
 INSTANTIATE_TEST_SUITE_P(Margins, BadMarginTest,
                          ::testing::Values(MarginCase{6, 5, 3, 2, 0, 0}, MarginCase{6, 5, 5, 0, 0, 0},
                                            MarginCase{6, 5, 0, 0, 6, 0}, MarginCase{6, 5, 0, 0, 3, 3},
-                                           MarginCase{6, 5, -1, 0, 0, 0}, MarginCase{6, 5, 0, 0, 0, -2}));
+                                           MarginCase{6, 5, -1, 0, 0, 0}, MarginCase{6, 5, 0, 0, 0, -2}),
+                         zvtest::ParamName());
 
 // ---- copyBorderTo
 
@@ -168,7 +170,7 @@ TEST_P(CopyBorderTest, CopiesFourStripsAndLeavesTheInteriorOfTheDestination) {
 INSTANTIATE_TEST_SUITE_P(Strips, CopyBorderTest,
                          ::testing::Values(StripCase{8, 6, 1, 1}, StripCase{8, 6, 2, 0}, StripCase{8, 6, 0, 3},
                                            StripCase{8, 6, 0, 0}, StripCase{5, 5, 3, 3},  // strips overlap
-                                           StripCase{8, 6, 8, 6}));
+                                           StripCase{8, 6, 8, 6}), zvtest::ParamName());
 
 TEST(CopyBorder, StripsThatDoNotFitOrASmallDestinationAreRefused) {
   ImgBuf<short, 1> src;

@@ -4,6 +4,7 @@
 
 #include "imgbuf/img_buf.h"
 #include "imgbuf/img_buf_p3.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Values, Convert32f8uTest,
                          ::testing::Values(FloatCase{254.5f, 254}, FloatCase{255.5f, 255}, FloatCase{-0.4f, 0},
                                            FloatCase{300.0f, 255}, FloatCase{2.5f, 2}, FloatCase{3.5f, 4},
                                            FloatCase{0.5f, 0}, FloatCase{1.5f, 2}, FloatCase{-7.0f, 0},
-                                           FloatCase{127.49f, 127}));
+                                           FloatCase{127.49f, 127}), zvtest::ParamName());
 
 // Float to signed 16 bits, one channel, three channels and three planes.
 class Convert32f16sTest : public ::testing::TestWithParam<FloatCase> {};
@@ -59,7 +60,7 @@ TEST_P(Convert32f16sTest, RoundsHalfToEvenAndSaturatesInEveryShape) {
 INSTANTIATE_TEST_SUITE_P(Values, Convert32f16sTest,
                          ::testing::Values(FloatCase{-2.5f, -2}, FloatCase{-3.5f, -4}, FloatCase{32767.6f, 32767},
                                            FloatCase{-40000.0f, -32768}, FloatCase{40000.0f, 32767},
-                                           FloatCase{1234.5f, 1234}, FloatCase{-0.49f, 0}));
+                                           FloatCase{1234.5f, 1234}, FloatCase{-0.49f, 0}), zvtest::ParamName());
 
 // Float to unsigned 16 bits.
 class Convert32f16uTest : public ::testing::TestWithParam<FloatCase> {};
@@ -81,7 +82,8 @@ TEST_P(Convert32f16uTest, RoundsAndSaturatesToTheUnsignedRange) {
 }
 INSTANTIATE_TEST_SUITE_P(Values, Convert32f16uTest,
                          ::testing::Values(FloatCase{-1.0f, 0}, FloatCase{65535.4f, 65535}, FloatCase{70000.0f, 65535},
-                                           FloatCase{32768.5f, 32768}, FloatCase{40000.0f, 40000}));
+                                           FloatCase{32768.5f, 32768}, FloatCase{40000.0f, 40000}),
+                         zvtest::ParamName());
 
 // Integer sources.
 struct IntCase {
@@ -99,7 +101,7 @@ TEST_P(Convert16s8uTest, SaturatesToByteRange) {
 }
 INSTANTIATE_TEST_SUITE_P(Values, Convert16s8uTest,
                          ::testing::Values(IntCase{-5, 0}, IntCase{0, 0}, IntCase{200, 200}, IntCase{255, 255},
-                                           IntCase{256, 255}, IntCase{32767, 255}));
+                                           IntCase{256, 255}, IntCase{32767, 255}), zvtest::ParamName());
 
 TEST(ImgBufConvert, IntegerToFloatIsExactForTheWholeRange) {
   ImgBuf<short, 1> s;

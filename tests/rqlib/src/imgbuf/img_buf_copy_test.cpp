@@ -5,6 +5,7 @@
 
 #include "imgbuf/img_buf.h"
 #include "imgbuf/img_buf_p3.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RectCase{ImgRect(-1, 0, 2, 2), ImgSize(2, 2), false},
                       RectCase{ImgRect(0, 0, 3, 3), ImgSize(2, 3), false},  // dst too narrow
                       RectCase{ImgRect(0, 0, 3, 3), ImgSize(3, 2), false},  // dst too short
-                      RectCase{ImgRect(2147483647, 0, 2, 2), ImgSize(2, 2), false}));
+                      RectCase{ImgRect(2147483647, 0, 2, 2), ImgSize(2, 2), false}), zvtest::ParamName());
 
 // ---- plane moves
 

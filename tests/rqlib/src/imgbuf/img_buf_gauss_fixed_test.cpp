@@ -7,6 +7,7 @@
 
 #include "filter_test_util.h"
 #include "imgbuf/img_buf_p3.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_P(GaussFilter17Test, KernelChosenByTypeAndFrameLeftAlone) {
 INSTANTIATE_TEST_SUITE_P(Types, GaussFilter17Test,
                          ::testing::Values(Filter17Case{1, 1.0}, Filter17Case{2, 2.5}, Filter17Case{3, 4.0},
                                            Filter17Case{4, 2.0}, Filter17Case{5, 5.0}, Filter17Case{0, 0},
-                                           Filter17Case{6, 0}));
+                                           Filter17Case{6, 0}), zvtest::ParamName());
 
 TEST(GaussFilter17, SmallDestinationOrWorkIsRefused) {
   ImgBuf<float, 1> src, dst, work;

@@ -13,6 +13,7 @@
 #include "imgbuf/img_buf.h"
 #include "imgbuf/img_buf_p3.h"
 #include "imgbuf/imgbuf_revision.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SmoothCase{7, 7, 3.0f, 3.0f, Pattern::Checker},  // one interior sample
                       SmoothCase{6, 6, 3.0f, 3.0f, Pattern::Checker},  // nothing fits the kernel
                       SmoothCase{40, 4, 1.0f, 1.0f, Pattern::Step},    // too short for the vertical pass
-                      SmoothCase{4, 30, 1.0f, 1.0f, Pattern::RampY}));  // too narrow for the horizontal pass
+                      SmoothCase{4, 30, 1.0f, 1.0f, Pattern::RampY}),
+    zvtest::ParamName());  // too narrow for the horizontal pass
 
 TEST(GaussSmoothFloat, RampIsScaledByTheRowSumsInsideAndKeptAtTheSides) {
   setImgBufRevision(kImgBufRev1);
@@ -149,7 +151,8 @@ TEST_P(GaussSmoothRevisionTest, SigmaOfExactlyPoint4FollowsTheInstalledRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Revisions, GaussSmoothRevisionTest,
-                         ::testing::Values(RevisionCase{kImgBufRev1, false}, RevisionCase{kImgBufVideo, true}));
+                         ::testing::Values(RevisionCase{kImgBufRev1, false}, RevisionCase{kImgBufVideo, true}),
+                         zvtest::ParamName());
 
 }  // namespace
 
@@ -212,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, GaussSmoothVia16Test,
                                            Via16Case{2.0f, 2.0f, 5, 4, 5},    // 9 and 11 taps
                                            Via16Case{5.0f, 5.0f, 8, 8, 8},    // both clamp to 17
                                            Via16Case{0.8f, 0.8f, 2, 2, 2},    // horizontal 3 taps clamp to 5
-                                           Via16Case{0.4f, 0.4f, 0, 0, 0}));  // skipped: untouched
+                                           Via16Case{0.4f, 0.4f, 0, 0, 0}), zvtest::ParamName());  // skipped: untouched
 
 struct Int9Case {
   float sigmaX;
@@ -263,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, GaussSmoothInt9Test,
                          ::testing::Values(Int9Case{0.4f, 0.4f, 0, 0, 0},
                                            Int9Case{0.41f, 0.4f, 1, 1, 0},  // horizontal only
                                            Int9Case{0.4f, 2.5f, 1, 0, 4},
-                                           Int9Case{2.5f, 2.5f, 1, 4, 4}));
+                                           Int9Case{2.5f, 2.5f, 1, 4, 4}), zvtest::ParamName());
 
 TEST(GaussSmoothInt9, ConstantPlaneStaysConstantAndOuterRowsAreFilteredFromThePlane) {
   setImgBufRevision(kImgBufRev1);
@@ -344,7 +347,8 @@ TEST_P(GaussSmoothP3FloatTest, TapCountAndValuesMatchTheNormalisedKernel) {
 
 INSTANTIATE_TEST_SUITE_P(Sigmas, GaussSmoothP3FloatTest,
                          ::testing::Values(P3FloatCase{0.9f, 2}, P3FloatCase{1.0f, 2}, P3FloatCase{2.0f, 4},
-                                           P3FloatCase{3.0f, 5}, P3FloatCase{6.0f, 8}, P3FloatCase{7.0f, 8}));
+                                           P3FloatCase{3.0f, 5}, P3FloatCase{6.0f, 8}, P3FloatCase{7.0f, 8}),
+                         zvtest::ParamName());
 
 TEST(GaussSmoothP3Float, SkippedSigmaLeavesTheDestinationUntouched) {
   setImgBufRevision(kImgBufRev1);
@@ -422,6 +426,7 @@ TEST_P(GaussSmoothIntRevisionTest, SigmaOfExactlyPoint4FollowsTheInstalledRule) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Revisions, GaussSmoothIntRevisionTest,
-                         ::testing::Values(IntRevisionCase{kImgBufRev1, 0}, IntRevisionCase{kImgBufVideo, 1}));
+                         ::testing::Values(IntRevisionCase{kImgBufRev1, 0}, IntRevisionCase{kImgBufVideo, 1}),
+                         zvtest::ParamName());
 
 }  // namespace

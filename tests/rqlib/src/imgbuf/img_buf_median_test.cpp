@@ -7,6 +7,7 @@
 
 #include "filter_test_util.h"
 #include "imgbuf/img_buf_p3.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Types, MedianTypeTest,
                          ::testing::Values(MedianCase{1, 12, 9}, MedianCase{2, 12, 9}, MedianCase{3, 12, 9},
                                            MedianCase{4, 20, 20},  // leaves a 3-pixel ring
                                            MedianCase{0, 8, 8}, MedianCase{5, 8, 8}, MedianCase{9, 8, 8},
-                                           MedianCase{4, 6, 6}));  // no interior: unchanged
+                                           MedianCase{4, 6, 6}), zvtest::ParamName());  // no interior: unchanged
 
 TEST(MedianFloat, FiltersThroughSixteenBitsAndRoundsEvenWhenNothingIsFiltered) {
   ImgBuf<float, 1> f;
@@ -186,7 +187,7 @@ TEST_P(SeparableMedianTest, MatchesTheTwoPassReference) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SeparableMedianTest,
                          ::testing::Values(SepCase{SepKind::M3, 1, true, 3, 3}, SepCase{SepKind::M5, 2, true, 5, 5},
                                            SepCase{SepKind::M35, 2, true, 3, 5},
-                                           SepCase{SepKind::M5HV, 2, false, 5, 5}));
+                                           SepCase{SepKind::M5HV, 2, false, 5, 5}), zvtest::ParamName());
 
 TEST(SeparableMedian, RemovesAnImpulseAndLeavesTheRing) {
   ImgBuf<unsigned char, 1> u, work;

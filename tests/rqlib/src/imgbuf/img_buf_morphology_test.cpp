@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "filter_test_util.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ TEST_P(LocalExtremeTest, DilateErodeAndCloseMatchTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Radii, LocalExtremeTest,
-                         ::testing::Values(RadiusCase{1, 1}, RadiusCase{2, 1}, RadiusCase{0, 2}, RadiusCase{3, 3}));
+                         ::testing::Values(RadiusCase{1, 1}, RadiusCase{2, 1}, RadiusCase{0, 2}, RadiusCase{3, 3}),
+                         zvtest::ParamName());
 
 TEST(CloseMinMax, OffsetsThatLeaveThePlaneAreRefused) {
   ImgBuf<U8, 1> img, work;
@@ -107,7 +109,8 @@ TEST_P(ToggleTest, EachInteriorPixelMovesToTheNearerExtreme) {
   EXPECT_EQ(snapshot(img), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Radii, ToggleTest, ::testing::Values(RadiusCase{1, 1}, RadiusCase{2, 1}, RadiusCase{1, 3}));
+INSTANTIATE_TEST_SUITE_P(Radii, ToggleTest, ::testing::Values(RadiusCase{1, 1}, RadiusCase{2, 1}, RadiusCase{1, 3}),
+                                            zvtest::ParamName());
 
 struct TogglePixelCase {
   U8 centre;
@@ -115,6 +118,9 @@ struct TogglePixelCase {
   U8 high;
   U8 want;
 };
+void PrintTo(const TogglePixelCase& c, std::ostream* os) {
+  *os << "centre" << int(c.centre) << "_low" << int(c.low) << "_high" << int(c.high);
+}
 
 class TogglePixelTest : public ::testing::TestWithParam<TogglePixelCase> {};
 
@@ -141,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Pixels, TogglePixelTest,
                                            TogglePixelCase{50, 50, 50, 50},      // flat stays flat
                                            TogglePixelCase{5, 4, 7, 4},          // 11 / 2 = 5.5 rounds to 6: 5 is below
                                            TogglePixelCase{6, 4, 7, 4},          // 6 equals the mid: minimum
-                                           TogglePixelCase{7, 4, 9, 9}));        // 13 / 2 = 6.5 rounds to 6
+                                           TogglePixelCase{7, 4, 9, 9}),
+                         zvtest::ParamName());        // 13 / 2 = 6.5 rounds to 6
 
 }  // namespace

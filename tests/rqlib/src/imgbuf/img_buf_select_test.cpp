@@ -8,6 +8,7 @@
 
 #include "filter_test_util.h"
 #include "imgbuf/img_buf_p3.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InsertSortedTest,
                                            SortedCase{{3, 5, 7}, 9, {3, 5, 7}},    // larger: unchanged
                                            SortedCase{{3, 5, 7}, 1, {1, 3, 5}},
                                            SortedCase{{3, 5, 7}, 7, {3, 5, 7}},
-                                           SortedCase{{4}, 2, {2}}));
+                                           SortedCase{{4}, 2, {2}}), zvtest::ParamName());
 
 TEST(InsertSorted, LevelsSmallerThanThePlaneAreRefused) {
   ImgBuf<short, 1> levels[2];
@@ -132,6 +133,9 @@ struct BlendCase {
   U8 otherValue;
   U8 otherWeight;
 };
+void PrintTo(const BlendCase& c, std::ostream* os) {
+  *os << int(c.thisValue) << "x" << int(c.thisWeight) << "_" << int(c.otherValue) << "x" << int(c.otherWeight);
+}
 
 class BlendTest : public ::testing::TestWithParam<BlendCase> {};
 
@@ -157,6 +161,7 @@ TEST_P(BlendTest, WeightedSumOverTwoFiftyFiveRoundedHalfToEven) {
 INSTANTIATE_TEST_SUITE_P(Weights, BlendTest,
                          ::testing::Values(BlendCase{173, 255, 9, 0},    // copies this exactly
                                            BlendCase{0, 128, 255, 128},  // 128
-                                           BlendCase{200, 100, 40, 155}, BlendCase{255, 255, 255, 255}));
+                                           BlendCase{200, 100, 40, 155}, BlendCase{255, 255, 255, 255}),
+                         zvtest::ParamName());
 
 }  // namespace

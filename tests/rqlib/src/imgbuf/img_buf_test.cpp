@@ -8,6 +8,7 @@
 
 #include "imgbuf/img_buf_p3.h"
 #include "platform/ipp/ipp_memory.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_P(ImgBufAllocTest, SizeStepAndBufferFollowTheArea) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ImgBufAllocTest,
                          ::testing::Values(AllocCase{0, 480, false}, AllocCase{640, 0, false},
                                            AllocCase{0, 0, false}, AllocCase{1, 1, true},
-                                           AllocCase{640, 480, true}, AllocCase{9, 7, true}));
+                                           AllocCase{640, 480, true}, AllocCase{9, 7, true}), zvtest::ParamName());
 
 TEST(ImgBufAlloc, NegativeSizeThrowsAndLeavesTheRecordEmpty) {
   for (const ImgSize s : {ImgSize(-1, 5), ImgSize(5, -1), ImgSize(-3, 0)}) {
@@ -114,7 +115,8 @@ TEST_P(ImgBufP3LayoutTest, PlanesFollowEachOtherInOneBlock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ImgBufP3LayoutTest,
-                         ::testing::Values(P3LayoutCase{10, 4}, P3LayoutCase{1, 1}, P3LayoutCase{33, 17}));
+                         ::testing::Values(P3LayoutCase{10, 4}, P3LayoutCase{1, 1}, P3LayoutCase{33, 17}),
+                         zvtest::ParamName());
 
 TEST(ImgBufRelease, ClearsEveryFieldAndIsIdempotent) {
   ImgBuf<float, 1> b;
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TargetCase{ImgSize(640, 480), ImgSize(480, 640), false},  // transposed: new
                       TargetCase{ImgSize(640, 480), ImgSize(-1, 0), false},     // never allocated
                       TargetCase{ImgSize(0, 480), ImgSize(0, 480), true},       // both empty
-                      TargetCase{ImgSize(7, 3), ImgSize(8, 3), false}));
+                      TargetCase{ImgSize(7, 3), ImgSize(8, 3), false}), zvtest::ParamName());
 
 TEST(TargetRule, SameSizeDestinationKeepsItsPitchForP3AndPlaneMoves) {
   ImgBufP3<short> src;

@@ -10,6 +10,7 @@
 #include "filter_test_util.h"
 #include "imgbuf/img_buf_p3.h"
 #include "imgbuf/imgbuf_revision.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{3.3f, kImgBufRev1, 255},
                       AmountCase{20.0f, kImgBufRev1, 255},    // capped at 8: 8-bit gain saturates at 255
                       AmountCase{20.0f, kImgBufVideo, 256},   // the video library keeps 256
-                      AmountCase{8.0f, kImgBufVideo, 256}));
+                      AmountCase{8.0f, kImgBufVideo, 256}), zvtest::ParamName());
 
 TEST(Unsharp, ThreePlanesUseTheirOwnAmountsAndTheFiveByFiveBlur) {
   setImgBufRevision(kImgBufRev1);
@@ -183,7 +184,8 @@ TEST_P(UnsharpCoredTest, FollowsTheEightStepRecipe) {
 INSTANTIATE_TEST_SUITE_P(Settings, UnsharpCoredTest,
                          ::testing::Values(CoredCase{2.0f, 0.0f, 1.0f},   // exactly B + 2 (P - B)
                                            CoredCase{3.0f, 10.0f, 0.5f}, CoredCase{1.0f, 5.0f, 1.0f},
-                                           CoredCase{5.3f, 3.7f, 0.25f}, CoredCase{0.5f, 2.0f, 1.0f}));
+                                           CoredCase{5.3f, 3.7f, 0.25f}, CoredCase{0.5f, 2.0f, 1.0f}),
+                         zvtest::ParamName());
 
 TEST(UnsharpCored, ThresholdZeroBaseOneGivesBlurPlusAmountTimesDetail) {
   setImgBufRevision(kImgBufRev1);

@@ -1,6 +1,7 @@
 // Text image dumps: exact file format, round trips, the size warning, and damaged or
 // short files that must neither allocate absurd sizes nor be reported as read.
 #include "imgbuf/img_text_files.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Headers, BadHeaderTest,
                          ::testing::Values(BadHeaderCase{""}, BadHeaderCase{"abc def\n1 2\n"}, BadHeaderCase{"3\n"},
                                            BadHeaderCase{"0 5\n"}, BadHeaderCase{"-3 2\n1 2 3\n"},
                                            BadHeaderCase{"70000 2\n"}, BadHeaderCase{"65536 65536\n"},
-                                           BadHeaderCase{"99999999999 1\n"}));
+                                           BadHeaderCase{"99999999999 1\n"}), zvtest::ParamName());
 
 TEST_F(TextFilesTest, ShortFileKeepsWhatWasReadAndReportsFailure) {
   writeAll(path("short.txt"), "3 2\n1 2 3 \n4 x 6\n");

@@ -1,6 +1,7 @@
 // Power-of-two helpers, including the values beyond 2^30 where a signed result would
 // overflow.
 #include "imgbuf/pow2_utils.h"
+#include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Pow2Case{2, 1, 2u}, Pow2Case{3, 2, 4u}, Pow2Case{4, 2, 4u}, Pow2Case{5, 3, 8u},
                       Pow2Case{1000, 10, 1024u}, Pow2Case{1024, 10, 1024u}, Pow2Case{1025, 11, 2048u},
                       Pow2Case{1 << 30, 30, 1u << 30}, Pow2Case{(1 << 30) + 1, 31, 1u << 31},
-                      Pow2Case{INT_MAX, 31, 1u << 31}));
+                      Pow2Case{INT_MAX, 31, 1u << 31}), zvtest::ParamName());
 
 }  // namespace
