@@ -1,17 +1,31 @@
-// PNG through libpng, TIFF through libtiff.
+// The host's document in memory, its depth changes, and the choice of file format
+// by a file's first bytes (reading) or its name (writing); writing goes through a
+// temporary file beside the target.
 #include "tools/host/host_image.h"
 
+#include <fcntl.h>
 #include <png.h>
-#include <tiffio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
+#include "tools/host/image_file_formats.h"
+
 namespace zvhost {
+
+bool imageSizeAllowed(std::uint64_t width, std::uint64_t height) {
+  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+         width * height <= kMaxImagePixels;
+}
 
 unsigned HostImage::sample(std::int32_t x, std::int32_t y, int c) const {
   const std::uint8_t* p = row(y) + (std::size_t(x) * 3 + c) * bytesPerChannel;
@@ -81,10 +95,17 @@ std::uint16_t hostToFile16(std::uint16_t v) {
   return static_cast<std::uint16_t>(f > 65535u ? 65535u : f);
 }
 
-bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes) {
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes, std::uint64_t maxBytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  bytes->clear();
+  char chunk[65536];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (bytes->size() + got > maxBytes) return false;
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  }
   return !in.bad();
 }
 
@@ -97,222 +118,6 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::size_t fileRowBytes(const HostImage& image) {
-  return std::size_t(image.width) * (image.hasTransparency ? 4 : 3) * std::size_t(image.bytesPerChannel);
-}
-
-// Errors end in a longjmp back to the caller's setjmp with the text kept;
-// warnings are dropped.
-void pngError(png_structp png, png_const_charp message) {
-  if (auto* text = static_cast<std::string*>(png_get_error_ptr(png))) *text = message;
-  png_longjmp(png, 1);
-}
-void pngWarning(png_structp, png_const_charp) {}
-
-// libpng reports errors by longjmp; these functions keep no C++ objects with
-// destructors alive across the setjmp, only plain pointers released afterwards.
-bool readPng(std::FILE* file, HostImage* image, std::string* error) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, &pngError, &pngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    *error = "out of memory";
-    return false;
-  }
-  // Set after the setjmp and released in its handler, hence volatile.
-  png_bytep* volatile rows = nullptr;
-  std::uint8_t* volatile raw = nullptr;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    delete[] rows;
-    delete[] raw;
-    *error = "damaged PNG file: " + *error;
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_benign_errors(png, 1);
-  png_read_info(png, info);
-  int colourType = png_get_color_type(png, info);
-  int depth = png_get_bit_depth(png, info);
-  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-  if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-  if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-  if (depth == 16) png_set_swap(png);  // little-endian samples in memory
-  png_read_update_info(png, info);
-  png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  int bpc = png_get_bit_depth(png, info) == 16 ? 2 : 1;
-  int channels = png_get_channels(png, info);
-  if (w == 0 || h == 0 || w > 1000000 || h > 1000000 || (channels != 3 && channels != 4)) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    *error = "unsupported PNG layout";
-    return false;
-  }
-  image->allocate(std::int32_t(w), std::int32_t(h), bpc);
-  std::size_t rawRowBytes = std::size_t(w) * std::size_t(channels) * std::size_t(bpc);
-  raw = new std::uint8_t[rawRowBytes * h];
-  rows = new png_bytep[h];
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = raw + rawRowBytes * y;
-  png_read_image(png, rows);
-  png_read_end(png, nullptr);
-  // The alpha channel becomes the layer's transparency plane.
-  image->addLayerPlanes(channels == 4, false, 0);
-  for (png_uint_32 y = 0; y < h; ++y)
-    for (png_uint_32 x = 0; x < w; ++x)
-      for (int c = 0; c < channels; ++c)
-        std::memcpy(image->samplePtr(std::int32_t(x), std::int32_t(y), c),
-                    raw + rawRowBytes * y + (std::size_t(x) * channels + c) * bpc, std::size_t(bpc));
-  png_charp name = nullptr;
-  int compression = 0;
-  png_bytep profile = nullptr;
-  png_uint_32 profileSize = 0;
-  image->icc.clear();
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) && profile && profileSize)
-    image->icc.assign(profile, profile + profileSize);
-  delete[] rows;
-  delete[] raw;
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
-              std::string* error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, &pngError, &pngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    *error = "out of memory";
-    return false;
-  }
-  png_bytep* volatile rows = nullptr;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    delete[] rows;
-    *error = "cannot write PNG file: " + *error;
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_benign_errors(png, 1);
-  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bytesPerChannel * 8,
-               image.hasTransparency ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!image.icc.empty())
-    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, image.icc.data(),
-                 png_uint_32(image.icc.size()));
-  png_write_info(png, info);
-  if (image.bytesPerChannel == 2) png_set_swap(png);
-  rows = new png_bytep[image.height];
-  for (std::int32_t y = 0; y < image.height; ++y)
-    rows[y] = const_cast<png_bytep>(fileRows.data() + std::size_t(y) * fileRowBytes(image));
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  delete[] rows;
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-void silenceTiff() {
-  static bool done = false;
-  if (!done) {
-    TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(nullptr);
-    done = true;
-  }
-}
-
-bool readTiff(const std::string& path, HostImage* image, std::string* error) {
-  silenceTiff();
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
-  if (!tif) {
-    *error = "cannot open TIFF file";
-    return false;
-  }
-  std::uint32_t w = 0, h = 0;
-  std::uint16_t bits = 0, spp = 0, planar = PLANARCONFIG_CONTIG, photometric = 0;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
-  bool grey = photometric == PHOTOMETRIC_MINISBLACK && spp >= 1;
-  bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
-  if (w == 0 || h == 0 || w > 1000000 || h > 1000000 || (bits != 8 && bits != 16) || planar != PLANARCONFIG_CONTIG ||
-      !(grey || rgb)) {
-    TIFFClose(tif);
-    *error = "unsupported TIFF layout (8/16-bit RGB or grey, contiguous)";
-    return false;
-  }
-  int bpc = bits / 8;
-  image->allocate(std::int32_t(w), std::int32_t(h), bpc);
-  // The first extra sample after the colours is taken as the alpha channel.
-  const int alphaAt = grey ? 1 : 3;
-  image->addLayerPlanes(spp > alphaAt, false, 0);
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(TIFFScanlineSize(tif)));
-  std::size_t need = std::size_t(w) * spp * bpc;
-  if (line.size() < need) {
-    TIFFClose(tif);
-    *error = "damaged TIFF file";
-    return false;
-  }
-  for (std::uint32_t y = 0; y < h; ++y) {
-    if (TIFFReadScanline(tif, line.data(), y, 0) < 0) {
-      TIFFClose(tif);
-      *error = "damaged TIFF file";
-      return false;
-    }
-    std::uint8_t* dst = image->row(std::int32_t(y));
-    for (std::uint32_t x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) {
-        int from = grey ? 0 : c;
-        std::memcpy(dst + (std::size_t(x) * 3 + c) * bpc, line.data() + (std::size_t(x) * spp + from) * bpc,
-                    std::size_t(bpc));
-      }
-    if (image->hasTransparency)
-      for (std::uint32_t x = 0; x < w; ++x)
-        std::memcpy(image->samplePtr(std::int32_t(x), std::int32_t(y), 3),
-                    line.data() + (std::size_t(x) * spp + alphaAt) * bpc, std::size_t(bpc));
-  }
-  std::uint32_t profileSize = 0;
-  void* profile = nullptr;
-  image->icc.clear();
-  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize) {
-    auto* p = static_cast<std::uint8_t*>(profile);
-    image->icc.assign(p, p + profileSize);
-  }
-  TIFFClose(tif);
-  return true;
-}
-
-bool writeTiff(const std::string& path, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
-               std::string* error) {
-  silenceTiff();
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
-  if (!tif) {
-    *error = "cannot create TIFF file";
-    return false;
-  }
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(image.width));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(image.height));
-  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, std::uint16_t(image.bytesPerChannel * 8));
-  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(image.hasTransparency ? 4 : 3));
-  if (image.hasTransparency) {
-    std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, std::uint16_t(1), &extra);
-  }
-  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
-  if (!image.icc.empty())
-    TIFFSetField(tif, TIFFTAG_ICCPROFILE, std::uint32_t(image.icc.size()), image.icc.data());
-  bool ok = true;
-  for (std::int32_t y = 0; ok && y < image.height; ++y)
-    ok = TIFFWriteScanline(tif, const_cast<std::uint8_t*>(fileRows.data() + std::size_t(y) * fileRowBytes(image)),
-                           std::uint32_t(y), 0) >= 0;
-  TIFFClose(tif);
-  if (!ok) *error = "cannot write TIFF file";
-  return ok;
-}
-
 bool endsWith(const std::string& s, const char* suffix) {
   std::size_t n = std::strlen(suffix);
   if (s.size() < n) return false;
@@ -321,7 +126,81 @@ bool endsWith(const std::string& s, const char* suffix) {
   return true;
 }
 
+// Full scale onto full scale, rounded: 8-bit 255 <-> host 32768.
+std::uint16_t widen8(unsigned v) { return static_cast<std::uint16_t>((v * 32768u + 127u) / 255u); }
+std::uint8_t narrow16(unsigned v) {
+  const unsigned n = (std::min(v, 32768u) * 255u + 16384u) / 32768u;
+  return static_cast<std::uint8_t>(n);
+}
+
+std::vector<std::uint8_t> planeAtDepth(const std::vector<std::uint8_t>& plane, int from, int to) {
+  if (from == to) return plane;
+  std::vector<std::uint8_t> out(plane.size() / std::size_t(from) * std::size_t(to));
+  const std::size_t n = plane.size() / std::size_t(from);
+  if (to == 2) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint16_t v = widen8(plane[i]);
+      std::memcpy(&out[2 * i], &v, 2);
+    }
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint16_t v;
+      std::memcpy(&v, &plane[2 * i], 2);
+      out[i] = narrow16(v);
+    }
+  }
+  return out;
+}
+
+// A new file beside target, created with the permissions a new file gets (or, when
+// target exists, with target's); its name in *temporary.
+bool createBeside(const std::string& target, std::string* temporary, std::string* error) {
+  struct stat existing {};
+  const bool replaces = ::stat(target.c_str(), &existing) == 0;
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temporary = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(stamp + attempt);
+    const int fd = ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) break;
+    if (replaces) ::fchmod(fd, existing.st_mode & 07777);
+    ::close(fd);
+    return true;
+  }
+  *error = "cannot create " + target + ": " + std::strerror(errno);
+  return false;
+}
+
+bool writeFormat(const std::string& path, bool tiff, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
+                 std::string* error) {
+  if (tiff) return writeTiff(path, image, fileRows, error);
+  FilePtr file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    *error = "cannot create " + path;
+    return false;
+  }
+  bool ok = writePng(file.get(), image, fileRows, error);
+  if (std::fclose(file.release()) != 0 && ok) {
+    *error = "cannot write " + path;
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
+
+std::size_t fileRowBytes(const HostImage& image) {
+  return std::size_t(image.width) * (image.hasTransparency ? 4 : 3) * std::size_t(image.bytesPerChannel);
+}
+
+void changeDepth(HostImage* image, int bytesPerChannel) {
+  const int from = image->bytesPerChannel;
+  if (from == bytesPerChannel) return;
+  image->pixels = planeAtDepth(image->pixels, from, bytesPerChannel);
+  image->transparency = planeAtDepth(image->transparency, from, bytesPerChannel);
+  image->layerMask = planeAtDepth(image->layerMask, from, bytesPerChannel);
+  image->bytesPerChannel = bytesPerChannel;
+}
 
 bool readImage(const std::string& path, HostImage* image, std::string* error) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
@@ -371,18 +250,26 @@ bool writeImage(const std::string& path, const HostImage& image, std::string* er
           std::memcpy(d, &v, 2);
         }
       }
-  if (endsWith(path, ".tif") || endsWith(path, ".tiff")) return writeTiff(path, image, fileRows, error);
-  FilePtr file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    *error = "cannot create " + path;
+  // Saving over a link replaces the file it points to, not the link.
+  std::error_code ec;
+  std::string target = path;
+  if (std::filesystem::is_symlink(path, ec)) {
+    const auto resolved = std::filesystem::weakly_canonical(path, ec);
+    if (!ec) target = resolved.string();
+  }
+  std::string temporary;
+  if (!createBeside(target, &temporary, error)) return false;
+  const bool tiff = endsWith(path, ".tif") || endsWith(path, ".tiff");
+  if (!writeFormat(temporary, tiff, image, fileRows, error)) {
+    ::unlink(temporary.c_str());
     return false;
   }
-  bool ok = writePng(file.get(), image, fileRows, error);
-  if (std::fclose(file.release()) != 0 && ok) {
-    *error = "cannot write " + path;
-    ok = false;
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    *error = "cannot replace " + target + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
   }
-  return ok;
+  return true;
 }
 
 }  // namespace zvhost

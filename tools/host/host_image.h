@@ -9,7 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/image_metadata.h"
+
 namespace zvhost {
+
+// Files are outside input: a file whose header declares more than this many pixels
+// (or a side longer than kMaxImageSide) is refused before anything is allocated.
+// 2^28 pixels, e.g. 16384 x 16384, take 2 GB as 16-bit RGB with transparency.
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t(1) << 28;
+inline constexpr std::uint32_t kMaxImageSide = 1000000;
+bool imageSizeAllowed(std::uint64_t width, std::uint64_t height);
 
 struct HostImage {
   std::int32_t width = 0;
@@ -17,6 +26,9 @@ struct HostImage {
   std::int32_t bytesPerChannel = 1;  // 1 or 2
   std::vector<std::uint8_t> pixels;  // rows of width x 3 samples, no padding
   std::vector<std::uint8_t> icc;     // embedded profile, empty when none
+  // What the file said about itself; written back when the document is saved in
+  // the format it came from.
+  FileMetadata metadata;
   // A layer's further planes (not kept in files): its transparency, then its
   // layer mask, each width x height samples. Plane numbers: 0..2 colours, then
   // these in that order when present.
@@ -44,11 +56,19 @@ struct HostImage {
 std::uint16_t fileToHost16(std::uint16_t v);
 std::uint16_t hostToFile16(std::uint16_t v);
 
+// Changes the depth of every plane (colours, transparency, layer mask) to
+// bytesPerChannel (1 or 2), full scale onto full scale: 8-bit 255 <-> host 32768.
+void changeDepth(HostImage* image, int bytesPerChannel);
+
 // Reads a PNG or TIFF file (chosen by its first bytes). False with *error set on failure.
 bool readImage(const std::string& path, HostImage* image, std::string* error);
-// Writes by the name's extension: ".tif"/".tiff" TIFF, anything else PNG.
+// Writes by the name's extension: ".tif"/".tiff" TIFF, anything else PNG. The file is
+// written beside path and renamed over it once complete, so a failed save never
+// damages the file it replaces (which keeps its permissions).
 bool writeImage(const std::string& path, const HostImage& image, std::string* error);
 
-bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes);
+// Reads a whole file; false when it cannot be read or is longer than maxBytes.
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes,
+                   std::uint64_t maxBytes = std::uint64_t(1) << 30);
 
 }  // namespace zvhost

@@ -1,16 +1,21 @@
-// The host's documents: PNG and TIFF at 8 and 16 bits keep every sample and the
-// embedded profile; 16-bit samples map between the file's range and the host's.
+// The host's documents: PNG and TIFF at 8 and 16 bits keep every sample, the
+// embedded profile and the file's own metadata; 16-bit samples map between the file's
+// range and the host's; depth changes map full scale onto full scale; hostile files
+// are refused before anything large is allocated; saving replaces a file only whole.
 #include "tests/support/param_names.h"
 #include "tools/host/host_image.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include "tests/support/image_file_samples.h"
 
 namespace {
 
@@ -118,6 +123,227 @@ TEST_F(ImageFiles, OtherFilesAreRefusedWithAReason) {
   EXPECT_FALSE(zvhost::readImage(dir_ + "/missing.png", &im, &error));
   std::ofstream(dir_ + "/t.png", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
   EXPECT_FALSE(zvhost::readImage(dir_ + "/t.png", &im, &error));
+}
+
+// ---- the file's own metadata ------------------------------------------------------
+
+std::vector<std::uint8_t> srgbProfile() {
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsUInt32Number bytes = 0;
+  cmsSaveProfileToMem(srgb, nullptr, &bytes);
+  std::vector<std::uint8_t> icc(bytes);
+  cmsSaveProfileToMem(srgb, icc.data(), &bytes);
+  cmsCloseProfile(srgb);
+  return icc;
+}
+
+struct MetadataCase {
+  const char* label;
+  const char* name;
+  int bpc;
+  bool icc;
+};
+
+class MetadataKept : public ImageFiles, public ::testing::WithParamInterface<MetadataCase> {};
+
+// Written once, read, saved in place and read again: nothing of it is lost.
+TEST_P(MetadataKept, SurvivesReadingAndSavingInPlace) {
+  const MetadataCase& c = GetParam();
+  const bool tiff = std::string(c.name).find(".tif") != std::string::npos;
+  zvhost::HostImage im;
+  im.allocate(5, 3, c.bpc);
+  im.setSample(1, 1, 1, 77);
+  if (c.icc) im.icc = srgbProfile();
+  im.metadata = zvtest::sampleMetadata(tiff);
+  const std::string path = dir_ + "/" + c.name;
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(path, im, &error)) << error;
+  zvhost::HostImage first;
+  ASSERT_TRUE(zvhost::readImage(path, &first, &error)) << error;
+  EXPECT_TRUE(first.metadata == im.metadata);
+  ASSERT_TRUE(zvhost::writeImage(path, first, &error)) << error;
+  zvhost::HostImage second;
+  ASSERT_TRUE(zvhost::readImage(path, &second, &error)) << error;
+  EXPECT_TRUE(second.metadata == im.metadata);
+  if (tiff) {
+    EXPECT_EQ(second.metadata.tiff.texts, im.metadata.tiff.texts);
+    EXPECT_EQ(second.metadata.tiff.blocks.size(), 2u);
+  } else {
+    ASSERT_EQ(second.metadata.png.texts.size(), 3u);
+    EXPECT_EQ(second.metadata.png.texts[2].text, "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(second.metadata.png.gamma, 45455);
+  }
+  EXPECT_EQ(second.icc, im.icc);
+  EXPECT_EQ(second.pixels, im.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MetadataKept,
+                         ::testing::Values(MetadataCase{"png8", "m.png", 1, false},
+                                           MetadataCase{"png16WithProfile", "m16.png", 2, true},
+                                           MetadataCase{"tiff8", "m.tif", 1, false},
+                                           MetadataCase{"tiff16WithProfile", "m16.tiff", 2, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ImageFiles, AFileWithoutMetadataGainsNone) {
+  zvhost::HostImage im;
+  im.allocate(2, 2, 1);
+  std::string error;
+  for (const char* name : {"/plain.png", "/plain.tif"}) {
+    ASSERT_TRUE(zvhost::writeImage(dir_ + name, im, &error)) << error;
+    zvhost::HostImage back;
+    back.metadata = zvtest::sampleMetadata(std::string(name).find(".tif") != std::string::npos);
+    ASSERT_TRUE(zvhost::readImage(dir_ + name, &back, &error)) << error;
+    EXPECT_TRUE(back.metadata == zvhost::FileMetadata{}) << name;
+  }
+}
+
+// ---- depth changes --------------------------------------------------------------------
+
+struct DepthCase {
+  const char* label;
+  int from, to;
+  unsigned in, out;
+};
+
+class DepthChange : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(DepthChange, FullScaleMapsToFullScaleOnEveryPlane) {
+  const DepthCase& c = GetParam();
+  zvhost::HostImage im;
+  im.allocate(3, 2, c.from);
+  im.addLayerPlanes(true, true, c.in);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      for (int ch = 0; ch < 3; ++ch) im.setSample(x, y, ch, c.in);
+  zvhost::changeDepth(&im, c.to);
+  EXPECT_EQ(im.bytesPerChannel, c.to);
+  ASSERT_EQ(im.pixels.size(), std::size_t(3 * 2 * 3 * c.to));
+  ASSERT_EQ(im.transparency.size(), std::size_t(3 * 2 * c.to));
+  ASSERT_EQ(im.layerMask.size(), std::size_t(3 * 2 * c.to));
+  for (int plane = 0; plane < im.planeCount(); ++plane) EXPECT_EQ(im.planeSample(2, 1, plane), c.out) << plane;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DepthChange,
+                         ::testing::Values(DepthCase{"white8To16", 1, 2, 255, 32768},
+                                           DepthCase{"black8To16", 1, 2, 0, 0},
+                                           DepthCase{"mid8To16", 1, 2, 128, 16448},
+                                           DepthCase{"white16To8", 2, 1, 32768, 255},
+                                           DepthCase{"mid16To8", 2, 1, 16384, 128},
+                                           DepthCase{"nearWhite16To8", 2, 1, 32700, 254},
+                                           DepthCase{"same8", 1, 1, 200, 200}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DepthChangeAll, EveryEightBitValueComesBackAndWhiteIsFileWhite) {
+  zvhost::HostImage im;
+  im.allocate(256, 1, 1);
+  for (int x = 0; x < 256; ++x) im.setSample(x, 0, 0, unsigned(x));
+  zvhost::HostImage wide = im;
+  zvhost::changeDepth(&wide, 2);
+  EXPECT_EQ(zvhost::hostToFile16(std::uint16_t(wide.sample(255, 0, 0))), 65535);
+  zvhost::changeDepth(&wide, 1);
+  EXPECT_EQ(wide.pixels, im.pixels);
+}
+
+// ---- hostile files ----------------------------------------------------------------------
+
+struct HostileCase {
+  const char* label;
+  std::string (*bytes)();
+  const char* reason;  // part of the error text
+};
+
+class HostileFile : public ImageFiles, public ::testing::WithParamInterface<HostileCase> {};
+
+// Each is refused with a reason, without allocating what the header declares (these
+// ran into std::bad_alloc or took gigabytes before).
+TEST_P(HostileFile, IsRefusedWithAReason) {
+  const std::string path = dir_ + "/hostile.img";
+  ASSERT_TRUE(zvtest::writeBytes(path, GetParam().bytes()));
+  zvhost::HostImage im;
+  std::string error;
+  EXPECT_FALSE(zvhost::readImage(path, &im, &error));
+  EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileFile,
+    ::testing::Values(
+        HostileCase{"png100000Square", [] { return zvtest::pngDeclaring(100000, 100000); }, "too large"},
+        HostileCase{"pngOnePixelOverTheCap", [] { return zvtest::pngDeclaring(16384, 16385); }, "too large"},
+        HostileCase{"pngSideOverTheLimit", [] { return zvtest::pngDeclaring(1000001, 1); }, "damaged PNG"},
+        HostileCase{"pngGiantText", [] { return zvtest::pngWithGiantChunk("tEXt"); }, "damaged PNG"},
+        HostileCase{"pngGiantCompressedText", [] { return zvtest::pngWithGiantChunk("zTXt"); }, "damaged PNG"},
+        HostileCase{"pngGiantInternationalText", [] { return zvtest::pngWithGiantChunk("iTXt"); }, "damaged PNG"},
+        HostileCase{"pngGiantPalette", [] { return zvtest::pngWithGiantChunk("sPLT"); }, "damaged PNG"},
+        HostileCase{"pngGiantProfile", [] { return zvtest::pngWithGiantChunk("iCCP"); }, "damaged PNG"},
+        HostileCase{"tiff30000Square16Bit", [] { return zvtest::tiffDeclaring(30000, 30000, 16); }, "too large"},
+        HostileCase{"tiffOnePixelOverTheCap", [] { return zvtest::tiffDeclaring(16385, 16384, 8); }, "too large"},
+        HostileCase{"tiffShortStrip", [] { return zvtest::tiffDeclaring(1000, 1000, 16); }, "damaged TIFF"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ImageLimits, TheCapCountsPixelsAndSides) {
+  EXPECT_TRUE(zvhost::imageSizeAllowed(16384, 16384));
+  EXPECT_FALSE(zvhost::imageSizeAllowed(16384, 16385));
+  EXPECT_TRUE(zvhost::imageSizeAllowed(zvhost::kMaxImageSide, 1));
+  EXPECT_FALSE(zvhost::imageSizeAllowed(zvhost::kMaxImageSide + 1, 1));
+  EXPECT_FALSE(zvhost::imageSizeAllowed(0, 5));
+}
+
+// ---- saving -------------------------------------------------------------------------------
+
+TEST_F(ImageFiles, SavingReplacesTheFileWholeAndKeepsItsPermissions) {
+  const std::string path = dir_ + "/kept.png";
+  zvhost::HostImage im;
+  im.allocate(4, 4, 1);
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(path, im, &error)) << error;
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  im.setSample(0, 0, 0, 99);
+  ASSERT_TRUE(zvhost::writeImage(path, im, &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    ++files;
+    EXPECT_EQ(entry.path().filename(), "kept.png") << "a temporary file was left behind";
+  }
+  EXPECT_EQ(files, 1);
+  zvhost::HostImage back;
+  ASSERT_TRUE(zvhost::readImage(path, &back, &error)) << error;
+  EXPECT_EQ(back.sample(0, 0, 0), 99u);
+}
+
+TEST_F(ImageFiles, SavingThroughALinkReplacesTheFileItPointsTo) {
+  const std::string real = dir_ + "/real.tif", link = dir_ + "/link.tif";
+  zvhost::HostImage im;
+  im.allocate(3, 3, 2);
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(real, im, &error)) << error;
+  std::filesystem::create_symlink(real, link);
+  im.setSample(2, 2, 2, 1234);
+  ASSERT_TRUE(zvhost::writeImage(link, im, &error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  zvhost::HostImage back;
+  ASSERT_TRUE(zvhost::readImage(real, &back, &error)) << error;
+  EXPECT_EQ(back.sample(2, 2, 2), 1234u);
+}
+
+TEST_F(ImageFiles, AFailedSaveLeavesNothing) {
+  zvhost::HostImage im;
+  im.allocate(3, 3, 1);
+  std::string error;
+  EXPECT_FALSE(zvhost::writeImage(dir_ + "/no/such/folder.png", im, &error));
+  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+TEST_F(ImageFiles, WholeFileReadsStopAtTheirLimit) {
+  const std::string path = dir_ + "/bytes.bin";
+  ASSERT_TRUE(zvtest::writeBytes(path, std::string(1000, 'x')));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(zvhost::readFileBytes(path, &bytes, 1000));
+  EXPECT_EQ(bytes.size(), 1000u);
+  EXPECT_FALSE(zvhost::readFileBytes(path, &bytes, 999));
 }
 
 }  // namespace

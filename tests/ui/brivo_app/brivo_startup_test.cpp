@@ -20,6 +20,7 @@
 #include "ui/brivo_app/brivo_startup.h"
 #include "ui/brivo_app/my_main_window.h"
 #include "ui/brivo_app/zv_app.h"
+#include "tests/support/image_file_samples.h"
 #include "tools/host/host_image.h"
 #include "tests/support/param_names.h"
 
@@ -293,6 +294,7 @@ struct StandaloneCase {
   FileAction action;
   int exitCode;
   bool fileProcessed;
+  const char* file = "photo.png";
 };
 
 class StandaloneRuns : public PluginModeTest, public ::testing::WithParamInterface<StandaloneCase> {
@@ -306,12 +308,14 @@ protected:
 
 TEST_P(StandaloneRuns, FileIsReadProcessedAndSavedOnOk) {
   const StandaloneCase& c = GetParam();
-  const std::string path = freshFolder("standalone") + "/photo.png";
+  const std::string path = freshFolder("standalone") + "/" + c.file;
   zvhost::HostImage image;
   image.allocate(17, 9, 1);
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 17; ++x)
       for (int ch = 0; ch < 3; ++ch) image.setSample(x, y, ch, (x * 13 + y * 5 + ch * 60) % 256);
+  // What the file says about itself stays when it is saved in place.
+  image.metadata = zvtest::sampleMetadata(std::string(c.file).ends_with(".tif"));
   std::string error;
   if (c.fileExists)
     ASSERT_TRUE(zvhost::writeImage(path, image, &error)) << error;
@@ -346,12 +350,14 @@ TEST_P(StandaloneRuns, FileIsReadProcessedAndSavedOnOk) {
     const unsigned v = image.sample(4, 3, ch);
     EXPECT_EQ(after.sample(4, 3, ch), c.fileProcessed ? 255 - v : v);
   }
+  EXPECT_TRUE(after.metadata == image.metadata);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StandaloneRuns,
     ::testing::Values(StandaloneCase{"oneArgumentOk", false, true, FileAction::Ok, 0, true},
                       StandaloneCase{"twoArgumentsOk", true, true, FileAction::Ok, 0, true},
+                      StandaloneCase{"tiffOkKeepsItsTags", false, true, FileAction::Ok, 0, true, "photo.tif"},
                       StandaloneCase{"cancelLeavesTheFile", false, true, FileAction::Cancel, 0, false},
                       StandaloneCase{"missingFile", false, false, FileAction::None, -1, false}),
     zvtest::ParamName());

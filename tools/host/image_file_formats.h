@@ -1,0 +1,27 @@
+// The two file formats of the host's documents, used by readImage and writeImage.
+// Readers fill an image with the file's samples (16-bit ones still in the file's
+// range), its profile and its metadata; they check the declared size against the
+// document limits before allocating and cap what the libraries may allocate.
+// Writers take the file's interleaved rows (R, G, B and alpha with transparency).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/host/host_image.h"
+
+namespace zvhost {
+
+// Bytes of one interleaved file row of the image (alpha included when present).
+std::size_t fileRowBytes(const HostImage& image);
+
+bool readPng(std::FILE* file, HostImage* image, std::string* error);
+bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
+              std::string* error);
+
+bool readTiff(const std::string& path, HostImage* image, std::string* error);
+bool writeTiff(const std::string& path, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
+               std::string* error);
+
+}  // namespace zvhost

@@ -1,0 +1,213 @@
+// PNG documents through libpng. The reader is handed outside input: libpng's user
+// limits bound the sides, what a compressed chunk may inflate to and the number of
+// kept ancillary chunks, and its allocator refuses any block beyond a bound (libpng
+// sizes a chunk's buffer by the chunk's length field before reading it); the
+// declared size is checked against the document limits before the pixels are
+// allocated.
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "tools/host/image_file_formats.h"
+
+namespace zvhost {
+
+namespace {
+
+// Profiles and texts are the largest chunks a document needs; libpng's own largest
+// blocks are rows, at most 8 MB at the side limit.
+constexpr png_alloc_size_t kMaxChunkBytes = 16u << 20;
+constexpr png_alloc_size_t kMaxLibraryBlock = 32u << 20;
+constexpr png_uint_32 kMaxKeptChunks = 1000;
+
+// A refused block makes libpng skip the chunk or stop with an error.
+png_voidp boundedMalloc(png_structp, png_alloc_size_t size) {
+  return size <= kMaxLibraryBlock ? std::malloc(size) : nullptr;
+}
+void libraryFree(png_structp, png_voidp block) { std::free(block); }
+
+// Errors end in a longjmp back to the caller's setjmp with the text kept;
+// warnings are dropped.
+void pngError(png_structp png, png_const_charp message) {
+  if (auto* text = static_cast<std::string*>(png_get_error_ptr(png))) *text = message;
+  png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
+std::string textOrEmpty(const char* s) { return s ? std::string(s) : std::string(); }
+
+void readMetadata(png_structp png, png_infop info, PngMetadata* m) {
+  *m = PngMetadata{};
+  png_fixed_point gamma = 0;
+  if (png_get_gAMA_fixed(png, info, &gamma)) m->gamma = gamma;
+  int intent = 0;
+  if (png_get_sRGB(png, info, &intent)) m->srgbIntent = intent;
+  std::array<png_fixed_point, 8> c{};
+  if (png_get_cHRM_fixed(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]))
+    m->chromaticities = std::array<std::int32_t, 8>{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+  png_uint_32 x = 0, y = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &x, &y, &unit)) m->physical = PngPhysical{x, y, unit};
+  png_textp texts = nullptr;
+  int count = 0;
+  png_get_text(png, info, &texts, &count);
+  for (int i = 0; i < count; ++i) {
+    const png_text& t = texts[i];
+    m->texts.push_back(PngText{t.compression, textOrEmpty(t.key),
+                               t.text ? std::string(t.text, t.compression > 0 ? t.itxt_length : t.text_length) : "",
+                               textOrEmpty(t.lang), textOrEmpty(t.lang_key)});
+  }
+  png_timep time = nullptr;
+  if (png_get_tIME(png, info, &time) && time)
+    m->time = PngTime{time->year, time->month, time->day, time->hour, time->minute, time->second};
+}
+
+// libpng copies everything it is given here, so the pointers only live for the call.
+void writeMetadata(png_structp png, png_infop info, const PngMetadata& m) {
+  if (m.gamma) png_set_gAMA_fixed(png, info, *m.gamma);
+  if (m.srgbIntent) png_set_sRGB(png, info, *m.srgbIntent);
+  if (const auto& c = m.chromaticities) png_set_cHRM_fixed(png, info, (*c)[0], (*c)[1], (*c)[2], (*c)[3], (*c)[4], (*c)[5], (*c)[6], (*c)[7]);
+  if (m.physical) png_set_pHYs(png, info, m.physical->x, m.physical->y, m.physical->unit);
+  if (!m.texts.empty()) {
+    std::vector<png_text> texts(m.texts.size());
+    for (std::size_t i = 0; i < m.texts.size(); ++i) {
+      const PngText& t = m.texts[i];
+      png_text& p = texts[i];
+      std::memset(&p, 0, sizeof p);
+      p.compression = t.compression;
+      p.key = const_cast<png_charp>(t.key.c_str());
+      p.text = const_cast<png_charp>(t.text.c_str());
+      p.text_length = t.compression > 0 ? 0 : t.text.size();
+      p.itxt_length = t.compression > 0 ? t.text.size() : 0;
+      p.lang = const_cast<png_charp>(t.language.c_str());
+      p.lang_key = const_cast<png_charp>(t.translatedKey.c_str());
+    }
+    png_set_text(png, info, texts.data(), int(texts.size()));
+  }
+  if (m.time) {
+    png_time t{m.time->year, m.time->month, m.time->day, m.time->hour, m.time->minute, m.time->second};
+    png_set_tIME(png, info, &t);
+  }
+}
+
+}  // namespace
+
+// libpng reports errors by longjmp; these functions keep no C++ objects with
+// destructors alive across the setjmp, only plain pointers released afterwards.
+bool readPng(std::FILE* file, HostImage* image, std::string* error) {
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, error, &pngError, &pngWarning, nullptr,
+                                             &boundedMalloc, &libraryFree);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    *error = "out of memory";
+    return false;
+  }
+  // Set after the setjmp and released in its handler, hence volatile.
+  png_bytep* volatile rows = nullptr;
+  std::uint8_t* volatile raw = nullptr;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    delete[] rows;
+    delete[] raw;
+    *error = "damaged PNG file: " + *error;
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_benign_errors(png, 1);
+  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png, kMaxKeptChunks);
+  png_read_info(png, info);
+  int colourType = png_get_color_type(png, info);
+  int depth = png_get_bit_depth(png, info);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (depth == 16) png_set_swap(png);  // little-endian samples in memory
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  int bpc = png_get_bit_depth(png, info) == 16 ? 2 : 1;
+  int channels = png_get_channels(png, info);
+  if (!imageSizeAllowed(w, h) || (channels != 3 && channels != 4)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    *error = imageSizeAllowed(w, h) ? "unsupported PNG layout" : "PNG image too large";
+    return false;
+  }
+  std::size_t rawRowBytes = std::size_t(w) * std::size_t(channels) * std::size_t(bpc);
+  try {
+    image->allocate(std::int32_t(w), std::int32_t(h), bpc);
+    // The alpha channel becomes the layer's transparency plane.
+    image->addLayerPlanes(channels == 4, false, 0);
+    raw = new std::uint8_t[rawRowBytes * h];
+    rows = new png_bytep[h];
+  } catch (const std::bad_alloc&) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    delete[] raw;
+    *error = "not enough memory for the PNG image";
+    return false;
+  }
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = raw + rawRowBytes * y;
+  png_read_image(png, rows);
+  png_read_end(png, info);  // texts and time may follow the pixels
+  for (png_uint_32 y = 0; y < h; ++y)
+    for (png_uint_32 x = 0; x < w; ++x)
+      for (int c = 0; c < channels; ++c)
+        std::memcpy(image->samplePtr(std::int32_t(x), std::int32_t(y), c),
+                    raw + rawRowBytes * y + (std::size_t(x) * channels + c) * bpc, std::size_t(bpc));
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profileSize = 0;
+  image->icc.clear();
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize) && profile && profileSize)
+    image->icc.assign(profile, profile + profileSize);
+  readMetadata(png, info, &image->metadata.png);
+  image->metadata.tiff = TiffMetadata{};
+  delete[] rows;
+  delete[] raw;
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
+              std::string* error) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, &pngError, &pngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    *error = "out of memory";
+    return false;
+  }
+  png_bytep* volatile rows = nullptr;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    delete[] rows;
+    *error = "cannot write PNG file: " + *error;
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_benign_errors(png, 1);
+  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bytesPerChannel * 8,
+               image.hasTransparency ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!image.icc.empty())
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, image.icc.data(),
+                 png_uint_32(image.icc.size()));
+  writeMetadata(png, info, image.metadata.png);
+  png_write_info(png, info);
+  if (image.bytesPerChannel == 2) png_set_swap(png);
+  rows = new png_bytep[image.height];
+  for (std::int32_t y = 0; y < image.height; ++y)
+    rows[y] = const_cast<png_bytep>(fileRows.data() + std::size_t(y) * fileRowBytes(image));
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  delete[] rows;
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace zvhost

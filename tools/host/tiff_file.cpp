@@ -1,0 +1,189 @@
+// TIFF documents through libtiff. The reader is handed outside input: libtiff may
+// allocate no single block beyond a bound, the declared size is checked against the
+// document limits and the sample layout against what a document holds before the
+// pixels are allocated, and libtiff's messages go to the caller's error text, not
+// to standard error.
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "tools/host/image_file_formats.h"
+
+namespace zvhost {
+
+namespace {
+
+// Strips of a document at the size limit stay far below this.
+constexpr tmsize_t kMaxTiffAllocation = tmsize_t(512) << 20;
+constexpr std::uint16_t kMaxSamplesPerPixel = 8;
+
+const std::uint32_t kTextTags[] = {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,
+                                   TIFFTAG_MODEL,        TIFFTAG_PAGENAME,         TIFFTAG_SOFTWARE,
+                                   TIFFTAG_DATETIME,     TIFFTAG_ARTIST,           TIFFTAG_HOSTCOMPUTER,
+                                   TIFFTAG_COPYRIGHT};
+const std::uint32_t kBlockTags[] = {TIFFTAG_XMLPACKET, TIFFTAG_PHOTOSHOP};
+
+// The first error of an open file is kept as the reason; warnings are dropped.
+int keepError(TIFF*, void* userData, const char*, const char* format, va_list args) {
+  auto* text = static_cast<std::string*>(userData);
+  if (text && text->empty()) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    *text = line;
+  }
+  return 1;
+}
+int dropWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+TIFF* openTiff(const std::string& path, const char* mode, std::string* messages) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return nullptr;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, &keepError, messages);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, &dropWarning, nullptr);
+  TIFF* tif = TIFFOpenExt(path.c_str(), mode, options);
+  TIFFOpenOptionsFree(options);
+  return tif;
+}
+
+struct TiffCloser {
+  void operator()(TIFF* tif) const {
+    if (tif) TIFFClose(tif);
+  }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+bool fail(std::string* error, const std::string& reason, const std::string& messages) {
+  *error = messages.empty() ? reason : reason + ": " + messages;
+  return false;
+}
+
+void readMetadata(TIFF* tif, TiffMetadata* m) {
+  *m = TiffMetadata{};
+  for (std::uint32_t tag : kTextTags) {
+    const char* text = nullptr;
+    if (TIFFGetField(tif, tag, &text) && text) m->texts.emplace_back(tag, text);
+  }
+  float x = 0, y = 0;
+  std::uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y)) {
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    m->resolution = TiffResolution{x, y, unit};
+  }
+  std::uint16_t orientation = 0;
+  if (TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation)) m->orientation = orientation;
+  for (std::uint32_t tag : kBlockTags) {
+    std::uint32_t size = 0;
+    const void* data = nullptr;
+    if (TIFFGetField(tif, tag, &size, &data) && data && size) {
+      const auto* bytes = static_cast<const std::uint8_t*>(data);
+      m->blocks.emplace_back(tag, std::vector<std::uint8_t>(bytes, bytes + size));
+    }
+  }
+}
+
+void writeMetadata(TIFF* tif, const TiffMetadata& m) {
+  for (const auto& [tag, text] : m.texts) TIFFSetField(tif, tag, text.c_str());
+  if (m.resolution) {
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, double(m.resolution->x));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, double(m.resolution->y));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, m.resolution->unit);
+  }
+  if (m.orientation) TIFFSetField(tif, TIFFTAG_ORIENTATION, m.orientation);
+  for (const auto& [tag, bytes] : m.blocks) TIFFSetField(tif, tag, std::uint32_t(bytes.size()), bytes.data());
+}
+
+}  // namespace
+
+bool readTiff(const std::string& path, HostImage* image, std::string* error) {
+  std::string messages;
+  TiffPtr tif(openTiff(path, "r", &messages));
+  if (!tif) return fail(error, "cannot open TIFF file", messages);
+  std::uint32_t w = 0, h = 0;
+  std::uint16_t bits = 0, spp = 0, planar = PLANARCONFIG_CONTIG, photometric = 0, format = SAMPLEFORMAT_UINT;
+  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
+  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+  if (!imageSizeAllowed(w, h)) return fail(error, "TIFF image too large", "");
+  const bool grey = photometric == PHOTOMETRIC_MINISBLACK && spp >= 1;
+  const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
+  if ((bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT || spp > kMaxSamplesPerPixel ||
+      planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tif.get()) || !(grey || rgb))
+    return fail(error, "unsupported TIFF layout (8/16-bit RGB or grey, contiguous strips)", "");
+  const int bpc = bits / 8;
+  const std::size_t need = std::size_t(w) * spp * bpc;
+  if (TIFFScanlineSize64(tif.get()) < need) return fail(error, "damaged TIFF file", messages);
+  std::vector<std::uint8_t> line;
+  try {
+    image->allocate(std::int32_t(w), std::int32_t(h), bpc);
+    // The first extra sample after the colours is taken as the alpha channel.
+    image->addLayerPlanes(spp > (grey ? 1 : 3), false, 0);
+    line.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif.get())));
+  } catch (const std::bad_alloc&) {
+    return fail(error, "not enough memory for the TIFF image", "");
+  }
+  const int alphaAt = grey ? 1 : 3;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0) return fail(error, "damaged TIFF file", messages);
+    std::uint8_t* dst = image->row(std::int32_t(y));
+    for (std::uint32_t x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int from = grey ? 0 : c;
+        std::memcpy(dst + (std::size_t(x) * 3 + c) * bpc, line.data() + (std::size_t(x) * spp + from) * bpc,
+                    std::size_t(bpc));
+      }
+    if (image->hasTransparency)
+      for (std::uint32_t x = 0; x < w; ++x)
+        std::memcpy(image->samplePtr(std::int32_t(x), std::int32_t(y), 3),
+                    line.data() + (std::size_t(x) * spp + alphaAt) * bpc, std::size_t(bpc));
+  }
+  std::uint32_t profileSize = 0;
+  void* profile = nullptr;
+  image->icc.clear();
+  if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize) {
+    auto* p = static_cast<std::uint8_t*>(profile);
+    image->icc.assign(p, p + profileSize);
+  }
+  readMetadata(tif.get(), &image->metadata.tiff);
+  image->metadata.png = PngMetadata{};
+  return true;
+}
+
+bool writeTiff(const std::string& path, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
+               std::string* error) {
+  std::string messages;
+  TiffPtr tif(openTiff(path, "w", &messages));
+  if (!tif) return fail(error, "cannot create TIFF file", messages);
+  TIFF* t = tif.get();
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(image.width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(image.height));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, std::uint16_t(image.bytesPerChannel * 8));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(image.hasTransparency ? 4 : 3));
+  if (image.hasTransparency) {
+    std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, std::uint16_t(1), &extra);
+  }
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+  if (!image.icc.empty()) TIFFSetField(t, TIFFTAG_ICCPROFILE, std::uint32_t(image.icc.size()), image.icc.data());
+  writeMetadata(t, image.metadata.tiff);
+  for (std::int32_t y = 0; y < image.height; ++y)
+    if (TIFFWriteScanline(t, const_cast<std::uint8_t*>(fileRows.data() + std::size_t(y) * fileRowBytes(image)),
+                          std::uint32_t(y), 0) < 0)
+      return fail(error, "cannot write TIFF file", messages);
+  // The last strip and the directory are written here, where a failure can be told.
+  if (!TIFFFlush(t)) return fail(error, "cannot write TIFF file", messages);
+  return true;
+}
+
+}  // namespace zvhost
