@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_photo.h"
+#include "bench/guarded_benchmark_main.h"
 #include "rqdll/src/brivo_rgb4_export.h"
 #include "tools/brivo_cli/brivo_options.h"
 #include "tools/host/host_image.h"
@@ -90,4 +91,4 @@ BENCHMARK(BM_BrivoRgb4)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

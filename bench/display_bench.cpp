@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/guarded_benchmark_main.h"
 #include "zvutils/base_revision.h"
 #include "zvutils/display_conversion.h"
 
@@ -105,4 +106,4 @@ BENCHMARK(BM_DisplayManagedSecondRevision24M)->Arg(0)->Arg(1)->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 
@@ -88,4 +89,4 @@ void BM_Hu3NewHandle(benchmark::State& state) { run(state, false); }
 
 BENCHMARK(BM_Hu3KeptHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Hu3NewHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

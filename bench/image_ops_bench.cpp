@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zvutils/block_proc_pmpnt.h"
+#include "bench/guarded_benchmark_main.h"
 #include "zvutils/drawing.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/img_filters.h"
@@ -274,4 +275,4 @@ BENCHMARK(BM_BlockProcPmPnTIdentity)->Arg(1)->Arg(4)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

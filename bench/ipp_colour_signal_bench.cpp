@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/guarded_benchmark_main.h"
 #include "platform/ijl/ijl.h"
 #include "platform/ipp/ipp_colour.h"
 #include "platform/ipp/ipp_geometry.h"
@@ -110,4 +111,4 @@ BENCHMARK(BM_JpegRoundTrip1032)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/guarded_benchmark_main.h"
 #include "platform/ipp/ipp_core.h"
 
 namespace {
@@ -114,4 +115,4 @@ BENCHMARK(BM_Copy_8u_C1R)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

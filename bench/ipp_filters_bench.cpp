@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "zvutils/guarded_main.h"
+
 #ifdef ZV_BENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -273,7 +275,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runBenchmarks(int argc, char** argv) {
 #ifdef ZV_BENCH_WITH_OPENCV
   cv::setNumThreads(1);  // our primitives are single-threaded
 #endif
@@ -284,4 +286,8 @@ int main(int argc, char** argv) {
   reporter.printRatios();
   benchmark::Shutdown();
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain("zvbench_ipp_filters", [&] { return runBenchmarks(argc, argv); });
 }

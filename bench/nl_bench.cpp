@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/nl/nl_im_dn_cn.h"
 #include "zvenhlib/nl/nl_im_denoise.h"
 
@@ -116,4 +117,4 @@ BENCHMARK(BM_OpenCvFastNlMeans)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

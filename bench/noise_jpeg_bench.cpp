@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 #include "zvenhlib/jpeg/jpeg_shift_average.h"
 #include "zvutils/host_formats.h"
@@ -47,4 +48,4 @@ BENCHMARK(BM_JpegShiftAverage)->Args({1024, 1})->Args({1024, 2})->Args({512, 4})
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/orient/jpeg_shift_average_filtered.h"
 #include "zvenhlib/orient/oriented_shrink.h"
 
@@ -73,4 +74,4 @@ BENCHMARK(BM_FilteredRecompression)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

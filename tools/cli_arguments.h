@@ -64,4 +64,12 @@ inline bool parseInteger(const std::string& text, int* value) {
   return r.ec == std::errc() && r.ptr == end;
 }
 
+// A whole number in [minimum, maximum]; *value is left alone otherwise.
+inline bool parseInteger(const std::string& text, int minimum, int maximum, int* value) {
+  int v = 0;
+  if (!parseInteger(text, &v) || v < minimum || v > maximum) return false;
+  *value = v;
+  return true;
+}
+
 }  // namespace zvcli

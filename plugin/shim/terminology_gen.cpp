@@ -6,8 +6,11 @@
 
 #include "plugin/params/param_sets.h"
 #include "plugin/params/terminology.h"
+#include "zvutils/guarded_main.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: zvshim_aetegen <product> <output.cpp>\n");
     return 2;
@@ -39,4 +42,10 @@ int main(int argc, char** argv) {
     std::fprintf(out, "%s0x%02x", i == 0 ? "\n    " : (i % 16 ? ", " : ",\n    "), bytes[i]);
   std::fprintf(out, "};\n");
   return std::fclose(out) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain("zvshim_aetegen", [&] { return run(argc, argv); });
 }

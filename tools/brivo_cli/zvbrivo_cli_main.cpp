@@ -12,6 +12,7 @@
 #include "rqdll/src/noise_exports.h"
 #include "tools/brivo_cli/brivo_options.h"
 #include "tools/host/host_image.h"
+#include "zvutils/guarded_main.h"
 
 namespace {
 
@@ -20,26 +21,7 @@ int printProgress(int done, int total, void*) {
   return 1;
 }
 
-// Changes the depth of the host image's samples (8-bit v <-> 16-bit v x 128).
-bool convertDepth(zvhost::HostImage& image, int bytesPerChannel) {
-  if (image.bytesPerChannel == bytesPerChannel) return true;
-  zvhost::HostImage out = image;
-  out.allocate(image.width, image.height, bytesPerChannel);
-  const int samples = 3 * image.width;
-  const int rc = bytesPerChannel == 2
-                     ? psC1U8toU15(image.pixels.data(), int(image.rowBytes()), samples, image.height,
-                                   reinterpret_cast<unsigned short*>(out.pixels.data()), int(out.rowBytes()))
-                     : psC1U15toU8(reinterpret_cast<const unsigned short*>(image.pixels.data()),
-                                   int(image.rowBytes()), samples, image.height, out.pixels.data(),
-                                   int(out.rowBytes()));
-  if (rc != 1) return false;
-  image = std::move(out);
-  return true;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   zvbrivo::CliOptions options;
   std::string error;
   if (!zvbrivo::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
@@ -109,14 +91,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const int bits = options.outputBits ? options.outputBits : 8 * image.bytesPerChannel;
-  if (!convertDepth(result, bits / 8)) {
-    std::fprintf(stderr, "zvbrivo_cli: depth conversion failed\n");
-    return 1;
-  }
+  if (options.outputBits) zvhost::changeDepth(&result, options.outputBits / 8);
   if (!zvhost::writeImage(options.output, result, &error)) {
     std::fprintf(stderr, "zvbrivo_cli: cannot write %s: %s\n", options.output.c_str(), error.c_str());
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain("zvbrivo_cli", [&] { return run(argc, argv); });
 }

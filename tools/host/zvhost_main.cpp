@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
+#include "tools/cli_arguments.h"
 #include "tools/host/filter_host.h"
 #include "tools/host/module_info.h"
+#include "zvutils/guarded_main.h"
 
 namespace {
 
@@ -25,9 +28,9 @@ void usage() {
                "  --record FILE        keep the descriptor the filter recorded\n"
                "  --icc FILE           pass this profile instead of the image's own\n"
                "  --no-icc             offer no profile\n"
-               "  --rect L,T,R,B       filter rectangle (default: the whole image)\n"
-               "  --row-pad N          extra bytes in every row handed to the filter\n"
-               "  --mode N             image mode to announce\n"
+               "  --rect L,T,R,B       filter rectangle inside the image (default: the whole image)\n"
+               "  --row-pad N          extra bytes (0..65536) in every row handed to the filter\n"
+               "  --mode N             image mode (0..32767) to announce\n"
                "  --no-big             offer only 16-bit rectangles\n"
                "  --background         the layer has no transparency (alpha is ignored)\n"
                "  --locked-transparency  the layer's transparency may not be changed\n"
@@ -35,9 +38,36 @@ void usage() {
                "  --out-layer-mask FILE  write the layer mask after the run (as a grey RGB image)\n");
 }
 
-}  // namespace
+constexpr int kMaxRowPad = 65536;
+constexpr std::uint64_t kMaxProfileBytes = 64u << 20;
 
-int main(int argc, char** argv) {
+// A rectangle as "L,T,R,B": four whole numbers 0..kMaxImageSide.
+bool parseRect(std::string_view text, VRect* rect) {
+  int v[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t comma = i < 3 ? text.find(',') : text.size();
+    if (comma == std::string_view::npos ||
+        !zvcli::parseInteger(std::string(text.substr(0, comma)), 0, int(zvhost::kMaxImageSide), &v[i]))
+      return false;
+    text.remove_prefix(i < 3 ? comma + 1 : comma);
+  }
+  *rect = VRect{v[1], v[0], v[3], v[2]};
+  return true;
+}
+
+// An empty rectangle stands for the whole image; any other lies inside it.
+bool rectFits(const VRect& r, const zvhost::HostImage& image) {
+  if (r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) return true;
+  return r.left < r.right && r.top < r.bottom && r.right <= image.width && r.bottom <= image.height;
+}
+
+int badOption(const std::string& option, const char* value) {
+  std::fprintf(stderr, "zvhost: bad value '%s' for %s\n", value, option.c_str());
+  usage();
+  return 2;
+}
+
+int run(int argc, char** argv) {
   std::string plugin, in, out, play, recordPath, iccPath, layerMaskPath, outLayerMaskPath;
   bool infoOnly = false;
   bool aboutOnly = false, withParameters = true, dialog = true, noIcc = false, background = false;
@@ -65,14 +95,19 @@ int main(int argc, char** argv) {
     else if (a == "--icc") iccPath = next();
     else if (a == "--no-icc") noIcc = true;
     else if (a == "--rect") {
-      VRect r{};
-      if (std::sscanf(next(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom) != 4) {
-        usage();
-        return 2;
-      }
-      s.filterRect = r;
-    } else if (a == "--row-pad") s.extraInRowBytes = s.extraOutRowBytes = std::atoi(next());
-    else if (a == "--mode") s.imageMode = static_cast<int16>(std::atoi(next()));
+      const char* value = next();
+      if (!parseRect(value, &s.filterRect)) return badOption(a, value);
+    } else if (a == "--row-pad") {
+      const char* value = next();
+      int pad = 0;
+      if (!zvcli::parseInteger(value, 0, kMaxRowPad, &pad)) return badOption(a, value);
+      s.extraInRowBytes = s.extraOutRowBytes = pad;
+    } else if (a == "--mode") {
+      const char* value = next();
+      int mode = 0;
+      if (!zvcli::parseInteger(value, 0, 32767, &mode)) return badOption(a, value);
+      s.imageMode = static_cast<int16>(mode);
+    }
     else if (a == "--no-big") s.bigDocument = false;
     else if (a == "--background") background = true;
     else if (a == "--locked-transparency") s.transparencyLocked = true;
@@ -111,6 +146,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   zvhost::HostImage& doc = host.image();
+  if (!rectFits(s.filterRect, doc)) {
+    std::fprintf(stderr, "zvhost: the filter rectangle must lie inside the %dx%d image\n", doc.width, doc.height);
+    return 2;
+  }
   if (background) {
     doc.hasTransparency = false;
     doc.transparency.clear();
@@ -136,7 +175,7 @@ int main(int argc, char** argv) {
   if (noIcc) s.canUseICCProfiles = false;
   if (!iccPath.empty()) {
     std::vector<std::uint8_t> icc;
-    if (!zvhost::readFileBytes(iccPath, &icc)) {
+    if (!zvhost::readFileBytes(iccPath, &icc, kMaxProfileBytes)) {
       std::fprintf(stderr, "zvhost: cannot read %s\n", iccPath.c_str());
       return 2;
     }
@@ -178,4 +217,10 @@ int main(int argc, char** argv) {
     }
   }
   return result == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain("zvhost", [&] { return run(argc, argv); });
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win/registry.h"
+#include "zvutils/guarded_main.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ bool writeString(const std::string& key, const char* name, const std::string& va
   return ok;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: zvregister FOLDER PROGRAM... [--install KEY]...\n");
     return 2;
@@ -46,4 +45,10 @@ int main(int argc, char** argv) {
     if (!writeString(key, "Path", folder)) return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain("zvregister", [&] { return run(argc, argv); });
 }

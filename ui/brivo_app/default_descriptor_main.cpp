@@ -2,6 +2,7 @@
 // adjustment product's default parameters, in the order the filter records them, with
 // any parameter named by its four-character scripting key (e.g. klq_=0.5) set to VALUE.
 // A host plays it back without the dialog to run the filter with no window.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,11 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "plugin/params/param_sets.h"
+#include "zvutils/guarded_main.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: zvbrivo4_defaults FILE [KEY=VALUE...]\n");
     return 2;
@@ -25,7 +29,7 @@ int main(int argc, char** argv) {
     const double value = std::strlen(arg) > 5 && arg[4] == '=' ? std::strtod(arg + 5, &end) : 0.0;
     char code[5] = {};
     std::memcpy(code, arg, std::strlen(arg) >= 4 ? 4 : std::strlen(arg));
-    const zv::ParamSlot* slot = end && *end == '\0' ? set.find(zvFourCC(code)) : nullptr;
+    const zv::ParamSlot* slot = end && *end == '\0' && std::isfinite(value) ? set.find(zvFourCC(code)) : nullptr;
     if (!slot) {
       std::fprintf(stderr, "zvbrivo4_defaults: not a parameter setting: %s\n", arg);
       return 2;
@@ -49,4 +53,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain("zvbrivo4_defaults", [&] { return run(argc, argv); });
 }

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/param_names.h"
+#include "tests/support/image_file_samples.h"
 #include "tools/host/host_image.h"
 
 namespace {
@@ -110,6 +112,9 @@ class BrivoCliFail : public BrivoCli, public ::testing::WithParamInterface<FailC
 
 TEST_P(BrivoCliFail, ErrorAndNoOutput) {
   photo("in.png", 1);
+  ASSERT_TRUE(zvtest::writeBytes(path("huge.png"), zvtest::pngDeclaring(100000, 100000)));
+  ASSERT_TRUE(zvtest::writeBytes(path("huge.tif"), zvtest::tiffDeclaring(30000, 30000, 16)));
+  ASSERT_TRUE(zvtest::writeBytes(path("giant.png"), zvtest::pngWithGiantChunk("tEXt")));
   std::string args = GetParam().arguments;
   for (std::size_t at; (at = args.find("{dir}")) != std::string::npos;) args.replace(at, 5, dir_.string());
   EXPECT_EQ(run(args), GetParam().exitCode);
@@ -121,7 +126,57 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailCase{"missingInput", "{dir}/none.png {dir}/out.png", 1},
                       FailCase{"notAnImage", "{dir} {dir}/out.png", 1},
                       FailCase{"badOption", "--contrast x {dir}/in.png {dir}/out.png", 2},
-                      FailCase{"decimationTooLarge", "--decimation 1000 {dir}/in.png {dir}/out.png", 1}),
+                      FailCase{"decimationTooLarge", "--decimation 1000 {dir}/in.png {dir}/out.png", 1},
+                      // Files declaring far more than they hold are refused, not allocated.
+                      FailCase{"png100000Square", "{dir}/huge.png {dir}/out.png", 1},
+                      FailCase{"tiff30000Square16Bit", "{dir}/huge.tif {dir}/out.png", 1},
+                      FailCase{"pngGiantTextChunk", "{dir}/giant.png {dir}/out.png", 1},
+                      FailCase{"bitsNotANumber", "--bits 16x {dir}/in.png {dir}/out.png", 2}),
     zvtest::ParamName());
+
+// The transparency plane changes depth with the colours, full scale onto full scale
+// (it was read past its end, and 8-bit 255 became 65279 in the file).
+struct AlphaCase {
+  const char* name;
+  int inputBytes;
+  const char* bits;
+  unsigned alphaIn[3];
+  unsigned alphaOut[3];  // in the host's range of the output depth
+};
+
+class BrivoCliAlpha : public BrivoCli, public ::testing::WithParamInterface<AlphaCase> {};
+
+TEST_P(BrivoCliAlpha, TransparencyIsConvertedAtTheNewDepth) {
+  const AlphaCase& c = GetParam();
+  zvhost::HostImage im;
+  im.allocate(64, 48, c.inputBytes);
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x)
+      for (int ch = 0; ch < 3; ++ch) im.setSample(x, y, ch, unsigned(x * 3 + y + ch * 20) * (c.inputBytes == 2 ? 128u : 1u));
+  im.addLayerPlanes(true, false, 0);
+  for (int i = 0; i < 3; ++i) {
+    std::uint8_t* a = im.samplePtr(i, 0, 3);
+    if (c.inputBytes == 1) {
+      *a = std::uint8_t(c.alphaIn[i]);
+    } else {
+      const auto v = std::uint16_t(c.alphaIn[i]);
+      std::memcpy(a, &v, 2);
+    }
+  }
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(path("alpha.png"), im, &error)) << error;
+  ASSERT_EQ(run(std::string("--bits ") + c.bits + " " + path("alpha.png") + " " + path("out.png")), 0);
+  zvhost::HostImage out;
+  ASSERT_TRUE(zvhost::readImage(path("out.png"), &out, &error)) << error;
+  ASSERT_TRUE(out.hasTransparency);
+  ASSERT_EQ(out.transparency.size(), std::size_t(64 * 48) * std::size_t(out.bytesPerChannel));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(out.planeSample(i, 0, 3), c.alphaOut[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrivoCliAlpha,
+                         ::testing::Values(AlphaCase{"eightTo16", 1, "16", {255, 0, 128}, {32768, 0, 16448}},
+                                           AlphaCase{"sixteenTo8", 2, "8", {32768, 0, 16384}, {255, 0, 128}},
+                                           AlphaCase{"eightKept", 1, "8", {255, 0, 128}, {255, 0, 128}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/win/registry.h"
 #include "tests/support/host_test_env.h"
 #include "tests/support/param_names.h"
+#include "tests/support/image_file_samples.h"
 #include "tools/host/host_image.h"
 
 namespace {
@@ -128,6 +129,60 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"badMode", "invert", "zvbrivo4ps_x64", "in.png", "--mode 4", 1, "result: -30101", {}, false}),
     zvtest::ParamName());
 
+// Bad numbers and hostile files end the run before the filter sees anything: status
+// 2, a reason, no output (a negative row padding overflowed the heap; a file declaring
+// 100000 x 100000 pixels aborted the program).
+struct RefusedCase {
+  const char* label;
+  const char* input;  // in.png (a good image), huge.png, huge.tif or giant.png
+  const char* extra;
+  const char* reason;
+};
+
+class Refused : public ZvhostCli, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(Refused, StatusTwoAReasonAndNoOutput) {
+  const RefusedCase& c = GetParam();
+  writeInput("in.png", 1);
+  ASSERT_TRUE(zvtest::writeBytes(dir_ + "/huge.png", zvtest::pngDeclaring(100000, 100000)));
+  ASSERT_TRUE(zvtest::writeBytes(dir_ + "/huge.tif", zvtest::tiffDeclaring(30000, 30000, 16)));
+  ASSERT_TRUE(zvtest::writeBytes(dir_ + "/giant.png", zvtest::pngWithGiantChunk("zTXt")));
+  const std::string out = dir_ + "/o.png";
+  HostRun r = zvhost("--plugin " + module("zvbrivo4ps_x64") + " --in " + dir_ + "/" + c.input + " --out " + out +
+                     " " + c.extra);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_TRUE(fakeLog().empty()) << "the program was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refused,
+    ::testing::Values(RefusedCase{"rowPadNegative", "in.png", "--row-pad -5", "bad value '-5' for --row-pad"},
+                      RefusedCase{"rowPadWithLetters", "in.png", "--row-pad 5x", "bad value '5x' for --row-pad"},
+                      RefusedCase{"rowPadHuge", "in.png", "--row-pad 99999999999", "for --row-pad"},
+                      RefusedCase{"modeNegative", "in.png", "--mode -1", "bad value '-1' for --mode"},
+                      RefusedCase{"modeWithSign", "in.png", "--mode +3", "bad value '+3' for --mode"},
+                      RefusedCase{"modeBeyondInt16", "in.png", "--mode 40000", "for --mode"},
+                      RefusedCase{"rectThreeNumbers", "in.png", "--rect 1,2,3", "for --rect"},
+                      RefusedCase{"rectLetters", "in.png", "--rect a,b,c,d", "for --rect"},
+                      RefusedCase{"rectNegative", "in.png", "--rect -1,0,3,3", "for --rect"},
+                      RefusedCase{"rectOutsideTheImage", "in.png", "--rect 0,0,100,100", "must lie inside"},
+                      RefusedCase{"rectEmpty", "in.png", "--rect 3,0,2,4", "must lie inside"},
+                      RefusedCase{"png100000Square", "huge.png", "", "too large"},
+                      RefusedCase{"tiff30000Square16Bit", "huge.tif", "", "too large"},
+                      RefusedCase{"pngGiantChunk", "giant.png", "", "damaged PNG"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ZvhostCli, AFilterRectangleInsideTheImageIsTaken) {
+  writeInput("in.png", 1);
+  HostRun r = zvhost("--plugin " + module("zvbrivo4ps_x64") + " --in " + dir_ + "/in.png --out " + dir_ +
+                     "/o.png --rect 1,1,5,3");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(fakeLog()["width"], "4");
+  EXPECT_EQ(fakeLog()["height"], "2");
+}
+
 TEST_F(ZvhostCli, RecordedParametersPlayBackWithOrWithoutDialog) {
   writeInput("in.png", 1);
   std::string base = "--plugin " + module("zvbrivo4ps_x64") + " --in " + dir_ + "/in.png --out " + dir_ + "/o.png ";
@@ -144,7 +199,7 @@ TEST_F(ZvhostCli, RecordedParametersPlayBackWithOrWithoutDialog) {
   HostRun silent = zvhost(base + "--play " + dir_ + "/step.desc --no-dialog");
   ASSERT_EQ(silent.exitCode, 0) << silent.err;
   EXPECT_EQ(fakeLog()["show"], "0");
-  EXPECT_EQ(fakeLog()["slot8"], "1.500000");
+  EXPECT_EQ(fakeLog()["slot8"], "1.000000") << "played back held to the range of klq_ (0..1)";
   HostRun shown = zvhost(base + "--play " + dir_ + "/step.desc --dialog");
   ASSERT_EQ(shown.exitCode, 0) << shown.err;
   EXPECT_EQ(fakeLog()["show"], "1");
