@@ -1,5 +1,13 @@
 // Preset fields, the attribute sets of each format generation and the x 1000 value
 // encoding shared by every product's preset files.
+// The parameter sets come first: they have a member named like Qt's "slots" macro, so
+// the adjustment product's slot table is reached here, ahead of the macro.
+#include "plugin/params/param_sets.h"
+
+namespace {
+std::span<const zv::ParamSlot> adjustmentSlots() { return zv::paramSet(zv::Product::Brivo).slots; }
+}  // namespace
+
 #include "ui/preset_item.h"
 
 #include <algorithm>
@@ -48,9 +56,13 @@ std::shared_ptr<const PresetSchema> adjustmentPresetSchema() {
         {"Hue", "HUE", false},              {"Suppression", "NT", false},
         {"Amount", "NK", false},            {"use_Zelvo_Hushel", "NM", true},
     };
+    const std::span<const zv::ParamSlot> ranges = adjustmentSlots();
     int slot = 0;
-    for (const Row& r : rows)
-      s->params.push_back({QString::fromLatin1(r.attribute), QString::fromLatin1(r.code), slot++, r.isInt});
+    for (const Row& r : rows) {
+      const zv::ParamSlot& range = ranges[std::size_t(slot)];
+      s->params.push_back({QString::fromLatin1(r.attribute), QString::fromLatin1(r.code), slot++, r.isInt,
+                           range.minimum, range.maximum, range.defaultValue});
+    }
     return std::shared_ptr<const PresetSchema>(std::move(s));
   }();
   return schema;
@@ -123,6 +135,10 @@ void PresetItem::setValue(const PresetParam& param, double v) {
   }
 }
 
+void PresetItem::setReadValue(const PresetParam& param, double v) {
+  setValue(param, zv::clampParamValue(v, param.minimum, param.maximum, param.defaultValue));
+}
+
 void PresetItem::setFromDialog(const ZvSavePresetDialog& dialog) {
   AUTHOR = dialog.createdBy().simplified();
   AuthorID = dialog.authorId();
@@ -155,7 +171,7 @@ void PresetItem::readAttributes(const QXmlStreamAttributes& a) {
 void PresetItem::readParameters(const QXmlStreamAttributes& a) {
   for (const PresetParam& p : m_schema->params) {
     const QStringView text = a.value(p.attribute);
-    setValue(p, p.isInt ? presetIntValue(text) : presetRealValue(text));
+    setReadValue(p, p.isInt ? presetIntValue(text) : presetRealValue(text));
   }
 }
 
@@ -165,7 +181,7 @@ void PresetItem::readOldAttributes(const QXmlStreamAttributes& a, bool scaled) {
   modifiable = presetIntValue(a.value(QLatin1String("Mod")), false) != 0;
   for (const PresetParam& p : m_schema->params) {
     const QStringView text = a.value(p.code);
-    setValue(p, p.isInt ? presetIntValue(text, scaled) : presetRealValue(text, scaled));
+    setReadValue(p, p.isInt ? presetIntValue(text, scaled) : presetRealValue(text, scaled));
   }
 }
 

@@ -4,6 +4,7 @@
 // product's files through that description.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -22,13 +23,17 @@ class QXmlStreamWriter;
 class ZvSavePresetDialog;
 
 // One record slot as a preset file carries it: the attribute of the current format,
-// the short code of the older formats, the slot (byte offset 8 * slot) and whether the
-// slot holds a 32-bit integer (else a double).
+// the short code of the older formats, the slot (byte offset 8 * slot), whether the
+// slot holds a 32-bit integer (else a double), and the parameter's range and default:
+// values read from a file are held to the range.
 struct PresetParam {
   QString attribute;
   QString code;
   int slot = 0;
   bool isInt = false;
+  double minimum = -std::numeric_limits<double>::infinity();
+  double maximum = std::numeric_limits<double>::infinity();
+  double defaultValue = 0.0;
 };
 
 struct PresetSchema {
@@ -99,6 +104,8 @@ public:
 
 private:
   void readOldAttributes(const QXmlStreamAttributes& attributes, bool scaled);
+  // Stores a value read from a file, held to the parameter's range.
+  void setReadValue(const PresetParam& param, double v);
 
   std::shared_ptr<const PresetSchema> m_schema;
 };

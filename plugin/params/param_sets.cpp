@@ -14,28 +14,28 @@ constexpr SlotKind F = SlotKind::Float;
 constexpr SlotKind I = SlotKind::Int32;
 constexpr SlotKind ID = SlotKind::IntAsDouble;
 
-// ---- adjustment (160 bytes)
+// ---- adjustment (160 bytes; the ranges of the program's controls)
 constexpr ParamSlot kBrivoSlots[] = {
-    {K("kmod"), 0, I, "Details mode", "mode", 0},
-    {K("klq_"), 8, F, "Adaptive Exposure", "Adaptive Exposure", 0},
-    {K("klqs"), 16, F, "Exp Range", "Exposure adaptive balance size", 4.0},
-    {K("klk_"), 24, F, "Contrast", "Contrast", 0},
-    {K("klb_"), 32, F, "Brightness", "Brightness", 0},
-    {K("klht"), 40, F, "Highlight", "highlight", 0.02},
-    {K("klsd"), 48, F, "Shadow", "Shadow", 0.02},
-    {K("kdk_"), 56, F, "Details", "Details", 1.0},
-    {K("kdg_"), 64, F, "Details boost", "Details boost", 1.0},
-    {K("kdt_"), 72, F, "Details threshold", "Details threshold", 0.15},
-    {K("kds_"), 80, F, "Details radius", "Details radius", 25.0},
-    {K("kdsp"), 88, F, "Sharpen", "Sharpen", 1.0},
-    {K("kseq"), 96, F, "Adaptive Saturation", "Adaptive Saturation", 0},
-    {K("ksqs"), 104, F, "Sat Range", "Saturation adatptive equalization size", 1.0},
-    {K("ksk_"), 112, F, "Saturation", "Saturation", 1.0},
-    {K("ksb_"), 120, F, "Saturation boost", "Saturation boost", 1.0},
-    {K("khue"), 128, F, nullptr, nullptr, 0},
-    {K("knt_"), 136, F, "Noise threshold", "Noise reduction threshold", 0},
-    {K("knk_"), 144, F, "Noise Suppression", "Noise suppression", 0.75},
-    {K("knm_"), 152, I, "Use Zelvo Hushel", "Use Zelvo Hushel", 0},
+    {K("kmod"), 0, I, "Details mode", "mode", 0, 0, 1},
+    {K("klq_"), 8, F, "Adaptive Exposure", "Adaptive Exposure", 0, 0, 1},
+    {K("klqs"), 16, F, "Exp Range", "Exposure adaptive balance size", 4.0, 1, 50},
+    {K("klk_"), 24, F, "Contrast", "Contrast", 0, -4, 4},
+    {K("klb_"), 32, F, "Brightness", "Brightness", 0, -4, 4},
+    {K("klht"), 40, F, "Highlight", "highlight", 0.02, 0, 0.2},
+    {K("klsd"), 48, F, "Shadow", "Shadow", 0.02, 0, 0.2},
+    {K("kdk_"), 56, F, "Details", "Details", 1.0, 0, 4},
+    {K("kdg_"), 64, F, "Details boost", "Details boost", 1.0, 0.25, 4},
+    {K("kdt_"), 72, F, "Details threshold", "Details threshold", 0.15, 0.02, 0.25},
+    {K("kds_"), 80, F, "Details radius", "Details radius", 25.0, 10, 50},
+    {K("kdsp"), 88, F, "Sharpen", "Sharpen", 1.0, 0, 4},
+    {K("kseq"), 96, F, "Adaptive Saturation", "Adaptive Saturation", 0, 0, 1},
+    {K("ksqs"), 104, F, "Sat Range", "Saturation adatptive equalization size", 1.0, 1, 50},
+    {K("ksk_"), 112, F, "Saturation", "Saturation", 1.0, 0, 4},
+    {K("ksb_"), 120, F, "Saturation boost", "Saturation boost", 1.0, 0.25, 4},
+    {K("khue"), 128, F, nullptr, nullptr, 0, -0.1, 0.1},
+    {K("knt_"), 136, F, "Noise threshold", "Noise reduction threshold", 0, 0, 4},
+    {K("knk_"), 144, F, "Noise Suppression", "Noise suppression", 0.75, 0, 1},
+    {K("knm_"), 152, I, "Use Zelvo Hushel", "Use Zelvo Hushel", 0, 0, 1},
 };
 constexpr DescriptorKeyID kBrivoWrite[] = {
     K("kmod"), K("klq_"), K("klqs"), K("klk_"), K("klb_"), K("klht"), K("klsd"),
@@ -200,6 +200,11 @@ void setSlotValue(const ParamSlot& slot, void* record, double value) {
 void LoadDefaultParams(const ProductParamSet& set, void* record) {
   std::memset(record, 0, set.recordSize);
   for (const ParamSlot& s : set.slots) setSlotValue(s, record, s.defaultValue);
+}
+
+double clampParamValue(double value, double minimum, double maximum, double defaultValue) {
+  if (!std::isfinite(value)) return defaultValue;
+  return value < minimum ? minimum : value > maximum ? maximum : value;
 }
 
 std::int32_t truncateToInt32(double value) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "platform/hostapi/hostapi.h"
@@ -25,6 +26,10 @@ struct ParamSlot {
   const char* name;         // terminology name; null when the terminology omits it
   const char* description;  // terminology description
   double defaultValue;
+  // The range of the product's control; values from outside are clamped to it.
+  // Unbounded where the product has no such limit (or none is known).
+  double minimum = -std::numeric_limits<double>::infinity();
+  double maximum = std::numeric_limits<double>::infinity();
 };
 
 struct ProductParamSet {
@@ -51,6 +56,14 @@ void LoadDefaultParams(const ProductParamSet& set, void* record);
 // Reads and writes one slot as a double, whatever its kind.
 double slotValue(const ParamSlot& slot, const void* record);
 void setSlotValue(const ParamSlot& slot, void* record, double value);
+
+// A value from outside the program (a played-back descriptor, a preset file) as a
+// parameter may hold it: non-finite values give defaultValue, others are clamped to
+// [minimum, maximum].
+double clampParamValue(double value, double minimum, double maximum, double defaultValue);
+inline double clampToSlotRange(const ParamSlot& slot, double value) {
+  return clampParamValue(value, slot.minimum, slot.maximum, slot.defaultValue);
+}
 
 // An integer from a double the way the scripting exchange needs it: truncated
 // toward zero, clamped to the 32-bit range, NaN as 0.

@@ -32,12 +32,13 @@ OSErr ReadScriptParameters(const ProductParamSet& set, FilterRecord* record, voi
           err = readErr;  // a key of another product ends the reading
           break;
         }
+        // A recorded step is outside input: its values are held to the parameters' ranges.
         if (slot->kind == SlotKind::Float) {
           double v = 0;
-          if (procs->getFloatProc(token, &v) == noErr) setSlotValue(*slot, params, v);
+          if (procs->getFloatProc(token, &v) == noErr) setSlotValue(*slot, params, clampToSlotRange(*slot, v));
         } else {
           int32 v = 0;
-          if (procs->getIntegerProc(token, &v) == noErr) setSlotValue(*slot, params, v);
+          if (procs->getIntegerProc(token, &v) == noErr) setSlotValue(*slot, params, clampToSlotRange(*slot, v));
         }
       }
       // The close reports e.g. a missing first key; a stop at a foreign key is

@@ -7,7 +7,8 @@
 
 namespace zv {
 
-// Reads the recorded descriptor (when there is one) into the record and decides
+// Reads the recorded descriptor (when there is one) into the record, each value held
+// to its parameter's range (clampToSlotRange), and decides
 // whether the window is shown: with a descriptor, *showDialog becomes true exactly
 // when the host plays back with its dialog on; without one it keeps its preset.
 // Returns the host error of the read (0 when nothing was read).

@@ -3,6 +3,8 @@
 // presets folder.
 #include "ui/preset_file.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -198,6 +200,42 @@ TEST_F(PresetFileTest, CurrentFormatReadsAttributesAndTheLastParametersElement) 
   EXPECT_EQ(item->value(param("HUE")), 0);
 }
 
+// A preset file is outside input: every value it gives is held to its parameter's
+// range, so a damaged or hand-edited preset cannot blank the image.
+struct OutOfRangeCase {
+  const char* label;
+  const char* version;
+  const char* attribute;  // of that format generation
+  const char* text;
+  const char* code;
+  double stored;
+};
+class PresetOutOfRange : public PresetFileTest, public ::testing::WithParamInterface<OutOfRangeCase> {};
+TEST_P(PresetOutOfRange, IsHeldToTheParametersRange) {
+  const OutOfRangeCase& c = GetParam();
+  const QString path = file("range.zpp");
+  const QByteArray value = QByteArray(c.attribute) + "=\"" + c.text + "\"";
+  const QByteArray body = QByteArray(c.version) == "4.0.3"
+                              ? "<P NAME=\"P\" Mod=\"1\"><Parameters " + value + "/></P>"
+                              : "<P " + value + "/>";
+  ASSERT_TRUE(writeText(path, doc(c.version, body)));
+  ASSERT_EQ(read(path), 1);
+  EXPECT_DOUBLE_EQ(itemAt(m_list, 0)->value(param(c.code)), c.stored);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetOutOfRange,
+    ::testing::Values(OutOfRangeCase{"highlightAboveRange", "4.0.3", "Highlight", "5000", "LHT", 0.2},
+                      OutOfRangeCase{"shadowAboveRange", "4.0.3", "Shadow", "1000", "LSD", 0.2},
+                      OutOfRangeCase{"contrastFarBelow", "4.0.3", "Contrast", "-1e12", "LK", -4},
+                      OutOfRangeCase{"regionsZero", "4.0.3", "Regions", "0", "LAEQS", 1},
+                      OutOfRangeCase{"boostNotANumber", "4.0.3", "Boost", "nan", "DG", 0.25},
+                      OutOfRangeCase{"hueInfinite", "4.0.3", "Hue", "inf", "HUE", 0},
+                      OutOfRangeCase{"modeSeven", "4.0.3", "Processing_Mode", "7000", "MODE", 1},
+                      OutOfRangeCase{"hushelNegative", "4.0.3", "use_Zelvo_Hushel", "-3000", "NM", 0},
+                      OutOfRangeCase{"formatThreeHighlight", "3", "LHT", "900", "LHT", 0.2},
+                      OutOfRangeCase{"formatTwoRadius", "2.0", "DS", "1000", "DS", 50}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // Files that add nothing: the list keeps what it had, and the reason is one line on
 // standard error or one message, never both, never neither (except a foreign file).
 struct BrokenCase {
@@ -333,9 +371,11 @@ TEST_F(PresetFileTest, RoundTripKeepsEveryReadField) {
     EXPECT_EQ(back->SharedRating, item->SharedRating);
     EXPECT_EQ(back->CATEGORY, item->CATEGORY);
     EXPECT_EQ(back->format, 4);
-    for (const PresetParam& p : adjustmentPresetSchema()->params)
-      EXPECT_NEAR(back->value(p), item->value(p), 1e-5 * std::max(1.0, std::abs(item->value(p))))
-          << p.attribute.toStdString();
+    // Values come back held to their parameters' ranges.
+    for (const PresetParam& p : adjustmentPresetSchema()->params) {
+      const double expected = std::clamp(item->value(p), p.minimum, p.maximum);
+      EXPECT_NEAR(back->value(p), expected, 1e-5 * std::max(1.0, std::abs(expected))) << p.attribute.toStdString();
+    }
   }
 }
 

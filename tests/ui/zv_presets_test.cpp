@@ -2,6 +2,7 @@
 // name checks, deleting, importing, exporting and the thumbnails made at reduction.
 #include "ui/zv_presets.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include <QDate>
@@ -40,9 +41,16 @@ QByteArray current(const char* name, int mod, const char* regions = "4000") {
 
 class FakeWindow : public ZvOwner, public ZvPresetsHost {
 public:
+  // The product's defaults with another contrast: a record preset files hold unchanged.
   FakeWindow() : record(160, '\0') {
-    double v = 0.25;
-    std::memcpy(record.data() + 8 * 3, &v, sizeof v);  // Contrast
+    for (const PresetParam& p : adjustmentPresetSchema()->params) {
+      const double v = p.slot == 3 ? 0.25 : p.defaultValue;  // slot 3: Contrast
+      const std::int32_t i = static_cast<std::int32_t>(v);
+      if (p.isInt)
+        std::memcpy(record.data() + 8 * p.slot, &i, sizeof i);
+      else
+        std::memcpy(record.data() + 8 * p.slot, &v, sizeof v);
+    }
   }
   const piParam* currentParams() const override { return reinterpret_cast<const piParam*>(record.constData()); }
   void setParams(const piParam*) override {}

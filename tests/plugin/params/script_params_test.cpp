@@ -113,6 +113,9 @@ TEST_P(RoundTrip, WrittenValuesReadBackIntoAFreshRecord) {
   int n = 0;
   for (const auto& s : set.slots) {
     double v = s.kind == zv::SlotKind::Float ? -1.25 + 0.5 * n : 3 + n;
+    // Inside the parameter's range where it has one: values beyond it are held to it.
+    if (std::isfinite(s.minimum) && std::isfinite(s.maximum))
+      v = s.kind == zv::SlotKind::Float ? s.minimum + (s.maximum - s.minimum) * (n % 5 + 1) / 7.0 : s.maximum;
     zv::setSlotValue(s, rec.data(), v);
     ++n;
   }
@@ -130,6 +133,54 @@ TEST_P(RoundTrip, WrittenValuesReadBackIntoAFreshRecord) {
 INSTANTIATE_TEST_SUITE_P(Products, RoundTrip,
                          ::testing::Values(Product::Brivo, Product::Plenio, Product::Finora, Product::Hushel,
                                            Product::Koblet, Product::Glemo), zvtest::ParamName());
+
+// A played-back step is outside input: values beyond a parameter's range are held to
+// it and values that are not numbers give the parameter's default, so that a damaged
+// step cannot turn the image black or white and call it a success.
+struct RangeCase {
+  const char* label;
+  Product product;
+  const char* key;
+  double value;  // sent with the float or integer procedure, as the slot is exchanged
+  double stored;
+};
+class ReadScriptRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(ReadScriptRange, ValuesAreHeldToTheParametersRange) {
+  const RangeCase& c = GetParam();
+  const auto& set = zv::paramSet(c.product);
+  const zv::ParamSlot& slot = *set.find(keyOf(c.key));
+  HostFixture host;
+  const DescriptorItem item = slot.kind == zv::SlotKind::Float
+                                  ? zvhost::floatItem(slot.key, c.value)
+                                  : zvhost::intItem(slot.key, zv::truncateToInt32(c.value));
+  host.desc.descriptor = zvhost::makeDescriptor({zvhost::floatItem(set.firstKey, 0.0), item});
+  std::vector<unsigned char> rec(set.recordSize);
+  zv::LoadDefaultParams(set, rec.data());
+  bool show = true;
+  EXPECT_EQ(zv::ReadScriptParameters(set, &host.record, rec.data(), &show), noErr);
+  EXPECT_EQ(zv::slotValue(slot, rec.data()), c.stored);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadScriptRange,
+    ::testing::Values(RangeCase{"contrastNaN", Product::Brivo, "klk_", kNaN, 0.0},
+                      RangeCase{"highlightFive", Product::Brivo, "klht", 5.0, 0.2},
+                      RangeCase{"shadowOne", Product::Brivo, "klsd", 1.0, 0.2},
+                      RangeCase{"boostMinusInfinity", Product::Brivo, "kdg_", -kInf, 1.0},
+                      RangeCase{"regionsZero", Product::Brivo, "klqs", 0.0, 1.0},
+                      RangeCase{"saturationHuge", Product::Brivo, "ksk_", 1e30, 4.0},
+                      RangeCase{"hueBelow", Product::Brivo, "khue", -1.0, -0.1},
+                      RangeCase{"modeSeven", Product::Brivo, "kmod", 7.0, 1.0},
+                      RangeCase{"hushelNegative", Product::Brivo, "knm_", -1.0, 0.0},
+                      RangeCase{"inRangeKept", Product::Brivo, "kdt_", 0.2, 0.2},
+                      // Products whose ranges are not held here keep finite values.
+                      RangeCase{"unboundedKeepsFinite", Product::Koblet, "msp_", 12.5, 12.5},
+                      RangeCase{"unboundedNaNGivesDefault", Product::Koblet, "mrd_", kNaN, 0.8}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ReadScript, AForeignKeyStopsTheReadingAndKeepsEarlierValues) {
   const auto& set = zv::paramSet(Product::Brivo);

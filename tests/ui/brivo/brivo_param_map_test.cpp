@@ -38,7 +38,7 @@ double doubleAt(const Record& r, int offset) {
 
 // ---- the table agrees with the record the shim and the host exchange ---------------
 
-TEST(ParamTable, SlotsKindsAndDefaultsMatchTheSharedRecord) {
+TEST(ParamTable, SlotsKindsDefaultsAndRangesMatchTheSharedRecord) {
   ASSERT_EQ(sharedRecordSize(), static_cast<std::size_t>(brivo::kRecordSize));
   ASSERT_EQ(brivo::params().size(), 20u);
   std::set<std::string> codes;
@@ -50,6 +50,9 @@ TEST(ParamTable, SlotsKindsAndDefaultsMatchTheSharedRecord) {
     EXPECT_EQ(s.offset, 8 * p.slot);
     EXPECT_EQ(s.kind == zv::SlotKind::Int32, p.isInt);
     EXPECT_DOUBLE_EQ(s.defaultValue, p.defaultValue);
+    // Played-back steps and presets are held to the controls' ranges.
+    EXPECT_DOUBLE_EQ(s.minimum, p.minimum);
+    EXPECT_DOUBLE_EQ(s.maximum, p.maximum);
     EXPECT_LE(p.minimum, p.defaultValue);
     EXPECT_GE(p.maximum, p.defaultValue);
     EXPECT_TRUE(codes.insert(p.code).second) << "duplicate code";
