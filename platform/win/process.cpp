@@ -54,6 +54,9 @@ bool spawnChild(const char* file, char* const argv[], const std::string& folder,
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  // The child inherits no handles but the standard ones: a host's open files,
+  // sockets and pipes stay the host's.
+  ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t child = 0;
   int rc = searchPath ? ::posix_spawnp(&child, file, &actions, nullptr, argv, environ)
                       : ::posix_spawn(&child, file, &actions, nullptr, argv, environ);

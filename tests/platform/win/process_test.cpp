@@ -4,8 +4,10 @@
 #include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -69,6 +71,25 @@ TEST_F(ProcessTest, RunsInItsFolder) {
   std::string where;
   std::getline(std::ifstream(dir_ + "/work/where.txt"), where);
   EXPECT_EQ(where, dir_ + "/work");
+}
+
+// A host's open files, sockets and pipes are its own: the child starts with the
+// standard descriptors only, even where the host left one inheritable.
+TEST_F(ProcessTest, OnlyTheStandardDescriptorsAreInherited) {
+  const int file = ::open((dir_ + "/held.txt").c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(file, 0);
+  constexpr int kHeld = 47;
+  ASSERT_EQ(::dup2(file, kHeld), kHeld);  // dup2 leaves close-on-exec off
+  ::close(file);
+  ASSERT_TRUE(fs::exists("/proc/self/fd/47"));
+  std::string prog = script("prog", "if [ -e /proc/$$/fd/47 ]; then echo open; else echo closed; fi > fd47.txt");
+  pid_t pid = 0;
+  ASSERT_TRUE(zvwin::launchProcess(prog, dir_, &pid, nullptr));
+  ::close(kHeld);
+  ASSERT_TRUE(endsWithin(pid, 4000));
+  std::string state;
+  std::getline(std::ifstream(dir_ + "/fd47.txt"), state);
+  EXPECT_EQ(state, "closed");
 }
 
 TEST_F(ProcessTest, MissingProgramIsReported) {
