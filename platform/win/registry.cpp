@@ -343,19 +343,6 @@ LONG openOrCreate(HKEY root, const char* subKey, REGSAM access, HKEY* result, DW
 }  // namespace
 
 namespace zvwin {
-std::string registryFilePath() {
-  const char* env = std::getenv("ZV_REGISTRY_FILE");
-  if (env && *env) return env;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
-  if (config && *config == '/') folder = config;
-  else {
-    const char* home = std::getenv("HOME");
-    folder = std::string(home && *home ? home : "/tmp") + "/.config";
-  }
-  return folder + "/ZelvoLabs/registry.txt";
-}
-
 bool regNamesEqual(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

@@ -1,5 +1,4 @@
-// A small registry kept in one text file (path from ZV_REGISTRY_FILE, else
-// registry.txt in the user's configuration folder), offering the calls the
+// A small registry kept in one text file (see registryFilePath), offering the calls the
 // registry wrapper needs: open/create/close a key, count and enumerate its values,
 // set, query and delete a value. Key paths and value names compare without regard
 // to ASCII case, as on Windows. Every call re-reads the file under a lock, and a
@@ -64,8 +63,15 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD*
 LONG RegDeleteValue(HKEY key, const char* name);
 
 namespace zvwin {
-// The file the store lives in.
+// The file the store lives in: ZV_REGISTRY_FILE when set; else registry.txt beside
+// the "bin" folder the program runs from, when there is one; else registry.txt in the
+// user's configuration folder.
 std::string registryFilePath();
+// A relative ZV_REGISTRY_FILE names a file seen from the folder the program started
+// in, but the programs the shims start run in their own folder: the variable is made
+// absolute once, when the store is loaded, for this process and all it starts. True
+// when it was changed.
+bool anchorRegistryFileVariable();
 // Key paths and value names match without regard to ASCII case, as the store does.
 bool regNamesEqual(const std::string& a, const std::string& b);
 }  // namespace zvwin

@@ -1,12 +1,18 @@
 // The file-backed registry: value types survive the text file byte for byte,
-// names and key paths ignore case, rights and capacities are enforced.
+// names and key paths ignore case, rights and capacities are enforced; where the file
+// is when the variable is relative or not set.
 #include "platform/win/registry.h"
 #include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,5 +163,57 @@ TEST_F(RegistryTest, DefaultValueHasTheEmptyName) {
   EXPECT_STREQ(buf, path);
   RegCloseKey(k);
 }
+
+// ---- where the file is ---------------------------------------------------------------
+
+// The programs the shims start run in their own folder: a relative name is anchored
+// to the folder the program started in, for it and everything it starts.
+TEST_F(RegistryTest, ARelativeVariableIsMadeAbsolute) {
+  ::setenv("ZV_REGISTRY_FILE", "sub/../reg.txt", 1);
+  EXPECT_TRUE(zvwin::anchorRegistryFileVariable());
+  EXPECT_EQ(std::string(::getenv("ZV_REGISTRY_FILE")), (std::filesystem::current_path() / "reg.txt").string());
+  EXPECT_EQ(zvwin::registryFilePath(), (std::filesystem::current_path() / "reg.txt").string());
+  EXPECT_FALSE(zvwin::anchorRegistryFileVariable());  // already absolute
+  ::unsetenv("ZV_REGISTRY_FILE");
+  EXPECT_FALSE(zvwin::anchorRegistryFileVariable());
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct BesideCase {
+  const char* label;
+  const char* programFolder;  // below the test folder
+  bool registryBeside;        // registry.txt next to that folder
+  const char* written;        // where the entry lands, below the test folder
+};
+
+class RegistryBesideBin : public RegistryTest, public ::testing::WithParamInterface<BesideCase> {};
+
+// A program of the build tree (or an installation) run without the variable finds the
+// registry.txt beside its bin folder; elsewhere the user's own is used.
+TEST_P(RegistryBesideBin, ProgramsWithoutTheVariableFindTheirRegistry) {
+  const BesideCase& c = GetParam();
+  const std::filesystem::path folder = std::filesystem::path(dir_) / c.programFolder;
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(ZVREGISTER, folder / "zvregister");
+  if (c.registryBeside) std::ofstream(folder.parent_path() / "registry.txt");
+  const std::string cmd = "env -u ZV_REGISTRY_FILE -u XDG_CONFIG_HOME HOME=" + dir_ + "/home " +
+                          (folder / "zvregister").string() + " /opt/zv zvprog";
+  const int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+  EXPECT_NE(slurp(dir_ + "/" + c.written).find("zvprog.exe"), std::string::npos) << c.written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryBesideBin,
+    ::testing::Values(BesideCase{"binWithRegistry", "build/bin", true, "build/registry.txt"},
+                      BesideCase{"binWithoutRegistry", "build/bin", false, "home/.config/ZelvoLabs/registry.txt"},
+                      BesideCase{"otherFolder", "build/tools", true, "home/.config/ZelvoLabs/registry.txt"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
