@@ -8,9 +8,9 @@
 #include <cmath>
 #include <memory>
 #include <random>
-
 #include <vector>
 
+#include "bench/guarded_benchmark_main.h"
 #include "imgbuf/enh_edge.h"
 #include "rqdll/src/jpeg_artefact_exports.h"
 #include "zvenhlib/jpeg/rejpeg_average.h"
@@ -124,4 +124,4 @@ BENCHMARK(BM_EnhJpegRGB)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kM
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

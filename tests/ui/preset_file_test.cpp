@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutOfRangeCase{"hushelNegative", "4.0.3", "use_Zelvo_Hushel", "-3000", "NM", 0},
                       OutOfRangeCase{"formatThreeHighlight", "3", "LHT", "900", "LHT", 0.2},
                       OutOfRangeCase{"formatTwoRadius", "2.0", "DS", "1000", "DS", 50}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 // Files that add nothing: the list keeps what it had, and the reason is one line on
 // standard error or one message, never both, never neither (except a foreign file).

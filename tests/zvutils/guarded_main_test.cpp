@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/param_names.h"
+
 namespace {
 
 struct GuardCase {
@@ -32,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GuardCase{"outOfMemory", [] { throw std::bad_alloc(); }, "zvprog: not enough memory\n"},
                       GuardCase{"libraryError", [] { throw std::runtime_error("bad header"); }, "zvprog: bad header\n"},
                       GuardCase{"anythingElse", [] { throw 7; }, "zvprog: stopped by an unexpected failure\n"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST(GuardedMainStatus, ABodyThatReturnsKeepsItsStatus) {
   EXPECT_EQ(zv::runGuardedMain("zvprog", [] { return 0; }), 0);

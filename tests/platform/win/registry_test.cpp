@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/param_names.h"
+
 namespace {
 
 class RegistryTest : public ::testing::Test {
@@ -214,6 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BesideCase{"binWithRegistry", "build/bin", true, "build/registry.txt"},
                       BesideCase{"binWithoutRegistry", "build/bin", false, "home/.config/ZelvoLabs/registry.txt"},
                       BesideCase{"otherFolder", "build/tools", true, "home/.config/ZelvoLabs/registry.txt"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 }  // namespace

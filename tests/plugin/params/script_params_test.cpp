@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Products whose ranges are not held here keep finite values.
                       RangeCase{"unboundedKeepsFinite", Product::Koblet, "msp_", 12.5, 12.5},
                       RangeCase{"unboundedNaNGivesDefault", Product::Koblet, "mrd_", kNaN, 0.8}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST(ReadScript, AForeignKeyStopsTheReadingAndKeepsEarlierValues) {
   const auto& set = zv::paramSet(Product::Brivo);

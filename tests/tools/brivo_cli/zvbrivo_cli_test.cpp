@@ -12,6 +12,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/image_file_samples.h"
 #include "tools/host/host_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -177,6 +178,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrivoCliAlpha,
                          ::testing::Values(AlphaCase{"eightTo16", 1, "16", {255, 0, 128}, {32768, 0, 16448}},
                                            AlphaCase{"sixteenTo8", 2, "8", {32768, 0, 16384}, {255, 0, 128}},
                                            AlphaCase{"eightKept", 1, "8", {255, 0, 128}, {255, 0, 128}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         zvtest::ParamName());
 
 }  // namespace

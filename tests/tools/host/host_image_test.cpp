@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/support/image_file_samples.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MetadataKept,
                                            MetadataCase{"png16WithProfile", "m16.png", 2, true},
                                            MetadataCase{"tiff8", "m.tif", 1, false},
                                            MetadataCase{"tiff16WithProfile", "m16.tiff", 2, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST_F(ImageFiles, AFileWithoutMetadataGainsNone) {
   zvhost::HostImage im;
@@ -231,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DepthChange,
                                            DepthCase{"mid16To8", 2, 1, 16384, 128},
                                            DepthCase{"nearWhite16To8", 2, 1, 32700, 254},
                                            DepthCase{"same8", 1, 1, 200, 200}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         zvtest::ParamName());
 
 TEST(DepthChangeAll, EveryEightBitValueComesBackAndWhiteIsFileWhite) {
   zvhost::HostImage im;
@@ -279,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"tiff30000Square16Bit", [] { return zvtest::tiffDeclaring(30000, 30000, 16); }, "too large"},
         HostileCase{"tiffOnePixelOverTheCap", [] { return zvtest::tiffDeclaring(16385, 16384, 8); }, "too large"},
         HostileCase{"tiffShortStrip", [] { return zvtest::tiffDeclaring(1000, 1000, 16); }, "damaged TIFF"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST(ImageLimits, TheCapCountsPixelsAndSides) {
   EXPECT_TRUE(zvhost::imageSizeAllowed(16384, 16384));

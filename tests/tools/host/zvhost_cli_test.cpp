@@ -20,6 +20,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/image_file_samples.h"
 #include "tools/host/host_image.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"png100000Square", "huge.png", "", "too large"},
                       RefusedCase{"tiff30000Square16Bit", "huge.tif", "", "too large"},
                       RefusedCase{"pngGiantChunk", "giant.png", "", "damaged PNG"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    zvtest::ParamName());
 
 TEST_F(ZvhostCli, AFilterRectangleInsideTheImageIsTaken) {
   writeInput("in.png", 1);
