@@ -36,7 +36,18 @@ cmake --build "$build" -j"$(nproc)" --target zvhost zvregister zv_build_registry
 # The build tree's registry tells the filter module where the program is.
 export ZV_REGISTRY_FILE=$build/registry.txt
 
-args=(--plugin "$bin/zvbrivo4ps_x64.8bf" --in "$image" --out "$output" --record "$recorded.new")
+# The result is written beside OUTPUT and takes its place only when the run succeeds:
+# a cancelled or failed run leaves the previous result as it was. The temporary name
+# keeps OUTPUT's extension, which chooses the file format; the host creates the file.
+case "$(basename "$output")" in
+  *.*) suffix=".${output##*.}" ;;
+  *) suffix="" ;;
+esac
+partial=$(dirname "$output")/.zvbrivo4-partial.$$$suffix
+rm -f "$partial"
+log=$(mktemp)
+trap 'rm -f "$log" "$recorded.new" "$partial"' EXIT
+args=(--plugin "$bin/zvbrivo4ps_x64.8bf" --in "$image" --out "$partial" --record "$recorded.new")
 if [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   echo "Opening the Zelvo Brivo 4 window on $image: adjust, then press OK (Ctrl+Return) or Cancel (Esc)."
 else
@@ -53,16 +64,14 @@ else
   args+=(--play "$play" --no-dialog)
 fi
 
-log=$(mktemp)
-trap 'rm -f "$log" "$recorded.new"' EXIT
-rm -f "$output"
 set +e
 "$bin/zvhost" "${args[@]}" 2> >(tee "$log" >&2)
 rc=$?
 set -e
 wait
 
-if [ $rc -eq 0 ] && [ -f "$output" ]; then
+if [ $rc -eq 0 ] && [ -s "$partial" ]; then
+  mv "$partial" "$output"
   [ -f "$recorded.new" ] && mv "$recorded.new" "$recorded"
   echo "Result: $output"
   echo "Parameters recorded in $recorded (played back by the next run without a display)."
@@ -71,6 +80,6 @@ fi
 if grep -q "Cannot load processing engine" "$log"; then
   echo "run.sh: the program could not load its engine ($bin/libzvibrivo40.so)." >&2
 elif [ $rc -ne 0 ]; then
-  echo "run.sh: the filter did not finish (cancelled or failed, see above); no result was written." >&2
+  echo "run.sh: the filter did not finish (cancelled or failed, see above); $output was left as it was." >&2
 fi
 exit 1
