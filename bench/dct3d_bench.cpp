@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/guarded_benchmark_main.h"
 #include "tests/support/photo_plane.h"
 #include "zvenhlib/dct3d/block_match.h"
 #include "zvenhlib/dct3d/group_filter.h"
@@ -149,4 +150,4 @@ BENCHMARK(BM_GroupFilterTile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()
