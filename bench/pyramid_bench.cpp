@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/pyramid/pyramid_lap16s.h"
 
 namespace {
@@ -45,4 +46,4 @@ BENCHMARK(BM_BuildAndCollapse3)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()
