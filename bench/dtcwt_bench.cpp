@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "bench/guarded_benchmark_main.h"
 #include "tests/support/thread_count.h"
 #include "zvenhlib/dtcwt/dtcwt_chroma_denoise.h"
 #include "zvenhlib/dtcwt/dtcwt_denoise.h"
@@ -72,4 +73,4 @@ BENCHMARK(BM_PlaneDenoiseTile)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchma
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()
