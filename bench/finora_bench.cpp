@@ -12,6 +12,7 @@
 
 #include "bench/bench_photo.h"
 #include "rqdll/src/finora_exports.h"
+#include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/detail/scale_pyramid.h"
 #include "zvenhlib/detail/wls_solver.h"
 #include "zvutils/plane_tiling.h"
@@ -150,4 +151,4 @@ BENCHMARK(BM_FinoraCreate)->ArgNames({"threads"})->Arg(1)->Arg(8)->Iterations(1)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()
