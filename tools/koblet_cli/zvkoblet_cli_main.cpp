@@ -14,6 +14,7 @@
 #include "tools/host/host_image.h"
 #include "tools/koblet_cli/jpeg_input.h"
 #include "tools/koblet_cli/koblet_options.h"
+#include "zvutils/guarded_main.h"
 
 namespace {
 
@@ -41,75 +42,71 @@ int runExport(const zvkoblet::CliOptions& o, PSJob* job) {
                       a.chromaThreshold, a.saturation, a.grain);
 }
 
+int run(int argc, char** argv) {
+  zvkoblet::CliOptions options;
+  std::string error;
+  if (!zvkoblet::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+    std::fprintf(stderr, "zvkoblet_cli: %s\n%s", error.c_str(), zvkoblet::usageText().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(zvkoblet::usageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.threads > 0) omp_set_num_threads(options.threads);
+
+  zvhost::HostImage original;
+  if (!zvhost::readImage(options.input, &original, &error)) {
+    std::fprintf(stderr, "zvkoblet_cli: cannot read %s: %s\n", options.input.c_str(), error.c_str());
+    return 1;
+  }
+  zvhost::HostImage image = original;
+  if (options.jpegQuality > 0) {
+    std::vector<std::uint8_t> stream;
+    if (!zvkoblet::compressAsJpeg(&image, options.jpegQuality, &stream, &error)) {
+      std::fprintf(stderr, "zvkoblet_cli: %s\n", error.c_str());
+      return 1;
+    }
+    if (!options.jpegFile.empty() && !writeStream(stream, options.jpegFile)) {
+      std::fprintf(stderr, "zvkoblet_cli: cannot write %s\n", options.jpegFile.c_str());
+      return 1;
+    }
+  }
+  zvhost::HostImage result = image;
+
+  PSJob job{};
+  job.type = image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8;
+  job.src = image.pixels.data();
+  job.srcRowBytes = int(image.rowBytes());
+  job.dst = result.pixels.data();
+  job.dstRowBytes = int(result.rowBytes());
+  job.width = image.width;
+  job.height = image.height;
+  job.decimation = 1;
+  job.progress = options.quiet ? nullptr : &printProgress;
+  const auto start = std::chrono::steady_clock::now();
+  const int rc = runExport(options, &job);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!options.quiet) std::fputc('\n', stderr);
+  if (rc != 1) {
+    std::fprintf(stderr, "zvkoblet_cli: the engine answered %d\n", rc);
+    return 1;
+  }
+  const char* name = options.kind == zvkoblet::ExportKind::Rgb3 ? "zvKobletRGB3" : "zvEnhJpegRGB";
+  if (options.jpegQuality > 0)
+    std::printf("JPEG q%d: %.3f dB; %s: %.3f dB; %.3f s\n", options.jpegQuality,
+                zvkoblet::psnrAgainst(image, original), name, zvkoblet::psnrAgainst(result, original), seconds);
+  else
+    std::printf("%s: %.3f s\n", name, seconds);
+  if (!zvhost::writeImage(options.output, result, &error)) {
+    std::fprintf(stderr, "zvkoblet_cli: cannot write %s: %s\n", options.output.c_str(), error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    zvkoblet::CliOptions options;
-    std::string error;
-    if (!zvkoblet::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-      std::fprintf(stderr, "zvkoblet_cli: %s\n%s", error.c_str(), zvkoblet::usageText().c_str());
-      return 2;
-    }
-    if (options.help) {
-      std::fputs(zvkoblet::usageText().c_str(), stdout);
-      return 0;
-    }
-    if (options.threads > 0) omp_set_num_threads(options.threads);
-
-    zvhost::HostImage original;
-    if (!zvhost::readImage(options.input, &original, &error)) {
-      std::fprintf(stderr, "zvkoblet_cli: cannot read %s: %s\n", options.input.c_str(), error.c_str());
-      return 1;
-    }
-    zvhost::HostImage image = original;
-    if (options.jpegQuality > 0) {
-      std::vector<std::uint8_t> stream;
-      if (!zvkoblet::compressAsJpeg(&image, options.jpegQuality, &stream, &error)) {
-        std::fprintf(stderr, "zvkoblet_cli: %s\n", error.c_str());
-        return 1;
-      }
-      if (!options.jpegFile.empty() && !writeStream(stream, options.jpegFile)) {
-        std::fprintf(stderr, "zvkoblet_cli: cannot write %s\n", options.jpegFile.c_str());
-        return 1;
-      }
-    }
-    zvhost::HostImage result = image;
-
-    PSJob job{};
-    job.type = image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8;
-    job.src = image.pixels.data();
-    job.srcRowBytes = int(image.rowBytes());
-    job.dst = result.pixels.data();
-    job.dstRowBytes = int(result.rowBytes());
-    job.width = image.width;
-    job.height = image.height;
-    job.decimation = 1;
-    job.progress = options.quiet ? nullptr : &printProgress;
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = runExport(options, &job);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!options.quiet) std::fputc('\n', stderr);
-    if (rc != 1) {
-      std::fprintf(stderr, "zvkoblet_cli: the engine answered %d\n", rc);
-      return 1;
-    }
-    const char* name = options.kind == zvkoblet::ExportKind::Rgb3 ? "zvKobletRGB3" : "zvEnhJpegRGB";
-    if (options.jpegQuality > 0)
-      std::printf("JPEG q%d: %.3f dB; %s: %.3f dB; %.3f s\n", options.jpegQuality,
-                  zvkoblet::psnrAgainst(image, original), name, zvkoblet::psnrAgainst(result, original), seconds);
-    else
-      std::printf("%s: %.3f s\n", name, seconds);
-    if (!zvhost::writeImage(options.output, result, &error)) {
-      std::fprintf(stderr, "zvkoblet_cli: cannot write %s: %s\n", options.output.c_str(), error.c_str());
-      return 1;
-    }
-    return 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "zvkoblet_cli: %s\n", e.what());
-    return 1;
-  } catch (...) {
-    std::fprintf(stderr, "zvkoblet_cli: unexpected failure\n");
-    return 1;
-  }
+  return zv::runGuardedMain("zvkoblet_cli", [&] { return run(argc, argv); });
 }
