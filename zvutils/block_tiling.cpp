@@ -172,6 +172,9 @@ bool BlockProcC3P3::init(int t, const void* s, int sRowBytes, void* d, int dRowB
   inPlace_ = wholeSource_ = false;
   srcRowsY_ = -1;
   if (!s || !d || w <= 0 || h <= 0 || blockW <= 0 || blockH <= 0) return false;
+  // Every driver passes here before its first progress call: strides that would walk
+  // rows backwards, onto each other or off 16-bit alignment are refused once, here.
+  if (!psRowsUsable(t, s, sRowBytes, w) || !psRowsUsable(t, d, dRowBytes, w)) return false;
 
   plan(w, h, blockW, blockH, overlap);
   const int bps = psBytesPerSample(t);

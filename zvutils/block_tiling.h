@@ -54,8 +54,9 @@ public:
 
   // Plans both axes, (re)creates the tile images and the strip buffer (through the
   // caller's callbacks when given) and starts the walk at tile (0, 0). False for an empty
-  // image, missing buffers or a non-positive block size, and when an object cannot be
-  // created. Pixel allocation failures throw 102 (tiles) or 100 (strip buffers).
+  // image, missing buffers, a non-positive block size, a source or destination stride
+  // that psRowsUsable refuses (not positive, shorter than a row, odd for 16-bit samples,
+  // or an odd 16-bit address), and when an object cannot be created. Pixel allocation failures throw 102 (tiles) or 100 (strip buffers).
   bool init(int type, const void* src, int srcRowBytes, void* dst, int dstRowBytes, int width,
             int height, int blockW, int blockH, float overlap, HostAllocFn alloc, HostFreeFn free,
             void* user);

@@ -83,14 +83,15 @@ inline const void* hostRow(const PSImage& img, int y) {
 
 bool validSource(const PSImage* img) {
   if (!img || psChannels(img->type) != 3 || !displayRowFor(img->type)) return false;
-  if (!img->data || img->width <= 0 || img->height <= 0) return false;
-  return std::int64_t(img->rowBytes) >= std::int64_t(img->width) * psBytesPerPixel(img->type);
+  if (img->height <= 0) return false;
+  return psRowsUsable(img->type, img->data, img->rowBytes, img->width);
 }
 
 bool validTarget(const unsigned char* dst, int dstRowBytes, int dstWidth, int dstHeight,
                  float scale) {
   if (!dst || dstWidth <= 0 || dstHeight <= 0 || dstRowBytes < 4) return false;
-  return !displayResamples(scale) || (std::isfinite(scale) && scale > 0.0f);
+  // A NaN scale would otherwise pass for "no resampling".
+  return std::isfinite(scale) && (!displayResamples(scale) || scale > 0.0f);
 }
 
 void convertRows(const PSImage& img, DisplayRowFn row, unsigned char* dst, int dstRowBytes,

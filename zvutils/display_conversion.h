@@ -30,8 +30,8 @@ namespace zv {
 
 inline constexpr int kDisplayDone = 1;
 // Nothing written: the pixel type has no three colour channels, or the arguments describe
-// no image (null pointers, sizes of 0 or less, strides shorter than a row, a scale that
-// is not a positive number when resampling).
+// no image (null pointers, sizes of 0 or less, strides that psRowsUsable refuses, a
+// scale that is not finite, or not positive when resampling).
 inline constexpr int kDisplayRefused = -3;
 inline constexpr int kDisplayIccSetupFailed = -2;    // first-order result; see BaseRevision
 inline constexpr int kDisplayIccException = -500;

@@ -192,17 +192,34 @@ IppStatus floatPlanesToHost(float* const planes[3], const int steps[3], IppiSize
 
 // ---- small functions --------------------------------------------------------------------
 
-const unsigned char* psPixelPtr(int type, const void* data, int rowBytes, int x, int y) {
-  int pixel = 0;
+int psPixelStep(int type) {
   switch (type) {
-    case PS_RGB8: pixel = 3; break;
-    case PS_RGB16: pixel = 6; break;
-    case PS_ARGB8: pixel = 4; break;
-    case PS_ARGB16: pixel = 8; break;
-    case PS_GRAY8: pixel = 1; break;
-    case PS_GRAY16: pixel = 2; break;
-    default: return nullptr;
+    case PS_RGB8: return 3;
+    case PS_RGB16: return 6;
+    case PS_ARGB8: return 4;
+    case PS_ARGB16: return 8;
+    case PS_GRAY8: return 1;
+    case PS_GRAY16: return 2;
+    default: return 0;
   }
+}
+
+bool hostRowsFit(const void* data, long long rowBytes, long long rowLength, int sampleBytes) {
+  if (!data || rowLength <= 0 || rowBytes <= 0 || rowBytes < rowLength) return false;
+  if (sampleBytes == 2)
+    return reinterpret_cast<std::uintptr_t>(data) % 2 == 0 && rowBytes % 2 == 0;
+  return true;
+}
+
+bool psRowsUsable(int type, const void* data, int rowBytes, int width) {
+  const int pixel = psPixelStep(type);
+  return pixel > 0 && width > 0 &&
+         hostRowsFit(data, rowBytes, (long long)width * pixel, psBytesPerSample(type));
+}
+
+const unsigned char* psPixelPtr(int type, const void* data, int rowBytes, int x, int y) {
+  const int pixel = psPixelStep(type);
+  if (pixel == 0) return nullptr;
   return static_cast<const unsigned char*>(data) + std::ptrdiff_t(y) * rowBytes +
          std::ptrdiff_t(x) * pixel;
 }

@@ -85,6 +85,16 @@ const unsigned char* psPixelPtr(int type, const void* data, int rowBytes, int x,
 int psChannels(int type);        // 3 for 1, 3, 5, 6; 1 for 7, 8; else 0
 int psBytesPerSample(int type);  // 2 for 3, 6, 8; 1 for every other value
 int psBytesPerPixel(int type);   // 3, 6, 4, 8 for 1, 3, 5, 6; else 0 (grey codes included)
+int psPixelStep(int type);       // bytes of one pixel: 3, 6, 4, 8, 1, 2 for 1, 3, 5, 6, 7, 8; else 0
+
+// Rows of `rowLength` bytes of samples of `sampleBytes` bytes can be walked from `data` with
+// `rowBytes`: data set, a stride that is positive and at least a row, and for 16-bit
+// samples an even address and an even stride (the engines load 16-bit samples as such).
+bool hostRowsFit(const void* data, long long rowBytes, long long rowLength, int sampleBytes);
+// The same for a host buffer of pixel-type `type` (codes 1, 3, 5, 6, 7, 8) and `width`
+// pixels; false for any other code and a non-positive width. Every export and tiler
+// checks its host buffers with it before it touches them or calls back.
+bool psRowsUsable(int type, const void* data, int rowBytes, int width);
 inline int alignTo16(int n) { return n % 16 == 0 ? n : n / 16 * 16 + 16; }
 inline int alignTo2(int n) { return n % 2 == 0 ? n : n + 1; }
 

@@ -9,18 +9,11 @@
 
 namespace {
 
-// A plane of samples of sampleBytes: rows at least a row long, and 16-bit samples on
-// even addresses and strides (an odd one would read misaligned, straddling samples).
-bool validPlane(const void* p, int rowBytes, int sampleBytes, int width) {
-  if (!p || std::int64_t(rowBytes) < std::int64_t(width) * sampleBytes) return false;
-  return sampleBytes == 1 || (reinterpret_cast<std::uintptr_t>(p) % 2 == 0 && rowBytes % 2 == 0);
-}
-
 bool validPlanes(const void* src, int srcRowBytes, int srcSampleBytes, int width, int height,
                  const void* dst, int dstRowBytes, int dstSampleBytes) {
   if (width <= 0 || height <= 0) return false;
-  return validPlane(src, srcRowBytes, srcSampleBytes, width) &&
-         validPlane(dst, dstRowBytes, dstSampleBytes, width);
+  return hostRowsFit(src, srcRowBytes, std::int64_t(width) * srcSampleBytes, srcSampleBytes) &&
+         hostRowsFit(dst, dstRowBytes, std::int64_t(width) * dstSampleBytes, dstSampleBytes);
 }
 
 template <class T>

@@ -80,7 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"gain_capped_at_250_and_saturated", {1, 2, 0}, {1, 2, 0}, 1.0e6f, 250},
         LevelCase{"target_below_mean_unchanged", {64, 32, 10}, {64, 32, 10}, 60.0f, 0},
         LevelCase{"target_equal_to_mean_unchanged", {64, 64, 64}, {64, 64, 64}, 64.0f, 0},
-        LevelCase{"nan_target_unchanged", {64, 32, 10}, {64, 32, 10}, kNaN, 0},
         LevelCase{"black_image_large_target", {0, 0, 0}, {0, 0, 0}, 50.0f, 250},
         // grey 50, target 100: g = 15, 50 -> 93.75 -> 94
         LevelCase{"grey50_target100", {50, 50, 50}, {50, 50, 50}, 100.0f, 15}),
@@ -93,6 +92,56 @@ TEST(PreviewAutoLevelEdges, EmptyImageReturns1) {
   EXPECT_EQ(zv::previewAutoLevel(nullptr, 3, 1, 1, 200.0f), 1);
   EXPECT_EQ(pixel[0], 1);
 }
+
+// Unusable strides and targets: the refusal result and the image as it was (the
+// primitives' statuses were once ignored, so a short or negative stride answered 1).
+enum class Preview { Brightening, YCbCr, GDbDr, Channels };
+
+struct RefusedCase {
+  const char* name;
+  Preview preview;
+  int mode;        // of the mode functions (their level or target is 40)
+  int rowBytes;    // of an 11 x 7 image whose rows are 38 bytes apart
+  float target;    // of the brightening
+};
+
+class AutoLevelRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(AutoLevelRefused, AnswersTheRefusalAndChangesNothing) {
+  const RefusedCase& c = GetParam();
+  Rgb img(11, 7);
+  for (std::size_t i = 0; i < img.bytes.size(); ++i) img.bytes[i] = std::uint8_t(20 + i % 90);
+  const std::vector<std::uint8_t> before = img.bytes;
+  // A negative stride walks up from the last row, inside the buffer.
+  std::uint8_t* first = c.rowBytes < 0 ? img.bytes.data() + std::size_t(img.rowBytes) * 6 : img.bytes.data();
+  int result = -1;
+  switch (c.preview) {
+    case Preview::Brightening: result = zv::previewAutoLevel(first, c.rowBytes, 11, 7, c.target); break;
+    case Preview::YCbCr: result = zv::rgbToYCbCrAutoLevel(first, c.rowBytes, 11, 7, c.mode, 40); break;
+    case Preview::GDbDr: result = zv::rgbToGDbDrAutoLevel(first, c.rowBytes, 11, 7, c.mode, 40); break;
+    case Preview::Channels: result = zv::rgbAutoLevel(first, c.rowBytes, 11, 7, c.mode, 40); break;
+  }
+  EXPECT_EQ(result, zv::kAutoLevelRefused);
+  EXPECT_EQ(img.bytes, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoLevelRefused,
+    ::testing::Values(RefusedCase{"nanTarget", Preview::Brightening, 0, 38, kNaN},
+                      RefusedCase{"infiniteTarget", Preview::Brightening, 0, 38, std::numeric_limits<float>::infinity()},
+                      RefusedCase{"shortRows", Preview::Brightening, 0, 32, 200.0f},
+                      RefusedCase{"zeroStride", Preview::Brightening, 0, 0, 200.0f},
+                      RefusedCase{"negativeStride", Preview::Brightening, 0, -38, 200.0f},
+                      RefusedCase{"shortRowsYCbCr0", Preview::YCbCr, 0, 32, 0.0f},
+                      RefusedCase{"shortRowsYCbCr1", Preview::YCbCr, 1, 32, 0.0f},
+                      RefusedCase{"negativeStrideYCbCr2", Preview::YCbCr, 2, -38, 0.0f},
+                      RefusedCase{"zeroStrideYCbCr3", Preview::YCbCr, 3, 0, 0.0f},
+                      RefusedCase{"shortRowsYCbCr4", Preview::YCbCr, 4, 1, 0.0f},
+                      RefusedCase{"negativeStrideGDbDr2", Preview::GDbDr, 2, -38, 0.0f},
+                      RefusedCase{"shortRowsGDbDr3", Preview::GDbDr, 3, 32, 0.0f},
+                      RefusedCase{"negativeStrideChannels1", Preview::Channels, 1, -38, 0.0f},
+                      RefusedCase{"shortRowsChannels0", Preview::Channels, 0, 32, 0.0f}),
+    zvtest::ParamName());
 
 // ---- chroma stretch of one plane -------------------------------------------------------
 

@@ -233,11 +233,13 @@ TEST(BlendRampShape, SCurveFromZeroToOneForManySizes) {
 
 // ---- host images for the tiler --------------------------------------------------------------------
 
+// Rows are padded past the pixels so that a write beyond a row shows; 16-bit rows by an
+// even count, as the tiler refuses odd 16-bit strides.
 struct Host {
   int type, width, height, rowBytes;
   std::vector<unsigned char> bytes;
-  Host(int t, int w, int h, int pad = 5) : type(t), width(w), height(h) {
-    rowBytes = w * psBytesPerPixel(t) + pad;
+  Host(int t, int w, int h) : type(t), width(w), height(h) {
+    rowBytes = w * psBytesPerPixel(t) + (psBytesPerSample(t) == 2 ? 6 : 5);
     bytes.assign(std::size_t(rowBytes) * h + 16, 0xC7);
   }
   int samples() const { return width * 3; }
@@ -655,7 +657,9 @@ TEST(TilerRefuses, UnhandledTypeGivesNoTileAndNoWrite) {
   for (int type : {int(PS_ARGB8), int(PS_ARGB16), int(PS_GRAY8), 0}) {
     std::vector<unsigned char> img(4096, 1), out(4096, 9);
     BlockProcC3P3 bp(false);
-    ASSERT_TRUE(bp.init(type, img.data(), 64, out.data(), 64, 10, 10, 64, 64, 0.4f, nullptr, nullptr, nullptr));
+    // A code without a pixel layout has no row to check: refused at once.
+    EXPECT_EQ(bp.init(type, img.data(), 128, out.data(), 128, 10, 10, 64, 64, 0.4f, nullptr, nullptr, nullptr),
+              type != 0);
     EXPECT_EQ(bp.getBlockC3(), nullptr);
     EXPECT_EQ(bp.setBlock(), 0);
     for (unsigned char v : out) ASSERT_EQ(v, 9);
@@ -684,6 +688,55 @@ TEST(TilerRefuses, InitRefusesEmptyImagesAndMissingBuffers) {
   EXPECT_FALSE(bp.init(PS_RGB8, buf.data(), 30, nullptr, 30, 5, 5, 64, 64, 0.4f, nullptr, nullptr, nullptr));
   EXPECT_FALSE(bp.init(PS_RGB8, buf.data(), 30, buf.data(), 30, 5, 5, 0, 64, 0.4f, nullptr, nullptr, nullptr));
   EXPECT_EQ(bp.getBlockC3(), nullptr);
+}
+
+// Strides that would walk rows backwards (a heap overflow before the check), write every
+// row onto the first, read past a row, or load 16-bit samples off their alignment.
+struct StrideCase {
+  const char* name;
+  int type;
+  int srcRowBytes, dstRowBytes;  // rows of the 32 x 24 image: 96 bytes (8-bit), 192 (16-bit)
+  int srcOffset = 0;             // bytes the source starts past its buffer's start
+};
+
+class TilerStrides : public ::testing::TestWithParam<StrideCase> {};
+
+TEST_P(TilerStrides, InitRefusesAndNothingIsWritten) {
+  const StrideCase& c = GetParam();
+  const int w = 32, h = 24, row = w * psBytesPerPixel(c.type);
+  std::vector<unsigned char> src(std::size_t(row) * h + 64, 3), dst(std::size_t(row) * h + 64, 9);
+  const std::vector<unsigned char> before = dst;
+  BlockProcC3P3 bp(true);
+  EXPECT_FALSE(bp.init(c.type, src.data() + c.srcOffset, c.srcRowBytes, dst.data(), c.dstRowBytes, w, h, 512,
+                       512, 0.08203125f, nullptr, nullptr, nullptr));
+  EXPECT_EQ(bp.getBlockP3(), nullptr);
+  EXPECT_EQ(bp.setBlock(), 0);
+  EXPECT_EQ(dst, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TilerStrides,
+    ::testing::Values(StrideCase{"negativeDestination8", PS_RGB8, 96, -96},
+                      StrideCase{"zeroDestination8", PS_RGB8, 96, 0},
+                      StrideCase{"fourByteDestination8", PS_RGB8, 96, 4},
+                      StrideCase{"negativeSource8", PS_RGB8, -96, 96},
+                      StrideCase{"oneShortSource8", PS_RGB8, 95, 96},
+                      StrideCase{"oneShortSource16", PS_RGB16, 191, 192},
+                      StrideCase{"oddSource16", PS_RGB16, 197, 192},
+                      StrideCase{"oddDestination16", PS_RGB16, 192, 195},
+                      StrideCase{"oddSourceAddress16", PS_RGB16, 192, 192, 1}),
+    zvtest::ParamName());
+
+// The same strides for 8-bit samples are fine: any positive stride of at least a row.
+TEST(TilerStrides8Bit, OddStridesAndAddressesAreAccepted) {
+  std::vector<unsigned char> src(97 * 24 + 8, 3), dst(97 * 24 + 8, 9);
+  BlockProcC3P3 bp(false);
+  ASSERT_TRUE(bp.init(PS_RGB8, src.data() + 1, 97, dst.data() + 3, 97, 32, 24, 512, 512, 0.4f, nullptr, nullptr,
+                      nullptr));
+  ASSERT_NE(bp.getBlockC3(), nullptr);
+  EXPECT_EQ(bp.setBlock(), 1);
+  for (int y = 0; y < 24; ++y)
+    for (int k = 0; k < 96; ++k) ASSERT_EQ(dst[3 + std::size_t(y) * 97 + k], 3) << y << "," << k;
 }
 
 TEST(TilerWalk, SingleTileThenNull) {

@@ -118,9 +118,6 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"scale_1_005_not_resampled", PS_RGB8, 37, 23, 37, 23, 37, 1.005f, 37, 23},
         AreaCase{"scale_0_99f_not_resampled", PS_ARGB8, 37, 23, 37, 23, 37, 0.99f, 37, 23},
         AreaCase{"scale_1_01f_not_resampled", PS_ARGB16, 37, 23, 37, 23, 37, 1.01f, 37, 23},
-        // NaN is neither above nor below the limits: no resampling
-        AreaCase{"nan_scale_not_resampled", PS_RGB8, 37, 23, 37, 23, 37,
-                 std::numeric_limits<float>::quiet_NaN(), 37, 23},
         // a stride shorter than the asked width limits the written columns
         AreaCase{"stride_shorter_than_width", PS_RGB8, 37, 23, 37, 23, 11, 1.0f, 11, 23}),
     zvtest::ParamName());
@@ -272,6 +269,9 @@ std::vector<RefusedCase> refusedCases() {
   { auto c = refused("zero_scale"); c.scale = 0.0f; v.push_back(c); }
   { auto c = refused("negative_scale"); c.scale = -0.5f; v.push_back(c); }
   { auto c = refused("infinite_scale"); c.scale = std::numeric_limits<float>::infinity(); v.push_back(c); }
+  // NaN is neither above nor below the resampling limits: it once passed for no resampling.
+  { auto c = refused("nan_scale"); c.scale = std::numeric_limits<float>::quiet_NaN(); v.push_back(c); }
+  { auto c = refused("odd_stride_16"); c.type = PS_RGB16; c.rowBytesDelta = 1; v.push_back(c); }
   return v;
 }
 

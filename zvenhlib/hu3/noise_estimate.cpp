@@ -24,8 +24,7 @@ NoiseCrop noiseCrop(int width, int height) {
 
 int estimateHu3Noise(const void* pixels, int type, int rowBytes, int width, int height, float* out) {
   if (!pixels || !out || width <= 0 || height <= 0) return kNoiseEstimateRefused;
-  const int pixelBytes = psBytesPerPixel(type);
-  if (pixelBytes == 0 || (long long)rowBytes < (long long)width * pixelBytes) return kNoiseEstimateRefused;
+  if (psChannels(type) != 3 || !psRowsUsable(type, pixels, rowBytes, width)) return kNoiseEstimateRefused;
 
   NoiseCrop crop = noiseCrop(width, height);
   if (crop.width < LumaNoiseEstimator::kMinSide || crop.height < LumaNoiseEstimator::kMinSide)

@@ -33,7 +33,7 @@ NoiseCrop noiseCrop(int width, int height);
 inline constexpr int kNoiseEstimateRefused = -2;
 
 // Fills out[0..5] and returns 1, or returns -2 (out untouched) for a null buffer, a
-// non-positive size, a row stride shorter than a row or a pixel type without three
+// non-positive size, a row stride psRowsUsable refuses or a pixel type without three
 // colour channels (types 1, 3, 5 and 6 are measured). A crop below 8 pixels either way
 // is widened to the whole image; an image that small gets its mean level and noise 0.
 // Throws 102 when a work plane cannot be had.

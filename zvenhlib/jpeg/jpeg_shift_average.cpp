@@ -76,6 +76,8 @@ int jpegShiftAverage(int is16bit, void* pixels, int pixelStep, int rowStride, in
   if (!pixels || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || pixelStep < 3 ||
       (long long)rowStride < (long long)(width - 1) * pixelStep + 3)
     return kJpegShiftInvalid;
+  // Strides count samples, so only the address can put 16-bit samples off their alignment.
+  if (is16bit && reinterpret_cast<std::uintptr_t>(pixels) % 2 != 0) return kJpegShiftInvalid;
   const std::vector<JpegGridOffset> offsets = jpegGridOffsets(shiftStep);
   if (offsets.empty()) return 0;
   const JpegCoding coding{(colourCode & 0xF0) == 0, colourCode & 0xF, std::clamp(quality, 1, 100)};

@@ -20,7 +20,8 @@ int jpegQualityFromStrength(double strength);
 // Returns the number of offsets averaged: offsets whose round trip failed are left out of
 // the average; when none succeeds the image is left unchanged and 0 is returned. A step
 // below 1 gives 0 without work; kJpegShiftInvalid for a null buffer, a size outside
-// 1..65492, a pixel step below 3 or a row stride shorter than a row.
+// 1..65492, a pixel step below 3, a row stride shorter than a row or 16-bit samples at an
+// odd address.
 // Throws ERR_REJPEG (401) when a stream buffer cannot be had and MemoryException when a
 // shifted image cannot; the image is then unchanged. threads <= 0 uses the default.
 int jpegShiftAverage(int is16bit, void* pixels, int pixelStep, int rowStride, int width, int height,
