@@ -17,6 +17,7 @@
 #include "zvenhlib/jpeg/jpeg_shift_average.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/export_settings.h"
 #include "zvutils/host_buffer.h"
 
 namespace zv::brivo {
@@ -41,9 +42,27 @@ bool jobIsValid(const PSJob* job) {
     return false;
   // Only RGB host pixels have tiles; other codes would leave the destination unwritten.
   if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
-  // Row strides shorter than a row would make every row read into the next one.
-  const long long rowBytes = 3LL * psBytesPerSample(job->type) * job->width;
-  return job->srcRowBytes >= rowBytes && job->dstRowBytes >= rowBytes;
+  // Strides shorter than a row or not positive, and 16-bit rows off their alignment.
+  return psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) &&
+         psRowsUsable(job->type, job->dst, job->dstRowBytes, job->width);
+}
+
+// The stages take contrast, brightness, the tone margins, the detail and saturation
+// settings, hue, noise strength and restore as given: they must lie in the ranges the
+// program's controls give them. The region scales and the detail radius (at least 6
+// after scaling), the adaptive exposure (its amount and clip factor are clamped to 0..1)
+// and the JPEG strength (its quality is limited to 1..99) need only be finite.
+bool settingsAreUsable(const StageArguments& a, float noiseStrength, float restore, float jpegStrength) {
+  using zv::settingInRange;
+  return zv::allFinite({a.adaptiveExposure, a.exposureRegionScale, a.detailRadius, a.saturationRegionScale,
+                        jpegStrength}) &&
+         settingInRange(a.contrast, -4.0f, 4.0f) && settingInRange(a.brightness, -4.0f, 4.0f) &&
+         settingInRange(a.highlight, 0.0f, 0.2f) && settingInRange(a.shadow, 0.0f, 0.2f) &&
+         settingInRange(a.detailThreshold, 0.02f, 0.25f) && settingInRange(a.invDetailBoost, 0.25f, 4.0f) &&
+         settingInRange(a.detailStrength, 0.0f, 4.0f) && settingInRange(a.sharpen, 0.0f, 4.0f) &&
+         settingInRange(a.adaptiveSaturation, 0.0f, 1.0f) && settingInRange(a.saturation, 0.0f, 4.0f) &&
+         settingInRange(a.invSaturationBoost, 0.25f, 4.0f) && settingInRange(a.hue, -0.1f, 0.1f) &&
+         settingInRange(noiseStrength, 0.0f, 4.0f) && settingInRange(restore, 0.0f, 1.0f);
 }
 
 // True when the byte ranges the job's source and destination cover meet.
@@ -169,7 +188,7 @@ void restoreBlend16(const unsigned short* src, const unsigned short* pre, unsign
 int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float noiseStrength,
                  const float* noiseEstimate, float restore, float jpegStrength, int useHushel) {
   // Everything that makes the job unusable is answered before any callback.
-  if (!jobIsValid(job)) return kInvalidJob;
+  if (!jobIsValid(job) || !settingsAreUsable(args, noiseStrength, restore, jpegStrength)) return kInvalidJob;
   const bool prepass = prepassRuns(noiseStrength, jpegStrength);
   if (prepass && noiseStepRuns(noiseStrength) && !estimateIsUsable(noiseEstimate)) return kInvalidJob;
 

@@ -72,6 +72,13 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
 
 }  // namespace zv::brivo
 
+// 1 done, 0 cancelled, -1 set-up failed, -2 a tile failed, -3 an unusable job or setting,
+// answered before any callback: buffers psRowsUsable refuses, a type other than 1 or 3,
+// decimation below 1, a setting that is not finite, or one outside its range (contrast and
+// brightness -4..4, highlight and shadow 0..0.2, detail threshold 0.02..0.25, both inverse
+// boosts 0.25..4, detail strength, sharpen, saturation and noise strength 0..4, adaptive
+// saturation and restore 0..1, hue -0.1..0.1); an engine code e thrown inside gives
+// e - 1000, any other exception -1000.
 ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float adaptiveExposure, float exposureRegion,
                           float contrast, float brightness, float highlight, float shadow,
                           float detailThreshold, float detailRadius, float inverseDetailBoost,

@@ -8,8 +8,12 @@ struct Hu3Handle;
 
 // Denoises the job's image tile by tile into its destination (which may be its source).
 // *handle keeps the configured pipeline between calls (null on the first call; a null
-// slot keeps it for this call only). 1 done; 0 cancelled by the progress callback; -1 no
-// job, no (or a non-finite) noise estimate for a strength above 0.0001, or no tiling; -2 a tile failed
+// slot keeps it for this call only). 1 done; 0 cancelled by the progress callback; -1,
+// before any progress call, for no job, a setting that is not finite or outside its range
+// (strength 0..8; lumaSmooth, detail, deblur, lumaBias, chromaSmooth and grain 0..4;
+// keepFirst, keepSecond and shrinkFloor 0..1), no (or a non-finite) noise estimate for a
+// strength above 0.0001, or buffers the tiler refuses (strides not positive or shorter
+// than a row, 16-bit rows at an odd address or stride); -2 a tile failed
 // (also for a handle that is not a live one); an engine code e thrown inside gives
 // e - 1000, any other exception -1000.
 ZV_EXPORT int zvHushelHu3(const PSJob* job, const float* noise, float strength, float lumaSmooth,

@@ -71,7 +71,7 @@ const float dtcwtGainTable[20][6] = {
 
 int dtcwtLevelGains(const CDTDWT2d*, float x, float gains[6]) {
   const float u = x * 10.0f - 1.0f;
-  if (u <= 0.0f) {
+  if (!(u > 0.0f)) {  // NaN too: it must never become a row index
     for (int k = 0; k < 6; ++k) gains[k] = dtcwtGainTable[0][k];
   } else if (u >= 18.9f) {
     for (int k = 0; k < 6; ++k) gains[k] = dtcwtGainTable[19][k];

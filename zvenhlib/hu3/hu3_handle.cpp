@@ -8,6 +8,7 @@
 
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/block_tiling.h"
+#include "zvutils/export_settings.h"
 
 namespace {
 
@@ -103,6 +104,15 @@ int hu3GetHandle(int mode, const float noise[6], bool withPipeline, Hu3Handle** 
   return withPipeline ? kHu3Done : kHu3ForeignHandle;
 }
 
+bool hu3SettingsUsable(const Hu3BlockSettings& s) {
+  using zv::settingInRange;
+  return settingInRange(s.strength, 0.0f, 8.0f) && settingInRange(s.lumaSmooth, 0.0f, 4.0f) &&
+         settingInRange(s.detail, 0.0f, 4.0f) && settingInRange(s.deblur, 0.0f, 4.0f) &&
+         settingInRange(s.lumaBias, 0.0f, 4.0f) && settingInRange(s.chromaSmooth, 0.0f, 4.0f) &&
+         settingInRange(s.keepFirst, 0.0f, 1.0f) && settingInRange(s.keepSecond, 0.0f, 1.0f) &&
+         settingInRange(s.grain, 0.0f, 4.0f) && settingInRange(s.shrinkFloor, 0.0f, 1.0f);
+}
+
 unsigned hu3GrainSeed(int x, int y) {
   return 0x9E3779B9u ^ (unsigned(x) * 0x85EBCA6Bu) ^ (unsigned(y) * 0xC2B2AE35u);
 }
@@ -136,7 +146,7 @@ int hu3ProcBlock(GIMG<float>* const planes[3], const float noise[6], const Hu3Bl
 
 int hu3ProcessJob(const PSJob* job, const float noise[6], const Hu3BlockSettings& s,
                   Hu3Handle** handle, const Hu3Revision& revision) {
-  if (!job) return -1;
+  if (!job || !hu3SettingsUsable(s)) return -1;
   if (s.strength > kPipelineOn) {
     // The estimate configures and steers every stage: a missing or non-finite one is refused.
     if (!noise) return -1;

@@ -27,20 +27,25 @@ struct Hu3Handle {
 inline constexpr int kHu3Done = 1;
 inline constexpr int kHu3ForeignHandle = -3;
 
-// Settings of one tile, in the order of the export's arguments 3 to 13.
+// Settings of one tile, in the order of the export's arguments 3 to 13, with the ranges
+// a job accepts (hu3SettingsUsable): wide enough for every caller, narrow enough that
+// every grid radius, iteration count and table row derived from them is a sound integer.
 struct Hu3BlockSettings {
-  float strength = 0.0f;     // block-filter strength; <= 0.0001: no pipeline
-  float lumaSmooth = 0.0f;   // luma bilateral grid
-  float detail = 0.0f;       // exclusion radius, spectral weighting, wavelet gain
-  float deblur = 0.0f;       // Lucy-Richardson amount
+  float strength = 0.0f;     // 0..8 block-filter strength; <= 0.0001: no pipeline
+  float lumaSmooth = 0.0f;   // 0..4 luma bilateral grid
+  float detail = 0.0f;       // 0..4 exclusion radius, spectral weighting, wavelet gain
+  float deblur = 0.0f;       // 0..4 Lucy-Richardson amount
   int chromaMedian = 0;      // median size code of C1 and C2; <= 0: none
-  float lumaBias = 0.0f;     // regularisation of the luma attenuation ratio
-  float chromaSmooth = 0.0f; // colour-difference bilateral grids
-  float keepFirst = 0.0f;    // wavelet detail kept in C1
-  float keepSecond = 0.0f;   // ... in C2
-  float grain = 0.0f;        // film grain on the luma; <= 0.01: none
-  float shrinkFloor = 0.0f;  // smallest shrink factor of the block filter
+  float lumaBias = 0.0f;     // 0..4 regularisation of the luma attenuation ratio
+  float chromaSmooth = 0.0f; // 0..4 colour-difference bilateral grids
+  float keepFirst = 0.0f;    // 0..1 wavelet detail kept in C1
+  float keepSecond = 0.0f;   // 0..1 ... in C2
+  float grain = 0.0f;        // 0..4 film grain on the luma; <= 0.01: none
+  float shrinkFloor = 0.0f;  // 0..1 smallest shrink factor of the block filter
 };
+
+// Every float setting finite and in its range above.
+bool hu3SettingsUsable(const Hu3BlockSettings& s);
 
 // The (altTable, extraPass) pair of a handle mode: 0 -> (true, false), 1 -> (false, false),
 // 2 -> (true, true), any other -> (false, true).
@@ -79,8 +84,9 @@ unsigned hu3GrainSeed(int x, int y);
 // Denoises a host job (types 1 and 3) tile by tile in tiles of 512 with overlap
 // 0.08203125, source and destination possibly one buffer: 1 done; 0 cancelled by the
 // progress callback (reported before each tile; tiles already written stay written);
-// -1 no job, no (or a non-finite) noise estimate for a strength above 0.0001, or the tiling could not be
-// set up or gave no tile; the revision's bad-handle result (-2 in the adjustment engine)
+// -1 no job, a setting hu3SettingsUsable refuses, no (or a non-finite) noise estimate for a
+// strength above 0.0001, or the tiling could not be set up (buffers psRowsUsable refuses
+// included) or gave no tile, all answered before any progress call; the revision's bad-handle result (-2 in the adjustment engine)
 // when a tile failed. A null handle slot keeps the pipeline for this call only. Engine codes
 // are thrown; the handle stays the caller's in every case.
 int hu3ProcessJob(const PSJob* job, const float noise[6], const Hu3BlockSettings& s,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -410,7 +411,10 @@ INSTANTIATE_TEST_SUITE_P(
         GainCase{0.35f, {0.8994f, 0.95775f, 0.98715f, 0.9986f, 1.0058f, 1.02065f}, 2e-5f},
         GainCase{1.98f, {0.00938f, 0.08626f, 0.40404f, 0.76428f, 0.93248f, 0.9969f}, 2e-5f},
         GainCase{1.99f, {0.009f, 0.0835f, 0.3981f, 0.7606f, 0.9312f, 0.9965f}, 1e-7f},
-        GainCase{5.0f, {0.009f, 0.0835f, 0.3981f, 0.7606f, 0.9312f, 0.9965f}, 1e-7f}),
+        GainCase{5.0f, {0.009f, 0.0835f, 0.3981f, 0.7606f, 0.9312f, 0.9965f}, 1e-7f},
+        // NaN (a detail setting the export once let through) must not become a row index
+        GainCase{std::numeric_limits<float>::quiet_NaN(), {1.0004f, 1.0017f, 1.0003f, 1.0021f, 1.0069f, 1.0211f},
+                 1e-7f}),
                          zvtest::ParamName());
 
 TEST(DtcwtFilters, LookupRefusesBadTreesAndSynthesisIsReversedAnalysis) {

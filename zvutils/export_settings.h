@@ -1,0 +1,20 @@
+// The float settings an export receives are checked before any work or callback: a value
+// that is not finite is refused, and so is a value outside the range a stage takes as
+// given; settings whose stages clamp what they derive from them need only be finite.
+#pragma once
+
+#include <cmath>
+#include <initializer_list>
+
+namespace zv {
+
+// lo <= v <= hi; false for NaN.
+inline bool settingInRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+inline bool allFinite(std::initializer_list<float> values) {
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+}  // namespace zv
