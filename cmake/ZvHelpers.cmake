@@ -2,20 +2,28 @@
 
 include(GoogleTest)
 
-# zv_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
+# zv_add_gtest(<name> SOURCES <files...> LIBS <targets...> [HUGE_ALLOCATIONS])
 # Builds one GoogleTest executable and registers its cases with CTest. Parameterised
 # cases keep the names their suite's name generator gives (tests/support/param_names.h):
 # CTest would otherwise append gtest's print of the row, raw bytes for most tables.
+# HUGE_ALLOCATIONS: some cases ask for blocks no allocator can give, on purpose; in the
+# sanitizer build (ZV_SANITIZE) they get null back, as from the ordinary allocator,
+# instead of AddressSanitizer's abort.
 function(zv_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HUGE_ALLOCATIONS" "" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(sanitizer_env)
+  if(ZV_SANITIZE AND ARG_HUGE_ALLOCATIONS)
+    # One property value each: gtest_discover_tests passes properties on unquoted.
+    set(sanitizer_env ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:allocator_may_return_null=1")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_env}
     TEST_PREFIX "${name}.")
 endfunction()
 
