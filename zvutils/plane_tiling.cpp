@@ -184,7 +184,7 @@ bool BlockProcPnC3::init(int n, const short* const* inputPlanes, int inputStep, 
     return false;
   if (!regionUsable(w, h, blockW, blockH, overlap) ||
       !planesUsable(n, reinterpret_cast<const void* const*>(inputPlanes), inputStep, w) ||
-      !zv::tiling::hostRowsUsable(pixelType, data, rowBytes, w))
+      !psRowsUsable(pixelType, data, rowBytes, w))
     return false;
   type = pixelType;
   planeCount = n;
@@ -314,7 +314,7 @@ bool BlockProcC3Pn::init(int pixelType, const void* data, int rowBytes, int n,
       !planesUsable(n, reinterpret_cast<const void* const*>(outputPlanes), outStep, w))
     return false;
   const bool rgb = pixelType == PS_RGB8 || pixelType == PS_RGB16;
-  if (!data || (rgb && !zv::tiling::hostRowsUsable(pixelType, data, rowBytes, w))) return false;
+  if (!data || (rgb && !psRowsUsable(pixelType, data, rowBytes, w))) return false;
   type = pixelType;
   hostData = static_cast<const unsigned char*>(data);
   hostRowBytes = rowBytes;

@@ -74,7 +74,7 @@ public:
   int hostRowBytes = 0;
 
   // False for counts outside 1..6, a pixel type other than 1 and 3, unusable host rows
-  // (see zv::tiling::hostRowsUsable), missing planes or steps shorter than a plane row,
+  // (see psRowsUsable), missing planes or steps shorter than a plane row,
   // an empty region or a non-positive block.
   bool init(int n, const short* const* inputPlanes, int inputStep, int pixelType, void* data,
             int rowBytes, int w, int h, int blockW, int blockH, float overlap, HostAllocFn alloc,

@@ -94,12 +94,4 @@ bool readHostTileP3(int type, const void* data, int rowBytes, int width, int hei
   return true;
 }
 
-bool hostRowsUsable(int type, const void* data, int rowBytes, int width) {
-  if (!data || width <= 0 || rowBytes <= 0) return false;
-  const int bps = psBytesPerSample(type);
-  if (std::int64_t(rowBytes) < std::int64_t(3) * bps * width) return false;
-  if (bps == 2 && ((reinterpret_cast<std::uintptr_t>(data) | std::uintptr_t(rowBytes)) & 1u)) return false;
-  return true;
-}
-
 }  // namespace zv::tiling

@@ -115,9 +115,4 @@ IppStatus intoChannel(const Ipp16u* s, int ss, Ipp16u* d, int ds, IppiSize z);
 bool readHostTileP3(int type, const void* data, int rowBytes, int width, int height, int x, int y,
                     GIMG<float>* const planes[3]);
 
-// True when a host buffer of `type` can be read or written as width x height RGB pixels:
-// data present, rows at least a row long; 16-bit samples also need an even address and an
-// even row stride.
-bool hostRowsUsable(int type, const void* data, int rowBytes, int width);
-
 }  // namespace zv::tiling

@@ -7,7 +7,6 @@
 #include "rqdll/src/jpeg_artefact_tiles.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
-#include "zvutils/tile_walk.h"
 
 namespace zv::koblet {
 
@@ -18,8 +17,8 @@ namespace {
 bool jobIsUsable(const PSJob* job) {
   if (!job || job->width <= 0 || job->height <= 0) return false;
   if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
-  return tiling::hostRowsUsable(job->type, job->src, job->srcRowBytes, job->width) &&
-         tiling::hostRowsUsable(job->type, job->dst, job->dstRowBytes, job->width);
+  return psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) &&
+         psRowsUsable(job->type, job->dst, job->dstRowBytes, job->width);
 }
 
 // Tiles one after another on the calling thread; pipeline(planes, seed) works on a tile.
