@@ -3,13 +3,13 @@
 #include "rqdll/src/hushel4_if.h"
 
 #include "zvutils/engine_errors.h"
-#include "zvutils/tile_walk.h"
+#include "zvutils/host_formats.h"
 
 namespace {
 
 bool usableImage(const PSImage& image) {
   return (image.type == PS_RGB8 || image.type == PS_RGB16) && image.width > 0 && image.height > 0 &&
-         zv::tiling::hostRowsUsable(image.type, image.data, image.rowBytes, image.width);
+         psRowsUsable(image.type, image.data, image.rowBytes, image.width);
 }
 
 }  // namespace

@@ -105,7 +105,12 @@ struct FloatValue {
   float in;
   int near8u, zero8u, near16s, zero16s, near16u;
 };
-void PrintTo(const FloatValue& c, std::ostream* os) { *os << std::setprecision(9) << c.in; }
+void PrintTo(const FloatValue& c, std::ostream* os) {
+  if (std::isinf(c.in))
+    *os << (c.in < 0 ? "minusInf" : "inf");
+  else
+    *os << std::setprecision(9) << c.in;
+}
 class CoreConvertValueTest : public ::testing::TestWithParam<FloatValue> {};
 
 TEST_P(CoreConvertValueTest, RoundsHalfToEvenOrTruncatesAndSaturates) {

@@ -391,8 +391,6 @@ struct GainCase {
 };
 void PrintTo(const GainCase& c, std::ostream* os) { *os << "x" << c.x; }
 
-void PrintTo(const GainCase& c, std::ostream* os) { *os << "x" << c.x; }
-
 class DtcwtGains : public ::testing::TestWithParam<GainCase> {};
 
 TEST_P(DtcwtGains, InterpolatedRows) {
