@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"black_image_large_target", {0, 0, 0}, {0, 0, 0}, 50.0f, 250},
         // grey 50, target 100: g = 15, 50 -> 93.75 -> 94
         LevelCase{"grey50_target100", {50, 50, 50}, {50, 50, 50}, 100.0f, 15}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 TEST(PreviewAutoLevelEdges, EmptyImageReturns1) {
   std::uint8_t pixel[3] = {1, 2, 3};
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         GainCase{"neutral_level1_unchanged", 128, 128, 1, 1, 0, 0},
         // D = 35.5, k = 41 / 36.5 = 1.1233 just above 1.12: m = 8, t = 0, no change
         GainCase{"just_above_1_12_is_factor_8", 163, 164, 41, 1, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    zvtest::ParamName());
 
 // ---- common stretch of both chroma planes ---------------------------------------------
 

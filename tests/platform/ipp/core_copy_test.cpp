@@ -16,7 +16,6 @@ namespace {
 using zvtest::Image;
 
 using Case = zvtest::RoiCase;
-std::string caseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 class CoreCopyTest : public ::testing::TestWithParam<Case> {};
 TEST_P(CoreCopyTest, MatchesReference) {
@@ -182,7 +181,7 @@ std::vector<Case> copyCases() {
       setMaskedCase<Ipp32f>("Set_32f_C1MR", ippiSet_32f_C1MR),
   };
 }
-INSTANTIATE_TEST_SUITE_P(Core, CoreCopyTest, ::testing::ValuesIn(copyCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Core, CoreCopyTest, ::testing::ValuesIn(copyCases()), zvtest::ParamName());
 
 // ---- replicated borders ------------------------------------------------------------------
 

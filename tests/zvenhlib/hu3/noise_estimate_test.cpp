@@ -229,11 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"short rows", false, false, PS_RGB8, -1, 32, 32},
                       RefusalCase{"zero width", false, false, PS_RGB8, 0, 0, 32},
                       RefusalCase{"negative height", false, false, PS_RGB16, 0, 32, -4}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      std::replace(n.begin(), n.end(), ' ', '_');
-      return n;
-    });
+    zvtest::ParamName());
 
 struct TinyCase {
   int width, height;
