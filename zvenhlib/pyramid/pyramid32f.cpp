@@ -20,7 +20,7 @@ void Pyramid32f::release() {
   for (auto& l : level_) l.reset();
 }
 
-void Pyramid32f::allocate(int width, int height) {
+int Pyramid32f::prepare(int width, int height) {
   release();
   int downSize = 0, upSize = 0;
   ippiPyrDownGetBufSize_Gauss5x5(width, ipp32f, 1, &downSize);
@@ -38,6 +38,7 @@ void Pyramid32f::allocate(int width, int height) {
     release();
     throw;
   }
+  return 1;
 }
 
 void Pyramid32f::expand(const GIMG<float>& src, GIMG<float>& dst) {
@@ -55,7 +56,7 @@ int Pyramid32f::build(const GIMG<float>& src, int levels, bool laplacian) {
   const int h = (src.height + p - 1) / p * p;
   if (!level_[0] || level_[0]->width != w || level_[0]->height != h || changed) {
     try {
-      allocate(w, h);
+      prepare(w, h);
     } catch (...) {
       levels_ = 0;
       throw;

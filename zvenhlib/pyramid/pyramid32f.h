@@ -19,9 +19,12 @@ public:
 
   // Frees the work buffers and every level.
   void release();
-  // Work buffers for width and levels 0..levels() of (width >> k) x (height >> k).
-  // Throws ERR_SCRATCH_ALLOC (buffers) or ERR_IMAGE_ALLOC (levels), released.
-  void allocate(int width, int height);
+  // Releases everything, then makes the work buffers for width and levels 0..levels() of
+  // (width >> k) x (height >> k), unfilled. Returns 1; throws ERR_SCRATCH_ALLOC (buffers)
+  // or ERR_IMAGE_ALLOC (levels) with everything released. build calls it when the
+  // storage has to change.
+  int prepare(int width, int height);
+  void allocate(int width, int height) { prepare(width, height); }
 
   // 0, or 4 when levels is not 1..7 or src is empty (the pyramid is left as it was). In Laplacian
   // mode level k < levels holds G_k - Expand(G_k+1) and the last level G_levels.

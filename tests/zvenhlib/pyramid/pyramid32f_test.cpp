@@ -9,6 +9,8 @@
 #include <memory>
 #include <random>
 
+#include "zvutils/engine_errors.h"
+
 namespace {
 
 std::unique_ptr<GIMG<float>> makePlane(int w, int h, unsigned seed) {
@@ -53,6 +55,7 @@ TEST_P(PyramidGeometry, BaseIsPaddedByRepeatingTheLastColumnAndRow) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PyramidGeometry,
                          ::testing::Values(GeometryCase{513, 300, 1, 514, 300, 257, 150},
                                            GeometryCase{513, 300, 3, 520, 304, 65, 38},
+                                           GeometryCase{1001, 600, 1, 1002, 600, 501, 300},
                                            GeometryCase{1001, 600, 3, 1008, 600, 126, 75},
                                            GeometryCase{5, 3, 7, 128, 128, 1, 1}), zvtest::ParamName());
 
@@ -96,6 +99,61 @@ TEST_P(PyramidCollapse, LaplacianBuildThenCollapseReturnsThePlane) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, PyramidCollapse, ::testing::Values(1, 2, 3, 5, 7), zvtest::ParamName());
 
+// The same size, level count and mode keep the storage: a Gaussian build that could not
+// allocate an image still succeeds. Changing any of them allocates afresh.
+TEST(Pyramid, SameSettingsReuseTheStorageOthersReallocate) {
+  auto src = makePlane(64, 40, 8);
+  auto narrower = makePlane(61, 37, 9);  // pads to 64 x 40 as well
+  auto other = makePlane(66, 40, 9);     // pads to 68 x 40
+  Pyramid32f p;
+  ASSERT_EQ(p.build(*src, 2, false), 0);
+  const GIMG<float>* base = p.level(0);
+  {
+    zv::ImageAllocFailures failing(1 << 20, 1 << 20);
+    EXPECT_EQ(p.build(*src, 2, false), 0);
+    EXPECT_EQ(p.build(*narrower, 2, false), 0);
+  }
+  EXPECT_EQ(p.level(0), base);
+  EXPECT_EQ(p.level(0)->row(39)[63], narrower->row(36)[60]);  // the padding repeats the last sample
+  struct Change {
+    const char* name;
+    const GIMG<float>* plane;
+    int levels;
+    bool laplacian;
+  } changes[] = {{"size", other.get(), 2, false}, {"levels", src.get(), 3, false}, {"mode", src.get(), 2, true}};
+  for (const Change& c : changes) {
+    ASSERT_EQ(p.build(*src, 2, false), 0);
+    zv::ImageAllocFailures failing(1 << 20, 1 << 20);
+    try {
+      p.build(*c.plane, c.levels, c.laplacian);
+      ADD_FAILURE() << c.name << ": built without allocating";
+    } catch (int code) {
+      EXPECT_EQ(code, ERR_IMAGE_ALLOC) << c.name;
+    }
+  }
+}
+
+// prepare: levels 0..n of the size halved per level (no rounding up), returns 1.
+TEST(Pyramid, PrepareMakesTheLevelsOfTheCurrentCount) {
+  auto src = makePlane(40, 24, 10);
+  Pyramid32f p;
+  ASSERT_EQ(p.build(*src, 2, false), 0);
+  EXPECT_EQ(p.prepare(101, 61), 1);
+  EXPECT_EQ(p.levels(), 2);
+  const int sizes[3][2] = {{101, 61}, {50, 30}, {25, 15}};
+  for (int k = 0; k <= 2; ++k) {
+    ASSERT_NE(p.level(k), nullptr);
+    EXPECT_EQ(p.level(k)->width, sizes[k][0]);
+    EXPECT_EQ(p.level(k)->height, sizes[k][1]);
+  }
+  EXPECT_EQ(p.level(3), nullptr);
+  {
+    zv::ImageAllocFailures failing(1 << 20, 1 << 20);
+    EXPECT_THROW(p.prepare(80, 80), int);
+  }
+  EXPECT_EQ(p.level(0), nullptr);  // released on the way out
+}
+
 TEST(Pyramid, SwitchingModesRebuildsCorrectly) {
   auto src = makePlane(64, 48, 4);
   Pyramid32f p;
@@ -137,7 +195,10 @@ TEST(Pyramid, BandRequestsThatSelectNothingOrMisfit) {
   GIMG<float> out(32, 32);
   EXPECT_EQ(p.collapse(out), 4);
   ASSERT_EQ(p.build(*src, 2, false), 0);
+  band.row(3)[4] = 12.5f;
   EXPECT_EQ(p.bandAt(2, band), 4);   // the last level has no band
+  EXPECT_EQ(p.bandAt(7, band), 4);
+  EXPECT_EQ(band.row(3)[4], 12.5f);  // refusals leave out as it was
   EXPECT_EQ(p.bandAt(-1, band), 4);
   GIMG<float> wrong(16, 32);
   EXPECT_EQ(p.bandAt(0, wrong), 2);
