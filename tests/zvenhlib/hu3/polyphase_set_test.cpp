@@ -101,6 +101,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PolyphaseAverage,
                                            AverageCase{16, 12, 4, false}, AverageCase{10, 6, 2, false}),
                          zvtest::ParamName());
 
+// Width 7 at fx 3: column 6 is sample x = 2 of phase 0.
+TEST(PolyphaseSet, MergeWritesTheLastColumnFromPhaseZero) {
+  GIMG<float> img(7, 3), out(7, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) img.row(y)[x] = float(10 * y + x);
+  GIMG<float>* in[1] = {&img};
+  GIMG<float>* merged[1] = {&out};
+  PolyphaseSet set(1, in, 3, 3);
+  ASSERT_EQ(set.phase(0, 0, 0)->width, 3);
+  set.phase(0, 0, 0)->row(0)[2] = -5.0f;
+  ASSERT_EQ(set.merge(1, merged), 0);
+  EXPECT_EQ(out.row(0)[6], -5.0f);
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(out.row(0)[x], float(x));
+}
+
 TEST(PolyphaseSet, DecomposeInvertsTheIndexRule) {
   PolyphaseSet set(3, 8, 8, 4, 2);
   for (int py = 0; py < 2; ++py)

@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Planes, NLBaseDistanceTest,
                          ::testing::Values(DistanceCase{32, 32, 1, 8, 32, 1e-4}, DistanceCase{32, 32, 3, 8, 32, 1e-4},
                                            DistanceCase{100, 80, 1, 8, 32, 1e-4}, DistanceCase{100, 80, 2, 8, 32, 1e-4},
                                            DistanceCase{100, 80, 3, 8, 32, 1e-4}, DistanceCase{45, 37, 2, 8, 32, 1e-4},
+                                           DistanceCase{200, 150, 1, 8, 32, 1e-4}, DistanceCase{200, 150, 3, 8, 32, 1e-4},
                                            DistanceCase{64, 50, 1, 10, 40, 2e-4},
                                            DistanceCase{48, 48, 3, 16, 48, 4e-4}), zvtest::ParamName());
 
@@ -199,6 +200,38 @@ TEST(NLBaseIntegral, IntegralImageHoldsSumsOfSquares) {
 }
 
 // ---- visited patches ----------------------------------------------------------------
+
+struct StepCase {
+  int patch, step;
+};
+
+class NLBaseStepTest : public ::testing::TestWithParam<StepCase> {};
+
+// A square patch's reference step: int(patch / 3.0 + 0.5).
+TEST_P(NLBaseStepTest, StepFromThePatchSize) {
+  RecordingWalk walk(GetParam().patch, 48);
+  EXPECT_EQ(walk.stepX, GetParam().step);
+  EXPECT_EQ(walk.stepY, GetParam().step);
+  EXPECT_EQ(walk.patchWidth, GetParam().patch);
+  EXPECT_EQ(walk.windowWidth, 48);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NLBaseStepTest,
+                         ::testing::Values(StepCase{8, 3}, StepCase{10, 3}, StepCase{12, 4}, StepCase{16, 5}),
+                         zvtest::ParamName());
+
+// The defaults on 32 x 32: x = 0, 3, ..., 24 (nine), bands y = 0, 6, ..., 24 (five), four
+// reference patches each, all in the one window at (0, 0).
+TEST(NLBaseWalk, DefaultsOnTheWindowSizeVisitNineColumnsOfFiveBands) {
+  auto plane = nltest::randomPlane(32, 32, 3);
+  GIMG<float>* ptr = plane.get();
+  RecordingWalk walk;
+  ASSERT_EQ(walk.proc(&ptr, 1), 0);
+  EXPECT_EQ(walk.visits.size(), 9u * 5u * 4u);
+  std::set<std::pair<int, int>> windows;
+  for (const Visit& v : walk.visits) windows.insert({v.winX, v.winY});
+  EXPECT_EQ(windows, (std::set<std::pair<int, int>>{{0, 0}}));
+}
 
 struct WalkCase {
   int width, height, stepX, stepY;

@@ -15,6 +15,7 @@
 #include "nl_test_support.h"
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/param_names.h"
+#include "zvenhlib/nl/nl_group.h"
 #include "zvutils/engine_errors.h"
 
 namespace {
@@ -227,6 +228,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, DnCnGroupSearchTest,
                              // Generous threshold: groups fill up to the limit.
                              GroupCase{12, 1, 4.f, 12, 12}, GroupCase{17, 2, 4.f, 17, 17},
                              GroupCase{2, 1, 4.f, 2, 2}), zvtest::ParamName());
+
+// Equal smallest distances: the first in row-major order is taken, and its square is
+// excluded around it.
+TEST(CNLImDnCnSearch, TiesGoToTheFirstInRowMajorOrder) {
+  GIMG<float> d(32, 32);
+  for (int v = 0; v < 32; ++v)
+    for (int u = 0; u < 32; ++u) d.row(v)[u] = 5.0f;
+  d.row(7)[20] = 1.0f;
+  d.row(7)[3] = 1.0f;  // same row, further left
+  d.row(9)[1] = 1.0f;  // later row
+  int x[4], y[4];
+  float dist[4];
+  EXPECT_EQ(zv::nl::takeClosestMatch(d, {25, 25}, 100, 200, 1, 1, 1, x, y, dist), 1.0f);
+  EXPECT_EQ(x[1], 103);
+  EXPECT_EQ(y[1], 207);
+  EXPECT_EQ(d.row(7)[3], 1e20f);
+  EXPECT_EQ(d.row(8)[4], 1e20f);
+  zv::nl::takeClosestMatch(d, {25, 25}, 100, 200, 1, 1, 2, x, y, dist);
+  EXPECT_EQ(x[2], 120);
+  EXPECT_EQ(y[2], 207);
+  zv::nl::takeClosestMatch(d, {25, 25}, 100, 200, 1, 1, 3, x, y, dist);
+  EXPECT_EQ(x[3], 101);
+  EXPECT_EQ(y[3], 209);
+}
 
 // ---- filter ---------------------------------------------------------------------------------
 
