@@ -1,13 +1,12 @@
-// Wavelet shrinkage drivers over the dual-tree complex wavelet transform. Each
-// keeps transforms of one plane size, transforms its planes forward in parallel,
-// scales the complex subband coefficients of some planes by factors computed from
-// subband magnitudes and transforms those planes back.
+// The adjustment engine's names of the wavelet shrinkage drivers: thin classes over the
+// chroma denoiser and the pair denoiser, with its method names.
 #pragma once
 
 #include <memory>
 
 #include "zvenhlib/dtcwt/cdtdwt2d.h"
 #include "zvenhlib/dtcwt/dtcwt_chroma_denoise.h"
+#include "zvenhlib/dtcwt/dtcwt_pair_denoise.h"
 #include "zvutils/img.h"
 
 // The adjustment engine's name of the chroma denoiser: set up with its reference
@@ -22,25 +21,13 @@ public:
   }
 };
 
-// One plane shrunk under the guidance of a reference plane.
-class DtcwtGuidedShrink {
+// The adjustment engine's name of the pair denoiser: one plane shrunk under the guidance
+// of a reference plane (value: the reference's threshold, a: the plane's own threshold,
+// detail: the gain control of both).
+class DtcwtGuidedShrink : public CDTDWT2dDnCR {
 public:
-  DtcwtGuidedShrink();
-  ~DtcwtGuidedShrink();
-  DtcwtGuidedShrink(const DtcwtGuidedShrink&) = delete;
-  DtcwtGuidedShrink& operator=(const DtcwtGuidedShrink&) = delete;
-
-  int init(int width, int height, int levels);
-  // plane is modified in place. 0; 4 as for the chroma driver.
-  int apply(GIMG<float>& plane, GIMG<float>& ref, float value, float a, float detail);
-
-  int levels() const { return levels_; }
-  const CDTDWT2d* transform(int k) const { return t_[k].get(); }  // plane, ref
-
-  float rampScale = 2.5f;
-  float maxGain[8] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-
-private:
-  int width_ = 0, height_ = 0, levels_ = 0;
-  std::unique_ptr<CDTDWT2d> t_[2];
+  int init(int width, int height, int levels) { return setup(width, height, levels); }
+  int apply(GIMG<float>& plane, GIMG<float>& ref, float value, float a, float detail) {
+    return denoise(*this, plane, ref, value, a, detail);
+  }
 };

@@ -71,7 +71,7 @@ void resizeInto(const GIMG<float>& src, GIMG<float>& dst, double factor) {
 }  // namespace
 
 MultiScaleDenoiser::MultiScaleDenoiser(const Hu3Revision& rev)
-    : guidedShrink(std::make_unique<DtcwtGuidedShrink>()),
+    : guidedShrink(std::make_unique<CDTDWT2dDnCR>()),
       chromaShrink(std::make_unique<DtcwtChromaShrink>()),
       revision(rev) {}
 

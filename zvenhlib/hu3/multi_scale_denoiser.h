@@ -39,7 +39,7 @@ public:
 
   float noise[6] = {};  // the noise estimate of the last configure ("params")
   std::unique_ptr<CNLImDnCn> nl;
-  std::unique_ptr<DtcwtGuidedShrink> guidedShrink;  // no run uses it ("pairWavelet")
+  std::unique_ptr<CDTDWT2dDnCR> guidedShrink;  // no run uses it ("pairWavelet")
   std::unique_ptr<DtcwtChromaShrink> chromaShrink;  // ("chromaWavelet")
   float strength = 1.2f;
   float noiseFactor = 1.5f;  // ("nlTermB")
