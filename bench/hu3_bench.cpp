@@ -1,7 +1,8 @@
 // The earlier noise reduction on the astronaut photograph (512 x 512, 8-bit RGB) with
-// Gaussian noise of sigma 10/255 per channel: run time per job with the handle kept
-// between calls (as a caller with a fixed estimate sees it) and built anew every call,
-// and the PSNR before and after as counters.
+// Gaussian noise of sigma 10/255 (and 25/255) per channel: run time per job with the
+// handle kept between calls (as a caller with a fixed estimate sees it) and built anew
+// every call, under the adjustment engine's settings and through the noise-reduction
+// library's entry point, and the PSNR before and after as counters.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -13,6 +14,7 @@
 
 #include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/hu3/hu3_handle.h"
+#include "zvenhlib/hu3/hushel4_hu3.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 
 namespace {
@@ -21,7 +23,7 @@ struct Scene {
   int width = 0, height = 0;
   std::vector<unsigned char> clean, noisy;
   float noise[6] = {};
-  Scene() {
+  explicit Scene(float sigma) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     const std::string path = std::string(ZV_BENCH_DATA_DIR) + "/astronaut.png";
@@ -32,7 +34,7 @@ struct Scene {
     width = int(image.width);
     height = int(image.height);
     std::mt19937 rng(5);
-    std::normal_distribution<float> n(0.0f, 10.0f);
+    std::normal_distribution<float> n(0.0f, sigma);
     noisy = clean;
     for (unsigned char& v : noisy) v = (unsigned char)std::clamp(std::lround(float(v) + n(rng)), 0L, 255L);
     estimateHu3Noise(noisy.data(), PS_RGB8, width * 3, width, height, noise);
@@ -47,13 +49,15 @@ struct Scene {
   }
 };
 
-const Scene& scene() {
-  static const Scene s;
-  return s;
+const Scene& scene(int sigma) {
+  static const Scene s10(10.0f), s25(25.0f);
+  return sigma == 25 ? s25 : s10;
 }
 
-void run(benchmark::State& state, bool keepHandle) {
-  const Scene& s = scene();
+enum class Entry { Adjust, Hushel4 };
+
+void run(benchmark::State& state, bool keepHandle, Entry entry, int sigma) {
+  const Scene& s = scene(sigma);
   std::vector<unsigned char> out(s.noisy.size());
   PSJob job{};
   job.type = PS_RGB8;
@@ -71,7 +75,14 @@ void run(benchmark::State& state, bool keepHandle) {
   settings.shrinkFloor = 0.1f;
   Hu3Handle* handle = nullptr;
   for (auto _ : state) {
-    if (hu3ProcessJob(&job, s.noise, settings, &handle) != 1) state.SkipWithError("job failed");
+    const int result =
+        entry == Entry::Adjust
+            ? hu3ProcessJob(&job, s.noise, settings, &handle)
+            : zv::hushel4::zvHushelHu3(&job, s.noise, settings.strength, settings.lumaSmooth, settings.detail,
+                                       settings.deblur, settings.chromaMedian, settings.lumaBias,
+                                       settings.chromaSmooth, settings.keepFirst, settings.keepSecond,
+                                       settings.grain, settings.shrinkFloor, &handle);
+    if (result != 1) state.SkipWithError("job failed");
     if (!keepHandle) {
       hu3FreeHandle(handle);
       handle = nullptr;
@@ -82,11 +93,13 @@ void run(benchmark::State& state, bool keepHandle) {
   state.counters["psnr_out"] = s.psnr(out);
 }
 
-void BM_Hu3KeptHandle(benchmark::State& state) { run(state, true); }
-void BM_Hu3NewHandle(benchmark::State& state) { run(state, false); }
+void BM_Hu3KeptHandle(benchmark::State& state) { run(state, true, Entry::Adjust, 10); }
+void BM_Hu3NewHandle(benchmark::State& state) { run(state, false, Entry::Adjust, 10); }
+void BM_Hushel4Hu3KeptHandle(benchmark::State& state) { run(state, true, Entry::Hushel4, int(state.range(0))); }
 
 }  // namespace
 
 BENCHMARK(BM_Hu3KeptHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Hu3NewHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Hushel4Hu3KeptHandle)->ArgNames({"sigma"})->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 ZV_BENCHMARK_MAIN()

@@ -4,8 +4,6 @@
 #include "rqdll/src/hu3_exports.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <random>
@@ -15,6 +13,7 @@
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
+#include "tests/support/unreadable_page.h"
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 #include "zvenhlib/nl/fftw_support.h"
@@ -438,21 +437,20 @@ TEST(BadInput, RefusedWithMinus1) {
 }
 
 TEST(ForeignHandle, TileFailsWithMinus2AndThePointerIsNotRead) {
-  const long page = sysconf(_SC_PAGESIZE);
-  void* p = mmap(nullptr, std::size_t(page), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(p, MAP_FAILED);
+  zvtest::UnreadablePage page;
+  ASSERT_TRUE(page.ok());
+  Hu3Handle* const p = page.as<Hu3Handle>();
   const RgbImage img = cropRgb(photo(), 0, 0, 48, 48);
   float noise[6];
   estimate(img, noise);
   RgbImage out(img);
   PSJob job = jobFor(img, out);
   Settings s;
-  Hu3Handle* foreign = static_cast<Hu3Handle*>(p);
+  Hu3Handle* foreign = p;
   EXPECT_EQ(denoise(job, noise, s, &foreign), -2);
   EXPECT_EQ(foreign, p);
   EXPECT_EQ(zvHushelFree(foreign), -3);
   EXPECT_EQ(zvHushelFree(nullptr), 1);
-  munmap(p, std::size_t(page));
 }
 
 // ---- a photograph with added noise ---------------------------------------------------------

@@ -3,12 +3,11 @@
 #include "zvenhlib/hu3/hu3_handle.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "tests/support/param_names.h"
+#include "tests/support/unreadable_page.h"
 #include "zvenhlib/nl/fftw_support.h"
 
 namespace {
@@ -16,24 +15,6 @@ namespace {
 const bool kCheapPlans = (zv::nl::setPlannerFlags(FFTW_ESTIMATE), true);
 
 const float kNoise[6] = {0.4f, 0.03f, 0.0f, 0.4f, 0.0105f, 0.0f};
-
-// A page that faults on any access: a handle function that reads or writes it crashes.
-class UnreadablePage {
-public:
-  UnreadablePage() {
-    size_ = std::size_t(sysconf(_SC_PAGESIZE));
-    p_ = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  }
-  ~UnreadablePage() {
-    if (p_ != MAP_FAILED) munmap(p_, size_);
-  }
-  Hu3Handle* handle() const { return static_cast<Hu3Handle*>(p_); }
-  bool ok() const { return p_ != MAP_FAILED; }
-
-private:
-  void* p_;
-  std::size_t size_;
-};
 
 struct ReuseCase {
   const char* name;
@@ -134,12 +115,12 @@ TEST(HandleWithoutPipeline, AnswersMinus3AndStaysInTheSlot) {
 }
 
 TEST(ForeignPointer, FreeAndGetNeitherReadNorFreeIt) {
-  UnreadablePage page;
+  zvtest::UnreadablePage page;
   ASSERT_TRUE(page.ok());
-  EXPECT_EQ(hu3FreeHandle(page.handle()), -3);
-  Hu3Handle* slot = page.handle();
+  EXPECT_EQ(hu3FreeHandle(page.as<Hu3Handle>()), -3);
+  Hu3Handle* slot = page.as<Hu3Handle>();
   EXPECT_EQ(hu3GetHandle(1, kNoise, true, &slot), -3);
-  EXPECT_EQ(slot, page.handle());
+  EXPECT_EQ(slot, page.as<Hu3Handle>());
 
   // A record that looks like a handle but was not made here is left as it is.
   alignas(Hu3Handle) unsigned char bytes[sizeof(Hu3Handle)];
@@ -172,7 +153,7 @@ class PerRevision : public ::testing::TestWithParam<RevisionCase> {};
 
 TEST_P(PerRevision, BadHandleResultAndBounds) {
   const RevisionCase& c = GetParam();
-  UnreadablePage page;
+  zvtest::UnreadablePage page;
   ASSERT_TRUE(page.ok());
   GIMG<float> a(32, 32), b(32, 32), d(32, 32);
   GIMG<float>* planes[3] = {&a, &b, &d};
@@ -181,9 +162,9 @@ TEST_P(PerRevision, BadHandleResultAndBounds) {
       for (int x = 0; x < 32; ++x) p->row(y)[x] = 0.5f;
   Hu3BlockSettings s;
   s.strength = 1.0f;
-  Hu3Handle* slot = page.handle();
+  Hu3Handle* slot = page.as<Hu3Handle>();
   EXPECT_EQ(hu3ProcBlock(planes, kNoise, s, &slot, 1, 0u, *c.revision), c.badHandle);
-  EXPECT_EQ(slot, page.handle());
+  EXPECT_EQ(slot, page.as<Hu3Handle>());
 
   // noise[1] above a mean level of 0.6 is the relative noise itself.
   const float between[6] = {0.6f, 0.11764703f, 0.0f, 0.6f, 0.04f, 0.0f};
