@@ -30,6 +30,14 @@ TEST(Zvihushel41Exports, ExactlyTheExportList) {
   EXPECT_EQ(zvtest::exportedNames(ZV_ENGINE_LIBRARY), exportList());
 }
 
+// The library carries the multi-scale denoiser's handle interface for itself only: none
+// of its five entry points is exported, under any name or namespace.
+TEST(Zvihushel41Exports, HandleInterfaceStaysInternal) {
+  for (const std::string& exported : zvtest::exportedNames(ZV_ENGINE_LIBRARY))
+    for (const char* name : {"zvHushelEstNoise", "hu3GetHandle", "zvHushelFree", "hu3ProcBlock", "zvHushelHu3"})
+      EXPECT_EQ(exported.find(name), std::string::npos) << exported;
+}
+
 TEST(Zvihushel41Exports, NeedsNoQtLibrary) {
   const std::set<std::string> needed = zvtest::neededLibraries(ZV_ENGINE_LIBRARY);
   ASSERT_FALSE(needed.empty());

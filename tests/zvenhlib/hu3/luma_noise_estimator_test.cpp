@@ -52,6 +52,18 @@ INSTANTIATE_TEST_SUITE_P(Planes, AllMasked,
                          ::testing::Values(MaskedCase{16, 16, 0.5f}, MaskedCase{40, 9, 0.25f},
                                            MaskedCase{9, 33, 0.9f}, MaskedCase{64, 64, 0.002f}), zvtest::ParamName());
 
+// A plane of zeros: no residual, bin width 1, every sample counted in bin 1, so sigma is
+// half a level: 0.5 / 32767 x 1.54.
+TEST(LumaNoiseEstimator, ZeroPlaneGivesHalfALevel) {
+  GIMG<float> y(64, 48);
+  fillPlane(y, 0.0f, 0.0f, 1);
+  LumaNoiseEstimator e;
+  const float s = e.estimate(y);
+  EXPECT_FLOAT_EQ(s, 0.5f / 32767.0f * 1.54f);
+  EXPECT_NEAR(s, 2.35e-5f, 1e-7f);
+  EXPECT_EQ(e.meanLevel, 0.0f);
+}
+
 TEST(LumaNoiseEstimator, RefusesOtherMasksAndRestoresThePlane) {
   GIMG<float> y(48, 40);
   fillPlane(y, 0.4f, 0.03f, 4);
@@ -101,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NoiseShape,
                          ::testing::Values(ShapeCase{0.95f, 0.0f}, ShapeCase{0.88206f, 0.5f},
                                            ShapeCase{0.85f, 0.5f}, ShapeCase{0.82103f, 0.5f},
                                            ShapeCase{0.72558f, 0.6f}, ShapeCase{0.773305f, 0.55f},
+                                           ShapeCase{0.44766f, 0.95f},  // halfway between R5 and R6
                                            ShapeCase{0.28241f, 1.4f}, ShapeCase{0.25626f, 1.5f},
                                            ShapeCase{0.1f, 1.5f}), zvtest::ParamName());
 

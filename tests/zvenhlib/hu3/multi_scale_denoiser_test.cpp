@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -58,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Between 0.117647 and 30/255: below the first bound of the adjustment engine,
         // at or above the rounded bound of the noise-reduction engine.
         ConfigCase{"betweenBoundsAdjust", kAdjust, false, false, 0.11764703f, {8, 8, 4, 32}},
-        ConfigCase{"betweenBoundsHushel4", kHushel4, false, false, 0.11764703f, {12, 12, 6, 48}}),
+        ConfigCase{"betweenBoundsHushel4", kHushel4, false, false, 0.11764703f, {12, 12, 6, 48}},
+        ConfigCase{"hushel4Low", kHushel4, false, false, 0.1f, {8, 8, 4, 32}},
+        ConfigCase{"hushel4AtFirstBound", kHushel4, false, false, 0.117647f, {12, 12, 6, 48}},
+        ConfigCase{"hushel4AltAtSecondBound", kHushel4, true, false, 0.156863f, {12, 16, 9, 48}},
+        ConfigCase{"hushel4ExtraAtThirdBound", kHushel4, false, true, 0.176471f, {16, 16, 7, 64}}),
     zvtest::ParamName());
 
 struct RelativeCase {
@@ -122,6 +127,46 @@ TEST(StageSettings, WaveletGainAndExclusion) {
   EXPECT_EQ(MultiScaleDenoiser::exclusionFor(2.0f, 5.0f), 3);
 }
 
+// nlScale sets the passes (the exclusion of every pass in this library) and the wavelet gain.
+struct NlScaleCase {
+  float nlScale;
+  int passes;
+  float waveletGain;
+};
+class Hushel4NlScale : public ::testing::TestWithParam<NlScaleCase> {};
+
+TEST_P(Hushel4NlScale, PassesAndWaveletGain) {
+  const NlScaleCase& c = GetParam();
+  EXPECT_EQ(MultiScaleDenoiser::exclusionFor(1.0f, c.nlScale), c.passes);
+  EXPECT_EQ(MultiScaleDenoiser::exclusionFor(kHu3RevisionHushel4.fineExclusionScale, c.nlScale), c.passes);
+  EXPECT_FLOAT_EQ(MultiScaleDenoiser::waveletGain(c.nlScale), c.waveletGain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Hushel4NlScale,
+                         ::testing::Values(NlScaleCase{0.2f, 1, 0.5f}, NlScaleCase{1.4f, 1, 1.54f},
+                                           NlScaleCase{2.6f, 3, 2.86f}, NlScaleCase{4.0f, 3, 4.4f}),
+                         zvtest::ParamName());
+
+TEST(Configure, Hushel4DarkEstimateTakesTheFirstRow) {
+  MultiScaleDenoiser d(kHu3RevisionHushel4);
+  // A mean level of 0.25 doubles the noise of 0.05: d = 0.1, below 0.117647.
+  const float n[6] = {0.25f, 0.05f, 0.0f, 0.25f, 0.0175f, 0.0f};
+  EXPECT_FLOAT_EQ(MultiScaleDenoiser::relativeNoise(n), 0.1f);
+  ASSERT_EQ(d.configure(n, false, false), 0);
+  EXPECT_EQ(d.maxGroup, 8);
+  EXPECT_EQ(d.blockSize, 8);
+  EXPECT_EQ(d.blockStep, 4);
+  EXPECT_EQ(d.window, 32);
+  ASSERT_NE(d.nl, nullptr);
+  EXPECT_EQ(d.nl->maxGroup, 8);
+  EXPECT_EQ(d.nl->patchWidth, 8);
+  EXPECT_EQ(d.nl->windowWidth, 32);
+  EXPECT_EQ(d.nl->stepX, 4);
+  EXPECT_EQ(d.nl->stepY, 4);
+  EXPECT_FALSE(d.extraPass);
+  EXPECT_FALSE(d.altTable);
+}
+
 struct GridCase {
   bool luma;
   float amount, strength, noise;
@@ -146,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Filtering strength: amount-based; above 0.5 steepened by (4t^3 + t) x 0.01.
         GridCase{true, 0.5f, 1.0f, 0.04f, 12, 0.005f},
+        GridCase{true, 0.75f, 0.5f, 0.04f, 14, 0.0075f + 0.01f * (0.5f + 0.5f)},
         GridCase{true, 1.0f, 1.0f, 0.04f, 16, 0.01f + 0.05f},
         GridCase{false, 0.5f, 1.0f, 0.04f, 13, 0.005f},
         GridCase{false, 0.75f, 1.0f, 0.04f, 16, 0.0075f + (4.0f * 0.125f + 0.5f) * 0.01f},
@@ -270,6 +316,71 @@ TEST(Run, OddTileWithEveryStage) {
     if (deblur == 0.0f) EXPECT_LT(rmsError(t, 0, 67, 51, true), rmsError(ref, 0, 67, 51, true));
     EXPECT_LT(rmsError(t, 1, 67, 51, false), rmsError(ref, 1, 67, 51, false));
   }
+}
+
+// ---- runs under the noise-reduction library's settings ------------------------------------
+
+// A strength at or below 0.009 skips the block filter and the wavelets, yet each of the
+// grids and the deblur still changes its planes.
+struct WeakStageCase {
+  const char* name;
+  float lumaGrid, chromaGrid, deblur;
+  bool lumaChanged, chromaChanged;
+};
+class Hushel4WeakStrength : public ::testing::TestWithParam<WeakStageCase> {};
+
+TEST_P(Hushel4WeakStrength, GridsAndDeblurStillRun) {
+  const WeakStageCase& c = GetParam();
+  MultiScaleDenoiser d(kHu3RevisionHushel4);
+  ASSERT_EQ(d.configure(kNoise, false, false), 0);
+  Tile t(96, 80, 0.03f, 17), ref(96, 80, 0.03f, 17);
+  ASSERT_EQ(d.run(t.planes, 0.1f, 0.005f, 0.5f, 3.0f, 1.5f, c.deblur, c.lumaGrid, 0.2f, 0.0f, 0.0f, 0.5f,
+                  c.chromaGrid),
+            0);
+  EXPECT_EQ(!samePlanes(t, ref, 0), c.lumaChanged);
+  EXPECT_EQ(!samePlanes(t, ref, 1) || !samePlanes(t, ref, 2), c.chromaChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, Hushel4WeakStrength,
+                         ::testing::Values(WeakStageCase{"none", 0.0f, 0.0f, 0.0f, false, false},
+                                           WeakStageCase{"lumaGrid", 0.5f, 0.0f, 0.0f, true, false},
+                                           WeakStageCase{"chromaGrid", 0.0f, 0.5f, 0.0f, false, true},
+                                           WeakStageCase{"deblur", 0.0f, 0.0f, 0.3f, true, false}),
+                         zvtest::ParamName());
+
+// An odd width is filtered as the width one larger with its last column repeated: the
+// pyramid base and the plane the fine pass matches on are the same.
+TEST(Hushel4Run, OddWidthIsFilteredAsTheWidthOneLarger) {
+  MultiScaleDenoiser d(kHu3RevisionHushel4);
+  ASSERT_EQ(d.configure(kNoise, false, false), 0);
+  Tile odd(301, 200, 0.03f, 19), even(302, 200, 0.03f, 20);
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < 200; ++y) {
+      std::copy(odd.p[c]->row(y), odd.p[c]->row(y) + 301, even.p[c]->row(y));
+      even.p[c]->row(y)[301] = odd.p[c]->row(y)[300];
+    }
+  const double before = rmsError(odd, 0, 301, 200, true);
+  ASSERT_EQ(d.run(odd.planes, 0.1f, 1.0f, 0.65f, 3.0f, 1.5f, 0.0f, 0.0f, 0.2f, 0.0f, 0.0f, 0.65f, 0.0f), 0);
+  ASSERT_EQ(d.run(even.planes, 0.1f, 1.0f, 0.65f, 3.0f, 1.5f, 0.0f, 0.0f, 0.2f, 0.0f, 0.0f, 0.65f, 0.0f), 0);
+  float worst = 0.0f;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 301; ++x) worst = std::max(worst, std::fabs(odd.at(0, x, y) - even.at(0, x, y)));
+  EXPECT_LT(worst, 1e-5f);  // only the order of the filter's sums differs
+  EXPECT_LT(rmsError(odd, 0, 301, 200, true), 0.9 * before);  // measured 0.79
+}
+
+// A tile whose half-size level is smaller than the window: the coarse pass is skipped,
+// the fine pass still filters.
+TEST(Hushel4Run, HalfLevelBelowTheWindowSkipsTheCoarsePass) {
+  MultiScaleDenoiser d(kHu3RevisionHushel4);
+  ASSERT_EQ(d.configure(kNoise, false, false), 0);  // window 32
+  ASSERT_EQ(d.window, 32);
+  Tile t(40, 36, 0.03f, 23), ref(40, 36, 0.03f, 23);
+  ASSERT_EQ(d.run(t.planes, 0.1f, 1.0f, 0.65f, 3.0f, 1.5f, 0.0f, 0.0f, 0.2f, 0.0f, 0.0f, 0.65f, 0.0f), 0);
+  for (int k = 0; k < 3; ++k)
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_TRUE(std::isfinite(t.at(k, x, y)));
+  EXPECT_LT(rmsError(t, 0, 40, 36, true), rmsError(ref, 0, 40, 36, true));
 }
 
 TEST(RunWithChroma, DenoisesLumaAndChroma) {

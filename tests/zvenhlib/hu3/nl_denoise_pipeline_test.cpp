@@ -81,6 +81,26 @@ TEST_F(NlPipeline, EstimateOnAveragedPhases) {
   EXPECT_NEAR(o2[0] / o1[0], 0.5f, 0.12f);
 }
 
+// At scale 1 the one noise level goes to all four channels of the filter, with the
+// weights in the order the filter reads them.
+TEST_F(NlPipeline, ScaleOneHandsTheNoiseToEveryChannel) {
+  GIMG<float> plane(64, 64);
+  fillNoisy(plane, 0.04f, 9);
+  NlDenoisePipeline p;
+  ASSERT_EQ(p.configure(1, 32, false), 0);
+  float noise[2] = {0.04f, 0.7f};
+  ASSERT_EQ(p.run(plane, noise, 1.2f, 3.0f, 1.5f), 0);
+  const CNLImDenoise& d = *p.denoiser;
+  for (float s : d.noiseSigma) EXPECT_EQ(s, 0.04f);
+  EXPECT_EQ(d.thresholdScale[0], 1.2f);
+  EXPECT_EQ(d.thresholdScale[1], 1.5f);
+  EXPECT_EQ(d.thresholdScale[2], 3.0f);
+  EXPECT_EQ(d.thresholdScale[3], 1.0f);
+  EXPECT_EQ(d.rampFactor, 3.0f);
+  EXPECT_EQ(d.reservedParam, 1.5f);
+  EXPECT_EQ(d.groupRatio, 2.5f);
+}
+
 struct RefusalCase {
   int scale, tileSize, planeSize;
   int configureResult;
