@@ -10,18 +10,8 @@ ZV_EXPORT int zvHushelHu3(const PSJob* job, const float* noise, float strength, 
                           float chromaSmooth, float keepFirst, float keepSecond, float grain,
                           float shrinkFloor, Hu3Handle** handle) noexcept {
   try {
-    Hu3BlockSettings s;
-    s.strength = strength;
-    s.lumaSmooth = lumaSmooth;
-    s.detail = detail;
-    s.deblur = deblur;
-    s.chromaMedian = chromaMedian;
-    s.lumaBias = lumaBias;
-    s.chromaSmooth = chromaSmooth;
-    s.keepFirst = keepFirst;
-    s.keepSecond = keepSecond;
-    s.grain = grain;
-    s.shrinkFloor = shrinkFloor;
+    const Hu3BlockSettings s{strength, lumaSmooth,   detail,    deblur,     chromaMedian, lumaBias,
+                             chromaSmooth, keepFirst, keepSecond, grain, shrinkFloor};
     return hu3ProcessJob(job, noise, s, handle, kHu3RevisionAdjust);
   } catch (int e) {
     return zv::exportResultFor(e);

@@ -8,22 +8,12 @@ namespace zv::hushel4 {
 
 namespace {
 
+// The eleven tuning values in the order of the settings record's fields.
 Hu3BlockSettings blockSettings(float strength, float lumaGrid, float nlScale, float lumaDeblur, int medianSize,
                                float chromaShrink, float chromaGrid, float chromaKeepA, float chromaKeepB,
                                float grain, float nlWeight) {
-  Hu3BlockSettings s;
-  s.strength = strength;
-  s.lumaSmooth = lumaGrid;
-  s.detail = nlScale;
-  s.deblur = lumaDeblur;
-  s.chromaMedian = medianSize;
-  s.lumaBias = chromaShrink;
-  s.chromaSmooth = chromaGrid;
-  s.keepFirst = chromaKeepA;
-  s.keepSecond = chromaKeepB;
-  s.grain = grain;
-  s.shrinkFloor = nlWeight;
-  return s;
+  return {strength,   lumaGrid,    nlScale,     lumaDeblur, medianSize, chromaShrink,
+          chromaGrid, chromaKeepA, chromaKeepB, grain,      nlWeight};
 }
 
 // The call's own handle when the caller gave no slot for one.

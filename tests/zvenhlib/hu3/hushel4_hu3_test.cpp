@@ -177,6 +177,17 @@ INSTANTIATE_TEST_SUITE_P(Strengths, Hushel4Strength,
                                            StrengthCase{"above", 2e-4f, true}),
                          zvtest::ParamName());
 
+// An in-place job over w x h RGB samples.
+PSJob jobOver(std::vector<unsigned char>& rgb, int w, int h) {
+  PSJob job{};
+  job.type = PS_RGB8;
+  job.src = job.dst = rgb.data();
+  job.srcRowBytes = job.dstRowBytes = w * 3;
+  job.width = w;
+  job.height = h;
+  return job;
+}
+
 // A pointer that is not a live handle is answered with -3 by every operation, without
 // being read (the page faults on any access) or replaced.
 TEST(Hushel4Handle, ForeignPointersAnswerMinus3Everywhere) {
@@ -188,11 +199,7 @@ TEST(Hushel4Handle, ForeignPointersAnswerMinus3Everywhere) {
   Tile t;
   EXPECT_EQ(procBlock(t, 1.0f, &slot), -3);
   std::vector<unsigned char> rgb(64 * 64 * 3, 100);
-  PSJob job{};
-  job.type = PS_RGB8;
-  job.src = job.dst = rgb.data();
-  job.srcRowBytes = job.dstRowBytes = 64 * 3;
-  job.width = job.height = 64;
+  PSJob job = jobOver(rgb, 64, 64);
   EXPECT_EQ(h4::zvHushelHu3(&job, kNoise, 1.0f, 0.0f, 0.65f, 0.0f, 0, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, &slot), -3);
   EXPECT_EQ(slot, page.as<Hu3Handle>());
   EXPECT_EQ(h4::zvHushelFree(nullptr), 1);
@@ -222,12 +229,7 @@ TEST(Hushel4Job, SevenByFiveTilesReportInStepsOf285) {
   const int w = 3000, h = 2000;
   std::vector<unsigned char> rgb(std::size_t(w) * h * 3, 90);
   std::vector<int> done;
-  PSJob job{};
-  job.type = PS_RGB8;
-  job.src = job.dst = rgb.data();
-  job.srcRowBytes = job.dstRowBytes = w * 3;
-  job.width = w;
-  job.height = h;
+  PSJob job = jobOver(rgb, w, h);
   job.progress = [](int d, int total, void* user) {
     EXPECT_EQ(total, 10000);
     static_cast<std::vector<int>*>(user)->push_back(d);
@@ -244,11 +246,7 @@ TEST(Hushel4Job, SevenByFiveTilesReportInStepsOf285) {
 
 TEST(Hushel4Job, CancelAnswers0) {
   std::vector<unsigned char> rgb(64 * 64 * 3, 90);
-  PSJob job{};
-  job.type = PS_RGB8;
-  job.src = job.dst = rgb.data();
-  job.srcRowBytes = job.dstRowBytes = 64 * 3;
-  job.width = job.height = 64;
+  PSJob job = jobOver(rgb, 64, 64);
   job.progress = [](int, int, void*) { return 0; };
   EXPECT_EQ(h4::zvHushelHu3(&job, kNoise, 1.0f, 0.0f, 0.65f, 0.0f, 0, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, nullptr), 0);
   EXPECT_EQ(h4::zvHushelHu3(nullptr, kNoise, 1.0f, 0.0f, 0.65f, 0.0f, 0, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, nullptr), -1);
