@@ -12,6 +12,7 @@ packages=(
   libboost-dev liblcms2-dev libfftw3-dev libflann-dev libturbojpeg0-dev
   libsuitesparse-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev
   xvfb
+  python3-scipy
 )
 bench_packages=(ffmpeg)
 for arg in "$@"; do

@@ -3,3 +3,10 @@
 #pragma once
 
 void zvMklFailAllocations(int count);
+
+// The next pardiso call that runs phase `phase` (11 analysis, 22 factorisation, 33
+// solve) reports error -2 (out of memory) there, as if memory were exhausted. 0 cancels.
+void zvMklPardisoOutOfMemoryAt(int phase);
+// Handles of the direct solver that hold memory now (made by phase 11, not yet released by
+// phase -1), over all threads: 0 after every complete call sequence.
+int zvMklPardisoLiveHandles();

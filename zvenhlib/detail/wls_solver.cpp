@@ -9,16 +9,13 @@
 
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_threshold.h"
-#include "platform/mkl/mkl_rci.h"
 #include "platform/mkl/mkl_service.h"
-#include "platform/mkl/mkl_spblas.h"
-#include "zvutils/progress.h"
+#include "zvenhlib/sparse/cg_drivers.h"
 
 namespace {
 
 constexpr int kAlignment = 32;
 constexpr double kTolerance = 1e-5;
-constexpr int kKickEvery = 21;  // solver steps between progress kicks
 
 template <class T>
 T* allocate(std::int64_t count) {
@@ -167,45 +164,5 @@ int WlsSolver::solve(const double* b, double* x, int w, int h, double lambda, do
 
 int WlsSolver::solveCgJacobi(int count, const double* a, const int* ia, const int* ja, const double* b, double* x,
                              double* tmp, int maxIterations, double tolerance) {
-  MKL_INT ipar[128];
-  double dpar[128];
-  MKL_INT request = 0;
-  const MKL_INT size = count;
-  dcg_init(&size, x, b, &request, ipar, dpar, tmp);
-  if (request != 0) {
-    MKL_Free_Buffers();
-    return -1;
-  }
-  ipar[4] = maxIterations;
-  ipar[8] = 1;   // residual stopping test
-  ipar[9] = 0;   // no user test
-  ipar[10] = 1;  // Jacobi preconditioner
-  dpar[0] = tolerance;
-  dcg_check(&size, x, b, &request, ipar, dpar, tmp);
-  if (request != 0) {
-    MKL_Free_Buffers();
-    return -1;
-  }
-  const double one = 1.0;
-  const char upper = 'U', plain = 'N';
-  const char diagonalOnly[6] = {'D', 'L', 'N', 'F', ' ', ' '};
-  for (int steps = 1;; ++steps) {
-    dcg(&size, x, b, &request, ipar, dpar, tmp);
-    if (steps % kKickEvery == 0) progressKick();
-    if (request <= 0) {
-      MKL_INT iterations = 0;
-      dcg_get(&size, x, b, &request, ipar, dpar, tmp, &iterations);
-      MKL_Free_Buffers();
-      return iterations;
-    }
-    if (request == 1) {
-      mkl_dcsrsymv(&upper, &size, a, ia, ja, tmp, tmp + count);
-    } else if (request == 3) {
-      mkl_dcsrsv(&plain, &size, &one, diagonalOnly, a, ja, ia, ia + 1, tmp + 2 * std::ptrdiff_t(count),
-                 tmp + 3 * std::ptrdiff_t(count));
-    } else if (request != 2) {
-      MKL_Free_Buffers();
-      return -1;
-    }
-  }
+  return solveCG(count, a, ia, ja, b, x, tmp, maxIterations, tolerance);
 }

@@ -20,76 +20,16 @@
 #include "platform/mkl/mkl_test_hooks.h"
 #include "tests/support/cholmod_solve.h"
 #include "tests/support/param_names.h"
+#include "tests/support/sparse_systems.h"
 
 namespace {
 
-// A symmetric matrix stored as its one-based upper triangle in compressed sparse rows.
-struct Upper {
-  int n = 0;
-  std::vector<double> values;
-  std::vector<int> rowStart, columns;
-};
-
-// Random off-diagonal entries in [-1, 0) above the diagonal, a diagonal that makes every
-// row strictly dominant: symmetric positive definite.
-Upper randomSpd(int n, int perRow, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> value(-1.0, -0.01);
-  std::vector<std::vector<std::pair<int, double>>> rows(n);
-  std::vector<double> absSum(n, 0.0);
-  for (int i = 0; i < n; ++i) {
-    std::set<int> cols;
-    std::uniform_int_distribution<int> col(i + 1, std::max(i + 1, std::min(n - 1, i + 40)));
-    for (int k = 0; k < perRow && i + 1 < n; ++k) cols.insert(col(rng));
-    for (int j : cols) {
-      const double v = value(rng);
-      rows[i].push_back({j, v});
-      absSum[i] -= v;
-      absSum[j] -= v;
-    }
-  }
-  Upper a;
-  a.n = n;
-  for (int i = 0; i < n; ++i) {
-    a.rowStart.push_back(int(a.values.size()) + 1);
-    a.values.push_back(1.0 + absSum[i] + 0.5 * (i % 7));
-    a.columns.push_back(i + 1);
-    for (auto [j, v] : rows[i]) {
-      a.values.push_back(v);
-      a.columns.push_back(j + 1);
-    }
-  }
-  a.rowStart.push_back(int(a.values.size()) + 1);
-  return a;
-}
-
-std::vector<double> denseProduct(const Upper& a, const std::vector<double>& x) {
-  std::vector<double> y(a.n, 0.0);
-  for (int i = 0; i < a.n; ++i)
-    for (int k = a.rowStart[i] - 1; k < a.rowStart[i + 1] - 1; ++k) {
-      const int j = a.columns[k] - 1;
-      y[i] += a.values[k] * x[j];
-      if (j != i) y[j] += a.values[k] * x[i];
-    }
-  return y;
-}
-
-std::vector<double> randomVector(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> v(n);
-  for (double& x : v) x = u(rng);
-  return v;
-}
-
-double relativeError(const std::vector<double>& x, const std::vector<double>& ref) {
-  double d = 0, r = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    d += (x[i] - ref[i]) * (x[i] - ref[i]);
-    r += ref[i] * ref[i];
-  }
-  return std::sqrt(d / r);
-}
+using zvtest::Upper;
+using zvtest::denseProduct;
+using zvtest::randomSpd;
+using zvtest::randomVector;
+using zvtest::referencePcg;
+using zvtest::relativeError;
 
 // The conjugate gradient driven through the reverse-communication calls, as the engines
 // drive it: Jacobi preconditioner, residual test at `tolerance`, at most `cap` steps.
@@ -136,38 +76,6 @@ RciRun runRci(const Upper& a, const std::vector<double>& b, std::vector<double>&
   r.initialNorm2 = dpar[2];
   r.finalNorm2 = dpar[4];
   return r;
-}
-
-// A plain Jacobi-preconditioned CG: x after exactly k steps, and ||r_j||^2 for j = 0..k.
-std::vector<double> referencePcg(const Upper& a, const std::vector<double>& b, std::vector<double> x, int k,
-                                 std::vector<double>* norms) {
-  const int n = a.n;
-  std::vector<double> diag(n);
-  for (int i = 0; i < n; ++i) diag[i] = a.values[a.rowStart[i] - 1];
-  std::vector<double> r(n), z(n), p(n);
-  const std::vector<double> ax = denseProduct(a, x);
-  for (int i = 0; i < n; ++i) r[i] = b[i] - ax[i];
-  auto dot = [](const std::vector<double>& u, const std::vector<double>& v) {
-    long double s = 0;
-    for (std::size_t i = 0; i < u.size(); ++i) s += (long double)u[i] * v[i];
-    return double(s);
-  };
-  if (norms) norms->push_back(dot(r, r));
-  double rz = 0;
-  for (int step = 0; step < k; ++step) {
-    for (int i = 0; i < n; ++i) z[i] = r[i] / diag[i];
-    const double rzNew = dot(r, z);
-    for (int i = 0; i < n; ++i) p[i] = step == 0 ? z[i] : z[i] + rzNew / rz * p[i];
-    rz = rzNew;
-    const std::vector<double> ap = denseProduct(a, p);
-    const double alpha = rz / dot(p, ap);
-    for (int i = 0; i < n; ++i) {
-      x[i] += alpha * p[i];
-      r[i] -= alpha * ap[i];
-    }
-    if (norms) norms->push_back(dot(r, r));
-  }
-  return x;
 }
 
 // ---- sparse products and solves ----------------------------------------------------------

@@ -1,0 +1,40 @@
+// Direct sparse solver of the math-kernel-library stand-in: the phase interface of a
+// symmetric positive definite solve (ordering and symbolic analysis, numeric
+// factorisation, substitution with iterative refinement, release), over CHOLMOD.
+//
+// The matrix is the one-based upper triangle in compressed sparse rows (ia[0] = 1, each
+// row's columns ascending and starting with its diagonal); read as zero-based columns it
+// is the lower triangle in compressed sparse columns, which CHOLMOD factors directly.
+// Only mtype 2 (real symmetric positive definite) is supported; maxfct = mnum = 1.
+//
+// Phases (first digit where to start, second where to stop): 11, 12, 13, 22, 23, 33, and
+// -1 (release everything the handle holds; pt[0] is null again). The handle pt is an
+// array of 64 pointers, all null before the first phase 11, kept across the phases.
+//
+// iparm (zero-based; iparm[0] = 0 takes the defaults: nested dissection, two refinement
+// steps, solution into x, double precision):
+//   [1]  ordering: 2 or 3 nested dissection (METIS through CHOLMOD), anything else AMD
+//   [5]  1: the solution overwrites b (x is workspace); 0: the solution goes to x
+//   [6]  out: refinement steps done by the last phase 33
+//   [7]  at most this many refinement steps (r = b - A x and the correction in double;
+//        they stop when the residual no longer falls)
+//   [17] out: entries of the factor
+//   [27] 1: a, b and x are float arrays (factored in double: CHOLMOD has no single
+//        precision, so the factor takes twice the memory); 0: double arrays
+//   [59] out-of-core requests run in core (the factor is kept in memory)
+//   Other entries (scaling, matching, pivoting, perturbation) do not apply to a
+//   positive definite Cholesky factor and are ignored.
+//
+// error: 0 done; -1 inconsistent input (n < 1, a missing array, a malformed matrix, an
+// unknown phase or mtype, a phase before its predecessor); -2 not enough memory; -3 the
+// ordering failed; -4 the matrix is not positive definite (a zero or negative pivot).
+#pragma once
+
+#include "platform/mkl/mkl_types.h"
+
+void pardiso(void** pt, const MKL_INT* maxfct, const MKL_INT* mnum, const MKL_INT* mtype, const MKL_INT* phase,
+             const MKL_INT* n, const void* a, const MKL_INT* ia, const MKL_INT* ja, MKL_INT* perm,
+             const MKL_INT* nrhs, MKL_INT* iparm, const MKL_INT* msglvl, void* b, void* x, MKL_INT* error);
+
+// Why the last call of pardiso on this thread failed, in words ("" after success).
+const char* zvMklPardisoMessage();

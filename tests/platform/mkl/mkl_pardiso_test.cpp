@@ -1,0 +1,190 @@
+// The direct solver's phase interface: residuals of its solutions in both precisions and
+// orderings, refinement steps within their limit, several right-hand sides, malformed
+// matrices and phase orders refused with -1 (never read out of bounds), an indefinite
+// matrix refused with -4, injected out-of-memory failures per phase, and the release.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/mkl/mkl_pardiso.h"
+#include "platform/mkl/mkl_test_hooks.h"
+#include "tests/support/param_names.h"
+#include "tests/support/sparse_systems.h"
+
+namespace {
+
+using zvtest::Upper;
+
+// One call sequence of the phase interface over a matrix, with the caller's settings.
+struct Solver {
+  void* pt[64] = {};
+  MKL_INT iparm[64] = {};
+  MKL_INT maxfct = 1, mnum = 1, mtype = 2, nrhs = 1, perm = 0, msglvl = 0, dummy = 0;
+
+  Solver(int ordering, bool single, bool intoB, int refinement) {
+    iparm[0] = 1;
+    iparm[1] = ordering;
+    iparm[5] = intoB ? 1 : 0;
+    iparm[7] = refinement;
+    iparm[27] = single ? 1 : 0;
+  }
+  ~Solver() { phase(-1, 0, nullptr, nullptr, nullptr, &dummy, &dummy); }
+
+  MKL_INT phase(MKL_INT which, MKL_INT n, const void* a, const MKL_INT* ia, const MKL_INT* ja, void* b, void* x) {
+    MKL_INT error = 99;
+    pardiso(pt, &maxfct, &mnum, &mtype, &which, &n, a, ia, ja, &perm, &nrhs, iparm, &msglvl, b, x, &error);
+    return error;
+  }
+};
+
+double relativeResidual(const Upper& a, const std::vector<double>& x, const std::vector<double>& b) {
+  const std::vector<double> ax = zvtest::denseProduct(a, x);
+  double r = 0, s = 0;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    r += (ax[i] - b[i]) * (ax[i] - b[i]);
+    s += b[i] * b[i];
+  }
+  return std::sqrt(r / s);
+}
+
+struct SolveCase {
+  const char* name;
+  int ordering;
+  bool single, intoB;
+  double bound;
+};
+
+class DirectSolve : public ::testing::TestWithParam<SolveCase> {};
+
+TEST_P(DirectSolve, ResidualIsSmallAndTheSolutionGoesWhereAsked) {
+  const SolveCase& c = GetParam();
+  const Upper a = zvtest::randomSpd(3000, 4, 5);
+  const std::vector<double> b = zvtest::randomVector(a.n, 6);
+  Solver s(c.ordering, c.single, c.intoB, 5);
+  std::vector<double> x(a.n, 0.0), bIn = b;
+  std::vector<float> af(a.values.begin(), a.values.end()), bf(b.begin(), b.end()), xf(a.n, 0.0f);
+  const void* values = c.single ? static_cast<const void*>(af.data()) : a.values.data();
+  void* bp = c.single ? static_cast<void*>(bf.data()) : bIn.data();
+  void* xp = c.single ? static_cast<void*>(xf.data()) : x.data();
+  ASSERT_EQ(s.phase(11, a.n, values, a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+  ASSERT_EQ(s.phase(22, a.n, values, a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+  EXPECT_GT(s.iparm[17], a.n) << "entries of the factor";
+  ASSERT_EQ(s.phase(33, a.n, values, a.rowStart.data(), a.columns.data(), bp, xp), 0);
+  EXPECT_LE(s.iparm[6], 5);
+  std::vector<double> solution(a.n);
+  for (int i = 0; i < a.n; ++i) {
+    if (c.single)
+      solution[i] = c.intoB ? bf[i] : xf[i];
+    else
+      solution[i] = c.intoB ? bIn[i] : x[i];
+  }
+  if (!c.intoB) {  // b is left as it was
+    for (int i = 0; i < a.n; ++i) ASSERT_EQ(c.single ? double(bf[i]) : bIn[i], c.single ? double(float(b[i])) : b[i]);
+  }
+  EXPECT_LT(relativeResidual(a, solution, b), c.bound);
+  EXPECT_EQ(zvMklPardisoLiveHandles(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DirectSolve,
+                         ::testing::Values(SolveCase{"doubleNestedDissection", 3, false, false, 1e-13},
+                                           SolveCase{"doubleAmdIntoB", 0, false, true, 1e-13},
+                                           SolveCase{"singleNestedDissectionIntoB", 3, true, true, 2e-7},
+                                           SolveCase{"singleMetisIntoX", 2, true, false, 2e-7}),
+                         zvtest::ParamName());
+
+TEST(DirectSolveRefinement, NoStepsWhenNoneAreAllowedAndTwoRightHandSides) {
+  const Upper a = zvtest::randomSpd(500, 3, 8);
+  std::vector<double> b = zvtest::randomVector(a.n, 9), b2 = zvtest::randomVector(a.n, 10);
+  std::vector<double> both(b);
+  both.insert(both.end(), b2.begin(), b2.end());
+  Solver s(3, false, true, 0);
+  s.nrhs = 2;
+  ASSERT_EQ(s.phase(13, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), both.data(), &s.dummy), 0);
+  EXPECT_EQ(s.iparm[6], 0);
+  EXPECT_LT(relativeResidual(a, std::vector<double>(both.begin(), both.begin() + a.n), b), 1e-12);
+  EXPECT_LT(relativeResidual(a, std::vector<double>(both.begin() + a.n, both.end()), b2), 1e-12);
+}
+
+TEST(DirectSolveRelease, ReleaseEmptiesTheHandle) {
+  const Upper a = zvtest::randomSpd(50, 2, 3);
+  {
+    Solver s(3, false, false, 1);
+    ASSERT_EQ(s.phase(12, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+    EXPECT_NE(s.pt[0], nullptr);
+    EXPECT_EQ(zvMklPardisoLiveHandles(), 1);
+    EXPECT_EQ(s.phase(-1, a.n, nullptr, nullptr, nullptr, &s.dummy, &s.dummy), 0);
+    EXPECT_EQ(s.pt[0], nullptr);
+  }
+  EXPECT_EQ(zvMklPardisoLiveHandles(), 0);
+}
+
+// A small well-formed matrix [[4, 1, 0], [1, 4, 1], [0, 1, 4]] and ways to break it.
+struct MalformedCase {
+  const char* name;
+  int n;
+  std::vector<MKL_INT> ia, ja;
+  MKL_INT mtype, phase;
+};
+
+class DirectSolveRefuses : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(DirectSolveRefuses, InconsistentInputIsMinusOne) {
+  const MalformedCase& c = GetParam();
+  const std::vector<double> values(16, 4.0);
+  Solver s(3, false, true, 1);
+  s.mtype = c.mtype;
+  std::vector<double> b(8, 1.0);
+  EXPECT_EQ(s.phase(c.phase, c.n, values.data(), c.ia.data(), c.ja.data(), b.data(), &s.dummy), -1);
+  EXPECT_STRNE(zvMklPardisoMessage(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectSolveRefuses,
+    ::testing::Values(MalformedCase{"nZero", 0, {1}, {1}, 2, 13}, MalformedCase{"nNegative", -3, {1}, {1}, 2, 13},
+                      MalformedCase{"rowStartsFromZero", 3, {0, 2, 4, 5}, {1, 2, 2, 3, 3}, 2, 13},
+                      MalformedCase{"rowWithoutEntries", 3, {1, 3, 3, 4}, {1, 2, 3}, 2, 13},
+                      MalformedCase{"diagonalNotFirst", 3, {1, 3, 5, 6}, {1, 2, 3, 2, 3}, 2, 13},
+                      MalformedCase{"columnsDescending", 3, {1, 4, 5, 6}, {1, 3, 2, 2, 3}, 2, 13},
+                      MalformedCase{"columnBeyondN", 3, {1, 3, 5, 6}, {1, 2, 2, 9, 3}, 2, 13},
+                      MalformedCase{"columnRepeated", 3, {1, 3, 5, 6}, {1, 1, 2, 3, 3}, 2, 13},
+                      MalformedCase{"unsymmetricType", 3, {1, 3, 5, 6}, {1, 2, 2, 3, 3}, 11, 13},
+                      MalformedCase{"factorBeforeAnalysis", 3, {1, 3, 5, 6}, {1, 2, 2, 3, 3}, 2, 22},
+                      MalformedCase{"solveBeforeFactor", 3, {1, 3, 5, 6}, {1, 2, 2, 3, 3}, 2, 33},
+                      MalformedCase{"unknownPhase", 3, {1, 3, 5, 6}, {1, 2, 2, 3, 3}, 2, 44}),
+    zvtest::ParamName());
+
+TEST(DirectSolveRefuses, IndefiniteMatrixIsMinusFourAtTheFactorisation) {
+  // [[1, 2], [2, 1]]: eigenvalues 3 and -1.
+  const std::vector<double> values{1.0, 2.0, 1.0};
+  const std::vector<MKL_INT> ia{1, 3, 4}, ja{1, 2, 2};
+  Solver s(3, false, true, 1);
+  ASSERT_EQ(s.phase(11, 2, values.data(), ia.data(), ja.data(), &s.dummy, &s.dummy), 0);
+  EXPECT_EQ(s.phase(22, 2, values.data(), ia.data(), ja.data(), &s.dummy, &s.dummy), -4);
+  std::vector<double> b{1.0, 1.0};
+  EXPECT_EQ(s.phase(33, 2, values.data(), ia.data(), ja.data(), b.data(), &s.dummy), -1) << "no factor to solve with";
+}
+
+class DirectSolveOutOfMemory : public ::testing::TestWithParam<int> {};
+
+TEST_P(DirectSolveOutOfMemory, InjectedAtOnePhaseOnly) {
+  const int failing = GetParam();
+  const Upper a = zvtest::randomSpd(200, 3, 4);
+  std::vector<double> b = zvtest::randomVector(a.n, 5);
+  Solver s(3, false, true, 1);
+  zvMklPardisoOutOfMemoryAt(failing);
+  for (int phase : {11, 22, 33}) {
+    const MKL_INT e = s.phase(phase, a.n, a.values.data(), a.rowStart.data(), a.columns.data(),
+                              phase == 33 ? static_cast<void*>(b.data()) : &s.dummy, &s.dummy);
+    EXPECT_EQ(e, phase == failing ? -2 : 0) << phase;
+    if (e) break;
+  }
+  // The hook is spent: the same sequence runs through now.
+  Solver again(3, false, true, 1);
+  EXPECT_EQ(again.phase(13, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), &again.dummy), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, DirectSolveOutOfMemory, ::testing::Values(11, 22, 33), zvtest::ParamName());
+
+}  // namespace

@@ -1,0 +1,18 @@
+// Conjugate gradient drivers for the systems the engines build: symmetric positive
+// definite matrices given as their one-based upper triangle in compressed sparse rows.
+// They run the reverse-communication solver and answer its requests with the symmetric
+// product and the diagonal (Jacobi) solve of the same arrays.
+#pragma once
+
+// Jacobi-preconditioned conjugate gradient from the start vector in x, at most
+// maxIterations steps, stopping when ||r||^2 <= tolerance * ||r0||^2. The steps done (also
+// when it stopped at the limit; x then holds the iterate reached), or -1 when the solver
+// refused its set-up or asked for anything unexpected. tmp holds 4 n doubles. Kicks the
+// progress after every 21 solver steps.
+int solveCG(int n, const double values[], const int rowStart[], const int columns[], const double b[], double x[],
+            double tmp[],
+            int maxIterations, double tolerance);
+// The same without preconditioner and without kicks, at most min(n, maxIterations) steps.
+int solveCGPlain(int n, const double values[], const int rowStart[], const int columns[], const double b[],
+                 double x[], double tmp[],
+                 int maxIterations, double tolerance);
