@@ -1,0 +1,543 @@
+// The matting solver: band and window counts, the compressed rows it hands the solver,
+// the window affinities, size limits, level rescale, write-back, sharpening, progress
+// kicks, the mended faults (stray known bytes, bad levels, missing buffers, a system
+// without constraints), the sisters against their live routines, and the alpha error on
+// composites of two photographs with both solvers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "platform/ipp/ipp_gauss_fixed.h"
+#include "platform/mkl/mkl_test_hooks.h"
+#include "tests/support/matting_composite.h"
+#include "tests/support/param_names.h"
+#include "tests/support/png_rgb.h"
+#include "zvenhlib/matting/matting_solver.h"
+#include "zvenhlib/matting/matting_window.h"
+#include "zvutils/engine_errors.h"
+#include "zvutils/progress.h"
+
+namespace {
+
+using Plane = GIMG<unsigned char>;
+
+class KickCounter {
+public:
+  KickCounter() { progressInit(&KickCounter::count, &kicks_, 1000000, 1); }
+  ~KickCounter() { progressReset(); }
+  int kicks() const { return kicks_; }
+
+private:
+  static int count(int, int, void* user) {
+    ++*static_cast<int*>(user);
+    return 1;
+  }
+  int kicks_ = 0;
+};
+
+// A small scene: three colour planes of a smooth pattern and a mask, all `width` a row.
+struct Scene {
+  int width, height;
+  std::vector<unsigned char> r, g, b, known, mask;
+  Scene(int w, int h) : width(w), height(h), r(w * h), g(w * h), b(w * h), known(w * h, 255), mask(w * h, 0) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int i = y * w + x;
+        r[i] = static_cast<unsigned char>(40 + 7 * x + 3 * y);
+        g[i] = static_cast<unsigned char>(200 - 5 * x + (x * y) % 17);
+        b[i] = static_cast<unsigned char>(90 + 11 * ((x + 2 * y) % 9));
+        mask[i] = x < w / 2 ? 0 : 255;
+      }
+  }
+  const unsigned char* planes[3] = {};
+  const unsigned char* const* p() {
+    planes[0] = r.data();
+    planes[1] = g.data();
+    planes[2] = b.data();
+    return planes;
+  }
+  void unknown(int x, int y) {
+    known[y * width + x] = 0;
+    mask[y * width + x] = 127;
+  }
+};
+
+// ---- windows ----
+
+class UniformWindow : public ::testing::TestWithParam<double> {};
+
+TEST_P(UniformWindow, AllEightyOneAffinitiesAreOneNinth) {
+  double I[3][9], V[9][9];
+  for (int i = 0; i < 9; ++i) {
+    I[0][i] = 37 / 255.0;
+    I[1][i] = 200 / 255.0;
+    I[2][i] = 1.0;
+  }
+  matting::windowAffinities(I, GetParam(), V);
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j) EXPECT_EQ(float(V[i][j]), float(1.0 / 9.0)) << i << "," << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(Epsilons, UniformWindow, ::testing::Values(1e-7, 1e-3, 10.0), zvtest::ParamName());
+
+TEST(WindowAffinities, RowsSumToOneAndTheMatrixIsSymmetric) {
+  double I[3][9], V[9][9];
+  for (int i = 0; i < 9; ++i) {
+    I[0][i] = (i * 29 % 255) / 255.0;
+    I[1][i] = (i * 71 % 255) / 255.0;
+    I[2][i] = (i * i * 13 % 255) / 255.0;
+  }
+  matting::windowAffinities(I, 1e-7, V);
+  for (int i = 0; i < 9; ++i) {
+    double sum = 0;
+    for (int j = 0; j < 9; ++j) {
+      sum += V[i][j];
+      EXPECT_NEAR(V[i][j], V[j][i], 1e-9);
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-6) << "J sums to 0 along a row: only the 1/9 terms remain";
+  }
+}
+
+TEST(WindowGatherers, AgreeWithEachOther) {
+  unsigned char rgb[3 * 12];
+  unsigned char planes[3][4 * 3];
+  float fl[4 * 3];
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      for (int k = 0; k < 3; ++k) {
+        const unsigned char v = static_cast<unsigned char>(17 * x + 61 * y + 97 * k);
+        rgb[y * 12 + x * 3 + k] = v;
+        planes[k][y * 4 + x] = v;
+        if (k == 0) fl[y * 4 + x] = v * 0.5f;
+      }
+  double window[27], bytes[9], widened[9];
+  float floats[9];
+  matting::gatherWindowRGB(rgb + 3, 12, window);
+  for (int k = 0; k < 3; ++k) {
+    matting::gatherWindowBytes(planes[k] + 1, 4, bytes);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(window[k * 9 + i], bytes[i]);
+  }
+  matting::gatherWindow(fl + 1, 4 * sizeof(float), floats);
+  matting::gatherWindowWidened(fl + 1, 4 * sizeof(float), widened);
+  int idx[9];
+  matting::windowPixelIndices(2, 1, 4, idx);
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(double(floats[i]), widened[i]);
+    EXPECT_EQ(floats[i], fl[idx[i]]);
+  }
+}
+
+// ---- the system ----
+
+TEST(MattingSystem, OneUnknownPixelGivesNineWindowsAndTwentyFiveRows) {
+  Scene s(11, 9);
+  s.unknown(5, 4);
+  MattingSolver solver;
+  std::int64_t n = 0;
+  std::vector<int> rowStart, columns;
+  solver.systemObserver = [&](std::int64_t size, const int* rs, const int* cols, const float* vf, const double*) {
+    n = size;
+    ASSERT_NE(vf, nullptr);
+    rowStart.assign(rs, rs + size + 1);
+    columns.assign(cols, cols + rs[size] - 1);
+  };
+  KickCounter counter;
+  ASSERT_EQ(solver.solveTile(s.p(), s.width, s.width, s.height, s.known.data(), s.width, s.mask.data(), s.width), 0);
+  EXPECT_EQ(counter.kicks(), 8);
+  EXPECT_EQ(solver.entryRoom, 9 * 50) << "9 windows";
+  EXPECT_EQ(n, 25);
+  ASSERT_EQ(rowStart.size(), 26u);
+  EXPECT_EQ(rowStart[0], 1);
+  EXPECT_EQ(rowStart[25], int(columns.size()) + 1);
+  for (int j = 0; j < 25; ++j) {
+    EXPECT_EQ(columns[rowStart[j] - 1], j + 1) << "row " << j << " starts with its diagonal";
+    for (int k = rowStart[j]; k < rowStart[j + 1] - 1; ++k) EXPECT_LT(columns[k - 1], columns[k]);
+  }
+  // Band pixels other than the unknown one keep their value.
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (!(x == 5 && y == 4)) {
+        EXPECT_EQ(s.mask[y * s.width + x], x < s.width / 2 ? 0 : 255);
+      }
+  EXPECT_NE(s.mask[4 * s.width + 5], 127) << "the unknown pixel was written";
+}
+
+TEST(MattingSystem, CornerPixelIsSolved) {
+  Scene s(8, 8);
+  std::fill(s.mask.begin(), s.mask.end(), 255);
+  s.unknown(0, 0);
+  MattingSolver solver;
+  ASSERT_EQ(solver.solveTile(s.p(), s.width, s.width, s.height, s.known.data(), s.width, s.mask.data(), s.width), 0);
+  EXPECT_GE(s.mask[0], 250) << "surrounded by kept pixels";
+}
+
+struct NothingCase {
+  const char* name;
+  int width, height;
+  bool anyUnknown;
+};
+
+class NothingToSolve : public ::testing::TestWithParam<NothingCase> {};
+
+TEST_P(NothingToSolve, ReturnsFourAndTouchesNothing) {
+  const NothingCase& c = GetParam();
+  Scene s(c.width, c.height);
+  if (c.anyUnknown) s.unknown(0, 0);
+  const std::vector<unsigned char> before = s.mask;
+  MattingSolver solver;
+  KickCounter counter;
+  EXPECT_EQ(solver.solveTile(s.p(), s.width, s.width, s.height, s.known.data(), s.width, s.mask.data(), s.width), 4);
+  EXPECT_EQ(s.mask, before);
+  EXPECT_EQ(counter.kicks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NothingToSolve,
+                         ::testing::Values(NothingCase{"allKnown", 9, 9, false}, NothingCase{"twoWide", 2, 9, true},
+                                           NothingCase{"twoHigh", 9, 2, true}),
+                         zvtest::ParamName());
+
+TEST(MattingSystem, MissingBuffersReturnFour) {
+  Scene s(9, 9);
+  s.unknown(4, 4);
+  const std::vector<unsigned char> before = s.mask;
+  MattingSolver solver;
+  EXPECT_EQ(solver.solveTile(s.p(), s.width, s.width, s.height, nullptr, s.width, s.mask.data(), s.width), 4);
+  EXPECT_EQ(solver.solveTile(s.p(), s.width, s.width, s.height, s.known.data(), s.width, nullptr, s.width), 4);
+  EXPECT_EQ(s.mask, before);
+}
+
+// Known-mask bytes other than 0 and 255 count as known: the arrays match the indexing.
+TEST(MattingSystem, StrayKnownBytesAreKnown) {
+  Scene a(12, 12), b(12, 12);
+  for (int y = 4; y < 7; ++y)
+    for (int x = 4; x < 8; ++x) {
+      a.unknown(x, y);
+      b.unknown(x, y);
+    }
+  for (std::size_t i = 0; i < b.known.size(); ++i)
+    if (b.known[i] == 255) b.known[i] = static_cast<unsigned char>(1 + i % 254);
+  MattingSolver sa, sb;
+  ASSERT_EQ(sa.solveTile(a.p(), 12, 12, 12, a.known.data(), 12, a.mask.data(), 12), 0);
+  ASSERT_EQ(sb.solveTile(b.p(), 12, 12, 12, b.known.data(), 12, b.mask.data(), 12), 0);
+  EXPECT_EQ(sa.unknownCount, sb.unknownCount);
+  EXPECT_EQ(a.mask, b.mask);
+}
+
+TEST(MattingSystem, NoConstraintEndsInTheSolverNotACrash) {
+  Scene s(10, 10);
+  std::fill(s.known.begin(), s.known.end(), 0);
+  std::fill(s.mask.begin(), s.mask.end(), 127);
+  MattingSolver solver;
+  try {
+    solver.solveTile(s.p(), 10, 10, 10, s.known.data(), 10, s.mask.data(), 10);
+  } catch (int code) {
+    EXPECT_EQ(code, ERR_PARDISO_FACTOR);
+  }
+  EXPECT_EQ(zvMklPardisoLiveHandles(), 0);
+}
+
+TEST(MattingSystem, OutOfMemoryInTheSolverIs125AndReleasesEverything) {
+  Scene s(9, 9);
+  s.unknown(4, 4);
+  MattingSolver solver;
+  zvMklPardisoOutOfMemoryAt(22);
+  int code = 0;
+  try {
+    solver.solveTile(s.p(), 9, 9, 9, s.known.data(), 9, s.mask.data(), 9);
+  } catch (int c) {
+    code = c;
+  }
+  EXPECT_EQ(code, ERR_PARDISO_MEMORY);
+  EXPECT_FALSE(solver.solution || solver.knownValue || solver.values || solver.diagSum);
+}
+
+// ---- one-pass entry ----
+
+struct SizeCase {
+  const char* name;
+  int width, height, expected;
+};
+
+class ComputeAlphaSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ComputeAlphaSizes, OutsideTenToTwentyFiveMillionIsTwo) {
+  const SizeCase& c = GetParam();
+  std::vector<unsigned char> plane(64, 100), trimap(64, 127);
+  const unsigned char* planes[3] = {plane.data(), plane.data(), plane.data()};
+  // Nothing is read for sizes out of range: the image may wrap a small buffer.
+  Plane image(c.width, c.height, trimap.data(), c.width);
+  MattingSolver solver;
+  EXPECT_EQ(solver.computeAlpha(planes, c.width, c.width, c.height, image), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ComputeAlphaSizes,
+                         ::testing::Values(SizeCase{"nine", 3, 3, 2}, SizeCase{"ten", 5, 2, 4},
+                                           SizeCase{"above25M", 25000001, 1, 2}),
+                         zvtest::ParamName());
+
+TEST(LevelRescale, TenAndTwoHundred) {
+  std::vector<unsigned char> v{10, 202, 201, 200, 9, 255, 0};
+  Plane image(int(v.size()), 1, v.data(), int(v.size()));
+  rescaleLevels(image, 10, 200);
+  EXPECT_EQ(v, (std::vector<unsigned char>{0, 255, 254, 252, 0, 255, 0}));
+}
+
+TEST(LevelRescale, HighAtOrBelowLowChangesNothing) {
+  std::vector<unsigned char> v{10, 100, 200};
+  const std::vector<unsigned char> before = v;
+  Plane image(3, 1, v.data(), 3);
+  rescaleLevels(image, 100, 100);
+  rescaleLevels(image, 200, 10);
+  rescaleLevels(image, 0, 255);
+  EXPECT_EQ(v, before);
+}
+
+TEST(KnownMask, RescaledAndPlainForms) {
+  std::vector<unsigned char> t{10, 202, 201, 200, 5, 255};
+  std::vector<unsigned char> k(6), t2 = t, k2(6);
+  Plane tri(6, 1, t.data(), 6), known(6, 1, k.data(), 6), tri2(6, 1, t2.data(), 6), known2(6, 1, k2.data(), 6);
+  buildKnownMask(tri, known, 10, 200, true);
+  EXPECT_EQ(k, (std::vector<unsigned char>{255, 255, 0, 0, 255, 255}));
+  buildKnownMask(tri2, known2, 10, 200, false);
+  EXPECT_EQ(k2, (std::vector<unsigned char>{255, 255, 255, 255, 255, 255}));
+  EXPECT_EQ(t2[2], 201) << "the plain form leaves the tri-map";
+}
+
+TEST(WriteBack, TruncatesAndSkipsKnownAndOutsidePixels) {
+  std::vector<unsigned char> band{0, 0, 255, 0}, known{0, 255, 0, 0}, out{7, 7, 7, 7};
+  const float solution[] = {254.9f, 100.0f, 3.99f};
+  Plane b(4, 1, band.data(), 4), k(4, 1, known.data(), 4), o(4, 1, out.data(), 4);
+  writeBackAlpha(solution, b, k, o);
+  EXPECT_EQ(out, (std::vector<unsigned char>{254, 7, 7, 3}));
+}
+
+struct KickCase {
+  const char* name;
+  int width, height;
+  bool anyUnknown;
+  int kicks;
+};
+
+class SolveKicks : public ::testing::TestWithParam<KickCase> {};
+
+TEST_P(SolveKicks, PerPath) {
+  const KickCase& c = GetParam();
+  Scene s(std::max(c.width, 1), std::max(c.height, 1));
+  if (c.anyUnknown) s.unknown(s.width / 2, s.height / 2);
+  MattingSolver solver;
+  KickCounter counter;
+  EXPECT_EQ(solver.solve(s.p(), s.width, c.width, c.height, s.mask.data(), s.width), 0);
+  EXPECT_EQ(counter.kicks(), c.kicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SolveKicks,
+                         ::testing::Values(KickCase{"solved", 12, 10, true, 10}, KickCase{"nothing", 12, 10, false, 2},
+                                           KickCase{"outOfRange", 3, 3, true, 1}),
+                         zvtest::ParamName());
+
+TEST(SolveEntry, OnlyZeroAndTwoFiftyFiveAreKnownAndTheyKeepTheirValue) {
+  Scene s(14, 12);
+  for (int x = 5; x < 9; ++x) s.mask[6 * 14 + x] = 127;
+  s.mask[2 * 14 + 2] = 60;  // in between: computed as well
+  const std::vector<unsigned char> before = s.mask;
+  MattingSolver solver;
+  EXPECT_EQ(solver.solve(s.p(), 14, 14, 12, s.mask.data(), 14), 0);
+  for (std::size_t i = 0; i < before.size(); ++i)
+    if (before[i] == 0 || before[i] == 255) {
+      EXPECT_EQ(s.mask[i], before[i]) << i;
+    }
+  EXPECT_NE(s.mask[2 * 14 + 2], 60);
+}
+
+// ---- sharpening ----
+
+// G + (a - G) E / 64 in the scaled 8-bit arithmetic, written out per pixel.
+std::vector<unsigned char> referenceSharpen(const std::vector<unsigned char>& a, int w, int h, int gain) {
+  std::vector<unsigned char> g(a.size());
+  ippiFilterGauss_8u_C1R(a.data() + 2 * w + 2, w, g.data() + 2 * w + 2, w, {w - 4, h - 4}, ippMskSize5x5);
+  auto scaled = [](int v, int s) {
+    const int r = (v + (1 << (s - 1)) - 1 + ((v >> s) & 1)) >> s;
+    return std::min(r, 255);
+  };
+  std::vector<unsigned char> out = a;
+  for (int y = 2; y < h - 2; ++y)
+    for (int x = 2; x < w - 2; ++x) {
+      int lo = 255, hi = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          lo = std::min<int>(lo, a[(y + dy) * w + x + dx]);
+          hi = std::max<int>(hi, a[(y + dy) * w + x + dx]);
+        }
+      const int e = std::min(255, scaled((255 - (hi - lo)) * gain, 8) + 64);
+      const int av = a[y * w + x], gv = g[y * w + x];
+      const int d = scaled(std::max(0, gv - av) * e, 6), up = scaled(std::max(0, av - gv) * e, 6);
+      out[y * w + x] = static_cast<unsigned char>(std::max(0, std::min(255, gv + up) - d));
+    }
+  return out;
+}
+
+struct SharpenCase {
+  const char* name;
+  float postFilter;
+  int gain;  // -1: no sharpening
+};
+
+class Sharpening : public ::testing::TestWithParam<SharpenCase> {};
+
+TEST_P(Sharpening, FollowsTheGainAndKeepsTheBorder) {
+  const SharpenCase& c = GetParam();
+  const int w = 24, h = 20;
+  std::vector<unsigned char> a(w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) a[y * w + x] = static_cast<unsigned char>(std::clamp(12 * (x - 6) + 3 * y, 0, 255));
+  a[10 * w + 12] = 0;  // a pixel beside a jump: large local range
+  a[10 * w + 13] = 255;
+  if (c.gain >= 0) {
+    std::vector<unsigned char> got = a;
+    Plane image(w, h, got.data(), w);
+    MattingSolver solver;
+    solver.postFilter = c.postFilter;
+    solver.sharpenAlpha(image);
+    EXPECT_EQ(got, referenceSharpen(a, w, h, c.gain));
+    EXPECT_EQ(got[10 * w + 13], 255) << "a pixel of range 255 keeps its value";
+  }
+  // Through the one-pass entry on a tri-map with nothing to compute: sharpening only.
+  Scene s(w, h);
+  std::vector<unsigned char> tri = a;
+  for (auto& v : tri) v = v < 128 ? 0 : 255;
+  const std::vector<unsigned char> before = tri;
+  MattingSolver solver;
+  solver.postFilter = c.postFilter;
+  solver.solve(s.p(), w, w, h, tri.data(), w);
+  if (c.gain < 0)
+    EXPECT_EQ(tri, before);
+  else
+    EXPECT_EQ(tri, referenceSharpen(before, w, h, c.gain));
+}
+
+INSTANTIATE_TEST_SUITE_P(Strengths, Sharpening,
+                         ::testing::Values(SharpenCase{"p020", 0.2f, -1}, SharpenCase{"p021", 0.21f, 13},
+                                           SharpenCase{"p300", 3.0f, 192}, SharpenCase{"p400", 4.0f, 255},
+                                           SharpenCase{"p900", 9.0f, 255}),
+                         zvtest::ParamName());
+
+TEST(Sharpening, SmallImagesStayUnchanged) {
+  std::vector<unsigned char> a{0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+  const std::vector<unsigned char> before = a;
+  Plane image(4, 4, a.data(), 4);
+  MattingSolver solver;
+  solver.postFilter = 3.0f;
+  solver.sharpenAlpha(image);
+  EXPECT_EQ(a, before);
+}
+
+// ---- sisters ----
+
+TEST(Sisters, RgbAndFloatBuildersAgreeWithThePlaneBuilder) {
+  Scene s(16, 14);
+  for (int y = 5; y < 9; ++y)
+    for (int x = 6; x < 10; ++x) s.unknown(x, y);
+  std::vector<unsigned char> rgb(s.width * s.height * 3);
+  GIMG<float> fr(16, 14), fg(16, 14), fb(16, 14);
+  GIMG<float>* fp[3] = {&fr, &fg, &fb};
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int i = y * 16 + x;
+      rgb[3 * i] = s.r[i];
+      rgb[3 * i + 1] = s.g[i];
+      rgb[3 * i + 2] = s.b[i];
+      fr.row(y)[x] = s.r[i] / 255.0f;
+      fg.row(y)[x] = s.g[i] / 255.0f;
+      fb.row(y)[x] = s.b[i] / 255.0f;
+    }
+  std::vector<unsigned char> centre = s.known;
+  Plane band(16, 14, centre.data(), 16);
+  MattingSolver::growBand(band);
+  MattingSolver live, fromRgb, fromFloat;
+  std::int64_t nLive = 0, nRgb = 0, nFloat = 0;
+  ASSERT_EQ(live.buildLaplacian(band, s.p(), 16, nLive), 0);
+  ASSERT_EQ(fromRgb.buildLaplacianRGB(band, rgb.data(), 48, nRgb), 0);
+  const GIMG<float>* const cfp[3] = {fp[0], fp[1], fp[2]};
+  ASSERT_EQ(fromFloat.buildLaplacianFloat(band, cfp, nFloat), 0);
+  EXPECT_EQ(nRgb, nLive);
+  EXPECT_EQ(nFloat, nLive);
+  EXPECT_EQ(fromRgb.entryRoom / 81, live.entryRoom / 50) << "same windows, 81 entries of room each";
+  for (std::int64_t e = 0; e < nLive; ++e) {
+    ASSERT_EQ(fromRgb.rowPixel[e], live.rowPixel[e]);
+    ASSERT_EQ(fromRgb.colPixel[e], live.colPixel[e]);
+    EXPECT_EQ(fromRgb.values[e], live.values[e]);
+    EXPECT_NEAR(fromFloat.values[e], live.values[e], 2e-3 * std::max(1.0f, std::abs(live.values[e])));
+  }
+  // computeAlphaFloat against computeAlpha on the same tri-map.
+  std::vector<unsigned char> t1 = s.mask, t2 = s.mask;
+  Plane i1(16, 14, t1.data(), 16), i2(16, 14, t2.data(), 16);
+  MattingSolver a1, a2;
+  ASSERT_EQ(a1.computeAlpha(s.p(), 16, 16, 14, i1), 0);
+  ASSERT_EQ(a2.computeAlphaFloat(cfp, 16, 14, i2), 0);
+  for (std::size_t i = 0; i < t1.size(); ++i) EXPECT_NEAR(t1[i], t2[i], 2) << i;
+}
+
+// ---- quality on composites ----
+
+// Two flat colours satisfy the colour-line model exactly: alpha comes back almost exactly.
+TEST(CompositeQuality, FlatColoursAreRecovered) {
+  RgbImage fg, bg;
+  fg.width = bg.width = 96;
+  fg.height = bg.height = 80;
+  fg.rgb.assign(96 * 80 * 3, 0);
+  bg.rgb.assign(96 * 80 * 3, 0);
+  for (std::size_t i = 0; i < fg.rgb.size(); i += 3) {
+    fg.rgb[i] = 230, fg.rgb[i + 1] = 40, fg.rgb[i + 2] = 30;
+    bg.rgb[i] = 20, bg.rgb[i + 1] = 60, bg.rgb[i + 2] = 210;
+  }
+  const zvtest::MattingComposite comp = zvtest::makeMattingComposite(fg, bg);
+  for (bool direct : {true, false}) {
+    std::vector<unsigned char> alpha = comp.trimap;
+    MattingSolver solver;
+    solver.useDirect = direct;
+    const auto planes = comp.planes();
+    solver.solve(planes.data(), comp.width, comp.width, comp.height, alpha.data(), comp.width);
+    const double mae = comp.unknownMae(alpha);
+    std::printf("flat colours, %s: mean absolute alpha error %.3f\n", direct ? "direct" : "CG", mae);
+    EXPECT_LT(mae, 1.0);
+  }
+}
+
+// ---- quality on composites of two photographs ----
+
+struct QualityCase {
+  const char* name;
+  bool direct;
+  double maeFloor;
+};
+
+class CompositeQuality : public ::testing::TestWithParam<QualityCase> {};
+
+TEST_P(CompositeQuality, UnknownRegionErrorBelowFloor) {
+  const QualityCase& c = GetParam();
+  const RgbImage fg = loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png");
+  const RgbImage bg = loadPngRgb(ZV_TEST_DATA_DIR "/chelsea.png");
+  ASSERT_GT(fg.width, 0);
+  ASSERT_GT(bg.width, 0);
+  const zvtest::MattingComposite comp = zvtest::makeMattingComposite(cropRgb(fg, 100, 60, 320, 240),
+                                                                     cropRgb(bg, 60, 30, 320, 240));
+  std::vector<unsigned char> alpha = comp.trimap;
+  MattingSolver solver;
+  solver.useDirect = c.direct ? 1 : 0;
+  const auto planes = comp.planes();
+  solver.solve(planes.data(), comp.width, comp.width, comp.height, alpha.data(), comp.width);
+  const double mae = comp.unknownMae(alpha);
+  std::printf("%s: %lld unknown, mean absolute alpha error %.3f\n", c.name, (long long)comp.unknownCount(), mae);
+  RecordProperty("mae", std::to_string(mae));
+  EXPECT_LT(mae, c.maeFloor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, CompositeQuality,
+                         ::testing::Values(QualityCase{"direct", true, 31.0},  // measured 29.87
+                                           QualityCase{"conjugateGradient", false, 31.0}),  // measured 29.84
+                         zvtest::ParamName());
+
+}  // namespace

@@ -1,0 +1,341 @@
+// The matting system: the band erosion, the window affinities of the Laplacian in
+// coordinate form, their assembly into compressed rows of the band (sorted by row, then by
+// column within a row, duplicates summed in the order the windows produced them) and the
+// solve. Every count is taken from the mask pixels themselves, in 64 bits, so the arrays
+// always match the indexing whatever bytes the known mask holds.
+#include "zvenhlib/matting/matting_solver.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "platform/ipp/ipp_copy.h"
+#include "platform/ipp/ipp_morphology.h"
+#include "zvenhlib/matting/matting_window.h"
+#include "zvenhlib/sparse/cg_drivers.h"
+#include "zvenhlib/sparse/direct_drivers.h"
+#include "zvutils/engine_errors.h"
+#include "zvutils/progress.h"
+
+namespace {
+
+template <class T>
+std::unique_ptr<T[]> allocateArray(std::int64_t count) {
+  if (count <= 0) count = 1;
+  return std::unique_ptr<T[]>(new (std::nothrow) T[std::size_t(count)]);
+}
+
+// Zero bytes of a mask over the given rectangle.
+std::int64_t countZeros(const GIMG<unsigned char>& m, int x0, int y0, int x1, int y1) {
+  std::int64_t zeros = 0;
+  for (int y = y0; y < y1; ++y) {
+    const unsigned char* row = m.row(y);
+    for (int x = x0; x < x1; ++x) zeros += row[x] == 0;
+  }
+  return zeros;
+}
+
+// Affinities of every window centred on an interior pixel whose band-centre byte is 0,
+// with `gather` filling the window's samples I[k][i].
+template <class Gather>
+int buildWindows(MattingSolver& s, const GIMG<unsigned char>& bandCentre, int roomPerWindow,
+                 std::int64_t& entryCount, Gather gather) {
+  const int width = bandCentre.roiWidth, height = bandCentre.roiHeight;
+  if (width < 3 || height < 3) return 4;
+  const std::int64_t windows = countZeros(bandCentre, 1, 1, width - 1, height - 1);
+  if (windows <= 0) return 4;
+  const std::int64_t room = windows * roomPerWindow;
+  s.values = allocateArray<float>(room);
+  s.rowPixel = allocateArray<int>(room);
+  s.colPixel = allocateArray<int>(room);
+  s.diagSum = allocateArray<float>(std::int64_t(width) * height);
+  if (!s.values || !s.rowPixel || !s.colPixel || !s.diagSum) {
+    s.releaseAll();
+    throw int(ERR_MATTING_ALLOC);
+  }
+  s.entryRoom = room;
+  std::fill_n(s.diagSum.get(), std::size_t(width) * height, 0.0f);
+  float* values = s.values.get();
+  int* rows = s.rowPixel.get();
+  int* cols = s.colPixel.get();
+  float* diag = s.diagSum.get();
+  std::int64_t count = 0;
+  double I[3][9], V[9][9];
+  int p[9];
+  for (int y = 1; y < height - 1; ++y) {
+    const unsigned char* centres = bandCentre.row(y);
+    for (int x = 1; x < width - 1; ++x) {
+      if (centres[x] != 0) continue;
+      gather(x, y, I);
+      matting::windowAffinities(I, s.epsilon, V);
+      matting::windowPixelIndices(x, y, width, p);
+      for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j) {
+          const float v = float(V[i][j]);
+          diag[p[i]] += v;
+          if (p[i] <= p[j]) {
+            values[count] = v;
+            rows[count] = p[i];
+            cols[count] = p[j];
+            ++count;
+          }
+        }
+    }
+  }
+  entryCount = count;
+  return 0;
+}
+
+// Stable counting sort of the entries by row, then each row's entries by column (stable),
+// then duplicates summed: the merged entries, row-major. Returns their count.
+std::int64_t sortAndMerge(MattingSolver& s, std::int64_t count, int pixels) {
+  std::vector<std::int64_t> start(std::size_t(pixels) + 1, 0);
+  for (std::int64_t e = 0; e < count; ++e) ++start[std::size_t(s.rowPixel[e]) + 1];
+  for (int p = 0; p < pixels; ++p) start[p + 1] += start[p];
+  {
+    auto values = allocateArray<float>(count);
+    auto rows = allocateArray<int>(count);
+    auto cols = allocateArray<int>(count);
+    if (!values || !rows || !cols) {
+      s.releaseAll();
+      throw int(ERR_MATTING_ALLOC);
+    }
+    std::vector<std::int64_t> next(start.begin(), start.end() - 1);
+    for (std::int64_t e = 0; e < count; ++e) {
+      const std::int64_t to = next[std::size_t(s.rowPixel[e])]++;
+      values[to] = s.values[e];
+      rows[to] = s.rowPixel[e];
+      cols[to] = s.colPixel[e];
+    }
+    s.values = std::move(values);
+    s.rowPixel = std::move(rows);
+    s.colPixel = std::move(cols);
+  }
+  progressKick();
+  float* values = s.values.get();
+  int* cols = s.colPixel.get();
+  for (int p = 0; p < pixels; ++p) {
+    const std::int64_t a = start[p], b = start[std::size_t(p) + 1];
+    for (std::int64_t e = a + 1; e < b; ++e) {  // insertion sort: runs are short
+      const int c = cols[e];
+      const float v = values[e];
+      std::int64_t k = e;
+      for (; k > a && cols[k - 1] > c; --k) {
+        cols[k] = cols[k - 1];
+        values[k] = values[k - 1];
+      }
+      cols[k] = c;
+      values[k] = v;
+    }
+  }
+  int* rows = s.rowPixel.get();
+  std::int64_t kept = 0;
+  for (std::int64_t e = 0; e < count; ++e) {
+    if (kept > 0 && rows[kept - 1] == rows[e] && cols[kept - 1] == cols[e]) {
+      values[kept - 1] += values[e];
+    } else {
+      rows[kept] = rows[e];
+      cols[kept] = cols[e];
+      values[kept] = values[e];
+      ++kept;
+    }
+  }
+  progressKick();
+  return kept;
+}
+
+// The compressed rows of the band system in the solver's precision.
+template <class Real>
+struct Csr {
+  std::unique_ptr<Real[]> values;
+  std::unique_ptr<int[]> rowStart, columns;
+};
+
+template <class Real>
+Csr<Real> buildRows(MattingSolver& s, std::int64_t n, std::int64_t merged) {
+  Csr<Real> m;
+  m.values = allocateArray<Real>(merged + n);
+  m.rowStart = allocateArray<int>(n + 1);
+  m.columns = allocateArray<int>(merged + n);
+  if (!m.values || !m.rowStart || !m.columns) {
+    s.releaseAll();
+    throw int(ERR_MATTING_ALLOC);
+  }
+  const int* rows = s.rowPixel.get();
+  const int* cols = s.colPixel.get();
+  const float* values = s.values.get();
+  const int* unknown = s.pixelToUnknown.get();
+  std::int64_t stored = 0, e = 0;
+  for (std::int64_t j = 0; j < n; ++j) {
+    m.rowStart[j] = int(stored + 1);
+    const std::int64_t first = stored;
+    for (; e < merged && unknown[rows[e]] == j; ++e) {
+      const int k = unknown[cols[e]];
+      if (k == j)
+        m.values[stored] = Real(s.knownValue[j]) + Real(s.diagSum[rows[e]]) - Real(values[e]);
+      else
+        m.values[stored] = -Real(values[e]);
+      m.columns[stored] = k + 1;
+      ++stored;
+    }
+    if (stored == first) {  // a band pixel no window reached: its constraint alone
+      m.values[stored] = Real(s.knownValue[j]);
+      m.columns[stored] = int(j + 1);
+      ++stored;
+    }
+  }
+  m.rowStart[n] = int(stored + 1);
+  return m;
+}
+
+// x in 0..1 as alpha 0..255; a value that is not a number (a failed solve) becomes 0.
+inline float alphaOf(float x) {
+  const float a = x * 255.0f;
+  return a > 255.0f ? 255.0f : (a >= 0.0f ? a : 0.0f);
+}
+
+}  // namespace
+
+void MattingSolver::releaseAll() noexcept {
+  values.reset();
+  diagSum.reset();
+  rowPixel.reset();
+  colPixel.reset();
+  pixelToUnknown.reset();
+  knownValue.reset();
+  targetValue.reset();
+  solution.reset();
+}
+
+void MattingSolver::growBand(GIMG<unsigned char>& mask) {
+  const int width = mask.roiWidth, height = mask.roiHeight;
+  if (width <= 0 || height <= 0) return;
+  GIMG<unsigned char> frame(width + 2, height + 2, zv::ImgAlloc::Guarded);
+  frame.setROI(1, 1);
+  frame.status = ippiCopy_8u_C1R(mask.data, mask.step, frame.data, frame.step, mask.roiSize());
+  frame.resetROI();
+  frame.replicateBorder(1, 1, 1, 1);
+  frame.setROI(1, 1);
+  frame.roiWidth = width;
+  frame.roiHeight = height;
+  mask.status = ippiErode3x3_8u_C1R(frame.data, frame.step, mask.data, mask.step, mask.roiSize());
+  frame.release();
+}
+
+int MattingSolver::buildLaplacian(const GIMG<unsigned char>& bandCentre, const unsigned char* const planes[3],
+                                  int planeStep, std::int64_t& entryCount) {
+  return buildWindows(*this, bandCentre, 50, entryCount, [&](int x, int y, double I[3][9]) {
+    const std::ptrdiff_t topLeft = std::ptrdiff_t(y - 1) * planeStep + (x - 1);
+    for (int k = 0; k < 3; ++k) matting::gatherWindowBytes(planes[k] + topLeft, planeStep, I[k]);
+  });
+}
+
+int MattingSolver::buildLaplacianRGB(const GIMG<unsigned char>& bandCentre, const unsigned char* rgb, int rgbStep,
+                                     std::int64_t& entryCount) {
+  return buildWindows(*this, bandCentre, 81, entryCount, [&](int x, int y, double I[3][9]) {
+    double window[27];
+    matting::gatherWindowRGB(rgb + std::ptrdiff_t(y - 1) * rgbStep + std::ptrdiff_t(x - 1) * 3, rgbStep, window);
+    for (int k = 0; k < 3; ++k) std::copy_n(window + k * 9, 9, I[k]);
+  });
+}
+
+int MattingSolver::buildLaplacianFloat(const GIMG<unsigned char>& bandCentre, const GIMG<float>* const planes[3],
+                                       std::int64_t& entryCount) {
+  const int step = planes[0]->step;
+  return buildWindows(*this, bandCentre, 81, entryCount, [&](int x, int y, double I[3][9]) {
+    for (int k = 0; k < 3; ++k) {
+      const float* topLeft =
+          reinterpret_cast<const float*>(reinterpret_cast<const char*>(planes[k]->data) + std::ptrdiff_t(y - 1) * step) +
+          (x - 1);
+      matting::gatherWindowWidened(topLeft, step, I[k]);
+    }
+  });
+}
+
+void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCount, const GIMG<unsigned char>& known,
+                                     GIMG<unsigned char>& bandCentre, const GIMG<unsigned char>& target) {
+  const int pixels = width * height;
+  const std::int64_t merged = sortAndMerge(*this, entryCount, pixels);
+
+  growBand(bandCentre);  // the band: within two pixels of a pixel to compute
+  const GIMG<unsigned char>& band = bandCentre;
+  const std::int64_t n = countZeros(band, 0, 0, width, height);
+  unknownCount = n;
+  pixelToUnknown = allocateArray<int>(pixels);
+  knownValue = allocateArray<unsigned char>(n);
+  targetValue = allocateArray<unsigned char>(n);
+  if (!pixelToUnknown || !knownValue || !targetValue) {
+    releaseAll();
+    throw int(ERR_MATTING_ALLOC);
+  }
+  std::int64_t j = 0;
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* b = band.row(y);
+    const unsigned char* k = known.row(y);
+    const unsigned char* t = target.row(y);
+    for (int x = 0; x < width; ++x) {
+      if (b[x] != 0) continue;
+      pixelToUnknown[std::size_t(y) * width + x] = int(j);
+      knownValue[j] = k[x] != 0 ? 255 : 0;
+      targetValue[j] = t[x];
+      ++j;
+    }
+  }
+
+  solution = allocateArray<float>(n);
+  if (!solution) {
+    releaseAll();
+    throw int(ERR_MATTING_ALLOC);
+  }
+  auto releaseAssembly = [&] {
+    values.reset();
+    diagSum.reset();
+    rowPixel.reset();
+    colPixel.reset();
+    pixelToUnknown.reset();
+    progressKick();
+  };
+  const int size = int(n);
+  if (useDirect) {
+    Csr<float> m = buildRows<float>(*this, n, merged);
+    auto work = allocateArray<float>(n);
+    if (!work) {
+      releaseAll();
+      throw int(ERR_MATTING_ALLOC);
+    }
+    for (std::int64_t i = 0; i < n; ++i) solution[i] = float(knownValue[i] * targetValue[i]) / 255.0f;
+    releaseAssembly();
+    if (systemObserver) systemObserver(n, m.rowStart.get(), m.columns.get(), m.values.get(), nullptr);
+    const int r = solvePardiso(size, m.values.get(), m.rowStart.get(), m.columns.get(), solution.get(), work.get(), 1,
+                               2);
+    if (r != 0) {
+      releaseAll();
+      throw int(124 + r);
+    }
+  } else {
+    Csr<double> m = buildRows<double>(*this, n, merged);
+    auto b = allocateArray<double>(n);
+    auto x = allocateArray<double>(n);
+    auto tmp = allocateArray<double>(4 * n);
+    if (!b || !x || !tmp) {
+      releaseAll();
+      throw int(ERR_MATTING_ALLOC);
+    }
+    for (std::int64_t i = 0; i < n; ++i) {
+      b[i] = targetValue[i] / 255.0 * knownValue[i];
+      x[i] = targetValue[i] / 255.0;
+    }
+    releaseAssembly();
+    if (systemObserver) systemObserver(n, m.rowStart.get(), m.columns.get(), nullptr, m.values.get());
+    const int limit = int(std::min<std::int64_t>(n, 500));
+    solveCG(size, m.values.get(), m.rowStart.get(), m.columns.get(), b.get(), x.get(), tmp.get(), limit, 1e-3);
+    const int r =
+        solveCG(size, m.values.get(), m.rowStart.get(), m.columns.get(), b.get(), x.get(), tmp.get(), limit, 1e-5);
+    if (r < 0) {
+      releaseAll();
+      throw int(124 + r);
+    }
+    for (std::int64_t i = 0; i < n; ++i) solution[i] = float(x[i]);
+  }
+  for (std::int64_t i = 0; i < n; ++i) solution[i] = alphaOf(solution[i]);
+}
