@@ -6,12 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "bench/peer_ratio_reporter.h"
 #include "zvutils/guarded_main.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV
@@ -244,50 +242,8 @@ BENCHMARK(CV_Separable7_32f)->Name("Separable7_32f/cv")->Unit(benchmark::kMillis
 BENCHMARK(CV_PyrDown_32f)->Name("PyrDown_32f/cv")->Unit(benchmark::kMillisecond);
 #endif
 
-// Console output as usual, plus the time of every run kept for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printRatios() const {
-    bool header = false;
-    for (const auto& [name, ours] : times_) {
-      const auto slash = name.find("/zv");
-      if (slash == std::string::npos) continue;
-      std::string other = name;
-      other.replace(slash, 3, "/cv");
-      const auto it = times_.find(other);
-      if (it == times_.end()) continue;
-      if (!header) {
-        std::printf("\n%-28s %12s\n", "benchmark", "ours/OpenCV");
-        header = true;
-      }
-      std::printf("%-28s %12.2f\n", name.c_str(), ours / it->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
-int runBenchmarks(int argc, char** argv) {
-#ifdef ZV_BENCH_WITH_OPENCV
-  cv::setNumThreads(1);  // our primitives are single-threaded
-#endif
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
-  benchmark::Shutdown();
-  return 0;
-}
-
 int main(int argc, char** argv) {
-  return zv::runGuardedMain("zvbench_ipp_filters", [&] { return runBenchmarks(argc, argv); });
+  return zv::runGuardedMain("zvbench_ipp_filters", [&] { return zvbench::runWithPeerRatios(argc, argv); });
 }

@@ -3,22 +3,13 @@
 #pragma once
 
 #include "ipp_filter_types.h"
+#include "ipp_simd.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
-
-// Hot row kernels are built twice, for AVX2 and for the baseline, and picked at
-// load time; their inner template bodies are forced inline so that each build
-// compiles them for its own instruction set.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define ZV_SIMD_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define ZV_SIMD_CLONES
-#endif
-#define ZV_FORCE_INLINE inline __attribute__((always_inline))
 
 // Returns the status of `expr` from the calling function unless it is success.
 #define ZV_CHECK(expr)                                \
