@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_image_rows.h"
+#include "platform/ipp/ipp_simd.h"
 
 namespace {
 
@@ -134,36 +135,186 @@ bool validInterpolation(int interpolation) {
          interpolation == IPPI_INTER_SUPER || interpolation == IPPI_INTER_LANCZOS;
 }
 
+// Taps of zero weight add nothing to an integer sample's sum (0 * x + acc == acc for
+// finite x, and the sign of a zero sum is lost in the rounding), so for integer samples
+// they are dropped and each output keeps its own count of taps in use. Float samples
+// keep them all: a zero weight still carries a neighbour's infinity or NaN.
+struct CompactTaps {
+  int stride = 0;            // slots per output in index / weight
+  std::vector<int> used;     // taps in use per output
+  std::vector<int> index;
+  std::vector<float> weight;
+  bool pointSample = true;   // every output takes one source sample with weight 1
+};
+
+template <typename T>
+CompactTaps compactTaps(Taps&& t, int outCount) {
+  CompactTaps c;
+  c.stride = t.count;
+  c.index = std::move(t.index);
+  c.weight = std::move(t.weight);
+  c.used.assign(static_cast<size_t>(outCount), t.count);
+  for (int i = 0; i < outCount; ++i) {
+    int* idx = &c.index[static_cast<size_t>(i) * c.stride];
+    float* w = &c.weight[static_cast<size_t>(i) * c.stride];
+    if constexpr (!std::is_floating_point_v<T>) {
+      int n = 0;
+      for (int k = 0; k < c.stride; ++k)
+        if (w[k] != 0.0f) {
+          idx[n] = idx[k];
+          w[n++] = w[k];
+        }
+      c.used[i] = n;
+    }
+    if (c.used[i] != 1 || w[0] != 1.0f) c.pointSample = false;
+  }
+  return c;
+}
+
+template <typename T, int C>
+ZV_FORCE_INLINE void copyPixel(const T* s, T* d) {
+  for (int c = 0; c < C; ++c) d[c] = s[c];
+}
+
+// Every output is one source sample (integer samples whose taps all fall on sample
+// centres, e.g. linear and cubic at 2:1 and 4:1): 1 * s rounds back to s.
+template <typename T, int C>
+ZV_FORCE_INLINE void pointSampleRows(const T* srcOrigin, int srcStep, T* dstOrigin, int dstStep, int dstW, int dstH,
+                                     const int* xIndex, const int* yIndex, int xStride, int yStride) {
+  for (int y = 0; y < dstH; ++y) {
+    const T* __restrict s = zvipp::rowAt(srcOrigin, srcStep, yIndex[static_cast<size_t>(y) * yStride]);
+    T* __restrict d = zvipp::rowAt(dstOrigin, dstStep, y);
+    for (int x = 0; x < dstW; ++x)
+      copyPixel<T, C>(s + static_cast<size_t>(xIndex[static_cast<size_t>(x) * xStride]) * C, d + static_cast<size_t>(x) * C);
+  }
+}
+
+// Vertical blend of `taps` source rows into float row samples, only over the source
+// columns listed in `cols` (all of them when cols is empty). Each sample is formed as
+// w0 * s0 + w1 * s1 + ... in tap order, whatever columns are computed.
+template <typename T, int C>
+ZV_FORCE_INLINE void blendRows(const T* const* rows, const float* weights, int taps, int srcW,
+                               const std::vector<int>& cols, float* __restrict row) {
+  if (cols.empty()) {
+    const int n = srcW * C;
+    const T* __restrict s0 = rows[0];
+    const float w0 = weights[0];
+    for (int x = 0; x < n; ++x) row[x] = w0 * static_cast<float>(s0[x]);
+    for (int k = 1; k < taps; ++k) {
+      const T* __restrict s = rows[k];
+      const float w = weights[k];
+      for (int x = 0; x < n; ++x) row[x] += w * static_cast<float>(s[x]);
+    }
+    return;
+  }
+  const int* __restrict col = cols.data();
+  const int count = static_cast<int>(cols.size());
+  for (int j = 0; j < count; ++j) {
+    const size_t at = static_cast<size_t>(col[j]) * C;
+    float acc[C];
+    for (int c = 0; c < C; ++c) acc[c] = weights[0] * static_cast<float>(rows[0][at + c]);
+    for (int k = 1; k < taps; ++k)
+      for (int c = 0; c < C; ++c) acc[c] += weights[k] * static_cast<float>(rows[k][at + c]);
+    for (int c = 0; c < C; ++c) row[at + c] = acc[c];
+  }
+}
+
+// Horizontal blend of the float row into one destination row.
+template <typename T, int C>
+ZV_FORCE_INLINE void blendColumns(const float* __restrict row, const CompactTaps& tx, int dstW, T* __restrict d) {
+  const int* __restrict used = tx.used.data();
+  const int* __restrict index = tx.index.data();
+  const float* __restrict weight = tx.weight.data();
+  for (int x = 0; x < dstW; ++x) {
+    const size_t at = static_cast<size_t>(x) * tx.stride;
+    float acc[C] = {};
+    for (int k = 0; k < used[x]; ++k) {
+      const float w = weight[at + k];
+      const float* p = row + static_cast<size_t>(index[at + k]) * C;
+      for (int c = 0; c < C; ++c) acc[c] += w * p[c];
+    }
+    for (int c = 0; c < C; ++c) d[static_cast<size_t>(x) * C + c] = storeSample<T>(acc[c]);
+  }
+}
+
+// The source columns the horizontal taps read, in order; empty when they are most of
+// the row (the vertical blend then runs over whole rows, which vectorises).
+std::vector<int> columnsRead(const CompactTaps& tx, int dstW, int srcW) {
+  std::vector<char> read(static_cast<size_t>(srcW), 0);
+  for (int x = 0; x < dstW; ++x)
+    for (int k = 0; k < tx.used[x]; ++k) read[tx.index[static_cast<size_t>(x) * tx.stride + k]] = 1;
+  std::vector<int> cols;
+  for (int i = 0; i < srcW; ++i)
+    if (read[i]) cols.push_back(i);
+  if (cols.size() * 4 > static_cast<size_t>(srcW) * 3) cols.clear();
+  return cols;
+}
+
+template <typename T, int C>
+ZV_FORCE_INLINE void resampleRows(const T* srcOrigin, int srcStep, int srcW, T* dstOrigin, int dstStep, int dstW,
+                                  int dstH, const CompactTaps& tx, const CompactTaps& ty,
+                                  const std::vector<int>& cols, float* row) {
+  std::vector<const T*> rows(static_cast<size_t>(ty.stride));
+  for (int y = 0; y < dstH; ++y) {
+    const size_t at = static_cast<size_t>(y) * ty.stride;
+    for (int k = 0; k < ty.used[y]; ++k) rows[k] = zvipp::rowAt(srcOrigin, srcStep, ty.index[at + k]);
+    blendRows<T, C>(rows.data(), &ty.weight[at], ty.used[y], srcW, cols, row);
+    blendColumns<T, C>(row, tx, dstW, zvipp::rowAt(dstOrigin, dstStep, y));
+  }
+}
+
+// The row loops, built for AVX2 and the baseline (same IEEE operations in either).
+#define ZV_RESAMPLE_KERNELS(T, C, suffix)                                                                       \
+  ZV_SIMD_CLONES void pointSample##suffix(const T* srcOrigin, int srcStep, T* dstOrigin, int dstStep, int dstW,  \
+                                          int dstH, const int* xIndex, const int* yIndex, int xStride,          \
+                                          int yStride) {                                                        \
+    pointSampleRows<T, C>(srcOrigin, srcStep, dstOrigin, dstStep, dstW, dstH, xIndex, yIndex, xStride, yStride); \
+  }                                                                                                             \
+  ZV_SIMD_CLONES void resample##suffix(const T* srcOrigin, int srcStep, int srcW, T* dstOrigin, int dstStep,     \
+                                       int dstW, int dstH, const CompactTaps& tx, const CompactTaps& ty,        \
+                                       const std::vector<int>& cols, float* row) {                              \
+    resampleRows<T, C>(srcOrigin, srcStep, srcW, dstOrigin, dstStep, dstW, dstH, tx, ty, cols, row);            \
+  }
+ZV_RESAMPLE_KERNELS(Ipp8u, 1, 8uC1)
+ZV_RESAMPLE_KERNELS(Ipp8u, 3, 8uC3)
+ZV_RESAMPLE_KERNELS(Ipp8u, 4, 8uC4)
+ZV_RESAMPLE_KERNELS(Ipp16u, 1, 16uC1)
+ZV_RESAMPLE_KERNELS(Ipp16s, 1, 16sC1)
+ZV_RESAMPLE_KERNELS(Ipp32f, 1, 32fC1)
+#undef ZV_RESAMPLE_KERNELS
+
+template <typename T, int C>
+struct Kernels;
+#define ZV_RESAMPLE_BIND(T, C, suffix)                                 \
+  template <>                                                          \
+  struct Kernels<T, C> {                                               \
+    static constexpr auto point = &pointSample##suffix;                \
+    static constexpr auto blend = &resample##suffix;                   \
+  };
+ZV_RESAMPLE_BIND(Ipp8u, 1, 8uC1)
+ZV_RESAMPLE_BIND(Ipp8u, 3, 8uC3)
+ZV_RESAMPLE_BIND(Ipp8u, 4, 8uC4)
+ZV_RESAMPLE_BIND(Ipp16u, 1, 16uC1)
+ZV_RESAMPLE_BIND(Ipp16s, 1, 16sC1)
+ZV_RESAMPLE_BIND(Ipp32f, 1, 32fC1)
+#undef ZV_RESAMPLE_BIND
+
 // srcOrigin = first sample of the source region, dstOrigin = first sample of the
 // destination region; both regions already validated.
 template <typename T, int C>
 IppStatus resampleRegion(const T* srcOrigin, int srcStep, int srcW, int srcH, T* dstOrigin, int dstStep, int dstW,
                          int dstH, const AxisMap& mx, const AxisMap& my, int interpolation) {
   try {
-    const Taps tx = buildTaps(dstW, srcW, mx, interpolation);
-    const Taps ty = buildTaps(dstH, srcH, my, interpolation);
-    std::vector<float> row(static_cast<size_t>(srcW) * C);
-    for (int y = 0; y < dstH; ++y) {
-      // vertical blend of the source rows into one float row
-      for (int k = 0; k < ty.count; ++k) {
-        const T* s = zvipp::rowAt(srcOrigin, srcStep, ty.index[y * ty.count + k]);
-        const float w = ty.weight[y * ty.count + k];
-        if (k == 0)
-          for (int x = 0; x < srcW * C; ++x) row[x] = w * static_cast<float>(s[x]);
-        else
-          for (int x = 0; x < srcW * C; ++x) row[x] += w * static_cast<float>(s[x]);
-      }
-      T* d = zvipp::rowAt(dstOrigin, dstStep, y);
-      for (int x = 0; x < dstW; ++x) {
-        float acc[C] = {};
-        for (int k = 0; k < tx.count; ++k) {
-          const float w = tx.weight[x * tx.count + k];
-          const float* p = &row[static_cast<size_t>(tx.index[x * tx.count + k]) * C];
-          for (int c = 0; c < C; ++c) acc[c] += w * p[c];
-        }
-        for (int c = 0; c < C; ++c) d[x * C + c] = storeSample<T>(acc[c]);
-      }
+    const CompactTaps tx = compactTaps<T>(buildTaps(dstW, srcW, mx, interpolation), dstW);
+    const CompactTaps ty = compactTaps<T>(buildTaps(dstH, srcH, my, interpolation), dstH);
+    if (tx.pointSample && ty.pointSample) {
+      Kernels<T, C>::point(srcOrigin, srcStep, dstOrigin, dstStep, dstW, dstH, tx.index.data(), ty.index.data(),
+                           tx.stride, ty.stride);
+      return ippStsNoErr;
     }
+    const std::vector<int> cols = columnsRead(tx, dstW, srcW);
+    std::vector<float> row(static_cast<size_t>(srcW) * C);
+    Kernels<T, C>::blend(srcOrigin, srcStep, srcW, dstOrigin, dstStep, dstW, dstH, tx, ty, cols, row.data());
   } catch (...) {
     return ippStsMemAllocErr;
   }

@@ -1,10 +1,11 @@
 // Resizing: hand-computed rows for each kernel, identity and constant images for every
-// kernel, reads confined to the source region, square-pixel phase picking, errors.
+// kernel, integer samples against the float path, reads confined to the source region, square-pixel phase picking, errors.
 #include "platform/ipp/ipp_resize.h"
 #include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -99,12 +100,49 @@ TEST_P(ResizeAnyKernel, EightBitFourChannelConstantStaysExact) {
   }
 }
 
+// Integer samples go through the same float arithmetic as float samples (taps of zero
+// weight, skipped for them, add nothing), so every channel of an 8-bit resize is the
+// float resize of that channel rounded half up and saturated.
+template <int C>
+void expectChannelsFollowFloat(const ModeFactor& m) {
+  const int W = 41, H = 33;
+  const IppiRect region{3, 2, 35, 29};
+  std::vector<Ipp8u> src(W * C * H);
+  unsigned seed = 12345;
+  for (Ipp8u& v : src) v = static_cast<Ipp8u>((seed = seed * 1103515245u + 12345u) >> 24);
+  const int dw = static_cast<int>(region.width * m.fx), dh = static_cast<int>(region.height * m.fy);
+  std::vector<Ipp8u> dst(dw * C * dh, 77);
+  using Resize8u = IppStatus (*)(const Ipp8u*, IppiSize, int, IppiRect, Ipp8u*, int, IppiSize, double, double, int);
+  const Resize8u resize = C == 1 ? ippiResize_8u_C1R : (C == 3 ? ippiResize_8u_C3R : ippiResize_8u_C4R);
+  ASSERT_EQ(ippStsNoErr, resize(src.data(), {W, H}, W * C, region, dst.data(), dw * C, {dw, dh}, m.fx, m.fy,
+                                m.interpolation));
+  for (int c = 0; c < C; ++c) {
+    std::vector<float> plane(W * H), out(dw * dh);
+    for (int i = 0; i < W * H; ++i) plane[i] = src[i * C + c];
+    ASSERT_EQ(ippStsNoErr, ippiResize_32f_C1R(plane.data(), {W, H}, W * 4, region, out.data(), dw * 4, {dw, dh},
+                                              m.fx, m.fy, m.interpolation));
+    for (int i = 0; i < dw * dh; ++i) {
+      const float r = std::floor(out[i] + 0.5f);
+      ASSERT_EQ(static_cast<int>(std::clamp(r, 0.0f, 255.0f)), dst[i * C + c]) << "channel " << c << " sample " << i;
+    }
+  }
+}
+
+TEST_P(ResizeAnyKernel, EightBitChannelsAreTheFloatResultRounded) {
+  expectChannelsFollowFloat<1>(GetParam());
+  expectChannelsFollowFloat<3>(GetParam());
+  expectChannelsFollowFloat<4>(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, ResizeAnyKernel,
                          ::testing::Values(ModeFactor{IPPI_INTER_NN, 2, 0.5}, ModeFactor{IPPI_INTER_LINEAR, 0.5, 2},
                                            ModeFactor{IPPI_INTER_LINEAR, 1.5, 0.75},
                                            ModeFactor{IPPI_INTER_CUBIC, 2, 2}, ModeFactor{IPPI_INTER_CUBIC, 0.5, 0.5},
                                            ModeFactor{IPPI_INTER_SUPER, 0.5, 0.5},
-                                           ModeFactor{IPPI_INTER_LANCZOS, 2, 0.5}), zvtest::ParamName());
+                                           ModeFactor{IPPI_INTER_LANCZOS, 2, 0.5},
+                                           ModeFactor{IPPI_INTER_LINEAR, 0.25, 0.25},
+                                           ModeFactor{IPPI_INTER_LINEAR, 0.6, 0.3},
+                                           ModeFactor{IPPI_INTER_CUBIC, 0.25, 1.5}), zvtest::ParamName());
 
 class ResizeIdentity : public ::testing::TestWithParam<int> {};
 
