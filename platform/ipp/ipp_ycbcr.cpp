@@ -4,8 +4,10 @@
 #include "platform/ipp/ipp_ycbcr.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/ipp/ipp_image_rows.h"
+#include "platform/ipp/ipp_simd.h"
 
 namespace {
 
@@ -40,43 +42,102 @@ IppStatus checkSizes(IppiSize roi, int srcStep, int srcBpp, int dstStep, int dst
   return ippStsNoErr;
 }
 
+// Rows are converted in blocks: the samples are gathered into three planar arrays, the
+// arithmetic runs over whole blocks of those (a fixed-length loop the compiler
+// vectorises; the tail of a short block computes on zeros nobody reads), and the results
+// are scattered back. A block is read whole before any of it is written, so in place is
+// fine; a fourth channel is left as it is.
+constexpr int kBlock = 256;
+
 using PixelOp = void (*)(int, int, int, Ipp8u&, Ipp8u&, Ipp8u&);
 
-// Interleaved to interleaved with Channels samples a pixel; a fourth channel is left
-// as it is. The samples are read before the pixel is written, so in place is fine.
-template <PixelOp op, int Channels>
-IppStatus convertPacked(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
-  if (!pSrc || !pDst) return ippStsNullPtrErr;
-  if (IppStatus st = checkSizes(roiSize, srcStep, Channels, dstStep, Channels)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
-    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) {
-      const int a = s[Channels * x], b = s[Channels * x + 1], c = s[Channels * x + 2];
-      op(a, b, c, d[Channels * x], d[Channels * x + 1], d[Channels * x + 2]);
+// One row of `width` pixels; Src / Dst are the samples per pixel of an interleaved row,
+// or 1 for three planes (p[0], p[1], p[2]).
+template <PixelOp op, int Src, int Dst>
+ZV_FORCE_INLINE void convertRow(const Ipp8u* const s[3], Ipp8u* const d[3], int width) {
+  alignas(32) Ipp8u a[kBlock] = {}, b[kBlock] = {}, c[kBlock] = {};
+  alignas(32) Ipp8u o0[kBlock], o1[kBlock], o2[kBlock];
+  for (int x0 = 0; x0 < width; x0 += kBlock) {
+    const int n = width - x0 < kBlock ? width - x0 : kBlock;
+    if constexpr (Src == 1) {
+      std::memcpy(a, s[0] + x0, static_cast<size_t>(n));
+      std::memcpy(b, s[1] + x0, static_cast<size_t>(n));
+      std::memcpy(c, s[2] + x0, static_cast<size_t>(n));
+    } else {
+      const Ipp8u* __restrict p = s[0] + static_cast<size_t>(x0) * Src;
+      for (int i = 0; i < n; ++i) {
+        a[i] = p[Src * i];
+        b[i] = p[Src * i + 1];
+        c[i] = p[Src * i + 2];
+      }
+    }
+    for (int i = 0; i < kBlock; ++i) op(a[i], b[i], c[i], o0[i], o1[i], o2[i]);
+    if constexpr (Dst == 1) {
+      std::memcpy(d[0] + x0, o0, static_cast<size_t>(n));
+      std::memcpy(d[1] + x0, o1, static_cast<size_t>(n));
+      std::memcpy(d[2] + x0, o2, static_cast<size_t>(n));
+    } else {
+      Ipp8u* __restrict q = d[0] + static_cast<size_t>(x0) * Dst;
+      for (int i = 0; i < n; ++i) {
+        q[Dst * i] = o0[i];
+        q[Dst * i + 1] = o1[i];
+        q[Dst * i + 2] = o2[i];
+      }
     }
   }
+}
+
+template <PixelOp op, int Src, int Dst>
+ZV_FORCE_INLINE void convertRows(const Ipp8u* const src[3], int srcStep, Ipp8u* const dst[3], int dstStep,
+                                 IppiSize roiSize) {
+  for (int y = 0; y < roiSize.height; ++y) {
+    const Ipp8u* s[3] = {zvipp::rowAt(src[0], srcStep, y), nullptr, nullptr};
+    Ipp8u* d[3] = {zvipp::rowAt(dst[0], dstStep, y), nullptr, nullptr};
+    if constexpr (Src == 1) {
+      s[1] = zvipp::rowAt(src[1], srcStep, y);
+      s[2] = zvipp::rowAt(src[2], srcStep, y);
+    }
+    if constexpr (Dst == 1) {
+      d[1] = zvipp::rowAt(dst[1], dstStep, y);
+      d[2] = zvipp::rowAt(dst[2], dstStep, y);
+    }
+    convertRow<op, Src, Dst>(s, d, roiSize.width);
+  }
+}
+
+// The conversions, built for AVX2 and the baseline (integer arithmetic: equal results).
+#define ZV_YCBCR_KERNEL(name, op, Src, Dst)                                                              \
+  ZV_SIMD_CLONES void name(const Ipp8u* const src[3], int srcStep, Ipp8u* const dst[3], int dstStep,   \
+                           IppiSize roiSize) {                                                          \
+    convertRows<op, Src, Dst>(src, srcStep, dst, dstStep, roiSize);                                     \
+  }
+ZV_YCBCR_KERNEL(forwardC3, toYCbCr, 3, 3)
+ZV_YCBCR_KERNEL(forwardC4, toYCbCr, 4, 4)
+ZV_YCBCR_KERNEL(forwardC3P3, toYCbCr, 3, 1)
+ZV_YCBCR_KERNEL(forwardP3, toYCbCr, 1, 1)
+ZV_YCBCR_KERNEL(inverseC3, toRgb, 3, 3)
+ZV_YCBCR_KERNEL(inverseC4, toRgb, 4, 4)
+ZV_YCBCR_KERNEL(inverseP3C3, toRgb, 1, 3)
+ZV_YCBCR_KERNEL(inverseP3, toRgb, 1, 1)
+#undef ZV_YCBCR_KERNEL
+
+using Kernel = void (*)(const Ipp8u* const[3], int, Ipp8u* const[3], int, IppiSize);
+
+IppStatus convertPacked(Kernel kernel, int channels, const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                        IppiSize roiSize) {
+  if (!pSrc || !pDst) return ippStsNullPtrErr;
+  if (IppStatus st = checkSizes(roiSize, srcStep, channels, dstStep, channels)) return st;
+  const Ipp8u* s[3] = {pSrc, nullptr, nullptr};
+  Ipp8u* d[3] = {pDst, nullptr, nullptr};
+  kernel(s, srcStep, d, dstStep, roiSize);
   return ippStsNoErr;
 }
 
-// Three planes to three planes.
-template <PixelOp op>
-IppStatus convertPlanar(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* const pDst[3], int dstStep,
+IppStatus convertPlanar(Kernel kernel, const Ipp8u* const pSrc[3], int srcStep, Ipp8u* const pDst[3], int dstStep,
                         IppiSize roiSize) {
   if (checkPlanar(pSrc) || !pDst || !pDst[0] || !pDst[1] || !pDst[2]) return ippStsNullPtrErr;
   if (IppStatus st = checkSizes(roiSize, srcStep, 1, dstStep, 1)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s0 = zvipp::rowAt(pSrc[0], srcStep, y);
-    const Ipp8u* s1 = zvipp::rowAt(pSrc[1], srcStep, y);
-    const Ipp8u* s2 = zvipp::rowAt(pSrc[2], srcStep, y);
-    Ipp8u* d0 = zvipp::rowAt(pDst[0], dstStep, y);
-    Ipp8u* d1 = zvipp::rowAt(pDst[1], dstStep, y);
-    Ipp8u* d2 = zvipp::rowAt(pDst[2], dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) {
-      const int a = s0[x], b = s1[x], c = s2[x];
-      op(a, b, c, d0[x], d1[x], d2[x]);
-    }
-  }
+  kernel(pSrc, srcStep, pDst, dstStep, roiSize);
   return ippStsNoErr;
 }
 
@@ -86,13 +147,8 @@ IppStatus ippiRGBToYCbCr_8u_C3P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* const p
                                   IppiSize roiSize) {
   if (!pSrc || !pDst || !pDst[0] || !pDst[1] || !pDst[2]) return ippStsNullPtrErr;
   if (IppStatus st = checkSizes(roiSize, srcStep, 3, dstStep, 1)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
-    Ipp8u* d0 = zvipp::rowAt(pDst[0], dstStep, y);
-    Ipp8u* d1 = zvipp::rowAt(pDst[1], dstStep, y);
-    Ipp8u* d2 = zvipp::rowAt(pDst[2], dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) toYCbCr(s[3 * x], s[3 * x + 1], s[3 * x + 2], d0[x], d1[x], d2[x]);
-  }
+  const Ipp8u* s[3] = {pSrc, nullptr, nullptr};
+  forwardC3P3(s, srcStep, pDst, dstStep, roiSize);
   return ippStsNoErr;
 }
 
@@ -100,40 +156,35 @@ IppStatus ippiYCbCrToRGB_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u
                                   IppiSize roiSize) {
   if (!pDst || checkPlanar(pSrc)) return ippStsNullPtrErr;
   if (IppStatus st = checkSizes(roiSize, srcStep, 1, dstStep, 3)) return st;
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s0 = zvipp::rowAt(pSrc[0], srcStep, y);
-    const Ipp8u* s1 = zvipp::rowAt(pSrc[1], srcStep, y);
-    const Ipp8u* s2 = zvipp::rowAt(pSrc[2], srcStep, y);
-    Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) toRgb(s0[x], s1[x], s2[x], d[3 * x], d[3 * x + 1], d[3 * x + 2]);
-  }
+  Ipp8u* d[3] = {pDst, nullptr, nullptr};
+  inverseP3C3(pSrc, srcStep, d, dstStep, roiSize);
   return ippStsNoErr;
 }
 
 IppStatus ippiRGBToYCbCr_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
-  return convertPacked<toYCbCr, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
+  return convertPacked(forwardC3, 3, pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiYCbCrToRGB_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
-  return convertPacked<toRgb, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
+  return convertPacked(inverseC3, 3, pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiRGBToYCbCr_8u_P3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* const pDst[3], int dstStep,
                                 IppiSize roiSize) {
-  return convertPlanar<toYCbCr>(pSrc, srcStep, pDst, dstStep, roiSize);
+  return convertPlanar(forwardP3, pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiYCbCrToRGB_8u_P3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* const pDst[3], int dstStep,
                                 IppiSize roiSize) {
-  return convertPlanar<toRgb>(pSrc, srcStep, pDst, dstStep, roiSize);
+  return convertPlanar(inverseP3, pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiRGBToYCbCr_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
-  return convertPacked<toYCbCr, 4>(pSrc, srcStep, pDst, dstStep, roiSize);
+  return convertPacked(forwardC4, 4, pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiYCbCrToRGB_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize) {
-  return convertPacked<toRgb, 4>(pSrc, srcStep, pDst, dstStep, roiSize);
+  return convertPacked(inverseC4, 4, pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IppStatus ippiColorToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,

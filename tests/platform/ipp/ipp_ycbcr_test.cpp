@@ -166,6 +166,57 @@ TEST(YCbCrForms, InterleavedPlanarAndInPlaceAgree) {
       }
 }
 
+// Rows are converted in blocks: a row of two blocks and a tail must give, in every form
+// and in place, what each pixel gives on its own.
+TEST(YCbCrForms, LongRowsMatchPixelByPixelInEveryForm) {
+  const int w = 517, h = 2, step3 = 3 * w + 2, step4 = 4 * w, planeStep = w + 1;
+  std::mt19937 gen(21);
+  std::vector<Ipp8u> rgb(step3 * h);
+  for (Ipp8u& v : rgb) v = static_cast<Ipp8u>(gen() & 255);
+  for (const bool forward : {true, false}) {
+    using Packed = IppStatus (*)(const Ipp8u*, int, Ipp8u*, int, IppiSize);
+    const Packed c3 = forward ? ippiRGBToYCbCr_8u_C3R : ippiYCbCrToRGB_8u_C3R;
+    const Packed ac4 = forward ? ippiRGBToYCbCr_8u_AC4R : ippiYCbCrToRGB_8u_AC4R;
+    std::vector<Ipp8u> single(step3 * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(ippStsNoErr, c3(&rgb[y * step3 + 3 * x], 3, &single[y * step3 + 3 * x], 3, {1, 1}));
+    std::vector<Ipp8u> inPlace = rgb, four(step4 * h, 9);
+    ASSERT_EQ(ippStsNoErr, c3(inPlace.data(), step3, inPlace.data(), step3, {w, h}));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) four[y * step4 + 4 * x + c] = rgb[y * step3 + 3 * x + c];
+    ASSERT_EQ(ippStsNoErr, ac4(four.data(), step4, four.data(), step4, {w, h}));
+    std::vector<Ipp8u> q[3];
+    for (int c = 0; c < 3; ++c) {
+      q[c].assign(planeStep * h, 0);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) q[c][y * planeStep + x] = rgb[y * step3 + 3 * x + c];
+    }
+    Ipp8u* qp[3] = {q[0].data(), q[1].data(), q[2].data()};
+    const Ipp8u* qc[3] = {q[0].data(), q[1].data(), q[2].data()};
+    std::vector<Ipp8u> mixed(forward ? planeStep * h * 3 : step3 * h, 0);
+    Ipp8u* mp[3] = {mixed.data(), mixed.data() + planeStep * h, mixed.data() + 2 * planeStep * h};
+    if (forward)
+      ASSERT_EQ(ippStsNoErr, ippiRGBToYCbCr_8u_C3P3R(rgb.data(), step3, mp, planeStep, {w, h}));
+    else
+      ASSERT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_P3C3R(qc, planeStep, mixed.data(), step3, {w, h}));
+    ASSERT_EQ(ippStsNoErr, (forward ? ippiRGBToYCbCr_8u_P3R : ippiYCbCrToRGB_8u_P3R)(qc, planeStep, qp, planeStep,
+                                                                                     {w, h}));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          const Ipp8u e = single[y * step3 + 3 * x + c];
+          ASSERT_EQ(e, inPlace[y * step3 + 3 * x + c]) << forward << " " << x;
+          ASSERT_EQ(e, four[y * step4 + 4 * x + c]) << forward << " " << x;
+          ASSERT_EQ(e, q[c][y * planeStep + x]) << forward << " " << x;
+          ASSERT_EQ(e, forward ? mp[c][y * planeStep + x] : mixed[y * step3 + 3 * x + c]) << forward << " " << x;
+        }
+        ASSERT_EQ(9, four[y * step4 + 4 * x + 3]);
+      }
+  }
+}
+
 TEST(YCbCrForms, FourBytePixelsMatchInterleavedAndKeepTheFourthByte) {
   const int w = 9, h = 3;
   std::mt19937 gen(21);
