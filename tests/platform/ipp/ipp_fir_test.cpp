@@ -116,6 +116,36 @@ INSTANTIATE_TEST_SUITE_P(Rates, FirStateCarry,
                                            RateCase{2, 0, 1, 0}, RateCase{1, 0, 2, 1}, RateCase{3, 2, 2, 1}),
                          zvtest::ParamName());
 
+// Any rates and phases: output j is z[j down + downPhase] of z[n] = sum_k h[k] u[n - k],
+// where u holds x[i] at position i up + upPhase and zeros elsewhere (zero history).
+class FirDirectForm : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(FirDirectForm, EveryOutputIsTheDirectSum) {
+  const RateCase r = GetParam();
+  const std::vector<float> h = randomRow(13, 4);
+  const int iters = 700;  // longer than one block of outputs per phase
+  const std::vector<float> x = randomRow(iters * r.down, 5);
+  IppsFIRState_32f* st = nullptr;
+  ASSERT_EQ(ippStsNoErr, ippsFIRMRInitAlloc_32f(&st, h.data(), 13, r.up, r.upPhase, r.down, r.downPhase, nullptr));
+  std::vector<float> z(iters * r.up, -9.f);
+  ASSERT_EQ(ippStsNoErr, ippsFIR_32f(x.data(), z.data(), iters, st));
+  ippsFIRFree_32f(st);
+  for (int j = 0; j < iters * r.up; ++j) {
+    const int n = j * r.down + r.downPhase;
+    double e = 0;
+    for (int k = 0; k < 13; ++k) {
+      const int m = n - k - r.upPhase;
+      if (m >= 0 && m % r.up == 0) e += double(h[k]) * x[m / r.up];
+    }
+    ASSERT_NEAR(e, z[j], 1e-5) << j;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FirDirectForm,
+                         ::testing::Values(RateCase{3, 2, 2, 1}, RateCase{1, 0, 3, 2}, RateCase{4, 3, 1, 0},
+                                           RateCase{2, 1, 3, 0}, RateCase{1, 0, 2, 1}, RateCase{2, 0, 1, 0}),
+                         zvtest::ParamName());
+
 TEST(FirInPlace, SourceAndDestinationMayBeTheSameBuffer) {
   const Taps h = kFirstHi1;
   std::vector<float> x = randomRow(32, 4), y(16);
