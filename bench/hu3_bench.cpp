@@ -74,6 +74,12 @@ void run(benchmark::State& state, bool keepHandle, Entry entry, int sigma) {
   settings.chromaSmooth = 0.3f;
   settings.shrinkFloor = 0.1f;
   Hu3Handle* handle = nullptr;
+  // One untimed job first: the process's first transforms of each size pay for planning.
+  if (hu3ProcessJob(&job, s.noise, settings, &handle) != 1) state.SkipWithError("job failed");
+  if (!keepHandle) {
+    hu3FreeHandle(handle);
+    handle = nullptr;
+  }
   for (auto _ : state) {
     const int result =
         entry == Entry::Adjust

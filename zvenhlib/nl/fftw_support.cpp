@@ -2,6 +2,8 @@
 #include "zvenhlib/nl/fftw_support.h"
 
 #include <atomic>
+#include <compare>
+#include <map>
 
 namespace zv::nl {
 
@@ -43,20 +45,53 @@ void PlanDeleter::operator()(fftwf_plan p) const noexcept {
   fftwf_destroy_plan(p);
 }
 
-FftwPlan planForward(int depth, int rows, int cols, float* buffer, unsigned flags) {
+namespace {
+
+struct PlanKey {
+  bool forward;
+  int depth, rows, cols;
+  unsigned flags;
+  auto operator<=>(const PlanKey&) const = default;
+};
+
+// The kept plans; only touched under the planner lock. Never destroyed: plans may be
+// held by objects that outlive static destruction.
+std::map<PlanKey, FftwPlan>& keptPlans() {
+  static auto* plans = new std::map<PlanKey, FftwPlan>;
+  return *plans;
+}
+
+FftwPlan keptPlan(const PlanKey& key, float* buffer) {
   makeFftwPlannerThreadSafe();
+  fftwf_plan p = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(fftwPlannerMutex());
+    const std::map<PlanKey, FftwPlan>& plans = keptPlans();
+    if (const auto it = plans.find(key); it != plans.end()) return it->second;
+    const int depth = key.depth, rows = key.rows, cols = key.cols;
+    if (key.forward)
+      p = depth <= 1 ? fftwf_plan_dft_r2c_2d(rows, cols, buffer, asComplex(buffer), key.flags)
+                     : fftwf_plan_dft_r2c_3d(depth, rows, cols, buffer, asComplex(buffer), key.flags);
+    else
+      p = depth <= 1 ? fftwf_plan_dft_c2r_2d(rows, cols, asComplex(buffer), buffer, key.flags)
+                     : fftwf_plan_dft_c2r_3d(depth, rows, cols, asComplex(buffer), buffer, key.flags);
+  }
+  if (!p) return nullptr;
+  // Owned outside the lock: should the owner or the map entry fail to allocate, the
+  // deleter takes the lock itself.
+  FftwPlan plan(p, PlanDeleter{});
   std::lock_guard<std::mutex> lock(fftwPlannerMutex());
-  fftwf_plan p = depth <= 1 ? fftwf_plan_dft_r2c_2d(rows, cols, buffer, asComplex(buffer), flags)
-                            : fftwf_plan_dft_r2c_3d(depth, rows, cols, buffer, asComplex(buffer), flags);
-  return FftwPlan(p);
+  return keptPlans().try_emplace(key, plan).first->second;  // another thread's plan if it came first
+}
+
+}  // namespace
+
+FftwPlan planForward(int depth, int rows, int cols, float* buffer, unsigned flags) {
+  return keptPlan({true, depth <= 1 ? 1 : depth, rows, cols, flags}, buffer);
 }
 
 FftwPlan planInverse(int depth, int rows, int cols, float* buffer, unsigned flags) {
-  makeFftwPlannerThreadSafe();
-  std::lock_guard<std::mutex> lock(fftwPlannerMutex());
-  fftwf_plan p = depth <= 1 ? fftwf_plan_dft_c2r_2d(rows, cols, asComplex(buffer), buffer, flags)
-                            : fftwf_plan_dft_c2r_3d(depth, rows, cols, asComplex(buffer), buffer, flags);
-  return FftwPlan(p);
+  return keptPlan({false, depth <= 1 ? 1 : depth, rows, cols, flags}, buffer);
 }
 
 }  // namespace zv::nl

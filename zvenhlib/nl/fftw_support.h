@@ -39,13 +39,17 @@ inline bool fftwAligned(const float* p) noexcept { return fftwf_alignment_of(con
 struct PlanDeleter {
   void operator()(fftwf_plan p) const noexcept;
 };
-// fftwf_plan is a pointer to an opaque struct; the plan is destroyed under the
-// planner lock.
-using FftwPlan = std::unique_ptr<std::remove_pointer_t<fftwf_plan>, PlanDeleter>;
+// fftwf_plan is a pointer to an opaque struct. Plans are shared: one plan per
+// transform size, direction and planner effort is made once and kept for the life of
+// the process (planning with the default effort costs far more than a transform), and
+// every filter object of that size holds it. A plan is destroyed under the planner lock.
+using FftwPlan = std::shared_ptr<std::remove_pointer_t<fftwf_plan>>;
 
 // In-place real-to-complex / complex-to-real plans of `rows` x `cols` (2-D) or
-// `depth` x `rows` x `cols` (3-D; depth 1 gives the 2-D plan) on `buffer`, whose
-// rows hold cols / 2 * 2 + 2 floats. Null when FFTW refuses.
+// `depth` x `rows` x `cols` (3-D; depth 1 gives the 2-D plan) for buffers from
+// allocFftwBuffer whose rows hold cols / 2 * 2 + 2 floats. The first request of a
+// size plans on `buffer` (whose contents the planner may overwrite); later ones
+// return the kept plan and leave `buffer` alone. Null when FFTW refuses.
 FftwPlan planForward(int depth, int rows, int cols, float* buffer, unsigned flags);
 FftwPlan planInverse(int depth, int rows, int cols, float* buffer, unsigned flags);
 
