@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -145,6 +146,7 @@ struct CompactTaps {
   std::vector<int> index;
   std::vector<float> weight;
   bool pointSample = true;   // every output takes one source sample with weight 1
+  int uniform = 0;           // taps in use when every output uses as many, else 0
 };
 
 template <typename T>
@@ -168,6 +170,9 @@ CompactTaps compactTaps(Taps&& t, int outCount) {
     }
     if (c.used[i] != 1 || w[0] != 1.0f) c.pointSample = false;
   }
+  c.uniform = outCount > 0 ? c.used[0] : 0;
+  for (int i = 1; i < outCount && c.uniform; ++i)
+    if (c.used[i] != c.uniform) c.uniform = 0;
   return c;
 }
 
@@ -219,12 +224,60 @@ ZV_FORCE_INLINE void blendRows(const T* const* rows, const float* weights, int t
   }
 }
 
+// 8-bit store of floor(v + 0.5) saturated: on [0, 255] the floor is the truncation, and
+// clamping before truncating gives what saturating the floor gives outside it.
+ZV_FORCE_INLINE Ipp8u store8u(float v) {
+  const float t = v + 0.5f;
+  return static_cast<Ipp8u>(static_cast<int>(std::min(std::max(t, 0.0f), 255.0f)));
+}
+
+// Four-channel pixels: the channels as one vector (the same multiply and add per lane);
+// Taps > 0 when every output uses that many taps (an unrolled loop), else 0.
+template <typename T, int Taps>
+ZV_FORCE_INLINE void blendPixels4(const float* __restrict row, const CompactTaps& tx, int dstW, T* __restrict d) {
+  typedef float Pixel __attribute__((vector_size(16)));
+  const int* __restrict used = tx.used.data();
+  const int* __restrict index = tx.index.data();
+  const float* __restrict weight = tx.weight.data();
+  for (int x = 0; x < dstW; ++x) {
+    const size_t at = static_cast<size_t>(x) * tx.stride;
+    const int n = Taps > 0 ? Taps : used[x];
+    Pixel acc = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < n; ++k) {
+      Pixel p;
+      std::memcpy(&p, row + static_cast<size_t>(index[at + k]) * 4, sizeof p);
+      acc += weight[at + k] * p;
+    }
+    if constexpr (std::is_same_v<T, Ipp8u>) {
+      // store8u on all four lanes
+      typedef int Ints __attribute__((vector_size(16)));
+      Pixel t = acc + 0.5f;
+      t = t < 0.0f ? Pixel{} : t;
+      t = t > 255.0f ? Pixel{255.0f, 255.0f, 255.0f, 255.0f} : t;
+      typedef unsigned char Bytes __attribute__((vector_size(16)));
+      const Bytes b = reinterpret_cast<Bytes>(__builtin_convertvector(t, Ints));
+      const Bytes low = __builtin_shuffle(b, Bytes{0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12});
+      std::memcpy(d + static_cast<size_t>(x) * 4, &low, 4);
+    } else {
+      for (int c = 0; c < 4; ++c) d[static_cast<size_t>(x) * 4 + c] = storeSample<T>(acc[c]);
+    }
+  }
+}
+
 // Horizontal blend of the float row into one destination row.
 template <typename T, int C>
 ZV_FORCE_INLINE void blendColumns(const float* __restrict row, const CompactTaps& tx, int dstW, T* __restrict d) {
   const int* __restrict used = tx.used.data();
   const int* __restrict index = tx.index.data();
   const float* __restrict weight = tx.weight.data();
+  if constexpr (C == 4) {
+    switch (tx.uniform) {
+      case 2: blendPixels4<T, 2>(row, tx, dstW, d); return;
+      case 4: blendPixels4<T, 4>(row, tx, dstW, d); return;
+      case 6: blendPixels4<T, 6>(row, tx, dstW, d); return;
+      default: blendPixels4<T, 0>(row, tx, dstW, d); return;
+    }
+  }
   for (int x = 0; x < dstW; ++x) {
     const size_t at = static_cast<size_t>(x) * tx.stride;
     float acc[C] = {};
@@ -233,7 +286,12 @@ ZV_FORCE_INLINE void blendColumns(const float* __restrict row, const CompactTaps
       const float* p = row + static_cast<size_t>(index[at + k]) * C;
       for (int c = 0; c < C; ++c) acc[c] += w * p[c];
     }
-    for (int c = 0; c < C; ++c) d[static_cast<size_t>(x) * C + c] = storeSample<T>(acc[c]);
+    for (int c = 0; c < C; ++c) {
+      if constexpr (std::is_same_v<T, Ipp8u>)
+        d[static_cast<size_t>(x) * C + c] = store8u(acc[c]);
+      else
+        d[static_cast<size_t>(x) * C + c] = storeSample<T>(acc[c]);
+    }
   }
 }
 
