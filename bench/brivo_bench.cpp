@@ -1,6 +1,7 @@
 // Throughput of zvBrivoRgb4 on a 6000 x 4000 16-bit image made by mirroring a
 // photograph, with the product's default settings and with every regional stage on, at
-// 1 and 8 threads: megapixels per second and the speed-up over one thread.
+// 1 and 8 threads: megapixels per second, the speed-up over one thread and a hash of the
+// result (a speed-up must leave it as it was).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -72,6 +73,10 @@ void BM_BrivoRgb4(benchmark::State& state) {
     if (rc != 1) state.SkipWithError(("engine answered " + std::to_string(rc)).c_str());
   }
   const double perRun = seconds / double(state.iterations());
+  // FNV-1a of the result: equal across runs, thread counts and builds when nothing changed it
+  std::uint32_t hash = 2166136261u;
+  for (const std::uint16_t v : dst) hash = (hash ^ v) * 16777619u;
+  state.counters["hash"] = double(hash);
   state.counters["MP/s"] = double(kWidth) * kHeight / 1e6 / perRun;
   if (threads == 1) oneThreadSeconds()[kind] = perRun;
   const auto one = oneThreadSeconds().find(kind);

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/ipp/ipp_memory.h"
+#include "zvutils/image_row_cache.h"
 
 namespace zv {
 
@@ -45,7 +46,12 @@ bool takeFailure(std::atomic<int>& left) noexcept {
 
 // The aligned allocator's answer, or null with its pitch when a failure is injected.
 void* alignedRows(int rowBytes, int rows, int* pitch) {
-  if (!takeFailure(g_alignedFailures)) return ippiMalloc_8u_C1(rowBytes, rows, pitch);
+  if (!takeFailure(g_alignedFailures)) {
+    if (void* kept = takeCachedRows(rowBytes, rows, pitch)) return kept;
+    void* fresh = ippiMalloc_8u_C1(rowBytes, rows, pitch);
+    noteAlignedRows(fresh, rowBytes, rows, *pitch);
+    return fresh;
+  }
   // The pitch of one row is the pitch of every row.
   ippiFree(ippiMalloc_8u_C1(rowBytes, rows > 0 ? 1 : 0, pitch));
   return nullptr;
@@ -94,8 +100,9 @@ ImageRows allocateImageRows(std::int64_t rowBytes, int width, int height, ImgAll
 
 void freeImageRows(void* buffer, bool ippAllocated) noexcept {
   if (!buffer) return;
-  if (ippAllocated)
-    ippiFree(buffer);
+  if (ippAllocated) {
+    if (!keepFreedRows(buffer)) ippiFree(buffer);
+  }
   else
     ::operator delete(buffer);
 }

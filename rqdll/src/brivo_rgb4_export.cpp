@@ -19,6 +19,7 @@
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_settings.h"
 #include "zvutils/host_buffer.h"
+#include "zvutils/image_row_cache.h"
 
 namespace zv::brivo {
 
@@ -194,6 +195,8 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
 
   const int type = job->type, width = job->width, height = job->height;
   const unsigned char* src = static_cast<const unsigned char*>(job->src);
+  // Every tile allocates the same planes: keep them between tiles.
+  const zv::ImageRowCache rowCache;
   long long srcRowBytes = job->srcRowBytes;
 
   // With a pre-pass the blend reads the original source after the destination was
