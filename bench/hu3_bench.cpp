@@ -2,7 +2,8 @@
 // Gaussian noise of sigma 10/255 (and 25/255) per channel: run time per job with the
 // handle kept between calls (as a caller with a fixed estimate sees it) and built anew
 // every call, under the adjustment engine's settings and through the noise-reduction
-// library's entry point, and the PSNR before and after as counters.
+// library's entry point, and the PSNR before and after as counters; also once on a
+// 2048 x 2048 mirror of the photograph (many tiles).
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -23,7 +24,8 @@ struct Scene {
   int width = 0, height = 0;
   std::vector<unsigned char> clean, noisy;
   float noise[6] = {};
-  explicit Scene(float sigma) {
+  // The photograph, mirrored out to side x side when side is larger.
+  explicit Scene(float sigma, int side = 0) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     const std::string path = std::string(ZV_BENCH_DATA_DIR) + "/astronaut.png";
@@ -33,6 +35,20 @@ struct Scene {
     if (!png_image_finish_read(&image, nullptr, clean.data(), 0, nullptr)) throw std::runtime_error("bad PNG");
     width = int(image.width);
     height = int(image.height);
+    if (side > width && side > height) {
+      const auto mirror = [](int i, int n) {
+        i %= 2 * n;
+        return i < n ? i : 2 * n - 1 - i;
+      };
+      std::vector<unsigned char> big(std::size_t(side) * side * 3);
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+          for (int c = 0; c < 3; ++c)
+            big[(std::size_t(y) * side + x) * 3 + c] =
+                clean[(std::size_t(mirror(y, height)) * width + mirror(x, width)) * 3 + c];
+      clean.swap(big);
+      width = height = side;
+    }
     std::mt19937 rng(5);
     std::normal_distribution<float> n(0.0f, sigma);
     noisy = clean;
@@ -49,8 +65,14 @@ struct Scene {
   }
 };
 
+// sigma 10 and 25 on the photograph; sigma 0 stands for sigma 10 on a 2048 x 2048 mirror
+// of it (16 tiles), made on first use.
 const Scene& scene(int sigma) {
   static const Scene s10(10.0f), s25(25.0f);
+  if (sigma == 0) {
+    static const Scene large(10.0f, 2048);
+    return large;
+  }
   return sigma == 25 ? s25 : s10;
 }
 
@@ -102,10 +124,12 @@ void run(benchmark::State& state, bool keepHandle, Entry entry, int sigma) {
 void BM_Hu3KeptHandle(benchmark::State& state) { run(state, true, Entry::Adjust, 10); }
 void BM_Hu3NewHandle(benchmark::State& state) { run(state, false, Entry::Adjust, 10); }
 void BM_Hushel4Hu3KeptHandle(benchmark::State& state) { run(state, true, Entry::Hushel4, int(state.range(0))); }
+void BM_Hu3Large(benchmark::State& state) { run(state, true, Entry::Adjust, 0); }
 
 }  // namespace
 
 BENCHMARK(BM_Hu3KeptHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Hu3NewHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Hu3Large)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Hushel4Hu3KeptHandle)->ArgNames({"sigma"})->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 ZV_BENCHMARK_MAIN()
