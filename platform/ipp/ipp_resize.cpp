@@ -321,7 +321,10 @@ ZV_FORCE_INLINE void resampleRows(const T* srcOrigin, int srcStep, int srcW, T* 
   }
 }
 
-// The row loops, built for AVX2 and the baseline (same IEEE operations in either).
+// The row loops, built for AVX2 and the baseline (same IEEE operations in either), and
+// Kernels<T, C> naming them for the sample type and channel count.
+template <typename T, int C>
+struct Kernels;
 #define ZV_RESAMPLE_KERNELS(T, C, suffix)                                                                       \
   ZV_SIMD_CLONES void pointSample##suffix(const T* srcOrigin, int srcStep, T* dstOrigin, int dstStep, int dstW,  \
                                           int dstH, const int* xIndex, const int* yIndex, int xStride,          \
@@ -332,7 +335,12 @@ ZV_FORCE_INLINE void resampleRows(const T* srcOrigin, int srcStep, int srcW, T* 
                                        int dstW, int dstH, const CompactTaps& tx, const CompactTaps& ty,        \
                                        const std::vector<int>& cols, float* row) {                              \
     resampleRows<T, C>(srcOrigin, srcStep, srcW, dstOrigin, dstStep, dstW, dstH, tx, ty, cols, row);            \
-  }
+  }                                                                                                             \
+  template <>                                                                                                   \
+  struct Kernels<T, C> {                                                                                        \
+    static constexpr auto point = &pointSample##suffix;                                                         \
+    static constexpr auto blend = &resample##suffix;                                                            \
+  };
 ZV_RESAMPLE_KERNELS(Ipp8u, 1, 8uC1)
 ZV_RESAMPLE_KERNELS(Ipp8u, 3, 8uC3)
 ZV_RESAMPLE_KERNELS(Ipp8u, 4, 8uC4)
@@ -340,22 +348,6 @@ ZV_RESAMPLE_KERNELS(Ipp16u, 1, 16uC1)
 ZV_RESAMPLE_KERNELS(Ipp16s, 1, 16sC1)
 ZV_RESAMPLE_KERNELS(Ipp32f, 1, 32fC1)
 #undef ZV_RESAMPLE_KERNELS
-
-template <typename T, int C>
-struct Kernels;
-#define ZV_RESAMPLE_BIND(T, C, suffix)                                 \
-  template <>                                                          \
-  struct Kernels<T, C> {                                               \
-    static constexpr auto point = &pointSample##suffix;                \
-    static constexpr auto blend = &resample##suffix;                   \
-  };
-ZV_RESAMPLE_BIND(Ipp8u, 1, 8uC1)
-ZV_RESAMPLE_BIND(Ipp8u, 3, 8uC3)
-ZV_RESAMPLE_BIND(Ipp8u, 4, 8uC4)
-ZV_RESAMPLE_BIND(Ipp16u, 1, 16uC1)
-ZV_RESAMPLE_BIND(Ipp16s, 1, 16sC1)
-ZV_RESAMPLE_BIND(Ipp32f, 1, 32fC1)
-#undef ZV_RESAMPLE_BIND
 
 // srcOrigin = first sample of the source region, dstOrigin = first sample of the
 // destination region; both regions already validated.
