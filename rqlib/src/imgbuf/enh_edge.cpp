@@ -21,6 +21,7 @@ namespace {
 
 constexpr float kMinEps = 1e-5f;
 constexpr int kFrame = 3;           // rows and columns the 7-tap filters cannot reach
+constexpr int kMinSide = 2 * kFrame + 1;  // smallest side with an interior
 constexpr int kMaxShift = 7;
 constexpr int kMaxRadius = 6;
 constexpr float kNoMatch = 1e9f;
@@ -163,6 +164,14 @@ int EnhEdge::enhanceLuma(const Plane& in, Plane& out) {
   detail.resize(w, h);
   weight.resize(w, h);
   if (a.empty()) return 1;
+  if (w < kMinSide || h < kMinSide) {
+    // No interior for the 7-tap filters: the luma comes back as it is (detail and
+    // weight 0, so recombine gives the base whatever the gains).
+    a.copyTo(base);
+    detail.fill(0.0f);
+    weight.fill(0.0f);
+    return recombine(out);
+  }
 
   // G: Gaussian of the interior, A on the 3-pixel frame.
   Plane work;

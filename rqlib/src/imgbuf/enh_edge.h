@@ -49,7 +49,8 @@ public:
   // skipped (it would compare planes of different sizes). Returns 1.
   int process(Plane& y, Plane& c1, Plane& c2);
   // out (resized to the work size) = base + detail x (offset + min(gain x weight, limit)),
-  // with base, detail and weight kept for recombine. Returns 1.
+  // with base, detail and weight kept for recombine. A work size under 7 x 7 (no
+  // interior for the filters) comes back unchanged. Returns 1.
   int enhanceLuma(const Plane& in, Plane& out);
   // The last step of enhanceLuma again with the current gain, limit and offset. Returns 1.
   int recombine(Plane& out);

@@ -21,6 +21,26 @@ namespace imgbuf_detail {
 void* allocRows(long long rowBytes, long long rows, int* step);
 void freeRows(void* p) noexcept;
 
+// One block of count x height rows of width samples for a record of count planes:
+// planes[i] = block + i x height x step. Frees the earlier block (planes[0]) first; a
+// zero area leaves every plane null with step 0; a negative size or an exhausted
+// allocator leaves them null and throws MemoryException.
+template <class T>
+void allocPlaneBlock(T** planes, int count, int width, int height, int* step) {
+  freeRows(planes[0]);
+  for (int i = 0; i < count; ++i) planes[i] = nullptr;
+  *step = 0;
+  if (width < 0 || height < 0) throw MemoryException();
+  if (width == 0 || height == 0) return;
+  int pitch = 0;
+  void* p = allocRows(static_cast<long long>(width) * static_cast<long long>(sizeof(T)),
+                      static_cast<long long>(count) * height, &pitch);
+  if (p == nullptr) throw MemoryException();
+  *step = pitch;
+  for (int i = 0; i < count; ++i)
+    planes[i] = reinterpret_cast<T*>(static_cast<unsigned char*>(p) + static_cast<std::ptrdiff_t>(i) * height * pitch);
+}
+
 // Element conversions that the records offer (exact widening; rounding to nearest,
 // half to even, and saturation when narrowing).
 template <class S, class D, int C>

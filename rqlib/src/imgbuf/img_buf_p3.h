@@ -31,22 +31,9 @@ public:
   // Releases any earlier buffer, then takes 3 x height rows of width samples. A zero
   // area keeps the size with null planes; failure leaves the record empty and throws.
   void alloc(int width, int height) {
-    release();
-    if (width < 0 || height < 0) throw MemoryException();
-    if (width == 0 || height == 0) {
-      size = ImgSize(width, height);
-      return;
-    }
-    int pitch = 0;
-    void* p = imgbuf_detail::allocRows(static_cast<long long>(width) * static_cast<long long>(sizeof(T)),
-                                       3LL * height, &pitch);
-    if (p == nullptr) throw MemoryException();
-    step = pitch;
+    size = ImgSize();
+    imgbuf_detail::allocPlaneBlock(plane, 3, width, height, &step);
     size = ImgSize(width, height);
-    for (int i = 0; i < 3; ++i) {
-      plane[i] = reinterpret_cast<T*>(static_cast<unsigned char*>(p) +
-                                      static_cast<std::ptrdiff_t>(i) * height * pitch);
-    }
   }
   void alloc(const ImgSize& s) { alloc(s.width, s.height); }
   void realloc(int width, int height) { alloc(width, height); }
@@ -86,6 +73,28 @@ public:
   void convertTo(ImgBufP3<U>& dst) const;
   void fill(T value);                  // one value for the three planes
   void fill(const T (&values)[3]);     // values[i] for plane i
+
+  // ---- colour transforms (img_buf_colour.cpp); single precision in a fixed operation
+  // order, so results are reproducible sample for sample. Rectangle forms return 0 and
+  // write nothing when the rectangle (x, y >= 0 included) leaves an image involved.
+  // Planes Y, U, V to interleaved R, G, B over rect of dst (dst keeps its size and the
+  // pixels outside rect): R = Y + 1.14 V, G = Y - 0.394 (U + 0.581/0.394 V),
+  // B = Y + 2.032 U; no clipping.
+  int yuvToRgb(ImgBuf<float, 3>& dst, const ImgRect& rect) const
+    requires(std::is_same_v<T, float>);
+  // 16-bit planes: dst brought to the planes' size by the target rule; the pixels of
+  // rect become the float result clipped above at 32767, rounded and saturated to
+  // dst's type; pixels outside rect keep what dst held.
+  int yuvToRgb(ImgBuf<short, 3>& dst, const ImgRect& rect) const
+    requires(std::is_same_v<T, short>);
+  int yuvToRgb(ImgBuf<unsigned short, 3>& dst, const ImgRect& rect) const
+    requires(std::is_same_v<T, short>);
+  // In place, planes R, G, B <-> Y, Cb, Cr with the studio-range matrix scaled to the
+  // full scale hi - lo (offsets 16/255 and 128/255 of it); no clipping. Return 1.
+  int rgbToYCbCr(float lo, float hi)
+    requires(std::is_same_v<T, float>);
+  int yCbCrToRgb(float lo, float hi)
+    requires(std::is_same_v<T, float>);
 
   // ---- borders: ImgBuf::fillBorders on each plane
   void fillBorders(int top, int bottom, int left, int right);

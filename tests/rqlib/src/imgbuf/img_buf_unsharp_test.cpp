@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{3.3f, kImgBufRev1, 255},
                       AmountCase{20.0f, kImgBufRev1, 255},    // capped at 8: 8-bit gain saturates at 255
                       AmountCase{20.0f, kImgBufVideo, 256},   // the video library keeps 256
-                      AmountCase{8.0f, kImgBufVideo, 256}), zvtest::ParamName());
+                      AmountCase{8.0f, kImgBufVideo, 256},
+                      AmountCase{1.05f, kImgBufVideo, 256},   // the video library's threshold in double too
+                      AmountCase{1.06f, kImgBufVideo, 256}), zvtest::ParamName());
 
 TEST(Unsharp, ThreePlanesUseTheirOwnAmountsAndTheFiveByFiveBlur) {
   setImgBufRevision(kImgBufRev1);

@@ -1,0 +1,342 @@
+// Colour transforms of the image records and of 16-bit host rows: YUV (analogue BT.601
+// weights) and studio-range YCbCr scaled to any full scale. Each transform is one pass
+// over the rows in chunks that stay in cache; per sample it performs exactly the
+// single-precision steps of the whole-plane formulation (same constants, same order),
+// so the results are bit for bit those of that formulation without its work planes.
+#include "img_buf_colour.h"
+
+#include <algorithm>
+
+#include "img_buf_p3.h"
+#include "platform/ipp/ipp_convert.h"
+#include "zvutils/parallel.h"
+
+namespace {
+
+using U16 = unsigned short;
+
+// Pixels per chunk: the chunk's float rows stay in the first-level cache.
+constexpr int kChunk = 512;
+// Below this many pixels the row walk stays on the calling thread.
+constexpr long long kParallelArea = 1LL << 16;
+
+// ---- per-sample arithmetic (vectorisable loops over one chunk) ----------------------
+
+// R = Y + 1.14 V; B = Y + 2.032 U; G = Y + (-0.394) (U + 1.4746192693710327 V).
+void yuvToRgbRow(const float* __restrict y, const float* __restrict u, const float* __restrict v,
+                 float* __restrict r, float* __restrict g, float* __restrict b, int n) {
+  for (int i = 0; i < n; ++i) {
+    float t = 1.14f * v[i];
+    t = t + y[i];
+    r[i] = t;
+    t = 2.032f * u[i];
+    t = t + y[i];
+    b[i] = t;
+    t = 1.4746192693710327f * v[i];
+    t = t + u[i];
+    t = t * -0.394f;
+    t = t + y[i];
+    g[i] = t;
+  }
+}
+
+// One temporary per input channel, its multipliers chained.
+void rgbToYuvRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
+                 float* __restrict y, float* __restrict u, float* __restrict v, int n) {
+  for (int i = 0; i < n; ++i) {
+    float t = r[i];
+    float yy = 0.299f * t;
+    float uu = -0.147f * t;
+    float vv = 0.615f * t;
+    t = g[i];
+    t = 0.587f * t;
+    yy = yy + t;
+    t = t * -0.49233388900756836f;
+    uu = uu + t;
+    t = t * 1.782006859779358f;
+    vv = vv + t;
+    t = b[i];
+    t = 0.114f * t;
+    yy = yy + t;
+    t = t * 3.824561357498169f;
+    uu = uu + t;
+    t = t * -0.22935780882835388f;
+    vv = vv + t;
+    y[i] = yy;
+    u[i] = uu;
+    v[i] = vv;
+  }
+}
+
+// Offsets 16/255 and 128/255 of the full scale hi - lo (the single-precision factors).
+struct StudioOffsets {
+  float o16;
+  float o128;
+};
+StudioOffsets studioOffsets(float lo, float hi) {
+  const float range = hi - lo;
+  return StudioOffsets{0.0627451017f * range, 0.501960814f * range};
+}
+
+// In place: R, G, B -> Y, Cb, Cr.
+void rgbToYCbCrRow(float* __restrict p0, float* __restrict p1, float* __restrict p2, int n, StudioOffsets o) {
+  for (int i = 0; i < n; ++i) {
+    const float r = p0[i], g = p1[i], b = p2[i];
+    float w0 = 0.257f * r;
+    float w1 = 0.504f * g;
+    w0 = w0 + w1;
+    w1 = 0.098f * b;
+    w0 = w0 + w1;
+    w0 = w0 + o.o16;
+    w1 = -0.148f * r;
+    float w2 = -0.291f * g;
+    w1 = w1 + w2;
+    w2 = 0.439f * b;
+    w1 = w1 + w2;
+    w1 = w1 + o.o128;
+    w2 = 0.439f * r;
+    float w3 = -0.368f * g;
+    w2 = w2 + w3;
+    w3 = -0.071f * b;
+    w2 = w2 + w3;
+    w2 = w2 + o.o128;
+    p0[i] = w0;
+    p1[i] = w1;
+    p2[i] = w2;
+  }
+}
+
+// In place: Y, Cb, Cr -> R, G, B (offsets removed first).
+void yCbCrToRgbRow(float* __restrict p0, float* __restrict p1, float* __restrict p2, int n, StudioOffsets o) {
+  const float m16 = -o.o16;
+  const float m128 = -o.o128;
+  for (int i = 0; i < n; ++i) {
+    const float y = p0[i] + m16;
+    const float cb = p1[i] + m128;
+    const float cr = p2[i] + m128;
+    float w0 = 1.164f * y;
+    float w1 = 1.596f * cr;
+    w0 = w0 + w1;
+    w1 = 1.164f * y;
+    float w2 = -0.813f * cr;
+    w1 = w1 + w2;
+    w2 = -0.391f * cb;
+    w1 = w1 + w2;
+    w2 = 1.164f * y;
+    float w3 = 2.017f * cb;
+    w2 = w2 + w3;
+    p0[i] = w0;
+    p1[i] = w1;
+    p2[i] = w2;
+  }
+}
+
+// Values above limit become limit (NaN cannot arise from integer input).
+void clipAbove(float* p, int n, float limit) {
+  for (int i = 0; i < n; ++i) p[i] = p[i] > limit ? limit : p[i];
+}
+
+template <class S>
+void widen(const S* src, int srcStride, float* dst, int n) {
+  for (int i = 0; i < n; ++i) dst[i] = static_cast<float>(src[static_cast<std::ptrdiff_t>(i) * srcStride]);
+}
+
+void interleave3(const float* a, const float* b, const float* c, float* dst, int n) {
+  for (int i = 0; i < n; ++i) {
+    dst[3 * i] = a[i];
+    dst[3 * i + 1] = b[i];
+    dst[3 * i + 2] = c[i];
+  }
+}
+
+void deinterleave3(const float* src, float* a, float* b, float* c, int n) {
+  for (int i = 0; i < n; ++i) {
+    a[i] = src[3 * i];
+    b[i] = src[3 * i + 1];
+    c[i] = src[3 * i + 2];
+  }
+}
+
+// Float samples to 16 bits, rounded half to even and saturated to D's range (the
+// platform's vector conversion into a contiguous chunk, then spread with the stride).
+template <class D>
+void narrow(const float* src, D* dst, int stride, int n) {
+  alignas(32) D packed[kChunk];
+  const IppiSize one{n, 1};
+  if constexpr (std::is_same_v<D, short>) ippiConvert_32f16s_C1R(src, n * 4, packed, n * 2, one, ippRndNear);
+  else ippiConvert_32f16u_C1R(src, n * 4, packed, n * 2, one, ippRndNear);
+  if (stride == 1) {
+    std::copy(packed, packed + n, dst);
+    return;
+  }
+  for (int i = 0; i < n; ++i) dst[static_cast<std::ptrdiff_t>(i) * stride] = packed[i];
+}
+
+// ---- row walk ----------------------------------------------------------------------
+
+template <class T>
+T* rowAt(T* base, int step, int y) {
+  using Byte = std::conditional_t<std::is_const_v<T>, const unsigned char, unsigned char>;
+  return reinterpret_cast<T*>(reinterpret_cast<Byte*>(base) + static_cast<std::ptrdiff_t>(y) * step);
+}
+
+// chunk(y, x0, n) for every chunk of every row of rect, rows spread over threads for
+// large areas.
+template <class ChunkFn>
+void forEachChunk(const ImgRect& rect, ChunkFn&& chunk) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  const int threads = rect.size().area() < kParallelArea ? 1 : 0;
+  zv::parallelFor(0, rect.height, [&](int row) {
+    for (int x0 = 0; x0 < rect.width; x0 += kChunk)
+      chunk(rect.y + row, rect.x + x0, std::min(kChunk, rect.width - x0));
+  }, threads);
+}
+
+// 16-bit planes Y, U, V over rect into an interleaved 16-bit image, clipped at 32767.
+template <class D>
+int yuvPlanesToRgb16(const ImgBufP3<short>& yuv, ImgBuf<D, 3>& dst, const ImgRect& rect) {
+  if (!rect.inside(yuv.size)) return 0;
+  dst.resize(yuv.size);
+  forEachChunk(rect, [&](int y, int x, int n) {
+    alignas(32) float in[3][kChunk];
+    alignas(32) float out[3][kChunk];
+    for (int k = 0; k < 3; ++k) widen(rowAt<const short>(yuv.plane[k], yuv.step, y) + x, 1, in[k], n);
+    yuvToRgbRow(in[0], in[1], in[2], out[0], out[1], out[2], n);
+    for (int k = 0; k < 3; ++k) {
+      clipAbove(out[k], n, 32767.0f);
+      narrow<D>(out[k], dst.row(y) + 3 * x + k, 3, n);
+    }
+  });
+  return 1;
+}
+
+bool rowsUsable(const void* pixels, int step, int width, int height, int rowBytesPerPixel) {
+  if (width < 0 || height < 0) return false;
+  if (width == 0 || height == 0) return true;
+  return pixels != nullptr && step >= static_cast<long long>(width) * rowBytesPerPixel && step % 2 == 0;
+}
+
+// Samples 1..3 of four-sample 16-bit pixels through a float transform, clipped at
+// 32768 and rounded back; sample 0 untouched.
+template <class Transform>
+int argb16InPlace(U16* pixels, int step, ImgSize size, Transform transform) {
+  if (!rowsUsable(pixels, step, size.width, size.height, 4 * static_cast<int>(sizeof(U16)))) return 0;
+  const StudioOffsets o = studioOffsets(0.0f, 32768.0f);
+  forEachChunk(ImgRect(0, 0, size), [&](int y, int x, int n) {
+    alignas(32) float f[3][kChunk];
+    U16* px = rowAt(pixels, step, y) + 4 * x;
+    for (int k = 0; k < 3; ++k) widen(px + 1 + k, 4, f[k], n);
+    transform(f[0], f[1], f[2], n, o);
+    for (int k = 0; k < 3; ++k) {
+      clipAbove(f[k], n, 32768.0f);
+      narrow<U16>(f[k], px + 1 + k, 4, n);
+    }
+  });
+  return 1;
+}
+
+}  // namespace
+
+template <class T>
+int ImgBufP3<T>::yuvToRgb(ImgBuf<float, 3>& dst, const ImgRect& rect) const
+  requires(std::is_same_v<T, float>)
+{
+  if (!rect.inside(size) || !rect.inside(dst.size)) return 0;
+  forEachChunk(rect, [&](int y, int x, int n) {
+    alignas(32) float out[3][kChunk];
+    yuvToRgbRow(planeRef(0).row(y) + x, planeRef(1).row(y) + x, planeRef(2).row(y) + x, out[0], out[1], out[2], n);
+    interleave3(out[0], out[1], out[2], dst.row(y) + 3 * x, n);
+  });
+  return 1;
+}
+
+template <class T>
+int ImgBufP3<T>::yuvToRgb(ImgBuf<short, 3>& dst, const ImgRect& rect) const
+  requires(std::is_same_v<T, short>)
+{
+  return yuvPlanesToRgb16(*this, dst, rect);
+}
+
+template <class T>
+int ImgBufP3<T>::yuvToRgb(ImgBuf<unsigned short, 3>& dst, const ImgRect& rect) const
+  requires(std::is_same_v<T, short>)
+{
+  return yuvPlanesToRgb16(*this, dst, rect);
+}
+
+template <class T>
+int ImgBufP3<T>::rgbToYCbCr(float lo, float hi)
+  requires(std::is_same_v<T, float>)
+{
+  const StudioOffsets o = studioOffsets(lo, hi);
+  forEachChunk(ImgRect(0, 0, size), [&](int y, int x, int n) {
+    rgbToYCbCrRow(planeRef(0).row(y) + x, planeRef(1).row(y) + x, planeRef(2).row(y) + x, n, o);
+  });
+  return 1;
+}
+
+template <class T>
+int ImgBufP3<T>::yCbCrToRgb(float lo, float hi)
+  requires(std::is_same_v<T, float>)
+{
+  const StudioOffsets o = studioOffsets(lo, hi);
+  forEachChunk(ImgRect(0, 0, size), [&](int y, int x, int n) {
+    yCbCrToRgbRow(planeRef(0).row(y) + x, planeRef(1).row(y) + x, planeRef(2).row(y) + x, n, o);
+  });
+  return 1;
+}
+
+template int ImgBufP3<float>::yuvToRgb(ImgBuf<float, 3>&, const ImgRect&) const;
+template int ImgBufP3<short>::yuvToRgb(ImgBuf<short, 3>&, const ImgRect&) const;
+template int ImgBufP3<short>::yuvToRgb(ImgBuf<unsigned short, 3>&, const ImgRect&) const;
+template int ImgBufP3<float>::rgbToYCbCr(float, float);
+template int ImgBufP3<float>::yCbCrToRgb(float, float);
+
+int rgbToYuvPlanes(const ImgBuf<float, 3>& src, ImgBufP3<float>& dst, const ImgRect& rect) {
+  if (!rect.inside(src.size) || !rect.inside(dst.size)) return 0;
+  forEachChunk(rect, [&](int y, int x, int n) {
+    alignas(32) float in[3][kChunk];
+    deinterleave3(src.row(y) + 3 * x, in[0], in[1], in[2], n);
+    rgbToYuvRow(in[0], in[1], in[2], dst.planeRef(0).row(y) + x, dst.planeRef(1).row(y) + x,
+                dst.planeRef(2).row(y) + x, n);
+  });
+  return 1;
+}
+
+int rgbToYuvPlanes(const ImgBuf<unsigned short, 3>& src, ImgBufP3<short>& dst, const ImgRect& rect) {
+  if (!rect.inside(src.size)) return 0;
+  dst.resize(src.size);
+  forEachChunk(rect, [&](int y, int x, int n) {
+    alignas(32) float in[3][kChunk];
+    alignas(32) float out[3][kChunk];
+    const U16* s = src.row(y) + 3 * x;
+    for (int k = 0; k < 3; ++k) widen(s + k, 3, in[k], n);
+    rgbToYuvRow(in[0], in[1], in[2], out[0], out[1], out[2], n);
+    for (int k = 0; k < 3; ++k) narrow<short>(out[k], dst.planeRef(k).row(y) + x, 1, n);
+  });
+  return 1;
+}
+
+int yuvToRgb16InPlace(short* rows, int step, int width, int height) {
+  if (!rowsUsable(rows, step, width, height, 3 * static_cast<int>(sizeof(short)))) return 0;
+  forEachChunk(ImgRect(0, 0, width, height), [&](int y, int x, int n) {
+    alignas(32) float in[3][kChunk];
+    alignas(32) float out[3][kChunk];
+    short* px = rowAt(rows, step, y) + 3 * x;
+    for (int k = 0; k < 3; ++k) widen(px + k, 3, in[k], n);
+    yuvToRgbRow(in[0], in[1], in[2], out[0], out[1], out[2], n);
+    for (int k = 0; k < 3; ++k) narrow<short>(out[k], px + k, 3, n);
+  });
+  return 1;
+}
+
+int argb16RgbToYCbCrInPlace(unsigned short* pixels, int step, ImgSize size) {
+  return argb16InPlace(pixels, step, size, rgbToYCbCrRow);
+}
+
+int argb16YCbCrToRgbInPlace(unsigned short* pixels, int step, ImgSize size) {
+  return argb16InPlace(pixels, step, size, yCbCrToRgbRow);
+}
+
+int argbType2RgbToYCbCrInPlace(unsigned short*, int, ImgSize) { return 1; }
+int argbType2YCbCrToRgbInPlace(unsigned short*, int, ImgSize) { return 1; }
