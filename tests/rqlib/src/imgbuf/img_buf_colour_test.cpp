@@ -477,7 +477,7 @@ TEST_F(ColourTransforms, PhotographRoundTripsThroughYCbCrInFourSamplePixels) {
   }
   const double db = psnr16(colour, back, 32768.0);
   std::printf("four-sample YCbCr round trip PSNR %.2f dB\n", db);
-  EXPECT_GT(db, 60.0);
+  EXPECT_GT(db, 75.0);
 }
 
 TEST_F(ColourTransforms, PhotographRoundTripsThroughFloatYuv) {
@@ -499,7 +499,7 @@ TEST_F(ColourTransforms, PhotographRoundTripsThroughFloatYuv) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < 3 * w; ++x) maxErr = std::max(maxErr, double(std::fabs(back.row(y)[x] - rgb.row(y)[x])));
   std::printf("float YUV round trip: largest error %.3f of 32768\n", maxErr);
-  EXPECT_LT(maxErr, 40.0);
+  EXPECT_LT(maxErr, 8.0);
 }
 
 }  // namespace

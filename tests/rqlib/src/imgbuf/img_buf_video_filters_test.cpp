@@ -327,7 +327,7 @@ TEST_F(VideoFilters, EnhancerSharpensABlurredPhotograph) {
   ASSERT_EQ(e.process(y, cb, cr), 1);
   const double before = psnrInterior(blurred, original, 8), after = psnrInterior(y, original, 8);
   std::printf("edge enhancer on a blurred photograph: PSNR %.2f -> %.2f dB\n", before, after);
-  EXPECT_GT(after - before, 0.5);
+  EXPECT_GT(after - before, 2.5);
 }
 
 }  // namespace
