@@ -1,5 +1,7 @@
 // Run time of the video kernels: the edge enhancer's process (luma step, chroma blur,
-// shift and correction) on a 1920 x 1080 float frame, 1 and 4 threads.
+// shift and correction) on a 1920 x 1080 float frame, 1 and 4 threads; sorted insertion
+// into and weighted blend of a 12-entry candidate set of 64 x 64 blocks, and the pair
+// evaluator, in megapixels per second (block pixels per second).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -9,6 +11,9 @@
 #include "bench/guarded_benchmark_main.h"
 #include "imgbuf/enh_edge.h"
 #include "imgbuf/imgbuf_revision.h"
+#include "kernels/candidate_set.h"
+#include "kernels/motion_search.h"
+#include "kernels/pair_evaluators.h"
 
 namespace {
 
@@ -56,6 +61,108 @@ void BM_EnhEdgeProcess(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * w * h / 1e6, benchmark::Counter::kIsRate);
 }
 
+constexpr int kBlock = 64;
+
+void setBlockRate(benchmark::State& state, double blocksPerIteration) {
+  state.counters["Mpix/s"] = benchmark::Counter(double(state.iterations()) * blocksPerIteration * kBlock * kBlock / 1e6,
+                                                benchmark::Counter::kIsRate);
+}
+
+VideoFrame randomFrame(int w, int h, unsigned seed) {
+  std::mt19937 rng(seed);
+  VideoFrame f;
+  f.resize(w, h);
+  for (int i = 0; i < 3; ++i)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) f.at(i, x, y) = static_cast<unsigned char>(rng());
+  return f;
+}
+
+// One candidate inserted into the full run of 12 entries.
+void BM_CandidateInsert(benchmark::State& state) {
+  CCandidateSetP3 set(kBlock, kBlock, 0, 0, 12, true, false);
+  const VideoFrame value = randomFrame(kBlock, kBlock, 1);
+  BytePlane error, second;
+  error.resize(kBlock, kBlock);
+  second.resize(kBlock, kBlock);
+  std::mt19937 rng(2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int y = 0; y < kBlock; ++y)
+      for (int x = 0; x < kBlock; ++x) error.at(x, y) = second.at(x, y) = static_cast<unsigned char>(rng() % 200);
+    state.ResumeTiming();
+    set.insert(error, value, &second, 0, 11);
+  }
+  setBlockRate(state, 1.0);
+}
+
+void BM_CandidateBlend(benchmark::State& state) {
+  CCandidateSetP3 set(kBlock, kBlock, 0, 0, 12, true, false);
+  BytePlane error, second;
+  error.resize(kBlock, kBlock);
+  second.resize(kBlock, kBlock);
+  std::mt19937 rng(3);
+  for (int k = 0; k < 12; ++k) {
+    for (int y = 0; y < kBlock; ++y)
+      for (int x = 0; x < kBlock; ++x) error.at(x, y) = second.at(x, y) = static_cast<unsigned char>(rng() % 200);
+    set.insert(error, randomFrame(kBlock, kBlock, 10 + k), &second, 0, 11);
+  }
+  VideoFrame out = randomFrame(kBlock, kBlock, 4);
+  for (auto _ : state) set.blendWeighted(20.0f, 0.3f, out, nullptr, 0, 11);
+  setBlockRate(state, 1.0);
+}
+
+void BM_EvalSymPair(benchmark::State& state) {
+  const VideoFrame m = randomFrame(256, 256, 5), a = randomFrame(256, 256, 6), b = randomFrame(256, 256, 7);
+  BytePlane error;
+  error.resize(kBlock, kBlock);
+  VideoFrame cand;
+  cand.resize(kBlock, kBlock);
+  for (auto _ : state) evalSymPair(m, a, b, 96, 96, Shift{-2, 1}, Shift{2, -1}, error, cand);
+  setBlockRate(state, 1.0);
+}
+
+// Block searches over 32 x 32 blocks, Rx = Ry = 4: nanoseconds per block distance.
+ImgBuf<unsigned char, 1> randomPlane(int side, unsigned seed) {
+  std::mt19937 rng(seed);
+  ImgBuf<unsigned char, 1> p;
+  p.resize(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) p.at(x, y) = static_cast<unsigned char>(rng());
+  return p;
+}
+
+// Seconds (shown with an SI prefix) of CPU time per block distance.
+void setDistanceTime(benchmark::State& state, double distancesPerIteration) {
+  state.counters["per_distance"] = benchmark::Counter(
+      distancesPerIteration, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_SearchMotionSym(benchmark::State& state) {
+  const int n = 2;
+  ImgBuf<unsigned char, 1> frames[2 * n + 1];
+  for (int k = 0; k <= 2 * n; ++k) frames[k] = randomPlane(128, 20 + k);
+  const ImgSize block(32, 32);
+  int dx = 0, dy = 0;
+  for (auto _ : state) searchMotionSym(frames, n, 48, 48, &block, 4, 4, &dx, &dy);
+  setDistanceTime(state, (16 + 4) * 2.0 * n);
+}
+
+void BM_SearchMotionFields(benchmark::State& state) {
+  ImgBuf<unsigned char, 1> f[10];
+  for (int k = 0; k < 10; ++k) f[k] = randomPlane(128, 40 + k);
+  const ImgSize block(32, 32);
+  int dx = 0, dy = 0;
+  for (auto _ : state)
+    searchMotionFields(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], 48, 48, &block, 4, 4, &dx, &dy);
+  setDistanceTime(state, (16 + 4) * 8.0);
+}
+
+BENCHMARK(BM_SearchMotionSym);
+BENCHMARK(BM_SearchMotionFields);
+BENCHMARK(BM_CandidateInsert);
+BENCHMARK(BM_CandidateBlend);
+BENCHMARK(BM_EvalSymPair);
 BENCHMARK(BM_EnhEdgeProcess)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

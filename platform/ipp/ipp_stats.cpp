@@ -7,9 +7,40 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace zvipp::detail;
 
 namespace {
+
+// Sum of |a - b| over a block of bytes: sixteen at a time through the vector
+// sum-of-absolute-differences (two 64-bit partial sums kept across rows), the row tails
+// by hand.
+inline std::int64_t absDiffSum8u(const Ipp8u* a, int as, const Ipp8u* b, int bs, IppiSize roi) {
+  std::int64_t tail = 0;
+#if defined(__SSE2__)
+  __m128i acc = _mm_setzero_si128();
+#endif
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp8u* ra = rowAt(a, as, y);
+    const Ipp8u* rb = rowAt(b, bs, y);
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= roi.width; x += 16) {
+      const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + x));
+      const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + x));
+      acc = _mm_add_epi64(acc, _mm_sad_epu8(va, vb));
+    }
+#endif
+    for (; x < roi.width; ++x) tail += ra[x] > rb[x] ? ra[x] - rb[x] : rb[x] - ra[x];
+  }
+#if defined(__SSE2__)
+  tail += _mm_cvtsi128_si64(acc) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc));
+#endif
+  return tail;
+}
 
 constexpr int kLanes = 8;
 
@@ -179,6 +210,10 @@ IppStatus normDiffL1(const T* a, int as, const T* b, int bs, IppiSize roi, Ipp64
     for (int k = 0; k < kLanes; ++k) s += lane[k];
     *out = s;
   } else {
+    if constexpr (std::is_same_v<T, Ipp8u>) {
+      *out = static_cast<double>(absDiffSum8u(a, as, b, bs, roi));
+      return ippStsNoErr;
+    }
     std::int64_t acc = 0;
     for (int y = 0; y < roi.height; ++y) {
       const T* ra = rowAt(a, as, y);
