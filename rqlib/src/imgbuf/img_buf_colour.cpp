@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "img_buf_p3.h"
 #include "platform/ipp/ipp_convert.h"
 #include "zvutils/parallel.h"
@@ -210,6 +214,56 @@ int yuvPlanesToRgb16(const ImgBufP3<short>& yuv, ImgBuf<D, 3>& dst, const ImgRec
   return 1;
 }
 
+// Samples 1, 2, 3 of n four-sample pixels into three float rows (SSE2: four pixels a
+// step, transposed by word unpacks).
+void gatherColour(const U16* px, float* c0, float* c1, float* c2, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * i));      // pixels 0, 1
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * i + 8));  // pixels 2, 3
+    const __m128i t0 = _mm_unpacklo_epi16(v0, v1);
+    const __m128i t1 = _mm_unpackhi_epi16(v0, v1);
+    const __m128i s01 = _mm_unpacklo_epi16(t0, t1);  // sample 0 of the four pixels, then sample 1
+    const __m128i s23 = _mm_unpackhi_epi16(t0, t1);  // samples 2, then 3
+    _mm_storeu_ps(c0 + i, _mm_cvtepi32_ps(_mm_unpackhi_epi16(s01, zero)));
+    _mm_storeu_ps(c1 + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(s23, zero)));
+    _mm_storeu_ps(c2 + i, _mm_cvtepi32_ps(_mm_unpackhi_epi16(s23, zero)));
+  }
+#endif
+  for (; i < n; ++i) {
+    c0[i] = px[4 * i + 1];
+    c1[i] = px[4 * i + 2];
+    c2[i] = px[4 * i + 3];
+  }
+}
+
+// The inverse: samples 1, 2, 3 of n pixels from three rows; sample 0 keeps its value.
+void scatterColour(const U16* c0, const U16* c1, const U16* c2, U16* px, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    __m128i* p = reinterpret_cast<__m128i*>(px + 4 * i);
+    const __m128i v0 = _mm_loadu_si128(p);
+    const __m128i v1 = _mm_loadu_si128(p + 1);
+    const __m128i s0 = _mm_unpacklo_epi16(_mm_unpacklo_epi16(v0, v1), _mm_unpackhi_epi16(v0, v1));
+    const __m128i s01 = _mm_unpacklo_epi64(s0, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c0 + i)));
+    const __m128i s23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c1 + i)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c2 + i)));
+    const __m128i a = _mm_unpacklo_epi16(s01, s23);  // per pixel samples 0 and 2
+    const __m128i b = _mm_unpackhi_epi16(s01, s23);  // per pixel samples 1 and 3
+    _mm_storeu_si128(p, _mm_unpacklo_epi16(a, b));
+    _mm_storeu_si128(p + 1, _mm_unpackhi_epi16(a, b));
+  }
+#endif
+  for (; i < n; ++i) {
+    px[4 * i + 1] = c0[i];
+    px[4 * i + 2] = c1[i];
+    px[4 * i + 3] = c2[i];
+  }
+}
+
 bool rowsUsable(const void* pixels, int step, int width, int height, int rowBytesPerPixel) {
   if (width < 0 || height < 0) return false;
   if (width == 0 || height == 0) return true;
@@ -224,13 +278,15 @@ int argb16InPlace(U16* pixels, int step, ImgSize size, Transform transform) {
   const StudioOffsets o = studioOffsets(0.0f, 32768.0f);
   forEachChunk(ImgRect(0, 0, size), [&](int y, int x, int n) {
     alignas(32) float f[3][kChunk];
+    alignas(32) U16 back[3][kChunk];
     U16* px = rowAt(pixels, step, y) + 4 * x;
-    for (int k = 0; k < 3; ++k) widen(px + 1 + k, 4, f[k], n);
+    gatherColour(px, f[0], f[1], f[2], n);
     transform(f[0], f[1], f[2], n, o);
     for (int k = 0; k < 3; ++k) {
       clipAbove(f[k], n, 32768.0f);
-      narrow<U16>(f[k], px + 1 + k, 4, n);
+      narrow<U16>(f[k], back[k], 1, n);
     }
+    scatterColour(back[0], back[1], back[2], px, n);
   });
   return 1;
 }
