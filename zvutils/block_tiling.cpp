@@ -137,15 +137,15 @@ BlockProcC3P3::~BlockProcC3P3() = default;
 
 void BlockProcC3P3::release() {
   int rc = 0;
-  for (std::unique_ptr<HostBuffer>* b : {&rowBuffer, &srcRows_}) {
-    if (!*b) continue;
-    try {
-      (*b)->release();
-    } catch (int e) {
-      if (!rc) rc = e;
-    }
-    b->reset();
+  zv::tiling::releaseKeepingFirst(rowBuffer, rc);
+  zv::tiling::releaseKeepingFirst(srcRows_, rc);
+  zv::tiling::releaseKeepingFirst(block, rc);
+  for (int k = 0; k < 3; ++k) {
+    zv::tiling::releaseKeepingFirst(planeImages[k], rc);
+    planes[k] = nullptr;
   }
+  zv::tiling::releaseKeepingFirst(tmp8_, rc);
+  zv::tiling::releaseKeepingFirst(tmp16_, rc);
   if (rc) throw rc;
 }
 
@@ -153,13 +153,6 @@ bool BlockProcC3P3::init(int t, const void* s, int sRowBytes, void* d, int dRowB
                          int blockW, int blockH, float overlap, HostAllocFn alloc, HostFreeFn free,
                          void* user) {
   release();
-  block.reset();
-  for (int k = 0; k < 3; ++k) {
-    planeImages[k].reset();
-    planes[k] = nullptr;
-  }
-  tmp8_.reset();
-  tmp16_.reset();
   type = t;
   src = static_cast<const unsigned char*>(s);
   dst = static_cast<unsigned char*>(d);

@@ -69,7 +69,9 @@ public:
   // type or a gap between this tile and what was written before (broken get/set order).
   int setBlock();
 
-  // Releases the strip buffers now; throws ERR_GUARD_BYTE (104) when a guard was overwritten.
+  // Releases the strip buffers and tile images now (a repeated init does it first); throws
+  // ERR_GUARD_BYTE (104) for an overwritten buffer guard, ERR_GUARD_WORD (103) for an
+  // overwritten guard row of a (guarded) tile image, the first found, after releasing all.
   void release();
 
   // First-revision names.

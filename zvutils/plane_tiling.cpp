@@ -55,16 +55,15 @@ int bandBytes(std::int64_t rowBytes) {
 // ---- PlaneTilerCore ------------------------------------------------------------------------
 
 void PlaneTilerCore::release() {
+  ready_ = false;
   int rc = 0;
-  for (auto& b : bands_) {
-    if (!b) continue;
-    try {
-      b->release();
-    } catch (int e) {
-      if (!rc) rc = e;
-    }
-    b.reset();
+  for (auto& b : bands_) zv::tiling::releaseKeepingFirst(b, rc);
+  for (int i = 0; i < 2 * kTilerMaxPlanes; ++i) {
+    zv::tiling::releaseKeepingFirst(tileImages_[i], rc);
+    tiles[i] = nullptr;
   }
+  zv::tiling::releaseKeepingFirst(tmp8_, rc);
+  zv::tiling::releaseKeepingFirst(tmp16_, rc);
   if (rc) throw rc;
 }
 
@@ -75,6 +74,8 @@ void PlaneTilerCore::reset() {
     tileImages_[i].reset();
     tiles[i] = nullptr;
   }
+  tmp8_.reset();
+  tmp16_.reset();
   curX = curY = writtenX = writtenY = 0;
 }
 
@@ -175,8 +176,6 @@ bool BlockProcPnC3::init(int n, const short* const* inputPlanes, int inputStep, 
                          void* data, int rowBytes, int w, int h, int blockW, int blockH,
                          float overlap, HostAllocFn alloc, HostFreeFn free, void* user) {
   reset();
-  tmp8_.reset();
-  tmp16_.reset();
   planeCount = 0;
   // Other pixel types would never be written, and a caller that ignores setBlock's
   // result would then be handed the first tile for ever: refused here.

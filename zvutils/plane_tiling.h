@@ -34,15 +34,20 @@ public:
   // Never throws; a damaged band guard is recorded in the engine error slot.
   ~PlaneTilerCore() = default;
 
-  // Frees the band buffers now; throws ERR_GUARD_BYTE (104) when a guard was overwritten.
+  // Frees the band buffers and tile images now; throws ERR_GUARD_BYTE (104) for an
+  // overwritten band guard, ERR_GUARD_WORD (103) for an overwritten guard row of a
+  // (guarded) tile image, the first found, after freeing all. The tiler needs a new init.
   void release();
 
 protected:
   std::unique_ptr<GIMG<float>> tileImages_[2 * kTilerMaxPlanes];
   std::unique_ptr<HostBuffer> bands_[kTilerMaxPlanes];
+  // Host-sample images through which a tiler that writes a host image converts its planes.
+  std::unique_ptr<GIMG<unsigned char>> tmp8_;
+  std::unique_ptr<GIMG<unsigned short>> tmp16_;
   bool ready_ = false;  // init succeeded
 
-  // Forgets the previous set-up (band buffers released, a damaged guard recorded).
+  // Forgets the previous set-up (buffers and images released, a damaged guard recorded).
   void reset();
   // Plans the walk and creates `count` tile images; false (nothing kept) when an image
   // object cannot be created. Pixel allocation failures throw 102.
@@ -81,10 +86,6 @@ public:
             HostFreeFn free, void* user);
   GIMG<float>** getBlock();
   bool setBlock();
-
-private:
-  std::unique_ptr<GIMG<unsigned char>> tmp8_;
-  std::unique_ptr<GIMG<unsigned short>> tmp16_;
 };
 
 // m signed 16-bit planes into n signed 16-bit planes; tiles 0..m-1 are the inputs, tiles

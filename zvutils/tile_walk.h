@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/ipp/ippdefs.h"
@@ -42,6 +43,20 @@ struct TileWalk {
 };
 
 namespace zv::tiling {
+
+// Releases an owned image or buffer now and forgets it. A failure (a damaged guard) is
+// kept in `firstCode` unless one is there already, so that the caller can release
+// everything else before it throws the first.
+template <class P>
+void releaseKeepingFirst(std::unique_ptr<P>& owned, int& firstCode) noexcept {
+  if (!owned) return;
+  try {
+    owned->release();
+  } catch (int e) {
+    if (!firstCode) firstCode = e;
+  }
+  owned.reset();
+}
 
 // Regions below this many samples stay on the calling thread, where a parallel region
 // would cost more than the work.
