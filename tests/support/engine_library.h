@@ -1,15 +1,20 @@
 // Test support for engine libraries as their callers see them: the names a library file
-// exports and the libraries it needs (read with binutils), and loading it by file on a
-// thread of its own, so that the load routine's floating-point modes can be seen on the
-// loading thread before and after; a fixture base that does so once per suite.
+// exports and the libraries it needs (read with binutils), the names of its export map,
+// and loading it by file on a thread of its own, so that the load routine's floating-point
+// modes can be seen on the loading thread before and after; a fixture base that does so
+// once per suite. For white-box checks of a loaded library (its settings, its test hooks)
+// hidden symbols are found through the file's own symbol table.
 #pragma once
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <xmmintrin.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -41,6 +46,40 @@ inline std::set<std::string> exportedNames(const char* path) {
   return names;
 }
 
+// The global names of a linker version script ("{ global: a; b; local: *; };").
+inline std::set<std::string> exportMapNames(const char* path) {
+  std::set<std::string> names;
+  std::ifstream in(path);
+  std::string word;
+  bool global = false;
+  while (in >> word) {
+    if (word == "global:") global = true;
+    else if (word == "local:") global = false;
+    else if (global && word.size() > 1 && word.back() == ';') names.insert(word.substr(0, word.size() - 1));
+  }
+  return names;
+}
+
+// Address in the loaded library `handle` (loaded from `path`) of a symbol the library keeps
+// hidden, by its demangled name as nm -C prints it; null when there is none.
+inline void* hiddenSymbol(const char* path, void* handle, const std::string& demangled) {
+  link_map* map = nullptr;
+  if (!handle || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return nullptr;
+  unsigned long long offset = 0;
+  bool found = false;
+  detail::forEachOutputLine(std::string("nm -C --defined-only ") + path, [&](const char* line) {
+    char address[64], type[8];
+    int consumed = 0;
+    if (found || std::sscanf(line, "%63s %7s %n", address, type, &consumed) < 2 || consumed == 0) return;
+    std::string name(line + consumed);
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+    if (name != demangled) return;
+    offset = std::strtoull(address, nullptr, 16);
+    found = true;
+  });
+  return found ? reinterpret_cast<void*>(map->l_addr + offset) : nullptr;
+}
+
 // The NEEDED entries of the library file (file names such as "libgomp.so.1").
 inline std::set<std::string> neededLibraries(const char* path) {
   std::set<std::string> names;
@@ -57,13 +96,15 @@ inline std::set<std::string> neededLibraries(const char* path) {
 // denormals-are-zero bits cleared before and read after loading.
 struct LoadedLibrary {
   void* handle = nullptr;
+  const char* path = nullptr;
   unsigned modesBefore = 0, modesAfter = 0;
 
-  void load(const char* path) {
+  void load(const char* file) {
+    path = file;
     std::thread loader([&] {
       _mm_setcsr(_mm_getcsr() & ~(kFlushToZero | kDenormalsAreZero));
       modesBefore = _mm_getcsr();
-      handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+      handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
       modesAfter = _mm_getcsr();
     });
     loader.join();
@@ -75,6 +116,11 @@ struct LoadedLibrary {
   template <class Fn>
   Fn symbol(const char* name) const {
     return reinterpret_cast<Fn>(dlsym(handle, name));
+  }
+  // A hidden function or object of the library (see hiddenSymbol).
+  template <class P>
+  P hidden(const std::string& demangled) const {
+    return reinterpret_cast<P>(hiddenSymbol(path, handle, demangled));
   }
 };
 
