@@ -1,5 +1,5 @@
 # Filter primitives: separable, border pipelines, 2-D, fixed Gaussians, medians,
-# morphology and Gaussian pyramids.
+# morphology, Gaussian pyramids and flood fill.
 add_library(zvipp_filters STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ipp_filter_separable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipp_filter_border.cpp
@@ -8,6 +8,7 @@ add_library(zvipp_filters STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ipp_median.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipp_morphology.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ipp_pyramid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ipp_flood_fill.cpp
 )
 target_link_libraries(zvipp_filters PUBLIC zvipp_defs)
 # Floating-point exceptions are never observed here; without this the compiler keeps

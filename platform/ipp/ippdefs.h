@@ -30,6 +30,7 @@ enum : IppStatus {
   ippStsNullPtrErr     = -8,
   ippStsMemAllocErr    = -9,
   ippStsDivByZeroErr   = -10,
+  ippStsOutOfRangeErr  = -11,
   ippStsStepErr        = -14,
   ippStsAnchorErr      = -34,
   ippStsMaskSizeErr    = -33,
