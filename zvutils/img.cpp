@@ -75,7 +75,15 @@ ImageRows allocateImageRows(std::int64_t rowBytes, int width, int height, ImgAll
   const std::int64_t rows = std::int64_t(height) + (policy == ImgAlloc::Guarded ? 1 : 0);
   ImageRows r;
   std::int64_t pitch = 0;
-  if (rowBytes <= INT_MAX && rows <= INT_MAX) {
+  // The aligned allocator of guarded images sizes its block as a 32-bit int: a block of
+  // 2^31 bytes or more is never asked of it, the heap is tried at once with the pitch
+  // that allocator would have used.
+  const std::int64_t alignedPitch = (rowBytes + 31) / 32 * 32;
+  const bool blockBeyondInt = alignedPitch > INT_MAX || rows > INT_MAX ||
+                              alignedPitch * rows >= (std::int64_t(1) << 31);
+  if (policy == ImgAlloc::Guarded && rowBytes > 0 && blockBeyondInt) {
+    pitch = alignedPitch;
+  } else if (rowBytes <= INT_MAX && rows <= INT_MAX) {
     int s = 0;
     r.buffer = alignedRows(int(rowBytes), int(rows), &s);
     if (r.buffer) {

@@ -39,7 +39,8 @@ int gaussSmooth(IMG<float, 1>& image, float sigmaX, float sigmaY) {
   if (w <= 0 || h <= 0) return 0;
   float* img = image.data;
   const int step = image.step;
-  GIMG<float> work(w, h);
+  // An ordinary image in every library, also where images are guarded by default.
+  GIMG<float> work(w, h, zv::ImgAlloc::Plain);
   float kernel[17];
 
   int ly = 0;

@@ -8,9 +8,10 @@
 
 namespace zv {
 
-void libraryAttach(const BaseRevision& revision) noexcept {
+void libraryAttach(const BaseRevision& revision, void (*prepareEnvironment)() noexcept) noexcept {
   setTrace(0, nullptr);
   resetTraceMask();
+  if (prepareEnvironment) prepareEnvironment();
   progressReset();
   dllTraceInt("ippStaticInit", int(ippGetCpuType()));
   dllTraceInt("ippStaticInit", int(ippStaticInit()));

@@ -7,12 +7,12 @@
 
 namespace zv {
 
-// Trace off and its mask reset, progress state reset, processor query and dispatch
+// Trace off and its mask reset, the library's environment step (when given), progress state reset, processor query and dispatch
 // initialisation (both traced under "ippStaticInit"), flush-to-zero and denormals-are-
 // zero on, the library's base revision installed. The floating-point modes are those of
 // the calling thread; threads it creates afterwards (OpenMP workers included) inherit
 // them, threads that exist already keep their own (results differ only for denormals).
-void libraryAttach(const BaseRevision& revision) noexcept;
+void libraryAttach(const BaseRevision& revision, void (*prepareEnvironment)() noexcept = nullptr) noexcept;
 // Unload: the trace back-end's detach.
 void libraryDetach() noexcept;
 

@@ -10,6 +10,7 @@
 #include "tests/support/base_revision_scope.h"
 #include "tests/support/param_names.h"
 #include "zvutils/img.h"
+#include "zvutils/img_filters.h"
 
 namespace {
 
@@ -117,7 +118,68 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ImgGuardedDefaultFailure,
                          ::testing::Values(FailureCase{"wide6000x100", 6000, 100, ERR_IMAGE_WIDTH},
                                            FailureCase{"tall100x6000", 100, 6000, ERR_IMAGE_HEIGHT},
                                            FailureCase{"both6000x6000", 6000, 6000, ERR_IMAGE_WIDTH},
+                                           FailureCase{"tall4000x6000", 4000, 6000, ERR_IMAGE_HEIGHT},
                                            FailureCase{"at5000x5000", 5000, 5000, ERR_IMAGE_ALLOC}),
                          zvtest::ParamName());
+
+TEST_F(ImgGuardedDefault, ThreeChannelBytesGuardWidthBytes) {
+  IMG3<unsigned char> img(10, 2);
+  img.bufferRow(2)[10] = 0;  // the eleventh byte: beyond the guarded width
+  img.bufferRow(2)[29] = 0;
+  EXPECT_EQ(img.checkGuard(), 0);
+  img.bufferRow(2)[9] = 0;
+  EXPECT_EQ(releaseCode(img), ERR_GUARD_WORD);
+}
+
+TEST_F(ImgGuardedDefault, WidthZeroTakesTheHeapWithStep16AndChecksNothing) {
+  GIMG<unsigned char> img(0, 5);
+  EXPECT_FALSE(img.ippAllocated);
+  EXPECT_EQ(img.step, 16);
+  ASSERT_NE(img.buffer, nullptr);
+  img.bufferRow(5)[0] = 0;  // within the 16 x 6 bytes, but no guard element
+  EXPECT_EQ(releaseCode(img), 0);
+}
+
+TEST_F(ImgGuardedDefault, HeightZeroHasAGuardRowThatIsChecked) {
+  GIMG<short> img(7, 0);
+  ASSERT_NE(img.buffer, nullptr);
+  EXPECT_EQ(img.bufferRow(0)[6], short(0x6D6E));
+  img.bufferRow(0)[6] = 0;
+  EXPECT_EQ(releaseCode(img), ERR_GUARD_WORD);
+}
+
+TEST_F(ImgGuardedDefault, HeapStepAfterAnAllocatorFailureIsItsPitchPlus16) {
+  zv::ImageAllocFailures failing(1, 0);
+  GIMG<unsigned char> img(65, 2);  // the allocator's pitch is 96
+  EXPECT_FALSE(img.ippAllocated);
+  EXPECT_EQ(img.step, 112);
+}
+
+// The aligned allocator sizes its block as a 32-bit int: 2^31 bytes or more go to the
+// heap at once (address space only: nothing but the guard row is touched).
+TEST_F(ImgGuardedDefault, BlockOf2To31BytesTakesTheHeapAtOnce) {
+  GIMG<unsigned char> img(65536, 32767);  // (32767 + 1) rows of 65536 bytes: exactly 2^31
+  EXPECT_FALSE(img.ippAllocated);
+  EXPECT_EQ(img.step, 65536 + 16);
+  EXPECT_EQ(img.bufferRow(32767)[65535], 0x6D);
+  EXPECT_EQ(releaseCode(img), 0);
+  GIMG<unsigned char> below(65536, 32766);
+  EXPECT_TRUE(below.ippAllocated) << "one row less fits the allocator";
+}
+
+// The Gaussian smoothing's work image is an ordinary one in every library: its failure
+// is the plain code even under the guarded default.
+TEST_F(ImgGuardedDefault, GaussSmoothWorkImageIsPlain) {
+  std::vector<float> pixels(6000 * 4, 0.5f);
+  GIMG<float> img(6000, 4, pixels.data(), 6000 * 4);
+  zv::ImageAllocFailures failing(1, 1);
+  int code = 0;
+  try {
+    gaussSmooth(img, 2.0f, 2.0f);
+  } catch (int e) {
+    code = e;
+  }
+  EXPECT_EQ(code, ERR_IMAGE_ALLOC);
+}
 
 }  // namespace

@@ -6,11 +6,16 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "tests/support/engine_library.h"
 #include "tests/support/param_names.h"
+#include "tests/support/temp_folder.h"
+#include "rqlib/src/imgbuf/imgbuf_revision.h"
 #include "zvutils/base_revision.h"
 
 namespace {
@@ -51,6 +56,10 @@ TEST_F(Zvimatuk20, LoadsWithTheSecondRevisionAndGuardedImages) {
   ASSERT_NE(settings, nullptr) << "the library file has no symbol table";
   EXPECT_TRUE(sameRevision(settings().revision, zv::kBaseRev2));
   EXPECT_EQ(settings().imgAllocDefault, zv::ImgAlloc::Guarded);
+  auto imgBuf = library_.hidden<ImgBufRevision (*)()>("imgBufRevision()");
+  ASSERT_NE(imgBuf, nullptr);
+  EXPECT_EQ(imgBuf().maxGain8u, kImgBufVideo.maxGain8u);
+  EXPECT_EQ(imgBuf().sigmaTestInDouble, kImgBufVideo.sigmaTestInDouble);
 }
 
 TEST_F(Zvimatuk20, AdjustmentLibraryBesideItKeepsItsOwnSettings) {
@@ -78,11 +87,51 @@ TEST_F(Zvimatuk20, InternalsStayHiddenAndTheTilersAreCarried) {
     EXPECT_NE(library_.hidden<void*>(name), nullptr) << name;
 }
 
-TEST_F(Zvimatuk20, SetupRefusesANegativeMask) {
+TEST_F(Zvimatuk20, SetupRefusesANegativeMaskAndLeavesTheTraceAsItWas) {
   ASSERT_NE(library_.handle, nullptr);
   auto setup = library_.symbol<int (*)(int, const char*)>("zvSetupLib");
+  auto debug = library_.symbol<int (*)(int, const char*)>("setDebugTrace");
+  auto mask = library_.hidden<int (*)()>("getTraceMask()");
   ASSERT_NE(setup, nullptr);
+  ASSERT_NE(mask, nullptr);
+  zvtest::TempFolder folder;
+  EXPECT_EQ(setup(2, folder.path.c_str()), 0) << "dumps only: no entry written";
   EXPECT_EQ(setup(-1, nullptr), 0);
+  EXPECT_EQ(mask(), 2);
+  // setDebugTrace takes any mask: -1 switches the entries and the dumps on.
+  EXPECT_EQ(debug(-1, folder.path.c_str()), 1);
+  EXPECT_EQ(mask(), -1);
+  std::ifstream log(folder.path + "/zvtrace_log.txt");
+  std::string first;
+  std::getline(log, first);
+  EXPECT_EQ(first.rfind("<<<<", 0), 0u) << first;
+  EXPECT_EQ(debug(0, "/tmp/"), 0);
+}
+
+// Loading in a process of its own (a re-run of this test binary): the out-of-core
+// environment is prepared before anything else of the library runs.
+TEST(Zvimatuk20Load, PreparesTheOutOfCoreEnvironment) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        zvtest::TempFolder temp;
+        setenv("TMP", temp.path.c_str(), 1);
+        unsetenv("MKL_PARDISO_OOC_PATH");
+        setenv("MKL_PARDISO_OOC_MAX_CORE_SIZE", "800", 1);
+        unsetenv("MKL_PARDISO_OOC_KEEP_FILE");
+        zvtest::LoadedLibrary library;
+        library.load(ZV_ENGINE_LIBRARY);
+        auto active = library.hidden<int (*)()>("pardisoOocEnvActive()");
+        const char* path = std::getenv("MKL_PARDISO_OOC_PATH");
+        const char* core = std::getenv("MKL_PARDISO_OOC_MAX_CORE_SIZE");
+        const char* keep = std::getenv("MKL_PARDISO_OOC_KEEP_FILE");
+        const bool ok = library.handle && active && active() == 1 && path && path == temp.path + "/" &&
+                        core && std::string(core) == "1500" && keep && std::string(keep) == "0";
+        std::error_code error;
+        std::filesystem::remove_all(temp.path, error);
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Inert trace back-end (see trace.h). Only the mask is kept, so that resetTraceMask has
-// the effect it promises.
+// Inert trace back-end (see trace.h): every entry answers as a trace that is switched
+// off. Only the mask is kept, so that resetTraceMask has the effect it promises.
 #include "zvutils/trace.h"
 
 namespace {
