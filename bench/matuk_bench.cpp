@@ -1,15 +1,19 @@
 // The masking engine with its library settings (guarded work images): halving a
 // 24-megapixel 8-bit plane (the green samples of a mirrored photograph) with and without
-// the Gaussian, at 1 and 8 threads, in megabytes of source read per second.
+// the Gaussian, at 1 and 8 threads, in megabytes of source read per second; and the mask
+// exports of the loaded library on a 12-megapixel trimap: the overlay and keep views,
+// a class fill of a large winding region, brush strokes of radius 50.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/scale2x/dnsample_2x.h"
+#include "rqdll/src/mask_interface.h"
 #include "zvutils/base_revision.h"
 
 namespace {
@@ -48,6 +52,62 @@ BENCHMARK(BM_DnsampleZV2X)
     ->Args({1, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A trimap of 4000 x 3000: CUT outside an ellipse, KEEP inside a smaller one, computed
+// alpha in a wavy band between them.
+constexpr int kMaskW = 4000, kMaskH = 3000;
+const std::vector<std::uint8_t>& trimap() {
+  static const std::vector<std::uint8_t> mask = [] {
+    std::vector<std::uint8_t> m(std::size_t(kMaskW) * kMaskH);
+    for (int y = 0; y < kMaskH; ++y)
+      for (int x = 0; x < kMaskW; ++x) {
+        const double dx = (x - kMaskW / 2) / 1500.0, dy = (y - kMaskH / 2) / 1100.0;
+        const double r = std::sqrt(dx * dx + dy * dy) + 0.03 * std::sin(x / 37.0) * std::cos(y / 23.0);
+        m[std::size_t(y) * kMaskW + x] = r > 1.0 ? 0 : r < 0.8 ? 255 : std::uint8_t(255 * (1.0 - r) / 0.2);
+      }
+    return m;
+  }();
+  return mask;
+}
+
+void BM_ShowImageAlpha(benchmark::State& state) {
+  const int type = int(state.range(0));
+  const std::vector<std::uint8_t>& mask = trimap();
+  std::vector<std::uint8_t> display(std::size_t(kMaskW) * kMaskH * 4, 128);
+  const std::uint8_t background[3] = {20, 40, 60};
+  for (auto _ : state) {
+    zvShowImageAlpha(display.data(), 4 * kMaskW, kMaskW, kMaskH, mask.data(), kMaskW, 230, 20, type, background);
+    benchmark::DoNotOptimize(display[0]);
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * kMaskW * kMaskH);
+}
+BENCHMARK(BM_ShowImageAlpha)->ArgName("type")->Arg(SHOW_TRIMAP_OVERLAY)->Arg(SHOW_KEEP)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The CUT region outside the ellipse filled as COMPUTE (a fresh copy each time).
+void BM_FloodFillAlpha(benchmark::State& state) {
+  std::vector<std::uint8_t> mask;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mask = trimap();
+    state.ResumeTiming();
+    MaskRect changed{};
+    zvFloodFillAlpha(mask.data(), kMaskW, kMaskW, kMaskH, 0, 0, 230, 20, TRIMAP_CLASS_COMPUTE,
+                     int(state.range(0)), &changed);
+    benchmark::DoNotOptimize(changed.width);
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * kMaskW * kMaskH);
+}
+BENCHMARK(BM_FloodFillAlpha)->ArgName("connectivity")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Diagonal strokes of radius 50 across the trimap.
+void BM_DrawLine8u(benchmark::State& state) {
+  std::vector<std::uint8_t> mask = trimap();
+  for (auto _ : state) {
+    zvDrawLine8u(mask.data(), kMaskW, kMaskW, kMaskH, 100, 100, kMaskW - 100, kMaskH - 100, 50, TRIMAP_CLASS_KEEP);
+    benchmark::DoNotOptimize(mask[0]);
+  }
+}
+BENCHMARK(BM_DrawLine8u)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

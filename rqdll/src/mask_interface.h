@@ -1,0 +1,66 @@
+// The mask editing and display interface of the masking engine library, as the masking
+// program includes it: trimap values and classes, the changed rectangle of a fill, the
+// display types, and the exports with their exact argument types. Every export answers
+// 0 for unusable arguments (a null plane, a negative size, a row step shorter than a
+// row) and writes nothing then; an engine failure inside (no memory for a work plane,
+// a damaged guard row) is answered as its code minus 1000 (-898, -888, -887, -897),
+// any other failure as -1000. Nothing throws.
+#pragma once
+
+#include <cstdint>
+
+#include "zvutils/export.h"
+
+// Mask bytes: computed alpha lies between CUT and KEEP.
+enum TrimapValue : std::uint8_t { TRIMAP_CUT = 0, TRIMAP_COMPUTE = 127, TRIMAP_KEEP = 255 };
+
+// Classes a caller paints or fills with. A mask value v is KEEP when v >= keepLevel, CUT
+// when v <= cutLevel, else COMPUTE (open).
+enum TrimapClass : std::uint8_t { TRIMAP_CLASS_CUT = 0, TRIMAP_CLASS_KEEP = 1, TRIMAP_CLASS_COMPUTE = 2 };
+
+// Bounding rectangle of the pixels a fill changed (all 0 when none).
+struct MaskRect {
+  std::int32_t x, y, width, height;
+};
+
+enum MaskDisplayType : int {
+  SHOW_TRIMAP_OVERLAY = 1,  // picture darkened to 7/8, tinted red / green / blue by class
+  SHOW_TRIMAP = 2,          // the bare trimap colours
+  SHOW_KEEP = 3,            // picture weighted by the stretched alpha over the background
+  SHOW_CUT = 4,             // picture weighted by the inverse alpha over the background
+  SHOW_MASK = 5,            // stretched alpha as grey
+};
+
+// A brush stroke from (x1, y1) to (x2, y2) with a round brush of `radius` (0: single
+// pixels, negative: nothing), value 0 for class 0, 255 for class 1, 127 for any other.
+// Returns 1.
+ZV_EXPORT int zvDrawLine8u(std::uint8_t* mask, int step, int width, int height, int x1, int y1, int x2,
+                           int y2, int radius, std::uint8_t trimapClass) noexcept;
+
+// Fills the region of the seed's class (4-connected for connectivity 0, else 8) with
+// `trimapClass` and writes the changed rectangle into `changed` (may be null). 1 done or
+// nothing to do, -3 seed outside the plane, -1 no scratch memory (nothing written).
+ZV_EXPORT int zvFloodFillAlpha(std::uint8_t* mask, int step, int width, int height, int seedX, int seedY,
+                               std::uint8_t keepLevel, std::uint8_t cutLevel, std::uint8_t trimapClass,
+                               int connectivity, MaskRect* changed) noexcept;
+
+// Stretches computed alpha so that cutLevel maps to 0 and keepLevel to about 255; with
+// keepSettled, values that were exactly 0 or 255 stay and all others stay within 1..254.
+// Returns 1 (also, unchanged, for keepLevel <= cutLevel).
+ZV_EXPORT int zvScaleAlpha(std::uint8_t* alpha, int step, int width, int height, std::uint8_t keepLevel,
+                           std::uint8_t cutLevel, int keepSettled) noexcept;
+
+// The box, 12 pixels beyond the open pixels, in the order x, w, y, h, and the KEEP and
+// CUT counts inside it (when both count pointers are given); a box under 24 rows is
+// written as zeros with counts -1. 16-bit samples (host range) compare with levels x 128.
+// A null box pointer: nothing written. `reserved` is ignored. Returns 1.
+ZV_EXPORT int zvMaskBBox(int sixteenBit, const void* data, int step, int width, int height, int* x, int* w,
+                         int* y, int* h, int* keepCount, int* cutCount, int reserved, int keepLevel,
+                         int cutLevel) noexcept;
+
+// Renders a MaskDisplayType view of the mask into the B, G, R, A display rows, which hold
+// the picture on entry. `background` is R, G, B (types 3 and 4). Other types, and types
+// 3 to 5 with keepLevel <= cutLevel, leave the display as it is. Returns 1.
+ZV_EXPORT int zvShowImageAlpha(std::uint8_t* display, int displayStep, int width, int height,
+                               const std::uint8_t* mask, int maskStep, std::uint8_t keepLevel,
+                               std::uint8_t cutLevel, int displayType, const std::uint8_t* background) noexcept;
