@@ -24,7 +24,8 @@ inline std::unique_ptr<GIMG<float>> copyPlane(const GIMG<float>& src) {
 }
 
 // Over the region of a (b at least as large), summed in double.
-inline double meanSquaredError(const GIMG<float>& a, const GIMG<float>& b) {
+template <class T>
+inline double meanSquaredError(const GIMG<T>& a, const GIMG<T>& b) {
   double se = 0.0;
   for (int y = 0; y < a.roiHeight; ++y)
     for (int x = 0; x < a.roiWidth; ++x) {

@@ -58,6 +58,15 @@ inline void addGaussianNoise(GIMG<float>& p, float sigma, unsigned seed) {
     for (int x = 0; x < p.roiWidth; ++x) p.row(y)[x] += n(rng);
 }
 
+// Adds rounded N(0, sigma^2) noise to a 16-bit plane's region, clamped to +-32767.
+inline void addGaussianNoise(GIMG<short>& p, float sigma, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> n(0.0f, sigma);
+  for (int y = 0; y < p.roiHeight; ++y)
+    for (int x = 0; x < p.roiWidth; ++x)
+      p.row(y)[x] = short(std::clamp(std::lround(p.row(y)[x] + n(rng)), -32767L, 32767L));
+}
+
 // Separable Gaussian blur of the plane's region (radius 4, edges replicated), rows first.
 inline std::unique_ptr<GIMG<float>> gaussianBlur(const GIMG<float>& src, float sigma) {
   const int r = 4, w = src.roiWidth, h = src.roiHeight;
@@ -77,7 +86,8 @@ inline std::unique_ptr<GIMG<float>> gaussianBlur(const GIMG<float>& src, float s
 }
 
 // PSNR in dB of a against b (over a's region) for signals of the given peak.
-inline double psnr(const GIMG<float>& a, const GIMG<float>& b, double peak = 1.0) {
+template <class T>
+inline double psnr(const GIMG<T>& a, const GIMG<T>& b, double peak = 1.0) {
   const double mse = meanSquaredError(a, b);
   return mse > 0 ? 10.0 * std::log10(peak * peak / mse) : 200.0;
 }

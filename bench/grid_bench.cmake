@@ -1,0 +1,17 @@
+# Bilateral grid: smoothPlaneBilateral over a 24-megapixel 16-bit plane and one grid filter
+# of a tile, at 1 and 4 threads; beside OpenCV's bilateral filter when it is installed.
+if(TARGET zvgrid)
+  find_package(benchmark QUIET)
+endif()
+if(TARGET zvgrid AND TARGET benchmark::benchmark)
+  add_executable(zvbench_grid ${CMAKE_CURRENT_LIST_DIR}/grid_bench.cpp)
+  target_link_libraries(zvbench_grid PRIVATE zvgrid benchmark::benchmark OpenMP::OpenMP_CXX)
+  find_path(ZV_OPENCV_IMGPROC_INCLUDE opencv2/imgproc.hpp PATH_SUFFIXES opencv4)
+  find_library(ZV_OPENCV_CORE_LIBRARY opencv_core)
+  find_library(ZV_OPENCV_IMGPROC_LIBRARY opencv_imgproc)
+  if(ZV_OPENCV_IMGPROC_INCLUDE AND ZV_OPENCV_CORE_LIBRARY AND ZV_OPENCV_IMGPROC_LIBRARY)
+    target_compile_definitions(zvbench_grid PRIVATE ZV_BENCH_WITH_OPENCV)
+    target_include_directories(zvbench_grid SYSTEM PRIVATE ${ZV_OPENCV_IMGPROC_INCLUDE})
+    target_link_libraries(zvbench_grid PRIVATE ${ZV_OPENCV_IMGPROC_LIBRARY} ${ZV_OPENCV_CORE_LIBRARY})
+  endif()
+endif()
