@@ -50,4 +50,19 @@ void parallelFor(int begin, int end, Body&& body, int threads = 0) {
   carrier.rethrow();
 }
 
+// The same with a dynamic schedule of one iteration per chunk, for iterations of unequal
+// cost (threads <= 0: the OpenMP default).
+template <class Body>
+void parallelForDynamic(int begin, int end, Body&& body, int threads = 0) {
+  ExceptionCarrier carrier;
+  if (threads <= 0) {
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int i = begin; i < end; ++i) carrier.run([&] { body(i); });
+  } else {
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int i = begin; i < end; ++i) carrier.run([&] { body(i); });
+  }
+  carrier.rethrow();
+}
+
 }  // namespace zv
