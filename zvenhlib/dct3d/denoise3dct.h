@@ -47,6 +47,27 @@ public:
              const float sigmaPerPlane[kMaxPlanes], float gainMixing, float lumaSmoothing,
              float chromaSmoothing);
 
+  // Driver (denoise3dct_driver.cpp). Builds a three-level pyramid over the plane (borrowed: it
+  // is rewritten in place and must outlive the record): 0; 4, with the plane ignored, for a
+  // missing plane or one under 256 samples in either direction. Plane 0 is the luma, planes
+  // 1 and 2 the chroma. A fourth plane throws ZvBase::ZVRC 4 (the layers hold three).
+  int addPlane(GIMG<short>* plane);
+  // Progress +1, then the four layers and the chroma layer, coarsest first, each with its
+  // share of the budget stageEnd / 39 (1, 4, 12, 18, 4 shares) in progress->stageEnd. 0 done
+  // (every plane holds its result in its own buffer), -1 cancelled. ZvBase::ZVRC 4 without
+  // planes; the stages' errors pass.
+  int run();
+  // The last stage: the chroma planes' bands 0 and 1 denoised together by the wavelet chroma
+  // denoiser under the finished luma (800-pixel tiles), the pyramids collapsed and, when
+  // chromaSmooth is above 0.0001, each chroma plane smoothed by the bilateral grid. 1 done,
+  // 0 skipped (fewer than three planes), -1 cancelled. Throws ZvBase::ZVRC 7 for a refused
+  // tiler, 115 / 116 when the wavelet denoiser cannot be set up / fails.
+  int chromaLayer();
+  // Wavelet smoothing (two levels, denoise(lo, hi)) of a whole plane in place, tile by tile
+  // (400 pixels), with progress int(stageEnd 0.47 / tiles) per tile. 1 done, 0 cancelled (the
+  // plane untouched). No stage calls it. Throws ZvBase::ZVRC 7 / 115 as chromaLayer.
+  int smoothPlaneWavelet(GIMG<short>* plane, float lo, float hi);
+
 private:
   float tableStorage_[kLevels][dct3d::kTableEntries] = {};
 };
