@@ -1,6 +1,6 @@
-// Float planes for engine tests: a plane from a function of (x, y), a copy of a
-// plane's region, and the mean squared difference and largest difference of two
-// planes.
+// Planes for engine tests: a float plane from a function of (x, y), a copy of a plane's
+// region, and the mean squared difference and largest difference of two planes (float or
+// 16-bit).
 #pragma once
 
 #include <algorithm>
@@ -19,8 +19,12 @@ inline std::unique_ptr<GIMG<float>> makePlane(int w, int h, const std::function<
   return p;
 }
 
-inline std::unique_ptr<GIMG<float>> copyPlane(const GIMG<float>& src) {
-  return makePlane(src.roiWidth, src.roiHeight, [&](int x, int y) { return src.row(y)[x]; });
+// A copy of the plane's region (any sample type).
+template <class T>
+inline std::unique_ptr<GIMG<T>> copyPlane(const GIMG<T>& src) {
+  auto p = std::make_unique<GIMG<T>>(src.roiWidth, src.roiHeight);
+  for (int y = 0; y < src.roiHeight; ++y) std::copy(src.row(y), src.row(y) + src.roiWidth, p->row(y));
+  return p;
 }
 
 // Over the region of a (b at least as large), summed in double.
@@ -36,10 +40,11 @@ inline double meanSquaredError(const GIMG<T>& a, const GIMG<T>& b) {
 }
 
 // Largest absolute difference over the region of a (b at least as large).
-inline float maxAbsDifference(const GIMG<float>& a, const GIMG<float>& b) {
+template <class T>
+inline float maxAbsDifference(const GIMG<T>& a, const GIMG<T>& b) {
   float m = 0.0f;
   for (int y = 0; y < a.roiHeight; ++y)
-    for (int x = 0; x < a.roiWidth; ++x) m = std::max(m, std::fabs(a.row(y)[x] - b.row(y)[x]));
+    for (int x = 0; x < a.roiWidth; ++x) m = std::max(m, std::fabs(float(a.row(y)[x]) - float(b.row(y)[x])));
   return m;
 }
 

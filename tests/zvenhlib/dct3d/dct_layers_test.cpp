@@ -23,21 +23,6 @@ namespace {
 
 constexpr double kPeak = 32767.0;
 
-std::unique_ptr<GIMG<short>> copyOf(const GIMG<short>& p) {
-  auto c = std::make_unique<GIMG<short>>(p.roiWidth, p.roiHeight);
-  for (int y = 0; y < p.roiHeight; ++y)
-    for (int x = 0; x < p.roiWidth; ++x) c->row(y)[x] = p.row(y)[x];
-  return c;
-}
-
-bool samePlane(const GIMG<short>& a, const GIMG<short>& b) {
-  if (a.roiWidth != b.roiWidth || a.roiHeight != b.roiHeight) return false;
-  for (int y = 0; y < a.roiHeight; ++y)
-    for (int x = 0; x < a.roiWidth; ++x)
-      if (a.row(y)[x] != b.row(y)[x]) return false;
-  return true;
-}
-
 // Counts callback calls and cancels at call number cancelAt (0: never).
 struct Callback {
   int calls = 0;
@@ -63,7 +48,7 @@ struct Scene {
     clean = zvtest::normalisedPhoto("astronaut.png", 100, 100, w, h);
     noisy = zvtest::normalisedPhoto("astronaut.png", 100, 100, w, h);
     for (int k = 0; k < 3; ++k) zvtest::addGaussianNoise(*noisy.planes[k], sigma * 128.0f, 11 + k);
-    noisyLuma = copyOf(*noisy.planes[0]);
+    noisyLuma = zvtest::copyPlane(*noisy.planes[0]);
     const float noise = sigma / 256.0f;  // of the tiles' full scale
     const float strength[4] = {2.5f * noise, 2.5f * noise, 2.5f * noise, 2.5f * noise};
     const float planeSigma[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -129,19 +114,19 @@ TEST(Dct3DLayers, CancelInLayer2LeavesTheBands) {
   Scene s(320, 256, 10.0f);
   ASSERT_EQ(dnBaseLayer(s.d), 0);
   std::unique_ptr<GIMG<short>> band2[3];
-  for (int k = 0; k < 3; ++k) band2[k] = copyOf(*s.d.pyramids[k]->level(2));
+  for (int k = 0; k < 3; ++k) band2[k] = zvtest::copyPlane(*s.d.pyramids[k]->level(2));
   s.callback.calls = 0;
   s.callback.cancelAt = 1;
   EXPECT_EQ(dnLayer2(s.d), -1);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(s.levels(k), 3) << k;
-    EXPECT_TRUE(samePlane(*s.d.pyramids[k]->level(2), *band2[k])) << k;
+    EXPECT_EQ(zvtest::maxAbsDifference(*s.d.pyramids[k]->level(2), *band2[k]), 0.0f) << k;
   }
 }
 
 TEST(Dct3DLayers, Layer0GRefusesAPyramidOfTwoLevels) {
   Scene s(200, 160, 10.0f, 1, 2);
-  const auto band0 = copyOf(*s.noisy.planes[0]);
+  const auto band0 = zvtest::copyPlane(*s.noisy.planes[0]);
   try {
     dnLayer0G(s.d);
     FAIL() << "no throw";
@@ -149,7 +134,7 @@ TEST(Dct3DLayers, Layer0GRefusesAPyramidOfTwoLevels) {
     EXPECT_EQ(int(e), 7);
   }
   EXPECT_EQ(s.levels(0), 2);
-  EXPECT_TRUE(samePlane(*s.noisy.planes[0], *band0));
+  EXPECT_EQ(zvtest::maxAbsDifference(*s.noisy.planes[0], *band0), 0.0f);
   EXPECT_EQ(s.progress.current, 0);
 }
 
@@ -194,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Dct3DLayersBaseRefusal,
 TEST(Dct3DLayers, ImageAllocationFailureLeavesThePyramids) {
   Scene s(200, 160, 10.0f);
   ASSERT_EQ(dnBaseLayer(s.d), 0);
-  const auto band2 = copyOf(*s.d.pyramids[0]->level(2));
+  const auto band2 = zvtest::copyPlane(*s.d.pyramids[0]->level(2));
   try {
     const zv::ImageAllocFailures fail(1, 1);
     dnLayer2(s.d);
@@ -203,17 +188,17 @@ TEST(Dct3DLayers, ImageAllocationFailureLeavesThePyramids) {
     EXPECT_EQ(code, ERR_IMAGE_ALLOC);
   }
   for (int k = 0; k < 3; ++k) EXPECT_EQ(s.levels(k), 3) << k;
-  EXPECT_TRUE(samePlane(*s.d.pyramids[0]->level(2), *band2));
+  EXPECT_EQ(zvtest::maxAbsDifference(*s.d.pyramids[0]->level(2), *band2), 0.0f);
   EXPECT_EQ(dnLayer2(s.d), 0);  // and the layer runs once memory is there
   EXPECT_EQ(s.levels(0), 2);
 }
 
 TEST(Dct3DLayers, LayersWithoutLevelsChangeNothing) {
   Scene s(200, 160, 10.0f, 1, 0);
-  const auto plane = copyOf(*s.noisy.planes[0]);
+  const auto plane = zvtest::copyPlane(*s.noisy.planes[0]);
   EXPECT_EQ(dnLayer2(s.d), 0);
   EXPECT_EQ(dnLayer1G(s.d), 0);
-  EXPECT_TRUE(samePlane(*s.noisy.planes[0], *plane));
+  EXPECT_EQ(zvtest::maxAbsDifference(*s.noisy.planes[0], *plane), 0.0f);
   EXPECT_EQ(s.levels(0), 0);
   EXPECT_EQ(s.callback.calls, 0);
 }
@@ -221,9 +206,9 @@ TEST(Dct3DLayers, LayersWithoutLevelsChangeNothing) {
 // With one plane the base layer and dnLayer2 filter plane 0 alone.
 TEST(Dct3DLayers, OnePlaneFiltersPlaneZeroOnly) {
   Scene s(200, 160, 10.0f, 1);
-  const auto level3 = copyOf(*s.d.pyramids[0]->level(3));
+  const auto level3 = zvtest::copyPlane(*s.d.pyramids[0]->level(3));
   ASSERT_EQ(dnBaseLayer(s.d), 0);
-  EXPECT_FALSE(samePlane(*s.d.pyramids[0]->level(3), *level3));
+  EXPECT_GT(zvtest::maxAbsDifference(*s.d.pyramids[0]->level(3), *level3), 0.0f);
   ASSERT_EQ(dnLayer2(s.d), 0);
   EXPECT_EQ(s.levels(0), 2);
   EXPECT_EQ(s.d.pyramids[1], nullptr);
@@ -290,7 +275,7 @@ TEST(Dct3DLayers, OneAndFourThreadsAgree) {
     const zvtest::ThreadCount threads(i == 0 ? 1 : 4);
     Scene s(320, 256, 10.0f);
     for (auto layer : {dnBaseLayer, dnLayer2, dnLayer1G, dnLayer0G}) ASSERT_EQ(layer(s.d), 0);
-    result[i] = copyOf(*s.noisy.planes[0]);
+    result[i] = zvtest::copyPlane(*s.noisy.planes[0]);
     psnrOf[i] = zvtest::psnr(*result[i], *s.clean.planes[0], kPeak);
   }
   rms = std::sqrt(zvtest::meanSquaredError(*result[0], *result[1]));

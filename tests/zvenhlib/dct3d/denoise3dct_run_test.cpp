@@ -20,13 +20,6 @@ namespace {
 constexpr double kPeak = 32767.0;
 constexpr int kBudget = 97000;
 
-std::unique_ptr<GIMG<short>> copyOf(const GIMG<short>& p) {
-  auto c = std::make_unique<GIMG<short>>(p.roiWidth, p.roiHeight);
-  for (int y = 0; y < p.roiHeight; ++y)
-    for (int x = 0; x < p.roiWidth; ++x) c->row(y)[x] = p.row(y)[x];
-  return c;
-}
-
 // Records every report with the budget in force; cancels when `cancelWhen` says so.
 struct Recorder {
   ProgressInfo* record = nullptr;
@@ -57,7 +50,7 @@ struct StageRun {
     noisy = zvtest::normalisedPhoto("astronaut.png", (512 - w) / 2, (512 - h) / 2, w, h);
     for (int k = 0; k < 3; ++k) {
       zvtest::addGaussianNoise(*noisy.planes[k], sigma * 128.0f, 21 + k);
-      noisyCopy[k] = copyOf(*noisy.planes[k]);
+      noisyCopy[k] = zvtest::copyPlane(*noisy.planes[k]);
     }
     const float noise = sigma / 256.0f;
     const float strength[4] = {2.5f * noise, 2.5f * noise, 2.5f * noise, 2.5f * noise};
@@ -196,7 +189,7 @@ TEST(Denoise3DCTRun, WaveletSmoothingOfAPlane) {
   GIMG<short>& plane = *r.noisy.planes[0];
   for (int y = 0; y < plane.roiHeight; ++y)
     for (int x = 0; x < plane.roiWidth; ++x) plane.row(y)[x] = r.noisyCopy[0]->row(y)[x];
-  const auto before = copyOf(plane);
+  const auto before = zvtest::copyPlane(plane);
   r.recorder.cancelWhen = [](const Recorder&) { return true; };
   EXPECT_EQ(r.d.smoothPlaneWavelet(r.noisy.planes[0], 0.1f, 0.2f), 0);
   EXPECT_EQ(zvtest::meanSquaredError(*r.noisy.planes[0], *before), 0.0);

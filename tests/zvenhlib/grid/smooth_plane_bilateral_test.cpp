@@ -32,13 +32,6 @@ std::vector<short> samples(const GIMG<short>& p) {
   return v;
 }
 
-int maxAbsDiff(const GIMG<short>& a, const GIMG<short>& b) {
-  int m = 0;
-  for (int y = 0; y < a.roiHeight; ++y)
-    for (int x = 0; x < a.roiWidth; ++x) m = std::max(m, std::abs(a.row(y)[x] - b.row(y)[x]));
-  return m;
-}
-
 TEST(SmoothPlaneBilateral, FlatPlaneIsLeftAsItIs) {
   for (short v : {short(0), short(5000), short(-32768), short(32767)}) {
     auto p = plane16(450, 420, [&](int, int) { return float(v); });
@@ -56,7 +49,7 @@ TEST(SmoothPlaneBilateral, SmoothRampComesBackUnchanged) {
   auto p = plane16(w, h, ramp);
   auto before = plane16(w, h, ramp);
   smoothPlaneBilateral(p.get(), 0.05f, 8.0f);
-  EXPECT_LE(maxAbsDiff(*p, *before), 40);
+  EXPECT_LE(zvtest::maxAbsDifference(*p, *before), 40);
   for (int y : {0, border - 1, h - border, h - 1})
     for (int x : {0, border - 1, w - border, w - 1}) EXPECT_EQ(p->row(y)[x], before->row(y)[x]) << x << "," << y;
 }
@@ -77,7 +70,7 @@ TEST_P(SmoothPlaneBilateralStep, StepIsKept) {
   auto p = plane16(800, 500, f);
   auto before = plane16(800, 500, f);
   smoothPlaneBilateral(p.get(), 0.05f, 8.0f, c.range);
-  EXPECT_LE(maxAbsDiff(*p, *before), 2);
+  EXPECT_LE(zvtest::maxAbsDifference(*p, *before), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
