@@ -1,14 +1,20 @@
 // The noise-reduction library on a 6000 x 4000 RGB image (a smooth pattern with noise),
 // 8 and 16 bits, on 1 and 4 OpenMP threads: the noise estimate export, and the noise-
 // normalising round trip (table set-up, host rows into YUV planes with 32-pixel margins
-// and back) as the noise-reduction export runs it around its filters. Megapixels per second.
+// and back) as the noise-reduction export runs it around its filters, and the whole
+// noise-reduction export on a photograph mirrored to that size with noise of 10 levels
+// added. Megapixels per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/bench_photo.h"
+#include "bench/guarded_benchmark_main.h"
 #include "rqdll/src/hushel4_if.h"
 #include "tests/support/thread_count.h"
 #include "zvutils/noise_normalize.h"
@@ -98,6 +104,47 @@ BENCHMARK(BM_NormalisingRoundTrip)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The mirrored photograph with noise of sigma 10 (8-bit levels), as interleaved rows.
+template <class T>
+std::vector<T> noisyPhoto() {
+  std::vector<T> px = zvbench::mirroredPhoto<T>(kWidth, kHeight);
+  const float full = sizeof(T) == 1 ? 255.f : 32768.f;
+  std::mt19937 rng(4);
+  std::normal_distribution<float> noise(0.f, 10.f * full / 255.f);
+  for (T& v : px) v = T(std::clamp(std::lround(float(v) + noise(rng)), 0L, long(full)));
+  return px;
+}
+
+int quietProgress(int, int, void*) { return 1; }
+
+void BM_HushelHu4(benchmark::State& state) {
+  const zvtest::ThreadCount threads(int(state.range(0)));
+  const int bps = int(state.range(1));
+  static const std::vector<std::uint8_t> eight = noisyPhoto<std::uint8_t>();
+  static const std::vector<std::uint16_t> sixteen = noisyPhoto<std::uint16_t>();
+  std::vector<unsigned char> rows(std::size_t(kWidth) * kHeight * 3 * bps);
+  const void* src = bps == 2 ? static_cast<const void*>(sixteen.data()) : static_cast<const void*>(eight.data());
+  PSImage img{bps == 2 ? PS_RGB16 : PS_RGB8, 0, rows.data(), 3 * bps * kWidth, kWidth, kHeight, 0};
+  Hu4NoiseEstimate noise{};
+  std::copy_n(static_cast<const unsigned char*>(src), rows.size(), rows.data());
+  zvHu4NoiseEst(&img, &noise);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy_n(static_cast<const unsigned char*>(src), rows.size(), rows.data());
+    ProgressInfo progress{0, 0, &quietProgress, nullptr, 0};
+    state.ResumeTiming();
+    if (zvHushelHu4(&progress, &img, &noise, 0.f, 0.f, 1, 0.02f, 0.f, 0) != 1)
+      state.SkipWithError("the noise reduction failed");
+  }
+  setRate(state);
+}
+BENCHMARK(BM_HushelHu4)
+    ->ArgsProduct({{1, 4}, {1, 2}})
+    ->ArgNames({"threads", "bytes"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+ZV_BENCHMARK_MAIN()

@@ -2,8 +2,13 @@
 // thrown inside onto results.
 #include "rqdll/src/hushel4_if.h"
 
+#include <atomic>
+#include <cmath>
+
+#include "zvenhlib/hu4/hushel_hu4.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/host_formats.h"
+#include "zvutils/thread_limits.h"
 
 namespace {
 
@@ -12,7 +17,40 @@ bool usableImage(const PSImage& image) {
          psRowsUsable(image.type, image.data, image.rowBytes, image.width);
 }
 
+bool finiteNoise(const Hu4NoiseEstimate& n) {
+  return std::isfinite(n.sigmaY) && std::isfinite(n.sigmaU) && std::isfinite(n.sigmaV) &&
+         std::isfinite(n.sigmaBlack) && std::isfinite(n.sigmaWhite) && std::isfinite(n.tableBlend);
+}
+
+constexpr int kRefused = -3;
+constexpr int kMaxThreads = 4;
+
+std::atomic<bool> hu4Busy{false};
+
+// Clears the busy flag on every way out of a call that set it.
+struct BusyScope {
+  ~BusyScope() { hu4Busy.store(false); }
+};
+
 }  // namespace
+
+ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4NoiseEstimate* noise, float lumaSmooth,
+                          float deblur, int medianMode, float chromaAmount, float grain, int qualityMode) noexcept {
+  if (!progress || !image || !noise || !usableImage(*image) || !finiteNoise(*noise)) return kRefused;
+  if (hu4Busy.exchange(true)) return 1;
+  const BusyScope busy;
+  try {
+    const zv::ThreadLimitScope threads(kMaxThreads);
+    const Hu4Settings settings{lumaSmooth, deblur, medianMode, chromaAmount, grain, qualityMode};
+    return runHushelHu4(*progress, *image, *noise, settings);
+  } catch (int e) {
+    progressAdvance(progress, 100000);
+    return zv::exportResultFor(e);
+  } catch (...) {
+    progressAdvance(progress, 100000);
+    return zv::kExportOtherFailure;
+  }
+}
 
 ZV_EXPORT int zvHu4NoiseEst(PSImage* image, Hu4NoiseEstimate* out) noexcept {
   if (out) *out = kHu4NoiseDefaults;

@@ -3,6 +3,7 @@
 
 #include "zvenhlib/hu4/hu4_noise_estimate.h"
 #include "zvutils/export.h"
+#include "zvutils/progress.h"
 
 // Measures the noise of a host image (types 1 and 3) and writes the six floats of out:
 // 1 written; 0 with the defaults {1e-5 x 5, 0.3} in out (when given) for an image
@@ -10,3 +11,13 @@
 // size or unusable rows; an engine code e thrown inside gives e - 1000, any other
 // exception -1000, out keeping the defaults. The image's rows are only read.
 ZV_EXPORT int zvHu4NoiseEst(PSImage* image, Hu4NoiseEstimate* out) noexcept;
+
+// Denoises a host image (types 1 and 3) in place with the noise figures of `noise` (see
+// zvenhlib/hu4/hushel_hu4.h for the stages and the progress budget): 1 finished, and also at
+// once, with nothing touched, while another call runs; 0 cancelled by the progress callback
+// (or the deblur tiler refused); e - 1000 for an engine code e thrown inside, -1000 for any
+// other failure (both after a last report of 100000); -3, with nothing touched, for a missing
+// pointer, a type other than 1 and 3, a non-positive size, unusable rows or a non-finite noise
+// figure. At most 4 threads work for the call.
+ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4NoiseEstimate* noise, float lumaSmooth,
+                          float deblur, int medianMode, float chromaAmount, float grain, int qualityMode) noexcept;

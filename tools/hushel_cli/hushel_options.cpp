@@ -1,6 +1,6 @@
-// Parser of the noise-reduction driver's options: one mode (--estimate IN or
-// --add-noise SIGMA [--seed N] IN OUT), every number checked, over the drivers' shared
-// command-line split.
+// Parser of the noise-reduction driver's options: one mode (--estimate IN, --add-noise
+// SIGMA [--seed N] IN OUT, or denoising IN OUT with the export's arguments as options),
+// every number checked, over the drivers' shared command-line split.
 #include "tools/hushel_cli/hushel_options.h"
 
 #include "tools/cli_arguments.h"
@@ -11,6 +11,12 @@ namespace {
 
 constexpr double kMaxSigma = 1000.0;
 constexpr int kMaxThreads = 256;
+constexpr double kMaxStrength = 100.0;
+
+// A float option within [lo, hi].
+bool parseFloatIn(const std::string& text, float lo, float hi, float* value) {
+  return zvcli::parseNumber(text, value) && *value >= lo && *value <= hi;
+}
 
 bool setMode(CliMode mode, CliOptions* options, std::string* error) {
   if (options->mode != CliMode::None) {
@@ -43,6 +49,24 @@ bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std
       int seed = 0;
       ok = zvcli::parseInteger(value, &seed) && seed >= 0;
       options->seed = std::uint32_t(seed);
+    } else if (name == "--strength") {
+      ok = zvcli::parseNumber(value, &options->strength) && options->strength >= 0 &&
+           options->strength <= kMaxStrength;
+    } else if (name == "--deblur") {
+      ok = parseFloatIn(value, 0.0f, 5.0f, &options->deblur);
+    } else if (name == "--chroma") {
+      ok = parseFloatIn(value, 0.0f, 1.0f, &options->chroma);
+    } else if (name == "--median") {
+      ok = zvcli::parseInteger(value, 0, 8, &options->median);
+    } else if (name == "--grain") {
+      ok = parseFloatIn(value, 0.0f, 1.0f, &options->grain);
+    } else if (name == "--quality") {
+      ok = zvcli::parseInteger(value, 0, 1, &options->quality);
+    } else if (name == "--luma-smooth") {
+      ok = parseFloatIn(value, 0.0f, 1.0f, &options->lumaSmooth);
+    } else if (name == "--reference") {
+      options->reference = value;
+      ok = !value.empty();
     } else if (name == "--threads") {
       ok = zvcli::parseInteger(value, &options->threads) && options->threads >= 1 && options->threads <= kMaxThreads;
     } else {
@@ -56,8 +80,15 @@ bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std
   }
   switch (options->mode) {
     case CliMode::None:
-      *error = "choose one of --estimate and --add-noise";
-      return false;
+    case CliMode::Denoise:
+      if (line.files.size() != 2) {
+        *error = "denoising takes an input and an output file (or choose one of --estimate and --add-noise)";
+        return false;
+      }
+      options->mode = CliMode::Denoise;
+      options->input = line.files[0];
+      options->output = line.files[1];
+      return true;
     case CliMode::Estimate:
       if (!line.files.empty()) {
         *error = "--estimate takes one input file";
@@ -76,9 +107,23 @@ bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std
   return false;
 }
 
+int medianForChroma(float chroma) { return chroma > 0.02f ? 2 : chroma > 0.01f ? 1 : 0; }
+
 std::string usageText() {
-  return "usage: zvhushel_cli --estimate IN\n"
+  return "usage: zvhushel_cli [options] IN OUT\n"
+         "       zvhushel_cli --estimate IN\n"
          "       zvhushel_cli --add-noise SIGMA [--seed N] IN OUT\n"
+         "  IN OUT              denoise IN into OUT with the noise zvHu4NoiseEst measures on IN;\n"
+         "                      progress on standard error\n"
+         "  --strength K        factor of the measured noise levels (0..100, default 1)\n"
+         "  --deblur D          deblur amount (0..5, default 0; the pass runs above 0.01)\n"
+         "  --chroma C          chroma stage strength (0..1, default 0.02)\n"
+         "  --median M          chroma median frame (0..8; default 2 above chroma 0.02, 1 above\n"
+         "                      0.01, else 0)\n"
+         "  --grain G           luma grain deviation, of full scale (0..1, default 0)\n"
+         "  --quality Q         1: denser block matching (default 0)\n"
+         "  --luma-smooth S     bilateral smoothing of the finished luma (0..1, default 0)\n"
+         "  --reference CLEAN   also print \"psnr <input dB> <output dB>\" against CLEAN\n"
          "  --estimate IN       print the noise estimate of IN: sigmaY sigmaU sigmaV\n"
          "                      sigmaBlack sigmaWhite tableBlend, on one line\n"
          "  --add-noise SIGMA   add Gaussian noise of SIGMA / 255 of full scale (0..1000) to\n"

@@ -7,7 +7,7 @@
 
 namespace zvhushel {
 
-enum class CliMode { None, Estimate, AddNoise };
+enum class CliMode { None, Estimate, AddNoise, Denoise };
 
 struct CliOptions {
   CliMode mode = CliMode::None;
@@ -16,10 +16,22 @@ struct CliOptions {
   std::uint32_t seed = 0;   // 0..2^31 - 1
   int threads = 0;          // 0: the OpenMP default
   bool help = false;
+  // Denoising (IN OUT without a mode option): the export's arguments.
+  double strength = 1.0;     // factor of the five measured noise levels
+  float deblur = 0.0f;
+  float chroma = 0.02f;      // chroma stage strength
+  int median = -1;           // chroma median frame; -1: from chroma (2 above 0.02, 1 above 0.01)
+  float grain = 0.0f;
+  int quality = 0;
+  float lumaSmooth = 0.0f;
+  std::string reference;     // clean image: print the PSNR of input and output against it
 };
 
-// Parses argv[1..]; false with *error set for an unknown option, a bad number, no mode or
-// two modes, or the wrong number of files.
+// The chroma median frame the noise-reduction program passes for a chroma strength.
+int medianForChroma(float chroma);
+
+// Parses argv[1..]; false with *error set for an unknown option, a bad number, two modes,
+// or the wrong number of files. Two files without a mode option denoise IN into OUT.
 bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std::string* error);
 
 std::string usageText();

@@ -1,10 +1,10 @@
-// zvhushel_cli: the noise-reduction engine on image files without the host: the noise
-// estimate the noise-reduction program starts from, and noisy test images made from
-// clean ones.
+// zvhushel_cli: the noise-reduction engine on image files without the host: denoising with
+// the noise the estimate measures, the noise estimate itself, and noisy test images made
+// from clean ones.
 #include <omp.h>
 
+#include <cmath>
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "tools/host/host_image.h"
 #include "tools/hushel_cli/host_noise.h"
 #include "tools/hushel_cli/hushel_options.h"
+#include "zvutils/guarded_main.h"
 
 namespace {
 
@@ -55,10 +56,89 @@ int addNoise(const zvhushel::CliOptions& options) {
   return 0;
 }
 
+// Percent steps of the export's progress on standard error.
+int reportProgress(int current, int total, void* user) {
+  int& shown = *static_cast<int*>(user);
+  const int percent = total > 0 ? int(100.0 * current / total) : 0;
+  if (percent / 10 != shown / 10) {
+    shown = percent;
+    std::fprintf(stderr, "zvhushel_cli: %d%%\n", percent);
+  }
+  return 1;
+}
+
+PSImage psImageOf(zvhost::HostImage& image) {
+  return PSImage{image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8, 0, image.pixels.data(), int(image.rowBytes()),
+                 image.width, image.height, 0};
+}
+
+// PSNR of two images of one size and depth, over every sample (peak: the depth's full scale).
+double psnrOf(const zvhost::HostImage& a, const zvhost::HostImage& b) {
+  const double peak = a.bytesPerChannel == 2 ? 32768.0 : 255.0;
+  double se = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const double d = double(a.sample(x, y, c)) - double(b.sample(x, y, c));
+        se += d * d;
+      }
+  const double mse = se / (3.0 * a.width * a.height);
+  return mse > 0 ? 10.0 * std::log10(peak * peak / mse) : 200.0;
+}
+
+bool readOrReport(const std::string& file, zvhost::HostImage* image) {
+  std::string error;
+  if (zvhost::readImage(file, image, &error)) return true;
+  std::fprintf(stderr, "zvhushel_cli: cannot read %s: %s\n", file.c_str(), error.c_str());
+  return false;
+}
+
+int denoise(const zvhushel::CliOptions& options) {
+  zvhost::HostImage image, reference;
+  if (!readOrReport(options.input, &image)) return 1;
+  if (!options.reference.empty()) {
+    if (!readOrReport(options.reference, &reference)) return 1;
+    if (reference.width != image.width || reference.height != image.height ||
+        reference.bytesPerChannel != image.bytesPerChannel) {
+      std::fprintf(stderr, "zvhushel_cli: %s differs from %s in size or depth\n", options.reference.c_str(),
+                   options.input.c_str());
+      return 1;
+    }
+  }
+  PSImage ps = psImageOf(image);
+  Hu4NoiseEstimate noise{};
+  const int measured = zvHu4NoiseEst(&ps, &noise);
+  if (measured != 1) {
+    std::fprintf(stderr, "zvhushel_cli: the noise of %s cannot be measured (%d; at least 148 x 148 pixels)\n",
+                 options.input.c_str(), measured);
+    return 1;
+  }
+  const float k = float(options.strength);
+  for (float* level : {&noise.sigmaY, &noise.sigmaU, &noise.sigmaV, &noise.sigmaBlack, &noise.sigmaWhite})
+    *level *= k;
+  const double before = options.reference.empty() ? 0.0 : psnrOf(image, reference);
+  int shown = -10;
+  ProgressInfo progress{0, 0, &reportProgress, &shown, 0};
+  const int median = options.median >= 0 ? options.median : zvhushel::medianForChroma(options.chroma);
+  const int rc = zvHushelHu4(&progress, &ps, &noise, options.lumaSmooth, options.deblur, median, options.chroma,
+                             options.grain, options.quality);
+  if (rc != 1) {
+    std::fprintf(stderr, "zvhushel_cli: the noise reduction failed (%d)\n", rc);
+    return 1;
+  }
+  if (!options.reference.empty()) std::printf("psnr %.3f %.3f\n", before, psnrOf(image, reference));
+  std::string error;
+  if (!zvhost::writeImage(options.output, image, &error)) {
+    std::fprintf(stderr, "zvhushel_cli: cannot write %s: %s\n", options.output.c_str(), error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
+  return zv::runGuardedMain("zvhushel_cli", [&] {
     zvhushel::CliOptions options;
     std::string error;
     if (!zvhushel::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
@@ -70,11 +150,10 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (options.threads > 0) omp_set_num_threads(options.threads);
-    return options.mode == zvhushel::CliMode::Estimate ? estimate(options) : addNoise(options);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "zvhushel_cli: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "zvhushel_cli: unexpected failure\n");
-  }
-  return 2;
+    switch (options.mode) {
+      case zvhushel::CliMode::Estimate: return estimate(options);
+      case zvhushel::CliMode::AddNoise: return addNoise(options);
+      default: return denoise(options);
+    }
+  });
 }

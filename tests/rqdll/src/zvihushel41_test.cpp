@@ -22,7 +22,7 @@ const std::set<std::string>& exportList() {
   static const std::set<std::string> names = {
       "psC1U8toU15",        "psC1U15toU8",          "zvSetupLib",          "setDebugTrace",
       "PSImage2QImage",     "PSImageICC2QImage",    "zvPreviewAutoLevel",  "zvRGBAutoLevel",
-      "zvRGB2YCbCrAutoLevel", "zvRGB2GDbDrAutoLevel", "zvHu4NoiseEst"};
+      "zvRGB2YCbCrAutoLevel", "zvRGB2GDbDrAutoLevel", "zvHu4NoiseEst",   "zvHushelHu4"};
   return names;
 }
 

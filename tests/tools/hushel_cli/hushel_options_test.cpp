@@ -35,7 +35,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"addNoise", {"--add-noise", "10", "--seed", "7", "a.png", "b.tif"}, true, ""},
                       ParseCase{"addNoiseNoSeed", {"--add-noise", "2.5", "a.png", "b.png"}, true, ""},
                       ParseCase{"threads", {"--threads", "4", "--estimate", "a.png"}, true, ""},
-                      ParseCase{"noMode", {"a.png"}, false, "choose one"},
+                      ParseCase{"oneFileAlone", {"a.png"}, false, "an input and an output"},
+                      ParseCase{"denoise", {"a.png", "b.png"}, true, ""},
+                      ParseCase{"denoiseOptions", {"--strength", "1.5", "--deblur", "0.3", "--chroma", "0.05",
+                                                   "--median", "2", "--grain", "0.01", "--quality", "1",
+                                                   "--luma-smooth", "0.02", "--reference", "c.png", "a", "b"},
+                                true, ""},
+                      ParseCase{"negativeStrength", {"--strength", "-1", "a", "b"}, false, "bad value"},
+                      ParseCase{"hugeDeblur", {"--deblur", "9", "a", "b"}, false, "bad value"},
+                      ParseCase{"nanChroma", {"--chroma", "nan", "a", "b"}, false, "bad value"},
+                      ParseCase{"medianTooLarge", {"--median", "9", "a", "b"}, false, "bad value"},
+                      ParseCase{"qualityTwo", {"--quality", "2", "a", "b"}, false, "bad value"},
+                      ParseCase{"denoiseThreeFiles", {"a", "b", "c"}, false, "an input and an output"},
                       ParseCase{"twoModes", {"--estimate", "a.png", "--add-noise", "1", "b.png", "c.png"}, false, "choose one"},
                       ParseCase{"estimateTwice", {"--estimate", "a.png", "--estimate", "b.png"}, false, "choose one"},
                       ParseCase{"addNoiseOneFile", {"--add-noise", "3", "a.png"}, false, "an input and an output"},
@@ -64,6 +75,25 @@ TEST(HushelOptions, ValuesAreKept) {
   EXPECT_EQ(options.seed, 2147483647u);
   EXPECT_EQ(options.threads, 3);
   EXPECT_EQ(options.input, "in.tif");
+  EXPECT_EQ(options.output, "out.png");
+}
+
+TEST(HushelOptions, DenoiseValuesAndDefaults) {
+  CliOptions options;
+  std::string error;
+  ASSERT_TRUE(zvhushel::parseOptions({"in.png", "out.png"}, &options, &error));
+  EXPECT_EQ(options.mode, CliMode::Denoise);
+  EXPECT_EQ(options.strength, 1.0);
+  EXPECT_EQ(options.chroma, 0.02f);
+  EXPECT_EQ(options.median, -1);
+  EXPECT_EQ(zvhushel::medianForChroma(0.02f), 1);
+  EXPECT_EQ(zvhushel::medianForChroma(0.025f), 2);
+  EXPECT_EQ(zvhushel::medianForChroma(0.01f), 0);
+  ASSERT_TRUE(zvhushel::parseOptions({"--grain", "0.015", "--reference", "clean.tif", "in.png", "out.png"}, &options,
+                                     &error));
+  EXPECT_EQ(options.grain, 0.015f);
+  EXPECT_EQ(options.reference, "clean.tif");
+  EXPECT_EQ(options.input, "in.png");
   EXPECT_EQ(options.output, "out.png");
 }
 

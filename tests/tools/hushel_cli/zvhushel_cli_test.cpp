@@ -115,6 +115,44 @@ INSTANTIATE_TEST_SUITE_P(Files, HushelCliNoise,
                                            NoiseCase{"png16ToTiff", "chelsea-16.png", "out.tif", 2}),
                          zvtest::ParamName());
 
+struct DenoiseCase {
+  const char* name;
+  const char* input;
+  int sigma;
+  double floorDb;
+};
+
+class HushelCliDenoise : public HushelCli, public ::testing::WithParamInterface<DenoiseCase> {};
+
+// A photograph with noise added, denoised with the defaults: the PSNR against the clean
+// photograph that --reference prints rises; the output keeps the input's size and depth.
+TEST_P(HushelCliDenoise, RaisesThePsnr) {
+  const DenoiseCase& c = GetParam();
+  const std::string noisy = path("noisy.png"), out = path("out.png");
+  ASSERT_EQ(run("--add-noise " + std::to_string(c.sigma) + " --seed 4 " + photo(c.input) + " " + noisy), 0);
+  std::string printed;
+  ASSERT_EQ(run("--reference " + photo(c.input) + " " + noisy + " " + out, &printed), 0);
+  ASSERT_EQ(printed.rfind("psnr ", 0), 0u) << printed;
+  const std::vector<double> db = numbers(printed.substr(5));
+  ASSERT_EQ(db.size(), 2u) << printed;
+  std::printf("[ measured ] %s: %.2f dB -> %.2f dB (gain %.2f dB)\n", c.name, db[0], db[1], db[1] - db[0]);
+  EXPECT_GT(db[1] - db[0], c.floorDb);
+  zvhost::HostImage src, result;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(photo(c.input), &src, &error)) << error;
+  ASSERT_TRUE(zvhost::readImage(out, &result, &error)) << error;
+  EXPECT_EQ(result.width, src.width);
+  EXPECT_EQ(result.height, src.height);
+  EXPECT_EQ(result.bytesPerChannel, src.bytesPerChannel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
+                         ::testing::Values(DenoiseCase{"png8sigma10", "chelsea.png", 10, 6.3},
+                                           DenoiseCase{"png8sigma25", "chelsea.png", 25, 7.4},
+                                           DenoiseCase{"png16sigma10", "chelsea-16.png", 10, 6.3},
+                                           DenoiseCase{"png16sigma25", "chelsea-16.png", 25, 7.6}),
+                         zvtest::ParamName());
+
 TEST_F(HushelCli, SigmaZeroLeavesThePicture) {
   ASSERT_EQ(run("--add-noise 0 " + photo("chelsea.png") + " " + path("same.png")), 0);
   zvhost::HostImage src, out;
@@ -131,6 +169,8 @@ TEST_F(HushelCli, BadInputGivesAnErrorAndNoFile) {
   EXPECT_EQ(run("--add-noise -5 " + photo("chelsea.png") + " " + path("out.png")), 2);
   EXPECT_FALSE(std::filesystem::exists(path("out.png")));
   EXPECT_EQ(run(""), 2);
+  EXPECT_EQ(run(path("missing.png") + " " + path("out.png")), 1);
+  EXPECT_FALSE(std::filesystem::exists(path("out.png")));
   std::string help;
   EXPECT_EQ(run("--help", &help), 0);
   EXPECT_NE(help.find("--estimate IN"), std::string::npos);
