@@ -6,6 +6,7 @@
 #include "zvenhlib/matting/matting_solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <vector>
 
@@ -194,6 +195,10 @@ inline float alphaOf(float x) {
   return a > 255.0f ? 255.0f : (a >= 0.0f ? a : 0.0f);
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 void MattingSolver::releaseAll() noexcept {
@@ -224,10 +229,13 @@ void MattingSolver::growBand(GIMG<unsigned char>& mask) {
 
 int MattingSolver::buildLaplacian(const GIMG<unsigned char>& bandCentre, const unsigned char* const planes[3],
                                   int planeStep, std::int64_t& entryCount) {
-  return buildWindows(*this, bandCentre, 50, entryCount, [&](int x, int y, double I[3][9]) {
+  const auto start = std::chrono::steady_clock::now();
+  const int result = buildWindows(*this, bandCentre, 50, entryCount, [&](int x, int y, double I[3][9]) {
     const std::ptrdiff_t topLeft = std::ptrdiff_t(y - 1) * planeStep + (x - 1);
     for (int k = 0; k < 3; ++k) matting::gatherWindowBytes(planes[k] + topLeft, planeStep, I[k]);
   });
+  laplacianSeconds = secondsSince(start);
+  return result;
 }
 
 int MattingSolver::buildLaplacianRGB(const GIMG<unsigned char>& bandCentre, const unsigned char* rgb, int rgbStep,
@@ -254,6 +262,7 @@ int MattingSolver::buildLaplacianFloat(const GIMG<unsigned char>& bandCentre, co
 
 void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCount, const GIMG<unsigned char>& known,
                                      GIMG<unsigned char>& bandCentre, const GIMG<unsigned char>& target) {
+  const auto start = std::chrono::steady_clock::now();
   const int pixels = width * height;
   const std::int64_t merged = sortAndMerge(*this, entryCount, pixels);
 
@@ -296,6 +305,11 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
     progressKick();
   };
   const int size = int(n);
+  std::chrono::steady_clock::time_point solveStart;
+  auto startSolve = [&] {
+    assemblySeconds = secondsSince(start);
+    solveStart = std::chrono::steady_clock::now();
+  };
   if (useDirect) {
     Csr<float> m = buildRows<float>(*this, n, merged);
     auto work = allocateArray<float>(n);
@@ -306,6 +320,7 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
     for (std::int64_t i = 0; i < n; ++i) solution[i] = float(knownValue[i] * targetValue[i]) / 255.0f;
     releaseAssembly();
     if (systemObserver) systemObserver(n, m.rowStart.get(), m.columns.get(), m.values.get(), nullptr);
+    startSolve();
     const int r = solvePardiso(size, m.values.get(), m.rowStart.get(), m.columns.get(), solution.get(), work.get(), 1,
                                2);
     if (r != 0) {
@@ -327,6 +342,7 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
     }
     releaseAssembly();
     if (systemObserver) systemObserver(n, m.rowStart.get(), m.columns.get(), nullptr, m.values.get());
+    startSolve();
     const int limit = int(std::min<std::int64_t>(n, 500));
     solveCG(size, m.values.get(), m.rowStart.get(), m.columns.get(), b.get(), x.get(), tmp.get(), limit, 1e-3);
     const int r =
@@ -338,4 +354,5 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
     for (std::int64_t i = 0; i < n; ++i) solution[i] = float(x[i]);
   }
   for (std::int64_t i = 0; i < n; ++i) solution[i] = alphaOf(solution[i]);
+  solveSeconds = secondsSince(solveStart);
 }

@@ -33,6 +33,9 @@ public:
   // Sizes of the last solve, for callers and tests.
   std::int64_t unknownCount = 0;            // n, the band pixels
   std::int64_t entryRoom = 0;               // COO entries allocated by the Laplacian builder
+  double laplacianSeconds = 0.0;            // wall time of the last Laplacian build
+  double assemblySeconds = 0.0;             // of the last assembly (sort, merge, rows)
+  double solveSeconds = 0.0;                // of the last solve
 
   // Test seam: when set, sees the compressed rows (one-based upper triangle) and the
   // right-hand side right before the solve; exactly one of the value arrays is not null.

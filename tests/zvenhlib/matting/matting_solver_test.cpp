@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/ipp/ipp_gauss_fixed.h"
 #include "platform/mkl/mkl_test_hooks.h"
+#include "tests/support/child_process.h"
 #include "tests/support/matting_composite.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
+#include "tests/support/temp_folder.h"
 #include "zvenhlib/matting/matting_solver.h"
 #include "zvenhlib/matting/matting_window.h"
 #include "zvutils/engine_errors.h"
@@ -539,5 +542,60 @@ INSTANTIATE_TEST_SUITE_P(Solvers, CompositeQuality,
                          ::testing::Values(QualityCase{"direct", true, 31.0},  // measured 29.87
                                            QualityCase{"conjugateGradient", false, 31.0}),  // measured 29.84
                          zvtest::ParamName());
+
+}  // namespace
+
+namespace {
+
+void writeRaw(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+}
+
+// The direct result against the independent closed-form reference in Python (SciPy).
+TEST(ClosedFormReference, DirectSolveAgreesWithTheScipyReference) {
+  const RgbImage fg = loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png");
+  const RgbImage bg = loadPngRgb(ZV_TEST_DATA_DIR "/chelsea.png");
+  const zvtest::MattingComposite comp =
+      zvtest::makeMattingComposite(cropRgb(fg, 180, 40, 200, 150), cropRgb(bg, 120, 60, 200, 150));
+  std::vector<unsigned char> alpha = comp.trimap;
+  MattingSolver solver;
+  const auto planes = comp.planes();
+  solver.solve(planes.data(), comp.width, comp.width, comp.height, alpha.data(), comp.width);
+
+  zvtest::TempFolder folder("zvmatting");
+  ASSERT_FALSE(folder.path.empty());
+  writeRaw(folder.path + "/red.raw", comp.red);
+  writeRaw(folder.path + "/green.raw", comp.green);
+  writeRaw(folder.path + "/blue.raw", comp.blue);
+  writeRaw(folder.path + "/trimap.raw", comp.trimap);
+  const int rc = zvtest::runCommand({"/usr/bin/python3", ZV_MATTING_REFERENCE, folder.path, std::to_string(comp.width),
+                                     std::to_string(comp.height)},
+                                    300000);
+  ASSERT_EQ(rc, 0) << "the reference needs python3-scipy (scripts/deps.sh)";
+  std::vector<float> reference(comp.alpha.size());
+  std::FILE* f = std::fopen((folder.path + "/reference.raw").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fread(reference.data(), sizeof(float), reference.size(), f), reference.size());
+  std::fclose(f);
+
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < alpha.size(); ++i)
+    if (comp.trimap[i] == 127) differences.push_back(std::abs(alpha[i] - double(reference[i])));
+  ASSERT_FALSE(differences.empty());
+  double mean = 0;
+  for (double d : differences) mean += d;
+  mean /= double(differences.size());
+  std::sort(differences.begin(), differences.end());
+  const double p99 = differences[differences.size() * 99 / 100];
+  std::printf("against the SciPy reference: mean %.3f, 99th percentile %.3f over %zu pixels\n", mean, p99,
+              differences.size());
+  RecordProperty("mean", std::to_string(mean));
+  RecordProperty("p99", std::to_string(p99));
+  EXPECT_LT(mean, 0.35);  // measured 0.251
+  EXPECT_LT(p99, 1.5);    // measured 0.976
+}
 
 }  // namespace

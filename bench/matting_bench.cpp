@@ -1,0 +1,111 @@
+// The matting solver's one-pass entry on composites of two photographs (astronaut over
+// chelsea, a synthetic soft alpha; tests/support/matting_composite.h) tiled to 256, 1024
+// and 4096 kilopixels, with the direct and the conjugate gradient solver. Counters: the
+// unknowns (band pixels), the seconds of the Laplacian, the assembly and the solve, and the
+// mean absolute alpha error over the pixels to compute (0..255).
+//
+//   zvbench_matting --write-composites=FOLDER   writes the composites (raw planes, tri-map
+//                                               and true alpha) for bench/peers/matting_peers.py
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/guarded_benchmark_main.h"
+#include "tests/support/matting_composite.h"
+#include "zvenhlib/matting/matting_solver.h"
+
+namespace {
+
+constexpr int kTile = 256;
+
+// The 256 x 256 composite repeated over a square of `kilopixels` x 1024 pixels.
+const zvtest::MattingComposite& tiledComposite(int kilopixels) {
+  static std::vector<std::pair<int, zvtest::MattingComposite>> made;
+  for (auto& [k, c] : made)
+    if (k == kilopixels) return c;
+  const RgbImage fg = loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png");
+  const RgbImage bg = loadPngRgb(ZV_TEST_DATA_DIR "/chelsea.png");
+  const zvtest::MattingComposite tile =
+      zvtest::makeMattingComposite(cropRgb(fg, 128, 40, kTile, kTile), cropRgb(bg, 100, 20, kTile, kTile));
+  const int side = int(std::lround(std::sqrt(kilopixels * 1024.0)));
+  zvtest::MattingComposite c;
+  c.width = c.height = side;
+  const std::size_t n = std::size_t(side) * side;
+  for (auto* v : {&c.red, &c.green, &c.blue, &c.alpha, &c.trimap}) v->resize(n);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const std::size_t from = std::size_t(y % kTile) * kTile + x % kTile, to = std::size_t(y) * side + x;
+      c.red[to] = tile.red[from];
+      c.green[to] = tile.green[from];
+      c.blue[to] = tile.blue[from];
+      c.alpha[to] = tile.alpha[from];
+      c.trimap[to] = tile.trimap[from];
+    }
+  made.emplace_back(kilopixels, std::move(c));
+  return made.back().second;
+}
+
+void runMatting(benchmark::State& state, bool direct) {
+  const zvtest::MattingComposite& c = tiledComposite(int(state.range(0)));
+  const auto planes = c.planes();
+  std::vector<unsigned char> alpha;
+  double laplacian = 0, assembly = 0, solve = 0;
+  std::int64_t unknowns = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    alpha = c.trimap;
+    state.ResumeTiming();
+    MattingSolver solver;
+    solver.useDirect = direct ? 1 : 0;
+    solver.solve(planes.data(), c.width, c.width, c.height, alpha.data(), c.width);
+    laplacian = solver.laplacianSeconds;
+    assembly = solver.assemblySeconds;
+    solve = solver.solveSeconds;
+    unknowns = solver.unknownCount;
+  }
+  state.counters["unknowns"] = double(unknowns);
+  state.counters["laplacian_s"] = laplacian;
+  state.counters["assembly_s"] = assembly;
+  state.counters["solve_s"] = solve;
+  state.counters["mae"] = c.unknownMae(alpha);
+}
+
+void BM_MattingDirect(benchmark::State& state) { runMatting(state, true); }
+void BM_MattingCG(benchmark::State& state) { runMatting(state, false); }
+
+BENCHMARK(BM_MattingDirect)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MattingCG)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool writeRaw(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+int writeComposites(const std::string& folder) {
+  for (int k : {256, 1024, 4096}) {
+    const zvtest::MattingComposite& c = tiledComposite(k);
+    const std::string base = folder + "/composite_" + std::to_string(k) + "_";
+    if (!writeRaw(base + "red.raw", c.red) || !writeRaw(base + "green.raw", c.green) ||
+        !writeRaw(base + "blue.raw", c.blue) || !writeRaw(base + "trimap.raw", c.trimap) ||
+        !writeRaw(base + "alpha.raw", c.alpha))
+      return 1;
+    std::printf("%d %d %d\n", k, c.width, c.height);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain(argv[0], [&] {
+    for (int i = 1; i < argc; ++i)
+      if (std::strncmp(argv[i], "--write-composites=", 19) == 0) return writeComposites(argv[i] + 19);
+    return zvbench::runBenchmarks(argc, argv);
+  });
+}
