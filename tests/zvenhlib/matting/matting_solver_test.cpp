@@ -15,6 +15,7 @@
 #include "platform/mkl/mkl_test_hooks.h"
 #include "tests/support/child_process.h"
 #include "tests/support/matting_composite.h"
+#include "tests/support/kick_counter.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 #include "tests/support/temp_folder.h"
@@ -25,21 +26,8 @@
 
 namespace {
 
+using zvtest::KickCounter;
 using Plane = GIMG<unsigned char>;
-
-class KickCounter {
-public:
-  KickCounter() { progressInit(&KickCounter::count, &kicks_, 1000000, 1); }
-  ~KickCounter() { progressReset(); }
-  int kicks() const { return kicks_; }
-
-private:
-  static int count(int, int, void* user) {
-    ++*static_cast<int*>(user);
-    return 1;
-  }
-  int kicks_ = 0;
-};
 
 // A small scene: three colour planes of a smooth pattern and a mask, all `width` a row.
 struct Scene {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mkl/mkl_test_hooks.h"
+#include "tests/support/kick_counter.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 #include "tests/support/sparse_systems.h"
@@ -20,22 +21,8 @@
 
 namespace {
 
+using zvtest::KickCounter;
 using zvtest::Upper;
-
-// Counts the progress kicks of one scope.
-class KickCounter {
-public:
-  KickCounter() { progressInit(&KickCounter::count, &kicks_, 1000000, 1); }
-  ~KickCounter() { progressReset(); }
-  int kicks() const { return kicks_; }
-
-private:
-  static int count(int, int, void* user) {
-    ++*static_cast<int*>(user);
-    return 1;
-  }
-  int kicks_ = 0;
-};
 
 // A float copy of a matrix for the single-precision drivers.
 struct FloatSystem {
