@@ -3,7 +3,9 @@
 // host image; tiles passed back unchanged) in megabytes of samples read per second; the
 // weighted-least-squares smoothing of one 384 x 384 tile (30 iterations); the guided 2x
 // upsampler onto a 12-megapixel plane; zvFinoraCreate on a 12-megapixel 8-bit image at 1
-// and 8 threads (megapixels per second and the speed-up over one thread).
+// and 8 threads (megapixels per second and the speed-up over one thread); zvFinoraProc
+// on that image's decomposition: a 1000 x 750 preview at decimation 2 and the full-size
+// rendering with and without 20 deblur iterations, at 1 and 8 threads.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -148,6 +150,65 @@ void BM_FinoraCreate(benchmark::State& state) {
   if (oneThread > 0.0) state.counters["speedup"] = oneThread / perRun;
 }
 BENCHMARK(BM_FinoraCreate)->ArgNames({"threads"})->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One decomposition of the 12-megapixel photograph for the rendering benchmarks.
+struct SharedEngine {
+  static constexpr int kW = 4000, kH = 3000;
+  FinoraEngine* engine = nullptr;
+  SharedEngine() {
+    static const std::vector<std::uint8_t> photo = zvbench::mirroredPhoto<std::uint8_t>(kW, kH);
+    const PSImage image{PS_RGB8, 0, const_cast<std::uint8_t*>(photo.data()), kW * 3, kW, kH, 0};
+    const float lambda[3] = {0.1f, 0.6f, 3.2f}, alpha[3] = {1.2f, 1.2f, 1.2f}, overlap[3] = {0.1f, 0.17f, 0.3f};
+    int status = 0;
+    engine = zvFinoraCreate(nullptr, &image, 0, lambda, alpha, 384, overlap, &status);
+  }
+  ~SharedEngine() { zvFinoraFree(engine); }
+  static FinoraEngine* get() {
+    static SharedEngine shared;
+    return shared.engine;
+  }
+};
+
+// A typical setting: small details and their boost raised, a little contrast and colour.
+int renderBoosted(FinoraEngine* engine, std::vector<std::uint8_t>& out, const ProcRect& rect, int iterations) {
+  const PSImage dst{PS_RGB8, 0, out.data(), rect.width * 3, rect.width, rect.height, 0};
+  const float details[3] = {0.6f, 0.2f, 0.0f}, boosts[3] = {0.4f, 0.0f, 0.0f}, tone[3] = {0.0f, 0.0f, 0.0f};
+  return zvFinoraProc(engine, nullptr, &dst, &rect, details, boosts, 0.0f, 0.2f, 0.0f, 0.1f, tone, 0.2f, 0.0f, 0.0f,
+                      1.0f, iterations);
+}
+
+void renderLoop(benchmark::State& state, const ProcRect& rect, int iterations) {
+  omp_set_num_threads(int(state.range(0)));
+  FinoraEngine* engine = SharedEngine::get();
+  if (!engine) {
+    state.SkipWithError("zvFinoraCreate failed");
+    return;
+  }
+  std::vector<std::uint8_t> out(std::size_t(rect.width) * rect.height * 3);
+  for (auto _ : state) {
+    const int rc = renderBoosted(engine, out, rect, iterations);
+    if (rc != 1) {
+      state.SkipWithError(("zvFinoraProc " + std::to_string(rc)).c_str());
+      break;
+    }
+  }
+  state.counters["MP/s"] = benchmark::Counter(double(rect.width) * rect.height / 1e6 * double(state.iterations()),
+                                              benchmark::Counter::kIsRate);
+}
+
+// The view's region of 2000 x 1500 image pixels shown at 50 %: 1000 x 750 rendered pixels.
+void BM_FinoraPreview(benchmark::State& state) { renderLoop(state, ProcRect{500, 400, 1000, 750, 2}, 0); }
+BENCHMARK(BM_FinoraPreview)->ArgNames({"threads"})->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FinoraRender(benchmark::State& state) {
+  renderLoop(state, ProcRect{0, 0, SharedEngine::kW, SharedEngine::kH, 1}, int(state.range(1)));
+}
+BENCHMARK(BM_FinoraRender)
+    ->ArgNames({"threads", "deblur"})
+    ->ArgsProduct({{1, 8}, {0, 20}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

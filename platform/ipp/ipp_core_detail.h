@@ -180,6 +180,7 @@ class LevelSearch {
     for (int k = 0; k + 1 < n; ++k)
       if (!(levels[k] < levels[k + 1])) increasing_ = false;
   }
+  bool increasing() const { return increasing_; }
   template <class X>
   int find(X x) const {
     if (increasing_) {

@@ -5,6 +5,7 @@
 
 #include "platform/ipp/ipp_core_detail.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace zvipp::detail;
@@ -47,12 +48,68 @@ double tableValue(const V* v, const L* l, int n, int k, X x) {
   }
 }
 
+// The cubic of every range with strictly increasing levels, ready per sample: the first
+// of its four levels and the values divided by their Lagrange denominators, so that a
+// sample costs products only.
+class CubicRanges {
+public:
+  CubicRanges(const Ipp32f* v, const Ipp32f* l, int n)
+      : l_(l), perLevel_((n - 1) / (static_cast<double>(l[n - 1]) - l[0])), first_(std::size_t(n)),
+        scaled_(4 * std::size_t(n)) {
+    for (int k = 0; k + 1 < n; ++k) {
+      const int j0 = std::clamp(k - 1, 0, n - 4);
+      first_[std::size_t(k)] = j0;
+      for (int i = 0; i < 4; ++i) {
+        double denominator = 1.0;
+        for (int j = 0; j < 4; ++j)
+          if (j != i) denominator *= static_cast<double>(l[j0 + i]) - static_cast<double>(l[j0 + j]);
+        scaled_[4 * std::size_t(k) + std::size_t(i)] = static_cast<double>(v[j0 + i]) / denominator;
+      }
+    }
+  }
+  // The range holding x (levels[k] <= x < levels[k + 1]), or -1: a guess from the mean
+  // level spacing, corrected by walking (tables of even spacing need no step).
+  int find(Ipp32f x) const {
+    const int n = int(first_.size());
+    if (!(x >= l_[0] && x < l_[n - 1])) return -1;
+    int k = std::clamp(int((static_cast<double>(x) - l_[0]) * perLevel_), 0, n - 2);
+    while (x < l_[k]) --k;
+    while (x >= l_[k + 1]) ++k;
+    return k;
+  }
+  double value(int k, double x) const {
+    const int j0 = first_[std::size_t(k)];
+    const double d0 = x - l_[j0], d1 = x - l_[j0 + 1], d2 = x - l_[j0 + 2], d3 = x - l_[j0 + 3];
+    const double* s = &scaled_[4 * std::size_t(k)];
+    return s[0] * (d1 * d2 * d3) + s[1] * (d0 * d2 * d3) + s[2] * (d0 * d1 * d3) + s[3] * (d0 * d1 * d2);
+  }
+
+private:
+  const Ipp32f* l_;
+  double perLevel_;
+  std::vector<int> first_;
+  std::vector<double> scaled_;
+};
+
 template <Mode M>
 IppStatus lutFloat(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roi, const Ipp32f* pValues,
                    const Ipp32f* pLevels, int nLevels) {
   ZV_IPP_RETURN_IF(check(roi, pSrc, pDst, pValues, pLevels).steps(srcStep, dstStep));
   if (nLevels < 2) return ippStsSizeErr;
   const LevelSearch<Ipp32f> search(pLevels, nLevels);
+  if (M == Mode::Cubic && nLevels >= 4 && search.increasing()) {
+    const CubicRanges cubic(pValues, pLevels, nLevels);
+    for (int y = 0; y < roi.height; ++y) {
+      const Ipp32f* s = rowAt(pSrc, srcStep, y);
+      Ipp32f* d = rowAt(pDst, dstStep, y);
+      for (int x = 0; x < roi.width; ++x) {
+        const Ipp32f v = s[x];
+        const int k = cubic.find(v);
+        d[x] = k < 0 ? v : static_cast<Ipp32f>(cubic.value(k, v));
+      }
+    }
+    return ippStsNoErr;
+  }
   for (int y = 0; y < roi.height; ++y) {
     const Ipp32f* s = rowAt(pSrc, srcStep, y);
     Ipp32f* d = rowAt(pDst, dstStep, y);

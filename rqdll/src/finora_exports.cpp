@@ -95,9 +95,11 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
   BusyFlag busy;
   if (!busy.held()) return 1;
   if (!engine) return kNoEngine;
-  if (!destination || !rect || !details || !boosts || !colorToTone ||
+  if (!destination || !rect || !finite3(details) || !finite3(boosts) || !finite3(colorToTone) ||
       engine->planeCount != FinoraEngine::kPlaneCount || !engine->planes[0])
     return kBadArguments;
+  for (float v : {brightness, contrast, protectShadow, protectHighlight, saturation, saturationBoost, hue})
+    if (!std::isfinite(v)) return kBadArguments;
   // fmin/fmax also turn a NaN radius into the largest one.
   const FinoraRenderSettings s{
       {details[0], details[1], details[2]},

@@ -20,7 +20,8 @@ ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const P
 // Renders the rectangle into destination's rows (pixel type 1 or 3, width x height of the
 // rectangle clipped to the image). deblurRadius is clamped to [0.5, 2], deblurIterations
 // to [0, 20]; a decimation below 1 counts as 1. 1 done; -1 the rectangle has no pixel in
-// the image; -2 unusable arguments (also a destination type other than 1 and 3); -3 no
+// the image; -2 unusable arguments (also a destination type other than 1 and 3, and
+// non-finite settings; a NaN radius counts as the largest); -3 no
 // engine; -1000 any failure inside. Busy: 1 without rendering (the caller's own re-entry
 // guard makes this the only case where 1 means nothing was written).
 ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callbacks,

@@ -10,6 +10,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tests/support/float_plane.h"
 #include "tests/support/png_rgb.h"
@@ -67,10 +68,12 @@ inline void addGaussianNoise(GIMG<short>& p, float sigma, unsigned seed) {
       p.row(y)[x] = short(std::clamp(std::lround(p.row(y)[x] + n(rng)), -32767L, 32767L));
 }
 
-// Separable Gaussian blur of the plane's region (radius 4, edges replicated), rows first.
-inline std::unique_ptr<GIMG<float>> gaussianBlur(const GIMG<float>& src, float sigma) {
-  const int r = 4, w = src.roiWidth, h = src.roiHeight;
-  float k[2 * r + 1], sum = 0;
+// Separable Gaussian blur of the plane's region (radius 4 unless given, edges replicated),
+// rows first.
+inline std::unique_ptr<GIMG<float>> gaussianBlur(const GIMG<float>& src, float sigma, int r = 4) {
+  const int w = src.roiWidth, h = src.roiHeight;
+  std::vector<float> k(std::size_t(2 * r + 1));
+  float sum = 0;
   for (int i = -r; i <= r; ++i) sum += k[i + r] = std::exp(-float(i * i) / (2 * sigma * sigma));
   for (float& v : k) v /= sum;
   auto rows = makePlane(w, h, [&](int x, int y) {

@@ -12,6 +12,9 @@
 #include "zvutils/host_buffer.h"
 #include "zvutils/host_formats.h"
 
+template <class T>
+class GIMG;
+
 extern "C" {
 
 // Callbacks of one call; copied into the engine at entry.
@@ -120,6 +123,11 @@ private:
   // false when a smoothing pass could not be set up. Exceptions of the sections are
   // carried out of the parallel region and rethrown.
   bool smoothScales(const FinoraScaleSettings& s);
+  // One tile of the rendering: tiles 0..5 hold the small, medium and large detail, the
+  // base and the two chroma planes; afterwards tiles 0..2 hold R, G, B.
+  void renderTile(GIMG<float>* const* tiles, bool deblur, const FinoraRenderSettings& s) const;
+  // Reports progress of zvFinoraProc (out of 10000); the callback's answer is ignored.
+  void reportRender(int done) const;
 };
 
 static_assert(std::is_standard_layout_v<FinoraEngine>);

@@ -1,16 +1,20 @@
 // FinoraEngine::recombine: renders one rectangle of the image from the stored planes.
 // At decimation d > 1 the planes are first reduced by nearest-neighbour sampling of
-// plane(x * d, y * d); the rectangle is then walked in 348-pixel tiles, each tile's layers
-// are summed into the luminance and converted with the chroma into RGB, and the tiler
-// writes the tiles into the caller's rows.
+// plane(x * d, y * d). The rectangle is walked in 348-pixel tiles; per tile the small
+// detail layer is optionally deblurred (full size only), each layer is shaped by its
+// curve, the base by the tone curve, the layers are summed into the luminance, chroma is
+// mixed into it, shadows and highlights are protected, saturation and hue are applied
+// and the tile goes back to RGB into the caller's rows.
 #include <algorithm>
 #include <memory>
 
-#include "platform/ipp/ipp_arith.h"
-#include "platform/ipp/ipp_copy.h"
+#include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_resize.h"
+#include "zvenhlib/deconv/deconv_lr.h"
+#include "zvenhlib/detail/curve_table.h"
 #include "zvenhlib/detail/finora_engine.h"
 #include "zvutils/img.h"
+#include "zvutils/parallel.h"
 #include "zvutils/plane_tiling.h"
 
 namespace {
@@ -18,21 +22,70 @@ namespace {
 constexpr int kRenderBlock = 348;
 constexpr float kRenderOverlap = 0.1f;
 constexpr float kRenderRampShape = 0.01f;
+constexpr int kDeblurMargin = 8;
+constexpr int kRenderTotal = 10000;
 
-// Luminance from the layers (D0 + D1 + D2 + D3), then RGB from it and the chroma of
-// D4 and D5, into tiles 0, 1, 2.
-void renderTile(GIMG<float>* const* d) {
-  const IppiSize z = d[0]->roiSize();
-  for (int k = 1; k <= 3; ++k) ippiAdd_32f_C1IR(d[k]->data, d[k]->step, d[0]->data, d[0]->step, z);
-  ippiCopy_32f_C1R(d[4]->data, d[4]->step, d[1]->data, d[1]->step, z);
-  ippiCopy_32f_C1R(d[5]->data, d[5]->step, d[2]->data, d[2]->step, z);
-  p3YCCToRGB(d, true);
+bool inUse(float v) { return v > 0.001f || v < -0.001f; }
+
+// Lucy-Richardson on the small detail layer, lifted by 0.5 so that it stays positive,
+// with an 8-sample replicated margin so that the tile's own edges are not disturbed.
+void deblurSmallDetail(GIMG<float>& layer, float radius, int iterations) {
+  const IppiSize z = layer.roiSize();
+  const int m = kDeblurMargin;
+  GIMG<float> a(z.width + 2 * m, z.height + 2 * m), b(z.width + 2 * m, z.height + 2 * m);
+  a.status = ippiCopy_32f_C1R(layer.data, layer.step, a.row(m) + m, a.step, z);
+  a.replicateBorder(m, m, m, m);
+  a.status = ippiAddC_32f_C1IR(0.5f, a.data, a.step, a.roiSize());
+  DeconvLR lr;
+  if (lr.setup(radius, iterations, -1.0f) != 0 || lr.apply(a, b) != 0) return;
+  layer.status = ippiCopy_32f_C1R(b.row(m) + m, b.step, layer.data, layer.step, z);
+  layer.status = ippiAddC_32f_C1IR(-0.5f, layer.data, layer.step, z);
+}
+
+// L += weight * chroma, the product formed in the scratch tile first.
+void addWeighted(GIMG<float>& l, const GIMG<float>& chroma, float weight, GIMG<float>& scratch) {
+  const IppiSize z = l.roiSize();
+  scratch.status = ippiMulC_32f_C1R(chroma.data, chroma.step, weight, scratch.data, scratch.step, z);
+  l.status = ippiAdd_32f_C1IR(scratch.data, scratch.step, l.data, l.step, z);
 }
 
 }  // namespace
 
+void FinoraEngine::reportRender(int done) const {
+  if (progress) (void)progress(done, kRenderTotal, progressUser);
+}
+
+void FinoraEngine::renderTile(GIMG<float>* const* t, bool deblur, const FinoraRenderSettings& s) const {
+  GIMG<float>& l = *t[0];
+  const IppiSize z = l.roiSize();
+  if (deblur) deblurSmallDetail(l, s.deblurRadius, s.deblurIterations);
+  zv::parallelFor(0, 3, [&](int i) {
+    CurveTable curve;
+    curve.detailCurve(*t[i], s.boosts[i], s.details[i], kneeThreshold[i], -0.75f, 0.75f, gainScale[i]);
+  });
+  CurveTable curve;
+  curve.toneCurve(*t[3], s.brightness, s.contrast, 1.5f, 0.35f);
+  for (int k = 1; k <= 3; ++k) l.status = ippiAdd_32f_C1IR(t[k]->data, t[k]->step, l.data, l.step, z);
+  const GIMG<float>& c1 = *t[4];
+  const GIMG<float>& c2 = *t[5];
+  GIMG<float>& scratch = *t[1];
+  const float cyanRed = s.colorToTone[0], magentaGreen = s.colorToTone[1], yellowBlue = s.colorToTone[2];
+  if (inUse(cyanRed)) addWeighted(l, c2, 3.0f * cyanRed, scratch);
+  if (inUse(magentaGreen)) {
+    addWeighted(l, c2, -3.0f * magentaGreen, scratch);
+    addWeighted(l, c1, -3.0f * magentaGreen, scratch);
+  }
+  if (inUse(yellowBlue)) addWeighted(l, c1, 3.0f * yellowBlue, scratch);
+  curve.protectCurve(l, s.protectShadow, s.protectHighlight);
+  t[1]->status = ippiCopy_32f_C1R(c1.data, c1.step, t[1]->data, t[1]->step, z);
+  t[2]->status = ippiCopy_32f_C1R(c2.data, c2.step, t[2]->data, t[2]->step, z);
+  curve.saturationHue(*t[1], *t[2], s.saturation, s.saturationBoost, s.hue);
+  p3YCCToRGB(t, true);
+}
+
 int FinoraEngine::recombine(const PSImage& destination, const ProcRect& rect,
                             const FinoraRenderSettings& s) {
+  reportRender(10);
   const int d = std::max(1, int(rect.decimation));
   // The rectangle in whole decimated pixels inside the image.
   if (rect.x < 0 || rect.y < 0) return -2;
@@ -58,6 +111,7 @@ int FinoraEngine::recombine(const PSImage& destination, const ProcRect& rect,
     }
     sourceStep = reduced->step;
   }
+  reportRender(110);
 
   BlockProcPnC3 tiler;
   tiler.rampShape = kRenderRampShape;
@@ -65,14 +119,21 @@ int FinoraEngine::recombine(const PSImage& destination, const ProcRect& rect,
                   destination.rowBytes, w, h, kRenderBlock, kRenderBlock, kRenderOverlap, alloc, free,
                   allocUser))
     return -2;
+  const int step = (kRenderTotal - 210) / std::max(1, tiler.tilesX * tiler.tilesY) / 2;
+  int done = 110;
   GIMG<float>** tiles = tiler.getBlock();
   if (!tiles) return -1;
+  const bool deblur = d == 1 && s.deblurIterations > 0 && s.deblurRadius > 0.5f;
   while (tiles) {
-    renderTile(tiles);
+    renderTile(tiles, deblur, s);
+    done += step;
+    reportRender(done);
     tiler.setBlock();
     tiles = tiler.getBlock();
+    done += step;
+    reportRender(done);
   }
   tiler.release();
-  (void)s;
+  reportRender(kRenderTotal);
   return 1;
 }

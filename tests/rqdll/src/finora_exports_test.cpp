@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/mkl/mkl_test_hooks.h"
+#include "tests/rqdll/src/finora_test_engine.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
@@ -21,35 +22,12 @@
 
 namespace {
 
-const float kLambda[3] = {0.1f, 0.6f, 3.2f};
-const float kAlpha[3] = {1.2f, 1.2f, 1.2f};
-const float kOverlap[3] = {0.1f, 0.17f, 0.3f};
-const float kZero3[3] = {0.0f, 0.0f, 0.0f};
-
-PSImage recordOf(const HostPicture& p) {
-  return PSImage{p.type, 0, const_cast<unsigned char*>(p.bytes.data()), p.rowBytes, p.width, p.height, 0};
-}
-
-FinoraEngine* create(const HostPicture& p, int* status, const EngineCallbacks* cb = nullptr, int block = 384) {
-  const PSImage img = recordOf(p);
-  return zvFinoraCreate(cb, &img, 0, kLambda, kAlpha, block, kOverlap, status);
-}
+using namespace finoratest;
 
 // Renders with every setting neutral.
 int renderNeutral(FinoraEngine* e, HostPicture& out, ProcRect rect) {
   const PSImage dst = recordOf(out);
   return zvFinoraProc(e, nullptr, &dst, &rect, kZero3, kZero3, 0, 0, 0, 0, kZero3, 0, 0, 0, 0.85f, 0);
-}
-
-HostPicture gradient(int type, int w, int h) {
-  HostPicture p(type, w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      p.set(x, y, 0, (x * 7 + y) % (p.maxValue() + 1));
-      p.set(x, y, 1, (x * y + 13) % (p.maxValue() + 1));
-      p.set(x, y, 2, (y * 5) % (p.maxValue() + 1));
-    }
-  return p;
 }
 
 // Host allocation callbacks that count, and that answer null after `limit` blocks.

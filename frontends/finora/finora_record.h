@@ -1,0 +1,60 @@
+// The detail product's parameter record: eighteen doubles (144 bytes) under short codes,
+// with each control's label, section, range, default and tool tip, and how the record
+// becomes the arguments of one zvFinoraProc call. The detail program and the detail
+// command-line driver both use it, so a setting means the same in both.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace finora {
+
+inline constexpr int kParamCount = 18;
+inline constexpr int kRecordSize = 8 * kParamCount;
+
+enum class Section { Detail = 0, Tone = 1, Deblur = 2, Color = 3 };
+inline constexpr int kSectionCount = 4;
+
+struct ParamInfo {
+  const char* code;
+  int slot;
+  Section section;
+  const char* label;
+  double minimum;
+  double maximum;
+  double defaultValue;
+  const char* toolTip;
+};
+
+// All eighteen, in slot order.
+std::span<const ParamInfo> params();
+// The parameter of a code, or null.
+const ParamInfo* paramInfo(std::string_view code);
+
+// The record as it crosses the exchange block, the history and the preset files.
+struct Record {
+  double values[kParamCount] = {};
+
+  static Record defaults();  // every slot 0 but the deblur radius 0.85
+  double value(std::string_view code) const;
+  void setValue(std::string_view code, double v);
+};
+static_assert(sizeof(Record) == kRecordSize);
+
+// The arguments of zvFinoraProc after the engine handle, callbacks, image and region.
+struct ProcArguments {
+  float details[3];
+  float boosts[3];
+  float brightness, contrast;
+  float protectShadow, protectHighlight;
+  float colorToTone[3];
+  float saturation, saturationBoost, hue;
+  float deblurRadius;
+  int deblurIterations;
+};
+
+// Every value as a float; hue x 0.2 (formed in double), radius at most 2, strength x 20
+// truncated to whole iterations, at most 20.
+ProcArguments procArgumentsFor(const Record& r);
+
+}  // namespace finora
