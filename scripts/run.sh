@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
-# scripts/run.sh [IMAGE [OUTPUT]]
-# Installs what is missing, builds the adjustment filter, and runs it from end to end the
-# way an image editor would: the host program zvhost loads the filter module
-# zvbrivo4ps_x64.8bf, which starts the program zvbrivo4_x64 and hands it IMAGE through
-# shared memory; the result is written to OUTPUT.
+# scripts/run.sh [--product NAME] [IMAGE [OUTPUT]]
+# Installs what is missing, builds a product's filter, and runs it from end to end the
+# way an image editor would: the host program zvhost loads the product's filter module
+# (brivo: zvbrivo4ps_x64.8bf), which starts the product's program (zvbrivo4_x64) and
+# hands it IMAGE through shared memory; the result is written to OUTPUT.
+# Products: brivo (adjustment, the default) and finora (detail).
 #   With a display the window opens: tune the parameters and press OK (or Cancel).
 #   Without one (or with ZV_HEADLESS=1) the last recorded parameters are played back
 #   without the window; when nothing was recorded yet, the product's defaults with the
-#   settings in ZV_PARAMS (scripting keys, default "klq_=0.5 ksk_=1.2": adaptive
-#   exposure 0.5, saturation 1.2; ZV_PARAMS= runs the plain defaults).
-# IMAGE defaults to tests/data/astronaut.png, OUTPUT to <build>/zvbrivo4-result.png.
+#   settings in ZV_PARAMS (scripting keys; brivo's default "klq_=0.5 ksk_=1.2": adaptive
+#   exposure 0.5, saturation 1.2; finora's "kdk_=0.6 kdg_=0.4": small details 0.6, their
+#   boost 0.4; ZV_PARAMS= runs the plain defaults).
+# IMAGE defaults to tests/data/astronaut.png, OUTPUT to <build>/<program>-result.png.
 # ZV_BUILD_DIR picks the build folder (default: build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZV_BUILD_DIR:-$root/build}
+product=brivo
+if [ "${1:-}" = "--product" ]; then
+  product=${2:-}
+  shift 2 || { echo "run.sh: --product needs a name" >&2; exit 2; }
+fi
+case "$product" in
+  brivo)
+    name=zvbrivo4 module=zvbrivo4ps_x64 program=zvbrivo4_x64 engine=zvibrivo40 title="Zelvo Brivo 4"
+    default_params="klq_=0.5 ksk_=1.2" ;;
+  finora)
+    name=zvfinora2 module=zvfinora2ps_x64 program=zvfinora2_x64 engine=zvifinora20 title="Zelvo Finora 2"
+    default_params="kdk_=0.6 kdg_=0.4" ;;
+  *) echo "run.sh: unknown product '$product' (brivo, finora)" >&2; exit 2 ;;
+esac
 image=${1:-$root/tests/data/astronaut.png}
-output=${2:-$build/zvbrivo4-result.png}
+output=${2:-$build/$name-result.png}
 bin=$build/bin
-recorded=$build/zvbrivo4-recorded.desc
+recorded=$build/$name-recorded.desc
 
 if [ ! -f "$image" ]; then
   echo "run.sh: no image at $image" >&2
@@ -30,8 +46,8 @@ output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 bash "$root/scripts/deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
 # Only what the run needs, so that the run does not wait for every test program.
-cmake --build "$build" -j"$(nproc)" --target zvhost zvregister zv_build_registry zvbrivo4ps_x64 zvbrivo4_x64 \
-  zvbrivo4_defaults zvibrivo40 zvImageIO
+cmake --build "$build" -j"$(nproc)" --target zvhost zvregister zv_build_registry "$module" "$program" \
+  zvbrivo4_defaults "$engine" zvImageIO
 
 # The build tree's registry tells the filter module where the program is.
 export ZV_REGISTRY_FILE=$build/registry.txt
@@ -43,22 +59,22 @@ case "$(basename "$output")" in
   *.*) suffix=".${output##*.}" ;;
   *) suffix="" ;;
 esac
-partial=$(dirname "$output")/.zvbrivo4-partial.$$$suffix
+partial=$(dirname "$output")/.$name-partial.$$$suffix
 rm -f "$partial"
 log=$(mktemp)
 trap 'rm -f "$log" "$recorded.new" "$partial"' EXIT
-args=(--plugin "$bin/zvbrivo4ps_x64.8bf" --in "$image" --out "$partial" --record "$recorded.new")
+args=(--plugin "$bin/$module.8bf" --in "$image" --out "$partial" --record "$recorded.new")
 if [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  echo "Opening the Zelvo Brivo 4 window on $image: adjust, then press OK (Ctrl+Return) or Cancel (Esc)."
+  echo "Opening the $title window on $image: adjust, then press OK (Ctrl+Return) or Cancel (Esc)."
 else
   export QT_QPA_PLATFORM=offscreen
   if [ -f "$recorded" ]; then
     play=$recorded
     echo "No display: playing back the parameters recorded in $recorded without the window."
   else
-    play=$build/zvbrivo4-first.desc
-    read -r -a settings <<< "${ZV_PARAMS-klq_=0.5 ksk_=1.2}"
-    "$bin/zvbrivo4_defaults" "$play" "${settings[@]}"
+    play=$build/$name-first.desc
+    read -r -a settings <<< "${ZV_PARAMS-$default_params}"
+    "$bin/zvbrivo4_defaults" --product "$product" "$play" "${settings[@]}"
     echo "No display: running without the window with the product's defaults and: ${settings[*]:-(nothing else)}."
   fi
   args+=(--play "$play" --no-dialog)
@@ -78,7 +94,7 @@ if [ $rc -eq 0 ] && [ -s "$partial" ]; then
   exit 0
 fi
 if grep -q "Cannot load processing engine" "$log"; then
-  echo "run.sh: the program could not load its engine ($bin/libzvibrivo40.so)." >&2
+  echo "run.sh: the program could not load its engine ($bin/lib$engine.so)." >&2
 elif [ $rc -ne 0 ]; then
   echo "run.sh: the filter did not finish (cancelled or failed, see above); $output was left as it was." >&2
 fi

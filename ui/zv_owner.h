@@ -3,6 +3,7 @@
 // whose screen selects the monitor profile. The main window implements it.
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 class QWidget;
@@ -10,6 +11,10 @@ class QWidget;
 // A product's parameter record: a fixed run of 8-byte slots whose size depends on the
 // product. The framework only copies records; the product reads and writes the slots.
 struct piParam;
+
+// Signals carry the record by pointer; the record type stays opaque to Qt.
+Q_DECLARE_OPAQUE_POINTER(const piParam*)
+Q_DECLARE_METATYPE(const piParam*)
 
 class ZvOwner {
 public:

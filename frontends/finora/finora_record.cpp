@@ -5,6 +5,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "ui/zv_numeric.h"
+
 namespace finora {
 namespace {
 
@@ -73,6 +75,31 @@ double Record::value(std::string_view code) const {
 
 void Record::setValue(std::string_view code, double v) {
   if (const ParamInfo* p = paramInfo(code)) values[p->slot] = v;
+}
+
+void makeRandomParams(Record* r, std::uint32_t seed) {
+  ZvRand15 rng(seed);
+  auto u = [&rng] { return rng.next() / 32767.0; };
+  // Two decimals, truncated toward zero after adding a half.
+  auto twoDecimals = [](double v) { return double(int(v * 100.0 + 0.5)) / 100.0; };
+  auto signedValue = [&] {
+    const double s = u();
+    return s > 0.5 ? u() : u() - 1.0;
+  };
+  for (int slot = 0; slot <= 10; ++slot) r->values[slot] = twoDecimals(signedValue());
+  for (int slot = 11; slot <= 12; ++slot) {
+    (void)rng.next();
+    r->values[slot] = twoDecimals(u());
+  }
+  r->values[13] = 0.0;
+  r->values[14] = 0.85;
+  for (int slot = 15; slot <= 17; ++slot) r->values[slot] = twoDecimals(signedValue());
+}
+
+void applyPresetFormat(Record* r, int formatMajor) {
+  if (formatMajor >= 2) return;
+  r->values[13] = 0.0;
+  r->values[14] = 0.85;
 }
 
 ProcArguments procArgumentsFor(const Record& r) {

@@ -4,6 +4,7 @@
 // command-line driver both use it, so a setting means the same in both.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -40,6 +41,14 @@ struct Record {
   void setValue(std::string_view code, double v);
 };
 static_assert(sizeof(Record) == kRecordSize);
+
+// Random settings from the 15-bit generator seeded with seed, in slot order: the detail,
+// tone and colour-to-tone slots and the colour slots -0.99..1, the protections 0..1
+// (one draw skipped before each), two decimals truncated; no deblur (DI 0, DR 0.85).
+void makeRandomParams(Record* r, std::uint32_t seed);
+
+// A preset of format major version below 2 holds no deblur settings: DI 0, DR 0.85.
+void applyPresetFormat(Record* r, int formatMajor);
 
 // The arguments of zvFinoraProc after the engine handle, callbacks, image and region.
 struct ProcArguments {

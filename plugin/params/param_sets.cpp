@@ -80,15 +80,15 @@ constexpr DescriptorKeyID kPlenioTerms[] = {
 
 // ---- detail (144 bytes, all floats)
 constexpr ParamSlot kFinoraSlots[] = {
-    {K("kdk_"), 0, F, "Small Details", " ", 0},     {K("kdg_"), 8, F, "Small Boost", " ", 0},
-    {K("kdk1"), 16, F, "Medium Details", " ", 0},   {K("kdg1"), 24, F, "Medium Boost", " ", 0},
-    {K("kdk2"), 32, F, "Large Details", " ", 0},    {K("kdg2"), 40, F, "Large Boost", " ", 0},
-    {K("klb_"), 48, F, "Brightness", " ", 0},       {K("klk_"), 56, F, "Contrast", " ", 0},
-    {K("ktcr"), 64, F, "Cyan-Red", " ", 0},         {K("ktcg"), 72, F, "Magenta-Green", " ", 0},
-    {K("ktcb"), 80, F, "Yellow-Blue", " ", 0},      {K("klsd"), 88, F, "Protect Shadow", " ", 0},
-    {K("klht"), 96, F, "Protect Highlight", " ", 0}, {K("kdi_"), 104, F, "Deblur Strength", " ", 0},
-    {K("kdr_"), 112, F, "Deblur Radius", " ", 0.85}, {K("ksk_"), 120, F, "Saturation", " ", 0},
-    {K("ksb_"), 128, F, "Saturation Boost", " ", 0}, {K("khue"), 136, F, "Hue", " ", 0},
+    {K("kdk_"), 0, F, "Small Details", " ", 0, -1, 1},      {K("kdg_"), 8, F, "Small Boost", " ", 0, -1, 1},
+    {K("kdk1"), 16, F, "Medium Details", " ", 0, -1, 1},    {K("kdg1"), 24, F, "Medium Boost", " ", 0, -1, 1},
+    {K("kdk2"), 32, F, "Large Details", " ", 0, -1, 1},     {K("kdg2"), 40, F, "Large Boost", " ", 0, -1, 1},
+    {K("klb_"), 48, F, "Brightness", " ", 0, -1, 1},        {K("klk_"), 56, F, "Contrast", " ", 0, -1, 1},
+    {K("ktcr"), 64, F, "Cyan-Red", " ", 0, -1, 1},          {K("ktcg"), 72, F, "Magenta-Green", " ", 0, -1, 1},
+    {K("ktcb"), 80, F, "Yellow-Blue", " ", 0, -1, 1},       {K("klsd"), 88, F, "Protect Shadow", " ", 0, 0, 1},
+    {K("klht"), 96, F, "Protect Highlight", " ", 0, 0, 1},  {K("kdi_"), 104, F, "Deblur Strength", " ", 0, 0, 1},
+    {K("kdr_"), 112, F, "Deblur Radius", " ", 0.85, 0.6, 2}, {K("ksk_"), 120, F, "Saturation", " ", 0, -1, 1},
+    {K("ksb_"), 128, F, "Saturation Boost", " ", 0, -1, 1}, {K("khue"), 136, F, "Hue", " ", 0, -1, 1},
 };
 constexpr DescriptorKeyID kFinoraOrder[] = {
     K("kdk_"), K("kdg_"), K("kdk1"), K("kdg1"), K("kdk2"), K("kdg2"), K("klb_"), K("klk_"), K("ktcr"),

@@ -89,6 +89,3 @@ void makeRandomParams(piParam* record, std::uint32_t seed);
 
 }  // namespace brivo
 
-// Signals carry the record by pointer; the record type stays opaque to Qt.
-Q_DECLARE_OPAQUE_POINTER(const piParam*)
-Q_DECLARE_METATYPE(const piParam*)

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "plugin/trace/zvtrace.h"
+#include "ui/preset_item.h"
 #include "ui/zv_header_button.h"
 #include "ui/zv_slider.h"
 
@@ -20,26 +21,13 @@ namespace brivo {
 
 namespace {
 
-// The texts belong to the main window's translation context.
-QString trw(const char* text) { return QCoreApplication::translate("MyMainWindow", text); }
-
 constexpr const char* kSectionKeys[kSectionCount] = {"exposureSliders", "detailsSliders", "colorSliders",
                                                       "noiseSliders"};
 constexpr bool kSectionDefaults[kSectionCount] = {true, false, false, false};
 
-constexpr int kSectionWidth = 205;
-constexpr const char* kHeaderToolTip = "Click to expand/collapse the parameter view under the header.";
-constexpr const char* kWarningText = "Preview must be greater than 50% !";
-
-QFont pointFont(const QWidget* w, int points) {
-  QFont f = w->font();
-  f.setPointSize(points);
-  return f;
-}
-
 }  // namespace
 
-ParamPanel::ParamPanel(QWidget* parent) : QWidget(parent), m_seed(timeOfDaySeed) {
+ParamPanel::ParamPanel(QWidget* parent) : ZvParamPanel(parent), m_seed(timeOfDaySeed) {
   setObjectName(QStringLiteral("paramPanel"));
   setupParamPanel();
   mapToParams();
@@ -47,30 +35,10 @@ ParamPanel::ParamPanel(QWidget* parent) : QWidget(parent), m_seed(timeOfDaySeed)
 }
 
 QFrame* ParamPanel::makeSection(Section s, const char* headerText, int topMargin, int spacing) {
-  auto* header = new ZvHeaderButton(this);
-  header->setText(trw(headerText));
-  header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  header->setArrowType(Qt::RightArrow);
-  header->setFont(pointFont(header, 9));
-  header->setIconSize(QSize(10, 10));
-  header->setFixedSize(kSectionWidth, 28);
-  header->setCheckable(true);
-  header->setChecked(false);
-  header->setToolTip(trw(kHeaderToolTip));
-
-  auto* frame = new QFrame(this);
-  frame->setFixedWidth(kSectionWidth);
-  frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  frame->setBackgroundRole(QPalette::Light);
-  frame->setAutoFillBackground(true);
-  auto* layout = new QVBoxLayout(frame);
-  layout->setContentsMargins(7, topMargin, 7, 14);
-  layout->setSpacing(spacing);
-  header->attachSection(frame);  // hidden until the header is checked
-
-  m_headers[static_cast<std::size_t>(s)] = header;
-  m_sections[static_cast<std::size_t>(s)] = frame;
-  return frame;
+  const SectionParts parts = ZvParamPanel::makeSection(headerText, topMargin, spacing);
+  m_headers[static_cast<std::size_t>(s)] = parts.header;
+  m_sections[static_cast<std::size_t>(s)] = parts.frame;
+  return parts.frame;
 }
 
 void ParamPanel::setupParamPanel() {
@@ -92,20 +60,8 @@ void ParamPanel::setupParamPanel() {
     QFrame* frame = makeSection(spec.section, spec.header, spec.topMargin, spec.spacing);
     auto* layout = static_cast<QVBoxLayout*>(frame->layout());
 
-    if (spec.section == Section::Noise) {
-      auto* row = new QHBoxLayout;
-      m_warningIcon = new QToolButton(frame);
-      m_warningIcon->setAutoRaise(true);
-      m_warningIcon->setFixedSize(30, 15);
-      m_warningIcon->setIcon(QIcon(QStringLiteral(":/resources/warning.png")));
-      m_warningIcon->setToolTip(trw(kWarningText));
-      m_warningLabel = new QLabel(trw(kWarningText), frame);
-      m_warningLabel->setFont(pointFont(m_warningLabel, 7));
-      row->addWidget(m_warningIcon);
-      row->addWidget(m_warningLabel);
-      row->addStretch();
-      layout->addLayout(row);
-    }
+    if (spec.section == Section::Noise)
+      addWarningRow(frame, &m_warningIcon, &m_warningLabel);
 
     for (const ParamInfo& p : params()) {
       if (p.section != spec.section)
@@ -144,22 +100,11 @@ void ParamPanel::setupParamPanel() {
 }
 
 void ParamPanel::restoreSettings(QSettings& settings, QWidget* window) {
-  if (window && settings.contains(QStringLiteral("geometry")))
-    window->restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-  for (int i = 0; i < kSectionCount; ++i) {
-    const bool expanded = settings.value(QLatin1String(kSectionKeys[i]), kSectionDefaults[i]).toBool();
-    ZvHeaderButton* h = m_headers[static_cast<std::size_t>(i)];
-    // A click checks the header, shows the frame and turns the arrow.
-    if (expanded && !h->isChecked())
-      h->click();
-  }
+  restoreSections(settings, window, m_headers.data(), kSectionKeys, kSectionDefaults, kSectionCount);
 }
 
 void ParamPanel::saveSettings(QSettings& settings, const QWidget* window) const {
-  if (window)
-    settings.setValue(QStringLiteral("geometry"), window->saveGeometry());
-  for (int i = 0; i < kSectionCount; ++i)
-    settings.setValue(QLatin1String(kSectionKeys[i]), m_headers[static_cast<std::size_t>(i)]->isChecked());
+  saveSections(settings, window, m_headers.data(), kSectionKeys, kSectionCount);
 }
 
 void ParamPanel::mapToParams() { m_map.toRecord(m_record.params()); }
@@ -216,7 +161,7 @@ ZvSlider* ParamPanel::slider(const QString& code) const {
 void ParamPanel::publish() {
   emit paramsChanged(record());
   emit requestUndoRedo(1);
-  if (m_viewMode && m_viewMode() == 0)
+  if (viewMode() == 0)
     emit previewClickRequested();
 }
 
@@ -248,7 +193,7 @@ void ParamPanel::doResetAll() {
   setDefaultParams();
   updateSliders();
   emit paramsChanged(record());
-  if (m_viewMode && m_viewMode() == 0)
+  if (viewMode() == 0)
     emit previewClickRequested();
   TraceText("ZQ-MainWindow::doResetAll()", "end");
 }
@@ -260,6 +205,24 @@ void ParamPanel::doRandParams() {
   setParams(copy.params());
   publish();
   TraceText("ZQ-MainWindow::doRandParams()", "end");
+}
+
+bool ParamPanel::presetRecord(const PresetItem& preset, QByteArray* record) const {
+  // A record shorter than the product's is not applied rather than read past its end.
+  if (preset.record.size() < kRecordSize)
+    return false;
+  *record = preset.record.left(kRecordSize);
+  return true;
+}
+
+bool ParamPanel::handleKey(int key) {
+  switch (key) {
+    case Qt::Key_E: header(Section::Exposure)->click(); return true;
+    case Qt::Key_D: header(Section::Details)->click(); return true;
+    case Qt::Key_C: header(Section::Color)->click(); return true;
+    case Qt::Key_N: header(Section::Noise)->click(); return true;
+    default: return false;
+  }
 }
 
 }  // namespace brivo

@@ -10,9 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include <QWidget>
-
 #include "ui/brivo/brivo_param_map.h"
+#include "ui/zv_param_panel.h"
 
 class QCheckBox;
 class QFrame;
@@ -24,7 +23,7 @@ class ZvSlider;
 
 namespace brivo {
 
-class ParamPanel : public QWidget {
+class ParamPanel : public ZvParamPanel {
   Q_OBJECT
 
 public:
@@ -32,30 +31,32 @@ public:
 
   // Sections expanded as stored ("exposureSliders", ... ; Exposure by default); with a
   // window, also its geometry ("geometry").
-  void restoreSettings(QSettings& settings, QWidget* window = nullptr);
-  void saveSettings(QSettings& settings, const QWidget* window = nullptr) const;
+  void restoreSettings(QSettings& settings, QWidget* window = nullptr) override;
+  void saveSettings(QSettings& settings, const QWidget* window = nullptr) const override;
 
   // Parameter map -> current record.
   void mapToParams();
   // Map to defaults, record from it, then one history push.
   void setDefaultParams();
   // Record -> map, record and sliders, then one history push (the start record).
-  void initParams(const piParam* record);
+  void initParams(const piParam* record) override;
   // Record -> map, record and sliders; announces nothing.
-  void setParams(const piParam* record);
+  void setParams(const piParam* record) override;
+  // A preset's record when it holds the whole record.
+  bool presetRecord(const PresetItem& preset, QByteArray* record) const override;
+  // E, D, C and N click the section headers.
+  bool handleKey(int key) override;
   // Every slider and both check boxes from the map, without announcing.
   void updateSliders();
 
-  const piParam* record() const { return m_record.params(); }
+  const piParam* record() const override { return m_record.params(); }
   const ParamMap& paramMap() const { return m_map; }
 
-  // The view mode of the window (0 shows the original); asked after each change.
-  void setViewModeSource(std::function<int()> source) { m_viewMode = std::move(source); }
   // Seed of "I Feel Lucky!"; by default the millisecond part of the time of day.
   void setSeedSource(std::function<std::uint32_t()> source) { m_seed = std::move(source); }
 
   // The NT and NK sliders are usable above half size; otherwise the warning shows.
-  void setPreviewScale(double scale);
+  void setPreviewScale(double scale) override;
 
   ZvSlider* slider(const QString& code) const;
   QCheckBox* modeCheckBox() const { return m_modeCheck; }
@@ -65,18 +66,12 @@ public:
   QToolButton* warningIcon() const { return m_warningIcon; }
   QLabel* warningLabel() const { return m_warningLabel; }
 
-signals:
-  void paramsChanged(const piParam* record);
-  void requestUndoRedo(int cmd);
-  // The window shows the original: its Preview button should be clicked.
-  void previewClickRequested();
-
 public slots:
   void doSliderChange(ZvSlider* slider);
   void doMODEchkChange(bool checked);
   void doNMchkChange(bool checked);
-  void doResetAll();
-  void doRandParams();
+  void doResetAll() override;
+  void doRandParams() override;
 
 private:
   void setupParamPanel();
@@ -92,7 +87,6 @@ private:
   std::array<QFrame*, kSectionCount> m_sections{};
   QToolButton* m_warningIcon = nullptr;
   QLabel* m_warningLabel = nullptr;
-  std::function<int()> m_viewMode;
   std::function<std::uint32_t()> m_seed;
 };
 

@@ -1,29 +1,29 @@
-// Start-up of the adjustment program: identity, translator and engine, then plug-in
-// mode (the exchange blocks a host shim created) or standalone mode (an image file
-// through the image-file library).
+// Start-up of the adjustment program: the framework's start-up with the adjustment
+// product's description and window.
 #pragma once
 
-#include "ui/zv_improc.h"
+#include "ui/zv_startup.h"
 
 class ZVApp;
 
 namespace brivo {
 
 // Exit codes of the program.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = -1;
-inline constexpr int kExitNoEngine = -2;
+inline constexpr int kExitOk = zvui::kExitOk;
+inline constexpr int kExitFailure = zvui::kExitFailure;
+inline constexpr int kExitNoEngine = zvui::kExitNoEngine;
 
 // For tests only: ZVBRIVO4_ENGINE names an engine library file used instead of the
 // product's engine (same exports).
 inline constexpr const char* kEngineOverrideVariable = "ZVBRIVO4_ENGINE";
 
+// The adjustment program as the framework runs it.
+const zvui::ZvProgram& program();
+
 // The engine the program binds: the product's, or the override's file.
 ZvEngineSpec programEngineSpec();
 
-// The path standalone mode loads and saves: the second argument when there are two,
-// else the first; null without arguments.
-const char* standaloneImagePath(int argc, char** argv);
+using zvui::standaloneImagePath;
 
 // The whole program; returns its exit code.
 int runBrivoProgram(int argc, char** argv);

@@ -1,6 +1,7 @@
-// zvbrivo4_defaults FILE [KEY=VALUE...]: writes a recorded-step descriptor holding the
-// adjustment product's default parameters, in the order the filter records them, with
-// any parameter named by its four-character scripting key (e.g. klq_=0.5) set to VALUE.
+// zvbrivo4_defaults [--product NAME] FILE [KEY=VALUE...]: writes a recorded-step
+// descriptor holding a product's default parameters (the adjustment product's unless
+// NAME, e.g. finora, names another), in the order the filter records them, with any
+// parameter named by its four-character scripting key (e.g. klq_=0.5) set to VALUE.
 // A host plays it back without the dialog to run the filter with no window.
 #include <cmath>
 #include <cstdio>
@@ -16,11 +17,32 @@
 namespace {
 
 int run(int argc, char** argv) {
+  zv::Product product = zv::Product::Brivo;
+  if (argc >= 3 && std::strcmp(argv[1], "--product") == 0) {
+    const struct {
+      const char* name;
+      zv::Product product;
+    } names[] = {{"brivo", zv::Product::Brivo},   {"plenio", zv::Product::Plenio}, {"finora", zv::Product::Finora},
+                 {"hushel", zv::Product::Hushel}, {"koblet", zv::Product::Koblet}, {"glemo", zv::Product::Glemo},
+                 {"matuk", zv::Product::Matuk}};
+    bool known = false;
+    for (const auto& n : names)
+      if (std::strcmp(n.name, argv[2]) == 0) {
+        product = n.product;
+        known = true;
+      }
+    if (!known) {
+      std::fprintf(stderr, "zvbrivo4_defaults: unknown product %s\n", argv[2]);
+      return 2;
+    }
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: zvbrivo4_defaults FILE [KEY=VALUE...]\n");
+    std::fprintf(stderr, "usage: zvbrivo4_defaults [--product NAME] FILE [KEY=VALUE...]\n");
     return 2;
   }
-  const zv::ProductParamSet& set = zv::paramSet(zv::Product::Brivo);
+  const zv::ProductParamSet& set = zv::paramSet(product);
   std::vector<unsigned char> record(set.recordSize);
   zv::LoadDefaultParams(set, record.data());
   for (int i = 2; i < argc; ++i) {

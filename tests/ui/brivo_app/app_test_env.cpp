@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "ui/brivo_app/zv_app.h"
+#include "ui/zv_app.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/brivo_app/brivo_startup.h"
 #include "ui/brivo_app/my_main_window.h"
-#include "ui/brivo_app/zv_app.h"
+#include "ui/zv_app.h"
 #include "tests/support/image_file_samples.h"
 #include "tools/host/host_image.h"
 #include "tests/support/param_names.h"

@@ -19,7 +19,7 @@
 #include "qt_test_env.h"
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/brivo_app/my_main_window.h"
-#include "ui/brivo_app/zv_app.h"
+#include "ui/zv_app.h"
 #include "ui/zv_header_button.h"
 #include "ui/zv_image.h"
 #include "ui/preset_item.h"

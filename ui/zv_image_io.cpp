@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tools/host/host_image.h"
-#include "ui/brivo_app/image_io_record.h"
+#include "ui/image_io_record.h"
 #include "zvutils/export.h"
 
 namespace {

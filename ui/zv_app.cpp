@@ -1,6 +1,6 @@
 // The application object: the Space shortcut of the whole program and the guard that
 // keeps failures of event handlers out of the toolkit's event loop.
-#include "ui/brivo_app/zv_app.h"
+#include "ui/zv_app.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

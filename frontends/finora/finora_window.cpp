@@ -1,0 +1,135 @@
+// The detail window, its pre-processing dialog and the product's description.
+#include "frontends/finora/finora_window.h"
+
+#include <QProgressDialog>
+
+#include "plugin/trace/zvtrace.h"
+#include "ui/preset_item.h"
+#include "ui/zv_errors.h"
+
+namespace finora {
+
+namespace {
+
+QByteArray defaultRecord() {
+  const Record r = Record::defaults();
+  return QByteArray(reinterpret_cast<const char*>(r.values), kRecordSize);
+}
+
+}  // namespace
+
+std::shared_ptr<const PresetSchema> detailPresetSchema() {
+  static const std::shared_ptr<const PresetSchema> schema = [] {
+    auto s = std::make_shared<PresetSchema>();
+    s->productElement = QStringLiteral("ZelvoFinora");
+    s->versionText = QStringLiteral("2.0.4");
+    s->recordSize = kRecordSize;
+    // Written in this order (radius before strength); attributes of the current format.
+    const char* const attributes[kParamCount] = {
+        "SmallDetails", "SmallBoost", "MediumDetails", "MediumBoost",   "LargeDetails",    "LargeBoost",
+        "Brightness",   "Contrast",   "Cyan-Red",      "Magenta-Green", "Yellow-Blue",     "ProtectShadow",
+        "ProtectHighlight", "Strength", "Radius",      "Saturation",    "SaturationBoost", "Hue"};
+    const int order[kParamCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 13, 15, 16, 17};
+    for (int slot : order) {
+      const ParamInfo& p = params()[std::size_t(slot)];
+      s->params.push_back({QString::fromLatin1(attributes[slot]), QString::fromLatin1(p.code), slot, false,
+                           p.minimum, p.maximum, p.defaultValue});
+    }
+    return std::shared_ptr<const PresetSchema>(std::move(s));
+  }();
+  return schema;
+}
+
+const ZvProductInfo& productInfo() {
+  static const ZvProductInfo info{
+      zv::Product::Finora,
+      "zvfinora2_x64",
+      "zelvofinora",
+      "2.0.4",
+      "zvfinora_",
+      "Finora",
+      "ZelvoFinora",
+      "Cannot load image for Zelvo Finora. Plug-in will terminate.",
+      "Finora Image Saving Failed!!",
+      "Zelvo Finora 2",
+      "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Finora 2\\InstallPath",
+      "Finora 2",
+      "Finora",
+      "(Ctrl-Enter) Close Zelvo Finora and apply the result.",
+      "(Esc) Cancel Zelvo Finora and do not save changes.",
+      "About Zelvo Finora",
+      "<h3>Zelvo Finora V2.0.4</h3><p>Zelvo Finora enhances small, medium and large details without halos. "
+      "Copyright Zelvo Labs. All rights reserved.</p>",
+      "/support",
+      "/finora",
+      "/keyword/finora",
+      "/forum/",
+      "/tutorials/finora/",
+      "/updates/zvfinora2.txt",
+      "ZVFINORA2_ENGINE",
+      1500,
+      false,
+      &detailEngineSpec,
+      &detailPresetSchema,
+      &defaultRecord,
+  };
+  return info;
+}
+
+MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
+    : ZvMainWindow(productInfo(),
+                   ZvWindowParts{[this](ZvOwner* owner) {
+                                   return std::make_unique<MyImageData>(owner, static_cast<PreProcessProgress*>(this));
+                                 },
+                                 [] { return new ParamPanel; }},
+                   image, record) {}
+
+MyMainWindow::~MyMainWindow() { delete m_preProcDialog; }
+
+int MyMainWindow::showPreProcessProgress(int done, int total, bool) {
+  if (m_preProcDialog && m_preProcDialog->wasCanceled()) {
+    delete m_preProcDialog;
+    m_preProcDialog = nullptr;
+    return 0;
+  }
+  if (done >= total) {
+    if (m_preProcDialog) {
+      delete m_preProcDialog;
+      m_preProcDialog = nullptr;
+    } else {
+      m_rangePending = true;
+    }
+    return 1;
+  }
+  if (!m_preProcDialog) {
+    m_preProcDialog = new QProgressDialog(nullptr, Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_preProcDialog->setWindowTitle(tr("Zelvo Plug-in Pre-processing"));
+    m_preProcDialog->setLabelText(tr("The plug-in is analyzing the image ..."));
+    m_preProcDialog->setCancelButtonText(tr("Cancel"));
+    m_preProcDialog->setFixedWidth(480);
+    m_preProcDialog->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_preProcDialog->setRange(0, total);
+    m_preProcDialog->setMinimumDuration(0);
+    m_preProcDialog->setModal(true);
+    m_preProcDialog->show();
+    m_preProcDialog->raise();
+  }
+  if (m_rangePending) {
+    m_preProcDialog->setRange(0, total);
+    m_rangePending = false;
+  } else {
+    m_preProcDialog->setValue(done);
+  }
+  return 1;
+}
+
+void MyMainWindow::processWholeImage() {
+  const int w = imageData()->width(), h = imageData()->height();
+  const ProcRect rect{0, 0, w, h, 1};
+  const int rc = imageData()->procImData(currentParams(), pixelType(), hostPixels(), w, h, hostRowBytes(), 1, &rect,
+                                         true);
+  if (rc != 1)
+    throw ZvTextError("zvFinoraProc Error");
+}
+
+}  // namespace finora

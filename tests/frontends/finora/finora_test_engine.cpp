@@ -1,0 +1,99 @@
+// A detail engine library for the front-end's tests: the same exports as the real one,
+// recording their arguments and answering as the test asks.
+#include "tests/frontends/finora/finora_test_engine.h"
+
+#include <cstring>
+
+#include "zvutils/export.h"
+
+namespace {
+
+ZvFinoraTestState g_state = [] {
+  ZvFinoraTestState s{};
+#ifdef ZV_FINORA_TEST_CREATE_STATUS
+  s.createStatus = ZV_FINORA_TEST_CREATE_STATUS;
+#else
+  s.createStatus = 1;
+#endif
+  s.procResult = 1;
+  s.fill = 0x80;
+  return s;
+}();
+FinoraEngine* const kEngine = reinterpret_cast<FinoraEngine*>(&g_state);
+
+}  // namespace
+
+extern "C" {
+
+ZV_EXPORT ZvFinoraTestState* zvFinoraTestState() { return &g_state; }
+
+ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const PSImage* image, int reserved,
+                                       const float lambda[3], const float alpha[3], int blockSize,
+                                       const float overlap[3], int* status) {
+  ZvFinoraTestState& s = g_state;
+  ++s.createCalls;
+  s.createCallbacks = *callbacks;
+  s.createImage = *image;
+  s.reserved = reserved;
+  std::memcpy(s.lambda, lambda, sizeof s.lambda);
+  std::memcpy(s.alpha, alpha, sizeof s.alpha);
+  std::memcpy(s.overlap, overlap, sizeof s.overlap);
+  s.blockSize = blockSize;
+  for (int i = 0; i <= 2; ++i) {
+    const int answer = callbacks->progress ? callbacks->progress(i, 2, callbacks->progressUser) : 1;
+    s.progressAnswers[s.progressReports++ & 3] = answer;
+    if (answer == 0) {
+      *status = -2;
+      return nullptr;
+    }
+  }
+  if (s.createStatus != 1) {
+    *status = s.createStatus;
+    return nullptr;
+  }
+  *status = 1;
+  return kEngine;
+}
+
+ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callbacks, const PSImage* destination,
+                           const ProcRect* rect, const float details[3], const float boosts[3], float brightness,
+                           float contrast, float protectShadow, float protectHighlight, const float colorToTone[3],
+                           float saturation, float saturationBoost, float hue, float deblurRadius,
+                           int deblurIterations) {
+  ZvFinoraTestState& s = g_state;
+  if (engine != kEngine) return -3;
+  ++s.procCalls;
+  s.procCallbacks = *callbacks;
+  s.procImage = *destination;
+  s.procRect = *rect;
+  std::memcpy(s.details, details, sizeof s.details);
+  std::memcpy(s.boosts, boosts, sizeof s.boosts);
+  s.brightness = brightness;
+  s.contrast = contrast;
+  s.shadow = protectShadow;
+  s.highlight = protectHighlight;
+  std::memcpy(s.colorToTone, colorToTone, sizeof s.colorToTone);
+  s.saturation = saturation;
+  s.saturationBoost = saturationBoost;
+  s.hue = hue;
+  s.deblurRadius = deblurRadius;
+  s.deblurIterations = deblurIterations;
+  const int sampleBytes = destination->type == PS_RGB16 ? 6 : 3;
+  for (int y = 0; y < destination->height; ++y)
+    std::memset(static_cast<unsigned char*>(destination->data) + std::ptrdiff_t(y) * destination->rowBytes, s.fill, std::size_t(sampleBytes) * destination->width);
+  return s.procResult;
+}
+
+ZV_EXPORT int zvFinoraFree(FinoraEngine* engine) {
+  ++g_state.freeCalls;
+  return engine == kEngine ? 1 : -3;
+}
+
+// The display conversion: plain grey of the first sample, enough for the window.
+ZV_EXPORT int PSImageICC2QImage(const void*, const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth,
+                                int dstHeight, float) {
+  for (int y = 0; y < dstHeight; ++y) std::memset(dst + y * dstRowBytes, img ? *static_cast<const unsigned char*>(img->data) : 0, 4 * std::size_t(dstWidth));
+  return 1;
+}
+
+}  // extern "C"

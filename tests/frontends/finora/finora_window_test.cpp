@@ -1,0 +1,417 @@
+// The detail program on the offscreen platform with a recording engine library of the
+// same exports: the binding's load failures, the decomposition's arguments and outcomes
+// (cancel is quiet, failures are errors), the rendering's argument mapping, preview
+// regions and row bytes, the OK pass's result check, and the panel: record table, first
+// start, Reset All, random records, preset formats, the deblur zoom rule, keys and the
+// resize delay.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLibrary>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app_test_env.h"
+#include "frontends/finora/finora_window.h"
+#include "qt_test_env.h"
+#include "tests/frontends/finora/finora_test_engine.h"
+#include "tests/support/param_names.h"
+#include "ui/param_history.h"
+#include "ui/preset_item.h"
+#include "ui/zv_app.h"
+#include "ui/zv_errors.h"
+#include "ui/zv_header_button.h"
+#include "ui/zv_image.h"
+#include "ui/zv_slider.h"
+
+namespace {
+
+const QString kEngineFolder = QStringLiteral(ZV_FINORA_TEST_ENGINE_DIR);
+
+ZvEngineSpec finoraTestSpec() {
+  ZvEngineSpec spec = finora::detailEngineSpec();
+  spec.baseName = QStringLiteral("zvfinoratestengine");
+  spec.searchFolders = {kEngineFolder};
+  spec.useLoaderPath = false;
+  return spec;
+}
+
+ZvFinoraTestState& state() {
+  static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvfinoratestengine.so")));
+  if (!library.isLoaded())
+    EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+  auto fn = reinterpret_cast<ZvFinoraTestState* (*)()>(library.resolve("zvFinoraTestState"));
+  static ZvFinoraTestState none{};
+  return fn ? *fn() : none;
+}
+
+void resetState() {
+  ZvFinoraTestState& s = state();
+  s = ZvFinoraTestState{};
+  s.createStatus = 1;
+  s.procResult = 1;
+  s.fill = 0x80;
+}
+
+struct TestImage {
+  int width, height, rowBytes;
+  std::vector<unsigned char> host;
+  QImage display;
+  TestImage(int w, int h, int pixelType)
+      : width(w), height(h), rowBytes(w * (pixelType == PS_RGB16 ? 6 : 3) + 8),
+        host(std::size_t(rowBytes) * std::size_t(h), 0x40), display(w, h, QImage::Format_ARGB32) {
+    display.fill(Qt::gray);
+  }
+};
+
+class FinoraWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clearBoxes();
+    resetState();
+    QSettings().clear();
+    holder_ = std::make_unique<ZvImProc>(finoraTestSpec());
+  }
+  void TearDown() override {
+    testApp().setMainWindow(nullptr);
+    window_.reset();
+    holder_.reset();
+  }
+  finora::MyMainWindow& open(int w, int h, int pixelType = PS_RGB8, const finora::Record& r = finora::Record::defaults()) {
+    image_ = std::make_unique<TestImage>(w, h, pixelType);
+    window_ = std::make_unique<finora::MyMainWindow>(
+        ZvWindowImage{w, h, image_->display.bits(), int(image_->display.bytesPerLine()), image_->host.data(),
+                      image_->rowBytes, pixelType},
+        reinterpret_cast<const piParam*>(r.values));
+    return *window_;
+  }
+  void show() {
+    window_->resize(1100, 760);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  }
+
+  std::unique_ptr<ZvImProc> holder_;
+  std::unique_ptr<TestImage> image_;
+  std::unique_ptr<finora::MyMainWindow> window_;
+};
+
+// ---- binding ---------------------------------------------------------------------------
+
+TEST(FinoraBinding, LoadFailuresThrowTheirTexts) {
+  ZvEngineSpec missing = finoraTestSpec();
+  missing.baseName = QStringLiteral("zvnosuchengine");
+  try {
+    ZvImProc holder(missing);
+    ADD_FAILURE() << "loaded";
+  } catch (const ZvTextError& e) {
+    EXPECT_STREQ(e.what(), "cannot load image processing engine");
+  }
+  // The adjustment test engine has none of the detail exports.
+  ZvEngineSpec other = finoraTestSpec();
+  other.baseName = QStringLiteral("zvuitestengine");
+  other.searchFolders = {testEngineFolder()};
+  try {
+    ZvImProc holder(other);
+    ADD_FAILURE() << "resolved";
+  } catch (const ZvTextError& e) {
+    EXPECT_STREQ(e.what(), "Failed to get zvFinoraCreate function!");
+  }
+}
+
+// ---- pre-processing ----------------------------------------------------------------------
+
+TEST_F(FinoraWindowTest, TheDecompositionGetsTheProgramsArguments) {
+  finora::MyMainWindow& w = open(64, 48);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  const ZvFinoraTestState& s = state();
+  EXPECT_EQ(s.createCalls, 1);
+  EXPECT_EQ(s.createCallbacks.alloc, nullptr);
+  EXPECT_EQ(s.createCallbacks.free, nullptr);
+  EXPECT_EQ(s.createCallbacks.allocUser, nullptr);
+  EXPECT_EQ(s.createCallbacks.progress, &finora::preProcProgressProc);
+  EXPECT_EQ(s.createCallbacks.progressUser, static_cast<finora::PreProcessProgress*>(&w));
+  EXPECT_EQ(s.createImage.type, PS_RGB8);
+  EXPECT_EQ(s.createImage.data, image_->host.data());
+  EXPECT_EQ(s.createImage.rowBytes, image_->rowBytes);
+  EXPECT_EQ(s.createImage.width, 64);
+  EXPECT_EQ(s.createImage.height, 48);
+  EXPECT_EQ(s.reserved, 0);
+  EXPECT_EQ(s.lambda[0], 0.1f);
+  EXPECT_EQ(s.lambda[1], 0.6f);
+  EXPECT_EQ(s.lambda[2], 3.2f);
+  for (float a : s.alpha) EXPECT_EQ(a, 1.2f);
+  EXPECT_EQ(s.blockSize, 384);
+  EXPECT_EQ(s.overlap[0], 0.1f);
+  EXPECT_EQ(s.overlap[1], 0.17f);
+  EXPECT_EQ(s.overlap[2], 0.3f);
+  EXPECT_EQ(w.preProcessDialog(), nullptr) << "the dialog goes once done reaches the total";
+}
+
+struct CreateOutcome {
+  const char* name;
+  int status;
+  bool throws;
+};
+
+class FinoraCreateOutcome : public FinoraWindowTest, public ::testing::WithParamInterface<CreateOutcome> {};
+
+// A cancel ends the run quietly with result 1; a failure or a busy engine is an error
+// the host receives with "zvFinoraCreate fails".
+TEST_P(FinoraCreateOutcome, CancelIsQuietFailuresThrow) {
+  state().createStatus = GetParam().status;
+  finora::MyMainWindow& w = open(40, 30);
+  clearBoxes();  // the build tree has no presets folder: its notice is not what is tested
+  if (GetParam().throws) {
+    try {
+      w.doPreProcessing(false);
+      ADD_FAILURE() << "no throw";
+    } catch (const ZvTextError& e) {
+      EXPECT_STREQ(e.what(), "zvFinoraCreate fails");
+    }
+  } else {
+    EXPECT_FALSE(w.doPreProcessing(false));
+    EXPECT_EQ(w.resultCode(), 1);
+    EXPECT_TRUE(shownBoxes().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, FinoraCreateOutcome,
+                         ::testing::Values(CreateOutcome{"cancelled", -2, false},
+                                           CreateOutcome{"notAllocated", -1, true},
+                                           CreateOutcome{"hostBuffer", -900, true},
+                                           CreateOutcome{"otherFailure", -1000, true},
+                                           CreateOutcome{"busy", 0, true}),
+                         zvtest::ParamName());
+
+TEST_F(FinoraWindowTest, CancelInThePreProcessingDialogEndsWithResultOne) {
+  finora::MyMainWindow& w = open(40, 30);
+  clearBoxes();  // the build tree has no presets folder: its notice is not what is tested
+  // The first report opens the dialog; cancel it before the next report.
+  QTimer::singleShot(0, [&w] {
+    if (QProgressDialog* d = w.preProcessDialog()) d->cancel();
+  });
+  EXPECT_EQ(w.showPreProcessProgress(0, 2, true), 1);
+  ASSERT_NE(w.preProcessDialog(), nullptr);
+  EXPECT_EQ(w.preProcessDialog()->windowTitle(), QStringLiteral("Zelvo Plug-in Pre-processing"));
+  EXPECT_EQ(w.preProcessDialog()->labelText(), QStringLiteral("The plug-in is analyzing the image ..."));
+  EXPECT_EQ(w.preProcessDialog()->width(), 480);
+  w.preProcessDialog()->cancel();
+  EXPECT_EQ(w.showPreProcessProgress(1, 2, true), 0);
+  EXPECT_EQ(w.preProcessDialog(), nullptr);
+  // Through the engine: a cancelled decomposition gives the quiet result.
+  resetState();
+  state().createStatus = -2;
+  EXPECT_FALSE(w.doPreProcessing(false));
+  EXPECT_EQ(w.resultCode(), 1);
+  EXPECT_TRUE(shownBoxes().empty());
+}
+
+// ---- rendering ----------------------------------------------------------------------------
+
+struct MappingCase {
+  const char* name;
+  const char* code;
+  double value;
+  float hue;
+  float radius;
+  int iterations;
+};
+
+class FinoraProcMapping : public FinoraWindowTest, public ::testing::WithParamInterface<MappingCase> {};
+
+TEST_P(FinoraProcMapping, ReachesTheEngine) {
+  const MappingCase& c = GetParam();
+  finora::Record r = finora::Record::defaults();
+  r.setValue(c.code, c.value);
+  finora::MyMainWindow& w = open(40, 30, PS_RGB8, r);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  w.okClicked();
+  const ZvFinoraTestState& s = state();
+  ASSERT_EQ(s.procCalls, 1);
+  EXPECT_EQ(s.hue, c.hue);
+  EXPECT_EQ(s.deblurRadius, c.radius);
+  EXPECT_EQ(s.deblurIterations, c.iterations);
+  EXPECT_EQ(s.procRect.width, 40);
+  EXPECT_EQ(s.procRect.decimation, 1);
+  EXPECT_EQ(s.procImage.data, image_->host.data()) << "OK writes into the host pixels";
+  EXPECT_EQ(w.resultCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinoraProcMapping,
+                         ::testing::Values(MappingCase{"strengthOne", "DI", 1.0, 0.0f, 0.85f, 20},
+                                           MappingCase{"strengthSmall", "DI", 0.04, 0.0f, 0.85f, 0},
+                                           MappingCase{"radiusFive", "DR", 5.0, 0.0f, 2.0f, 0},
+                                           MappingCase{"hueOne", "HUE", 1.0, float(0.2), 0.85f, 0},
+                                           MappingCase{"hueMinusOne", "HUE", -1.0, float(-0.2), 0.85f, 0}),
+                         zvtest::ParamName());
+
+TEST_F(FinoraWindowTest, OkWithAFailingEngineThrowsAndLeavesNoResult) {
+  finora::MyMainWindow& w = open(40, 30);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  state().procResult = -1000;
+  try {
+    w.okClicked();
+    ADD_FAILURE() << "no throw";
+  } catch (const ZvTextError& e) {
+    EXPECT_STREQ(e.what(), "zvFinoraProc Error");
+  }
+  EXPECT_NE(w.resultCode(), 0);
+}
+
+struct RegionCase {
+  const char* name;
+  int pixelType;
+  QRect rect;  // the processing region
+  int decimation;
+  ProcRect expected;
+  int rowBytes;
+};
+
+class FinoraPreviewRegion : public FinoraWindowTest, public ::testing::WithParamInterface<RegionCase> {};
+
+TEST_P(FinoraPreviewRegion, RendersTheDecimatedRegion) {
+  const RegionCase& c = GetParam();
+  finora::MyMainWindow& w = open(1200, 800, c.pixelType);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  finora::MyImageData* data = w.imageData();
+  data->setInRectDec(c.rect, c.decimation);
+  state().procCalls = 0;
+  data->doProc(w.currentParams());
+  const ZvFinoraTestState& s = state();
+  if (c.expected.width == 0) {
+    EXPECT_EQ(s.procCalls, 0) << "nothing to render";
+    return;
+  }
+  ASSERT_EQ(s.procCalls, 1);
+  EXPECT_EQ(s.procRect.x, c.expected.x);
+  EXPECT_EQ(s.procRect.y, c.expected.y);
+  EXPECT_EQ(s.procRect.width, c.expected.width);
+  EXPECT_EQ(s.procRect.height, c.expected.height);
+  EXPECT_EQ(s.procRect.decimation, c.expected.decimation);
+  EXPECT_EQ(s.procImage.rowBytes, c.rowBytes);
+  EXPECT_EQ(s.procImage.type, c.pixelType);
+  ASSERT_NE(data->processedImage(), nullptr);
+  EXPECT_EQ(data->processedImage()->width(), c.rect.width());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FinoraPreviewRegion,
+    ::testing::Values(RegionCase{"large", PS_RGB8, QRect(11, 21, 1001, 750), 2, {5, 10, 500, 375, 2}, 1500},
+                      RegionCase{"width5Eight", PS_RGB8, QRect(0, 0, 10, 10), 2, {0, 0, 5, 5, 2}, 16},
+                      RegionCase{"width5Sixteen", PS_RGB16, QRect(0, 0, 10, 10), 2, {0, 0, 5, 5, 2}, 30},
+                      RegionCase{"narrowerThanTheDecimation", PS_RGB8, QRect(0, 0, 3, 40), 4, {0, 0, 0, 0, 4}, 0}),
+    zvtest::ParamName());
+
+// ---- panel --------------------------------------------------------------------------------
+
+TEST_F(FinoraWindowTest, FirstStartOpensOnlyTheDetailSection) {
+  finora::MyMainWindow& w = open(64, 48);
+  finora::ParamPanel* p = w.paramPanel();
+  EXPECT_TRUE(p->header(finora::Section::Detail)->isChecked());
+  EXPECT_FALSE(p->header(finora::Section::Tone)->isChecked());
+  EXPECT_FALSE(p->header(finora::Section::Deblur)->isChecked());
+  EXPECT_FALSE(p->header(finora::Section::Color)->isChecked());
+  EXPECT_EQ(p->slider(QStringLiteral("DR"))->toolTip(), QStringLiteral("Increase of decrease the radius of the blur."));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelvo Finora 2"));
+}
+
+TEST_F(FinoraWindowTest, ResetAllGivesTheDefaultsAndOneHistoryEntry) {
+  finora::Record r;
+  for (double& v : r.values) v = 0.5;
+  finora::MyMainWindow& w = open(64, 48, PS_RGB8, r);
+  const int before = w.imageData()->history()->undoCount();
+  w.paramPanel()->doResetAll();
+  const auto* values = reinterpret_cast<const double*>(w.currentParams());
+  for (int i = 0; i < finora::kParamCount; ++i) EXPECT_EQ(values[i], i == 14 ? 0.85 : 0.0) << i;
+  EXPECT_EQ(w.imageData()->history()->undoCount(), before + 1);
+}
+
+TEST(FinoraRandom, RecordsStayInTheirRangesWithTwoDecimals) {
+  for (std::uint32_t seed = 0; seed < 1000; ++seed) {
+    finora::Record r;
+    finora::makeRandomParams(&r, seed);
+    for (int i = 0; i < finora::kParamCount; ++i) {
+      const double v = r.values[i];
+      if (i == 13) {
+        ASSERT_EQ(v, 0.0);
+      } else if (i == 14) {
+        ASSERT_EQ(v, 0.85);
+      } else if (i == 11 || i == 12) {
+        ASSERT_GE(v, 0.0);
+        ASSERT_LE(v, 1.0);
+      } else {
+        ASSERT_GE(v, -0.99) << seed << " " << i;
+        ASSERT_LE(v, 1.0);
+      }
+      ASSERT_NEAR(v * 100, std::round(v * 100), 1e-9) << v;
+    }
+  }
+}
+
+TEST_F(FinoraWindowTest, PresetFormatOneForcesTheDeblurSettings) {
+  finora::MyMainWindow& w = open(64, 48);
+  for (int format : {1, 2}) {
+    PresetItem item(finora::detailPresetSchema());
+    finora::Record r;
+    for (double& v : r.values) v = 0.3;
+    item.setRecord(reinterpret_cast<const piParam*>(r.values));
+    item.format = format;
+    w.applyPreset(&item);
+    const auto* values = reinterpret_cast<const double*>(w.currentParams());
+    EXPECT_EQ(values[13], format == 1 ? 0.0 : 0.3) << format;
+    EXPECT_EQ(values[14], format == 1 ? 0.85 : 0.3) << format;
+    EXPECT_EQ(values[0], 0.3);
+  }
+}
+
+TEST_F(FinoraWindowTest, DeblurSlidersNeedMoreThanHalfSize) {
+  finora::MyMainWindow& w = open(64, 48);
+  finora::ParamPanel* p = w.paramPanel();
+  p->setPreviewScale(0.5);
+  EXPECT_FALSE(p->slider(QStringLiteral("DI"))->isEnabled());
+  EXPECT_FALSE(p->slider(QStringLiteral("DR"))->isEnabled());
+  EXPECT_FALSE(p->warningLabel()->isHidden());
+  p->setPreviewScale(0.51);
+  EXPECT_TRUE(p->slider(QStringLiteral("DI"))->isEnabled());
+  EXPECT_TRUE(p->slider(QStringLiteral("DR"))->isEnabled());
+  EXPECT_TRUE(p->warningLabel()->isHidden());
+}
+
+TEST_F(FinoraWindowTest, EqualsZoomsInPlusDoesNotAndLettersOpenSections) {
+  finora::MyMainWindow& w = open(4000, 2000);
+  show();
+  w.zoomFit();
+  const double fit = w.imageWidget()->scale();
+  QTest::keyClick(&w, Qt::Key_Plus);
+  EXPECT_NEAR(w.imageWidget()->scale(), fit, 1e-9);
+  QTest::keyClick(&w, Qt::Key_Equal);
+  EXPECT_GT(w.imageWidget()->scale(), fit);
+  QTest::keyClick(&w, Qt::Key_T);
+  EXPECT_TRUE(w.paramPanel()->header(finora::Section::Tone)->isChecked());
+  QTest::keyClick(&w, Qt::Key_B);
+  EXPECT_TRUE(w.paramPanel()->header(finora::Section::Deblur)->isChecked());
+}
+
+TEST_F(FinoraWindowTest, AResizeRefreshesAfterOneAndAHalfSeconds) {
+  finora::MyMainWindow& w = open(400, 300);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  show();
+  QTest::qWait(1700);  // the resizes of showing the window have run their course
+  const int before = w.viewChangeRuns();
+  w.resize(900, 700);
+  QTest::qWait(1000);
+  EXPECT_EQ(w.viewChangeRuns(), before) << "not yet refreshed after 1 s";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.viewChangeRuns() > before; }, 1500));
+}
+
+}  // namespace

@@ -1,0 +1,750 @@
+// The framework's main window: layout, wiring, OK/Cancel, keys, zoom, side panes,
+// progress and help menu. The image data and the parameter panel are the product's
+// models; the window holds little state of its own.
+#include "ui/zv_main_window.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidgetItem>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include "plugin/trace/zvtrace.h"
+#include "ui/preferences_dialog.h"
+#include "ui/preset_file.h"
+#include "ui/zv_dialogs.h"
+#include "ui/zv_errors.h"
+#include "ui/zv_header_button.h"
+#include "ui/zv_image.h"
+#include "ui/zv_image_view.h"
+#include "ui/zv_nav_view.h"
+
+namespace {
+
+constexpr const char* kMakerSite = "https://www.zelvolabs.example";
+
+bool isJapanese() { return QLocale::system().name() == QLatin1String("ja_JP"); }
+
+QFrame* styledPanel(QWidget* parent) {
+  auto* f = new QFrame(parent);
+  f->setFrameShape(QFrame::StyledPanel);
+  f->setFrameShadow(QFrame::Raised);
+  return f;
+}
+
+QPushButton* zoomButton(QWidget* parent, const char* name, const char* icon, const char* fallbackText,
+                        const QString& tip, const char* keys) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(QLatin1String(name));
+  b->setFixedSize(24, 24);
+  const QIcon pixmaps{QString::fromLatin1(icon)};
+  // Without the picture the button still says what it does.
+  if (pixmaps.availableSizes().isEmpty())
+    b->setText(QString::fromUtf8(fallbackText));
+  b->setIcon(pixmaps);
+  b->setIconSize(QSize(22, 22));
+  b->setToolTip(tip);
+  b->setShortcut(QKeySequence(QLatin1String(keys)));
+  b->setEnabled(false);
+  return b;
+}
+
+QToolButton* viewButton(QWidget* parent, const QString& text, const char* icon, const QString& tip,
+                        const char* keys, int width) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setCheckable(true);
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  b->setIcon(QIcon(QLatin1String(icon)));
+  b->setFixedSize(width, 24);
+  b->setToolTip(tip);
+  b->setShortcut(QKeySequence(QLatin1String(keys)));
+  return b;
+}
+
+}  // namespace
+
+ZvMainWindow::ZvMainWindow(const ZvProductInfo& product, const ZvWindowParts& parts, const ZvWindowImage& image,
+                           const piParam* record)
+    : QDialog(nullptr),
+      m_product(product),
+      m_hostPixels(image.hostPixels),
+      m_hostRowBytes(image.hostRowBytes),
+      m_pixelType(image.pixelType) {
+  TraceText("ZQ-MainWindow::MainWindow()", "begin");
+  m_imageData = parts.makeImageData(this);
+  m_imageData->setImage(image.width, image.height, image.displayBits, image.bytesPerLine, image.hostPixels,
+                        image.hostRowBytes, image.pixelType);
+  m_panel = parts.makePanel();
+
+  m_resizeTimer = new QTimer(this);
+  m_resizeTimer->setSingleShot(true);
+
+  setupUI();
+  createMenu();
+  setupConnections();
+
+  setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowMaximizeButtonHint);
+  setWindowTitle(tr(m_product.windowTitle));
+
+  restoreSettings();
+
+  m_undo->setEnabled(false);
+  m_redo->setEnabled(false);
+  m_toolMode = 4;
+  imageWidget()->setToolMode(4);
+  imageWidget()->setCursor(Qt::OpenHandCursor);
+  m_viewMode = 1;
+
+  const QByteArray defaults = m_product.defaultRecord();
+  m_panel->initParams(record ? record : reinterpret_cast<const piParam*>(defaults.constData()));
+
+  imageWidget()->setScale(0);
+  handleResizeTimerEvent();
+
+  m_presets->setOwner(this, this);
+  m_presets->setImageData(m_imageData.get());
+  loadPresetFolder();
+  TracePtr("ZQ-MainWindow::mainWindow() - end", this);
+}
+
+ZvMainWindow::~ZvMainWindow() {
+  // The image data's owner is this window: drop it while the window is still whole.
+  m_imageData.reset();
+}
+
+// ------------------------------------------------------------------ layout
+
+void ZvMainWindow::setupUI() {
+  auto* top = new QHBoxLayout(this);
+  top->setContentsMargins(2, 7, 2, 7);
+  top->setSpacing(2);
+
+  m_leftArrow = new QToolButton(this);
+  m_leftArrow->setArrowType(Qt::LeftArrow);
+  m_leftArrow->setMaximumWidth(12);
+  m_leftArrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  m_rightArrow = new QToolButton(this);
+  m_rightArrow->setArrowType(Qt::RightArrow);
+  m_rightArrow->setMaximumWidth(12);
+  m_rightArrow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+  m_splitter = new QSplitter(Qt::Horizontal, this);
+  top->addWidget(m_leftArrow);
+  top->addWidget(m_splitter);
+  top->addWidget(m_rightArrow);
+
+  // Pane 0: the presets column.
+  m_leftPane = styledPanel(m_splitter);
+  m_leftPane->setMaximumWidth(264);
+  m_leftPane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  auto* leftLayout = new QVBoxLayout(m_leftPane);
+  leftLayout->setContentsMargins(9, 7, 9, 0);
+  m_thumb = new PresetThumb(*m_imageData->displayImage(), m_leftPane);
+  m_thumb->setToolTip(tr("Preset Thumbnail View"));
+  m_thumb->setWhatsThis(
+      tr("The preset thumbnail view displays a thumbnail view of the effect of a preset when the preset is applied."));
+  m_presets = new ZvPresets(m_thumb, m_leftPane, m_product.presetSchema());
+  m_presets->setBackgroundRole(QPalette::Window);
+  m_presets->setWhatsThis(
+      tr("The Presets displays a list of pre-defined parameter settings that can be easily recalled and applied."));
+  leftLayout->addWidget(m_thumb);
+  leftLayout->addWidget(m_presets, 1);
+
+  // Pane 1: view switch, preview, bottom bar.
+  auto* centre = new QFrame(m_splitter);
+  auto* centreLayout = new QVBoxLayout(centre);
+  centreLayout->setContentsMargins(0, 0, 0, 0);
+  centreLayout->setSpacing(0);
+
+  auto* switchRow = new QHBoxLayout;
+  switchRow->setSpacing(0);
+  m_original = viewButton(centre, tr("Original"), ":resources/Original.png", tr("(1) Original image view."),
+                          "Ctrl+1", isJapanese() ? 110 : 72);
+  m_original->setWhatsThis(tr("Displays the original image"));
+  m_preview = viewButton(centre, tr("Preview"), ":resources/Preview.png", tr("(2) Preview of the processed result."),
+                         "Ctrl+2", isJapanese() ? 92 : 72);
+  m_preview->setWhatsThis(tr("Displays the preview of the processed images"));
+  m_preview->setChecked(true);
+  m_viewGroup = new QButtonGroup(this);
+  m_viewGroup->setExclusive(true);
+  m_viewGroup->addButton(m_original, 0);
+  m_viewGroup->addButton(m_preview, 1);
+  auto* logo = new QLabel(centre);
+  logo->setMaximumSize(60, 24);
+  logo->setPixmap(QPixmap(QStringLiteral(":/resources/zvlogo.png")));
+  logo->setContentsMargins(0, 0, 1, 2);
+  switchRow->addWidget(m_original);
+  switchRow->addWidget(m_preview);
+  switchRow->addStretch();
+  switchRow->addWidget(logo);
+  centreLayout->addLayout(switchRow);
+
+  auto* previewFrame = styledPanel(centre);
+  auto* previewLayout = new QVBoxLayout(previewFrame);
+  previewLayout->setContentsMargins(0, 0, 0, 0);
+  m_imageView = new ImageView(m_imageData->viewImage(), previewFrame);
+  m_imageView->setWhatsThis(tr("The Preview area displays the original and processed preview of the image. The view "
+                               "tabs offer multiple ways to view your image in the Preview area."));
+  previewLayout->addWidget(m_imageView);
+  centreLayout->addWidget(previewFrame, 1);
+
+  auto* bottom = styledPanel(centre);
+  bottom->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* bottomLayout = new QHBoxLayout(bottom);
+  bottomLayout->setContentsMargins(9, 3, 9, 3);
+  m_menuButton = new QToolButton(bottom);
+  m_menuButton->setText(tr("Menu..."));
+  m_menuButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  m_menuButton->setPopupMode(QToolButton::InstantPopup);
+  m_menuButton->setIcon(QIcon(QStringLiteral(":/resources/menu.png")));
+  m_menuButton->setFixedSize(isJapanese() ? 92 : 72, 21);
+  m_menuButton->setToolTip(tr("More options"));
+  m_menuButton->setShortcut(QKeySequence(QStringLiteral("O")));
+  m_progressBar = new QProgressBar(bottom);
+  m_progressBar->setMinimumWidth(200);
+  m_progressBar->hide();
+  m_statusLabel = new QLabel(bottom);
+  m_statusLabel->hide();
+  m_cancel = new QPushButton(QIcon(QStringLiteral(":/resources/cancel.png")), tr("Cancel"), bottom);
+  m_cancel->setFixedSize(isJapanese() ? 92 : 72, 27);
+  m_cancel->setToolTip(tr(m_product.cancelToolTip));
+  m_cancel->setShortcut(QKeySequence(QStringLiteral("Esc")));
+  m_cancel->setAutoDefault(false);
+  m_ok = new QPushButton(QIcon(QStringLiteral(":/resources/ok.png")), tr("OK"), bottom);
+  m_ok->setFixedSize(72, 27);
+  m_ok->setToolTip(tr(m_product.okToolTip));
+  m_ok->setShortcut(QKeySequence(QStringLiteral("Ctrl+Return")));
+  m_ok->setAutoDefault(false);
+  bottomLayout->addWidget(m_menuButton);
+  bottomLayout->addStretch();
+  bottomLayout->addWidget(m_progressBar);
+  bottomLayout->addWidget(m_statusLabel);
+  bottomLayout->addStretch();
+  bottomLayout->addWidget(m_cancel);
+  bottomLayout->addWidget(m_ok);
+  centreLayout->addWidget(bottom);
+  m_progress = std::make_unique<ZvProgressDisplay>(m_progressBar, m_statusLabel);
+
+  // Pane 2: navigator, zoom bar, undo/redo, parameters.
+  m_rightPane = styledPanel(m_splitter);
+  m_rightPane->setMaximumWidth(262);
+  m_rightPane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  auto* right = new QVBoxLayout(m_rightPane);
+  right->setContentsMargins(9, 7, 9, 0);
+  right->setSpacing(1);
+
+  auto* navBlock = new QVBoxLayout;
+  navBlock->setSpacing(0);
+  m_nav = new NavView(m_imageData->displayImage(), m_rightPane);
+  m_nav->setToolTip(tr("Preview Navigator"));
+  m_nav->setWhatsThis(tr("The Preview Navigator displays the region of the preview currently being focused on, and "
+                         "it is used to pan the preview image by moving the red navigation rectangle."));
+  navBlock->addWidget(m_nav);
+
+  auto* zoomBar = new QFrame(m_rightPane);
+  zoomBar->setFrameShape(QFrame::NoFrame);
+  zoomBar->setFixedSize(240, 24);
+  zoomBar->setWhatsThis(tr("The Zoom tools allow you to zoom in and out of specific areas of your image to allow for "
+                           "more precise selections."));
+  auto* zoomLayout = new QHBoxLayout(zoomBar);
+  zoomLayout->setSizeConstraint(QLayout::SetFixedSize);
+  zoomLayout->setContentsMargins(0, 0, 0, 0);
+  m_zoomOut = zoomButton(zoomBar, "zoomOutButton", ":/resources/zoomout.png", "\u2212", tr("(-) Zoom out of the image."), "Ctrl+-");
+  m_zoomIn = zoomButton(zoomBar, "zoomInButton", ":/resources/zoomin.png", "+", tr("(+) Zoom into the image."), "Ctrl+=");
+  m_zoomFit = zoomButton(zoomBar, "zoomFitButton", ":/resources/zoomfit.png", "\u2922", tr("(Ctrl-0) Fit image to window."),
+                         "Ctrl+0");
+  m_zoom100 = zoomButton(zoomBar, "zoom100Button", ":/resources/zoom11.png", "1:1",
+                         tr("(Ctrl-Alt-0) Zoom to 100%"),
+                         "Ctrl+Alt+0");
+  m_zoomLabel = new QLabel(zoomBar);
+  m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
+  QFont small = m_zoomLabel->font();
+  small.setPointSize(9);
+  m_zoomLabel->setFont(small);
+  zoomLayout->addWidget(m_zoomOut);
+  zoomLayout->addWidget(m_zoomIn);
+  zoomLayout->addWidget(m_zoomFit);
+  zoomLayout->addWidget(m_zoom100);
+  zoomLayout->addWidget(m_zoomLabel);
+  navBlock->addWidget(zoomBar);
+  right->addLayout(navBlock);
+  right->addSpacing(5);
+
+  auto* undoBar = new QFrame(m_rightPane);
+  undoBar->setFixedSize(240, 32);
+  undoBar->setAutoFillBackground(true);
+  undoBar->setBackgroundRole(QPalette::Light);
+  auto* undoLayout = new QHBoxLayout(undoBar);
+  undoLayout->setContentsMargins(0, 0, 0, 0);
+  auto makeHistoryButton = [undoBar](const QString& text, const char* icon, const QString& tip, const char* keys) {
+    auto* b = new QToolButton(undoBar);
+    b->setText(text);
+    b->setIcon(QIcon(QLatin1String(icon)));
+    b->setIconSize(QSize(20, 16));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    b->setShortcut(QKeySequence(QLatin1String(keys)));
+    return b;
+  };
+  m_undo = makeHistoryButton(tr("Undo"), ":/resources/undo.png", tr("(Ctrl-Z) Undo"), "Ctrl+Z");
+  m_redo = makeHistoryButton(tr("Redo"), ":/resources/redo.png", tr("(Ctrl-Shift-Z) Redo"), "Ctrl+Shift+Z");
+  undoLayout->addWidget(m_undo);
+  undoLayout->addWidget(m_redo);
+  right->addWidget(undoBar);
+  right->addSpacing(7);
+
+  auto* scroll = new QScrollArea(m_rightPane);
+  scroll->setFixedWidth(240);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setWidgetResizable(true);
+  scroll->setWhatsThis(tr("Displays the parameter controls that users can use to adjust the various effects."));
+  m_panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  scroll->setWidget(m_panel);
+  right->addWidget(scroll, 1);
+
+  auto* buttonsRow = new QHBoxLayout;
+  buttonsRow->setContentsMargins(0, 3, 0, 3);
+  m_resetAll = new QPushButton(QIcon(QStringLiteral(":/resources/resetall.png")), tr("Reset All"), m_rightPane);
+  m_resetAll->setFixedHeight(27);
+  m_resetAll->setToolTip(tr("(Ctrl-Alt-R) Reset all parameters to their default values."));
+  m_resetAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+R")));
+  m_resetAll->setAutoDefault(false);
+  m_lucky = new QPushButton(QIcon(QStringLiteral(":/resources/tumbling_dice.png")), tr("I Feel Lucky!"), m_rightPane);
+  m_lucky->setFixedHeight(27);
+  m_lucky->setToolTip(tr("Apply randomly generated parameters to the image."));
+  m_lucky->setAutoDefault(false);
+  buttonsRow->addWidget(m_resetAll);
+  buttonsRow->addWidget(m_lucky);
+  right->addLayout(buttonsRow);
+
+  m_splitter->addWidget(m_leftPane);
+  m_splitter->addWidget(centre);
+  m_splitter->addWidget(m_rightPane);
+  m_splitter->setStretchFactor(0, 0);
+  m_splitter->setStretchFactor(1, 1);
+  m_splitter->setStretchFactor(2, 0);
+}
+
+void ZvMainWindow::createMenu() {
+  m_menu = new QMenu(this);
+  m_menu->addAction(QWhatsThis::createAction(m_menu));
+  m_menu->addAction(tr("Users Guide..."), this, &ZvMainWindow::getUserGuide);
+  m_menu->addAction(tr("Tech Support..."), this, &ZvMainWindow::goToSupportUrl);
+  m_menu->addAction(tr("Product Info..."), this, &ZvMainWindow::goToProductUrl);
+  m_menu->addAction(tr("Gallery ..."), this, &ZvMainWindow::goToGalleryUrl);
+  m_menu->addAction(tr("MyZelvo ..."), this, &ZvMainWindow::goToForumUrl);
+  m_menu->addAction(tr("Tutorial ..."), this, &ZvMainWindow::goToTutorialUrl);
+  m_menu->addAction(tr("About..."), this, &ZvMainWindow::doAbout);
+  m_menuButton->setMenu(m_menu);
+}
+
+void ZvMainWindow::setupConnections() {
+  ZvImage* view = imageWidget();
+  ZvImageData* data = m_imageData.get();
+
+  connect(m_ok, &QPushButton::clicked, this, &ZvMainWindow::okClicked);
+  connect(m_cancel, &QPushButton::clicked, this, &ZvMainWindow::cancelClicked);
+  connect(m_viewGroup, &QButtonGroup::idClicked, this, &ZvMainWindow::previewButtonClicked);
+  connect(m_undo, &QToolButton::clicked, this, &ZvMainWindow::undoToolButtonClicked);
+  connect(m_redo, &QToolButton::clicked, this, &ZvMainWindow::redoToolButtonClicked);
+  connect(m_zoomIn, &QPushButton::clicked, this, &ZvMainWindow::zoomIn);
+  connect(m_zoomOut, &QPushButton::clicked, this, &ZvMainWindow::zoomOut);
+  connect(m_zoomFit, &QPushButton::clicked, this, &ZvMainWindow::zoomFit);
+  connect(m_zoom100, &QPushButton::clicked, this, &ZvMainWindow::zoom100);
+  connect(m_resetAll, &QPushButton::clicked, m_panel, &ZvParamPanel::doResetAll);
+  connect(m_lucky, &QPushButton::clicked, m_panel, &ZvParamPanel::doRandParams);
+  connect(m_leftArrow, &QToolButton::clicked, this, &ZvMainWindow::moveLeftSplitter);
+  connect(m_rightArrow, &QToolButton::clicked, this, &ZvMainWindow::moveRightSplitter);
+
+  connect(m_imageView, &ImageView::requestUpdate, data, &ZvImageData::requestUpdate);
+  connect(view, &ZvImage::setRoi, data, &ZvImageData::setRoi);
+  connect(view, &ZvImage::setRoi, m_nav, &NavView::setRoi);
+  connect(view, &ZvImage::viewRectChanged, m_nav, &NavView::displayImageRect);
+  connect(view, &ZvImage::viewRectChanged, data, &ZvImageData::setInRectDec);
+  connect(data, &ZvImageData::updateView, view, &ZvImage::updateView);
+  connect(this, &ZvMainWindow::requestUpdate, data, &ZvImageData::requestUpdate);
+  connect(this, &ZvMainWindow::modeChange, data, &ZvImageData::modeChange);
+  connect(this, &ZvMainWindow::paramsChanged, data, &ZvImageData::doParamChanged);
+  connect(this, &ZvMainWindow::requestUndoRedo, data, &ZvImageData::historyRequest);
+  connect(data, &ZvImageData::historyStatusChange, this, &ZvMainWindow::setEnableUndoReDo);
+  connect(m_nav, &NavView::moveOrig, view, &ZvImage::updateOrigPositionWithOffset);
+  connect(m_nav, &NavView::panningCompleted, this, &ZvMainWindow::doViewChanged);
+  connect(view, &ZvImage::viewChanged, this, &ZvMainWindow::doViewChanged);
+  connect(view, &ZvImage::mousePressedOnImage, this, &ZvMainWindow::doDisplayOriginal);
+  connect(view, &ZvImage::smallMouseMovement, data, &ZvImageData::setNeedsUpd);
+  connect(m_splitter, &QSplitter::splitterMoved, this, &ZvMainWindow::handleSplitterMoved);
+  connect(m_resizeTimer, &QTimer::timeout, this, &ZvMainWindow::handleResizeTimerEvent);
+
+  // The panel announces its own changes; the window passes them on as its own.
+  connect(m_panel, &ZvParamPanel::paramsChanged, this, &ZvMainWindow::paramsChanged);
+  connect(m_panel, &ZvParamPanel::requestUndoRedo, this, &ZvMainWindow::requestUndoRedo);
+  connect(m_panel, &ZvParamPanel::previewClickRequested, m_preview, &QToolButton::click);
+  m_panel->setViewModeSource([this] { return m_viewMode; });
+}
+
+// ------------------------------------------------------------------ settings, presets
+
+void ZvMainWindow::restoreSettings() {
+  QSettings settings;
+  m_panel->restoreSettings(settings, this);
+}
+
+void ZvMainWindow::saveSettings() {
+  QSettings settings;
+  m_panel->saveSettings(settings, this);
+}
+
+void ZvMainWindow::loadPresetFolder() {
+  QString folder;
+  if (!presetsFolderFromRegistry(m_product.installKey, &folder))
+    zvui::showBox(zvui::BoxKind::Information, tr(m_product.presetsCaption),
+                  tr("Cannot find preset folder.  Please re-install."));
+  m_presets->loadPresets(folder, m_product.presetSchema()->productElement);
+}
+
+// ------------------------------------------------------------------ ZvOwner
+
+const piParam* ZvMainWindow::currentParams() const { return m_panel->record(); }
+
+void ZvMainWindow::setParams(const piParam* record) { m_panel->setParams(record); }
+
+void ZvMainWindow::showProgress(int done, int total) {
+  m_statusLabel->setText(m_statusText);
+  m_progress->showProgress(done, total);
+}
+
+QAbstractButton* ZvMainWindow::originalButton() const { return m_original; }
+QAbstractButton* ZvMainWindow::previewButton() const { return m_preview; }
+ZvImage* ZvMainWindow::imageWidget() const { return m_imageView->imageView(); }
+
+// ------------------------------------------------------------------ runs
+
+bool ZvMainWindow::doPreProcessing(bool interactive) {
+  TraceText("ZQ-MainWindow::doPreProcessing()", "begin");
+  if (!m_imageData->doPreProc()) {
+    m_result = 1;
+    m_mayClose = true;
+    close();
+    return false;
+  }
+  if (interactive)
+    m_presets->generateThumbnails(true);
+  m_preProcessingDone = true;
+  if (interactive) {
+    m_imageData->setup();
+    doViewChanged();
+  }
+  return true;
+}
+
+void ZvMainWindow::doViewChanged() {
+  TraceText("ZQ-MainWindow::doViewChanged()", "begin");
+  if (m_preProcessingDone) {
+    if (m_viewMode == 1) {
+      ++m_viewChangeRuns;
+      m_imageData->doProc(currentParams());
+    } else {
+      emit requestUpdate(imageWidget()->getViewRect());
+    }
+  }
+  TraceInt("ZQ-MainWindow::doViewChanged() - end", m_preProcessingDone ? 1 : 0);
+}
+
+void ZvMainWindow::okClicked() {
+  TraceText("ZQ-MainWindow::okClicked()", "begin");
+  processWholeImage();
+  finish(0);
+  TraceText("ZQ-MainWindow::okClicked()", "end");
+}
+
+void ZvMainWindow::cancelClicked() { finish(1); }
+
+void ZvMainWindow::finish(int result) {
+  saveSettings();
+  m_result = result;
+  m_mayClose = true;
+  close();
+}
+
+// ------------------------------------------------------------------ history, view mode
+
+void ZvMainWindow::setEnableUndoReDo(int histStatus) {
+  m_histStatus = histStatus;
+  updateUndoRedoButtons();
+}
+
+void ZvMainWindow::updateUndoRedoButtons() {
+  if (m_previewActive) {
+    m_undo->setEnabled(m_histStatus & 1);
+    m_redo->setEnabled(m_histStatus & 2);
+    imageWidget()->setToolMode(m_toolMode);
+  } else {
+    m_undo->setEnabled(false);
+    m_redo->setEnabled(false);
+    imageWidget()->setToolMode(4);
+  }
+}
+
+void ZvMainWindow::undoToolButtonClicked() { emit requestUndoRedo(2); }
+void ZvMainWindow::redoToolButtonClicked() { emit requestUndoRedo(3); }
+
+void ZvMainWindow::selectToolButtonClicked() {
+  m_toolMode = 3;
+  imageWidget()->setToolMode(3);
+  imageWidget()->setCursor(Qt::CrossCursor);
+}
+
+void ZvMainWindow::handToolButtonClicked() {
+  m_toolMode = 4;
+  imageWidget()->setToolMode(4);
+  imageWidget()->setCursor(Qt::OpenHandCursor);
+}
+
+void ZvMainWindow::previewButtonClicked(int id) {
+  const QRect r = imageWidget()->getViewRect();
+  m_previewActive = true;
+  m_viewMode = id;
+  if (id == 1) {
+    emit modeChange(r, 1);
+  } else if (id == 0) {
+    emit modeChange(r, 0);
+    m_previewActive = false;
+  } else {
+    return;
+  }
+  updateUndoRedoButtons();
+}
+
+void ZvMainWindow::doDisplayOriginal(bool mousePressed) {
+  if (mousePressed)
+    m_original->click();
+  else
+    m_preview->click();
+}
+
+void ZvMainWindow::applyPreset(QListWidgetItem* item) {
+  if (!item || item->type() != PresetItem::kItemType)
+    return;
+  QByteArray record;
+  if (!m_panel->presetRecord(*static_cast<const PresetItem*>(item), &record))
+    return;
+  applyPresetRecord(reinterpret_cast<const piParam*>(record.constData()));
+}
+
+void ZvMainWindow::applyPresetRecord(const piParam* record) {
+  TraceText("ZQ-MainWindow::applyPreset()", "begin");
+  // A copy: the record may be the window's own or an item's that the history replaces.
+  const QByteArray copy(reinterpret_cast<const char*>(record), int(zv::recordSize(m_product.product)));
+  setParams(reinterpret_cast<const piParam*>(copy.constData()));
+  emit paramsChanged(currentParams());
+  emit requestUndoRedo(1);
+  if (m_viewMode == 0)
+    m_preview->click();
+  TraceText("ZQ-MainWindow::applyPreset()", "end");
+}
+
+// ------------------------------------------------------------------ zoom
+
+void ZvMainWindow::zoomIn() {
+  const double s = imageWidget()->scale();
+  if (s < 4.0) {
+    imageWidget()->setScale(ZvImage::zoomInScale(s));
+    handleResizeTimerEvent();
+  }
+}
+
+void ZvMainWindow::zoomOut() {
+  const double s = imageWidget()->scale();
+  const double fit = imageWidget()->fitScale();
+  if (s > fit) {
+    imageWidget()->setScale(ZvImage::zoomOutScale(s, fit));
+    handleResizeTimerEvent();
+  }
+}
+
+void ZvMainWindow::zoom100() {
+  const double s = imageWidget()->scale();
+  if (s < 0.999 || s > 1.001) {
+    imageWidget()->setScale(1.0);
+    handleResizeTimerEvent();
+  }
+}
+
+void ZvMainWindow::zoomFit() {
+  const double s = imageWidget()->scale();
+  const double fit = imageWidget()->fitScale();
+  if (s - 0.001 > fit || fit > s + 0.001) {
+    imageWidget()->setScale(0);
+    handleResizeTimerEvent();
+  }
+}
+
+void ZvMainWindow::handleResizeTimerEvent() {
+  const double s = imageWidget()->scale();
+  const double fit = imageWidget()->fitScale();
+  m_zoomIn->setEnabled(true);
+  m_zoomOut->setEnabled(true);
+  m_zoomFit->setEnabled(true);
+  m_zoom100->setEnabled(true);
+  if (s <= fit + 1e-5) {
+    m_zoomOut->setEnabled(false);
+    m_zoomFit->setEnabled(false);
+  }
+  if (s >= 3.9999)
+    m_zoomIn->setEnabled(false);
+  if (s >= 0.999 && s <= 1.001)
+    m_zoom100->setEnabled(false);
+  m_zoomLabel->setText(QStringLiteral("%1%").arg(s * 100.0, 5, 'f', 1));
+  m_panel->setPreviewScale(s);
+  doViewChanged();
+}
+
+// ------------------------------------------------------------------ side panes
+
+void ZvMainWindow::moveRightSplitter() {
+  if (m_rightHidden) {
+    m_rightPane->show();
+    m_rightArrow->setArrowType(Qt::RightArrow);
+    m_rightHidden = false;
+  } else {
+    const int paneWidth = m_rightPane->width();
+    m_rightPane->hide();
+    m_rightArrow->setArrowType(Qt::LeftArrow);
+    m_rightHidden = true;
+    m_imageView->resize(m_imageView->width() + paneWidth, m_imageView->height());
+    doViewChanged();
+  }
+}
+
+void ZvMainWindow::moveLeftSplitter() {
+  if (m_leftHidden) {
+    m_leftPane->show();
+    m_leftArrow->setArrowType(Qt::LeftArrow);
+    m_leftHidden = false;
+  } else {
+    const int paneWidth = m_leftPane->width();
+    m_leftPane->hide();
+    m_leftArrow->setArrowType(Qt::RightArrow);
+    m_leftHidden = true;
+    m_imageView->resize(m_imageView->width() + paneWidth, m_imageView->height());
+    doViewChanged();
+  }
+}
+
+void ZvMainWindow::handleSplitterMoved(int pos1, int pos2) {
+  std::printf("Splitter moved from %d to %d\n", pos1, pos2);
+  std::fflush(stdout);
+}
+
+// ------------------------------------------------------------------ events
+
+bool ZvMainWindow::event(QEvent* e) { return QWidget::event(e); }
+
+void ZvMainWindow::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_1: m_original->click(); break;
+    case Qt::Key_2: m_preview->click(); break;
+    case Qt::Key_Plus:
+      if (m_product.plusZoomsIn)
+        zoomIn();
+      else
+        QWidget::keyPressEvent(e);
+      break;
+    case Qt::Key_Equal: zoomIn(); break;
+    case Qt::Key_Minus: zoomOut(); break;
+    default:
+      // The product's section keys; otherwise plain widget handling: no default button,
+      // Escape reaches Cancel by its shortcut.
+      if (!m_panel->handleKey(e->key()))
+        QWidget::keyPressEvent(e);
+      break;
+  }
+}
+
+void ZvMainWindow::keyReleaseEvent(QKeyEvent* e) { QWidget::keyReleaseEvent(e); }
+
+void ZvMainWindow::resizeEvent(QResizeEvent* e) {
+  if (m_resizeTimer->isActive())
+    m_resizeTimer->stop();
+  m_resizeTimer->start(m_product.resizeDelayMs);
+  QDialog::resizeEvent(e);
+}
+
+void ZvMainWindow::closeEvent(QCloseEvent* e) {
+  if (m_mayClose) {
+    e->accept();
+    emit closed();
+  } else {
+    e->ignore();
+  }
+}
+
+// ------------------------------------------------------------------ help
+
+void ZvMainWindow::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+
+void ZvMainWindow::doPreferences() {
+  ZvPreferencesDialog dialog;
+  // The dialog's keys are its own while it is open.
+  const bool spaceAllowed = m_spaceToggleAllowed;
+  m_spaceToggleAllowed = false;
+  zvui::execDialog(dialog);
+  m_spaceToggleAllowed = spaceAllowed;
+}
+
+void ZvMainWindow::checkForUpdate() {
+  const QUrl url(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.updateFile));
+  if (!url.isValid()) {
+    zvui::showBox(zvui::BoxKind::Information, QString(),
+                  tr("<h3>Check For Update Failed</h3><p>Could not access update information."));
+  }
+}
+
+void ZvMainWindow::getUserGuide() {
+  QString install;
+  if (!installFolderFromRegistry(m_product.installKey, &install))
+    zvui::showBox(zvui::BoxKind::Information, tr(m_product.guideCaption), tr("Cannot find User's Guide"));
+  const QString guide = isJapanese() ? QStringLiteral("Docs/UsersGuide_jp.pdf") : QStringLiteral("Docs/UsersGuide.pdf");
+  const QString path = QString(install + guide).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  // A local path becomes a proper file URL whether or not it starts with a slash.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void ZvMainWindow::goToSupportUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.supportPath)); }
+void ZvMainWindow::goToProductUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.productPath)); }
+void ZvMainWindow::goToGalleryUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.galleryPath)); }
+void ZvMainWindow::goToForumUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.forumPath)); }
+void ZvMainWindow::goToTutorialUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.tutorialPath)); }
+
+void ZvMainWindow::doAbout() {
+  zvui::showBox(zvui::BoxKind::About, tr(m_product.aboutTitle), tr(m_product.aboutText));
+}

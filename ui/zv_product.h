@@ -1,0 +1,48 @@
+// A product as the framework's program sees it: the names it runs under, its exchange
+// blocks and record, its engine, the texts and links of its window, its preset files
+// and the delay after which a resized window refreshes. One instance per product
+// program; the framework's start-up and main window read everything product-specific
+// from it.
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+
+#include "plugin/params/product.h"
+#include "ui/zv_improc.h"
+
+struct PresetSchema;
+
+struct ZvProductInfo {
+  zv::Product product;               // exchange block names and record size
+  const char* programName;           // "zvbrivo4_x64": messages on standard error
+  const char* applicationName;       // settings application name, "zelvobrivo4"
+  const char* version;               // "4.0.3"
+  const char* translationPrefix;     // "zvbrivo_" (catalogues in ":/translations")
+  const char* errorCaption;          // caption of the start-up error boxes, "Brivo"
+  const char* standaloneCaption;     // caption of the image-file boxes, "ZelvoBrivo"
+  const char* loadFailedText;        // image file not loadable
+  const char* saveFailedCaption;     // image file not saved
+  const char* windowTitle;           // "Zelvo Brivo 4"
+  const char* installKey;            // registry key of the install folder (HKLM)
+  const char* presetsCaption;        // caption of "Cannot find preset folder.  Please re-install."
+  const char* guideCaption;          // caption of "Cannot find User's Guide"
+  const char* okToolTip;
+  const char* cancelToolTip;
+  const char* aboutTitle;
+  const char* aboutText;             // rich text of the About box
+  const char* supportPath;           // pages of the maker's site
+  const char* productPath;
+  const char* galleryPath;
+  const char* forumPath;
+  const char* tutorialPath;
+  const char* updateFile;            // "/updates/zvbrivo4.txt"
+  const char* engineOverrideVariable;  // tests: names an engine file used instead
+  int resizeDelayMs;                 // refresh after the last resize event
+  bool plusZoomsIn;                  // "+" zooms in like "="
+  ZvEngineSpec (*engineSpec)();      // the product's engine and its exports
+  std::shared_ptr<const PresetSchema> (*presetSchema)();
+  QByteArray (*defaultRecord)();     // the record of standalone mode
+};

@@ -1,0 +1,405 @@
+// Start-up of every product program. Plug-in mode reads the image, the record and the
+// profile from the exchange blocks, runs the window (or processes at once when the host
+// asked for no dialog) and answers through the status byte; standalone mode loads and
+// saves an image file through the image-file library. Every figure read from the blocks
+// is checked against the blocks before a pixel is touched.
+#include "ui/zv_startup.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QLibrary>
+#include <QLocale>
+#include <QTranslator>
+
+#include "plugin/ipc/czvipc.h"
+#include "plugin/trace/zvtrace.h"
+#include "ui/image_io_record.h"
+#include "ui/zv_app.h"
+#include "ui/zv_dialogs.h"
+#include "ui/zv_errors.h"
+#include "ui/zv_image_data.h"
+#include "ui/zv_style.h"
+
+namespace zvui {
+
+namespace {
+
+// Tries of a lock before going on without it (1 ms apart for the pixel block).
+constexpr int kParamLockTries = 2000;
+constexpr int kPixelLockTries = 20000;
+
+QString nowText() { return QDateTime::currentDateTime().toString(); }
+
+void criticalBox(const char* title, const QString& text) {
+  zvui::showBox(zvui::BoxKind::Critical, QCoreApplication::translate("main", title), text);
+}
+
+// Without a screen nobody can answer a box: it goes to standard error instead of
+// waiting for a click that never comes.
+void useConsoleBoxesWithoutScreen() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    return;
+  zvui::setBoxHandler([](const zvui::BoxRequest& request) {
+    std::fprintf(stderr, "%s: %s\n", request.title.toLocal8Bit().constData(), request.text.toLocal8Bit().constData());
+    return QMessageBox::Ok;
+  });
+}
+
+// The answer to the host: the message (with its terminator) first, the status last.
+template <class Block>
+void answer(Block* pb, IpcStatus status, const char* message) {
+  if (message)
+    setIpcMessage(pb->message, message);
+  __atomic_store_n(&pb->status, static_cast<std::uint8_t>(status), __ATOMIC_RELEASE);
+}
+
+void setupApplication(ZVApp& app, const ZvProductInfo& product) {
+  QCoreApplication::setOrganizationDomain(QStringLiteral("zelvolabs.example"));
+  QCoreApplication::setOrganizationName(QStringLiteral("ZelvoLabs"));
+  QCoreApplication::setApplicationName(QString::fromLatin1(product.applicationName));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(product.version));
+  app.setWindowIcon(QIcon(QStringLiteral(":/resources/myApp_icon.png")));
+  QApplication::setStyle(new ZvStyle);
+}
+
+void installTranslator(ZVApp& app, const ZvProductInfo& product) {
+  TraceText("ZQ-Main() - load Translator", "begin");
+  auto* translator = new QTranslator(&app);
+  const QLocale locale = QLocale::system();
+  (void)translator->load(QString::fromLatin1(product.translationPrefix) + locale.name(),
+                         QStringLiteral(":/translations"));
+  // Installed whether a catalogue was found or not: the source texts then show.
+  QCoreApplication::installTranslator(translator);
+  TraceText("ZQ-Main() - load Translator, end", locale.name().toLocal8Bit().constData());
+}
+
+}  // namespace
+
+ZvEngineSpec programEngineSpec(const ZvProductInfo& product) {
+  ZvEngineSpec spec = product.engineSpec();
+  const char* file = std::getenv(product.engineOverrideVariable);
+  if (file && *file) {
+    const QFileInfo info(QString::fromLocal8Bit(file));
+    QString base = info.completeBaseName();
+    if (base.startsWith(QLatin1String("lib")))
+      base = base.mid(3);
+    spec.baseName = base;
+    spec.searchFolders = {info.absolutePath()};
+    spec.useLoaderPath = false;
+  }
+  return spec;
+}
+
+const char* standaloneImagePath(int argc, char** argv) {
+  if (argc >= 3)
+    return argv[2];
+  if (argc == 2)
+    return argv[1];
+  return nullptr;
+}
+
+namespace {
+
+template <std::size_t RecordSize>
+int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder) {
+  using ParamBlock = IpcParamBlock<RecordSize>;
+  const ZvProductInfo& product = *program.product;
+  const IpcBlockNames names = ipcBlockNames(product.product);
+
+  // Started by hand without a shim: no blocks to open, nothing to answer.
+  TraceText("ZQ-Main(), get param from IPC", "begin");
+  std::unique_ptr<CZVIPC<ParamBlock>> param;
+  try {
+    param = std::make_unique<CZVIPC<ParamBlock>>(names.param, 0);
+  } catch (...) {
+    std::fprintf(stderr, "%s: no exchange blocks to read (start the filter from its host, or give an image file)\n",
+                 product.programName);
+    return kExitFailure;
+  }
+  if (param->count() < 1 || !param->data()) {
+    std::fprintf(stderr, "%s: the parameter block is empty\n", product.programName);
+    return kExitFailure;
+  }
+  bool paramLocked = false;
+  for (int i = 0; i < kParamLockTries; ++i) {
+    const int rc = param->lock();
+    if (rc == CZVIPC_NO_INFO) {
+      TraceText("ZQ-Main(), get param from IPC", "shared memory is empty!!");
+      return kExitFailure;
+    }
+    if (rc == 0) {
+      paramLocked = true;
+      break;
+    }
+    TraceText("ZQ-Main(), get param from IPC", "lock failure");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ParamBlock* pb = param->data();
+  TracePtr("ZQ-Main(), get param from IPC - end", pb);
+
+  std::unique_ptr<CZVIPC<std::uint8_t>> pixels;
+  std::unique_ptr<CZVIPC<std::uint8_t>> profile;
+  bool pixelsLocked = false;
+  auto releaseLocks = [&] {
+    if (pixelsLocked && pixels)
+      pixels->unlock();
+    pixelsLocked = false;
+    if (paramLocked)
+      param->unlock();
+    paramLocked = false;
+  };
+  // An error answer: status 2 with the message, locks released, blocks closed.
+  auto fail = [&](const char* message) {
+    holder.reset();
+    answer(pb, IPC_STATUS_ERROR, message);
+    releaseLocks();
+    return kExitFailure;
+  };
+
+  try {
+    TraceText("ZQ-Main(), get image from IPC", "begin");
+    pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, 0);
+    for (int i = 0; i < kPixelLockTries && !pixelsLocked; ++i) {
+      pixelsLocked = pixels->lock() == 0;
+      if (!pixelsLocked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!pixelsLocked)
+      TraceText("ZQ-Main(), get image from IPC", "lock failure");
+    if (!pixels->memVerify()) {
+      TracePtr("ZQ-Main(), memVerify(), rgb_p", pixels->data());
+      return fail("IPC memory verify fail");
+    }
+    TracePtr("ZQ-Main(), get image from IPC - end", pixels->data());
+
+    TraceText("ZQ-Main(), get color profile from IPC", "begin");
+    profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, 0);
+    TracePtr("ZQ-Main(), get color profile from IPC - end", profile->data());
+
+    const int width = pb->width;
+    const int height = pb->height;
+    const int rowBytes = pb->rowBytes;
+    const int bytesPerChannel = pb->bytesPerChannel;
+    if (bytesPerChannel != 1 && bytesPerChannel != 2)
+      return fail("Unsupported image type");
+    // The figures come from another process: they must fit the blocks as mapped.
+    if (const char* fault = ipcCheckPixels(width, height, rowBytes, bytesPerChannel, pixels->count()))
+      return fail(fault);
+    const int iccSize = pb->iccSize;
+    if (const char* fault = ipcCheckProfile(iccSize, profile->count()))
+      return fail(fault);
+    holder->setSourceProfile(iccSize >= 1 && profile->data() ? profile->data() : nullptr, iccSize);
+
+    QImage display(width, height, QImage::Format_ARGB32);
+    if (display.isNull())
+      return fail("not enough memory for the display image");
+    int pixelType = 1;
+    if (bytesPerChannel == 1) {
+      TraceText("ZQ-Main() - rgb8ToQImage()", "begin");
+      rgb8ToQImage(width, height, pixels->data(), rowBytes, display.bits(), static_cast<int>(display.bytesPerLine()));
+      TraceText("ZQ-Main() - rgb8ToQImage() - end", "");
+    } else {
+      TraceText("ZQ-Main() - rgb16ToQImage()", "begin");
+      rgb16ToQImage(width, height, reinterpret_cast<const unsigned short*>(pixels->data()), rowBytes, display.bits(),
+                    static_cast<int>(display.bytesPerLine()));
+      TraceText("ZQ-Main() - rgb16ToQImage() - end", "");
+      pixelType = 3;
+    }
+
+    alignas(8) unsigned char start[RecordSize];
+    std::memcpy(start, pb->piParam, RecordSize);
+    std::unique_ptr<ZvMainWindow> window = program.makeWindow(
+        ZvWindowImage{width, height, display.bits(), static_cast<int>(display.bytesPerLine()), pixels->data(),
+                      rowBytes, pixelType},
+        reinterpret_cast<const piParam*>(start));
+    const bool shown = pb->showDialog == 1;
+    if (shown) {
+      TraceText("ZQ-Main(), show window", "begin");
+      window->show();
+      window->raise();
+      TraceText("ZQ-Main(), show window", "end");
+    }
+    app.setMainWindow(window.get());
+    QObject::connect(window.get(), &ZvMainWindow::closed, &app, &QCoreApplication::quit);
+
+    if (window->doPreProcessing(shown)) {
+      if (shown && window->isVisible()) {
+        TraceText("ZQ-Main(), app.exec()", "begin");
+        app.exec();
+        TraceText("ZQ-Main(), app.exec()", "end");
+        app.rethrowPendingFailure();
+      } else {
+        window->okClicked();
+      }
+    }
+    app.setMainWindow(nullptr);
+
+    if (!pixels->memVerify()) {
+      TracePtr("ZQ-Main(), memVerify(), rgb_p", pixels->data());
+      return fail("IPC memory verify fail after processing");
+    }
+    if (pixelsLocked)
+      pixels->unlock();
+    pixelsLocked = false;
+
+    const int result = window->resultCode();
+    TraceInt("ZQ-main(), errorCode", result);
+    if (result == 0) {
+      std::memcpy(pb->piParam, window->currentParams(), RecordSize);
+      answer(pb, IPC_STATUS_OK, nullptr);
+    } else if (result == 1) {
+      answer(pb, IPC_STATUS_CANCELLED, nullptr);
+    } else {
+      answer(pb, IPC_STATUS_ERROR, "unknown error from GUI");
+    }
+    releaseLocks();
+    window.reset();
+    holder.reset();
+    TraceText("ZQ-Main() - end", nowText().toLocal8Bit().constData());
+    return kExitOk;
+  } catch (const std::exception& e) {
+    // A failed run leaves partly written pixels: the host is told so, with the reason.
+    TraceText("ZQ-Main(), exception", e.what());
+    app.setMainWindow(nullptr);
+    return fail(e.what());
+  } catch (...) {
+    app.setMainWindow(nullptr);
+    return fail("unknown throw from GUI");
+  }
+}
+
+}  // namespace
+
+int runPluginMode(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder) {
+  switch (zv::recordSize(program.product->product)) {
+    case 160: return runPluginModeOf<160>(program, app, holder);
+    case 144: return runPluginModeOf<144>(program, app, holder);
+    case 80: return runPluginModeOf<80>(program, app, holder);
+    case 72: return runPluginModeOf<72>(program, app, holder);
+    default: break;
+  }
+  std::fprintf(stderr, "%s: no exchange block layout for this product\n", program.product->programName);
+  return kExitFailure;
+}
+
+int runStandaloneMode(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder, const char* path) {
+  const ZvProductInfo& product = *program.product;
+  const char* caption = product.standaloneCaption;
+  TraceText("ZQ-Main() - Image IO start to load zvImageIO dll", "begin");
+  QLibrary io;
+  const QString local = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libzvImageIO.so"));
+  io.setFileName(QFileInfo::exists(local) ? local : QStringLiteral("zvImageIO"));
+  if (!io.load()) {
+    criticalBox(caption, QCoreApplication::translate("main", "Image IO dll loading failed. Plug-in will terminate."));
+    TraceText("ZQ-Main() - Image IO dll loading failed", "end");
+    return kExitFailure;
+  }
+  auto load = reinterpret_cast<ZvImageLoadFn>(io.resolve("zvImageLoad"));
+  auto save = reinterpret_cast<ZvImageSaveFn>(io.resolve("zvImageSave"));
+  auto lastError = reinterpret_cast<ZvImageLastErrorFn>(io.resolve("zvImageLastError"));
+  if (!load || !save) {
+    criticalBox(caption,
+                QCoreApplication::translate("main", "Image IO module loading failed. Plug-in will terminate."));
+    TraceText("ZQ-Main() - Image IO module loading failed", "end");
+    return kExitFailure;
+  }
+  auto reason = [&]() { return QString::fromLocal8Bit(lastError ? lastError() : ""); };
+
+  ZvImageRecord record;
+  std::memset(&record, 0, sizeof record);
+  if (load(path, &record, nullptr, 0) != 0) {
+    QString text = QCoreApplication::translate("main", product.loadFailedText);
+    if (!reason().isEmpty())
+      text += QStringLiteral("\n") + reason();
+    criticalBox(caption, text);
+    TraceText("ZQ-Main() - Image IO image loading failed", "end");
+    holder.reset();
+    return kExitFailure;
+  }
+  const bool eightBit = record.bitsPerChannel == 8;
+  const void* rows = eightBit ? static_cast<const void*>(record.rows8) : static_cast<const void*>(record.rows16);
+  const int bpc = eightBit ? 1 : 2;
+  if (!rows || ipcCheckPixels(record.width, record.height, record.rowBytes, bpc,
+                              std::uint64_t(std::uint32_t(record.rowBytes)) * std::uint32_t(record.height) + 64)) {
+    criticalBox(caption, QCoreApplication::translate("main", "Unsupported image type"));
+    holder.reset();
+    return kExitFailure;
+  }
+  holder->setSourceProfile(record.iccSize > 0 && record.icc ? record.icc : nullptr, record.iccSize);
+
+  QImage display(record.width, record.height, QImage::Format_RGB32);
+  const int pixelType = eightBit ? 1 : 3;
+  if (eightBit)
+    rgb8ToQImage(record.width, record.height, record.rows8, record.rowBytes, display.bits(),
+                 static_cast<int>(display.bytesPerLine()));
+  else
+    rgb16ToQImage(record.width, record.height, record.rows16, record.rowBytes, display.bits(),
+                  static_cast<int>(display.bytesPerLine()));
+
+  const QByteArray start = product.defaultRecord();
+  int result = -1;
+  try {
+    auto* hostRows = eightBit ? record.rows8 : reinterpret_cast<unsigned char*>(record.rows16);
+    std::unique_ptr<ZvMainWindow> window = program.makeWindow(
+        ZvWindowImage{record.width, record.height, display.bits(), static_cast<int>(display.bytesPerLine()), hostRows,
+                      record.rowBytes, pixelType},
+        reinterpret_cast<const piParam*>(start.constData()));
+    window->show();
+    window->raise();
+    app.setMainWindow(window.get());
+    QObject::connect(window.get(), &ZvMainWindow::closed, &app, &QCoreApplication::quit);
+    if (window->doPreProcessing(true) && window->isVisible()) {
+      app.exec();
+      app.rethrowPendingFailure();
+    }
+    app.setMainWindow(nullptr);
+    result = window->resultCode();
+  } catch (const std::exception& e) {
+    app.setMainWindow(nullptr);
+    criticalBox(caption, QString::fromUtf8(e.what()));
+    holder.reset();
+    return kExitFailure;
+  }
+  if (result == 0 && save(path, &record, 0) != 0) {
+    const QString text = reason();
+    criticalBox(product.saveFailedCaption, text);
+    TraceText("ZQ-Main() - Image IO image saving failed", text.toLocal8Bit().constData());
+    holder.reset();
+    return kExitFailure;
+  }
+  holder.reset();
+  return kExitOk;
+}
+
+int runProgram(const ZvProgram& program, int argc, char** argv) {
+  const ZvProductInfo& product = *program.product;
+  TraceText("ZQ-Main() - begin", QDateTime::currentDateTime().toString().toLocal8Bit().constData());
+  ZVApp app(argc, argv);
+  setupApplication(app, product);
+  useConsoleBoxesWithoutScreen();
+  installTranslator(app, product);
+
+  int engineExit = 0;
+  std::unique_ptr<ZvImProc> holder = loadEngineOrReport(
+      programEngineSpec(product), QCoreApplication::translate("main", product.errorCaption), &engineExit);
+  if (!holder)
+    return kExitNoEngine;
+
+  if (argc < 2)
+    return runPluginMode(program, app, holder);
+  return runStandaloneMode(program, app, holder, standaloneImagePath(argc, argv));
+}
+
+}  // namespace zvui

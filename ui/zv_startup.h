@@ -1,0 +1,42 @@
+// Start-up of every product program: identity, translator and engine, then plug-in mode
+// (the exchange blocks a host shim created) or standalone mode (an image file through
+// the image-file library). The product gives its description and how its window is made.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "ui/zv_improc.h"
+#include "ui/zv_main_window.h"
+#include "ui/zv_product.h"
+
+class ZVApp;
+
+namespace zvui {
+
+// Exit codes of the programs.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = -1;
+inline constexpr int kExitNoEngine = -2;
+
+struct ZvProgram {
+  const ZvProductInfo* product;
+  std::function<std::unique_ptr<ZvMainWindow>(const ZvWindowImage& image, const piParam* record)> makeWindow;
+};
+
+// The engine the program binds: the product's, or the file its override variable names
+// (tests: an engine library of the same exports).
+ZvEngineSpec programEngineSpec(const ZvProductInfo& product);
+
+// The path standalone mode loads and saves: the second argument when there are two,
+// else the first; null without arguments.
+const char* standaloneImagePath(int argc, char** argv);
+
+// The whole program; returns its exit code.
+int runProgram(const ZvProgram& program, int argc, char** argv);
+
+// The two modes, after the application and the engine holder exist.
+int runPluginMode(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder);
+int runStandaloneMode(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder, const char* path);
+
+}  // namespace zvui
