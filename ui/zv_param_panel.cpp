@@ -88,3 +88,10 @@ void ZvParamPanel::saveSections(QSettings& settings, const QWidget* window, ZvHe
   for (int i = 0; i < count; ++i)
     settings.setValue(QLatin1String(keys[i]), headers[i]->isChecked());
 }
+
+void ZvParamPanel::publish() {
+  emit paramsChanged(record());
+  emit requestUndoRedo(1);
+  if (viewMode() == 0)
+    emit previewClickRequested();
+}

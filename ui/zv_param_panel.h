@@ -56,6 +56,9 @@ public slots:
 
 protected:
   int viewMode() const { return m_viewMode ? m_viewMode() : 1; }
+  // Announces a change of the record: paramsChanged, one history push, and a click on
+  // Preview when the window shows the original.
+  void publish();
 
   // The panels' common parts. Texts belong to the main window's translation context.
   static QString trw(const char* text);

@@ -60,7 +60,6 @@ public slots:
   void doRandParams() override;
 
 private:
-  void publish();
 
   QMap<QString, double> m_map;
   Record m_record = Record::defaults();

@@ -158,12 +158,6 @@ ZvSlider* ParamPanel::slider(const QString& code) const {
   return info ? m_sliders[static_cast<std::size_t>(info->slot)] : nullptr;
 }
 
-void ParamPanel::publish() {
-  emit paramsChanged(record());
-  emit requestUndoRedo(1);
-  if (viewMode() == 0)
-    emit previewClickRequested();
-}
 
 void ParamPanel::doSliderChange(ZvSlider* changed) {
   TraceText("ZQ-MainWindow::doSliderChange()", "begin");

@@ -76,7 +76,6 @@ public slots:
 private:
   void setupParamPanel();
   QFrame* makeSection(Section s, const char* headerText, int topMargin, int spacing);
-  void publish();
 
   ParamMap m_map;
   Record m_record = Record::defaults();
