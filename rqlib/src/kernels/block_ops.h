@@ -2,7 +2,7 @@
 // block inside a plane, and the per-pixel steps the evaluators and candidate sets are
 // made of (absolute difference, saturating sum, rounded mean with ties to even,
 // saturating difference, compare into a 0/255 mask, masked copy, multiply-accumulate
-// into float). Each runs the platform primitive over the block; nothing allocates.
+// into float, weight scaling by w / 64, error offset, interior box means and cross median). Each runs the platform primitive over the block; nothing allocates.
 #pragma once
 
 #include <cassert>
@@ -12,6 +12,8 @@
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_compare.h"
 #include "platform/ipp/ipp_copy.h"
+#include "platform/ipp/ipp_filter_2d.h"
+#include "platform/ipp/ipp_median.h"
 
 namespace vk {
 
@@ -102,6 +104,91 @@ void copyMasked(Block<const T> src, Block<T> dst, Block<const U8> mask) {
     ippiCopy_8u_C1MR(src.data, src.step, dst.data, dst.step, roiOf(dst.size), mask.data, mask.step);
   else
     ippiCopy_16s_C1MR(src.data, src.step, dst.data, dst.step, roiOf(dst.size), mask.data, mask.step);
+}
+
+// 16-bit forms of the three above: |a - b| saturated (-32768 apart gives 32767), the
+// saturated sum and the rounded mean with ties to even.
+inline void absDiff(Block<const short> a, Block<const short> b, Block<short> dst) {
+  ippiAbsDiff_16s_C1R(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size));
+}
+inline void addSat(Block<const short> a, Block<const short> b, Block<short> dst) {
+  ippiAdd_16s_C1RSfs(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 0);
+}
+inline void mean(Block<const short> a, Block<const short> b, Block<short> dst) {
+  ippiAdd_16s_C1RSfs(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 1);
+}
+
+// dst = src over dst's size.
+template <class T>
+void copy(Block<const T> src, Block<T> dst) {
+  if constexpr (std::is_same_v<T, U8>)
+    ippiCopy_8u_C1R(src.data, src.step, dst.data, dst.step, roiOf(dst.size));
+  else
+    ippiCopy_16s_C1R(src.data, src.step, dst.data, dst.step, roiOf(dst.size));
+}
+
+// srcDst = srcDst x w / 64, rounded with ties to even and saturated (64 stands for 1.0).
+template <class T>
+void scaleByWeight(Block<T> srcDst, T w) {
+  if constexpr (std::is_same_v<T, U8>)
+    ippiMulC_8u_C1IRSfs(w, srcDst.data, srcDst.step, roiOf(srcDst.size), 6);
+  else
+    ippiMulC_16s_C1IRSfs(w, srcDst.data, srcDst.step, roiOf(srcDst.size), 6);
+}
+
+// srcDst = srcDst + c, saturated.
+template <class T>
+void addConstSat(Block<T> srcDst, T c) {
+  if constexpr (std::is_same_v<T, U8>)
+    ippiAddC_8u_C1IRSfs(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
+  else
+    ippiAddC_16s_C1IRSfs(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
+}
+
+// srcDst = max(0, srcDst - c) (8-bit).
+inline void subConstSat(Block<U8> srcDst, U8 c) {
+  ippiSubC_8u_C1IRSfs(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
+}
+
+// The offset an evaluator adds to its error planes, saturating; a zero offset skips the
+// pass. Kept in this one place: whether the offset raises or lowers the errors is a
+// single decision.
+template <class T>
+void applyErrorOffset(Block<T> srcDst, T off) {
+  if (off != 0) addConstSat(srcDst, off);
+}
+
+// The n x n mean of src (n = 3 or 5), rounded to nearest with ties to even, written to
+// dst's interior only: columns 2..w-3 and rows 2..h-3; dst's outer two rows and columns
+// keep their values. src and dst have the same size and must not overlap.
+template <class T>
+void boxMeanInterior(Block<const T> src, Block<T> dst, int n) {
+  assert((n == 3 || n == 5) && src.size.width == dst.size.width && src.size.height == dst.size.height);
+  const IppiSize roi{dst.size.width - 4, dst.size.height - 4};
+  if (roi.width <= 0 || roi.height <= 0) return;
+  const IppiSize mask{n, n};
+  const IppiPoint anchor{n / 2, n / 2};
+  const T* s = src.row(2) + 2;
+  T* d = dst.row(2) + 2;
+  if constexpr (std::is_same_v<T, U8>)
+    ippiFilterBox_8u_C1R(s, src.step, d, dst.step, roi, mask, anchor);
+  else
+    ippiFilterBox_16s_C1R(s, src.step, d, dst.step, roi, mask, anchor);
+}
+
+// The median of each sample and its four direct neighbours, written to dst's columns
+// 1..w-2 and rows 1..h-2; dst's outer row and column keep their values. src and dst have
+// the same size and must not overlap.
+template <class T>
+void crossMedianInterior(Block<const T> src, Block<T> dst) {
+  const IppiSize roi{dst.size.width - 2, dst.size.height - 2};
+  if (roi.width <= 0 || roi.height <= 0) return;
+  const T* s = src.row(1) + 1;
+  T* d = dst.row(1) + 1;
+  if constexpr (std::is_same_v<T, U8>)
+    ippiFilterMedianCross_8u_C1R(s, src.step, d, dst.step, roi, ippMskSize3x3);
+  else
+    ippiFilterMedianCross_16s_C1R(s, src.step, d, dst.step, roi, ippMskSize3x3);
 }
 
 // acc += a x b (8-bit samples, exact products in float).

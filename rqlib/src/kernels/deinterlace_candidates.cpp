@@ -1,0 +1,207 @@
+// Deinterlace candidate evaluators: each a short sequence of block operations
+// (block_ops.h) in the order that makes their saturations and roundings come out as
+// stated. The one-plane forms are written once over the sample type.
+#include "deinterlace_candidates.h"
+
+#include <cassert>
+
+#include "block_ops.h"
+
+using vk::Block;
+using vk::U8;
+
+namespace {
+
+template <class T>
+Block<T> sized(Block<T> b, const ImgSize& size) {
+  assert(b.size.width >= size.width && b.size.height >= size.height);
+  b.size = size;
+  return b;
+}
+
+// Rows 0..h-2 of dst = mean(dst row r, src row r + 1); the last row keeps its value.
+template <class T>
+void meanWithRowBelow(Block<T> dst, Block<const T> src) {
+  if (dst.size.height < 2) return;
+  const ImgSize upper(dst.size.width, dst.size.height - 1);
+  const Block<const T> below{src.row(1), src.step, upper};
+  vk::mean(Block<const T>{dst.data, dst.step, upper}, below, Block<T>{dst.data, dst.step, upper});
+}
+
+// The three-plane forms smooth the error by the 9-tap Gaussian only when sigma, as a
+// double, exceeds 0.8 (a float 0.8 is slightly above it and smooths).
+void smoothError(ImgBuf<U8, 1>& err, float sigma, ImgBuf<U8, 1>& work) {
+  if (static_cast<double>(sigma) > 0.8) err.gaussSmooth(sigma, sigma, work);
+}
+
+// dst = mean(|p P1 - p P2|, |q P1 - q P2|) x cw / 64: the chroma term of the directional
+// forms (planes 1 and 2, tmp a block-sized scratch).
+void chromaPairTerm(const VideoField& cur, int x1, int y1, int x2, int y2, const ImgSize& s, U8 cw, Block<U8> dst,
+                    Block<U8> tmp) {
+  vk::absDiff(vk::at(cur, 1, x1, y1, s), vk::at(cur, 1, x2, y2, s), dst);
+  vk::absDiff(vk::at(cur, 2, x1, y1, s), vk::at(cur, 2, x2, y2, s), tmp);
+  vk::mean(vk::asConst(dst), vk::asConst(tmp), dst);
+  if (cw != 64) vk::scaleByWeight(dst, cw);
+}
+
+template <class T>
+void dirCandidateOnePlane(const ImgBuf<T, 1>& cur, const ImgBuf<T, 1>& curBlur, const ImgBuf<T, 1>& guide,
+                          const ImgSize& s, T w, T off, int gx, int gy, int x1, int y1, int x2, int y2,
+                          ImgBuf<T, 1>& err, ImgBuf<T, 1>& err2, ImgBuf<T, 1>& value) {
+  assert(err.size.width == s.width && err.size.height == s.height);
+  const Block<T> e = sized(vk::whole(err), s), e2 = sized(vk::whole(err2), s);
+  const Block<const T> g = vk::at(guide, gx, gy, s);
+  const Block<const T> p1 = vk::at(cur, x1, y1, s), p2 = vk::at(cur, x2, y2, s);
+  vk::absDiff(g, vk::at(curBlur, x1, y1, s), e2);
+  vk::absDiff(g, vk::at(curBlur, x2, y2, s), e);
+  vk::mean(vk::asConst(e2), vk::asConst(e), e2);
+  vk::boxMeanInterior(vk::asConst(e2), e, 3);
+  vk::absDiff(p1, p2, e2);
+  vk::addSat(vk::asConst(e), vk::asConst(e2), e);
+  if (w != 64) {
+    vk::scaleByWeight(e2, w);
+    vk::scaleByWeight(e, w);
+  }
+  vk::applyErrorOffset(e2, off);
+  vk::applyErrorOffset(e, off);
+  vk::mean(p1, p2, sized(vk::whole(value), s));
+}
+
+template <class T>
+void motionCandidateOnePlane(const ImgBuf<T, 1>& curBlur, const ImgBuf<T, 1>& guide, int x, int y, const ImgSize& s,
+                             T w, const ImgBuf<T, 1>& v, const ImgBuf<T, 1>& a, int x1, int y1, const ImgBuf<T, 1>& b,
+                             int x2, int y2, const ImgBuf<T, 1>& d, int x3, int y3, ImgBuf<T, 1>& err,
+                             ImgBuf<T, 1>& err2, ImgBuf<T, 1>& value, ImgBuf<T, 1>& work) {
+  assert(err.size.width == s.width && err.size.height == s.height);
+  const Block<T> e = sized(vk::whole(err), s), e2 = sized(vk::whole(err2), s);
+  const Block<T> val = sized(vk::whole(value), s), wk = sized(vk::whole(work), s);
+  const Block<const T> aP1 = vk::at(a, x1, y1, s), blurX = vk::at(curBlur, x, y, s), bP2 = vk::at(b, x2, y2, s);
+  vk::absDiff(vk::at(guide, x, y, s), aP1, e);
+  vk::absDiff(blurX, bP2, e2);
+  vk::addSat(vk::asConst(e2), vk::asConst(e), e2);
+  vk::boxMeanInterior(vk::asConst(e2), e, 5);
+  if (w != 64) vk::scaleByWeight(e, w);
+  vk::absDiff(blurX, bP2, e2);
+  vk::copy(vk::asConst(e2), val);
+  meanWithRowBelow(e2, vk::asConst(val));
+  vk::absDiff(aP1, vk::at(d, x3, y3, s), wk);
+  vk::mean(vk::asConst(e2), vk::asConst(wk), e2);
+  if (w != 64) vk::scaleByWeight(e2, w);
+  vk::copy(vk::at(v, x1, y1, s), val);
+}
+
+}  // namespace
+
+void evalDirCandidate(const ImgBuf<U8, 1>& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
+                      const ImgSize* block, U8 w, U8 off, int gx, int gy, int x1, int y1, int x2, int y2,
+                      ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, ImgBuf<U8, 1>& value) {
+  dirCandidateOnePlane(cur, curBlur, guide, *block, w, off, gx, gy, x1, y1, x2, y2, err, err2, value);
+}
+
+void evalDirCandidate(const ImgBuf<short, 1>& cur, const ImgBuf<short, 1>& curBlur, const ImgBuf<short, 1>& guide,
+                      const ImgSize* block, short w, short off, int gx, int gy, int x1, int y1, int x2, int y2,
+                      ImgBuf<short, 1>& err, ImgBuf<short, 1>& err2, ImgBuf<short, 1>& value) {
+  dirCandidateOnePlane(cur, curBlur, guide, *block, w, off, gx, gy, x1, y1, x2, y2, err, err2, value);
+}
+
+void evalDirCandidate(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
+                      const ImgSize* block, float sigma, U8 cw, U8 w, U8 off, int gx, int gy, int x1, int y1, int x2,
+                      int y2, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
+  const ImgSize s = *block;
+  assert(err.size.width == s.width && err.size.height == s.height);
+  const Block<U8> e = vk::whole(err), e2 = sized(vk::whole(err2), s);
+  const Block<const U8> g = vk::at(guide, gx, gy, s);
+  vk::absDiff(g, vk::at(curBlur, x1, y1, s), e2);
+  vk::absDiff(g, vk::at(curBlur, x2, y2, s), e);
+  vk::mean(vk::asConst(e), vk::asConst(e2), e);
+  smoothError(err, sigma, work);
+  vk::absDiff(vk::at(cur, 0, x1, y1, s), vk::at(cur, 0, x2, y2, s), e2);
+  vk::addSat(vk::asConst(e), vk::asConst(e2), e);
+  if (cw > 8) {
+    const Block<U8> v0 = sized(vk::whole(value, 0), s);
+    chromaPairTerm(cur, x1, y1, x2, y2, s, cw, v0, sized(vk::whole(value, 1), s));
+    vk::addSat(vk::asConst(e2), vk::asConst(v0), e2);
+  }
+  if (w != 64) {
+    vk::scaleByWeight(e2, w);
+    vk::scaleByWeight(e, w);
+  }
+  vk::applyErrorOffset(e2, off);
+  vk::applyErrorOffset(e, off);
+  for (int k = 0; k < 3; ++k)
+    vk::mean(vk::at(cur, k, x1, y1, s), vk::at(cur, k, x2, y2, s), sized(vk::whole(value, k), s));
+}
+
+void evalMotionCandidate(const ImgBuf<U8, 1>&, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide, int x, int y,
+                         const ImgSize* block, U8 w, const ImgBuf<U8, 1>& v, const ImgBuf<U8, 1>& a, int x1, int y1,
+                         const ImgBuf<U8, 1>&, const ImgBuf<U8, 1>& b, int x2, int y2, const ImgBuf<U8, 1>&,
+                         const ImgBuf<U8, 1>& d, int x3, int y3, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2,
+                         ImgBuf<U8, 1>& value, ImgBuf<U8, 1>& work) {
+  motionCandidateOnePlane(curBlur, guide, x, y, *block, w, v, a, x1, y1, b, x2, y2, d, x3, y3, err, err2, value, work);
+}
+
+void evalMotionCandidate(const ImgBuf<short, 1>&, const ImgBuf<short, 1>& curBlur, const ImgBuf<short, 1>& guide,
+                         int x, int y, const ImgSize* block, short w, const ImgBuf<short, 1>& v,
+                         const ImgBuf<short, 1>& a, int x1, int y1, const ImgBuf<short, 1>&, const ImgBuf<short, 1>& b,
+                         int x2, int y2, const ImgBuf<short, 1>&, const ImgBuf<short, 1>& d, int x3, int y3,
+                         ImgBuf<short, 1>& err, ImgBuf<short, 1>& err2, ImgBuf<short, 1>& value,
+                         ImgBuf<short, 1>& work) {
+  motionCandidateOnePlane(curBlur, guide, x, y, *block, w, v, a, x1, y1, b, x2, y2, d, x3, y3, err, err2, value, work);
+}
+
+void evalMotionCandidate(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide, int x, int y,
+                         const ImgSize* block, float sigma, U8 cw, U8 w, const VideoField& v, const ImgBuf<U8, 1>& a,
+                         int x1, int y1, const VideoField& bc, const ImgBuf<U8, 1>& b, int x2, int y2,
+                         const VideoField&, const ImgBuf<U8, 1>& d, int x3, int y3, ImgBuf<U8, 1>& err,
+                         ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
+  const ImgSize s = *block;
+  assert(err.size.width == s.width && err.size.height == s.height);
+  const Block<U8> e = vk::whole(err), e2 = sized(vk::whole(err2), s);
+  const Block<const U8> aP1 = vk::at(a, x1, y1, s), blurX = vk::at(curBlur, x, y, s), bP2 = vk::at(b, x2, y2, s);
+  vk::absDiff(vk::at(guide, x, y, s), aP1, e);
+  vk::absDiff(blurX, bP2, e2);
+  vk::addSat(vk::asConst(e), vk::asConst(e2), e);
+  smoothError(err, sigma, work);
+  // err2 still holds |curBlur X - B P2| (the Gaussian only touches err and work).
+  const Block<U8> v0 = sized(vk::whole(value, 0), s), v1 = sized(vk::whole(value, 1), s);
+  const Block<U8> v2 = sized(vk::whole(value, 2), s), wk = sized(vk::whole(work), s);
+  vk::copy(vk::asConst(e2), v0);
+  meanWithRowBelow(e2, vk::asConst(v0));
+  vk::absDiff(aP1, vk::at(d, x3, y3, s), wk);
+  vk::mean(vk::asConst(e2), vk::asConst(wk), e2);
+  if (cw > 8) {
+    vk::absDiff(vk::at(cur, 1, x, y, s), vk::at(bc, 1, x2, y2, s), v1);
+    vk::absDiff(vk::at(cur, 2, x, y, s), vk::at(bc, 2, x2, y2, s), v2);
+    vk::mean(vk::asConst(v2), vk::asConst(v1), v2);
+    if (cw != 64) vk::scaleByWeight(v2, cw);
+    vk::addSat(vk::asConst(e2), vk::asConst(v2), e2);
+  }
+  // Only a weight above 1.0 scales here; a lower one leaves both errors as they are.
+  if (w > 64) {
+    vk::scaleByWeight(e2, w);
+    vk::scaleByWeight(e, w);
+  }
+  for (int k = 0; k < 3; ++k) vk::copy(vk::at(v, k, x1, y1, s), sized(vk::whole(value, k), s));
+}
+
+void fallbackOutsidePairRange(U8 t, const VideoField& src, const VideoField& fallback, int x, int y, VideoField& out,
+                              ImgBuf<U8, 1>& lo, ImgBuf<U8, 1>& hi, ImgBuf<U8, 1>& mask) {
+  const ImgSize s = out.size;
+  const Block<U8> l = sized(vk::whole(lo), s), h = sized(vk::whole(hi), s), m = sized(vk::whole(mask), s);
+  const Block<const U8> y0 = vk::at(src, 0, x, y, s), y1 = vk::at(src, 0, x, y + 1, s);
+  vk::copy(y0, h);
+  vk::lessMask(vk::asConst(h), y1, m);
+  vk::copyMasked(y1, h, vk::asConst(m));
+  vk::addConstSat(h, t);
+  vk::copy(y0, l);
+  vk::lessMask(y1, vk::asConst(l), m);
+  vk::copyMasked(y1, l, vk::asConst(m));
+  vk::subConstSat(l, t);
+  const auto replaceWhereMasked = [&] {
+    for (int k = 0; k < 3; ++k) vk::copyMasked(vk::at(fallback, k, x, y, s), vk::whole(out, k), vk::asConst(m));
+  };
+  vk::lessMask(vk::asConst(h), vk::asConst(vk::whole(out, 0)), m);
+  replaceWhereMasked();
+  vk::lessMask(vk::asConst(vk::whole(out, 0)), vk::asConst(l), m);
+  replaceWhereMasked();
+}

@@ -1,0 +1,371 @@
+// Deinterlace candidate evaluators against a per-pixel reference of their stated steps
+// (saturations, rounded means with ties to even, interior box means), the weight and
+// offset rules of each form, the chroma and sigma thresholds and the range fallback.
+#include "kernels/deinterlace_candidates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/param_names.h"
+
+namespace {
+
+using U8 = unsigned char;
+using Bytes = ImgBuf<U8, 1>;
+
+constexpr int kW = 40, kH = 32;
+const ImgSize kBlock(12, 10);
+
+// Per-pixel steps over int samples of type T.
+template <class T>
+int sat(long v) {
+  return int(std::clamp<long>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+// 8-bit: the exact distance; 16-bit: the saturated difference, then its saturated size.
+template <class T>
+int absd(int a, int b) {
+  if constexpr (std::is_same_v<T, unsigned char>) return std::abs(a - b);
+  return sat<T>(std::labs(long(sat<T>(long(a) - b))));
+}
+int mean(int a, int b) {
+  const int s = a + b;
+  return (s + ((s >> 1) & 1)) >> 1;
+}
+template <class T>
+int weigh(int a, int w) {
+  return sat<T>(long(std::nearbyint(double(a) * w / 64.0)));
+}
+
+// A plane sampled by a function of its position.
+using Grid = std::vector<int>;
+struct Ref {
+  Grid g = Grid(size_t(kBlock.width * kBlock.height));
+  int& operator()(int c, int r) { return g[size_t(r * kBlock.width + c)]; }
+};
+// box n over the interior (columns and rows 2..size-3), outer keep `keep`.
+Ref boxInterior(Ref src, Ref keep, int n) {
+  for (int r = 2; r < kBlock.height - 2; ++r)
+    for (int c = 2; c < kBlock.width - 2; ++c) {
+      long sum = 0;
+      for (int j = -n / 2; j <= n / 2; ++j)
+        for (int i = -n / 2; i <= n / 2; ++i) sum += src(c + i, r + j);
+      keep(c, r) = int(std::nearbyint(double(sum) / (n * n)));
+    }
+  return keep;
+}
+
+template <class T>
+ImgBuf<T, 1> randomPlane(unsigned seed, int lo, int hi, ImgSize size = ImgSize(kW, kH)) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> d(lo, hi);
+  ImgBuf<T, 1> p;
+  p.resize(size);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) p.at(x, y) = T(d(rng));
+  return p;
+}
+template <class T>
+ImgBuf<T, 1> blockPlane(T fillValue = 0) {
+  ImgBuf<T, 1> p;
+  p.resize(kBlock);
+  p.fill(fillValue);
+  return p;
+}
+VideoField randomField(unsigned seed, int lo = 0, int hi = 255) {
+  VideoField f;
+  f.resize(kW, kH);
+  for (int i = 0; i < 3; ++i) {
+    const Bytes p = randomPlane<U8>(seed * 3 + unsigned(i), lo, hi);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) f.at(i, x, y) = p.at(x, y);
+  }
+  return f;
+}
+VideoField blockField() {
+  VideoField f;
+  f.resize(kBlock);
+  return f;
+}
+
+template <class T>
+void expectPlane(const ImgBuf<T, 1>& p, Ref want, const char* what) {
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c)
+      ASSERT_EQ(int(p.at(c, r)), want(c, r)) << what << " at (" << c << ", " << r << ")";
+}
+
+// Sample ranges that reach the saturations: 8-bit all of it, 16-bit both ends.
+template <class T>
+constexpr int kLo = std::is_same_v<T, U8> ? 0 : -32768;
+template <class T>
+constexpr int kHi = std::is_same_v<T, U8> ? 255 : 32767;
+
+template <class T>
+void checkDirOnePlane(int w, int off) {
+  const auto cur = randomPlane<T>(1, kLo<T>, kHi<T>), blur = randomPlane<T>(2, kLo<T>, kHi<T>);
+  const auto guide = randomPlane<T>(3, kLo<T>, kHi<T>);
+  auto err = blockPlane<T>(7), err2 = blockPlane<T>(), value = blockPlane<T>();
+  const int gx = 5, gy = 9, x1 = 3, y1 = 4, x2 = 7, y2 = 5;
+  evalDirCandidate(cur, blur, guide, &kBlock, T(w), T(off), gx, gy, x1, y1, x2, y2, err, err2, value);
+  Ref m, edge, e2, e, v;
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c) {
+      const int g = guide.at(gx + c, gy + r);
+      edge(c, r) = absd<T>(g, blur.at(x2 + c, y2 + r));
+      m(c, r) = mean(absd<T>(g, blur.at(x1 + c, y1 + r)), edge(c, r));
+    }
+  Ref box = boxInterior(m, edge, 3);
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c) {
+      const int p1 = cur.at(x1 + c, y1 + r), p2 = cur.at(x2 + c, y2 + r);
+      int d = absd<T>(p1, p2), sum = sat<T>(long(box(c, r)) + d);
+      if (w != 64) d = weigh<T>(d, w), sum = weigh<T>(sum, w);
+      e2(c, r) = sat<T>(long(d) + off);
+      e(c, r) = sat<T>(long(sum) + off);
+      v(c, r) = mean(p1, p2);
+    }
+  expectPlane(err, e, "err");
+  expectPlane(err2, e2, "err2");
+  expectPlane(value, v, "value");
+}
+
+template <class T>
+void checkMotionOnePlane(int w) {
+  const auto blur = randomPlane<T>(11, kLo<T>, kHi<T>), guide = randomPlane<T>(12, kLo<T>, kHi<T>);
+  const auto v = randomPlane<T>(13, kLo<T>, kHi<T>), a = randomPlane<T>(14, kLo<T>, kHi<T>);
+  const auto b = randomPlane<T>(15, kLo<T>, kHi<T>), d = randomPlane<T>(16, kLo<T>, kHi<T>);
+  const ImgBuf<T, 1> unused;
+  auto err = blockPlane<T>(), err2 = blockPlane<T>(), value = blockPlane<T>(), work = blockPlane<T>();
+  const int x = 10, y = 8, x1 = 12, y1 = 7, x2 = 9, y2 = 10, x3 = 14, y3 = 6;
+  evalMotionCandidate(unused, blur, guide, x, y, &kBlock, T(w), v, a, x1, y1, unused, b, x2, y2, unused, d, x3, y3,
+                      err, err2, value, work);
+  Ref first, sum, e2, val;
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c) {
+      first(c, r) = absd<T>(guide.at(x + c, y + r), a.at(x1 + c, y1 + r));
+      sum(c, r) = sat<T>(long(absd<T>(blur.at(x + c, y + r), b.at(x2 + c, y2 + r))) + first(c, r));
+    }
+  Ref e = boxInterior(sum, first, 5);
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c) {
+      const auto diff = [&](int row) { return absd<T>(blur.at(x + c, y + row), b.at(x2 + c, y2 + row)); };
+      const int vert = r + 1 < kBlock.height ? mean(diff(r), diff(r + 1)) : diff(r);
+      int s = mean(vert, absd<T>(a.at(x1 + c, y1 + r), d.at(x3 + c, y3 + r)));
+      if (w != 64) s = weigh<T>(s, w), e(c, r) = weigh<T>(e(c, r), w);
+      e2(c, r) = s;
+      val(c, r) = v.at(x1 + c, y1 + r);
+    }
+  expectPlane(err, e, "err");
+  expectPlane(err2, e2, "err2");
+  expectPlane(value, val, "value");
+}
+
+TEST(DeinterlaceCandidates, DirectionalOnePlaneFollowsItsSteps8Bit) { checkDirOnePlane<U8>(96, 5); }
+TEST(DeinterlaceCandidates, DirectionalOnePlaneHalvesWithWeight32) { checkDirOnePlane<U8>(32, 0); }
+TEST(DeinterlaceCandidates, DirectionalOnePlaneFollowsItsSteps16Bit) { checkDirOnePlane<short>(128, 300); }
+TEST(DeinterlaceCandidates, DirectionalOnePlaneUnscaledAt64Bit16) { checkDirOnePlane<short>(64, 0); }
+TEST(DeinterlaceCandidates, MotionOnePlaneFollowsItsSteps8Bit) { checkMotionOnePlane<U8>(32); }
+TEST(DeinterlaceCandidates, MotionOnePlaneFollowsItsSteps16Bit) { checkMotionOnePlane<short>(128); }
+TEST(DeinterlaceCandidates, MotionOnePlaneUnscaledAt64) { checkMotionOnePlane<U8>(64); }
+
+// Flat scene: the directional error is the offset everywhere and the value the scene.
+TEST(DeinterlaceCandidates, FlatSceneGivesTheOffsetAndTheScene) {
+  Bytes flat;
+  flat.resize(kW, kH);
+  flat.fill(90);
+  VideoField flat3;
+  flat3.resize(kW, kH);
+  for (int i = 0; i < 3; ++i)
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) flat3.at(i, x, y) = U8(90);
+  for (U8 off : {U8(0), U8(17)}) {
+    Bytes err = blockPlane<U8>(200), err2 = blockPlane<U8>(200), value = blockPlane<U8>(), work;
+    evalDirCandidate(flat, flat, flat, &kBlock, U8(128), off, 4, 4, 2, 3, 6, 4, err, err2, value);
+    Ref o, s;
+    std::fill(o.g.begin(), o.g.end(), off);
+    std::fill(s.g.begin(), s.g.end(), 90);
+    expectPlane(err, o, "err");
+    expectPlane(err2, o, "err2");
+    expectPlane(value, s, "value");
+    VideoField value3 = blockField();
+    evalDirCandidate(flat3, flat, flat, &kBlock, 1.5f, U8(64), U8(128), off, 4, 4, 2, 3, 6, 4, err, err2, value3, work);
+    expectPlane(err, o, "three-plane err");
+    expectPlane(err2, o, "three-plane err2");
+    for (int r = 0; r < kBlock.height; ++r)
+      for (int c = 0; c < kBlock.width; ++c)
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(value3.at(i, c, r), 90);
+  }
+}
+
+// Three-plane forms: outputs for given controls, to compare one control against another.
+struct ThreePlaneOut {
+  Bytes err = blockPlane<U8>(), err2 = blockPlane<U8>();
+  VideoField value = blockField();
+};
+ThreePlaneOut dirThree(float sigma, U8 cw, U8 w, U8 off = 0) {
+  static const VideoField cur = randomField(21);
+  static const Bytes blur = randomPlane<U8>(22, 0, 255), guide = randomPlane<U8>(23, 0, 255);
+  ThreePlaneOut o;
+  Bytes work = blockPlane<U8>();
+  evalDirCandidate(cur, blur, guide, &kBlock, sigma, cw, w, off, 6, 8, 4, 5, 8, 6, o.err, o.err2, o.value, work);
+  return o;
+}
+ThreePlaneOut motionThree(float sigma, U8 cw, U8 w) {
+  static const VideoField cur = randomField(31), v = randomField(32), bc = randomField(33);
+  static const Bytes blur = randomPlane<U8>(34, 0, 255), guide = randomPlane<U8>(35, 0, 255);
+  static const Bytes a = randomPlane<U8>(36, 0, 255), b = randomPlane<U8>(37, 0, 255), d = randomPlane<U8>(38, 0, 255);
+  ThreePlaneOut o;
+  Bytes work = blockPlane<U8>();
+  evalMotionCandidate(cur, blur, guide, 10, 9, &kBlock, sigma, cw, w, v, a, 12, 8, bc, b, 9, 11, cur, d, 14, 7, o.err,
+                      o.err2, o.value, work);
+  return o;
+}
+
+Ref scaled(const Bytes& p, int w) {
+  Ref r;
+  for (int y = 0; y < kBlock.height; ++y)
+    for (int x = 0; x < kBlock.width; ++x) r(x, y) = weigh<U8>(p.at(x, y), w);
+  return r;
+}
+bool samePlane(const Bytes& a, const Bytes& b) {
+  for (int y = 0; y < kBlock.height; ++y)
+    for (int x = 0; x < kBlock.width; ++x)
+      if (a.at(x, y) != b.at(x, y)) return false;
+  return true;
+}
+
+struct WeightRow {
+  std::string name;
+  bool motion;
+  int w;
+  int expectedScale;  // the weight the errors are scaled by
+};
+class ThreePlaneWeightTest : public ::testing::TestWithParam<WeightRow> {};
+
+TEST_P(ThreePlaneWeightTest, ScalesBothErrorsAsItsFormStates) {
+  const WeightRow& row = GetParam();
+  const auto run = [&](int w) { return row.motion ? motionThree(0.5f, 20, U8(w)) : dirThree(0.5f, 20, U8(w)); };
+  const ThreePlaneOut unit = run(64), weighted = run(row.w);
+  expectPlane(weighted.err, scaled(unit.err, row.expectedScale), "err");
+  expectPlane(weighted.err2, scaled(unit.err2, row.expectedScale), "err2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ThreePlaneWeightTest,
+                         ::testing::Values(WeightRow{"directional_halves_at_32", false, 32, 32},
+                                           WeightRow{"directional_doubles_at_128", false, 128, 128},
+                                           WeightRow{"motion_ignores_32", true, 32, 64},
+                                           WeightRow{"motion_ignores_63", true, 63, 64},
+                                           WeightRow{"motion_doubles_at_128", true, 128, 128}),
+                         zvtest::ParamName());
+
+TEST(DeinterlaceCandidates, ChromaTermOnlyAboveWeight8AndIntoTheSecondErrorOnly) {
+  for (bool motion : {false, true}) {
+    const auto run = [&](int cw) { return motion ? motionThree(0.5f, U8(cw), 64) : dirThree(0.5f, U8(cw), 64); };
+    const ThreePlaneOut none = run(0), eight = run(8), nine = run(9), full = run(64);
+    EXPECT_TRUE(samePlane(none.err2, eight.err2)) << motion;
+    EXPECT_FALSE(samePlane(none.err2, nine.err2)) << motion;
+    EXPECT_TRUE(samePlane(none.err, full.err)) << motion;
+    // cw 64 adds the chroma mean unscaled: err2 rises by at least as much as with cw 9.
+    for (int y = 0; y < kBlock.height; ++y)
+      for (int x = 0; x < kBlock.width; ++x) {
+        EXPECT_GE(full.err2.at(x, y), nine.err2.at(x, y));
+        EXPECT_GE(nine.err2.at(x, y), none.err2.at(x, y));
+      }
+  }
+}
+
+TEST(DeinterlaceCandidates, ChromaTermOfTheDirectionalFormIsTheUnscaledChromaMean) {
+  static const VideoField cur = randomField(21);
+  const ThreePlaneOut none = dirThree(0.5f, 0, 64), full = dirThree(0.5f, 64, 64);
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c) {
+      const int t = mean(absd<U8>(cur.at(1, 4 + c, 5 + r), cur.at(1, 8 + c, 6 + r)),
+                         absd<U8>(cur.at(2, 4 + c, 5 + r), cur.at(2, 8 + c, 6 + r)));
+      ASSERT_EQ(full.err2.at(c, r), std::min(255, none.err2.at(c, r) + t));
+    }
+}
+
+// sigma is compared with 0.8 as a double: a float 0.8 smooths, 0.79 does not.
+TEST(DeinterlaceCandidates, GaussianStepAboveSigma08AsDouble) {
+  for (bool motion : {false, true}) {
+    const auto run = [&](float s) { return motion ? motionThree(s, 0, 64) : dirThree(s, 0, 64); };
+    const ThreePlaneOut small = run(0.5f), under = run(0.79f), at = run(0.8f);
+    EXPECT_TRUE(samePlane(small.err, under.err)) << motion;
+    EXPECT_FALSE(samePlane(small.err, at.err)) << motion;
+    EXPECT_TRUE(samePlane(small.err2, at.err2)) << motion;
+  }
+}
+
+// The smoothed error is the unsmoothed guide term through the plane Gaussian, plus the
+// sample-pair difference.
+TEST(DeinterlaceCandidates, DirectionalGaussianIsThePlaneGaussianOfTheGuideTerm) {
+  static const VideoField cur = randomField(21);
+  static const Bytes blur = randomPlane<U8>(22, 0, 255), guide = randomPlane<U8>(23, 0, 255);
+  Bytes term = blockPlane<U8>(), work = blockPlane<U8>();
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c)
+      term.at(c, r) = U8(mean(absd<U8>(guide.at(6 + c, 8 + r), blur.at(8 + c, 6 + r)),
+                              absd<U8>(guide.at(6 + c, 8 + r), blur.at(4 + c, 5 + r))));
+  term.gaussSmooth(1.2f, 1.2f, work);
+  const ThreePlaneOut o = dirThree(1.2f, 0, 64);
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c)
+      ASSERT_EQ(o.err.at(c, r), std::min(255, term.at(c, r) + absd<U8>(cur.at(0, 4 + c, 5 + r), cur.at(0, 8 + c, 6 + r))));
+}
+
+struct FallbackRow {
+  std::string name;
+  int t;
+  int outLuma;
+  bool replaced;
+};
+class FallbackTest : public ::testing::TestWithParam<FallbackRow> {};
+
+// Vertical neighbours 100 and 140 in a checkerboard: out's luma outside [100 - t, 140 + t] takes
+// all three fallback samples.
+TEST_P(FallbackTest, ReplacesOnlyOutsideThePairRange) {
+  const FallbackRow& row = GetParam();
+  VideoField src, fallback;
+  src.resize(kW, kH);
+  fallback.resize(kW, kH);
+  const int x = 5, y = 6;
+  for (int i = 0; i < 3; ++i)
+    for (int yy = 0; yy < kH; ++yy)
+      for (int xx = 0; xx < kW; ++xx) {
+        src.at(i, xx, yy) = U8((xx + yy) % 2 ? 100 : 140);
+        fallback.at(i, xx, yy) = U8(10 + i);
+      }
+  VideoField out = blockField();
+  for (int i = 0; i < 3; ++i)
+    for (int r = 0; r < kBlock.height; ++r)
+      for (int c = 0; c < kBlock.width; ++c) out.at(i, c, r) = U8(i == 0 ? row.outLuma : 77);
+  Bytes lo = blockPlane<U8>(), hi = blockPlane<U8>(), mask = blockPlane<U8>();
+  fallbackOutsidePairRange(U8(row.t), src, fallback, x, y, out, lo, hi, mask);
+  for (int i = 0; i < 3; ++i)
+    for (int r = 0; r < kBlock.height; ++r)
+      for (int c = 0; c < kBlock.width; ++c) {
+        const int kept = i == 0 ? row.outLuma : 77;
+        ASSERT_EQ(out.at(i, c, r), row.replaced ? 10 + i : kept) << i << " " << c << " " << r;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FallbackTest,
+                         ::testing::Values(FallbackRow{"t0_equal_lower", 0, 100, false},
+                                           FallbackRow{"t0_equal_upper", 0, 140, false},
+                                           FallbackRow{"t0_between", 0, 120, false},
+                                           FallbackRow{"t0_below", 0, 99, true},
+                                           FallbackRow{"t0_above", 0, 141, true},
+                                           FallbackRow{"t10_within_allowance", 10, 149, false},
+                                           FallbackRow{"t10_beyond_allowance", 10, 151, true},
+                                           FallbackRow{"t255_black", 255, 0, false},
+                                           FallbackRow{"t255_white", 255, 255, false}),
+                         zvtest::ParamName());
+
+}  // namespace
