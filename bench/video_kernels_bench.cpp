@@ -12,8 +12,10 @@
 #include "imgbuf/enh_edge.h"
 #include "imgbuf/imgbuf_revision.h"
 #include "kernels/candidate_set.h"
+#include "kernels/deinterlace_candidates.h"
 #include "kernels/motion_search.h"
 #include "kernels/pair_evaluators.h"
+#include "kernels/two_x_candidates.h"
 
 namespace {
 
@@ -122,6 +124,62 @@ void BM_EvalSymPair(benchmark::State& state) {
   setBlockRate(state, 1.0);
 }
 
+// Candidate evaluators of the deinterlacer and the 2x super-resolution on 64 x 64 blocks
+// (three-plane forms with the chroma term and the Gaussian step).
+struct CandidatePlanes {
+  BytePlane err, err2, work;
+  VideoFrame value;
+  CandidatePlanes() {
+    err.resize(kBlock, kBlock);
+    err2.resize(kBlock, kBlock);
+    work.resize(kBlock, kBlock);
+    value.resize(kBlock, kBlock);
+  }
+};
+BytePlane lumaOf(const VideoFrame& f) {
+  BytePlane p;
+  p.resize(f.size);
+  for (int y = 0; y < f.size.height; ++y)
+    for (int x = 0; x < f.size.width; ++x) p.at(x, y) = f.at(0, x, y);
+  return p;
+}
+
+void BM_EvalDirCandidate(benchmark::State& state) {
+  const VideoFrame cur = randomFrame(256, 256, 20);
+  const BytePlane blur = lumaOf(randomFrame(256, 256, 21)), guide = lumaOf(randomFrame(256, 256, 22));
+  CandidatePlanes o;
+  const ImgSize block(kBlock, kBlock);
+  for (auto _ : state)
+    evalDirCandidate(cur, blur, guide, &block, 1.5f, 32, 80, 2, 96, 96, 94, 96, 98, 97, o.err, o.err2, o.value, o.work);
+  setBlockRate(state, 1.0);
+}
+
+void BM_EvalMotionCandidate(benchmark::State& state) {
+  const VideoFrame cur = randomFrame(256, 256, 23), v = randomFrame(256, 256, 24), bc = randomFrame(256, 256, 25);
+  const BytePlane blur = lumaOf(cur), guide = lumaOf(randomFrame(256, 256, 26));
+  const BytePlane a = lumaOf(v), b = lumaOf(bc), d = lumaOf(randomFrame(256, 256, 27));
+  CandidatePlanes o;
+  const ImgSize block(kBlock, kBlock);
+  for (auto _ : state)
+    evalMotionCandidate(cur, blur, guide, 96, 96, &block, 1.5f, 32, 80, v, a, 97, 95, bc, b, 95, 97, cur, d, 98, 94,
+                        o.err, o.err2, o.value, o.work);
+  setBlockRate(state, 1.0);
+}
+
+void BM_EvalDirCandidate2xBlur(benchmark::State& state) {
+  const VideoFrame r = randomFrame(256, 256, 28), s = randomFrame(256, 256, 29);
+  CandidatePlanes o;
+  for (auto _ : state) evalDirCandidate2xBlur(r, s, 1.5f, 32, 80, 96, 96, 95, 94, 97, 98, o.err, o.value, o.err2, o.work);
+  setBlockRate(state, 1.0);
+}
+
+void BM_EvalTempCandidate2x(benchmark::State& state) {
+  const VideoFrame r = randomFrame(256, 256, 30), s1 = randomFrame(256, 256, 31), s2 = randomFrame(256, 256, 32);
+  CandidatePlanes o;
+  for (auto _ : state) evalTempCandidate2x(r, s1, s2, 32, 80, 96, 96, 95, 94, 97, 98, o.err, o.value, o.err2, o.work);
+  setBlockRate(state, 1.0);
+}
+
 // Block searches over 32 x 32 blocks, Rx = Ry = 4: nanoseconds per block distance.
 ImgBuf<unsigned char, 1> randomPlane(int side, unsigned seed) {
   std::mt19937 rng(seed);
@@ -163,6 +221,10 @@ BENCHMARK(BM_SearchMotionFields);
 BENCHMARK(BM_CandidateInsert);
 BENCHMARK(BM_CandidateBlend);
 BENCHMARK(BM_EvalSymPair);
+BENCHMARK(BM_EvalDirCandidate);
+BENCHMARK(BM_EvalMotionCandidate);
+BENCHMARK(BM_EvalDirCandidate2xBlur);
+BENCHMARK(BM_EvalTempCandidate2x);
 BENCHMARK(BM_EnhEdgeProcess)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
