@@ -57,6 +57,14 @@ Block<const T> whole(const ImgBufP3<T>& p, int i) {
   return Block<const T>{p.plane[i], p.step, p.size};
 }
 
+// The top-left `size` of a block that is at least that large.
+template <class T>
+Block<T> sized(Block<T> b, const ImgSize& size) {
+  assert(b.size.width >= size.width && b.size.height >= size.height);
+  b.size = size;
+  return b;
+}
+
 template <class T>
 Block<const T> asConst(Block<T> b) {
   return Block<const T>{b.data, b.step, b.size};

@@ -8,16 +8,10 @@
 #include "block_ops.h"
 
 using vk::Block;
+using vk::sized;
 using vk::U8;
 
 namespace {
-
-template <class T>
-Block<T> sized(Block<T> b, const ImgSize& size) {
-  assert(b.size.width >= size.width && b.size.height >= size.height);
-  b.size = size;
-  return b;
-}
 
 // Rows 0..h-2 of dst = mean(dst row r, src row r + 1); the last row keeps its value.
 template <class T>

@@ -7,6 +7,7 @@
 #include "block_ops.h"
 
 using vk::Block;
+using vk::sized;
 using vk::U8;
 
 namespace {
@@ -39,13 +40,6 @@ void weighMedianSmooth(ImgBuf<T, 1>& err, T w, ImgBuf<T, 1>& err2, ImgBuf<T, 1>&
     vk::boxMeanInterior(vk::asConst(vk::whole(err2)), vk::whole(err), 5);
   else if (static_cast<double>(smoothing.sigma) > 0.8)
     err.gaussSmooth(smoothing.sigma, smoothing.sigma, work);
-}
-
-template <class T>
-Block<T> sized(Block<T> b, const ImgSize& size) {
-  assert(b.size.width >= size.width && b.size.height >= size.height);
-  b.size = size;
-  return b;
 }
 
 // One-plane forms: sources a (at P1) and b (at P2); the directional form passes S twice.

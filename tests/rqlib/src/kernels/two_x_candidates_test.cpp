@@ -15,10 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "block_reference.h"
 #include "tests/support/param_names.h"
 
 namespace {
 
+using vkref::absd;
+using vkref::kHi;
+using vkref::kLo;
+using vkref::mean;
+using vkref::sat;
 using U8 = unsigned char;
 using Bytes = ImgBuf<U8, 1>;
 using Field = ImgBufP3<U8>;
@@ -26,20 +32,6 @@ using Field = ImgBufP3<U8>;
 constexpr int kW = 40, kH = 32;
 const ImgSize kBlock(12, 10);
 
-template <class T>
-int sat(long v) {
-  return int(std::clamp<long>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
-}
-// 8-bit: the exact distance; 16-bit: the saturated difference, then its saturated size.
-template <class T>
-int absd(int a, int b) {
-  if constexpr (std::is_same_v<T, unsigned char>) return std::abs(a - b);
-  return sat<T>(std::labs(long(sat<T>(long(a) - b))));
-}
-int mean(int a, int b) {
-  const int s = a + b;
-  return (s + ((s >> 1) & 1)) >> 1;
-}
 
 struct Ref {
   std::vector<int> g = std::vector<int>(size_t(kBlock.width * kBlock.height));
@@ -109,10 +101,6 @@ void expectPlane(const ImgBuf<T, 1>& p, Ref want, const char* what) {
       ASSERT_EQ(int(p.at(c, r)), want(c, r)) << what << " at (" << c << ", " << r << ")";
 }
 
-template <class T>
-constexpr int kLo = std::is_same_v<T, U8> ? 0 : -32768;
-template <class T>
-constexpr int kHi = std::is_same_v<T, U8> ? 255 : 32767;
 
 template <class T>
 void checkOnePlane(bool temporal, int w) {
