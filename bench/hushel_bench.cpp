@@ -3,7 +3,9 @@
 // normalising round trip (table set-up, host rows into YUV planes with 32-pixel margins
 // and back) as the noise-reduction export runs it around its filters, and the whole
 // noise-reduction export on a photograph mirrored to that size with noise of 10 levels
-// added. Megapixels per second.
+// added. Megapixels per second; the photograph runs also give the PSNR against the clean
+// photograph, and OpenCV's colour non-local means runs on the same 8-bit data when its
+// photo module is installed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +20,10 @@
 #include "rqdll/src/hushel4_if.h"
 #include "tests/support/thread_count.h"
 #include "zvutils/noise_normalize.h"
+
+#ifdef ZV_BENCH_WITH_OPENCV_PHOTO
+#include <opencv2/photo.hpp>
+#endif
 
 namespace {
 
@@ -115,6 +121,18 @@ std::vector<T> noisyPhoto() {
   return px;
 }
 
+// PSNR of interleaved samples against the clean mirrored photograph, whose full scale is `peak`.
+template <class T>
+double psnrAgainstClean(const T* result, double peak) {
+  static const std::vector<T> clean = zvbench::mirroredPhoto<T>(kWidth, kHeight);
+  double se = 0;
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    const double d = double(result[i]) - double(clean[i]);
+    se += d * d;
+  }
+  return 10.0 * std::log10(peak * peak * double(clean.size()) / std::max(se, 1e-12));
+}
+
 int quietProgress(int, int, void*) { return 1; }
 
 void BM_HushelHu4(benchmark::State& state) {
@@ -137,6 +155,8 @@ void BM_HushelHu4(benchmark::State& state) {
       state.SkipWithError("the noise reduction failed");
   }
   setRate(state);
+  state.counters["psnr_db"] = bps == 2 ? psnrAgainstClean(reinterpret_cast<const std::uint16_t*>(rows.data()), 32768.0)
+                                       : psnrAgainstClean(rows.data(), 255.0);
 }
 BENCHMARK(BM_HushelHu4)
     ->ArgsProduct({{1, 4}, {1, 2}})
@@ -144,6 +164,35 @@ BENCHMARK(BM_HushelHu4)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+#ifdef ZV_BENCH_WITH_OPENCV_PHOTO
+// The peer on the same noisy 8-bit photograph: filter strength 10 for luma and colour (the
+// noise's sigma), 7 x 7 patches, 21 x 21 search windows.
+void BM_OpenCvFastNlMeansColored(benchmark::State& state) {
+  const int threads = int(state.range(0));
+  static const std::vector<std::uint8_t> eight = noisyPhoto<std::uint8_t>();
+  const int before = cv::getNumThreads();
+  cv::setNumThreads(threads);
+  // The peer reads blue, green, red.
+  std::vector<std::uint8_t> bgr(eight);
+  for (std::size_t i = 0; i < bgr.size(); i += 3) std::swap(bgr[i], bgr[i + 2]);
+  cv::Mat noisy(kHeight, kWidth, CV_8UC3, bgr.data()), out;
+  for (auto _ : state) cv::fastNlMeansDenoisingColored(noisy, out, 10.f, 10.f, 7, 21);
+  cv::setNumThreads(before);
+  setRate(state);
+  if (!out.isContinuous() || out.total() * 3 != bgr.size()) return state.SkipWithError("unexpected peer output");
+  std::copy_n(out.ptr<std::uint8_t>(), bgr.size(), bgr.data());
+  for (std::size_t i = 0; i < bgr.size(); i += 3) std::swap(bgr[i], bgr[i + 2]);
+  state.counters["psnr_db"] = psnrAgainstClean(bgr.data(), 255.0);
+}
+BENCHMARK(BM_OpenCvFastNlMeansColored)
+    ->Arg(1)
+    ->Arg(4)
+    ->ArgNames({"threads"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
 
 }  // namespace
 

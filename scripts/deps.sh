@@ -14,7 +14,7 @@ packages=(
   xvfb
   python3-scipy
 )
-bench_packages=(ffmpeg libopencv-imgproc-dev python3-opencv)
+bench_packages=(ffmpeg libopencv-imgproc-dev libopencv-photo-dev python3-opencv)
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=("${bench_packages[@]}") ;;

@@ -237,6 +237,29 @@ TEST(HushelHu4, CancelAtTheLastCountedReport) {
   EXPECT_EQ(rec.reports.size(), counting.reports.size() - 1);
 }
 
+// With the deblur pass on, a 0 at the report that follows it cancels before the inverse
+// transform: the host image is left as it was.
+TEST(HushelHu4, CancelAfterTheDeblur) {
+  Host8 host = photo8(100, 100, 40, 30);
+  addNoise(host, 10.0f, 3);
+  const std::vector<unsigned char> before = host.bytes;
+  const auto run = [](Recorder& rec, Host8& image) {
+    ProgressInfo p = rec.record();
+    return zvHushelHu4(&p, &image.image, &kNoisy, 0.0f, 0.5f, 1, 0.02f, 0.0f, 0);
+  };
+  Recorder counting;
+  Host8 first = host;
+  first.image.data = first.bytes.data();
+  ASSERT_EQ(run(counting, first), 1);
+  ASSERT_GE(counting.reports.size(), 5u);
+
+  Recorder rec;
+  rec.cancelAtReport = counting.reports.size() - 2;  // after the deblur, before the inverse
+  EXPECT_EQ(run(rec, host), 0);
+  EXPECT_EQ(host.bytes, before);
+  EXPECT_EQ(rec.reports.size(), counting.reports.size() - 2);
+}
+
 // An image allocation failing inside: 102 comes back as -898 after a last report, and the
 // next call runs.
 TEST(HushelHu4, InjectedImageFailure) {

@@ -150,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
                          ::testing::Values(DenoiseCase{"png8sigma10", "chelsea.png", 10, 6.3},
                                            DenoiseCase{"png8sigma25", "chelsea.png", 25, 7.4},
                                            DenoiseCase{"png16sigma10", "chelsea-16.png", 10, 6.3},
-                                           DenoiseCase{"png16sigma25", "chelsea-16.png", 25, 7.6}),
+                                           DenoiseCase{"png16sigma25", "chelsea-16.png", 25, 7.6},
+                                           DenoiseCase{"astronautPng8sigma10", "astronaut.png", 10, 4.7},
+                                           DenoiseCase{"astronautPng8sigma25", "astronaut.png", 25, 5.5},
+                                           DenoiseCase{"astronautTiff16sigma10", "astronaut-16.tif", 10, 4.7},
+                                           DenoiseCase{"astronautTiff16sigma25", "astronaut-16.tif", 25, 5.5}),
                          zvtest::ParamName());
 
 TEST_F(HushelCli, SigmaZeroLeavesThePicture) {
