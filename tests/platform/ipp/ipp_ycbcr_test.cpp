@@ -1,8 +1,9 @@
 // 8-bit YCbCr: primaries and extremes against the studio-range values, every sample
 // against the real-valued conversion formulas, round trips, and agreement of the
-// interleaved, planar and in-place forms.
+// interleaved, planar and in-place forms; every 8-bit input against the integer model.
 #include "platform/ipp/ipp_ycbcr.h"
 #include "tests/support/param_names.h"
+#include "tests/support/studio_ycbcr.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,103 @@ INSTANTIATE_TEST_SUITE_P(Values, ColourToGrey,
                          ::testing::Values(GreyCase{255, 255, 255, 219}, GreyCase{0, 0, 0, 0},
                                            GreyCase{100, 100, 100, 86}, GreyCase{255, 0, 0, 66},
                                            GreyCase{0, 255, 0, 128}, GreyCase{0, 0, 255, 25}), zvtest::ParamName());
+
+// Every 8-bit triple (2^24 of them, in slabs of one first sample) through one form of a
+// conversion, against the integer model. A form takes n packed triples and gives n.
+
+constexpr int kSlab = 256 * 256;
+
+void planarForm(const std::vector<Ipp8u>& in, std::vector<Ipp8u>& out, int n, bool forward) {
+  std::vector<Ipp8u> a(n), b(n), c(n), x(n), y(n), z(n);
+  for (int i = 0; i < n; ++i) a[i] = in[3 * i], b[i] = in[3 * i + 1], c[i] = in[3 * i + 2];
+  const Ipp8u* src[3] = {a.data(), b.data(), c.data()};
+  Ipp8u* dst[3] = {x.data(), y.data(), z.data()};
+  const IppiSize roi{256, n / 256};
+  ASSERT_EQ(ippStsNoErr, forward ? ippiRGBToYCbCr_8u_P3R(src, 256, dst, 256, roi)
+                                 : ippiYCbCrToRGB_8u_P3R(src, 256, dst, 256, roi));
+  for (int i = 0; i < n; ++i) out[3 * i] = x[i], out[3 * i + 1] = y[i], out[3 * i + 2] = z[i];
+}
+
+void packedForm(const std::vector<Ipp8u>& in, std::vector<Ipp8u>& out, int n, bool forward) {
+  const IppiSize roi{256, n / 256};
+  ASSERT_EQ(ippStsNoErr, forward ? ippiRGBToYCbCr_8u_C3R(in.data(), 768, out.data(), 768, roi)
+                                 : ippiYCbCrToRGB_8u_C3R(in.data(), 768, out.data(), 768, roi));
+}
+
+void fourByteForm(const std::vector<Ipp8u>& in, std::vector<Ipp8u>& out, int n, bool forward) {
+  std::vector<Ipp8u> px(4 * static_cast<size_t>(n), 77);
+  for (int i = 0; i < n; ++i) std::copy_n(&in[3 * i], 3, &px[4 * i]);
+  const IppiSize roi{256, n / 256};
+  ASSERT_EQ(ippStsNoErr, forward ? ippiRGBToYCbCr_8u_AC4R(px.data(), 1024, px.data(), 1024, roi)
+                                 : ippiYCbCrToRGB_8u_AC4R(px.data(), 1024, px.data(), 1024, roi));
+  for (int i = 0; i < n; ++i) {
+    std::copy_n(&px[4 * i], 3, &out[3 * i]);
+    ASSERT_EQ(77, px[4 * i + 3]);
+  }
+}
+
+struct ExhaustiveRow {
+  const char* name;
+  bool forward;
+  void (*form)(const std::vector<Ipp8u>&, std::vector<Ipp8u>&, int, bool);
+};
+
+class YCbCrEveryInput : public ::testing::TestWithParam<ExhaustiveRow> {};
+
+TEST_P(YCbCrEveryInput, EqualsTheIntegerModelBitForBit) {
+  const ExhaustiveRow& row = GetParam();
+  std::vector<Ipp8u> in(3 * kSlab), out(3 * kSlab);
+  long long mismatches = 0;
+  for (int first = 0; first < 256; ++first) {
+    for (int i = 0; i < kSlab; ++i) {
+      in[3 * i] = Ipp8u(first);
+      in[3 * i + 1] = Ipp8u(i >> 8);
+      in[3 * i + 2] = Ipp8u(i & 255);
+    }
+    row.form(in, out, kSlab, row.forward);
+    for (int i = 0; i < kSlab; ++i) {
+      const zvtest::Pixel8 want = row.forward ? zvtest::studioYCbCr(in[3 * i], in[3 * i + 1], in[3 * i + 2])
+                                              : zvtest::studioRgb(in[3 * i], in[3 * i + 1], in[3 * i + 2]);
+      for (int c = 0; c < 3; ++c) {
+        if (out[3 * i + c] != want[c] && ++mismatches <= 5)
+          ADD_FAILURE() << "input " << int(in[3 * i]) << "," << int(in[3 * i + 1]) << "," << int(in[3 * i + 2])
+                        << " sample " << c << ": " << int(out[3 * i + c]) << " instead of " << int(want[c]);
+      }
+    }
+  }
+  EXPECT_EQ(0, mismatches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, YCbCrEveryInput,
+                         ::testing::Values(ExhaustiveRow{"planar_forward", true, planarForm},
+                                           ExhaustiveRow{"planar_inverse", false, planarForm},
+                                           ExhaustiveRow{"packed_forward", true, packedForm},
+                                           ExhaustiveRow{"packed_inverse", false, packedForm},
+                                           ExhaustiveRow{"four_byte_forward", true, fourByteForm},
+                                           ExhaustiveRow{"four_byte_inverse", false, fourByteForm}),
+                         zvtest::ParamName());
+
+TEST(ColourToGreyEveryInput, StudioLumaWeightsEqualTheIntegerModel) {
+  const Ipp32f weights[3] = {0.257f, 0.504f, 0.098f};
+  std::vector<Ipp8u> px(4 * kSlab), grey(kSlab);
+  long long mismatches = 0;
+  for (int r = 0; r < 256; ++r) {
+    for (int i = 0; i < kSlab; ++i) {
+      px[4 * i] = Ipp8u(r);
+      px[4 * i + 1] = Ipp8u(i >> 8);
+      px[4 * i + 2] = Ipp8u(i & 255);
+      px[4 * i + 3] = 255;
+    }
+    ASSERT_EQ(ippStsNoErr, ippiColorToGray_8u_AC4C1R(px.data(), 1024, grey.data(), 256, {256, 256}, weights));
+    for (int i = 0; i < kSlab; ++i) {
+      // The model adds 16 after rounding; take it off again (no sum reaches 240).
+      const int want = zvtest::studioLuma(r, i >> 8, i & 255) - 16;
+      if (grey[i] != want && ++mismatches <= 5)
+        ADD_FAILURE() << r << "," << (i >> 8) << "," << (i & 255) << ": " << int(grey[i]) << " not " << want;
+    }
+  }
+  EXPECT_EQ(0, mismatches);
+}
 
 TEST(YCbCrArgs, BadArgumentsAreRefused) {
   Ipp8u a[3] = {}, b[3] = {}, c[3] = {}, px[9] = {};

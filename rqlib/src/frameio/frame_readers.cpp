@@ -1,0 +1,98 @@
+// Frame readers (see frame_readers.h): a channel copy or gather into work planes,
+// replication of the edges, then one platform colour conversion over the whole block.
+#include "frame_readers.h"
+
+#include <algorithm>
+
+#include "frame_rows.h"
+#include "imgbuf/img_buf_blocks.h"
+#include "imgbuf/img_buf_colour.h"
+#include "platform/ipp/ipp_arith.h"
+#include "platform/ipp/ipp_copy.h"
+#include "platform/ipp/ipp_ycbcr.h"
+
+using frameio_detail::rowAt;
+
+namespace {
+
+// Rows rows..height-1 of an interleaved three-sample image become copies of row rows - 1,
+// and in every row samples past `cols` pixels repeat pixel cols - 1.
+template <class T>
+void replicateRightAndDown(ImgBuf<T, 3>& image, int cols, int rows) {
+  const int w = image.width();
+  for (int y = 0; y < rows; ++y) {
+    T* r = image.row(y);
+    for (int x = cols; x < w; ++x) std::copy_n(r + 3 * (cols - 1), 3, r + 3 * x);
+  }
+  for (int y = rows; y < image.height(); ++y) std::copy_n(image.row(rows - 1), 3 * w, image.row(y));
+}
+
+const Ipp8u* const* constPlanes(const ImgBufP3<unsigned char>& image) {
+  return const_cast<const Ipp8u* const*>(image.plane);
+}
+
+}  // namespace
+
+int rgbRowsToYCbCr(const unsigned char* src, int rowStep, int width, int rowLimit, ImgBufP3<unsigned char>& dst,
+                   ImgBufP3<unsigned char>& work) {
+  if (src == nullptr) return ippStsNullPtrErr;
+  if (width < 1 || rowLimit < 1 || dst.empty()) return ippStsSizeErr;
+  const int cols = std::min(width, dst.width());
+  const int rows = std::min(rowLimit, dst.height());
+  if (rowStep < 3LL * cols) return ippStsStepErr;
+  work.resize(dst.size);
+  Ipp8u* const planes[3] = {work.plane[0], work.plane[1], work.plane[2]};
+  ippiCopy_8u_C3P3R(src, rowStep, planes, work.step, IppiSize{cols, rows});
+  work.fillBorders(0, dst.height() - rows, 0, dst.width() - cols);
+  return ippiRGBToYCbCr_8u_P3R(constPlanes(work), work.step, dst.plane, dst.step,
+                               IppiSize{dst.width(), dst.height()});
+}
+
+int rgb16ToYuvPlanes(const short* src, int rowStep, int widthLimit, int rowLimit, ImgBufP3<short>& dst) {
+  if (src == nullptr || widthLimit < 1 || rowLimit < 1 || dst.empty()) return 0;
+  const int cols = std::min(widthLimit, dst.width());
+  const int rows = std::min(rowLimit, dst.height());
+  if (rowStep < 3LL * cols) return 0;
+  ImgBuf<unsigned short, 3> rgb;
+  rgb.alloc(dst.size);
+  for (int y = 0; y < rows; ++y) {
+    const short* s = src + static_cast<long long>(y) * rowStep;
+    unsigned short* d = rgb.row(y);
+    for (int i = 0; i < 3 * cols; ++i) d[i] = static_cast<unsigned short>(std::max<short>(s[i], 0));
+  }
+  replicateRightAndDown(rgb, cols, rows);
+  return rgbToYuvPlanes(rgb, dst, ImgRect(0, 0, dst.size));
+}
+
+int argbBlockToYCbCr(const unsigned char* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
+                     ImgBufP3<unsigned char>& dst, ImgBufP3<unsigned char>& work) {
+  if (frame == nullptr || dst.empty() || rowStep < 4LL * frameWidth) return 0;
+  const BlockGeometry g =
+      blockGeometry(x, y, dst.width(), dst.height(), frameWidth, frameHeight, BlockBottom::LastRow);
+  if (!g.overlaps()) return 0;
+  work.resize(dst.size);
+  const unsigned char* inside = rowAt(frame, rowStep, g.y0) + 4LL * g.x0;
+  for (int c = 0; c < 3; ++c) {
+    ippiCopy_8u_C4C1R(inside + 1 + c, rowStep, &work.at(c, g.left, g.top), work.step,
+                      IppiSize{g.insideWidth, g.insideHeight});
+  }
+  work.fillBorders(g.top, g.bottom, g.left, g.right);
+  ippiRGBToYCbCr_8u_P3R(constPlanes(work), work.step, dst.plane, dst.step, IppiSize{dst.width(), dst.height()});
+  return 1;
+}
+
+int argbBlockToY(const unsigned char* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
+                 ImgBuf<unsigned char, 1>& dst) {
+  if (frame == nullptr || dst.empty() || rowStep < 4LL * frameWidth) return 0;
+  const BlockGeometry g =
+      blockGeometry(x, y, dst.width(), dst.height(), frameWidth, frameHeight, BlockBottom::AboveLastRow);
+  if (!g.overlaps()) return 0;
+  static const Ipp32f kLumaWeights[3] = {0.257f, 0.504f, 0.098f};
+  const IppiSize inside{g.insideWidth, g.insideHeight};
+  unsigned char* target = &dst.at(g.left, g.top);
+  ippiColorToGray_8u_AC4C1R(rowAt(frame, rowStep, g.y0) + 4LL * g.x0 + 1, rowStep, target, dst.step, inside,
+                            kLumaWeights);
+  ippiAddC_8u_C1IRSfs(16, target, dst.step, inside, 0);
+  dst.fillBorders(g.top, g.bottom, g.left, g.right);
+  return 1;
+}
