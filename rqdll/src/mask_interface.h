@@ -1,15 +1,21 @@
 // The mask editing and display interface of the masking engine library, as the masking
 // program includes it: trimap values and classes, the changed rectangle of a fill, the
-// display types, and the exports with their exact argument types. Every export answers
-// 0 for unusable arguments (a null plane, a negative size, a row step shorter than a
-// row) and writes nothing then; an engine failure inside (no memory for a work plane,
-// a damaged guard row) is answered as its code minus 1000 (-898, -888, -887, -897),
-// any other failure as -1000. Nothing throws.
+// display types, the matting work orders, and the exports with their exact argument
+// types. The editing and display exports answer 0 for unusable arguments (a null plane,
+// a negative size, a row step shorter than a row) and write nothing then; an engine
+// failure inside (no memory for a work plane, a damaged guard row) is answered as its
+// code minus 1000 (-898, -888, -887, -897), any other failure as -1000. Nothing throws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "zvutils/export.h"
+
+extern "C" {
+// Progress callback (the same type as the host records' one): the answer is ignored here.
+typedef int (*ProgressFn)(int done, int total, void* user);
+}
 
 // Mask bytes: computed alpha lies between CUT and KEEP.
 enum TrimapValue : std::uint8_t { TRIMAP_CUT = 0, TRIMAP_COMPUTE = 127, TRIMAP_KEEP = 255 };
@@ -64,3 +70,40 @@ ZV_EXPORT int zvMaskBBox(int sixteenBit, const void* data, int step, int width, 
 ZV_EXPORT int zvShowImageAlpha(std::uint8_t* display, int displayStep, int width, int height,
                                const std::uint8_t* mask, int maskStep, std::uint8_t keepLevel,
                                std::uint8_t cutLevel, int displayType, const std::uint8_t* background) noexcept;
+
+// ---- matting of the mask ---------------------------------------------------------------
+// Unlike the editing exports above, these answer -1000 for unusable arguments (a null
+// pointer, a negative size, a row step shorter than a row), before anything is written.
+// Their calls are serialised: they share one progress state.
+
+// The work order of zvMaskAlpha.
+struct MaskAlphaParams {
+  std::uint8_t reserved0[8];
+  std::uint8_t** planes;        // three colour planes (R, G, B), width x height each
+  std::int32_t planeStep;       // shared by the three planes
+  std::int32_t padding0;
+  std::uint8_t* trimap;         // trimap on entry, alpha on return
+  std::int32_t trimapStep;
+  std::int32_t width, height;
+  std::uint8_t reserved1[20];
+  ProgressFn progress;          // no reports when it or progressData is null
+  void* progressData;
+};
+static_assert(sizeof(MaskAlphaParams) == 80);
+static_assert(offsetof(MaskAlphaParams, planes) == 8 && offsetof(MaskAlphaParams, planeStep) == 16 &&
+              offsetof(MaskAlphaParams, trimap) == 24 && offsetof(MaskAlphaParams, trimapStep) == 32 &&
+              offsetof(MaskAlphaParams, width) == 36 && offsetof(MaskAlphaParams, height) == 40 &&
+              offsetof(MaskAlphaParams, progress) == 64 && offsetof(MaskAlphaParams, progressData) == 72);
+
+// Whole-image matting: the alpha of the trimap, solved at full, half or a reduced size as
+// the free memory allows (`workload` weighs in), written over the trimap. The matting
+// solver reads the trimap between solverLow and solverHigh; the result is stretched
+// between stretchLow and stretchHigh. 0 and 255 are left only where the trimap had them.
+// 1 done (also for an empty image), code - 1000 / -1000 on failure, the trimap restored.
+ZV_EXPORT int zvMaskAlpha(MaskAlphaParams* params, int reserved, float workload, int solverHigh, int solverLow,
+                          int stretchHigh, int stretchLow) noexcept;
+
+// Smooths a plane in place: mode 0 a 3x3 cross median then the 5x5 Gaussian (three outer
+// rows and columns kept), mode 1 a 5x5 cross median then the Gaussian (four kept), other
+// modes nothing. 1 done, -1000 unusable arguments, code - 1000 on an engine failure.
+ZV_EXPORT int zvfilterIm8u(std::uint8_t* data, int step, int width, int height, int mode) noexcept;

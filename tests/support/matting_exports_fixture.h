@@ -1,0 +1,72 @@
+// Test support for the matting exports of the masking library loaded by file: the memory
+// budget the library sees is injected (so size, level and tile choices do not depend on
+// the machine), its image-allocation and direct-solver failure hooks are reachable, and a
+// progress recorder counts the reports of one call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "rqdll/src/mask_interface.h"
+#include "tests/support/engine_library.h"
+#include "zvutils/memory_budget.h"
+
+namespace zvtest {
+
+// The budget (points of 1300 bytes) the injected query gives; 0 makes the query fail.
+inline std::atomic<std::uint64_t> g_injectedBudget{0};
+
+inline bool injectedMemoryQuery(MemoryFigures* out) {
+  const std::uint64_t bytes = g_injectedBudget.load() * kMemBudgetUnit;
+  if (bytes == 0) return false;
+  *out = {bytes, bytes, bytes, bytes};
+  return true;
+}
+
+// Reports of one call: how many and the last total.
+struct ProgressRecorder {
+  std::atomic<int> calls{0}, lastTotal{0};
+  static int report(int /*done*/, int total, void* user) {
+    auto* r = static_cast<ProgressRecorder*>(user);
+    r->calls.fetch_add(1);
+    r->lastTotal.store(total);
+    return 1;
+  }
+};
+
+template <const char* path>
+class MattingExportsTest : public EngineLibraryTest<path> {
+protected:
+  using Base = EngineLibraryTest<path>;
+  void SetUp() override {
+    ASSERT_NE(Base::library_.handle, nullptr);
+    setBudget(kMemBudgetCap);
+  }
+  void TearDown() override {
+    failImages(0, 0);
+    pardisoOutOfMemoryAt(0);
+    Base::library_.template hidden<MemoryQueryFn (*)(MemoryQueryFn)>("setMemoryQuery(bool (*)(MemoryFigures*))")(
+        nullptr);
+  }
+  // The library's budget from now on (0: the query fails).
+  static void setBudget(int points) {
+    g_injectedBudget.store(std::uint64_t(points));
+    Base::library_.template hidden<MemoryQueryFn (*)(MemoryQueryFn)>("setMemoryQuery(bool (*)(MemoryFigures*))")(
+        &injectedMemoryQuery);
+  }
+  static void failImages(int aligned, int heap) {
+    Base::library_.template hidden<void (*)(int, int)>("zv::failImageAllocations(int, int)")(aligned, heap);
+  }
+  // The next direct solve reports no memory in `phase` (0 cancels).
+  static void pardisoOutOfMemoryAt(int phase) {
+    auto hook = Base::library_.template hidden<void (*)(int)>("zvMklPardisoOutOfMemoryAt(int)");
+    ASSERT_NE(hook, nullptr);
+    hook(phase);
+  }
+  static decltype(&zvMaskAlpha) maskAlpha() { return Base::template symbol<decltype(&zvMaskAlpha)>("zvMaskAlpha"); }
+  static decltype(&zvfilterIm8u) filterIm8u() { return Base::template symbol<decltype(&zvfilterIm8u)>("zvfilterIm8u"); }
+};
+
+}  // namespace zvtest
