@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <type_traits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,21 +52,21 @@ inline PhotoPlanes16 photoPlanes16(const std::string& name, int x0, int y0, int 
   return out;
 }
 
-// Adds N(0, sigma^2) noise to the plane's region.
-inline void addGaussianNoise(GIMG<float>& p, float sigma, unsigned seed) {
+// Adds N(0, sigma^2) noise to the plane's region; 16-bit samples are rounded and clamped to
+// +-32767.
+template <class T>
+inline void addGaussianNoise(GIMG<T>& p, float sigma, unsigned seed) {
+  static_assert(std::is_same_v<T, float> || std::is_same_v<T, short>, "float or 16-bit planes");
   std::mt19937 rng(seed);
   std::normal_distribution<float> n(0.0f, sigma);
   for (int y = 0; y < p.roiHeight; ++y)
-    for (int x = 0; x < p.roiWidth; ++x) p.row(y)[x] += n(rng);
-}
-
-// Adds rounded N(0, sigma^2) noise to a 16-bit plane's region, clamped to +-32767.
-inline void addGaussianNoise(GIMG<short>& p, float sigma, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::normal_distribution<float> n(0.0f, sigma);
-  for (int y = 0; y < p.roiHeight; ++y)
-    for (int x = 0; x < p.roiWidth; ++x)
-      p.row(y)[x] = short(std::clamp(std::lround(p.row(y)[x] + n(rng)), -32767L, 32767L));
+    for (int x = 0; x < p.roiWidth; ++x) {
+      T& v = p.row(y)[x];
+      if constexpr (std::is_same_v<T, float>)
+        v += n(rng);
+      else
+        v = short(std::clamp(std::lround(v + n(rng)), -32767L, 32767L));
+    }
 }
 
 // Separable Gaussian blur of the plane's region (radius 4 unless given, edges replicated),
