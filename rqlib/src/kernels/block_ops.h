@@ -2,17 +2,18 @@
 // block inside a plane, and the per-pixel steps the evaluators and candidate sets are
 // made of (absolute difference, saturating sum, rounded mean with ties to even,
 // saturating difference, compare into a 0/255 mask, masked copy, multiply-accumulate
-// into float, weight scaling by w / 64, error offset, interior box means and cross median). Each runs the platform primitive over the block; nothing allocates.
+// into float, weight scaling by w / 64, error offset, interior box means, cross median
+// and fixed separable filters). Each runs the platform primitive over the block.
 #pragma once
 
 #include <cassert>
-#include <type_traits>
 
 #include "imgbuf/img_buf_p3.h"
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_compare.h"
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_filter_2d.h"
+#include "platform/ipp/ipp_filter_separable.h"
 #include "platform/ipp/ipp_median.h"
 
 namespace vk {
@@ -72,85 +73,96 @@ Block<const T> asConst(Block<T> b) {
 
 inline IppiSize roiOf(const ImgSize& s) { return IppiSize{s.width, s.height}; }
 
-// dst = |a - b| (8-bit).
-inline void absDiff(Block<const U8> a, Block<const U8> b, Block<U8> dst) {
-  ippiAbsDiff_8u_C1R(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size));
+// The platform primitives of one sample type, so that each block operation below is
+// written once: 8-bit samples saturate at 0 and 255, 16-bit ones at the short range.
+template <class T>
+struct Prim;
+template <>
+struct Prim<U8> {
+  static constexpr auto absDiff = ippiAbsDiff_8u_C1R;
+  static constexpr auto add = ippiAdd_8u_C1RSfs;
+  static constexpr auto subInPlace = ippiSub_8u_C1IRSfs;
+  static constexpr auto compare = ippiCompare_8u_C1R;
+  static constexpr auto copyMasked = ippiCopy_8u_C1MR;
+  static constexpr auto copy = ippiCopy_8u_C1R;
+  static constexpr auto mulConst = ippiMulC_8u_C1IRSfs;
+  static constexpr auto addConst = ippiAddC_8u_C1IRSfs;
+  static constexpr auto box = ippiFilterBox_8u_C1R;
+  static constexpr auto medianCross = ippiFilterMedianCross_8u_C1R;
+};
+template <>
+struct Prim<short> {
+  static constexpr auto absDiff = ippiAbsDiff_16s_C1R;
+  static constexpr auto add = ippiAdd_16s_C1RSfs;
+  static constexpr auto subInPlace = ippiSub_16s_C1IRSfs;
+  static constexpr auto compare = ippiCompare_16s_C1R;
+  static constexpr auto copyMasked = ippiCopy_16s_C1MR;
+  static constexpr auto copy = ippiCopy_16s_C1R;
+  static constexpr auto mulConst = ippiMulC_16s_C1IRSfs;
+  static constexpr auto addConst = ippiAddC_16s_C1IRSfs;
+  static constexpr auto box = ippiFilterBox_16s_C1R;
+  static constexpr auto medianCross = ippiFilterMedianCross_16s_C1R;
+};
+
+// dst = |a - b|; 16-bit: saturated (-32768 apart gives 32767).
+template <class T>
+void absDiff(Block<const T> a, Block<const T> b, Block<T> dst) {
+  Prim<T>::absDiff(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size));
 }
 
-// dst = min(255, a + b).
-inline void addSat(Block<const U8> a, Block<const U8> b, Block<U8> dst) {
-  ippiAdd_8u_C1RSfs(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 0);
+// dst = a + b, saturated.
+template <class T>
+void addSat(Block<const T> a, Block<const T> b, Block<T> dst) {
+  Prim<T>::add(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 0);
 }
 
 // dst = (a + b) / 2 rounded, ties to even: (a + b + ((a + b) >> 1 & 1)) >> 1.
-inline void mean(Block<const U8> a, Block<const U8> b, Block<U8> dst) {
-  ippiAdd_8u_C1RSfs(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 1);
+template <class T>
+void mean(Block<const T> a, Block<const T> b, Block<T> dst) {
+  Prim<T>::add(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 1);
 }
 
 // srcDst = max(0, srcDst - sub) (8-bit) or saturated to the 16-bit range.
 template <class T>
 void subSat(Block<const T> sub, Block<T> srcDst) {
-  if constexpr (std::is_same_v<T, U8>)
-    ippiSub_8u_C1IRSfs(sub.data, sub.step, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
-  else
-    ippiSub_16s_C1IRSfs(sub.data, sub.step, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
+  Prim<T>::subInPlace(sub.data, sub.step, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
 }
 
 // mask = 255 where a < b (signed for 16-bit samples), else 0.
 template <class T>
 void lessMask(Block<const T> a, Block<const T> b, Block<U8> mask) {
-  if constexpr (std::is_same_v<T, U8>)
-    ippiCompare_8u_C1R(a.data, a.step, b.data, b.step, mask.data, mask.step, roiOf(mask.size), ippCmpLess);
-  else
-    ippiCompare_16s_C1R(a.data, a.step, b.data, b.step, mask.data, mask.step, roiOf(mask.size), ippCmpLess);
+  Prim<T>::compare(a.data, a.step, b.data, b.step, mask.data, mask.step, roiOf(mask.size), ippCmpLess);
 }
 
 // dst = src where the mask is set.
 template <class T>
 void copyMasked(Block<const T> src, Block<T> dst, Block<const U8> mask) {
-  if constexpr (std::is_same_v<T, U8>)
-    ippiCopy_8u_C1MR(src.data, src.step, dst.data, dst.step, roiOf(dst.size), mask.data, mask.step);
-  else
-    ippiCopy_16s_C1MR(src.data, src.step, dst.data, dst.step, roiOf(dst.size), mask.data, mask.step);
+  Prim<T>::copyMasked(src.data, src.step, dst.data, dst.step, roiOf(dst.size), mask.data, mask.step);
 }
 
-// 16-bit forms of the three above: |a - b| saturated (-32768 apart gives 32767), the
-// saturated sum and the rounded mean with ties to even.
-inline void absDiff(Block<const short> a, Block<const short> b, Block<short> dst) {
-  ippiAbsDiff_16s_C1R(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size));
-}
-inline void addSat(Block<const short> a, Block<const short> b, Block<short> dst) {
-  ippiAdd_16s_C1RSfs(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 0);
-}
-inline void mean(Block<const short> a, Block<const short> b, Block<short> dst) {
-  ippiAdd_16s_C1RSfs(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 1);
+// dst = max(dst, src): src where it is the greater (mask a block-sized 8-bit scratch).
+template <class T>
+void maxInto(Block<const T> src, Block<T> dst, Block<U8> mask) {
+  lessMask(asConst(dst), src, mask);
+  copyMasked(src, dst, asConst(mask));
 }
 
 // dst = src over dst's size.
 template <class T>
 void copy(Block<const T> src, Block<T> dst) {
-  if constexpr (std::is_same_v<T, U8>)
-    ippiCopy_8u_C1R(src.data, src.step, dst.data, dst.step, roiOf(dst.size));
-  else
-    ippiCopy_16s_C1R(src.data, src.step, dst.data, dst.step, roiOf(dst.size));
+  Prim<T>::copy(src.data, src.step, dst.data, dst.step, roiOf(dst.size));
 }
 
 // srcDst = srcDst x w / 64, rounded with ties to even and saturated (64 stands for 1.0).
 template <class T>
 void scaleByWeight(Block<T> srcDst, T w) {
-  if constexpr (std::is_same_v<T, U8>)
-    ippiMulC_8u_C1IRSfs(w, srcDst.data, srcDst.step, roiOf(srcDst.size), 6);
-  else
-    ippiMulC_16s_C1IRSfs(w, srcDst.data, srcDst.step, roiOf(srcDst.size), 6);
+  Prim<T>::mulConst(w, srcDst.data, srcDst.step, roiOf(srcDst.size), 6);
 }
 
 // srcDst = srcDst + c, saturated.
 template <class T>
 void addConstSat(Block<T> srcDst, T c) {
-  if constexpr (std::is_same_v<T, U8>)
-    ippiAddC_8u_C1IRSfs(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
-  else
-    ippiAddC_16s_C1IRSfs(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
+  Prim<T>::addConst(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
 }
 
 // srcDst = max(0, srcDst - c) (8-bit).
@@ -174,14 +186,7 @@ void boxMeanInterior(Block<const T> src, Block<T> dst, int n) {
   assert((n == 3 || n == 5) && src.size.width == dst.size.width && src.size.height == dst.size.height);
   const IppiSize roi{dst.size.width - 4, dst.size.height - 4};
   if (roi.width <= 0 || roi.height <= 0) return;
-  const IppiSize mask{n, n};
-  const IppiPoint anchor{n / 2, n / 2};
-  const T* s = src.row(2) + 2;
-  T* d = dst.row(2) + 2;
-  if constexpr (std::is_same_v<T, U8>)
-    ippiFilterBox_8u_C1R(s, src.step, d, dst.step, roi, mask, anchor);
-  else
-    ippiFilterBox_16s_C1R(s, src.step, d, dst.step, roi, mask, anchor);
+  Prim<T>::box(src.row(2) + 2, src.step, dst.row(2) + 2, dst.step, roi, IppiSize{n, n}, IppiPoint{n / 2, n / 2});
 }
 
 // The median of each sample and its four direct neighbours, written to dst's columns
@@ -191,12 +196,33 @@ template <class T>
 void crossMedianInterior(Block<const T> src, Block<T> dst) {
   const IppiSize roi{dst.size.width - 2, dst.size.height - 2};
   if (roi.width <= 0 || roi.height <= 0) return;
-  const T* s = src.row(1) + 1;
-  T* d = dst.row(1) + 1;
-  if constexpr (std::is_same_v<T, U8>)
-    ippiFilterMedianCross_8u_C1R(s, src.step, d, dst.step, roi, ippMskSize3x3);
-  else
-    ippiFilterMedianCross_16s_C1R(s, src.step, d, dst.step, roi, ippMskSize3x3);
+  Prim<T>::medianCross(src.row(1) + 1, src.step, dst.row(1) + 1, dst.step, roi, ippMskSize3x3);
+}
+
+// dst's rows `rows` and columns `columns` (first, count) = src filtered by a float
+// kernel centred on each sample, vertically (column pass) or horizontally (row pass);
+// results rounded to nearest with ties to even and saturated. The filter reads
+// size / 2 samples on either side of the region; the caller leaves them inside src.
+struct Span {
+  int first, count;
+};
+inline void filterColumns(Block<const U8> src, Block<U8> dst, Span rows, Span columns, const float* kernel,
+                          int size) {
+  if (rows.count <= 0 || columns.count <= 0) return;
+  ippiFilterColumn32f_8u_C1R(src.row(rows.first) + columns.first, src.step, dst.row(rows.first) + columns.first,
+                             dst.step, IppiSize{columns.count, rows.count}, kernel, size, size / 2);
+}
+inline void filterRows(Block<const U8> src, Block<U8> dst, Span rows, Span columns, const float* kernel, int size) {
+  if (rows.count <= 0 || columns.count <= 0) return;
+  ippiFilterRow32f_8u_C1R(src.row(rows.first) + columns.first, src.step, dst.row(rows.first) + columns.first,
+                          dst.step, IppiSize{columns.count, rows.count}, kernel, size, size / 2);
+}
+
+// dst = mean(dst, other) x cw / 64 (cw 64 leaves it unscaled): the chroma term of the
+// candidate evaluators from the distances of chroma planes 1 and 2.
+inline void chromaTerm(Block<U8> dst, Block<const U8> other, U8 cw) {
+  mean(asConst(dst), other, dst);
+  if (cw != 64) scaleByWeight(dst, cw);
 }
 
 // acc += a x b (8-bit samples, exact products in float).

@@ -22,20 +22,46 @@ void meanWithRowBelow(Block<T> dst, Block<const T> src) {
   vk::mean(Block<const T>{dst.data, dst.step, upper}, below, Block<T>{dst.data, dst.step, upper});
 }
 
-// The three-plane forms smooth the error by the 9-tap Gaussian only when sigma, as a
-// double, exceeds 0.8 (a float 0.8 is slightly above it and smooths).
-void smoothError(ImgBuf<U8, 1>& err, float sigma, ImgBuf<U8, 1>& work) {
-  if (static_cast<double>(sigma) > 0.8) err.gaussSmooth(sigma, sigma, work);
-}
+// How a three-plane form smooths its error: the 9-tap Gaussian of sigma, only when sigma
+// as a double exceeds 0.8 (a float 0.8 is slightly above it and smooths), or the fixed
+// separable Gaussians of the separable forms. Outer rows and columns keep their values.
+struct GaussianSmoothing {
+  float sigma;
+  void operator()(ImgBuf<U8, 1>& err, const ImgSize&, ImgBuf<U8, 1>& work) const {
+    if (static_cast<double>(sigma) > 0.8) err.gaussSmooth(sigma, sigma, work);
+  }
+};
 
-// dst = mean(|p P1 - p P2|, |q P1 - q P2|) x cw / 64: the chroma term of the directional
-// forms (planes 1 and 2, tmp a block-sized scratch).
-void chromaPairTerm(const VideoField& cur, int x1, int y1, int x2, int y2, const ImgSize& s, U8 cw, Block<U8> dst,
-                    Block<U8> tmp) {
-  vk::absDiff(vk::at(cur, 1, x1, y1, s), vk::at(cur, 1, x2, y2, s), dst);
-  vk::absDiff(vk::at(cur, 2, x1, y1, s), vk::at(cur, 2, x2, y2, s), tmp);
-  vk::mean(vk::asConst(dst), vk::asConst(tmp), dst);
-  if (cw != 64) vk::scaleByWeight(dst, cw);
+// Gaussians truncated at +-sigma taps, normalised to sum 1 (sigma 1, 2 and 4).
+constexpr float kGauss3[3] = {0.27406862f, 0.45186275f, 0.27406862f};
+constexpr float kGauss5[5] = {0.15246914f, 0.22184129f, 0.25137913f, 0.22184129f, 0.15246914f};
+constexpr float kGauss9[9] = {0.08167442f, 0.10164546f, 0.11883558f, 0.13051535f, 0.13465835f,
+                              0.13051535f, 0.11883558f, 0.10164546f, 0.08167442f};
+
+// A column pass over the rows the kernel reaches (all columns) into work, then a row pass
+// back into err over the columns the row kernel reaches.
+struct SeparableSmoothing {
+  const float* column;
+  int columnSize;
+  const float* row;
+  int rowSize;
+  void operator()(ImgBuf<U8, 1>& err, const ImgSize& s, ImgBuf<U8, 1>& work) const {
+    const Block<U8> e = sized(vk::whole(err), s), wk = sized(vk::whole(work), s);
+    const vk::Span rows{columnSize / 2, s.height - 2 * (columnSize / 2)};
+    vk::filterColumns(vk::asConst(e), wk, rows, vk::Span{0, s.width}, column, columnSize);
+    vk::filterRows(vk::asConst(wk), e, rows, vk::Span{rowSize / 2, s.width - 2 * (rowSize / 2)}, row, rowSize);
+  }
+};
+constexpr SeparableSmoothing kDirSeparable{kGauss3, 3, kGauss5, 5};
+constexpr SeparableSmoothing kMotionSeparable{kGauss5, 5, kGauss9, 9};
+
+// dst = mean(|a1 - b1|, |a2 - b2|) x cw / 64 over chroma planes 1 and 2 of a at (x1, y1)
+// and b at (x2, y2); tmp a block-sized scratch.
+void chromaDistanceTerm(const VideoField& a, int x1, int y1, const VideoField& b, int x2, int y2, const ImgSize& s,
+                        U8 cw, Block<U8> dst, Block<U8> tmp) {
+  vk::absDiff(vk::at(a, 1, x1, y1, s), vk::at(b, 1, x2, y2, s), dst);
+  vk::absDiff(vk::at(a, 2, x1, y1, s), vk::at(b, 2, x2, y2, s), tmp);
+  vk::chromaTerm(dst, vk::asConst(tmp), cw);
 }
 
 template <class T>
@@ -84,36 +110,23 @@ void motionCandidateOnePlane(const ImgBuf<T, 1>& curBlur, const ImgBuf<T, 1>& gu
   vk::copy(vk::at(v, x1, y1, s), val);
 }
 
-}  // namespace
-
-void evalDirCandidate(const ImgBuf<U8, 1>& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
-                      const ImgSize* block, U8 w, U8 off, int gx, int gy, int x1, int y1, int x2, int y2,
-                      ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, ImgBuf<U8, 1>& value) {
-  dirCandidateOnePlane(cur, curBlur, guide, *block, w, off, gx, gy, x1, y1, x2, y2, err, err2, value);
-}
-
-void evalDirCandidate(const ImgBuf<short, 1>& cur, const ImgBuf<short, 1>& curBlur, const ImgBuf<short, 1>& guide,
-                      const ImgSize* block, short w, short off, int gx, int gy, int x1, int y1, int x2, int y2,
-                      ImgBuf<short, 1>& err, ImgBuf<short, 1>& err2, ImgBuf<short, 1>& value) {
-  dirCandidateOnePlane(cur, curBlur, guide, *block, w, off, gx, gy, x1, y1, x2, y2, err, err2, value);
-}
-
-void evalDirCandidate(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
-                      const ImgSize* block, float sigma, U8 cw, U8 w, U8 off, int gx, int gy, int x1, int y1, int x2,
-                      int y2, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
-  const ImgSize s = *block;
+template <class Smoothing>
+void dirCandidateThreePlane(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
+                            const ImgSize& s, Smoothing smoothError, U8 cw, U8 w, U8 off, int gx, int gy, int x1,
+                            int y1, int x2, int y2, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value,
+                            ImgBuf<U8, 1>& work) {
   assert(err.size.width == s.width && err.size.height == s.height);
   const Block<U8> e = vk::whole(err), e2 = sized(vk::whole(err2), s);
   const Block<const U8> g = vk::at(guide, gx, gy, s);
   vk::absDiff(g, vk::at(curBlur, x1, y1, s), e2);
   vk::absDiff(g, vk::at(curBlur, x2, y2, s), e);
   vk::mean(vk::asConst(e), vk::asConst(e2), e);
-  smoothError(err, sigma, work);
+  smoothError(err, s, work);
   vk::absDiff(vk::at(cur, 0, x1, y1, s), vk::at(cur, 0, x2, y2, s), e2);
   vk::addSat(vk::asConst(e), vk::asConst(e2), e);
   if (cw > 8) {
     const Block<U8> v0 = sized(vk::whole(value, 0), s);
-    chromaPairTerm(cur, x1, y1, x2, y2, s, cw, v0, sized(vk::whole(value, 1), s));
+    chromaDistanceTerm(cur, x1, y1, cur, x2, y2, s, cw, v0, sized(vk::whole(value, 1), s));
     vk::addSat(vk::asConst(e2), vk::asConst(v0), e2);
   }
   if (w != 64) {
@@ -125,6 +138,40 @@ void evalDirCandidate(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const
   for (int k = 0; k < 3; ++k)
     vk::mean(vk::at(cur, k, x1, y1, s), vk::at(cur, k, x2, y2, s), sized(vk::whole(value, k), s));
 }
+
+template <class Smoothing>
+void motionCandidateThreePlane(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide, int x,
+                               int y, const ImgSize& s, Smoothing smoothError, U8 cw, U8 w, const VideoField& v,
+                               const ImgBuf<U8, 1>& a, int x1, int y1, const VideoField& bc, const ImgBuf<U8, 1>& b,
+                               int x2, int y2, const ImgBuf<U8, 1>& d, int x3, int y3, ImgBuf<U8, 1>& err,
+                               ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
+  assert(err.size.width == s.width && err.size.height == s.height);
+  const Block<U8> e = vk::whole(err), e2 = sized(vk::whole(err2), s);
+  const Block<const U8> aP1 = vk::at(a, x1, y1, s), blurX = vk::at(curBlur, x, y, s), bP2 = vk::at(b, x2, y2, s);
+  vk::absDiff(vk::at(guide, x, y, s), aP1, e);
+  vk::absDiff(blurX, bP2, e2);
+  vk::addSat(vk::asConst(e), vk::asConst(e2), e);
+  smoothError(err, s, work);
+  // err2 still holds |curBlur X - B P2| (the Gaussian only touches err and work).
+  const Block<U8> v0 = sized(vk::whole(value, 0), s), v1 = sized(vk::whole(value, 1), s);
+  const Block<U8> v2 = sized(vk::whole(value, 2), s), wk = sized(vk::whole(work), s);
+  vk::copy(vk::asConst(e2), v0);
+  meanWithRowBelow(e2, vk::asConst(v0));
+  vk::absDiff(aP1, vk::at(d, x3, y3, s), wk);
+  vk::mean(vk::asConst(e2), vk::asConst(wk), e2);
+  if (cw > 8) {
+    chromaDistanceTerm(cur, x, y, bc, x2, y2, s, cw, v2, v1);
+    vk::addSat(vk::asConst(e2), vk::asConst(v2), e2);
+  }
+  // Only a weight above 1.0 scales here; a lower one leaves both errors as they are.
+  if (w > 64) {
+    vk::scaleByWeight(e2, w);
+    vk::scaleByWeight(e, w);
+  }
+  for (int k = 0; k < 3; ++k) vk::copy(vk::at(v, k, x1, y1, s), sized(vk::whole(value, k), s));
+}
+
+}  // namespace
 
 void evalMotionCandidate(const ImgBuf<U8, 1>&, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide, int x, int y,
                          const ImgSize* block, U8 w, const ImgBuf<U8, 1>& v, const ImgBuf<U8, 1>& a, int x1, int y1,
@@ -143,39 +190,48 @@ void evalMotionCandidate(const ImgBuf<short, 1>&, const ImgBuf<short, 1>& curBlu
   motionCandidateOnePlane(curBlur, guide, x, y, *block, w, v, a, x1, y1, b, x2, y2, d, x3, y3, err, err2, value, work);
 }
 
+void evalDirCandidate(const ImgBuf<U8, 1>& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
+                      const ImgSize* block, U8 w, U8 off, int gx, int gy, int x1, int y1, int x2, int y2,
+                      ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, ImgBuf<U8, 1>& value) {
+  dirCandidateOnePlane(cur, curBlur, guide, *block, w, off, gx, gy, x1, y1, x2, y2, err, err2, value);
+}
+
+void evalDirCandidate(const ImgBuf<short, 1>& cur, const ImgBuf<short, 1>& curBlur, const ImgBuf<short, 1>& guide,
+                      const ImgSize* block, short w, short off, int gx, int gy, int x1, int y1, int x2, int y2,
+                      ImgBuf<short, 1>& err, ImgBuf<short, 1>& err2, ImgBuf<short, 1>& value) {
+  dirCandidateOnePlane(cur, curBlur, guide, *block, w, off, gx, gy, x1, y1, x2, y2, err, err2, value);
+}
+
+void evalDirCandidate(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
+                      const ImgSize* block, float sigma, U8 cw, U8 w, U8 off, int gx, int gy, int x1, int y1, int x2,
+                      int y2, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
+  dirCandidateThreePlane(cur, curBlur, guide, *block, GaussianSmoothing{sigma}, cw, w, off, gx, gy, x1, y1, x2, y2, err,
+                         err2, value, work);
+}
+
+void evalDirCandidateSep(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
+                         const ImgSize* block, float, U8 cw, U8 w, U8 off, int gx, int gy, int x1, int y1, int x2,
+                         int y2, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
+  dirCandidateThreePlane(cur, curBlur, guide, *block, kDirSeparable, cw, w, off, gx, gy, x1, y1, x2, y2, err, err2,
+                         value, work);
+}
+
 void evalMotionCandidate(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide, int x, int y,
                          const ImgSize* block, float sigma, U8 cw, U8 w, const VideoField& v, const ImgBuf<U8, 1>& a,
                          int x1, int y1, const VideoField& bc, const ImgBuf<U8, 1>& b, int x2, int y2,
                          const VideoField&, const ImgBuf<U8, 1>& d, int x3, int y3, ImgBuf<U8, 1>& err,
                          ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
-  const ImgSize s = *block;
-  assert(err.size.width == s.width && err.size.height == s.height);
-  const Block<U8> e = vk::whole(err), e2 = sized(vk::whole(err2), s);
-  const Block<const U8> aP1 = vk::at(a, x1, y1, s), blurX = vk::at(curBlur, x, y, s), bP2 = vk::at(b, x2, y2, s);
-  vk::absDiff(vk::at(guide, x, y, s), aP1, e);
-  vk::absDiff(blurX, bP2, e2);
-  vk::addSat(vk::asConst(e), vk::asConst(e2), e);
-  smoothError(err, sigma, work);
-  // err2 still holds |curBlur X - B P2| (the Gaussian only touches err and work).
-  const Block<U8> v0 = sized(vk::whole(value, 0), s), v1 = sized(vk::whole(value, 1), s);
-  const Block<U8> v2 = sized(vk::whole(value, 2), s), wk = sized(vk::whole(work), s);
-  vk::copy(vk::asConst(e2), v0);
-  meanWithRowBelow(e2, vk::asConst(v0));
-  vk::absDiff(aP1, vk::at(d, x3, y3, s), wk);
-  vk::mean(vk::asConst(e2), vk::asConst(wk), e2);
-  if (cw > 8) {
-    vk::absDiff(vk::at(cur, 1, x, y, s), vk::at(bc, 1, x2, y2, s), v1);
-    vk::absDiff(vk::at(cur, 2, x, y, s), vk::at(bc, 2, x2, y2, s), v2);
-    vk::mean(vk::asConst(v2), vk::asConst(v1), v2);
-    if (cw != 64) vk::scaleByWeight(v2, cw);
-    vk::addSat(vk::asConst(e2), vk::asConst(v2), e2);
-  }
-  // Only a weight above 1.0 scales here; a lower one leaves both errors as they are.
-  if (w > 64) {
-    vk::scaleByWeight(e2, w);
-    vk::scaleByWeight(e, w);
-  }
-  for (int k = 0; k < 3; ++k) vk::copy(vk::at(v, k, x1, y1, s), sized(vk::whole(value, k), s));
+  motionCandidateThreePlane(cur, curBlur, guide, x, y, *block, GaussianSmoothing{sigma}, cw, w, v, a, x1, y1, bc, b, x2,
+                            y2, d, x3, y3, err, err2, value, work);
+}
+
+void evalMotionCandidateSep(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide, int x,
+                            int y, const ImgSize* block, float, U8 cw, U8 w, const VideoField& v,
+                            const ImgBuf<U8, 1>& a, int x1, int y1, const VideoField& bc, const ImgBuf<U8, 1>& b,
+                            int x2, int y2, const VideoField&, const ImgBuf<U8, 1>& d, int x3, int y3,
+                            ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
+  motionCandidateThreePlane(cur, curBlur, guide, x, y, *block, kMotionSeparable, cw, w, v, a, x1, y1, bc, b, x2, y2, d,
+                            x3, y3, err, err2, value, work);
 }
 
 void fallbackOutsidePairRange(U8 t, const VideoField& src, const VideoField& fallback, int x, int y, VideoField& out,

@@ -30,6 +30,13 @@ void evalDirCandidate(const VideoField& cur, const ImgBuf<unsigned char, 1>& cur
                       unsigned char w, unsigned char off, int gx, int gy, int x1, int y1, int x2, int y2,
                       ImgBuf<unsigned char, 1>& err, ImgBuf<unsigned char, 1>& err2, VideoField& value,
                       ImgBuf<unsigned char, 1>& work);
+// The same with fixed separable Gaussians instead (a 3-tap column pass over rows 1..h-2,
+// then a 5-tap row pass over columns 2..w-3 of those rows); the float is not read.
+void evalDirCandidateSep(const VideoField& cur, const ImgBuf<unsigned char, 1>& curBlur,
+                         const ImgBuf<unsigned char, 1>& guide, const ImgSize* block, float unused, unsigned char cw,
+                         unsigned char w, unsigned char off, int gx, int gy, int x1, int y1, int x2, int y2,
+                         ImgBuf<unsigned char, 1>& err, ImgBuf<unsigned char, 1>& err2, VideoField& value,
+                         ImgBuf<unsigned char, 1>& work);
 
 // Motion candidate at block position X = (x, y): err = |guide X - A P1| plus
 // |curBlur X - B P2|, interior 5 x 5 mean; err2 = the mean of two vertically adjacent
@@ -59,6 +66,15 @@ void evalMotionCandidate(const VideoField& cur, const ImgBuf<unsigned char, 1>& 
                          const VideoField& unusedD, const ImgBuf<unsigned char, 1>& d, int x3, int y3,
                          ImgBuf<unsigned char, 1>& err, ImgBuf<unsigned char, 1>& err2, VideoField& value,
                          ImgBuf<unsigned char, 1>& work);
+// The same with fixed separable Gaussians instead (a 5-tap column pass over rows 2..h-3,
+// then a 9-tap row pass over columns 4..w-5 of those rows); the float is not read.
+void evalMotionCandidateSep(const VideoField& cur, const ImgBuf<unsigned char, 1>& curBlur,
+                            const ImgBuf<unsigned char, 1>& guide, int x, int y, const ImgSize* block, float unused,
+                            unsigned char cw, unsigned char w, const VideoField& v, const ImgBuf<unsigned char, 1>& a,
+                            int x1, int y1, const VideoField& bc, const ImgBuf<unsigned char, 1>& b, int x2, int y2,
+                            const VideoField& unusedD, const ImgBuf<unsigned char, 1>& d, int x3, int y3,
+                            ImgBuf<unsigned char, 1>& err, ImgBuf<unsigned char, 1>& err2, VideoField& value,
+                            ImgBuf<unsigned char, 1>& work);
 
 // Safety pass over out (its size is the block): where out's luma leaves
 // [min(Y, Y below) - t, max(Y, Y below) + t] (Y = src plane 0 at (x, y) and the row

@@ -18,81 +18,7 @@
 
 namespace {
 
-using vkref::absd;
-using vkref::kHi;
-using vkref::kLo;
-using vkref::mean;
-using vkref::sat;
-using U8 = unsigned char;
-using Bytes = ImgBuf<U8, 1>;
-
-constexpr int kW = 40, kH = 32;
-const ImgSize kBlock(12, 10);
-
-template <class T>
-int weigh(int a, int w) {
-  return sat<T>(long(std::nearbyint(double(a) * w / 64.0)));
-}
-
-// A plane sampled by a function of its position.
-using Grid = std::vector<int>;
-struct Ref {
-  Grid g = Grid(size_t(kBlock.width * kBlock.height));
-  int& operator()(int c, int r) { return g[size_t(r * kBlock.width + c)]; }
-};
-// box n over the interior (columns and rows 2..size-3), outer keep `keep`.
-Ref boxInterior(Ref src, Ref keep, int n) {
-  for (int r = 2; r < kBlock.height - 2; ++r)
-    for (int c = 2; c < kBlock.width - 2; ++c) {
-      long sum = 0;
-      for (int j = -n / 2; j <= n / 2; ++j)
-        for (int i = -n / 2; i <= n / 2; ++i) sum += src(c + i, r + j);
-      keep(c, r) = int(std::nearbyint(double(sum) / (n * n)));
-    }
-  return keep;
-}
-
-template <class T>
-ImgBuf<T, 1> randomPlane(unsigned seed, int lo, int hi, ImgSize size = ImgSize(kW, kH)) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> d(lo, hi);
-  ImgBuf<T, 1> p;
-  p.resize(size);
-  for (int y = 0; y < size.height; ++y)
-    for (int x = 0; x < size.width; ++x) p.at(x, y) = T(d(rng));
-  return p;
-}
-template <class T>
-ImgBuf<T, 1> blockPlane(T fillValue = 0) {
-  ImgBuf<T, 1> p;
-  p.resize(kBlock);
-  p.fill(fillValue);
-  return p;
-}
-VideoField randomField(unsigned seed, int lo = 0, int hi = 255) {
-  VideoField f;
-  f.resize(kW, kH);
-  for (int i = 0; i < 3; ++i) {
-    const Bytes p = randomPlane<U8>(seed * 3 + unsigned(i), lo, hi);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) f.at(i, x, y) = p.at(x, y);
-  }
-  return f;
-}
-VideoField blockField() {
-  VideoField f;
-  f.resize(kBlock);
-  return f;
-}
-
-template <class T>
-void expectPlane(const ImgBuf<T, 1>& p, Ref want, const char* what) {
-  for (int r = 0; r < kBlock.height; ++r)
-    for (int c = 0; c < kBlock.width; ++c)
-      ASSERT_EQ(int(p.at(c, r)), want(c, r)) << what << " at (" << c << ", " << r << ")";
-}
-
-
+using namespace vkref;
 template <class T>
 void checkDirOnePlane(int w, int off) {
   const auto cur = randomPlane<T>(1, kLo<T>, kHi<T>), blur = randomPlane<T>(2, kLo<T>, kHi<T>);
@@ -166,11 +92,7 @@ TEST(DeinterlaceCandidates, FlatSceneGivesTheOffsetAndTheScene) {
   Bytes flat;
   flat.resize(kW, kH);
   flat.fill(90);
-  VideoField flat3;
-  flat3.resize(kW, kH);
-  for (int i = 0; i < 3; ++i)
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) flat3.at(i, x, y) = U8(90);
+  const VideoField flat3 = flatField(90, 90, 90);
   for (U8 off : {U8(0), U8(17)}) {
     Bytes err = blockPlane<U8>(200), err2 = blockPlane<U8>(200), value = blockPlane<U8>(), work;
     evalDirCandidate(flat, flat, flat, &kBlock, U8(128), off, 4, 4, 2, 3, 6, 4, err, err2, value);
@@ -305,6 +227,114 @@ TEST(DeinterlaceCandidates, DirectionalGaussianIsThePlaneGaussianOfTheGuideTerm)
     for (int c = 0; c < kBlock.width; ++c)
       ASSERT_EQ(o.err.at(c, r), std::min(255, term.at(c, r) + absd<U8>(cur.at(0, 4 + c, 5 + r), cur.at(0, 8 + c, 6 + r))));
 }
+
+// ---- three-plane forms against a per-sample reference ---------------------------------
+
+enum class ThreeForm { DirGaussian, DirSeparable, MotionGaussian, MotionSeparable };
+struct ThreeRow {
+  std::string name;
+  ThreeForm form;
+  int cw, w, off;
+};
+
+const std::vector<float> kTaps3{0.27406862f, 0.45186275f, 0.27406862f};
+const std::vector<float> kTaps5{0.15246914f, 0.22184129f, 0.25137913f, 0.22184129f, 0.15246914f};
+const std::vector<float> kTaps9{0.08167442f, 0.10164546f, 0.11883558f, 0.13051535f, 0.13465835f,
+                                0.13051535f, 0.11883558f, 0.10164546f, 0.08167442f};
+
+// A column pass of one kernel over the rows it reaches, then a row pass of the other over
+// those rows and the columns it reaches; the rest of err keeps its samples.
+Ref separableReference(const Ref& e, const std::vector<float>& column, const std::vector<float>& row) {
+  const int cr = int(column.size()) / 2, rr = int(row.size()) / 2;
+  const int last = kBlock.height - 1 - cr;
+  const Ref work = separablePass(e, e, column, true, cr, last, 0, kBlock.width - 1);
+  return separablePass(work, e, row, false, cr, last, rr, kBlock.width - 1 - rr);
+}
+
+class ThreePlaneReferenceTest : public ::testing::TestWithParam<ThreeRow> {};
+
+// Gaussian forms run with sigma 0.5 (no smoothing); the separable forms with their fixed
+// kernels. Errors, second errors and the three value planes sample by sample.
+TEST_P(ThreePlaneReferenceTest, FollowsItsSteps) {
+  const ThreeRow& row = GetParam();
+  const bool motion = row.form == ThreeForm::MotionGaussian || row.form == ThreeForm::MotionSeparable;
+  const bool separable = row.form == ThreeForm::DirSeparable || row.form == ThreeForm::MotionSeparable;
+  const VideoField cur = randomField(61), v = randomField(62), bc = randomField(63);
+  const Bytes blur = randomPlane<U8>(64, 0, 255), guide = randomPlane<U8>(65, 0, 255);
+  const Bytes a = randomPlane<U8>(66, 0, 255), b = randomPlane<U8>(67, 0, 255), d = randomPlane<U8>(68, 0, 255);
+  Bytes err = blockPlane<U8>(), err2 = blockPlane<U8>(), work = blockPlane<U8>();
+  VideoField value = blockField();
+  const U8 cw = U8(row.cw), w = U8(row.w), off = U8(row.off);
+  // Directional: G at (6, 8), P1 (4, 5), P2 (8, 6). Motion: X (10, 9), P1 (12, 8), P2 (9, 11), P3 (14, 7).
+  Ref e, e2, val[3];
+  if (!motion) {
+    if (separable)
+      evalDirCandidateSep(cur, blur, guide, &kBlock, 0.f, cw, w, off, 6, 8, 4, 5, 8, 6, err, err2, value, work);
+    else
+      evalDirCandidate(cur, blur, guide, &kBlock, 0.5f, cw, w, off, 6, 8, 4, 5, 8, 6, err, err2, value, work);
+    for (int r = 0; r < kBlock.height; ++r)
+      for (int c = 0; c < kBlock.width; ++c) {
+        const int g = guide.at(6 + c, 8 + r);
+        e(c, r) = mean(absd<U8>(g, blur.at(8 + c, 6 + r)), absd<U8>(g, blur.at(4 + c, 5 + r)));
+      }
+    if (separable) e = separableReference(e, kTaps3, kTaps5);
+    for (int r = 0; r < kBlock.height; ++r)
+      for (int c = 0; c < kBlock.width; ++c) {
+        const auto pair = [&](int k) { return absd<U8>(cur.at(k, 4 + c, 5 + r), cur.at(k, 8 + c, 6 + r)); };
+        e2(c, r) = pair(0);
+        e(c, r) = sat<U8>(long(e(c, r)) + e2(c, r));
+        if (cw > 8) e2(c, r) = sat<U8>(long(e2(c, r)) + (cw != 64 ? weigh<U8>(mean(pair(1), pair(2)), cw) : mean(pair(1), pair(2))));
+        for (int k = 0; k < 3; ++k) val[k](c, r) = mean(cur.at(k, 4 + c, 5 + r), cur.at(k, 8 + c, 6 + r));
+      }
+  } else {
+    if (separable)
+      evalMotionCandidateSep(cur, blur, guide, 10, 9, &kBlock, 0.f, cw, w, v, a, 12, 8, bc, b, 9, 11, cur, d, 14, 7,
+                             err, err2, value, work);
+    else
+      evalMotionCandidate(cur, blur, guide, 10, 9, &kBlock, 0.5f, cw, w, v, a, 12, 8, bc, b, 9, 11, cur, d, 14, 7, err,
+                          err2, value, work);
+    const auto bDiff = [&](int c, int r) { return absd<U8>(blur.at(10 + c, 9 + r), b.at(9 + c, 11 + r)); };
+    for (int r = 0; r < kBlock.height; ++r)
+      for (int c = 0; c < kBlock.width; ++c)
+        e(c, r) = sat<U8>(long(absd<U8>(guide.at(10 + c, 9 + r), a.at(12 + c, 8 + r))) + bDiff(c, r));
+    if (separable) e = separableReference(e, kTaps5, kTaps9);
+    for (int r = 0; r < kBlock.height; ++r)
+      for (int c = 0; c < kBlock.width; ++c) {
+        const int vert = r + 1 < kBlock.height ? mean(bDiff(c, r), bDiff(c, r + 1)) : bDiff(c, r);
+        e2(c, r) = mean(vert, absd<U8>(a.at(12 + c, 8 + r), d.at(14 + c, 7 + r)));
+        const auto chroma = [&](int k) { return absd<U8>(cur.at(k, 10 + c, 9 + r), bc.at(k, 9 + c, 11 + r)); };
+        if (cw > 8) e2(c, r) = sat<U8>(long(e2(c, r)) + (cw != 64 ? weigh<U8>(mean(chroma(2), chroma(1)), cw) : mean(chroma(2), chroma(1))));
+        for (int k = 0; k < 3; ++k) val[k](c, r) = v.at(k, 12 + c, 8 + r);
+      }
+  }
+  // Directional forms scale for any weight but 64 and add the offset; motion forms only above 64.
+  const bool scale = motion ? row.w > 64 : row.w != 64;
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c) {
+      if (scale) e(c, r) = weigh<U8>(e(c, r), row.w), e2(c, r) = weigh<U8>(e2(c, r), row.w);
+      if (!motion) e(c, r) = sat<U8>(long(e(c, r)) + row.off), e2(c, r) = sat<U8>(long(e2(c, r)) + row.off);
+    }
+  expectPlane(err, e, "err");
+  expectPlane(err2, e2, "err2");
+  for (int k = 0; k < 3; ++k) {
+    Ref got;
+    for (int r = 0; r < kBlock.height; ++r)
+      for (int c = 0; c < kBlock.width; ++c) got(c, r) = value.at(k, c, r);
+    ASSERT_EQ(got.g, val[k].g) << "value plane " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ThreePlaneReferenceTest,
+    ::testing::Values(ThreeRow{"directional_gaussian_chroma_scaled", ThreeForm::DirGaussian, 20, 100, 3},
+                      ThreeRow{"directional_separable", ThreeForm::DirSeparable, 0, 64, 0},
+                      ThreeRow{"directional_separable_chroma_weight_offset", ThreeForm::DirSeparable, 30, 32, 9},
+                      ThreeRow{"directional_separable_full_chroma", ThreeForm::DirSeparable, 64, 128, 0},
+                      ThreeRow{"motion_gaussian_chroma", ThreeForm::MotionGaussian, 40, 96, 0},
+                      ThreeRow{"motion_separable", ThreeForm::MotionSeparable, 0, 64, 0},
+                      ThreeRow{"motion_separable_ignores_32", ThreeForm::MotionSeparable, 64, 32, 0},
+                      ThreeRow{"motion_separable_chroma_weight", ThreeForm::MotionSeparable, 9, 200, 0}),
+    zvtest::ParamName());
 
 struct FallbackRow {
   std::string name;

@@ -20,85 +20,15 @@
 
 namespace {
 
-using vkref::absd;
-using vkref::kHi;
-using vkref::kLo;
-using vkref::mean;
-using vkref::sat;
-using U8 = unsigned char;
-using Bytes = ImgBuf<U8, 1>;
-using Field = ImgBufP3<U8>;
-
-constexpr int kW = 40, kH = 32;
-const ImgSize kBlock(12, 10);
-
-
-struct Ref {
-  std::vector<int> g = std::vector<int>(size_t(kBlock.width * kBlock.height));
-  int& operator()(int c, int r) { return g[size_t(r * kBlock.width + c)]; }
-};
-
-template <class T>
-ImgBuf<T, 1> randomPlane(unsigned seed, int lo, int hi) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> d(lo, hi);
-  ImgBuf<T, 1> p;
-  p.resize(kW, kH);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) p.at(x, y) = T(d(rng));
-  return p;
-}
-template <class T>
-ImgBuf<T, 1> blockPlane() {
-  ImgBuf<T, 1> p;
-  p.resize(kBlock);
-  p.fill(0);
-  return p;
-}
-Field fieldOf(unsigned seed) {
-  Field f;
-  f.resize(kW, kH);
-  for (int i = 0; i < 3; ++i) {
-    const Bytes p = randomPlane<U8>(seed * 3 + unsigned(i), 0, 255);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) f.at(i, x, y) = p.at(x, y);
-  }
-  return f;
-}
-Field blockField() {
-  Field f;
-  f.resize(kBlock);
-  return f;
-}
+using namespace vkref;
 
 // Weight above 64, cross median into the interior, err2 = that, box5 of the interior.
 template <class T>
 void medianAndBox(Ref e, int w, Ref& err, Ref& err2) {
   if (w > 64)
-    for (int& v : e.g) v = sat<T>(long(std::nearbyint(double(v) * w / 64.0)));
-  Ref m = e;
-  for (int r = 1; r < kBlock.height - 1; ++r)
-    for (int c = 1; c < kBlock.width - 1; ++c) {
-      std::array<int, 5> v{e(c, r), e(c - 1, r), e(c + 1, r), e(c, r - 1), e(c, r + 1)};
-      std::nth_element(v.begin(), v.begin() + 2, v.end());
-      m(c, r) = v[2];
-    }
-  err2 = m;
-  err = m;
-  for (int r = 2; r < kBlock.height - 2; ++r)
-    for (int c = 2; c < kBlock.width - 2; ++c) {
-      long sum = 0;
-      for (int j = -2; j <= 2; ++j)
-        for (int i = -2; i <= 2; ++i) sum += m(c + i, r + j);
-      err(c, r) = int(std::nearbyint(double(sum) / 25));
-    }
-}
-
-template <class T>
-void expectPlane(const ImgBuf<T, 1>& p, Ref want, const char* what) {
-  for (int r = 0; r < kBlock.height; ++r)
-    for (int c = 0; c < kBlock.width; ++c)
-      ASSERT_EQ(int(p.at(c, r)), want(c, r)) << what << " at (" << c << ", " << r << ")";
+    for (int& v : e.g) v = weigh<T>(v, w);
+  err2 = crossMedian(e);
+  err = boxInterior(err2, err2, 5);
 }
 
 
@@ -134,11 +64,7 @@ TEST(TwoXCandidates, TemporalOnePlaneFollowsTheScheme16Bit) { checkOnePlane<shor
 
 // A pair agreeing with R and itself: zero errors whatever the weight; the value the pair.
 TEST(TwoXCandidates, AgreeingPairHasNoError) {
-  Field flat;
-  flat.resize(kW, kH);
-  for (int i = 0; i < 3; ++i)
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) flat.at(i, x, y) = U8(60 + i);
+  const Field flat = flatField(60, 61, 62);
   Bytes err = blockPlane<U8>(), err2 = blockPlane<U8>(), work = blockPlane<U8>();
   Field value = blockField();
   for (U8 w : {U8(32), U8(64), U8(200)}) {
@@ -177,12 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Means, TwoXTieTest,
 // One reference sample far off (a 255-sized error at one sample) is removed by the cross
 // median: err and err2 are 0 around it.
 TEST(TwoXCandidates, SingleSpikeIsRemovedByTheCrossMedian) {
-  Field s, r;
-  s.resize(kW, kH);
-  r.resize(kW, kH);
-  for (int i = 0; i < 3; ++i)
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) s.at(i, x, y) = r.at(i, x, y) = 0;
+  const Field s = flatField(0, 0, 0);
+  Field r = flatField(0, 0, 0);
   r.at(0, 10 + 5, 10 + 4) = 255;
   Bytes err = blockPlane<U8>(), err2 = blockPlane<U8>(), work = blockPlane<U8>();
   Field value = blockField();
@@ -194,19 +116,12 @@ TEST(TwoXCandidates, SingleSpikeIsRemovedByTheCrossMedian) {
     }
 }
 
-bool samePlane(const Bytes& a, const Bytes& b) {
-  for (int y = 0; y < kBlock.height; ++y)
-    for (int x = 0; x < kBlock.width; ++x)
-      if (a.at(x, y) != b.at(x, y)) return false;
-  return true;
-}
-
 struct Out {
   Bytes err = blockPlane<U8>(), err2 = blockPlane<U8>();
   Field value = blockField();
 };
 Out temporalBlur(float sigma, U8 cw) {
-  static const Field r = fieldOf(41), s1 = fieldOf(42), s2 = fieldOf(43);
+  static const Field r = randomField(41), s1 = randomField(42), s2 = randomField(43);
   Out o;
   Bytes work = blockPlane<U8>();
   evalTempCandidate2xBlur(r, s1, s2, sigma, cw, 64, 9, 8, 7, 6, 11, 10, o.err, o.value, o.err2, work);
@@ -229,7 +144,7 @@ TEST(TwoXCandidates, GaussianFormsSmoothFromFloatSigma08) {
 // Without the Gaussian the three-plane directional form's luma error and values follow the
 // one-plane scheme when the chroma term is off.
 TEST(TwoXCandidates, ThreePlaneWithoutChromaIsTheOnePlaneSchemeOnLuma) {
-  const Field r = fieldOf(51), s = fieldOf(52);
+  const Field r = randomField(51), s = randomField(52);
   Bytes r0, s0;
   r0.resize(kW, kH);
   s0.resize(kW, kH);
@@ -247,6 +162,216 @@ TEST(TwoXCandidates, ThreePlaneWithoutChromaIsTheOnePlaneSchemeOnLuma) {
       ASSERT_EQ(v3.at(0, x, y), v1.at(x, y));
       for (int i = 1; i < 3; ++i) ASSERT_EQ(v3.at(i, x, y), mean(s.at(i, 7 + x, 6 + y), s.at(i, 11 + x, 10 + y)));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the forms without a caller, against a per-sample reference -------------------------
+
+enum class Extra { Pair, TempMax, DirSum, TempSum, Centre };
+struct ExtraRow {
+  std::string name;
+  Extra form;
+  float sigma;
+  int cw, w, off;
+};
+
+struct ExtraOut {
+  Bytes err = blockPlane<U8>(), err2 = blockPlane<U8>();
+  Field value = blockField();
+};
+
+// R at X (9, 8), pair sources at P1 (7, 6) and P2 (11, 10); the maximum form's further
+// images F at Q1 (5, 7) and Q3 (8, 4), G at Q2 (6, 9), H at Q4 (10, 5).
+struct ExtraInputs {
+  Field r = randomField(71), s1 = randomField(72), s2 = randomField(73), v1 = randomField(74), v2 = randomField(75);
+  Field f = randomField(76), g = randomField(77), h = randomField(78);
+};
+
+ExtraOut runExtra(const ExtraInputs& in, const ExtraRow& row) {
+  ExtraOut o;
+  Bytes work = blockPlane<U8>();
+  const U8 cw = U8(row.cw), w = U8(row.w);
+  switch (row.form) {
+    case Extra::Pair:
+      evalPairCandidate2xBlur(in.s1, &kBlock, row.sigma, cw, w, 7, 6, 11, 10, o.err, o.err2, o.value, work);
+      break;
+    case Extra::TempMax:
+      evalTempCandidate2xMax(in.f, &kBlock, row.sigma, cw, w, in.s1, 7, 6, in.s2, 11, 10, 5, 7, in.g, 6, 9, 8, 4, in.h,
+                             10, 5, o.err, o.err2, o.value, work);
+      break;
+    case Extra::DirSum:
+      evalDirCandidate2xSum(in.r, in.s1, in.v1, row.sigma, cw, w, U8(row.off), 9, 8, 7, 6, 11, 10, o.err, o.value,
+                            o.err2);
+      break;
+    case Extra::TempSum:
+      evalTempCandidate2xSum(in.r, in.s1, in.s2, in.v1, in.v2, row.sigma, cw, w, 9, 8, 7, 6, 11, 10, o.err, o.value,
+                             o.err2);
+      break;
+    case Extra::Centre:
+      evalTempCandidate2xCentre(in.r, &kBlock, row.sigma, cw, w, 9, 8, in.s1, 7, 6, in.s2, 11, 10, o.err, o.value,
+                                work);
+      break;
+  }
+  return o;
+}
+
+// The expected err, err2 (the forms without one: left at 0) and values with sigma below 0.8.
+void extraReference(const ExtraInputs& in, const ExtraRow& row, Ref& err, Ref& err2, Ref (&val)[3]) {
+  const bool pairOnly = row.form == Extra::Pair;
+  const Field& a = in.s1;
+  const Field& b = pairOnly || row.form == Extra::DirSum ? in.s1 : in.s2;
+  const Field& va = row.form == Extra::DirSum || row.form == Extra::TempSum ? in.v1 : a;
+  const Field& vb = row.form == Extra::DirSum ? in.v1 : row.form == Extra::TempSum ? in.v2 : b;
+  const auto A = [&](int k, int c, int r) { return int(a.at(k, 7 + c, 6 + r)); };
+  const auto B = [&](int k, int c, int r) { return int(b.at(k, 11 + c, 10 + r)); };
+  const auto R = [&](int k, int c, int r) { return int(in.r.at(k, 9 + c, 8 + r)); };
+  const auto chroma = [&](int t1, int t2) {
+    const int t = mean(t1, t2);
+    return row.cw != 64 ? weigh<U8>(t, row.cw) : t;
+  };
+  const auto consistency = [&](int c, int r) {
+    return mean(absd<U8>(in.f.at(0, 5 + c, 7 + r), in.g.at(0, 6 + c, 9 + r)),
+                absd<U8>(in.f.at(0, 8 + c, 4 + r), in.h.at(0, 10 + c, 5 + r)));
+  };
+  Ref e;
+  for (int r = 0; r < kBlock.height; ++r)
+    for (int c = 0; c < kBlock.width; ++c) {
+      int v = 0, t = 0;
+      const auto pairDist = [&](int k) { return absd<U8>(A(k, c, r), B(k, c, r)); };
+      const auto refMean = [&](int k) { return mean(absd<U8>(R(k, c, r), B(k, c, r)), absd<U8>(R(k, c, r), A(k, c, r))); };
+      const auto refSum = [&](int k) { return sat<U8>(long(absd<U8>(R(k, c, r), A(k, c, r))) + absd<U8>(R(k, c, r), B(k, c, r))); };
+      switch (row.form) {
+        case Extra::Pair:
+          v = pairDist(0), t = chroma(pairDist(1), pairDist(2));
+          break;
+        case Extra::TempMax:
+          v = std::max(pairDist(0), consistency(c, r));
+          if (r + 1 < kBlock.height) v = std::max(v, consistency(c, r + 1));
+          t = chroma(pairDist(1), pairDist(2));
+          break;
+        case Extra::DirSum:
+        case Extra::TempSum:
+          v = refSum(0), t = chroma(refSum(1), refSum(2));
+          err2(c, r) = sat<U8>(long(pairDist(0)) + row.off);
+          break;
+        case Extra::Centre:
+          v = refMean(0), t = chroma(refMean(1), refMean(2));
+          break;
+      }
+      if (row.cw > 8) v = sat<U8>(long(v) + t);
+      const bool early = pairOnly ? row.w != 64 : row.w > 64 && row.form != Extra::Centre;
+      if (early) v = weigh<U8>(v, row.w);
+      e(c, r) = v;
+      for (int k = 0; k < 3; ++k)
+        val[k](c, r) = mean(va.at(k, 7 + c, 6 + r), vb.at(k, 11 + c, 10 + r));
+    }
+  if (row.form == Extra::DirSum || row.form == Extra::TempSum) {
+    for (int& v : e.g) v = sat<U8>(long(v) + row.off);
+    err = e;
+    return;
+  }
+  err = crossMedian(e);
+  if (row.form == Extra::Centre) {
+    if (row.w > 64)
+      for (int& v : err.g) v = weigh<U8>(v, row.w);
+    return;
+  }
+  err2 = err;
+}
+
+class ExtraFormTest : public ::testing::TestWithParam<ExtraRow> {};
+
+TEST_P(ExtraFormTest, FollowsItsSteps) {
+  const ExtraRow& row = GetParam();
+  const ExtraInputs in;
+  const ExtraOut o = runExtra(in, row);
+  Ref err, err2, val[3];
+  extraReference(in, row, err, err2, val);
+  expectPlane(o.err, err, "err");
+  expectPlane(o.err2, err2, "err2");
+  for (int k = 0; k < 3; ++k) {
+    Bytes plane = blockPlane<U8>();
+    for (int r = 0; r < kBlock.height; ++r)
+      for (int c = 0; c < kBlock.width; ++c) plane.at(c, r) = o.value.at(k, c, r);
+    expectPlane(plane, val[k], "value");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ExtraFormTest,
+    ::testing::Values(ExtraRow{"pair_halves_at_32", Extra::Pair, 0.8f, 20, 32, 0},
+                      ExtraRow{"pair_doubles_full_chroma", Extra::Pair, 0.5f, 64, 128, 0},
+                      ExtraRow{"pair_no_chroma_at_8", Extra::Pair, 0.5f, 8, 64, 0},
+                      ExtraRow{"max_of_consistency", Extra::TempMax, 0.5f, 0, 64, 0},
+                      ExtraRow{"max_ignores_32_with_chroma", Extra::TempMax, 0.5f, 30, 32, 0},
+                      ExtraRow{"max_weight_above_64", Extra::TempMax, 0.5f, 9, 100, 0},
+                      ExtraRow{"dir_sum", Extra::DirSum, 0.5f, 0, 64, 0},
+                      ExtraRow{"dir_sum_offset_10", Extra::DirSum, 0.5f, 40, 90, 10},
+                      ExtraRow{"temp_sum_chroma_weight", Extra::TempSum, 0.5f, 64, 150, 0},
+                      ExtraRow{"temp_sum_ignores_32", Extra::TempSum, 0.5f, 9, 32, 0},
+                      ExtraRow{"centre", Extra::Centre, 0.5f, 0, 64, 0},
+                      ExtraRow{"centre_weight_last", Extra::Centre, 0.5f, 20, 200, 0}),
+    zvtest::ParamName());
+
+// A pair agreeing with the reference and with itself: zero errors (the offset where there
+// is one) and the pair's value, whatever the weight.
+TEST(TwoXCandidates, ExtraFormsOfAnAgreeingPairHaveNoError) {
+  const auto flat = [] { return flatField(60, 61, 62); };
+  const ExtraInputs in{flat(), flat(), flat(), flat(), flat(), flat(), flat(), flat()};
+  for (Extra form : {Extra::Pair, Extra::TempMax, Extra::DirSum, Extra::TempSum, Extra::Centre})
+    for (int w : {32, 64, 200}) {
+      const ExtraOut o = runExtra(in, ExtraRow{"", form, 1.2f, 64, w, 10});
+      const int off = form == Extra::DirSum ? 10 : 0;
+      for (int y = 0; y < kBlock.height; ++y)
+        for (int x = 0; x < kBlock.width; ++x) {
+          ASSERT_EQ(o.err.at(x, y), off) << int(form) << " w " << w;
+          if (form != Extra::Centre) {
+            ASSERT_EQ(o.err2.at(x, y), off) << int(form);
+          }
+          for (int k = 0; k < 3; ++k) ASSERT_EQ(o.value.at(k, x, y), 60 + k);
+        }
+    }
+}
+
+// The Gaussian: a float 0.8 smooths in every form but the pair form (compared in single
+// precision there); 0.79 smooths nowhere. The sum forms have no median, err2 is unsmoothed.
+TEST(TwoXCandidates, ExtraFormsSmoothFromSigma08ButThePairForm) {
+  const ExtraInputs in;
+  for (Extra form : {Extra::Pair, Extra::TempMax, Extra::DirSum, Extra::TempSum, Extra::Centre}) {
+    const auto run = [&](float sigma) { return runExtra(in, ExtraRow{"", form, sigma, 0, 64, 0}); };
+    const ExtraOut none = run(0.5f), under = run(0.79f), at = run(0.8f), above = run(1.5f);
+    EXPECT_TRUE(samePlane(none.err, under.err)) << int(form);
+    EXPECT_EQ(samePlane(none.err, at.err), form == Extra::Pair) << int(form);
+    EXPECT_FALSE(samePlane(none.err, above.err)) << int(form);
+    EXPECT_TRUE(samePlane(none.err2, above.err2)) << int(form);
+  }
+}
+
+// One 255 spike in the error (R far off at one sample, luma only) vanishes in the cross
+// median of the forms that have one.
+TEST(TwoXCandidates, ExtraFormsRemoveASpikeByTheCrossMedian) {
+  const auto spiked = [](int x, int y) {
+    Field f = flatField(0, 0, 0);
+    f.at(0, x, y) = 255;
+    return f;
+  };
+  const auto r = [&] { return spiked(9 + 5, 8 + 4); };  // the centre form: R at X
+  // The pair and maximum forms: P1 of the source only (P2 misses it).
+  const ExtraInputs in{r(), spiked(7 + 2, 6 + 1), flatField(0, 0, 0), r(), r(), flatField(0, 0, 0),
+                       flatField(0, 0, 0), flatField(0, 0, 0)};
+  for (Extra form : {Extra::Pair, Extra::TempMax, Extra::Centre}) {
+    const ExtraOut o = runExtra(in, ExtraRow{"", form, 0.5f, 64, 200, 0});
+    for (int y = 0; y < kBlock.height; ++y)
+      for (int x = 0; x < kBlock.width; ++x) {
+        ASSERT_EQ(o.err.at(x, y), 0) << int(form) << " at " << x << " " << y;
+        if (form != Extra::Centre) {
+          ASSERT_EQ(o.err2.at(x, y), 0) << int(form);
+        }
+      }
+  }
 }
 
 }  // namespace
