@@ -1,0 +1,78 @@
+// Run time of the single-frame 2x upscaling of a 960 x 540 frame (the astronaut mirrored,
+// its RGB samples taken as three planes, x 128 in 16 bits) into four 960 x 540 phases, 8- and 16-bit, with
+// every phase refined; output megapixels per second. OpenCV's Lanczos resize of the same
+// three planes to 1920 x 1080 runs beside them when it is installed.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/bench_photo.h"
+#include "bench/guarded_benchmark_main.h"
+#include "sr/single_frame_2x.h"
+
+#ifdef ZV_BENCH_WITH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+constexpr int kW = 960, kH = 540;
+
+template <class T>
+const ImgBufP3<T>& frame() {
+  static const ImgBufP3<T> f = [] {
+    const std::vector<std::uint8_t> rgb = zvbench::mirroredPhoto<std::uint8_t>(kW, kH);
+    const int scale = sizeof(T) == 1 ? 1 : 128;
+    ImgBufP3<T> out;
+    out.resize(kW, kH);
+    for (int k = 0; k < 3; ++k)
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+          out.at(k, x, y) = T(rgb[(std::size_t(y) * kW + x) * 3 + k] * scale);
+    return out;
+  }();
+  return f;
+}
+
+void setRate(benchmark::State& state) {
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(state.iterations()) * 4.0 * kW * kH / 1e6, benchmark::Counter::kIsRate);
+}
+
+template <class T>
+void BM_SingleFrame2x(benchmark::State& state) {
+  const ImgBufP3<T>& src = frame<T>();
+  ImgBufP3<T> out[4];
+  for (auto& o : out) o.resize(src.size);
+  const float scale = sizeof(T) == 1 ? 1.f : 128.f;
+  const float sigmas[4] = {0.f, 6.f * scale, 6.f * scale, 6.f * scale}, own[4] = {0.2f, 0.2f, 0.2f, 0.2f};
+  for (auto _ : state) {
+    if constexpr (sizeof(T) == 1)
+      upscale2xSingleFrame8u(src, out[0], out[1], out[2], out[3], sigmas, own, 1);
+    else
+      upscale2xSingleFrame16s(src, out[0], out[1], out[2], out[3], sigmas, own, 1);
+    benchmark::DoNotOptimize(out[3].plane[0]);
+  }
+  setRate(state);
+}
+BENCHMARK_TEMPLATE(BM_SingleFrame2x, unsigned char)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_SingleFrame2x, short)->Unit(benchmark::kMillisecond);
+
+#ifdef ZV_BENCH_WITH_OPENCV
+void BM_OpenCV_ResizeLanczos4(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const ImgBufP3<unsigned char>& src = frame<unsigned char>();
+  cv::Mat planes[3], out[3];
+  for (int k = 0; k < 3; ++k) planes[k] = cv::Mat(kH, kW, CV_8U, src.plane[k], std::size_t(src.step));
+  for (auto _ : state)
+    for (int k = 0; k < 3; ++k) cv::resize(planes[k], out[k], cv::Size(2 * kW, 2 * kH), 0, 0, cv::INTER_LANCZOS4);
+  setRate(state);
+}
+BENCHMARK(BM_OpenCV_ResizeLanczos4)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+ZV_BENCHMARK_MAIN();
