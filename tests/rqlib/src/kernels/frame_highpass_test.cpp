@@ -7,6 +7,7 @@
 #include <random>
 
 #include "tests/support/param_names.h"
+#include "tests/support/random_frames.h"
 
 namespace {
 
@@ -42,17 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Differences, HalvedHighPassTest,
                                            HalfCase{"equal", 60, 60, 127}),
                          zvtest::ParamName());
 
-template <class T>
-ImgBufP3<T> randomFrame(int w, int h, unsigned seed, int lo, int hi) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> d(lo, hi);
-  ImgBufP3<T> f;
-  f.resize(w, h);
-  for (int i = 0; i < 3; ++i)
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) f.at(i, x, y) = T(d(rng));
-  return f;
-}
+using zvtest::randomFrame;
 
 template <class T>
 void checkWindow(int lo, int hi) {

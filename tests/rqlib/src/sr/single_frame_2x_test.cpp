@@ -17,6 +17,7 @@
 #include "sr/phase_interpolation.h"
 #include "tests/support/param_names.h"
 #include "tests/support/photo_frames.h"
+#include "tests/support/random_frames.h"
 
 namespace {
 
@@ -24,17 +25,7 @@ using U8 = unsigned char;
 using Frame = ImgBufP3<U8>;
 using Frame16 = ImgBufP3<short>;
 
-template <class T>
-ImgBufP3<T> randomFrame(int w, int h, int lo, int hi, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> d(lo, hi);
-  ImgBufP3<T> f;
-  f.resize(w, h);
-  for (int k = 0; k < 3; ++k)
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) f.at(k, x, y) = T(d(rng));
-  return f;
-}
+using zvtest::randomFrame;
 template <class T>
 ImgBufP3<T> copyOf(const ImgBufP3<T>& f) {
   ImgBufP3<T> c;
@@ -137,7 +128,7 @@ class RefinePhaseTest : public ::testing::TestWithParam<RefineRow> {};
 TEST_P(RefinePhaseTest, FollowsTheWeightedPairMean) {
   const RefineRow& row = GetParam();
   // A smooth ramp with noise: pairs agree in places and not in others.
-  Frame s = randomFrame<U8>(30, 26, 0, 40, 3);
+  Frame s = randomFrame<U8>(30, 26, 3, 0, 40);
   for (int y = 0; y < 26; ++y)
     for (int x = 0; x < 30; ++x) s.at(0, x, y) = U8(s.at(0, x, y) + 6 * x + 2 * y);
   Frame p;
@@ -165,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Passes, RefinePhaseTest,
                          zvtest::ParamName());
 
 TEST(SingleFrame2x, RefinePhaseRefusesOtherPhases) {
-  const Frame s = randomFrame<U8>(20, 20, 0, 255, 1);
+  const Frame s = randomFrame<U8>(20, 20, 1, 0, 255);
   Frame p = copyOf(s);
   PhaseRefiner context(20, 20);
   EXPECT_EQ(refinePhase(context, s, p, 2, 0), 0);
@@ -174,8 +165,8 @@ TEST(SingleFrame2x, RefinePhaseRefusesOtherPhases) {
 
 // Own weight 0 and every pair weight 0 (table all 0): no weight at all keeps the sample.
 TEST(SingleFrame2x, SampleWithoutWeightKeepsItsValue) {
-  const Frame s = randomFrame<U8>(24, 24, 0, 255, 2);
-  Frame p = randomFrame<U8>(24, 24, 0, 255, 3);
+  const Frame s = randomFrame<U8>(24, 24, 2, 0, 255);
+  Frame p = randomFrame<U8>(24, 24, 3, 0, 255);
   const Frame before = copyOf(p);
   PhaseRefiner context(24, 24);
   context.ownWeight = 0.f;
@@ -302,12 +293,12 @@ TEST_P(SingleFrameInterpolationTest, KeepsTheInterpolationWhereNothingRefines) {
   const float sigmas[4] = {row.sigma, row.sigma, row.sigma, row.sigma}, own[4] = {0.5f, 0.5f, 0.5f, 0.5f};
   const bool refines = row.sigma > 0.1f && row.w >= 13 && row.h >= 13;
   if (row.wide) {
-    const auto src = randomFrame<short>(row.w, row.h, 0, 32767, 4);
+    const auto src = randomFrame<short>(row.w, row.h, 4, 0, 32767);
     Phases<short> out(src.size);
     ASSERT_EQ(run(src, out, sigmas, own, 1), 1);
     expectInterpolations(src, out, !refines);
   } else {
-    const auto src = randomFrame<U8>(row.w, row.h, 0, 255, 4);
+    const auto src = randomFrame<U8>(row.w, row.h, 4, 0, 255);
     Phases<U8> out(src.size);
     ASSERT_EQ(run(src, out, sigmas, own, 1), 1);
     expectInterpolations(src, out, !refines);
@@ -338,7 +329,7 @@ TEST(SingleFrame2x, ConstantFrameStaysConstant) {
 }
 
 TEST(SingleFrame2x, RefusesOutputsSmallerThanTheSource) {
-  const auto src = randomFrame<U8>(20, 20, 0, 255, 5);
+  const auto src = randomFrame<U8>(20, 20, 5, 0, 255);
   Phases<U8> out(src.size);
   out.p[2].resize(20, 19);
   out.p[2].fill(U8(0));
@@ -369,7 +360,7 @@ int outsideNeighbourRange(const Phases<T>& out) {
 
 template <class T>
 void checkClampCount(int scale) {
-  auto src = randomFrame<T>(40, 36, 0, 255 * scale, 8);
+  auto src = randomFrame<T>(40, 36, 8, 0, 255 * scale);
   Phases<T> once(src.size), twice(src.size);
   const float s = 40.f * float(scale);
   const float sigmas[4] = {s, s, s, s}, own[4] = {0.05f, 0.05f, 0.05f, 0.05f};
