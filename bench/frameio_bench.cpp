@@ -1,6 +1,8 @@
 // Throughput (MB/s of ARGB frame) of the frame readers and writers on a 1920 x 1080
 // frame: the frame read as one block into YCbCr planes, and as 64 x 64 blocks the way the
 // block drivers read it; four 960 x 540 phases converted and scattered into the frame.
+// The four-channel output of a 720 x 576 frame into a 1440 x 1152 buffer (Lanczos), 8 and
+// 16 bits.
 // With OpenCV installed, its cvtColor of the same four-channel frame to YCrCb and of a
 // three-channel YCrCb frame back to RGB time the nearest peer work.
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include "bench/peer_ratio_reporter.h"
 #include "frameio/frame_readers.h"
 #include "frameio/frame_writers.h"
+#include "frames/frame_output.h"
 #include "zvutils/guarded_main.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV
@@ -75,6 +78,25 @@ void BM_WritePolyphaseARGBBlock(benchmark::State& state) {
   setFrameRate(state);
 }
 BENCHMARK(BM_WritePolyphaseARGBBlock)->Name("WritePolyphaseARGBBlock/zv")->Unit(benchmark::kMillisecond);
+
+template <class T>
+void BM_ConvertARGB(benchmark::State& state) {
+  constexpr int kSrcW = 720, kSrcH = 576, kOutW = 1440, kOutH = 1152;
+  CFrameP<T> frame(0);
+  frame.allocPlanes(kSrcW, kSrcH);
+  std::mt19937 rng(5);
+  for (int y = 0; y < kSrcH; ++y) {
+    for (int x = 0; x < kSrcW; ++x) frame.planes[0].at(x, y) = static_cast<T>((16 + rng() % 220) * (sizeof(T) == 1 ? 1 : 128));
+  }
+  std::vector<T> out(static_cast<size_t>(4) * kOutW * kOutH);
+  for (auto _ : state) {
+    convertARGB(frame, out.data(), 4 * kOutW * static_cast<int>(sizeof(T)), kOutW, kOutH, true, 0);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * kOutW * kOutH * sizeof(T));
+}
+BENCHMARK(BM_ConvertARGB<unsigned char>)->Name("ConvertARGB720x576To1440x1152/8bit")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertARGB<short>)->Name("ConvertARGB720x576To1440x1152/16bit")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef ZV_BENCH_WITH_OPENCV
 void BM_OpenCvArgbToYCrCb(benchmark::State& state) {

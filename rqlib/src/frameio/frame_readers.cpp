@@ -8,6 +8,7 @@
 #include "imgbuf/img_buf_blocks.h"
 #include "imgbuf/img_buf_colour.h"
 #include "platform/ipp/ipp_arith.h"
+#include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_ycbcr.h"
 
@@ -26,6 +27,9 @@ void replicateRightAndDown(ImgBuf<T, 3>& image, int cols, int rows) {
   }
   for (int y = rows; y < image.height(); ++y) std::copy_n(image.row(rows - 1), 3 * w, image.row(y));
 }
+
+// Colour of the frame engine's 16-bit frames runs 0..32767.
+constexpr float kColourFullScale16 = 32767.0f;
 
 const Ipp8u* const* constPlanes(const ImgBufP3<unsigned char>& image) {
   return const_cast<const Ipp8u* const*>(image.plane);
@@ -64,20 +68,63 @@ int rgb16ToYuvPlanes(const short* src, int rowStep, int widthLimit, int rowLimit
   return rgbToYuvPlanes(rgb, dst, ImgRect(0, 0, dst.size));
 }
 
-int argbBlockToYCbCr(const unsigned char* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
-                     ImgBufP3<unsigned char>& dst, ImgBufP3<unsigned char>& work) {
-  if (frame == nullptr || dst.empty() || rowStep < 4LL * frameWidth) return 0;
-  const BlockGeometry g =
-      blockGeometry(x, y, dst.width(), dst.height(), frameWidth, frameHeight, BlockBottom::LastRow);
-  if (!g.overlaps()) return 0;
-  work.resize(dst.size);
-  const unsigned char* inside = rowAt(frame, rowStep, g.y0) + 4LL * g.x0;
+namespace {
+
+// Colour samples 1, 2, 3 of the ARGB pixels (of Sample type) of the block of size
+// `size` at (x, y) into work's planes, the outside part replicated; false when the block
+// misses the frame.
+template <class Sample, class T>
+bool gatherBlock(const Sample* frame, int rowStep, int frameWidth, int frameHeight, int x, int y, ImgSize size,
+                 ImgBufP3<T>& work) {
+  const BlockGeometry g = blockGeometry(x, y, size.width, size.height, frameWidth, frameHeight, BlockBottom::LastRow);
+  if (!g.overlaps()) return false;
+  work.resize(size);
+  const Sample* inside = rowAt(frame, rowStep, g.y0) + 4LL * g.x0;
+  const IppiSize insideSize{g.insideWidth, g.insideHeight};
   for (int c = 0; c < 3; ++c) {
-    ippiCopy_8u_C4C1R(inside + 1 + c, rowStep, &work.at(c, g.left, g.top), work.step,
-                      IppiSize{g.insideWidth, g.insideHeight});
+    if constexpr (sizeof(Sample) == 1)
+      ippiCopy_8u_C4C1R(inside + 1 + c, rowStep, &work.at(c, g.left, g.top), work.step, insideSize);
+    else
+      ippiCopy_16s_C4C1R(inside + 1 + c, rowStep, &work.at(c, g.left, g.top), work.step, insideSize);
   }
   work.fillBorders(g.top, g.bottom, g.left, g.right);
+  return true;
+}
+
+}  // namespace
+
+int argbBlockToYCbCr(const unsigned char* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
+                     const ColourPlanes<unsigned char>& dst, ImgBufP3<unsigned char>& work) {
+  if (frame == nullptr || dst.empty() || rowStep < 4LL * frameWidth) return 0;
+  if (!gatherBlock(frame, rowStep, frameWidth, frameHeight, x, y, dst.size, work)) return 0;
   ippiRGBToYCbCr_8u_P3R(constPlanes(work), work.step, dst.plane, dst.step, IppiSize{dst.width(), dst.height()});
+  return 1;
+}
+
+int argbBlockToYCbCr(const unsigned char* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
+                     ImgBufP3<unsigned char>& dst, ImgBufP3<unsigned char>& work) {
+  return argbBlockToYCbCr(frame, rowStep, frameWidth, frameHeight, x, y, ColourPlanes<unsigned char>(dst), work);
+}
+
+int argbToYCbCr(const unsigned char* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
+                ImgBuf<unsigned char, 1>& yPlane, ImgBuf<unsigned char, 1>& cbPlane, ImgBuf<unsigned char, 1>& crPlane,
+                ImgBufP3<unsigned char>& work) {
+  return argbBlockToYCbCr(frame, rowStep, frameWidth, frameHeight, x, y,
+                          ColourPlanes<unsigned char>(yPlane, cbPlane, crPlane), work);
+}
+
+int argb16ToYCbCr(const short* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
+                  ImgBuf<short, 1>& yPlane, ImgBuf<short, 1>& cbPlane, ImgBuf<short, 1>& crPlane,
+                  ImgBufP3<short>& work) {
+  const ColourPlanes<short> dst(yPlane, cbPlane, crPlane);
+  if (frame == nullptr || dst.empty() || rowStep < 8LL * frameWidth) return 0;
+  if (!gatherBlock(frame, rowStep, frameWidth, frameHeight, x, y, dst.size, work)) return 0;
+  ImgBufP3<float> colour;
+  work.convertTo(colour);
+  colour.rgbToYCbCr(0.0f, kColourFullScale16);
+  const IppiSize whole{dst.width(), dst.height()};
+  for (int c = 0; c < 3; ++c)
+    ippiConvert_32f16s_C1R(colour.plane[c], colour.step, dst.plane[c], dst.step, whole, ippRndZero);
   return 1;
 }
 

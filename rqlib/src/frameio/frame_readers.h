@@ -5,6 +5,7 @@
 // Byte 0 (alpha) of an ARGB pixel is never read.
 #pragma once
 
+#include "colour_planes.h"
 #include "imgbuf/img_buf_p3.h"
 
 // Packed 8-bit RGB rows (rowStep bytes apart) into dst's planes as Y, Cb, Cr (studio
@@ -29,6 +30,19 @@ int rgb16ToYuvPlanes(const short* src, int rowStep, int widthLimit, int rowLimit
 // misses the frame.
 int argbBlockToYCbCr(const unsigned char* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
                      ImgBufP3<unsigned char>& dst, ImgBufP3<unsigned char>& work);
+int argbBlockToYCbCr(const unsigned char* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
+                     const ColourPlanes<unsigned char>& dst, ImgBufP3<unsigned char>& work);
+
+// The same block into a frame's Y, Cb and Cr planes (of one size and step; 0 otherwise).
+// The 16-bit form reads four-sample pixels of signed 16-bit colour (0..32767, rowStep
+// bytes) and converts through float (studio-range matrix scaled to 0..32767, results
+// truncated toward zero and saturated); work is brought to the planes' size.
+int argbToYCbCr(const unsigned char* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
+                ImgBuf<unsigned char, 1>& yPlane, ImgBuf<unsigned char, 1>& cbPlane, ImgBuf<unsigned char, 1>& crPlane,
+                ImgBufP3<unsigned char>& work);
+int argb16ToYCbCr(const short* frame, int rowStep, int frameWidth, int frameHeight, int x, int y,
+                  ImgBuf<short, 1>& yPlane, ImgBuf<short, 1>& cbPlane, ImgBuf<short, 1>& crPlane,
+                  ImgBufP3<short>& work);
 
 // The same block as studio-range luma (Y = 0.257 R + 0.504 G + 0.098 B rounded, plus 16,
 // saturated). A block overhanging the bottom stops one row above the frame's last row

@@ -32,10 +32,12 @@ bool phasesCoverA(const std::array<const P*, 4>& phases) {
 // Count of phase indices i >= 0 with 2i + parity < limit.
 int phaseCount(int limit, int parity) { return std::max(0, (limit - parity + 1) / 2); }
 
+using View8 = ColourPlanes<const unsigned char>;
+
 // The cols x rows region at (x, y) of Y, Cb, Cr planes into the same region of work (RGB).
-void convertRegion(const Planes8& planes, int x, int y, int cols, int rows, Planes8& work) {
+void convertRegion(const View8& planes, int x, int y, int cols, int rows, Planes8& work) {
   work.resize(planes.size);
-  const Ipp8u* const src[3] = {&planes.at(0, x, y), &planes.at(1, x, y), &planes.at(2, x, y)};
+  const Ipp8u* const src[3] = {planes.at(0, x, y), planes.at(1, x, y), planes.at(2, x, y)};
   Ipp8u* const dst[3] = {&work.at(0, x, y), &work.at(1, x, y), &work.at(2, x, y)};
   ippiYCbCrToRGB_8u_P3R(src, planes.step, dst, work.step, IppiSize{cols, rows});
 }
@@ -73,7 +75,7 @@ int writeRGB(const Planes8& planes, unsigned char* out, int outWidth, int rowLim
   const int rows = std::min(planes.height(), rowLimit);
   const Planes8* src = &planes;
   if (convert) {
-    convertRegion(planes, 0, 0, cols, rows, work);
+    convertRegion(View8(planes), 0, 0, cols, rows, work);
     src = &work;
   }
   const Ipp8u* const p[3] = {src->plane[0], src->plane[1], src->plane[2]};
@@ -99,20 +101,25 @@ int writeRGB(const ImgBufP3<short>& planes, short* out, int outWidth, int rowLim
 
 int writeARGBBlock(const Planes8& planes, int px, int py, unsigned char* frame, int rowStep, int frameWidth,
                    int frameHeight, int x, int y, int bw, int bh, bool convert, Planes8& work) {
+  return writeARGBBlock(View8(planes), px, py, frame, rowStep, frameWidth, frameHeight, x, y, bw, bh, convert, work);
+}
+
+int writeARGBBlock(const View8& planes, int px, int py, unsigned char* frame, int rowStep, int frameWidth,
+                   int frameHeight, int x, int y, int bw, int bh, bool convert, Planes8& work) {
   if (frame == nullptr || x < 0 || y < 0 || x >= frameWidth || y >= frameHeight || px < 0 || py < 0 ||
       px >= planes.width() || py >= planes.height() || rowStep < 4LL * frameWidth)
     return 0;
   const int cols = std::min({bw, frameWidth - x, planes.width() - px});
   const int rows = std::min({bh, frameHeight - y, planes.height() - py});
   if (cols <= 0 || rows <= 0) return 0;
-  const Planes8* src = &planes;
+  View8 src = planes;
   if (convert) {
     convertRegion(planes, px, py, cols, rows, work);
-    src = &work;
+    src = View8(work);
   }
   unsigned char* target = rowAt(frame, rowStep, y) + 4LL * x;
   for (int c = 0; c < 3; ++c)
-    ippiCopy_8u_C1C4R(&src->at(c, px, py), src->step, target + 1 + c, rowStep, IppiSize{cols, rows});
+    ippiCopy_8u_C1C4R(src.at(c, px, py), src.step, target + 1 + c, rowStep, IppiSize{cols, rows});
   return 1;
 }
 
@@ -127,7 +134,7 @@ int writePolyphaseRGB(const Planes8& a, const Planes8& b, const Planes8& c, cons
     if (cols <= 0 || rows <= 0) continue;
     const Planes8* src = phases[k];
     if (convert) {
-      convertRegion(*src, 0, 0, cols, rows, work);
+      convertRegion(View8(*src), 0, 0, cols, rows, work);
       src = &work;
     }
     scatterPhase(
@@ -176,7 +183,7 @@ int writePolyphaseARGBBlock(const Planes8& a, const Planes8& b, const Planes8& c
     const int c = columnParity(k);
     const Planes8* src = phases[k];
     if (convert) {
-      convertRegion(*src, px, py, cols, rows, work);
+      convertRegion(View8(*src), px, py, cols, rows, work);
       src = &work;
     }
     const int phaseCols = std::min(cols, phaseCount(frameWidth - 2 * x, c));

@@ -10,6 +10,7 @@
 // 2j (A, C) or 2j + 1 (B, D) of output row 2i (A, B) or 2i + 1 (C, D).
 #pragma once
 
+#include "colour_planes.h"
 #include "imgbuf/img_buf_p3.h"
 
 // Rows below min(planes height, rowLimit) and columns below min(planes width, outWidth)
@@ -26,6 +27,9 @@ int writeRGB(const ImgBufP3<short>& planes, short* out, int outWidth, int rowLim
 // when (x, y) lies outside the frame, px or py is negative or outside the planes, or the
 // frame is null; else 1. work is brought to the planes' size when converting.
 int writeARGBBlock(const ImgBufP3<unsigned char>& planes, int px, int py, unsigned char* frame, int rowStep,
+                   int frameWidth, int frameHeight, int x, int y, int bw, int bh, bool convert,
+                   ImgBufP3<unsigned char>& work);
+int writeARGBBlock(const ColourPlanes<const unsigned char>& planes, int px, int py, unsigned char* frame, int rowStep,
                    int frameWidth, int frameHeight, int x, int y, int bw, int bh, bool convert,
                    ImgBufP3<unsigned char>& work);
 

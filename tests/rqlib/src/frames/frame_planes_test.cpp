@@ -54,7 +54,7 @@ TEST(FrameKinds, StartWithTheEngineSettings) {
   CFrameYUVfromARGB<unsigned char> source(2);
   EXPECT_EQ(source.sourceFn, nullptr);
   EXPECT_EQ(source.tolerance, 2);
-  EXPECT_EQ(source.computeFrame(), REZ_NOT_IMPLEMENTED);
+  EXPECT_EQ(source.computeFrame(), REZ_NO_SOURCE_FN) << "no callback yet";
   CFrame2XP<short> twoX(2);
   EXPECT_EQ(twoX.withChroma, 1);
   EXPECT_EQ(twoX.params, nullptr);
