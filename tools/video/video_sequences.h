@@ -1,0 +1,41 @@
+// Test sequences of the video driver, with their truth: a pan over a photograph, its
+// co-sited decimation by 2 (the input of the 2x modes), its interlacing (the input of the
+// deinterlacing modes), seeded Gaussian noise, and the luma PSNR that scores a result.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/host/host_image.h"
+#include "tools/video/rgb_frame.h"
+
+namespace zvvideo {
+
+// `frames` crops of 3/4 of the photograph's width and height (even sizes), crop k moved
+// by (k dx, k dy) pixels from the first; the first crop starts at the side the motion
+// leaves from. Depth 16 scales the photograph's 8-bit values to 0..32767. Throws
+// std::invalid_argument when the motion leaves the photograph or an argument is bad.
+std::vector<RgbFrame> panSequence(const zvhost::HostImage& photo, int frames, int dx, int dy, int depth);
+
+// Half size, sample (i, j) = the [1 2 1]/4 x [1 2 1]/4 smoothing at source sample
+// (2i, 2j) (phase (0, 0) on the source sample), edges replicated, rounded.
+RgbFrame coSitedHalf(const RgbFrame& frame);
+
+// Frame k takes its even rows (top field) from frames[2k] and its odd rows from
+// frames[2k + 1]; an odd last frame is dropped.
+std::vector<RgbFrame> interlace(const std::vector<RgbFrame>& frames);
+
+// Gaussian noise of standard deviation sigma (in sample units), rounded and clamped;
+// the same seed gives the same noise.
+void addGaussianNoise(RgbFrame& frame, double sigma, unsigned seed);
+
+// PSNR of the luma (0.299 R + 0.587 G + 0.114 B) of a against b, peak the sample range,
+// without a border of `border` samples; infinity when equal. Throws std::invalid_argument
+// for frames of different sizes or depths, or nothing left inside the border.
+double lumaPsnr(const RgbFrame& a, const RgbFrame& b, int border = 12);
+
+// "PSNR <ours> dB baseline <name> <value> dB"; the name must be one token without blanks
+// (std::invalid_argument otherwise).
+std::string psnrLine(double ours, const std::string& baselineName, double baseline);
+
+}  // namespace zvvideo

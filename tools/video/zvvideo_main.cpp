@@ -1,0 +1,123 @@
+// zvvideo: the video engine's driver on files and test sequences. Mode `convert` runs
+// every frame through a source frame and the four-channel output of the frame engine.
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/host/host_image.h"
+#include "tools/video/video_convert.h"
+#include "tools/video/video_decoder.h"
+#include "tools/video/video_options.h"
+#include "tools/video/video_sequences.h"
+#include "tools/video/y4m_file.h"
+#include "zvutils/guarded_main.h"
+
+namespace {
+
+using zvvideo::RgbFrame;
+
+constexpr int kPanFrames = 10;
+
+const char kUsage[] =
+    "usage: zvvideo MODE [--frames N] [--depth 8|16] [--size WxH] [--grain G] [--noise S]\n"
+    "               [--set NAME=VALUE]... INPUT OUTPUT\n"
+    "  MODE    convert: every frame through a source frame and the four-channel output\n"
+    "  INPUT   a video file, a .y4m file, or pan:PHOTO[:DX,DY] (a pan over a photograph, DX, DY\n"
+    "          pixels a frame, default 1,1)\n"
+    "  OUTPUT  a .y4m file (4:4:4) or a PNG name pattern such as out%04d.png\n"
+    "  --frames N   frames read (default: all; a pan: 10)   --depth 8|16   sample depth\n"
+    "  --size WxH   output size (resampled)   --grain G   grain (8-bit levels)\n"
+    "  --noise S    Gaussian noise of S levels added to the input\n";
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool readInput(const zvvideo::VideoOptions& o, std::vector<RgbFrame>* frames, std::string* error) {
+  zvvideo::PanInput pan;
+  if (zvvideo::parsePanInput(o.input, &pan, error)) {
+    zvhost::HostImage photo;
+    if (!zvhost::readImage(pan.photo, &photo, error)) return false;
+    try {
+      *frames = zvvideo::panSequence(photo, o.frames > 0 ? o.frames : kPanFrames, pan.dx, pan.dy, o.depth);
+    } catch (const std::invalid_argument& e) {
+      *error = e.what();
+      return false;
+    }
+    return true;
+  }
+  if (!error->empty()) return false;
+  if (endsWith(o.input, ".y4m")) return zvvideo::readY4m(o.input, o.depth, o.frames, frames, error);
+  return zvvideo::decodeVideo(o.input, o.depth, o.frames, frames, error);
+}
+
+bool writeOutput(const std::string& output, const std::vector<RgbFrame>& frames, std::string* error) {
+  if (endsWith(output, ".y4m")) return zvvideo::writeY4m(output, frames, error);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    std::string path;
+    if (!zvvideo::framePath(output, static_cast<int>(k), &path)) {
+      *error = "an output is a .y4m file or a PNG pattern with one %d: " + output;
+      return false;
+    }
+    const RgbFrame& f = frames[k];
+    zvhost::HostImage image;
+    image.allocate(f.width, f.height, f.depth == 8 ? 1 : 2);
+    for (int y = 0; y < f.height; ++y) {
+      for (int x = 0; x < f.width; ++x) {
+        for (int c = 0; c < 3; ++c) image.setSample(x, y, c, f.at(x, y, c));
+      }
+    }
+    if (!zvhost::writeImage(path, image, error)) return false;
+  }
+  return true;
+}
+
+int run(const std::vector<std::string>& args) {
+  zvvideo::VideoOptions o;
+  std::string error;
+  if (!zvvideo::parseVideoOptions(args, &o, &error)) {
+    std::fprintf(stderr, "zvvideo: %s\n%s", error.c_str(), kUsage);
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (o.mode != "convert") {
+    std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", o.mode.c_str(), kUsage);
+    return 2;
+  }
+  if (!o.settings.empty()) {
+    std::fprintf(stderr, "zvvideo: mode convert has no setting %s\n", o.settings.front().first.c_str());
+    return 2;
+  }
+  std::vector<RgbFrame> input;
+  if (!readInput(o, &input, &error)) {
+    std::fprintf(stderr, "zvvideo: cannot read %s: %s\n", o.input.c_str(), error.c_str());
+    return 1;
+  }
+  if (input.empty()) {
+    std::fprintf(stderr, "zvvideo: %s holds no frames\n", o.input.c_str());
+    return 1;
+  }
+  if (o.noise > 0.0) {
+    for (std::size_t k = 0; k < input.size(); ++k) zvvideo::addGaussianNoise(input[k], o.noise * (o.depth == 8 ? 1 : 128), unsigned(k + 1));
+  }
+  std::vector<RgbFrame> output;
+  if (!zvvideo::convertFrames(input, zvvideo::ConvertSettings{o.width, o.height, o.grain}, &output, &error)) {
+    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+    return 1;
+  }
+  if (!writeOutput(o.output, output, &error)) {
+    std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain("zvvideo", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
+}
