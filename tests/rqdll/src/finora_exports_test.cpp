@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,12 +33,16 @@ int renderNeutral(FinoraEngine* e, HostPicture& out, ProcRect rect) {
 }
 
 // Host allocation callbacks that count, and that answer null after `limit` blocks.
+// The engine may allocate and free from several threads at once: the counts are atomic.
 struct CountingHost {
-  int allocations = 0, frees = 0, limit = 1 << 30;
+  std::atomic<int> allocations{0}, frees{0};
+  int limit = 1 << 30;
   static void* alloc(std::size_t n, void* u) {
     auto* c = static_cast<CountingHost*>(u);
-    if (c->allocations >= c->limit) return nullptr;
-    ++c->allocations;
+    if (c->allocations.fetch_add(1) >= c->limit) {
+      --c->allocations;
+      return nullptr;
+    }
     return std::malloc(n);
   }
   static void release(void* p, void* u) {
