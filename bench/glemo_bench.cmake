@@ -1,0 +1,7 @@
+# The edge-smoothing engine on a 12-megapixel image at 1 and 8 threads, with OpenCV's
+# bilateral filter timed beside it when its development files are installed.
+add_executable(zvbench_glemo ${CMAKE_CURRENT_LIST_DIR}/glemo_bench.cpp)
+target_link_libraries(zvbench_glemo PRIVATE zviglemo30 zvhostcore OpenMP::OpenMP_CXX benchmark::benchmark)
+target_include_directories(zvbench_glemo PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(zvbench_glemo PRIVATE ZV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+zv_bench_with_opencv(zvbench_glemo)

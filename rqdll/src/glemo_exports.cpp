@@ -1,0 +1,91 @@
+// The export frame of the edge-smoothing engine: argument checks, the settings of the
+// smoothing, the planar tiler with one progress call per tile, and every exception turned
+// into a result.
+#include "rqdll/src/glemo_exports.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zvenhlib/glemo/edge_smoothing.h"
+#include "zvutils/block_tiling.h"
+#include "zvutils/engine_errors.h"
+
+namespace zv::glemo {
+
+namespace {
+
+bool jobIsUsable(const PSJob* job) {
+  if (!job || job->width <= 0 || job->height <= 0) return false;
+  if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
+  return psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) &&
+         psRowsUsable(job->type, job->dst, job->dstRowBytes, job->width);
+}
+
+bool finite3(const float* v) { return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+// The settings of the call, or false when one of them is not a number the engine can use.
+bool settingsOf(int passes, const float* thresholds, float radius, const float* weights, float edgeRadius,
+                float edgeSharpness, int accent, float edgeEps, float texture, float textureExponent,
+                float textureSize, SmoothingSettings* s) {
+  const float scalars[] = {radius, edgeRadius, edgeSharpness, edgeEps, texture, textureExponent, textureSize};
+  if (!finite3(thresholds) || !finite3(weights)) return false;
+  for (float v : scalars)
+    if (!std::isfinite(v)) return false;
+  s->passes = std::clamp(passes, 0, 64);
+  for (int k = 0; k < 3; ++k) {
+    s->thresholds[k] = std::max(0.0f, thresholds[k]);
+    s->weights[k] = std::clamp(weights[k], 0.0f, 1.0f);
+  }
+  s->radius = std::max(0.0f, radius);
+  s->edgeRadius = std::clamp(edgeRadius, 0.0f, 16.0f);
+  s->edgeSharpness = std::clamp(edgeSharpness, 0.0f, 16.0f);
+  s->accent = std::clamp(accent, 0, 16);
+  s->edgeEps = edgeEps;
+  s->texture = std::clamp(texture, 0.0f, 1.0f);
+  s->textureExponent = std::clamp(textureExponent, 0.25f, 4.0f);
+  s->textureSize = std::clamp(textureSize, 0.0f, 64.0f);
+  return true;
+}
+
+int run(const PSJob* job, const SmoothingSettings& full) {
+  const SmoothingSettings s = forDecimation(full, job->decimation);
+  BlockProcC3P3 tiler(true);
+  if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width, job->height,
+                  kTileSize, kTileSize, kTileOverlap, job->alloc, job->free, job->user))
+    return kBadJob;
+  const int step = kProgressTotal / std::max(1, tiler.tilesX * tiler.tilesY);
+  GIMG<float>** planes = tiler.getBlockP3();
+  if (!planes) return kBadJob;
+  int done = 0;
+  for (; planes; planes = tiler.getBlockP3()) {
+    if (job->progress && job->progress(done, kProgressTotal, job->user) == 0) return kCancelled;
+    smoothTile(planes, s);
+    tiler.setBlock();
+    done = std::min(done + step, kProgressTotal);
+  }
+  tiler.release();  // a damaged guard byte of the strip buffer is thrown here (104)
+  if (job->progress) job->progress(kProgressTotal, kProgressTotal, job->user);
+  return kDone;
+}
+
+}  // namespace
+
+}  // namespace zv::glemo
+
+ZV_EXPORT int zvGlemoRGB2(PSJob* job, int /*mode*/, int passes, const float* thresholds, float radius,
+                          const float* weights, float edgeRadius, float edgeSharpness, int accent, float edgeEps,
+                          float texture, float textureExponent, float textureSize) noexcept {
+  using namespace zv::glemo;
+  try {
+    SmoothingSettings s;
+    if (!jobIsUsable(job) ||
+        !settingsOf(passes, thresholds, radius, weights, edgeRadius, edgeSharpness, accent, edgeEps, texture,
+                    textureExponent, textureSize, &s))
+      return kBadJob;
+    return run(job, s);
+  } catch (int e) {
+    return zv::exportResultFor(e);
+  } catch (...) {
+    return zv::kExportOtherFailure;
+  }
+}
