@@ -18,8 +18,10 @@ bool ZVApp::notify(QObject* receiver, QEvent* event) {
         // Held keys repeat press/release pairs: only the real press and release switch.
         QAbstractButton* button =
             event->type() == QEvent::KeyPress ? m_mainWindow->originalButton() : m_mainWindow->previewButton();
-        if (button && !key->isAutoRepeat())
+        if (button && !key->isAutoRepeat()) {
           button->click();
+          m_mainWindow->setSpaceHeld(event->type() == QEvent::KeyPress);
+        }
         return true;
       }
     }

@@ -17,6 +17,8 @@ public:
   virtual bool spaceToggleAllowed() const = 0;
   virtual QAbstractButton* originalButton() const = 0;
   virtual QAbstractButton* previewButton() const = 0;
+  // Told after the button click of a Space press (true) or release (false).
+  virtual void setSpaceHeld(bool held) { (void)held; }
 };
 
 class ZVApp : public QApplication {

@@ -284,7 +284,11 @@ void ZvImageData::setNeedsUpd() {
     m_stale = false;
 }
 
-void ZvImageData::runPreview(const piParam* record, const char* failureText) {
+int ZvImageData::previewRowBytes(int pixelType, int width) {
+  return (hostBytesPerPixel(pixelType) * std::max(0, width) / 16 + 1) * 16;
+}
+
+void ZvImageData::runPreview(const piParam* record, const char* failureText, const PreviewRules& rules) {
   if (m_owner)
     m_owner->setStatusText(tr("processing..."));
   BusyScope busy(*this);
@@ -302,12 +306,17 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText) {
     throw ZvTextError("getInRectData failure");
   if (w < 1 || h < 1)
     return;  // no part of the image to process
-  if (w / d < 1 || h / d < 1)
+  if (w / d < 1 || h / d < 1) {
+    if (!rules.narrowRegionAtFullSize) {
+      m_outRowBytes = previewRowBytes(m_pixelType, w / d);
+      TraceText("ZQ-ZvImageData::runPreview()", "region narrower than the decimation");
+      return;
+    }
     d = 1;
+  }
   const int ow = w / d;
   const int oh = h / d;
-  const int bpp = hostBytesPerPixel(m_pixelType);
-  const int rowBytes = (bpp * ow / 16 + 1) * 16;
+  const int rowBytes = previewRowBytes(m_pixelType, ow);
   m_outRowBytes = rowBytes;
   m_outData_p.assign(static_cast<std::size_t>(oh + 1) * rowBytes, 0);
   std::vector<unsigned char> in(static_cast<std::size_t>(oh) * rowBytes);
@@ -321,6 +330,11 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText) {
   } release{m_outData_p};
   if (!getInRectData(region, d, in.data(), rowBytes))
     throw ZvTextError("getInRectData failure");
+  if (rules.sourceInDestination) {
+    TraceInt("ZQ - procInRect()-inData to outData", oh);
+    std::memcpy(m_outData_p.data(), in.data(), in.size());
+    TraceText("ZB - procInRect()-inData to outData", "copied");
+  }
   const int rc = procImData(record, m_pixelType, ow, oh, in.data(), rowBytes, m_outData_p.data(), rowBytes, d, true,
                             d > 1 ? DecimatedPreview : FullQuality);
   if (rc != 1)

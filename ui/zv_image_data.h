@@ -83,6 +83,8 @@ public:
   QRect roi() const { return m_roi; }
   QRect processingRegion() const { return m_procRect; }
   int decimation() const { return m_decimation; }
+  // Row bytes of the last preview's buffers (also set when a narrow region rendered nothing).
+  int outRowBytes() const { return m_outRowBytes; }
   ParamHistory* history() const { return m_history_p.get(); }
   ZvOwner* owner() const { return m_owner; }
   int recordSize() const { return m_recordSize; }
@@ -125,13 +127,25 @@ public slots:
   void setNeedsUpd();
 
 protected:
+  // How a product's engine wants its preview run.
+  struct PreviewRules {
+    // The engine's destination holds a copy of its source on entry.
+    bool sourceInDestination = false;
+    // A decimation that leaves no pixel in a direction: true runs the preview at
+    // decimation 1, false renders nothing.
+    bool narrowRegionAtFullSize = true;
+  };
+  // Output row bytes of a preview row of width pixels: (bytes / 16 + 1) x 16, so that even
+  // an empty row has 16 bytes.
+  static int previewRowBytes(int pixelType, int width);
+
   // The preview run the products share: the processing region, point-sampled at the
   // decimation, goes through procImData; the result is converted for display at full
   // scale, laid over the view and announced. A decimation that leaves no pixel in a
-  // direction runs that preview at decimation 1; a region outside the image runs
-  // nothing. Throws "getInRectData failure" or failureText; a nested call while busy
-  // does nothing.
-  void runPreview(const piParam* record, const char* failureText);
+  // direction follows the rules; a region outside the image runs nothing. Throws
+  // "getInRectData failure" or failureText; a nested call while busy does nothing.
+  void runPreview(const piParam* record, const char* failureText, const PreviewRules& rules);
+  void runPreview(const piParam* record, const char* failureText) { runPreview(record, failureText, PreviewRules{}); }
   // Converts host-format pixels into 32-bit display rows through the engine holder
   // (plain conversion with nearest sampling when there is none).
   void toDisplay(PSImage* image, unsigned char* bits, int bytesPerLine, int width, int height, float scale);

@@ -457,11 +457,19 @@ bool ZvMainWindow::doPreProcessing(bool interactive) {
   }
   if (interactive)
     m_presets->generateThumbnails(true);
+  if (m_product.highlightFirstPreset && m_presets->list()->count() > 0)
+    m_presets->doPresetEntered(m_presets->list()->item(0));
   m_preProcessingDone = true;
   if (interactive) {
     m_imageData->setup();
-    doViewChanged();
+    if (m_product.startScale > 0.0) {
+      imageWidget()->setScale(m_product.startScale);
+      handleResizeTimerEvent();
+    } else {
+      doViewChanged();
+    }
   }
+  TraceText("ZQ-MainWindow::doPreProcessing()", "end");
   return true;
 }
 
@@ -529,6 +537,8 @@ void ZvMainWindow::handToolButtonClicked() {
 }
 
 void ZvMainWindow::previewButtonClicked(int id) {
+  if (m_product.holdOriginalGuard && m_spaceHeld && m_mouseOriginal)
+    return;
   const QRect r = imageWidget()->getViewRect();
   m_previewActive = true;
   m_viewMode = id;
@@ -548,6 +558,7 @@ void ZvMainWindow::doDisplayOriginal(bool mousePressed) {
     m_original->click();
   else
     m_preview->click();
+  m_mouseOriginal = mousePressed;
 }
 
 void ZvMainWindow::applyPreset(QListWidgetItem* item) {

@@ -79,6 +79,10 @@ public:
   QAbstractButton* originalButton() const override;
   QAbstractButton* previewButton() const override;
   void setSpaceToggleAllowed(bool allowed) override { m_spaceToggleAllowed = allowed; }
+  void setSpaceHeld(bool held) override { m_spaceHeld = held; }
+  // Space and a mouse press on the image holding the original view (each set after its click).
+  bool spaceHeld() const { return m_spaceHeld; }
+  bool mouseOriginal() const { return m_mouseOriginal; }
 
   // The product's pre-processing; false ends the run with result 1. Interactive: the
   // thumbnails are made, the display image is prepared and the first preview runs.
@@ -187,6 +191,8 @@ private:
 
   int m_result = -1;
   bool m_spaceToggleAllowed = true;
+  bool m_spaceHeld = false;
+  bool m_mouseOriginal = false;
   bool m_preProcessingDone = false;
   bool m_previewActive = true;
   int m_histStatus = 0;

@@ -45,4 +45,11 @@ struct ZvProductInfo {
   ZvEngineSpec (*engineSpec)();      // the product's engine and its exports
   std::shared_ptr<const PresetSchema> (*presetSchema)();
   QByteArray (*defaultRecord)();     // the record of standalone mode
+  // While Space and a mouse press on the image both hold the original view, the view
+  // buttons are ignored: the original stays until both are released.
+  bool holdOriginalGuard = false;
+  // Start-up highlights the first preset (and shows its thumbnail), with a dialog or not.
+  bool highlightFirstPreset = false;
+  // Zoom of the first preview (bounded to fit..4); 0 keeps the view's own.
+  double startScale = 0.0;
 };

@@ -120,11 +120,11 @@ constexpr DescriptorKeyID kKobletOrder[] = {K("mdj_"), K("MCM_"), K("msp_"), K("
 
 // ---- edge smoothing (72 bytes; three whole numbers exchanged as integers)
 constexpr ParamSlot kGlemoSlots[] = {
-    {K("CIT_"), 0, ID, "Clean Strength", " ", 0},    {K("CRD_"), 8, ID, "Clean Radius", " ", 8},
-    {K("CTH_"), 16, F, "Clean Threshold", " ", 0.5}, {K("ESP_"), 24, F, "Edge Sharpness", "Boost weak", 1.0},
-    {K("ERD_"), 32, F, "Edge Radius", " ", 1.5},     {K("ELA_"), 40, ID, "Edge Accent", " ", 0},
-    {K("TKT_"), 48, F, "Texture Strength", " ", 0},  {K("TBT_"), 56, F, "Texture Boost", " ", 1.0},
-    {K("TRN_"), 64, F, "Texture Size", " ", 2.0},
+    {K("CIT_"), 0, ID, "Clean Strength", " ", 0, 0, 8},       {K("CRD_"), 8, ID, "Clean Radius", " ", 8, 4, 25},
+    {K("CTH_"), 16, F, "Clean Threshold", " ", 0.5, 0, 1.5},  {K("ESP_"), 24, F, "Edge Sharpness", "Boost weak", 1.0, 0, 3},
+    {K("ERD_"), 32, F, "Edge Radius", " ", 1.5, 0.7, 4},      {K("ELA_"), 40, ID, "Edge Accent", " ", 0, 0, 5},
+    {K("TKT_"), 48, F, "Texture Strength", " ", 0, 0, 1},     {K("TBT_"), 56, F, "Texture Boost", " ", 1.0, 0.25, 4},
+    {K("TRN_"), 64, F, "Texture Size", " ", 2.0, 0.8, 6},
 };
 constexpr DescriptorKeyID kGlemoWrite[] = {K("CIT_"), K("CRD_"), K("CTH_"), K("ESP_"), K("ERD_"),
                                            K("ELA_"), K("TKT_"), K("TBT_"), K("TRN_")};

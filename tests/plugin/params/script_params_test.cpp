@@ -177,6 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"modeSeven", Product::Brivo, "kmod", 7.0, 1.0},
                       RangeCase{"hushelNegative", Product::Brivo, "knm_", -1.0, 0.0},
                       RangeCase{"inRangeKept", Product::Brivo, "kdt_", 0.2, 0.2},
+                      RangeCase{"glemoBoostZero", Product::Glemo, "TBT_", 0.0, 0.25},
+                      RangeCase{"glemoStrengthNine", Product::Glemo, "CIT_", 9.0, 8.0},
+                      RangeCase{"glemoRadiusTwo", Product::Glemo, "CRD_", 2.0, 4.0},
                       // Products whose ranges are not held here keep finite values.
                       RangeCase{"unboundedKeepsFinite", Product::Koblet, "msp_", 12.5, 12.5},
                       RangeCase{"unboundedNaNGivesDefault", Product::Koblet, "mrd_", kNaN, 0.8}),
@@ -243,10 +246,11 @@ TEST_P(EdgeIntegers, TravelAsWholeNumbers) {
   zv::LoadDefaultParams(set, back.data());
   bool show = true;
   zv::ReadScriptParameters(set, &host.record, back.data(), &show);
-  for (const char* k : {"CIT_", "CRD_", "ELA_"})
-    EXPECT_EQ(zv::slotValue(*set.find(keyOf(k)), back.data()),
-              GetParam().back)
-        << k;
+  // Read back as whole numbers, then held to each control's range.
+  for (const char* k : {"CIT_", "CRD_", "ELA_"}) {
+    const zv::ParamSlot& slot = *set.find(keyOf(k));
+    EXPECT_EQ(zv::slotValue(slot, back.data()), std::clamp(GetParam().back, slot.minimum, slot.maximum)) << k;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, EdgeIntegers,

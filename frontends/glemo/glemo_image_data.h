@@ -1,0 +1,36 @@
+// The edge-smoothing product's image data: every picture is one zvGlemoRGB2 call on host
+// rows whose destination already holds the source: the preview of the processing region,
+// the preset thumbnails and the final pass.
+#pragma once
+
+#include <memory>
+
+#include "frontends/glemo/glemo_binding.h"
+#include "ui/zv_image_data.h"
+
+namespace glemo {
+
+class MyImageData : public ZvImageData {
+  Q_OBJECT
+
+public:
+  explicit MyImageData(ZvOwner* owner);
+
+  bool doPreProc() override { return true; }
+  // Preview of the processing region at the view's decimation; throws "procImData Error"
+  // when the engine fails, "getInRectData failure" when the region cannot be read. A
+  // region narrower or shorter than the decimation renders nothing.
+  void doProc(const piParam* record) override;
+  // One zvGlemoRGB2 call with the record's settings; the engine's result (-1 without an
+  // engine or a record).
+  int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,
+                 void* dst, int dstRowBytes, int decimation, bool showProgress, int runKind) override;
+  // The centre of the image, thumbWidth x thumbHeight at the wanted decimation (at most
+  // largestFactor); what an image smaller than that leaves uncovered is black. Throws
+  // "getInRectData failure" when the rectangle cannot be read.
+  std::unique_ptr<QImage> makeThumbImage(int thumbWidth, int thumbHeight, int largestFactor, int* factor) override;
+  bool needsPostProcess() override { return false; }
+  void doPostProcess(unsigned char*, int, int, int) override {}
+};
+
+}  // namespace glemo

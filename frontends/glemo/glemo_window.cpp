@@ -1,0 +1,92 @@
+// The edge-smoothing window and the product's description. Texts the product has no
+// others for follow the other products: title "Zelvo Glemo 3", install key
+// "...\Zelvo Labs\Zelvo Glemo 3\InstallPath", About "Zelvo Glemo V3.0.1", pages under
+// /glemo and update file /updates/zvglemo3.txt.
+#include "frontends/glemo/glemo_window.h"
+
+#include "plugin/trace/zvtrace.h"
+#include "ui/preset_item.h"
+#include "ui/zv_errors.h"
+
+namespace glemo {
+
+namespace {
+
+QByteArray defaultRecord() {
+  const Record r = Record::defaults();
+  return QByteArray(reinterpret_cast<const char*>(r.values), kRecordSize);
+}
+
+}  // namespace
+
+std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema() {
+  static const std::shared_ptr<const PresetSchema> schema = [] {
+    auto s = std::make_shared<PresetSchema>();
+    s->productElement = QStringLiteral("ZelvoGlemo");
+    s->versionText = QStringLiteral("3.0.1");
+    s->recordSize = kRecordSize;
+    const char* const attributes[kParamCount] = {"Strength", "Radius",  "Threshold", "Sharpness",   "Edge_Radius",
+                                                 "Accent",   "Texture", "Boost",     "Texture_Size"};
+    for (const ParamInfo& p : params())
+      s->params.push_back({QString::fromLatin1(attributes[p.slot]), QString::fromLatin1(p.code), p.slot, false,
+                           p.minimum, p.maximum, p.defaultValue});
+    return std::shared_ptr<const PresetSchema>(std::move(s));
+  }();
+  return schema;
+}
+
+const ZvProductInfo& productInfo() {
+  static const ZvProductInfo info{
+      zv::Product::Glemo,
+      "zvglemo3_x64",
+      "zelvoglemo3",
+      "3.0.1",
+      "zvglemo_",
+      "ZelvoGlemo",
+      "ZelvoGlemo",
+      "Cannot load image for Zelvo Wexa. Plug-in will terminate.",
+      "Image Saving Failed!!",
+      "Zelvo Glemo 3",
+      "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Glemo 3\\InstallPath",
+      "Glemo 3",
+      "Glemo",
+      "(Ctrl-Enter) Close Zelvo Glemo and apply the result.",
+      "(Esc) Cancel Zelvo Glemo and do not save changes.",
+      "About Zelvo Glemo",
+      "<h3>Zelvo Glemo V3.0.1</h3><p>Zelvo Glemo smooths noise and jagged edges while keeping edges and the "
+      "texture you choose. Copyright Zelvo Labs. All rights reserved.</p>",
+      "/support",
+      "/glemo",
+      "/keyword/glemo",
+      "/forum/",
+      "/tutorials/glemo/",
+      "/updates/zvglemo3.txt",
+      "ZVGLEMO3_ENGINE",
+      1000,
+      true,
+      &edgeSmoothingEngineSpec,
+      &edgeSmoothingPresetSchema,
+      &defaultRecord,
+      true,
+      true,
+      1.0,
+  };
+  return info;
+}
+
+MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
+    : ZvMainWindow(productInfo(),
+                   ZvWindowParts{[](ZvOwner* owner) { return std::make_unique<MyImageData>(owner); },
+                                 [] { return new ParamPanel; }},
+                   image, record) {}
+
+void MyMainWindow::processWholeImage() {
+  const int w = imageData()->width(), h = imageData()->height();
+  // The host pixels are the source and, holding it already, the destination.
+  const int rc = imageData()->procImData(currentParams(), pixelType(), w, h, hostPixels(), hostRowBytes(),
+                                         hostPixels(), hostRowBytes(), 1, true, ZvImageData::FullQuality);
+  if (rc != 1)
+    throw ZvTextError("procImData Error");
+}
+
+}  // namespace glemo
