@@ -8,6 +8,7 @@
 #include "zvenhlib/hu4/hushel_hu4.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/host_formats.h"
+#include "zvutils/image_row_cache.h"
 #include "zvutils/thread_limits.h"
 
 namespace {
@@ -41,6 +42,8 @@ ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4Noise
   const BusyScope busy;
   try {
     const zv::ThreadLimitScope threads(kMaxThreads);
+    // The layers and the chroma stage allocate the same work planes for every tile and stage.
+    const zv::ImageRowCache rowCache;
     const Hu4Settings settings{lumaSmooth, deblur, medianMode, chromaAmount, grain, qualityMode};
     return runHushelHu4(*progress, *image, *noise, settings);
   } catch (int e) {

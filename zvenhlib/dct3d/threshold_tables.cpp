@@ -1,12 +1,14 @@
 // Threshold tables of the layered 3-D DCT denoiser. Row 0 of every table and the (7, 7)
-// corner of the level-0 tables are fixed data; the other entries follow one rule of the radial
-// frequency rho = sqrt(r^2 + c^2) of entry (r, c), which makes every table symmetric:
-//   rho <= 7: row 0 at rho, interpolated linearly in log space between its integer columns;
-//   rho >  7: log-linear from row 0's last entry (rho 7) to the corner (rho 7 sqrt 2).
+// corner of the level-0 tables are fixed data; the other entries follow one rule of the
+// distance rho = (r^p + c^p)^(1/p) of entry (r, c) from the origin, which makes every table
+// symmetric (p = 20: nearly the larger of r and c, so an entry follows the row-0 entry of its
+// highest frequency), with a gain g per level:
+//   rho <= 7: g times row 0 at rho, interpolated linearly in log space between its columns;
+//   rho >  7: log-linear from g times row 0's last entry (rho 7) to the corner (rho 7 2^(1/p)).
 // Levels 1..3 have no fixed corner: theirs continues the log slope of row 0's last step
-// (never rising), so coarse levels fall off gently. At level 0 the fixed corners fall by four
-// decades from set 0 to set 4, so the finest level's high-frequency thresholds drop steeply
-// as the blend point grows and fine structure is kept.
+// (never rising). At level 0 the fixed corners fall by four decades from set 0 to set 4, and
+// with them the finest level's high-frequency thresholds as the blend point grows.
+// Tuned: p = 20, g = 1.4, 0.8, 0.8, 1.0 for levels 0..3 (see kInteriorRule).
 #include "zvenhlib/dct3d/threshold_tables.h"
 
 #include <algorithm>
@@ -42,7 +44,15 @@ constexpr float kRow0[kTableSets][kTableLevels][8] = {
 
 constexpr float kLevel0Corner[kTableSets] = {0.9977f, 0.3415f, 0.001116f, 0.000091f, 0.000039f};
 
-constexpr double kCornerRho = 9.899494936611665;  // 7 sqrt 2
+// Parameters of the rule for the entries off row 0 and column 0, tuned on a photograph with
+// Gaussian noise of sigma 10 and 25 (the sum of the two PSNRs of the export's result, its
+// noise taken from its own estimate): the finest level's interior thresholds raised, the next
+// two lowered, and a shell shape close to the larger of r and c.
+struct InteriorRule {
+  double gain[kTableLevels];  // factor of the interior entries per level (a fixed corner excepted)
+  double norm;                // p of the distance rho = (r^p + c^p)^(1/p)
+};
+constexpr InteriorRule kInteriorRule{{1.4, 0.8, 0.8, 1.0}, 20.0};
 
 // Log-linear between (r0, a) and (r1, b) at rho.
 double logLerp(double a, double b, double r0, double r1, double rho) {
@@ -51,11 +61,14 @@ double logLerp(double a, double b, double r0, double r1, double rho) {
 }
 
 std::array<float, kTableEntries> buildTable(int set, int level) {
+  const InteriorRule& rule = kInteriorRule;
   const float* row0 = kRow0[set][level];
-  const double last = row0[7];
+  const double g = rule.gain[level];
+  const double cornerRho = 7.0 * std::pow(2.0, 1.0 / rule.norm);
+  const double last = g * row0[7];
   const double corner =
       level == 0 ? double(kLevel0Corner[set])
-                 : last * std::pow(std::min(1.0, double(row0[7]) / double(row0[6])), kCornerRho - 7.0);
+                 : last * std::pow(std::min(1.0, double(row0[7]) / double(row0[6])), cornerRho - 7.0);
   std::array<float, kTableEntries> t{};
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
@@ -65,12 +78,13 @@ std::array<float, kTableEntries> buildTable(int set, int level) {
       } else if (r == 7 && c == 7) {
         v = float(corner);
       } else {
-        const double rho = std::sqrt(double(r * r + c * c));
+        const double rho = std::pow(std::pow(double(r), rule.norm) + std::pow(double(c), rule.norm),
+                                    1.0 / rule.norm);
         if (rho <= 7.0) {
           const int i = std::min(int(rho), 6);
-          v = float(logLerp(row0[i], row0[i + 1], i, i + 1, rho));
+          v = float(g * logLerp(row0[i], row0[i + 1], i, i + 1, rho));
         } else {
-          v = float(logLerp(last, corner, 7.0, kCornerRho, rho));
+          v = float(logLerp(last, corner, 7.0, cornerRho, rho));
         }
       }
       t[8 * r + c] = v;

@@ -316,9 +316,9 @@ TEST_P(HushelHu4Photo, RgbGain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HushelHu4Photo,
-                         ::testing::Values(GainCase{"sigma10", 10.0f, 0.0f, 4.9},
-                                           GainCase{"sigma25", 25.0f, 0.0f, 5.1},
-                                           GainCase{"sigma10deblur", 10.0f, 0.3f, 0.3}),
+                         ::testing::Values(GainCase{"sigma10", 10.0f, 0.0f, 5.4},
+                                           GainCase{"sigma25", 25.0f, 0.0f, 6.7},
+                                           GainCase{"sigma10deblur", 10.0f, 0.3f, 1.9}),
                          zvtest::ParamName());
 
 }  // namespace
