@@ -45,6 +45,20 @@ bool readLine(std::FILE* file, std::string* line) {
   return false;
 }
 
+// The frame's bytes, read in pieces so that memory grows only with what the stream holds
+// (a header may declare a frame far larger than the file).
+bool readFrameBytes(std::FILE* file, std::size_t frameBytes, std::vector<unsigned char>* raw) {
+  constexpr std::size_t kPiece = std::size_t(1) << 20;
+  raw->clear();
+  while (raw->size() < frameBytes) {
+    const std::size_t have = raw->size();
+    const std::size_t piece = std::min(kPiece, frameBytes - have);
+    raw->resize(have + piece);
+    if (std::fread(raw->data() + have, 1, piece, file) != piece) return false;
+  }
+  return true;
+}
+
 bool parseHeader(const std::string& line, Header* h, std::string* error) {
   std::istringstream words(line);
   std::string word;
@@ -110,7 +124,7 @@ bool readFrames(std::FILE* file, const Header& h, int depth, int maxFrames, std:
   const std::size_t chromaSamples = h.layout == Layout::C420 ? lumaSamples / 4 : lumaSamples;
   const std::size_t sampleBytes = h.layout == Layout::C444p16 ? 2 : 1;
   const std::size_t frameBytes = (lumaSamples + 2 * chromaSamples) * sampleBytes;
-  std::vector<unsigned char> raw(frameBytes);
+  std::vector<unsigned char> raw;
   std::string line;
   while (maxFrames <= 0 || int(frames->size()) < maxFrames) {
     if (!readLine(file, &line)) {
@@ -122,7 +136,7 @@ bool readFrames(std::FILE* file, const Header& h, int depth, int maxFrames, std:
       *error = "bad frame header";
       return false;
     }
-    if (std::fread(raw.data(), 1, frameBytes, file) != frameBytes) {
+    if (!readFrameBytes(file, frameBytes, &raw)) {
       *error = "the stream ends inside a frame";
       return false;
     }

@@ -85,6 +85,7 @@ const BadStream kBad[] = {
     {"odd_420", "YUV4MPEG2 W3 H2 C420\nFRAME\n"},
     {"bad_frame_header", "YUV4MPEG2 W1 H1 C444\nFRAMX\nabc"},
     {"truncated_frame", "YUV4MPEG2 W2 H2 C444\nFRAME\nabc"},
+    {"large_frame_declared_few_bytes", "YUV4MPEG2 W16000 H16000 C444p16\nFRAME\nabc"},
 };
 
 class Y4mRefusals : public ::testing::TestWithParam<BadStream> {};
