@@ -1,7 +1,8 @@
 // Run time of the single-frame 2x upscaling of a 960 x 540 frame (the astronaut mirrored,
-// its RGB samples taken as three planes, x 128 in 16 bits) into four 960 x 540 phases, 8- and 16-bit, with
-// every phase refined; output megapixels per second. OpenCV's Lanczos resize of the same
-// three planes to 1920 x 1080 runs beside them when it is installed.
+// its RGB samples taken as three planes, x 128 in 16 bits) into four 960 x 540 phases,
+// 8- and 16-bit, every phase but (0, 0) refined; output megapixels per second. OpenCV's
+// Lanczos resize of the same three planes to 1920 x 1080 runs beside them when it is
+// installed. The three-plane 2x core runs on seven 360 x 288 frames (frames per second).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
+#include "sr/core_p3.h"
 #include "sr/single_frame_2x.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV
@@ -59,6 +61,37 @@ void BM_SingleFrame2x(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_SingleFrame2x, unsigned char)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_SingleFrame2x, short)->Unit(benchmark::kMillisecond);
+
+// The three-plane 2x core on seven 360 x 288 frames of a pan (one pixel a frame) to the four
+// phases of a 720 x 576 frame; frames per second. The frames are copied in every
+// iteration (the core sharpens them in place) outside the timing.
+void BM_CoreP3(benchmark::State& state) {
+  constexpr int w = 360, h = 288;
+  const ImgBufP3<unsigned char>& big = frame<unsigned char>();
+  ImgBufP3<unsigned char> pan[7], frames[7], out[4];
+  for (int t = 0; t < 7; ++t) {
+    pan[t].resize(w, h);
+    for (int k = 0; k < 3; ++k)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pan[t].at(k, x, y) = big.at(k, x + 100 + t, y + 100 + t);
+  }
+  const float sigma[4] = {12, 12, 12, 12}, own[4] = {0.2f, 0.2f, 0.2f, 0.2f}, chroma[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  const float balance[4] = {0.5f, 0.5f, 0.5f, 0.5f}, rank[4] = {1.2f, 1.2f, 1.2f, 1.2f};
+  const int lists[2] = {2, 4};
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int t = 0; t < 7; ++t) pan[t].copyTo(frames[t]);
+    state.ResumeTiming();
+    if (state.range(0))
+      upscale2xCoreP3Blur(frames, 3, out[0], out[1], out[2], out[3], sigma, 1.3f, own, chroma, lists, balance, rank,
+                          rank, 0);
+    else
+      upscale2xCoreP3(frames, 3, out[0], out[1], out[2], out[3], sigma, 1.3f, own, chroma, lists, balance, 0);
+    benchmark::DoNotOptimize(out[3].plane[0]);
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CoreP3)->ArgName("blur")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 #ifdef ZV_BENCH_WITH_OPENCV
 void BM_OpenCV_ResizeLanczos4(benchmark::State& state) {

@@ -133,7 +133,10 @@ CCandidateSet<T>::CCandidateSet(int width, int height, int px, int py, int n, bo
     allocFilled(values[i], blockSize, T(0));
     if (hasSecondError) allocFilled(secondErrors[i], blockSize, kEmptyError);
   }
-  if (computeConfidence) confidence.resize(blockSize);
+  if (computeConfidence) {
+    confidence.resize(blockSize);
+    confidence.fill(0);  // a set that never blended shows no weight
+  }
 }
 
 template <class T>
@@ -219,7 +222,10 @@ CCandidateSetP3::CCandidateSetP3(int width, int height, int px, int py, int n, b
     values[i].fill(U8(0));
     if (hasSecondError) allocFilled(secondErrors[i], blockSize, U8(255));
   }
-  if (computeConfidence) confidence.resize(blockSize);
+  if (computeConfidence) {
+    confidence.resize(blockSize);
+    confidence.fill(0);  // a set that never blended shows no weight
+  }
 }
 
 void CCandidateSetP3::insert(const ImgBuf<U8, 1>& error, const ImgBufP3<U8>& value, const ImgBuf<U8, 1>* secondError,

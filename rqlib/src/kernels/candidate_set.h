@@ -5,7 +5,8 @@
 //
 // Set-up fills every error and second-error plane with the largest error (255 or 32767),
 // so any real candidate displaces an empty entry, and every value plane with 0, so an
-// empty entry reached through a bias never blends undefined samples.
+// empty entry reached through a bias never blends undefined samples; the confidence plane
+// starts at 0.
 #pragma once
 
 #include "imgbuf/img_buf_p3.h"
