@@ -1,5 +1,5 @@
-// Seeded random three-plane frames of the video image library: every sample of every plane
-// drawn uniformly from [lo, hi].
+// Video frames for tests: seeded random three-plane frames (every sample of every plane
+// drawn uniformly from [lo, hi]), copies, and sample-for-sample comparison.
 #pragma once
 
 #include <random>
@@ -18,6 +18,24 @@ ImgBufP3<T> randomFrame(int w, int h, unsigned seed, int lo, int hi) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) f.at(i, x, y) = T(d(rng));
   return f;
+}
+
+template <class T>
+ImgBufP3<T> copyOfFrame(const ImgBufP3<T>& f) {
+  ImgBufP3<T> c;
+  f.copyTo(c);
+  return c;
+}
+
+// Same size and every sample of every plane equal.
+template <class T>
+bool sameFrame(const ImgBufP3<T>& a, const ImgBufP3<T>& b) {
+  if (!(a.size == b.size)) return false;
+  for (int k = 0; k < 3; ++k)
+    for (int y = 0; y < a.size.height; ++y)
+      for (int x = 0; x < a.size.width; ++x)
+        if (a.at(k, x, y) != b.at(k, x, y)) return false;
+  return true;
 }
 
 }  // namespace zvtest

@@ -12,6 +12,7 @@
 #include "kernels/motion_search.h"
 #include "kernels/two_x_candidates.h"
 #include "phase_interpolation.h"
+#include "phase_pairs.h"
 
 using vk::Block;
 using U8 = unsigned char;
@@ -28,23 +29,6 @@ U8 lowByteOfTrunc(float v) {
   return static_cast<U8>(static_cast<std::int64_t>(v) & 0xff);
 }
 
-// Spatial pairs: (tx, ty) of the first sample from the region origin; the second mirrors it
-// about the phase position.
-constexpr int kTx00[16] = {0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
-constexpr int kTy00[16] = {-1, -3, -2, -1, 0, 1, 2, 3, -3, -1, 1, 3, -2, -1, 1, 2};
-constexpr int kTx10[15] = {1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 4, 4};
-constexpr int kTy10[15] = {-3, -2, -1, 0, 1, 2, 3, -3, -1, 1, 3, -1, 1, -1, 1};
-constexpr int kTx01[15] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3};
-constexpr int kTy01[15] = {0, -3, -2, -1, 0, 1, 2, 3, 4, -1, 0, 1, 2, 0, 1};
-constexpr int kTx11[18] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4};
-constexpr int kTy11[18] = {-3, -2, -1, 0, 1, 2, 3, 4, -2, 0, 1, 3, -1, 0, 1, 2, 0, 1};
-
-struct Directions {
-  int count;
-  const int* tx;
-  const int* ty;
-};
-constexpr Directions kDirections[4] = {{16, kTx00, kTy00}, {15, kTx10, kTy10}, {15, kTx01, kTy01}, {18, kTx11, kTy11}};
 constexpr int kPhase[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
 // The candidate evaluators of one form: the 5 x 5 mean, or Gaussians of per-phase sigmas.
@@ -109,12 +93,12 @@ struct Core {
 
   void spatialCandidates(int p, Frame& x, CCandidateSetP3& set, Work& w) const {
     const Frame& c = frames[n];
-    const Directions& d = kDirections[p];
     const int sx = kPhase[p][0], sy = kPhase[p][1];
+    const PhasePairs d = phasePairs(sx, sy);  // the directions: first samples at (22 + g, 22 + c)
     const CoreP3PhaseSettings& st = settings[p];
     const int last = std::min(e0 - 1, set.count - 1);
     for (int j = 0; j < d.count; ++j) {
-      const int x1 = kEdge + d.tx[j], y1 = kEdge + d.ty[j], x2 = kEdge + sx - d.tx[j], y2 = kEdge + sy - d.ty[j];
+      const int x1 = kEdge + d.g[j], y1 = kEdge + d.c[j], x2 = kEdge + sx - d.g[j], y2 = kEdge + sy - d.c[j];
       if (ranking.spatialSigma)
         evalDirCandidate2xBlur(x, c, ranking.spatialSigma[p], st.chromaWeight, st.spatialWeight, kEdge, kEdge, x1, y1,
                                x2, y2, w.err, w.value, w.err2, w.work);

@@ -10,32 +10,13 @@
 #include "kernels/block_ops.h"
 #include "kernels/plane_kernels.h"
 #include "phase_interpolation.h"
+#include "phase_pairs.h"
 #include "platform/ipp/ipp_lut.h"
 
 using vk::Block;
 
 namespace {
 
-// Pair k of phase (a, b): A = S(x + g, y + c) and B = S(x + a - g, y + b - c), symmetric
-// about the phase position (x + a / 2, y + b / 2).
-constexpr int kG00[16] = {0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
-constexpr int kC00[16] = {-1, -3, -2, -1, 0, 1, 2, 3, -3, -1, 1, 3, -2, -1, 1, 2};
-constexpr int kG10[15] = {1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 4, 4};
-constexpr int kC10[15] = {-3, -2, -1, 0, 1, 2, 3, -3, -1, 1, 3, -1, 1, -1, 1};
-constexpr int kG01[15] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3};
-constexpr int kC01[15] = {0, -3, -2, -1, 0, 1, 2, 3, 4, -1, 0, 1, 2, 0, 1};
-constexpr int kG11[18] = {1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4};
-constexpr int kC11[18] = {-3, -2, -1, 0, 1, 2, 3, 4, -2, 0, 1, 3, -1, 0, 1, 2, 0, 1};
-
-struct PairList {
-  int count;
-  const int* g;
-  const int* c;
-};
-PairList pairsOf(int a, int b) {
-  if (a == 0) return b == 0 ? PairList{16, kG00, kC00} : PairList{15, kG01, kC01};
-  return b == 0 ? PairList{15, kG10, kC10} : PairList{18, kG11, kC11};
-}
 bool validPhase(int a, int b) { return (a == 0 || a == 1) && (b == 0 || b == 1); }
 
 constexpr int kMargin = 6;
@@ -149,7 +130,7 @@ int refinePhase16(PhaseRefiner16& r, const ImgBufP3<short>& source, ImgBufP3<sho
   if (!validPhase(a, b)) return 0;
   const ImgSize s = r.region;
   if (!nonEmpty(s)) return 1;
-  const PairList pairs = pairsOf(a, b);
+  const PhasePairs pairs = phasePairs(a, b);
   startSums(p, s, r.ownWeight, r.acc, r.wsum);
   const Block<const short> p0 = window(std::as_const(p), 0, kMargin, kMargin, s);
   const Block<short> dist = vk::whole(r.dist), tmp = vk::whole(r.tmp16);
@@ -276,7 +257,7 @@ int refinePhase(PhaseRefiner& context, const ImgBufP3<unsigned char>& source, Im
                 int b) {
   using U8 = unsigned char;
   if (!validPhase(a, b)) return 0;
-  const PairList pairs = pairsOf(a, b);
+  const PhasePairs pairs = phasePairs(a, b);
   context.count = pairs.count;
   context.dx = pairs.g;
   context.dy = pairs.c;

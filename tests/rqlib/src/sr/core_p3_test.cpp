@@ -21,20 +21,9 @@ namespace {
 using U8 = unsigned char;
 using Frame = ImgBufP3<U8>;
 using zvtest::randomFrame;
+using zvtest::copyOfFrame;
+using zvtest::sameFrame;
 
-bool sameFrame(const Frame& a, const Frame& b) {
-  if (!(a.size == b.size)) return false;
-  for (int k = 0; k < 3; ++k)
-    for (int y = 0; y < a.size.height; ++y)
-      for (int x = 0; x < a.size.width; ++x)
-        if (a.at(k, x, y) != b.at(k, x, y)) return false;
-  return true;
-}
-Frame copyOf(const Frame& f) {
-  Frame c;
-  f.copyTo(c);
-  return c;
-}
 
 // The call's settings, one value for every phase unless changed.
 struct Settings {
@@ -95,9 +84,9 @@ TEST_P(CoreP3RefusalTest, CopiesTheCentreFrameAndTouchesNothingElse) {
   const RefusalRow& row = GetParam();
   CoreRun r;
   r.frames = panFrames(std::min(row.n, 4), row.w, row.h, 1, 3);
-  while (int(r.frames.size()) < 2 * row.n + 1) r.frames.push_back(copyOf(r.frames.back()));
+  while (int(r.frames.size()) < 2 * row.n + 1) r.frames.push_back(copyOfFrame(r.frames.back()));
   std::vector<Frame> before;
-  for (const Frame& f : r.frames) before.push_back(copyOf(f));
+  for (const Frame& f : r.frames) before.push_back(copyOfFrame(f));
   Settings s;
   s.amount = 3.f;
   s.lists[0] = row.e0, s.lists[1] = row.e1;
@@ -129,7 +118,7 @@ TEST_F(CoreP3Test, AllSigmasBelowHalfGiveTheCentreAndItsInterpolations) {
     CoreRun r;
     r.frames = panFrames(2, 60, 52, 1, 5);
     std::vector<Frame> before;
-    for (const Frame& f : r.frames) before.push_back(copyOf(f));
+    for (const Frame& f : r.frames) before.push_back(copyOfFrame(f));
     Settings s;
     s.blur = blur;
     s.amount = 3.f;
@@ -139,7 +128,7 @@ TEST_F(CoreP3Test, AllSigmasBelowHalfGiveTheCentreAndItsInterpolations) {
     EXPECT_TRUE(sameFrame(r.out[0], before[2]));
     const int phase[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int p = 1; p < 4; ++p) {
-      Frame want = copyOf(before[2]);
+      Frame want = copyOfFrame(before[2]);
       interpolatePhase(before[2], want, phase[p][0], phase[p][1]);
       EXPECT_TRUE(sameFrame(r.out[p], want)) << p;
     }
@@ -237,6 +226,30 @@ TEST_F(CoreP3Test, BalanceSelectsTheCandidates) {
   }
 }
 
+// A chroma weight of 8/64 keeps the chroma out of the errors: the luma of the outputs does
+// not depend on the frames' chroma. At 1.0 it does.
+TEST_F(CoreP3Test, ChromaEntersTheErrorsAboveWeight8) {
+  for (float chroma : {0.125f, 1.f}) {
+    Settings s;
+    for (float& c : s.chroma) c = chroma;
+    CoreRun a, b;
+    a.frames = panFrames(1, 64, 60, 1, 11);
+    b.frames = panFrames(1, 64, 60, 1, 11);
+    const Frame noise = randomFrame<U8>(64, 60, 12, 0, 255);
+    for (Frame& f : b.frames)
+      for (int k = 1; k < 3; ++k)
+        for (int y = 0; y < 60; ++y)
+          for (int x = 0; x < 64; ++x) f.at(k, x, y) = noise.at(k, x, y);
+    runCore(a, 1, s);
+    runCore(b, 1, s);
+    bool lumaSame = true;
+    for (int p = 0; p < 4; ++p)
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 64; ++x) lumaSame = lumaSame && a.out[p].at(0, x, y) == b.out[p].at(0, x, y);
+    EXPECT_EQ(lumaSame, chroma <= 0.125f) << chroma;
+  }
+}
+
 // ---- sharpening, regions, display -------------------------------------------------------------
 
 TEST_F(CoreP3Test, AmountUpTo105LeavesTheFramesAndAboveSharpensLumaOnly) {
@@ -244,7 +257,7 @@ TEST_F(CoreP3Test, AmountUpTo105LeavesTheFramesAndAboveSharpensLumaOnly) {
     CoreRun r;
     r.frames = panFrames(1, 60, 56, 1, 8);
     std::vector<Frame> before;
-    for (const Frame& f : r.frames) before.push_back(copyOf(f));
+    for (const Frame& f : r.frames) before.push_back(copyOfFrame(f));
     Settings s;
     s.amount = amount;
     runCore(r, 1, s);
@@ -264,7 +277,7 @@ TEST_F(CoreP3Test, OuterBandKeepsTheInterpolation) {
   for (bool blur : {false, true}) {
     CoreRun r;
     r.frames = panFrames(1, 70, 64, 1, 9);
-    const Frame centre = copyOf(r.frames[1]);
+    const Frame centre = copyOfFrame(r.frames[1]);
     Settings s;
     s.blur = blur;
     runCore(r, 1, s);
@@ -272,7 +285,7 @@ TEST_F(CoreP3Test, OuterBandKeepsTheInterpolation) {
     const int phase[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     bool insideChanged = false;
     for (int p = 0; p < 4; ++p) {
-      Frame want = copyOf(centre);
+      Frame want = copyOfFrame(centre);
       interpolatePhase(centre, want, phase[p][0], phase[p][1]);
       for (int k = 0; k < 3; ++k)
         for (int y = 0; y < 64; ++y)

@@ -129,8 +129,12 @@ std::vector<KernelRow> kernelRows() {
     rows.push_back({ph + "_constant8", false, p[0], p[1], [](int, int) { return 201; }});
     rows.push_back({ph + "_constant16", true, p[0], p[1], [](int, int) { return -3001; }});
   }
-  // 724 x 128 / 1024 = 90.5: a tie, to the even 90.
+  // 724 x 128 / 1024 = 90.5: a tie, to the even 90 (-90.5 to -90, not away from zero).
   rows.push_back({"phase00_tie8", false, 0, 0, impulse(128)});
+  rows.push_back({"phase00_tie16", true, 0, 0, impulse(128)});
+  rows.push_back({"phase00_negative_tie16", true, 0, 0, impulse(-128)});
+  // Phase (1, 1): 339 x 514 / 1028 = 169.5, to the even 170.
+  rows.push_back({"phase11_tie16", true, 1, 1, impulse(514)});
   return rows;
 }
 INSTANTIATE_TEST_SUITE_P(Phases, KernelPhaseTest, ::testing::ValuesIn(kernelRows()), zvtest::ParamName());

@@ -26,21 +26,8 @@ using Frame = ImgBufP3<U8>;
 using Frame16 = ImgBufP3<short>;
 
 using zvtest::randomFrame;
-template <class T>
-ImgBufP3<T> copyOf(const ImgBufP3<T>& f) {
-  ImgBufP3<T> c;
-  f.copyTo(c);
-  return c;
-}
-template <class T>
-bool sameFrame(const ImgBufP3<T>& a, const ImgBufP3<T>& b) {
-  if (!(a.size == b.size)) return false;
-  for (int k = 0; k < 3; ++k)
-    for (int y = 0; y < a.size.height; ++y)
-      for (int x = 0; x < a.size.width; ++x)
-        if (a.at(k, x, y) != b.at(k, x, y)) return false;
-  return true;
-}
+using zvtest::copyOfFrame;
+using zvtest::sameFrame;
 
 int half(int p, int q) {
   const int s = p + q;
@@ -105,7 +92,7 @@ Frame refinedReference(const Frame& s, const Frame& p, int a, int b, const U8 (&
               float(w * half(s.at(q, 6 + x + g, 6 + y + c), s.at(q, 6 + x + a - g, 6 + y + b - c)));
       }
   }
-  Frame out = copyOf(p);
+  Frame out = copyOfFrame(p);
   for (int q = 0; q < 3; ++q)
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
@@ -157,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Passes, RefinePhaseTest,
 
 TEST(SingleFrame2x, RefinePhaseRefusesOtherPhases) {
   const Frame s = randomFrame<U8>(20, 20, 1, 0, 255);
-  Frame p = copyOf(s);
+  Frame p = copyOfFrame(s);
   PhaseRefiner context(20, 20);
   EXPECT_EQ(refinePhase(context, s, p, 2, 0), 0);
   EXPECT_TRUE(sameFrame(p, s));
@@ -167,7 +154,7 @@ TEST(SingleFrame2x, RefinePhaseRefusesOtherPhases) {
 TEST(SingleFrame2x, SampleWithoutWeightKeepsItsValue) {
   const Frame s = randomFrame<U8>(24, 24, 2, 0, 255);
   Frame p = randomFrame<U8>(24, 24, 3, 0, 255);
-  const Frame before = copyOf(p);
+  const Frame before = copyOfFrame(p);
   PhaseRefiner context(24, 24);
   context.ownWeight = 0.f;
   ASSERT_EQ(refinePhase(context, s, p, 1, 1), 1);
