@@ -1,7 +1,8 @@
 // The alpha filters of the masking engine on 4 and 24 megapixels (a mirrored photograph as
 // guide, a soft synthetic alpha), at 1 and 8 threads: the cross bilateral filter (radius 1,
 // sigma 15, the region export's settings) and the guided 2x up-sampling (sigma 9, from the
-// half-size alpha). OpenCV's joint bilateral filter is not timed here: it needs
+// half-size alpha), and the three-level build of the mask pyramid (guarded images, as in the
+// masking library). OpenCV's joint bilateral filter is not timed here: it needs
 // libopencv-contrib-dev, which the build does not use.
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -12,7 +13,9 @@
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/mask/cross_bilateral.h"
-#include "zvenhlib/mask/upsample_2x.h"
+#include "zvenhlib/mask/mask_pyramid.h"
+#include "zvutils/base_revision.h"
+#include "zvenhlib/scale2x/upsample_2x.h"
 
 namespace {
 
@@ -74,8 +77,33 @@ void BM_UpSample2X(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t(s.width) * s.height);
 }
 
+void BM_MaskPyrBuild(benchmark::State& state) {
+  const Scene& s = scene(int(state.range(0)));
+  Threads threads(int(state.range(1)));
+  const zv::ImgAlloc before = zv::baseSettings().imgAllocDefault;
+  zv::setImgAllocDefault(zv::ImgAlloc::Guarded);
+  using Plane = IMG<unsigned char, 1>;
+  auto view = [&](const std::vector<unsigned char>& v) {
+    return Plane(s.width, s.height, const_cast<unsigned char*>(v.data()), s.width);
+  };
+  std::vector<unsigned char> known(s.alpha.size()), trimap(s.alpha.size());
+  for (std::size_t i = 0; i < s.alpha.size(); ++i) {
+    trimap[i] = s.alpha[i] < 40 ? 0 : s.alpha[i] > 215 ? 255 : 127;
+    known[i] = trimap[i] == 127 ? 0 : 255;
+  }
+  Plane r = view(s.r), g = view(s.g), b = view(s.b), k = view(known), m = view(trimap);
+  Plane* planes[3] = {&r, &g, &b};
+  for (auto _ : state) {
+    MaskPyr pyr;
+    pyr.build(planes, &k, &m, 3);
+  }
+  zv::setImgAllocDefault(before);
+  state.SetItemsProcessed(state.iterations() * std::int64_t(s.width) * s.height);
+}
+
 BENCHMARK(BM_CBLFRGB)->ArgsProduct({{4, 24}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UpSample2X)->ArgsProduct({{4, 24}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskPyrBuild)->ArgsProduct({{4, 24}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

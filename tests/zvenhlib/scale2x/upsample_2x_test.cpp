@@ -13,7 +13,7 @@
 #include "tests/support/matting_composite.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
-#include "zvenhlib/mask/upsample_2x.h"
+#include "zvenhlib/scale2x/upsample_2x.h"
 
 namespace {
 

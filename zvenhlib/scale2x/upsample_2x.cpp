@@ -3,7 +3,7 @@
 // each pass runs row by row (OpenMP over coarse rows) through small per-row kernels. With
 // 8-bit data every product and sum is an integer below 2^24, so the float sums are exact
 // and the thread count cannot change a bit.
-#include "zvenhlib/mask/upsample_2x.h"
+#include "zvenhlib/scale2x/upsample_2x.h"
 
 #include <algorithm>
 #include <cmath>
