@@ -1,10 +1,15 @@
 // The direct drivers keep the solver's control block for one call and always end with the
-// release phase, also before a thrown failure, so no factor outlives its call.
+// release phase, also before a thrown failure, so no factor outlives its call. A failed
+// phase leaves the solver's own explanation in the debug trace: the results only tell
+// out-of-memory apart from the rest.
 #include "zvenhlib/sparse/direct_drivers.h"
+
+#include <cstdio>
 
 #include "platform/mkl/mkl_pardiso.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/progress.h"
+#include "zvutils/trace.h"
 
 namespace {
 
@@ -61,6 +66,14 @@ private:
   MKL_INT nrhs_, mtype_;
 };
 
+// One trace entry "phase P: error E: why" (nothing when the trace is off).
+void traceFailedPhase(MKL_INT phase, MKL_INT error) {
+  if ((getTraceMask() & 1) == 0) return;
+  char text[512];
+  std::snprintf(text, sizeof text, "phase %d: error %d: %s", int(phase), int(error), zvMklPardisoMessage());
+  dllTraceText("pardiso", text);
+}
+
 // 0 solved, 1 out of memory (when that is a result); throws the phase's code otherwise.
 int runDirect(const DirectSettings& s, int n, const void* values, int* rowStart, int* columns, void* b, void* x,
               int nrhs, int mtype) {
@@ -73,6 +86,7 @@ int runDirect(const DirectSettings& s, int n, const void* values, int* rowStart,
   for (const auto& step : steps) {
     const bool solving = step.phase == 33;
     const MKL_INT error = solve.phase(step.phase, solving ? b : &dummy, solving ? x : &dummy);
+    if (error != 0) traceFailedPhase(step.phase, error);
     if (error == kOutOfMemory && s.outOfMemoryIsResult) return 1;
     if (error != 0) throw int(step.code);
     progressKick();

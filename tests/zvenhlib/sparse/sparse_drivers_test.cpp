@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/mkl/mkl_test_hooks.h"
@@ -14,10 +17,12 @@
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 #include "tests/support/sparse_systems.h"
+#include "tests/support/temp_folder.h"
 #include "zvenhlib/sparse/cg_drivers.h"
 #include "zvenhlib/sparse/direct_drivers.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/progress.h"
+#include "zvutils/trace.h"
 
 namespace {
 
@@ -110,6 +115,55 @@ TEST(SolvePardiso, NonPositiveSizeIsAnAnalysisFailure) {
   EXPECT_EQ(thrownCode([&] { solvePardiso(0, values, rowStart, columns, b, x, 1, 2); }), ERR_PARDISO_ANALYSIS);
   EXPECT_EQ(thrownCode([&] { solvePardiso(-5, values, rowStart, columns, b, x, 1, 2); }), ERR_PARDISO_ANALYSIS);
 }
+
+// With the text trace on, a failed phase leaves the solver's explanation in the log (the
+// results tell only out-of-memory apart); a solve that succeeds writes nothing.
+struct TraceCase {
+  const char* name;
+  int outOfMemoryPhase;
+  bool indefinite, malformed;
+  const char* entry;  // expected in the log; "" for none
+};
+
+class DirectFailureTrace : public ::testing::TestWithParam<TraceCase> {
+protected:
+  void TearDown() override {
+    setTrace(0, "/tmp/");
+    zvMklPardisoOutOfMemoryAt(0);
+  }
+  zvtest::TempFolder folder;
+  std::string log() const {
+    std::ifstream in(folder.path + "/zvtrace_log.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST_P(DirectFailureTrace, LogsThePhaseErrorAndWhy) {
+  const TraceCase& c = GetParam();
+  ASSERT_EQ(setTrace(1, folder.path.c_str()), 1);
+  float values[] = {c.indefinite ? 1.0f : 5.0f, 2.0f, c.indefinite ? 1.0f : 5.0f};
+  int rowStart[] = {1, 3, 4};
+  int columns[] = {1, 2, c.malformed ? 1 : 2};
+  float b[] = {1.0f, 1.0f}, x[2] = {};
+  zvMklPardisoOutOfMemoryAt(c.outOfMemoryPhase);
+  thrownCode([&] { solvePardiso(2, values, rowStart, columns, b, x, 1, 2); });
+  const std::string text = log();
+  if (*c.entry) {
+    EXPECT_NE(text.find(std::string(": pardiso\n -- ") + c.entry), std::string::npos) << text;
+  } else {
+    EXPECT_EQ(text.find("pardiso"), std::string::npos) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirectFailureTrace,
+    ::testing::Values(TraceCase{"indefinite", 0, true, false, "phase 22: error -4: the matrix is not positive definite"},
+                      TraceCase{"malformed", 0, false, true, "phase 11: error -1: "},
+                      TraceCase{"outOfMemoryResult", 22, false, false, "phase 22: error -2: out of memory"},
+                      TraceCase{"solved", 0, false, false, ""}),
+    zvtest::ParamName());
 
 TEST(SolvePardisoVariants, FlagOutOfCoreAndDoubleSolve) {
   const Upper a = zvtest::randomSpd(400, 3, 51);
