@@ -80,6 +80,22 @@ inline void* hiddenSymbol(const char* path, void* handle, const std::string& dem
   return found ? reinterpret_cast<void*>(map->l_addr + offset) : nullptr;
 }
 
+// Demangled names of the functions a file defines (nm -C types T and t), for a static
+// archive its members' together; with globalOnly just the T ones (an archive's functions).
+inline std::set<std::string> definedFunctions(const char* path, bool globalOnly) {
+  std::set<std::string> names;
+  detail::forEachOutputLine(std::string("nm -C --defined-only ") + path, [&](const char* line) {
+    char address[64], type[8];
+    int consumed = 0;
+    if (std::sscanf(line, "%63s %7s %n", address, type, &consumed) < 2 || consumed == 0) return;
+    if (std::strcmp(type, "T") != 0 && (globalOnly || std::strcmp(type, "t") != 0)) return;
+    std::string name(line + consumed);
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+    names.insert(name);
+  });
+  return names;
+}
+
 // The NEEDED entries of the library file (file names such as "libgomp.so.1").
 inline std::set<std::string> neededLibraries(const char* path) {
   std::set<std::string> names;

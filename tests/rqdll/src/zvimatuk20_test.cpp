@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/engine_library.h"
 #include "tests/support/param_names.h"
@@ -86,6 +87,31 @@ TEST_F(Zvimatuk20, InternalsStayHiddenAndTheTilersAreCarried) {
                            "BlockProcPmPn::setBlock()", "BlockProcPnC3::setBlock()"})
     EXPECT_NE(library_.hidden<void*>(name), nullptr) << name;
 }
+
+// The video image library and kernels are carried whole although no export calls them
+// yet: every function of both archives is in the library file (exported are only the
+// names of the export map, checked above).
+struct CarriedArchive {
+  const char* name;
+  const char* path;
+};
+
+class Zvimatuk20Carries : public ::testing::TestWithParam<CarriedArchive> {};
+
+TEST_P(Zvimatuk20Carries, EveryFunctionOfTheArchive) {
+  const std::set<std::string> archive = zvtest::definedFunctions(GetParam().path, true);
+  ASSERT_GT(archive.size(), 20u) << GetParam().path;
+  const std::set<std::string> library = zvtest::definedFunctions(ZV_ENGINE_LIBRARY, false);
+  std::vector<std::string> missing;
+  for (const std::string& name : archive)
+    if (!library.count(name)) missing.push_back(name);
+  EXPECT_TRUE(missing.empty()) << missing.size() << " missing, first: " << missing.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, Zvimatuk20Carries,
+                         ::testing::Values(CarriedArchive{"imageBufferLibrary", ZV_IMGBUF_ARCHIVE},
+                                           CarriedArchive{"videoKernels", ZV_VIDEO_KERNELS_ARCHIVE}),
+                         zvtest::ParamName());
 
 TEST_F(Zvimatuk20, SetupRefusesANegativeMaskAndLeavesTheTraceAsItWas) {
   ASSERT_NE(library_.handle, nullptr);
