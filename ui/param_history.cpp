@@ -15,6 +15,11 @@ void ParamHistory::push(const piParam* record) {
     m_undo.push_back(std::move(copy));
 }
 
+void ParamHistory::replaceCurrent(const piParam* record) {
+  if (record && !m_undo.empty())
+    m_undo.back() = QByteArray(reinterpret_cast<const char*>(record), m_recordSize);
+}
+
 bool ParamHistory::undo() {
   if (m_undo.size() < 2)
     return false;

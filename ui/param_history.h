@@ -19,6 +19,9 @@ public:
   // Copies the record, empties the redo stack and appends the copy unless the undo
   // stack is full (then the copy is dropped).
   void push(const piParam* record);
+  // Replaces the record currently applied (the start state when nothing was pushed
+  // since), e.g. once a start record was converted; nothing without one.
+  void replaceCurrent(const piParam* record);
   // Moves the last undo record to the redo stack when at least two are held.
   bool undo();
   // Moves the last redo record back onto the undo stack when there is one.

@@ -2,7 +2,9 @@
 #include "ui/zv_dialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QUrl>
 
 namespace zvui {
 namespace {
@@ -15,6 +17,11 @@ BoxHandler& boxHandler() {
 DialogHandler& dialogHandler() {
   static DialogHandler handler;
   return handler;
+}
+
+UrlOpener& urlOpener() {
+  static UrlOpener opener;
+  return opener;
 }
 
 QMessageBox::StandardButton defaultBox(const BoxRequest& request) {
@@ -31,6 +38,8 @@ QMessageBox::StandardButton defaultBox(const BoxRequest& request) {
   }
   QMessageBox box(icon, request.title, request.text, request.buttons, request.parent);
   box.setTextFormat(Qt::RichText);
+  if (!request.informativeText.isEmpty())
+    box.setInformativeText(request.informativeText);
   if (qApp)
     box.setWindowIcon(QApplication::windowIcon());
   if (request.defaultButton != QMessageBox::NoButton)
@@ -73,5 +82,13 @@ int execDialog(QDialog& dialog) {
     return dialogHandler()(dialog);
   return dialog.exec();
 }
+
+UrlOpener setUrlOpener(UrlOpener opener) {
+  UrlOpener previous = std::move(urlOpener());
+  urlOpener() = std::move(opener);
+  return previous;
+}
+
+bool openUrl(const QUrl& url) { return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url); }
 
 }  // namespace zvui

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 namespace zvui {
@@ -20,6 +21,7 @@ struct BoxRequest {
   QWidget* parent = nullptr;
   QString title;
   QString text;
+  QString informativeText;  // shown under the text when not empty
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
@@ -36,5 +38,10 @@ QMessageBox::StandardButton showBox(BoxKind kind, const QString& title, const QS
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 // Runs a modal dialog; returns its result code.
 int execDialog(QDialog& dialog);
+
+// Web pages and documents open through one replaceable opener (by default the desktop's).
+using UrlOpener = std::function<bool(const QUrl&)>;
+UrlOpener setUrlOpener(UrlOpener opener);
+bool openUrl(const QUrl& url);
 
 }  // namespace zvui

@@ -92,6 +92,10 @@ double ZvImage::zoomOutScale(double s, double fit) {
   return (s > 1.0 + kScaleTolerance && n < 1.0) ? 1.0 : n;
 }
 
+double ZvImage::wholeZoomInScale(double s) { return s < 1.0 ? 1.0 : s + 1.0; }
+
+double ZvImage::wholeZoomOutScale(double s) { return (s > 1.0 && s < 2.0) ? 1.0 : s - 1.0; }
+
 QPoint ZvImage::imageToWidget(const QPoint& p) const {
   return QPoint(zvRound(p.x() * m_scale) + m_offsetX, zvRound(p.y() * m_scale) + m_offsetY);
 }

@@ -40,6 +40,10 @@ public:
   // the window's zoom buttons.
   static double zoomInScale(double s);
   static double zoomOutScale(double s, double fit);
+  // Whole steps: in goes to 1 from below, else one more; out goes to 1 from between 1
+  // and 2, else one less (the view's clamp keeps it at the fit scale or above).
+  static double wholeZoomInScale(double s);
+  static double wholeZoomOutScale(double s);
 
   // Mapping with halves rounded toward positive infinity.
   QPoint imageToWidget(const QPoint& p) const;

@@ -207,6 +207,14 @@ void ZvImageData::deallcateImage() {
   m_procImage_p.reset();
 }
 
+void ZvImageData::cleanup() {
+  TracePtr("ZQ-ZvImageData::cleanup() - image", m_image_p.get());
+  m_image_p.reset();
+  m_viewImage_p.reset();
+  m_history_p.reset();
+  m_procImage_p.reset();
+}
+
 const piParam* ZvImageData::ownerParams() const { return m_owner ? m_owner->currentParams() : nullptr; }
 
 void ZvImageData::setRoi(const QRect& rect) { m_roi = rect.normalized() & imageRect(); }
@@ -337,8 +345,11 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText, con
   }
   const int rc = procImData(record, m_pixelType, ow, oh, in.data(), rowBytes, m_outData_p.data(), rowBytes, d, true,
                             d > 1 ? DecimatedPreview : FullQuality);
-  if (rc != 1)
+  if (rc != 1) {
+    if (rules.reportFailure)
+      rules.reportFailure(rc);
     throw ZvTextError(failureText);
+  }
   auto processed = std::make_unique<QImage>(w, h, QImage::Format_ARGB32);
   PSImage image{};
   image.type = m_pixelType;
@@ -351,5 +362,7 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText, con
   m_procImage_p = std::move(processed);
   makeViewImage(region, m_procImage_p.get(), needsPostProcess());
   m_stale = false;
+  if (rules.endProgress && m_owner)
+    m_owner->showProgress(100, 100);
   emit updateView(region);
 }

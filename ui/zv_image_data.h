@@ -4,6 +4,7 @@
 // image data from it and binds its engine through the virtual operations.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
   // processed image from rect's top-left corner, then the product's post-processing.
   void makeViewImage(const QRect& rect, const QImage* processed, bool postProcess);
   void deallcateImage();
+  // Releases the display image, the view image, the history and the processed preview
+  // before a final pass: afterwards nothing refers to them (and no preview may run).
+  void cleanup();
 
   // 32-bit pixels of rect (clipped to both images) from src into dst.
   static void copyImageRect(const QImage& src, QImage& dst, const QRect& rect);
@@ -134,6 +138,10 @@ protected:
     // A decimation that leaves no pixel in a direction: true runs the preview at
     // decimation 1, false renders nothing.
     bool narrowRegionAtFullSize = true;
+    // Called with the engine's result before failureText is thrown.
+    std::function<void(int)> reportFailure;
+    // A finished preview ends the owner's progress display (showProgress(100, 100)).
+    bool endProgress = false;
   };
   // Output row bytes of a preview row of width pixels: (bytes / 16 + 1) x 16, so that even
   // an empty row has 16 bytes.

@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -47,7 +47,12 @@ namespace {
 
 constexpr const char* kMakerSite = "https://www.zelvolabs.example";
 
-bool isJapanese() { return QLocale::system().name() == QLatin1String("ja_JP"); }
+QString& localeNameOverride() {
+  static QString name;
+  return name;
+}
+
+bool isJapanese() { return zvui::systemLocaleName() == QLatin1String("ja_JP"); }
 
 QFrame* styledPanel(QWidget* parent) {
   auto* f = new QFrame(parent);
@@ -87,6 +92,17 @@ QToolButton* viewButton(QWidget* parent, const QString& text, const char* icon, 
 }
 
 }  // namespace
+
+namespace zvui {
+
+QString systemLocaleName() {
+  const QString& name = localeNameOverride();
+  return name.isEmpty() ? QLocale::system().name() : name;
+}
+
+void setSystemLocaleName(const QString& name) { localeNameOverride() = name; }
+
+}  // namespace zvui
 
 ZvMainWindow::ZvMainWindow(const ZvProductInfo& product, const ZvWindowParts& parts, const ZvWindowImage& image,
                            const piParam* record)
@@ -165,15 +181,18 @@ void ZvMainWindow::setupUI() {
   m_leftPane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* leftLayout = new QVBoxLayout(m_leftPane);
   leftLayout->setContentsMargins(9, 7, 9, 0);
-  m_thumb = new PresetThumb(*m_imageData->displayImage(), m_leftPane);
-  m_thumb->setToolTip(tr("Preset Thumbnail View"));
-  m_thumb->setWhatsThis(
-      tr("The preset thumbnail view displays a thumbnail view of the effect of a preset when the preset is applied."));
+  if (m_product.window.presetThumbnailView) {
+    m_thumb = new PresetThumb(*m_imageData->displayImage(), m_leftPane);
+    m_thumb->setToolTip(tr("Preset Thumbnail View"));
+    m_thumb->setWhatsThis(tr(
+        "The preset thumbnail view displays a thumbnail view of the effect of a preset when the preset is applied."));
+  }
   m_presets = new ZvPresets(m_thumb, m_leftPane, m_product.presetSchema());
   m_presets->setBackgroundRole(QPalette::Window);
   m_presets->setWhatsThis(
       tr("The Presets displays a list of pre-defined parameter settings that can be easily recalled and applied."));
-  leftLayout->addWidget(m_thumb);
+  if (m_thumb)
+    leftLayout->addWidget(m_thumb);
   leftLayout->addWidget(m_presets, 1);
 
   // Pane 1: view switch, preview, bottom bar.
@@ -255,7 +274,7 @@ void ZvMainWindow::setupUI() {
   m_rightPane = styledPanel(m_splitter);
   m_rightPane->setMaximumWidth(262);
   m_rightPane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  auto* right = new QVBoxLayout(m_rightPane);
+  auto* right = m_rightColumn = new QVBoxLayout(m_rightPane);
   right->setContentsMargins(9, 7, 9, 0);
   right->setSpacing(1);
 
@@ -277,8 +296,9 @@ void ZvMainWindow::setupUI() {
   zoomLayout->setContentsMargins(0, 0, 0, 0);
   m_zoomOut = zoomButton(zoomBar, "zoomOutButton", ":/resources/zoomout.png", "\u2212", tr("(-) Zoom out of the image."), "Ctrl+-");
   m_zoomIn = zoomButton(zoomBar, "zoomInButton", ":/resources/zoomin.png", "+", tr("(+) Zoom into the image."), "Ctrl+=");
-  m_zoomFit = zoomButton(zoomBar, "zoomFitButton", ":/resources/zoomfit.png", "\u2922", tr("(Ctrl-0) Fit image to window."),
-                         "Ctrl+0");
+  if (m_product.window.zoomFitButton)
+    m_zoomFit = zoomButton(zoomBar, "zoomFitButton", ":/resources/zoomfit.png", "\u2922",
+                           tr("(Ctrl-0) Fit image to window."), "Ctrl+0");
   m_zoom100 = zoomButton(zoomBar, "zoom100Button", ":/resources/zoom11.png", "1:1",
                          tr("(Ctrl-Alt-0) Zoom to 100%"),
                          "Ctrl+Alt+0");
@@ -289,25 +309,37 @@ void ZvMainWindow::setupUI() {
   m_zoomLabel->setFont(small);
   zoomLayout->addWidget(m_zoomOut);
   zoomLayout->addWidget(m_zoomIn);
-  zoomLayout->addWidget(m_zoomFit);
+  if (m_zoomFit)
+    zoomLayout->addWidget(m_zoomFit);
   zoomLayout->addWidget(m_zoom100);
   zoomLayout->addWidget(m_zoomLabel);
   navBlock->addWidget(zoomBar);
   right->addLayout(navBlock);
   right->addSpacing(5);
 
-  auto* undoBar = new QFrame(m_rightPane);
-  undoBar->setFixedSize(240, 32);
-  undoBar->setAutoFillBackground(true);
-  undoBar->setBackgroundRole(QPalette::Light);
+  const bool groupBox = m_product.window.historyGroupBox;
+  QWidget* undoBar = nullptr;
+  if (groupBox) {
+    undoBar = new QGroupBox(m_rightPane);
+    undoBar->setFixedSize(240, 44);
+  } else {
+    auto* bar = new QFrame(m_rightPane);
+    bar->setFixedSize(240, 32);
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::Light);
+    undoBar = bar;
+  }
   auto* undoLayout = new QHBoxLayout(undoBar);
   undoLayout->setContentsMargins(0, 0, 0, 0);
-  auto makeHistoryButton = [undoBar](const QString& text, const char* icon, const QString& tip, const char* keys) {
+  m_historyBar = undoBar;
+  m_historyLayout = undoLayout;
+  auto makeHistoryButton = [undoBar, groupBox](const QString& text, const char* icon, const QString& tip,
+                                               const char* keys) {
     auto* b = new QToolButton(undoBar);
     b->setText(text);
     b->setIcon(QIcon(QLatin1String(icon)));
     b->setIconSize(QSize(20, 16));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setToolButtonStyle(groupBox ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     b->setToolTip(tip);
     b->setShortcut(QKeySequence(QLatin1String(keys)));
@@ -337,12 +369,14 @@ void ZvMainWindow::setupUI() {
   m_resetAll->setToolTip(tr("(Ctrl-Alt-R) Reset all parameters to their default values."));
   m_resetAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+R")));
   m_resetAll->setAutoDefault(false);
-  m_lucky = new QPushButton(QIcon(QStringLiteral(":/resources/tumbling_dice.png")), tr("I Feel Lucky!"), m_rightPane);
-  m_lucky->setFixedHeight(27);
-  m_lucky->setToolTip(tr("Apply randomly generated parameters to the image."));
-  m_lucky->setAutoDefault(false);
   buttonsRow->addWidget(m_resetAll);
-  buttonsRow->addWidget(m_lucky);
+  if (m_product.window.luckyButton) {
+    m_lucky = new QPushButton(QIcon(QStringLiteral(":/resources/tumbling_dice.png")), tr("I Feel Lucky!"), m_rightPane);
+    m_lucky->setFixedHeight(27);
+    m_lucky->setToolTip(tr("Apply randomly generated parameters to the image."));
+    m_lucky->setAutoDefault(false);
+    buttonsRow->addWidget(m_lucky);
+  }
   right->addLayout(buttonsRow);
 
   m_splitter->addWidget(m_leftPane);
@@ -377,10 +411,12 @@ void ZvMainWindow::setupConnections() {
   connect(m_redo, &QToolButton::clicked, this, &ZvMainWindow::redoToolButtonClicked);
   connect(m_zoomIn, &QPushButton::clicked, this, &ZvMainWindow::zoomIn);
   connect(m_zoomOut, &QPushButton::clicked, this, &ZvMainWindow::zoomOut);
-  connect(m_zoomFit, &QPushButton::clicked, this, &ZvMainWindow::zoomFit);
+  if (m_zoomFit)
+    connect(m_zoomFit, &QPushButton::clicked, this, &ZvMainWindow::zoomFit);
   connect(m_zoom100, &QPushButton::clicked, this, &ZvMainWindow::zoom100);
   connect(m_resetAll, &QPushButton::clicked, m_panel, &ZvParamPanel::doResetAll);
-  connect(m_lucky, &QPushButton::clicked, m_panel, &ZvParamPanel::doRandParams);
+  if (m_lucky)
+    connect(m_lucky, &QPushButton::clicked, m_panel, &ZvParamPanel::doRandParams);
   connect(m_leftArrow, &QToolButton::clicked, this, &ZvMainWindow::moveLeftSplitter);
   connect(m_rightArrow, &QToolButton::clicked, this, &ZvMainWindow::moveRightSplitter);
 
@@ -537,8 +573,12 @@ void ZvMainWindow::handToolButtonClicked() {
 }
 
 void ZvMainWindow::previewButtonClicked(int id) {
-  if (m_product.holdOriginalGuard && m_spaceHeld && m_mouseOriginal)
+  if (m_product.holdOriginalGuard && m_spaceHeld && m_mouseOriginal) {
+    // The other hold still shows the original: its button stays checked.
+    if (QAbstractButton* shown = m_viewGroup->button(m_viewMode))
+      shown->setChecked(true);
     return;
+  }
   const QRect r = imageWidget()->getViewRect();
   m_previewActive = true;
   m_viewMode = id;
@@ -587,7 +627,7 @@ void ZvMainWindow::applyPresetRecord(const piParam* record) {
 void ZvMainWindow::zoomIn() {
   const double s = imageWidget()->scale();
   if (s < 4.0) {
-    imageWidget()->setScale(ZvImage::zoomInScale(s));
+    imageWidget()->setScale(m_product.window.wholeZoomSteps ? ZvImage::wholeZoomInScale(s) : ZvImage::zoomInScale(s));
     handleResizeTimerEvent();
   }
 }
@@ -595,8 +635,11 @@ void ZvMainWindow::zoomIn() {
 void ZvMainWindow::zoomOut() {
   const double s = imageWidget()->scale();
   const double fit = imageWidget()->fitScale();
+  if (m_product.window.wholeZoomSteps && s >= 0.999 && s <= 1.001)
+    return;
   if (s > fit) {
-    imageWidget()->setScale(ZvImage::zoomOutScale(s, fit));
+    imageWidget()->setScale(m_product.window.wholeZoomSteps ? ZvImage::wholeZoomOutScale(s)
+                                                            : ZvImage::zoomOutScale(s, fit));
     handleResizeTimerEvent();
   }
 }
@@ -623,12 +666,17 @@ void ZvMainWindow::handleResizeTimerEvent() {
   const double fit = imageWidget()->fitScale();
   m_zoomIn->setEnabled(true);
   m_zoomOut->setEnabled(true);
-  m_zoomFit->setEnabled(true);
+  if (m_zoomFit)
+    m_zoomFit->setEnabled(true);
   m_zoom100->setEnabled(true);
   if (s <= fit + 1e-5) {
     m_zoomOut->setEnabled(false);
-    m_zoomFit->setEnabled(false);
+    if (m_zoomFit)
+      m_zoomFit->setEnabled(false);
   }
+  // Whole steps never go below 100 %.
+  if (m_product.window.wholeZoomSteps && s <= 1.00001)
+    m_zoomOut->setEnabled(false);
   if (s >= 3.9999)
     m_zoomIn->setEnabled(false);
   if (s >= 0.999 && s <= 1.001)
@@ -721,7 +769,7 @@ void ZvMainWindow::closeEvent(QCloseEvent* e) {
 
 // ------------------------------------------------------------------ help
 
-void ZvMainWindow::openUrl(const QString& url) { QDesktopServices::openUrl(QUrl(url)); }
+void ZvMainWindow::openUrl(const QString& url) { zvui::openUrl(QUrl(url)); }
 
 void ZvMainWindow::doPreferences() {
   ZvPreferencesDialog dialog;
@@ -742,12 +790,15 @@ void ZvMainWindow::checkForUpdate() {
 
 void ZvMainWindow::getUserGuide() {
   QString install;
-  if (!installFolderFromRegistry(m_product.installKey, &install))
+  if (!installFolderFromRegistry(m_product.installKey, &install)) {
+    // Without the install folder there is no guide to open.
     zvui::showBox(zvui::BoxKind::Information, tr(m_product.guideCaption), tr("Cannot find User's Guide"));
+    return;
+  }
   const QString guide = isJapanese() ? QStringLiteral("Docs/UsersGuide_jp.pdf") : QStringLiteral("Docs/UsersGuide.pdf");
   const QString path = QString(install + guide).replace(QLatin1Char('\\'), QLatin1Char('/'));
   // A local path becomes a proper file URL whether or not it starts with a slash.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  zvui::openUrl(QUrl::fromLocalFile(path));
 }
 
 void ZvMainWindow::goToSupportUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.supportPath)); }

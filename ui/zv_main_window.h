@@ -24,7 +24,9 @@
 #include "ui/zv_progress.h"
 
 class QAbstractButton;
+class QBoxLayout;
 class QButtonGroup;
+class QVBoxLayout;
 class QFrame;
 class QLabel;
 class QListWidgetItem;
@@ -37,6 +39,13 @@ class QToolButton;
 class ImageView;
 class NavView;
 class ZvImage;
+
+namespace zvui {
+// The system locale's name as the windows size their buttons by ("ja_JP" takes wider
+// ones); tests may set another (an empty text goes back to the system's).
+QString systemLocaleName();
+void setSystemLocaleName(const QString& name);
+}  // namespace zvui
 
 // The image a window works on. pixelType: 1 for 8-bit host pixels, 3 for 16-bit. The
 // display bits are not copied and must outlive the window; the OK run writes into the
@@ -111,6 +120,7 @@ public:
   QPushButton* okButton() const { return m_ok; }
   QPushButton* cancelButton() const { return m_cancel; }
   QToolButton* undoButton() const { return m_undo; }
+  QWidget* historyBar() const { return m_historyBar; }
   QToolButton* redoButton() const { return m_redo; }
   QToolButton* menuButton() const { return m_menuButton; }
   QMenu* helpMenu() const { return m_menu; }
@@ -139,7 +149,7 @@ public slots:
   void doViewChanged();
   virtual void okClicked();
   virtual void cancelClicked();
-  void doPreferences();
+  virtual void doPreferences();
   void checkForUpdate();
   void getUserGuide();
   void goToSupportUrl();
@@ -178,14 +188,21 @@ protected:
   virtual void processWholeImage() = 0;
   // Answers the result: saves the settings, sets the result code, closes.
   void finish(int result);
+  // The window's settings (the panel's keys and "geometry"); a product adds its own.
+  virtual void saveSettings();
   QTimer* resizeTimer() const { return m_resizeTimer; }
+  // The right column (navigator, zoom bar, history, parameters, Reset All) and the
+  // history row's layout, for a product's own groups.
+  QVBoxLayout* rightColumn() const { return m_rightColumn; }
+  QBoxLayout* historyLayout() const { return m_historyLayout; }
+  // The view switch: Original (id 0) and Preview (id 1).
+  QButtonGroup* viewGroup() const { return m_viewGroup; }
 
 private:
   void setupUI();
   void createMenu();
   void setupConnections();
   void restoreSettings();
-  void saveSettings();
   void loadPresetFolder();
   void openUrl(const QString& url);
 
@@ -217,6 +234,9 @@ private:
   PresetThumb* m_thumb = nullptr;
   ZvPresets* m_presets = nullptr;
   QFrame* m_rightPane = nullptr;
+  QVBoxLayout* m_rightColumn = nullptr;
+  QWidget* m_historyBar = nullptr;
+  QBoxLayout* m_historyLayout = nullptr;
   ImageView* m_imageView = nullptr;
   NavView* m_nav = nullptr;
   ZvParamPanel* m_panel = nullptr;

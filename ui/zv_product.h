@@ -15,6 +15,22 @@
 
 struct PresetSchema;
 
+// Where a product's window departs from the framework's layout and behaviour.
+struct ZvWindowVariant {
+  bool presetThumbnailView = true;  // the preset thumbnail above the presets list
+  bool luckyButton = true;          // "I Feel Lucky!" beside Reset All
+  bool zoomFitButton = true;
+  // Zoom in whole steps (100 %, 200 %, 300 %, 400 %) instead of factors of sqrt(2);
+  // zoom-out then stops at 100 % and is disabled at 100 % and below.
+  bool wholeZoomSteps = false;
+  // Undo and Redo in an untitled 240 x 44 group box, captions under the icons, which
+  // the product may extend (else a 240 x 32 bar, captions beside the icons).
+  bool historyGroupBox = false;
+  // An exchange block still locked by another process after the bounded tries ends the
+  // run with status 2 (else the run goes on without the lock).
+  bool heldLockFails = false;
+};
+
 struct ZvProductInfo {
   zv::Product product;               // exchange block names and record size
   const char* programName;           // "zvbrivo4_x64": messages on standard error
@@ -52,4 +68,5 @@ struct ZvProductInfo {
   bool highlightFirstPreset = false;
   // Zoom of the first preview (bounded to fit..4); 0 keeps the view's own.
   double startScale = 0.0;
+  ZvWindowVariant window{};
 };

@@ -38,6 +38,7 @@ namespace {
 // Tries of a lock before going on without it (1 ms apart for the pixel block).
 constexpr int kParamLockTries = 2000;
 constexpr int kPixelLockTries = 20000;
+constexpr const char* kBlockHeldText = "IPC memory is locked by another process";
 
 QString nowText() { return QDateTime::currentDateTime().toString(); }
 
@@ -148,6 +149,11 @@ int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImPr
   }
   ParamBlock* pb = param->data();
   TracePtr("ZQ-Main(), get param from IPC - end", pb);
+  if (!paramLocked && product.window.heldLockFails) {
+    // Another process keeps the block: answered, not waited for without end.
+    answer(pb, IPC_STATUS_ERROR, kBlockHeldText);
+    return kExitFailure;
+  }
 
   std::unique_ptr<CZVIPC<std::uint8_t>> pixels;
   std::unique_ptr<CZVIPC<std::uint8_t>> profile;
@@ -176,8 +182,11 @@ int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImPr
       if (!pixelsLocked)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!pixelsLocked)
+    if (!pixelsLocked) {
       TraceText("ZQ-Main(), get image from IPC", "lock failure");
+      if (product.window.heldLockFails)
+        return fail(kBlockHeldText);
+    }
     if (!pixels->memVerify()) {
       TracePtr("ZQ-Main(), memVerify(), rgb_p", pixels->data());
       return fail("IPC memory verify fail");

@@ -1,5 +1,5 @@
 // Gaussian noise for host rows: one generator walked in row-major sample order, so the
-// noise does not depend on threads.
+// noise does not depend on threads; the PSNR of two host images.
 #include "tools/hushel_cli/host_noise.h"
 
 #include <algorithm>
@@ -32,6 +32,19 @@ void addHostNoise(unsigned char* rows, std::size_t rowBytes, int width, int heig
     addNoise<std::uint16_t>(rows, rowBytes, width, height, sigma / 255.0 * 32768.0, 32768.0, seed);
   else
     addNoise<std::uint8_t>(rows, rowBytes, width, height, sigma, 255.0, seed);
+}
+
+double psnrOf(const zvhost::HostImage& a, const zvhost::HostImage& b) {
+  const double peak = a.bytesPerChannel == 2 ? 32768.0 : 255.0;
+  double se = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const double d = double(a.sample(x, y, c)) - double(b.sample(x, y, c));
+        se += d * d;
+      }
+  const double mse = se / (3.0 * a.width * a.height);
+  return mse > 0 ? 10.0 * std::log10(peak * peak / mse) : 200.0;
 }
 
 }  // namespace zvhushel

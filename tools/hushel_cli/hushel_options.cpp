@@ -107,8 +107,6 @@ bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std
   return false;
 }
 
-int medianForChroma(float chroma) { return chroma > 0.02f ? 2 : chroma > 0.01f ? 1 : 0; }
-
 std::string usageText() {
   return "usage: zvhushel_cli [options] IN OUT\n"
          "       zvhushel_cli --estimate IN\n"

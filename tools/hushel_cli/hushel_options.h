@@ -27,9 +27,6 @@ struct CliOptions {
   std::string reference;     // clean image: print the PSNR of input and output against it
 };
 
-// The chroma median frame the noise-reduction program passes for a chroma strength.
-int medianForChroma(float chroma);
-
 // Parses argv[1..]; false with *error set for an unknown option, a bad number, two modes,
 // or the wrong number of files. Two files without a mode option denoise IN into OUT.
 bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std::string* error);

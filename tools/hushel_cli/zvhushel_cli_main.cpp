@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/hushel/hushel_record.h"
 #include "rqdll/src/hushel4_if.h"
 #include "tools/host/host_image.h"
 #include "tools/hushel_cli/host_noise.h"
@@ -72,20 +73,6 @@ PSImage psImageOf(zvhost::HostImage& image) {
                  image.width, image.height, 0};
 }
 
-// PSNR of two images of one size and depth, over every sample (peak: the depth's full scale).
-double psnrOf(const zvhost::HostImage& a, const zvhost::HostImage& b) {
-  const double peak = a.bytesPerChannel == 2 ? 32768.0 : 255.0;
-  double se = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const double d = double(a.sample(x, y, c)) - double(b.sample(x, y, c));
-        se += d * d;
-      }
-  const double mse = se / (3.0 * a.width * a.height);
-  return mse > 0 ? 10.0 * std::log10(peak * peak / mse) : 200.0;
-}
-
 bool readOrReport(const std::string& file, zvhost::HostImage* image) {
   std::string error;
   if (zvhost::readImage(file, image, &error)) return true;
@@ -116,17 +103,17 @@ int denoise(const zvhushel::CliOptions& options) {
   const float k = float(options.strength);
   for (float* level : {&noise.sigmaY, &noise.sigmaU, &noise.sigmaV, &noise.sigmaBlack, &noise.sigmaWhite})
     *level *= k;
-  const double before = options.reference.empty() ? 0.0 : psnrOf(image, reference);
+  const double before = options.reference.empty() ? 0.0 : zvhushel::psnrOf(image, reference);
   int shown = -10;
   ProgressInfo progress{0, 0, &reportProgress, &shown, 0};
-  const int median = options.median >= 0 ? options.median : zvhushel::medianForChroma(options.chroma);
+  const int median = options.median >= 0 ? options.median : hushel::medianModeFor(options.chroma);
   const int rc = zvHushelHu4(&progress, &ps, &noise, options.lumaSmooth, options.deblur, median, options.chroma,
                              options.grain, options.quality);
   if (rc != 1) {
     std::fprintf(stderr, "zvhushel_cli: the noise reduction failed (%d)\n", rc);
     return 1;
   }
-  if (!options.reference.empty()) std::printf("psnr %.3f %.3f\n", before, psnrOf(image, reference));
+  if (!options.reference.empty()) std::printf("psnr %.3f %.3f\n", before, zvhushel::psnrOf(image, reference));
   std::string error;
   if (!zvhost::writeImage(options.output, image, &error)) {
     std::fprintf(stderr, "zvhushel_cli: cannot write %s: %s\n", options.output.c_str(), error.c_str());

@@ -1,4 +1,5 @@
 // Options of the noise-reduction driver: one mode, checked numbers, the right files.
+#include "frontends/hushel/hushel_record.h"
 #include "tools/hushel_cli/hushel_options.h"
 
 #include <gtest/gtest.h>
@@ -86,9 +87,9 @@ TEST(HushelOptions, DenoiseValuesAndDefaults) {
   EXPECT_EQ(options.strength, 1.0);
   EXPECT_EQ(options.chroma, 0.02f);
   EXPECT_EQ(options.median, -1);
-  EXPECT_EQ(zvhushel::medianForChroma(0.02f), 1);
-  EXPECT_EQ(zvhushel::medianForChroma(0.025f), 2);
-  EXPECT_EQ(zvhushel::medianForChroma(0.01f), 0);
+  EXPECT_EQ(hushel::medianModeFor(0.02f), 1);
+  EXPECT_EQ(hushel::medianModeFor(0.025f), 2);
+  EXPECT_EQ(hushel::medianModeFor(0.01f), 0);
   ASSERT_TRUE(zvhushel::parseOptions({"--grain", "0.015", "--reference", "clean.tif", "in.png", "out.png"}, &options,
                                      &error));
   EXPECT_EQ(options.grain, 0.015f);
