@@ -4,15 +4,15 @@
 # way an image editor would: the host program zvhost loads the product's filter module
 # (brivo: zvbrivo4ps_x64.8bf), which starts the product's program (zvbrivo4_x64) and
 # hands it IMAGE through shared memory; the result is written to OUTPUT.
-# Products: brivo (adjustment, the default), finora (detail), glemo (edge smoothing) and
-# hushel (noise reduction).
+# Products: brivo (adjustment, the default), finora (detail), glemo (edge smoothing),
+# hushel (noise reduction) and koblet (JPEG artefacts).
 #   With a display the window opens: tune the parameters and press OK (or Cancel).
 #   Without one (or with ZV_HEADLESS=1) the last recorded parameters are played back
 #   without the window; when nothing was recorded yet, the product's defaults with the
 #   settings in ZV_PARAMS (scripting keys; brivo's default "klq_=0.5 ksk_=1.2": adaptive
 #   exposure 0.5, saturation 1.2; finora's "kdk_=0.6 kdg_=0.4": small details 0.6, their
 #   boost 0.4; glemo's "CIT_=4": four cleaning passes; hushel's "mst_=0.5": overall
-#   strength 0.5; ZV_PARAMS= runs the plain defaults).
+#   strength 0.5; koblet's "mdj_=0.5": artefact reduction 0.5; ZV_PARAMS= runs the plain defaults).
 # IMAGE defaults to tests/data/astronaut.png, OUTPUT to <build>/<program>-result.png.
 # ZV_BUILD_DIR picks the build folder (default: build/).
 set -euo pipefail
@@ -36,7 +36,10 @@ case "$product" in
   hushel)
     name=zvhushel4 module=zvhushel4ps_x64 program=zvhushel4_x64 engine=zvihushel41 title="Zelvo Hushel 4"
     default_params="mst_=0.5" ;;
-  *) echo "run.sh: unknown product '$product' (brivo, finora, glemo, hushel)" >&2; exit 2 ;;
+  koblet)
+    name=zvkoblet4 module=zvkoblet4ps_x64 program=zvkoblet4_x64 engine=zvikoblet40 title="Zelvo Koblet 4"
+    default_params="mdj_=0.5" ;;
+  *) echo "run.sh: unknown product '$product' (brivo, finora, glemo, hushel, koblet)" >&2; exit 2 ;;
 esac
 image=${1:-$root/tests/data/astronaut.png}
 output=${2:-$build/$name-result.png}

@@ -150,3 +150,21 @@ int progressProc(int done, int total, void* user) {
     static_cast<ZvOwner*>(user)->showProgress(done, total);
   return 1;
 }
+
+PSJob programJob(int pixelType, int width, int height, const void* src, int srcRowBytes, void* dst, int dstRowBytes,
+                 int decimation, bool showProgress, void* user, HostFreeFn release) {
+  PSJob job{};
+  job.type = pixelType;
+  job.src = const_cast<void*>(src);
+  job.srcRowBytes = srcRowBytes;
+  job.dst = dst;
+  job.dstRowBytes = dstRowBytes;
+  job.width = width;
+  job.height = height;
+  job.decimation = decimation;
+  job.alloc = &memAllocProc;
+  job.free = release;
+  job.progress = showProgress ? &progressProc : nullptr;
+  job.user = user;
+  return job;
+}

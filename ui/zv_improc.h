@@ -84,3 +84,8 @@ void memFreeProc(void* block, void* user);
 // user is the owner window (progressUser) or null: calls its showProgress and returns 1,
 // so the engine is never asked to stop.
 int progressProc(int done, int total, void* user);
+
+// A job over host rows with the programs' callbacks: memAllocProc, release (memFreeProc
+// by default), progressProc when showProgress (else none) and user for both.
+PSJob programJob(int pixelType, int width, int height, const void* src, int srcRowBytes, void* dst, int dstRowBytes,
+                 int decimation, bool showProgress, void* user, HostFreeFn release = &memFreeProc);

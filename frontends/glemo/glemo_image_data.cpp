@@ -22,19 +22,8 @@ int MyImageData::procImData(const piParam* record, int pixelType, int width, int
   auto smooth = holder ? holder->entry<ZvGlemoRGB2Fn>("zvGlemoRGB2") : nullptr;
   if (!smooth || !record)
     return -1;
-  PSJob job{};
-  job.type = pixelType;
-  job.src = const_cast<void*>(src);
-  job.srcRowBytes = srcRowBytes;
-  job.dst = dst;
-  job.dstRowBytes = dstRowBytes;
-  job.width = width;
-  job.height = height;
-  job.decimation = decimation;
-  job.alloc = &memAllocProc;
-  job.free = &glemoMemFreeProc;
-  job.progress = showProgress ? &progressProc : nullptr;
-  job.user = progressUser(m_owner);
+  PSJob job = programJob(pixelType, width, height, src, srcRowBytes, dst, dstRowBytes, decimation, showProgress,
+                         progressUser(m_owner), &glemoMemFreeProc);
   Record r;
   std::memcpy(r.values, record, sizeof r.values);
   const EngineArguments a = engineArgumentsFor(r);

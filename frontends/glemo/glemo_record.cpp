@@ -11,31 +11,32 @@
 namespace glemo {
 namespace {
 
-using S = Section;
-
-constexpr ParamInfo kParams[kParamCount] = {
-    {"CIT", 0, S::Clean, "Strength", "%5.0f", 0, 8, 0,
+const ZvSliderSpec kParams[kParamCount] = {
+    {"CIT", 0, "Strength", "%5.0f", 0, 8, 0,
      "Overal strength of the effect. Affects both image clarity and edge smoothness."},
-    {"CRD", 1, S::Clean, "Radius", "%5.0f", 4, 25, 8,
+    {"CRD", 1, "Radius", "%5.0f", 4, 25, 8,
      "Radius of effect in pixels. A higher value will produce a flatter effect. \nUsed together with Strength and "
      "Threshold."},
-    {"CTH", 2, S::Clean, "Threshold", "%5.2f", 0, 1.5, 0.5,
+    {"CTH", 2, "Threshold", "%5.2f", 0, 1.5, 0.5,
      "Features weaker than this value are removed. A higher value produces cleaner images."},
-    {"ESP", 3, S::Edges, "Sharpness", "%5.2f", 0, 3, 1.0,
+    {"ESP", 3, "Sharpness", "%5.2f", 0, 3, 1.0,
      "Sharpness of edges. Higher values produce more pronounced edges."},
-    {"ERD", 4, S::Edges, "Radius", "%5.2f", 0.7, 4, 1.5,
+    {"ERD", 4, "Radius", "%5.2f", 0.7, 4, 1.5,
      "Size of edge processing. Larger values produce thicker edges."},
-    {"ELA", 5, S::Edges, "Accent", "%5.0f", 0, 5, 0,
+    {"ELA", 5, "Accent", "%5.0f", 0, 5, 0,
      "Strength of edge smoothness. A higher value produces a curly effect."},
-    {"TKT", 6, S::Texture, "Texture", "%5.2f", 0, 1, 0, "Determines how much original texture is preserved."},
-    {"TBT", 7, S::Texture, "Boost", "%5.2f", 0.25, 4, 1.0,
+    {"TKT", 6, "Texture", "%5.2f", 0, 1, 0, "Determines how much original texture is preserved."},
+    {"TBT", 7, "Boost", "%5.2f", 0.25, 4, 1.0,
      "A value >1 boosts small texture. A value <1 suppresses \nweak texture while keep the strong unchanged."},
-    {"TRN", 8, S::Texture, "Size", "%5.2f", 0.8, 6, 2.0, "Sets the fineness of texture (in pixels)."},
+    {"TRN", 8, "Size", "%5.2f", 0.8, 6, 2.0, "Sets the fineness of texture (in pixels)."},
 };
 
-constexpr const char* kClean[] = {"CIT", "CTH", "CRD"};
-constexpr const char* kEdges[] = {"ELA", "ERD", "ESP"};
-constexpr const char* kTexture[] = {"TKT", "TBT", "TRN"};
+// Qt::Key_C, Qt::Key_E, Qt::Key_T (the letters' codes).
+const ZvSectionSpec kSections[kSectionCount] = {
+    {"&Clean", "tab1Sliders", true, 'C', {"CIT", "CTH", "CRD"}},
+    {"&Edges", "tab2Sliders", false, 'E', {"ELA", "ERD", "ESP"}},
+    {"&Texture", "tab3Sliders", false, 'T', {"TKT", "TBT", "TRN"}},
+};
 
 constexpr double kMinBoost = 0.25;  // the Boost slider's minimum
 
@@ -47,36 +48,27 @@ int wholePart(double v) {
 
 }  // namespace
 
-std::span<const ParamInfo> params() { return kParams; }
+std::span<const ZvSliderSpec> params() { return kParams; }
 
-const ParamInfo* paramInfo(std::string_view code) {
-  const auto it =
-      std::find_if(std::begin(kParams), std::end(kParams), [&](const ParamInfo& p) { return code == p.code; });
-  return it == std::end(kParams) ? nullptr : it;
-}
+const ZvSliderSpec* paramInfo(std::string_view code) { return findSlider(kParams, code); }
 
-std::span<const char* const> sectionCodes(Section s) {
-  switch (s) {
-    case Section::Clean: return kClean;
-    case Section::Edges: return kEdges;
-    case Section::Texture: return kTexture;
-  }
-  return {};
-}
+std::span<const ZvSectionSpec> sections() { return kSections; }
+
+std::span<const char* const> sectionCodes(Section s) { return kSections[int(s)].codes; }
 
 Record Record::defaults() {
   Record r;
-  for (const ParamInfo& p : kParams) r.values[p.slot] = p.defaultValue;
+  for (const ZvSliderSpec& p : kParams) r.values[p.slot] = p.defaultValue;
   return r;
 }
 
 double Record::value(std::string_view code) const {
-  const ParamInfo* p = paramInfo(code);
+  const ZvSliderSpec* p = paramInfo(code);
   return p ? values[p->slot] : 0.0;
 }
 
 void Record::setValue(std::string_view code, double v) {
-  if (const ParamInfo* p = paramInfo(code)) values[p->slot] = v;
+  if (const ZvSliderSpec* p = paramInfo(code)) values[p->slot] = v;
 }
 
 void makeRandomParams(Record* r, std::uint32_t seed) {

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "ui/zv_slider_table.h"
+
 namespace glemo {
 
 inline constexpr int kParamCount = 9;
@@ -16,22 +18,14 @@ inline constexpr int kRecordSize = 8 * kParamCount;
 enum class Section { Clean = 0, Edges = 1, Texture = 2 };
 inline constexpr int kSectionCount = 3;
 
-struct ParamInfo {
-  const char* code;
-  int slot;  // record offset / 8
-  Section section;
-  const char* label;
-  const char* format;
-  double minimum;
-  double maximum;
-  double defaultValue;
-  const char* toolTip;
-};
-
-// All nine, in record order (CIT, CRD, CTH, ESP, ERD, ELA, TKT, TBT, TRN).
-std::span<const ParamInfo> params();
-// The parameter of a code, or null.
-const ParamInfo* paramInfo(std::string_view code);
+// All nine sliders, in record order (CIT, CRD, CTH, ESP, ERD, ELA, TKT, TBT, TRN).
+std::span<const ZvSliderSpec> params();
+// The slider of a code, or null.
+const ZvSliderSpec* paramInfo(std::string_view code);
+// The three sections in panel order: "&Clean" (CIT, CTH, CRD; "tab1Sliders", expanded at
+// first start, key C), "&Edges" (ELA, ERD, ESP; "tab2Sliders", key E), "&Texture" (TKT,
+// TBT, TRN; "tab3Sliders", key T).
+std::span<const ZvSectionSpec> sections();
 // The codes of a section, top to bottom in the panel.
 std::span<const char* const> sectionCodes(Section s);
 

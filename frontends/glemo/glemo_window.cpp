@@ -27,7 +27,7 @@ std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema() {
     s->recordSize = kRecordSize;
     const char* const attributes[kParamCount] = {"Strength", "Radius",  "Threshold", "Sharpness",   "Edge_Radius",
                                                  "Accent",   "Texture", "Boost",     "Texture_Size"};
-    for (const ParamInfo& p : params())
+    for (const ZvSliderSpec& p : params())
       s->params.push_back({QString::fromLatin1(attributes[p.slot]), QString::fromLatin1(p.code), p.slot, false,
                            p.minimum, p.maximum, p.defaultValue});
     return std::shared_ptr<const PresetSchema>(std::move(s));

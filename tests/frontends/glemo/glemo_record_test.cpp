@@ -4,6 +4,7 @@
 // defaults about equally often.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -28,10 +29,12 @@ class GlemoRecordTable : public ::testing::TestWithParam<Row> {};
 
 TEST_P(GlemoRecordTable, SlotAsTheProductShowsIt) {
   const Row& r = GetParam();
-  const glemo::ParamInfo* p = glemo::paramInfo(r.name);
+  const ZvSliderSpec* p = glemo::paramInfo(r.name);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(8 * p->slot, r.offset);
-  EXPECT_EQ(p->section, r.section);
+  const auto codes = glemo::sectionCodes(r.section);
+  EXPECT_NE(std::find_if(codes.begin(), codes.end(), [&](const char* c) { return std::string(c) == r.name; }),
+            codes.end());
   EXPECT_STREQ(p->label, r.caption);
   EXPECT_STREQ(p->format, r.format);
   EXPECT_EQ(p->minimum, r.minimum);
@@ -60,17 +63,23 @@ TEST(GlemoRecord, ToolTipsAreTheProductsOwnTexts) {
   EXPECT_STREQ(glemo::paramInfo("CRD")->toolTip,
                "Radius of effect in pixels. A higher value will produce a flatter effect. \nUsed together with "
                "Strength and Threshold.");
-  for (const glemo::ParamInfo& p : glemo::params()) EXPECT_GT(std::strlen(p.toolTip), 20u) << p.code;
+  for (const ZvSliderSpec& p : glemo::params()) EXPECT_GT(std::strlen(p.toolTip), 20u) << p.code;
 }
 
 TEST(GlemoRecord, SectionsListTheirSlidersTopToBottom) {
+  const char* const keys[3] = {"tab1Sliders", "tab2Sliders", "tab3Sliders"};
+  const char* const headers[3] = {"&Clean", "&Edges", "&Texture"};
+  for (int s = 0; s < glemo::kSectionCount; ++s) {
+    EXPECT_STREQ(glemo::sections()[std::size_t(s)].settingsKey, keys[s]);
+    EXPECT_STREQ(glemo::sections()[std::size_t(s)].header, headers[s]);
+    EXPECT_EQ(glemo::sections()[std::size_t(s)].expandedByDefault, s == 0);
+  }
   const char* const expected[3][3] = {{"CIT", "CTH", "CRD"}, {"ELA", "ERD", "ESP"}, {"TKT", "TBT", "TRN"}};
   for (int s = 0; s < glemo::kSectionCount; ++s) {
     const auto codes = glemo::sectionCodes(static_cast<Section>(s));
     ASSERT_EQ(codes.size(), 3u);
     for (int i = 0; i < 3; ++i) {
       EXPECT_STREQ(codes[std::size_t(i)], expected[s][i]);
-      EXPECT_EQ(glemo::paramInfo(codes[std::size_t(i)])->section, static_cast<Section>(s));
     }
   }
 }
@@ -81,7 +90,7 @@ TEST(GlemoRandom, RecordsStayInsideTheSliderRangesWithTwoDecimals) {
   for (std::uint32_t seed = 0; seed < kSeeds; ++seed) {
     glemo::Record r;
     glemo::makeRandomParams(&r, seed * 7919u);
-    for (const glemo::ParamInfo& p : glemo::params()) {
+    for (const ZvSliderSpec& p : glemo::params()) {
       const double v = r.values[p.slot];
       ASSERT_GE(v, p.minimum) << p.code << " seed " << seed;
       ASSERT_LE(v, p.maximum) << p.code << " seed " << seed;

@@ -371,7 +371,7 @@ TEST_F(GlemoWindowTest, StoredSectionStatesAreRestored) {
 
 TEST_F(GlemoWindowTest, SlidersFollowTheRecordTable) {
   glemo::MyMainWindow& w = open(64, 48);
-  for (const glemo::ParamInfo& info : glemo::params()) {
+  for (const ZvSliderSpec& info : glemo::params()) {
     ZvSlider* s = w.paramPanel()->slider(QLatin1String(info.code));
     ASSERT_NE(s, nullptr) << info.code;
     EXPECT_EQ(s->minimum(), info.minimum) << info.code;

@@ -1,0 +1,27 @@
+// The JPEG-artefact product's image data: every picture is one zvEnhJpegRGB call. The
+// preview runs on the visible region at full resolution, since the artefacts sit on the
+// image's 8-pixel grid; the display conversion then scales it to the view.
+#pragma once
+
+#include "frontends/koblet/koblet_binding.h"
+#include "ui/zv_image_data.h"
+
+namespace koblet {
+
+class MyImageData : public ZvImageData {
+  Q_OBJECT
+
+public:
+  explicit MyImageData(ZvOwner* owner);
+
+  bool doPreProc() override { return true; }
+  // Preview of the processing region at full resolution; throws "zvEnhJpegRGB Error"
+  // when the engine does not answer 1.
+  void doProc(const piParam* record) override;
+  // One zvEnhJpegRGB call with the record's settings; the engine's result (-1 without an
+  // engine or a record).
+  int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,
+                 void* dst, int dstRowBytes, int decimation, bool showProgress, int runKind) override;
+};
+
+}  // namespace koblet

@@ -1,0 +1,43 @@
+// A JPEG-artefact engine library for the front-end's tests: the same exports as the real
+// one, recording the last call's job and arguments and answering as the test asks.
+#include "tests/frontends/koblet/koblet_test_engine.h"
+
+#include <cstring>
+
+#include "zvutils/export.h"
+
+namespace {
+ZvKobletTestState g_state = [] {
+  ZvKobletTestState s{};
+  s.result = 1;
+  return s;
+}();
+}  // namespace
+
+extern "C" {
+
+ZV_EXPORT ZvKobletTestState* zvKobletTestState() { return &g_state; }
+
+ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lumaShrink, float lumaScale,
+                           float edgeGain1, float radius, float edgeGain2, float guideShrink, float chroma1Shrink,
+                           float chroma2Shrink, float chromaScale, float chromaRadius, float chromaThreshold,
+                           float saturation, float grain) {
+  ZvKobletTestState& s = g_state;
+  ++s.calls;
+  s.job = *job;
+  const float args[15] = {strength,      float(subsampling), lumaShrink,   lumaScale,    edgeGain1,
+                          radius,        edgeGain2,          guideShrink,  chroma1Shrink, chroma2Shrink,
+                          chromaScale,   chromaRadius,       chromaThreshold, saturation, grain};
+  std::memcpy(s.args, args, sizeof args);
+  if (job->progress) job->progress(1, 1, job->user);
+  return s.result;
+}
+
+// The display conversion: plain grey, enough for the window.
+ZV_EXPORT int PSImageICC2QImage(const void*, const PSImage*, unsigned char* dst, int dstRowBytes, int dstWidth,
+                                int dstHeight, float) {
+  for (int y = 0; y < dstHeight; ++y) std::memset(dst + std::ptrdiff_t(y) * dstRowBytes, 0x60, 4 * std::size_t(dstWidth));
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,177 @@
+// The JPEG-artefact program on the offscreen platform with a recording engine library of
+// the same exports: the slot table's round trip through the sliders, the one table from
+// the record to the engine's sixteen arguments, the preview at full resolution whatever
+// the view's decimation, and OK's result check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QLabel>
+#include <QLibrary>
+#include <QSettings>
+
+#include "app_test_env.h"
+#include "frontends/koblet/koblet_window.h"
+#include "qt_test_env.h"
+#include "tests/frontends/koblet/koblet_test_engine.h"
+#include "tests/support/param_names.h"
+#include "ui/zv_app.h"
+#include "ui/zv_errors.h"
+#include "ui/zv_slider.h"
+
+namespace {
+
+const QString kEngineFolder = QStringLiteral(ZV_KOBLET_TEST_ENGINE_DIR);
+
+ZvEngineSpec kobletTestSpec() {
+  ZvEngineSpec spec = koblet::jpegArtefactEngineSpec();
+  spec.baseName = QStringLiteral("zvkoblettestengine");
+  spec.searchFolders = {kEngineFolder};
+  spec.useLoaderPath = false;
+  return spec;
+}
+
+ZvKobletTestState& state() {
+  static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvkoblettestengine.so")));
+  if (!library.isLoaded())
+    EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+  auto fn = reinterpret_cast<ZvKobletTestState* (*)()>(library.resolve("zvKobletTestState"));
+  static ZvKobletTestState none{};
+  return fn ? *fn() : none;
+}
+
+class KobletWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clearBoxes();
+    ZvKobletTestState& s = state();
+    s = ZvKobletTestState{};
+    s.result = 1;
+    QSettings().clear();
+    holder_ = std::make_unique<ZvImProc>(kobletTestSpec());
+  }
+  void TearDown() override {
+    window_.reset();
+    holder_.reset();
+  }
+  koblet::MyMainWindow& open(int w, int h, const koblet::Record& r = koblet::Record::defaults()) {
+    rowBytes_ = 3 * w + 4;
+    host_.assign(std::size_t(rowBytes_) * h, 0x50);
+    display_ = QImage(w, h, QImage::Format_ARGB32);
+    display_.fill(Qt::gray);
+    window_ = std::make_unique<koblet::MyMainWindow>(
+        ZvWindowImage{w, h, display_.bits(), int(display_.bytesPerLine()), host_.data(), rowBytes_, PS_RGB8},
+        reinterpret_cast<const piParam*>(r.values));
+    clearBoxes();  // the build tree has no presets folder: its notice is not what is tested
+    return *window_;
+  }
+
+  std::unique_ptr<ZvImProc> holder_;
+  std::vector<unsigned char> host_;
+  int rowBytes_ = 0;
+  QImage display_;
+  std::unique_ptr<koblet::MyMainWindow> window_;
+};
+
+TEST_F(KobletWindowTest, RecordSurvivesTheSlidersBothWays) {
+  koblet::Record r;
+  int i = 0;
+  for (const ZvSliderSpec& p : koblet::params()) {
+    // A value inside the range with two decimals, different per slot.
+    r.values[p.slot] = std::round((p.minimum + (p.maximum - p.minimum) * (0.1 + 0.08 * i++)) * 100.0) / 100.0;
+  }
+  koblet::MyMainWindow& w = open(32, 24, r);
+  ZvTablePanel* panel = w.paramPanel();
+  for (const ZvSliderSpec& p : koblet::params()) {
+    ZvSlider* s = panel->slider(QLatin1String(p.code));
+    ASSERT_NE(s, nullptr) << p.code;
+    EXPECT_EQ(s->label()->text(), QString::fromLatin1(p.label));
+    EXPECT_DOUBLE_EQ(s->value(), r.values[p.slot]) << p.code;
+    // Back: the slider's value is what the record holds after a change announced by it.
+    s->setDoubleValue(r.values[p.slot]);
+    panel->doSliderChange(s);
+  }
+  EXPECT_EQ(std::memcmp(w.currentParams(), r.values, koblet::kRecordSize), 0);
+}
+
+struct MappingCase {
+  const char* name;
+  const char* code;
+  double value;
+  int argument;  // index into the recorded arguments (strength 0 .. grain 14)
+  float expected;
+};
+
+class KobletMapping : public KobletWindowTest, public ::testing::WithParamInterface<MappingCase> {};
+
+TEST_P(KobletMapping, OkPassesTheSlotToItsArgument) {
+  const MappingCase& c = GetParam();
+  koblet::Record r = koblet::Record::defaults();
+  r.setValue(c.code, c.value);
+  koblet::MyMainWindow& w = open(40, 30, r);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  w.okClicked();
+  const ZvKobletTestState& s = state();
+  ASSERT_EQ(s.calls, 1);
+  EXPECT_FLOAT_EQ(s.args[c.argument], c.expected);
+  EXPECT_EQ(s.job.src, host_.data()) << "OK filters the host pixels in place";
+  EXPECT_EQ(s.job.dst, host_.data());
+  EXPECT_EQ(s.job.progress, &progressProc);
+  EXPECT_EQ(w.resultCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, KobletMapping,
+    ::testing::Values(MappingCase{"reduceArtifacts", "mdj_", 0.8, 0, 0.8f}, MappingCase{"subsamplingFixed", "mdj_", 0.8, 1, 2.0f},
+                      MappingCase{"lumaNoise", "mns_", 0.5, 2, 0.05f}, MappingCase{"sharpen", "msp_", 2.0, 4, 2.01f},
+                      MappingCase{"sharpenDefault", "msp_", 1.0, 4, 1.01f}, MappingCase{"sharpRadius", "mrd_", 1.5, 5, 1.5f},
+                      MappingCase{"colorNoiseBlue", "acb_", 0.4, 8, 0.04f}, MappingCase{"colorNoiseRed", "acb_", 0.4, 9, 0.04f},
+                      MappingCase{"smoothColor", "MCM_", 3.0, 10, 0.3f}, MappingCase{"edgeRadius", "aer_", 0.5, 11, 1.5f},
+                      MappingCase{"edgeThreshold", "aec_", 0.05, 12, 0.01f}, MappingCase{"saturation", "ans_", 1.3, 13, 1.3f},
+                      MappingCase{"grain", "mag_", 0.2, 14, 0.2f}, MappingCase{"outOfRangeHeld", "mdj_", 7.0, 0, 1.0f},
+                      MappingCase{"nanGivesDefault", "ans_", std::nan(""), 13, 1.0f}),
+    zvtest::ParamName());
+
+TEST_F(KobletWindowTest, PreviewRunsAtFullResolution) {
+  koblet::MyMainWindow& w = open(400, 300);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  w.imageData()->setInRectDec(QRect(16, 8, 200, 100), 2);
+  w.imageData()->doProc(w.currentParams());
+  const ZvKobletTestState& s = state();
+  ASSERT_EQ(s.calls, 1);
+  EXPECT_EQ(s.job.width, 200);
+  EXPECT_EQ(s.job.height, 100);
+  EXPECT_EQ(s.job.decimation, 1);
+  ASSERT_NE(w.imageData()->processedImage(), nullptr);
+  EXPECT_EQ(w.imageData()->processedImage()->size(), QSize(200, 100));
+}
+
+TEST_F(KobletWindowTest, AnEngineFailureOnOkIsAnError) {
+  koblet::MyMainWindow& w = open(40, 30);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  state().result = -2;
+  try {
+    w.okClicked();
+    ADD_FAILURE() << "no throw";
+  } catch (const ZvTextError& e) {
+    EXPECT_STREQ(e.what(), "zvEnhJpegRGB Error");
+  }
+  EXPECT_NE(w.resultCode(), 0);
+}
+
+TEST(KobletRandom, RecordsStayInsideTheSliderRanges) {
+  for (std::uint32_t seed = 0; seed < 1000; ++seed) {
+    koblet::Record r;
+    koblet::makeRandomParams(&r, seed * 7919u);
+    for (const ZvSliderSpec& p : koblet::params()) {
+      ASSERT_GE(r.values[p.slot], p.minimum) << p.code;
+      ASSERT_LE(r.values[p.slot], p.maximum) << p.code;
+    }
+  }
+}
+
+}  // namespace
