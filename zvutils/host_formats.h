@@ -136,7 +136,7 @@ int planeToPsC1(GIMG<float>& src, int type, void* data, int rowBytes);          
 // false when an image object cannot be created; failed pixel allocation throws 102.
 bool probeImageAlloc(int width, int height, int count);
 
-// ---- the same routines under their first-revision names -------------------------------
+// ---- the same routines under the names the first revision and the masking engine use ---------
 
 inline int psToImgC3(int type, const void* data, int rowBytes, int x, int y, IMG3<float>* img) {
   return psToC3(type, data, rowBytes, x, y, *img);
@@ -154,6 +154,9 @@ inline int psFromPlanes(float* const planes[3], const int steps[3], IppiSize siz
 inline int psFromPlaneImages(GIMG<float>* const planes[3], int type, void* data, int rowBytes) {
   return p3ToPs(planes, type, data, rowBytes);
 }
+inline int psFromImgP3(GIMG<float>* const planes[3], int type, void* data, int rowBytes) {
+  return p3ToPs(planes, type, data, rowBytes);
+}
 inline int psFromPlaneGrey(GIMG<float>* plane, int type, void* data, int rowBytes) {
   return planeToPsC1(*plane, type, data, rowBytes);
 }
@@ -164,6 +167,10 @@ inline int psReadBlockC3(int type, const void* data, int rowBytes, int imageWidt
 inline int psReadBlockC1(int type, const void* data, int rowBytes, int imageWidth, int imageHeight,
                          int x, int y, GIMG<float>* plane) {
   return psReadBlockC1(type, data, rowBytes, imageWidth, imageHeight, x, y, *plane);
+}
+inline int psReadTileP3(int type, const void* data, int rowBytes, int imageWidth, int imageHeight, int x,
+                        int y, GIMG<float>* const planes[3]) {
+  return psReadBlockPlanes(type, data, rowBytes, imageWidth, imageHeight, x, y, planes);
 }
 inline bool probeImageMemory(int width, int height, int count) {
   return probeImageAlloc(width, height, count);

@@ -138,6 +138,14 @@ struct LoadedLibrary {
   P hidden(const std::string& demangled) const {
     return reinterpret_cast<P>(hiddenSymbol(path, handle, demangled));
   }
+  // The library's own test hooks of its image rows (zv::failImageAllocations) and of its
+  // primitive allocator (zvIppFailAllocations).
+  void failImageAllocations(int aligned, int heap) const {
+    hidden<void (*)(int, int)>("zv::failImageAllocations(int, int)")(aligned, heap);
+  }
+  void failPrimitiveAllocations(int count) const {
+    hidden<void (*)(int)>("zvIppFailAllocations(int)")(count);
+  }
 };
 
 // Fixture base of a suite that loads the library at `path` once (on its own thread).

@@ -46,12 +46,8 @@ protected:
   static BoxFn box() { return symbol<BoxFn>("zvMaskBBox"); }
   static ShowFn show() { return symbol<ShowFn>("zvShowImageAlpha"); }
   // The library's own test hooks of its image rows and primitive allocator.
-  static void failImages(int aligned, int heap) {
-    library_.hidden<void (*)(int, int)>("zv::failImageAllocations(int, int)")(aligned, heap);
-  }
-  static void failPrimitiveBuffers(int count) {
-    library_.hidden<void (*)(int)>("zvIppFailAllocations(int)")(count);
-  }
+  static void failImages(int aligned, int heap) { library_.failImageAllocations(aligned, heap); }
+  static void failPrimitiveBuffers(int count) { library_.failPrimitiveAllocations(count); }
 };
 
 // ---- zvDrawLine8u ----------------------------------------------------------------------
