@@ -2,7 +2,8 @@
 // 24-megapixel 8-bit plane (the green samples of a mirrored photograph) with and without
 // the Gaussian, at 1 and 8 threads, in megabytes of source read per second; and the mask
 // exports of the loaded library on a 12-megapixel trimap: the overlay and keep views,
-// a class fill of a large winding region, brush strokes of radius 50.
+// a class fill of a large winding region, brush strokes of radius 50, whole-image matting
+// of that trimap over the mirrored photograph, and trimap to alpha over a 2000 x 2000 region.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -108,6 +109,73 @@ void BM_DrawLine8u(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawLine8u)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The colour planes of the mirrored photograph at the trimap's size.
+const std::vector<std::uint8_t>& maskPicture() {
+  static const std::vector<std::uint8_t> rgb = zvbench::mirroredPhoto<std::uint8_t>(kMaskW, kMaskH);
+  return rgb;
+}
+
+// Whole-image matting of the 12-megapixel trimap (the wavy band open), at the size the
+// machine's memory budget chooses; a fresh trimap each time.
+void BM_MaskAlpha(benchmark::State& state) {
+  const std::vector<std::uint8_t>& rgb = maskPicture();
+  std::vector<std::uint8_t> planes[3];
+  for (int k = 0; k < 3; ++k) {
+    planes[k].resize(std::size_t(kMaskW) * kMaskH);
+    for (std::size_t i = 0; i < planes[k].size(); ++i) planes[k][i] = rgb[3 * i + k];
+  }
+  std::uint8_t* planePointers[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+  std::vector<std::uint8_t> mask;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mask = trimap();
+    for (auto& v : mask) v = (v == 0 || v == 255) ? v : std::uint8_t(TRIMAP_COMPUTE);
+    state.ResumeTiming();
+    MaskAlphaParams params{};
+    params.planes = planePointers;
+    params.planeStep = kMaskW;
+    params.trimap = mask.data();
+    params.trimapStep = kMaskW;
+    params.width = kMaskW;
+    params.height = kMaskH;
+    benchmark::DoNotOptimize(zvMaskAlpha(&params, 0, 0.0f, 255, 0, 255, 0));
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * kMaskW * kMaskH);
+}
+BENCHMARK(BM_MaskAlpha)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Trimap to alpha over a 2000 x 2000 region of the mirrored photograph: KEEP inside a
+// wavy circle, CUT outside a larger one, the ring between them (20 % of the region) open;
+// draft (0) and high quality (1), a fresh mask each time.
+void BM_KeepCutToAlpha(benchmark::State& state) {
+  constexpr int kSide = 2000;
+  const std::vector<std::uint8_t> rgb = zvbench::mirroredPhoto<std::uint8_t>(kSide, kSide);
+  std::vector<std::uint8_t> bgra(std::size_t(kSide) * kSide * 4), trimap(std::size_t(kSide) * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const std::size_t i = std::size_t(y) * kSide + x;
+      for (int k = 0; k < 3; ++k) bgra[4 * i + k] = rgb[3 * i + 2 - k];
+      const double dx = x - kSide / 2, dy = y - kSide / 2;
+      const double r = std::sqrt(dx * dx + dy * dy) + 20.0 * std::sin(x / 53.0) * std::cos(y / 41.0);
+      trimap[i] = r < 500.0 ? TRIMAP_KEEP : r > 710.0 ? TRIMAP_CUT : TRIMAP_COMPUTE;
+    }
+  std::vector<std::uint8_t> mask;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mask = trimap;
+    state.ResumeTiming();
+    KeepCutParams params{};
+    params.image = bgra.data();
+    params.imageStep = 4 * kSide;
+    params.mask = mask.data();
+    params.maskStep = kSide;
+    params.width = params.height = params.roiWidth = params.roiHeight = kSide;
+    benchmark::DoNotOptimize(zvKeepCutToAlpha(&params, int(state.range(0))));
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * kSide * kSide);
+}
+BENCHMARK(BM_KeepCutToAlpha)->ArgName("highQuality")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

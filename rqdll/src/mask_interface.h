@@ -76,6 +76,27 @@ ZV_EXPORT int zvShowImageAlpha(std::uint8_t* display, int displayStep, int width
 // pointer, a negative size, a row step shorter than a row), before anything is written.
 // Their calls are serialised: they share one progress state.
 
+// The work order of zvKeepCutToAlpha. The caller owns both buffers.
+struct KeepCutParams {
+  std::uint8_t* image;          // B, G, R, A bytes (A never read)
+  std::int32_t imageStep;
+  std::int32_t padding0;
+  std::uint8_t* mask;           // trimap / alpha, edited in place
+  std::int32_t maskStep;
+  std::int32_t width, height;   // of the image and the mask
+  std::int32_t roiX, roiY, roiWidth, roiHeight;  // clipped to the image
+  std::int32_t margin;          // fixed context band around the region (0 or 4)
+  ProgressFn progress;          // no reports when it or progressData is null
+  void* progressData;
+};
+static_assert(sizeof(KeepCutParams) == 72);
+static_assert(offsetof(KeepCutParams, imageStep) == 8 && offsetof(KeepCutParams, mask) == 16 &&
+              offsetof(KeepCutParams, maskStep) == 24 && offsetof(KeepCutParams, width) == 28 &&
+              offsetof(KeepCutParams, height) == 32 && offsetof(KeepCutParams, roiX) == 36 &&
+              offsetof(KeepCutParams, roiY) == 40 && offsetof(KeepCutParams, roiWidth) == 44 &&
+              offsetof(KeepCutParams, roiHeight) == 48 && offsetof(KeepCutParams, margin) == 52 &&
+              offsetof(KeepCutParams, progress) == 56 && offsetof(KeepCutParams, progressData) == 64);
+
 // The work order of zvMaskAlpha.
 struct MaskAlphaParams {
   std::uint8_t reserved0[8];
@@ -94,6 +115,14 @@ static_assert(offsetof(MaskAlphaParams, planes) == 8 && offsetof(MaskAlphaParams
               offsetof(MaskAlphaParams, trimap) == 24 && offsetof(MaskAlphaParams, trimapStep) == 32 &&
               offsetof(MaskAlphaParams, width) == 36 && offsetof(MaskAlphaParams, height) == 40 &&
               offsetof(MaskAlphaParams, progress) == 64 && offsetof(MaskAlphaParams, progressData) == 72);
+
+// Solves the soft alpha of every pixel of the region that is neither 0 nor 255 and
+// writes it (1..254) into the mask; 0 and 255 never change, nor does the margin band.
+// highQuality != 0 re-solves the finest levels in overlapping tiles. 0 done (also with
+// fewer than 3 pixels to solve: nothing written), 1 nothing computed (an empty region,
+// or fewer than 4 KEEP or 4 CUT pixels around the open ones), code - 1000 for an engine
+// failure and -1000 for any other; after a failure the mask is as it was on entry.
+ZV_EXPORT int zvKeepCutToAlpha(KeepCutParams* params, int highQuality) noexcept;
 
 // Whole-image matting: the alpha of the trimap, solved at full, half or a reduced size as
 // the free memory allows (`workload` weighs in), written over the trimap. The matting

@@ -65,6 +65,9 @@ protected:
     ASSERT_NE(hook, nullptr);
     hook(phase);
   }
+  static decltype(&zvKeepCutToAlpha) keepCut() {
+    return Base::template symbol<decltype(&zvKeepCutToAlpha)>("zvKeepCutToAlpha");
+  }
   static decltype(&zvMaskAlpha) maskAlpha() { return Base::template symbol<decltype(&zvMaskAlpha)>("zvMaskAlpha"); }
   static decltype(&zvfilterIm8u) filterIm8u() { return Base::template symbol<decltype(&zvfilterIm8u)>("zvfilterIm8u"); }
 };
