@@ -127,6 +127,7 @@ void BM_MaskAlpha(benchmark::State& state) {
   }
   std::uint8_t* planePointers[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
   std::vector<std::uint8_t> mask;
+  int result = 0;
   for (auto _ : state) {
     state.PauseTiming();
     mask = trimap();
@@ -139,8 +140,9 @@ void BM_MaskAlpha(benchmark::State& state) {
     params.trimapStep = kMaskW;
     params.width = kMaskW;
     params.height = kMaskH;
-    benchmark::DoNotOptimize(zvMaskAlpha(&params, 0, 0.0f, 255, 0, 255, 0));
+    result = zvMaskAlpha(&params, 0, 0.0f, 255, 0, 255, 0);
   }
+  state.counters["result"] = result;  // 1 solved
   state.SetItemsProcessed(std::int64_t(state.iterations()) * kMaskW * kMaskH);
 }
 BENCHMARK(BM_MaskAlpha)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -161,6 +163,7 @@ void BM_KeepCutToAlpha(benchmark::State& state) {
       trimap[i] = r < 500.0 ? TRIMAP_KEEP : r > 710.0 ? TRIMAP_CUT : TRIMAP_COMPUTE;
     }
   std::vector<std::uint8_t> mask;
+  int result = 0;
   for (auto _ : state) {
     state.PauseTiming();
     mask = trimap;
@@ -171,8 +174,9 @@ void BM_KeepCutToAlpha(benchmark::State& state) {
     params.mask = mask.data();
     params.maskStep = kSide;
     params.width = params.height = params.roiWidth = params.roiHeight = kSide;
-    benchmark::DoNotOptimize(zvKeepCutToAlpha(&params, int(state.range(0))));
+    result = zvKeepCutToAlpha(&params, int(state.range(0)));
   }
+  state.counters["result"] = result;  // 0 solved
   state.SetItemsProcessed(std::int64_t(state.iterations()) * kSide * kSide);
 }
 BENCHMARK(BM_KeepCutToAlpha)->ArgName("highQuality")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -21,6 +21,7 @@ constexpr MKL_INT kInconsistent = -1, kNoMemory = -2, kOrdering = -3, kNotPositi
 constexpr int kAnalysis = 1, kFactor = 2, kSolve = 3;
 
 std::atomic<int> g_outOfMemoryPhase{0};
+std::atomic<int> g_notPositiveFactorisations{0};
 std::atomic<int> g_liveHandles{0};
 thread_local std::string t_message;
 
@@ -127,6 +128,9 @@ MKL_INT factorise(Handle& h, const void* a, bool single, MKL_INT* iparm) {
   if (!h.factor) return fail(kInconsistent, "factorisation before the analysis");
   h.factored = false;
   if (injectedOutOfMemory(kFactor)) return fail(kNoMemory, "out of memory in the factorisation (injected)");
+  for (int due = g_notPositiveFactorisations.load(); due > 0;)
+    if (g_notPositiveFactorisations.compare_exchange_weak(due, due - 1))
+      return fail(kNotPositive, "matrix not positive definite (injected)");
   loadValues(h.matrix, a, single);
   const int ok = cholmod_factorize(h.matrix, h.factor, &h.common);
   if (h.common.status == CHOLMOD_OUT_OF_MEMORY) return fail(kNoMemory, "no memory for the factor");
@@ -286,5 +290,7 @@ const char* zvMklPardisoMessage() { return t_message.c_str(); }
 void zvMklPardisoOutOfMemoryAt(int phase) {
   g_outOfMemoryPhase.store(phase == 11 || phase == 22 || phase == 33 ? phase : 0);
 }
+
+void zvMklPardisoNotPositive(int count) { g_notPositiveFactorisations.store(count > 0 ? count : 0); }
 
 int zvMklPardisoLiveHandles() { return g_liveHandles.load(); }

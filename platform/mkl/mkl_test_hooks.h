@@ -7,6 +7,9 @@ void zvMklFailAllocations(int count);
 // The next pardiso call that runs phase `phase` (11 analysis, 22 factorisation, 33
 // solve) reports error -2 (out of memory) there, as if memory were exhausted. 0 cancels.
 void zvMklPardisoOutOfMemoryAt(int phase);
+// The next `count` factorisations report error -4 (not positive definite), as a system
+// that lost its definiteness to rounding does. 0 cancels.
+void zvMklPardisoNotPositive(int count);
 // Handles of the direct solver that hold memory now (made by phase 11, not yet released by
 // phase -1), over all threads: 0 after every complete call sequence.
 int zvMklPardisoLiveHandles();

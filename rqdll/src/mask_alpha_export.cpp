@@ -17,6 +17,7 @@
 #include "rqdll/src/mask_interface.h"
 #include "rqdll/src/mask_matting_lock.h"
 #include "rqdll/src/mask_plane_arguments.h"
+#include "rqdll/src/mask_solver_fallback.h"
 #include "rqdll/src/mask_work_plan.h"
 #include "zvenhlib/mask/cross_bilateral.h"
 #include "zvenhlib/matting/matting_solver.h"
@@ -54,11 +55,13 @@ void solveLevel(const PlaneSet& planes, Plane& trimap, int solverHigh, int solve
                 int stretchLow) {
   const unsigned char* const bytes[3] = {planes[0]->data, planes[1]->data, planes[2]->data};
   const int width = trimap.roiWidth, height = trimap.roiHeight;
-  MattingSolver solver;
-  solver.lowLevel = levelByte(solverLow);
-  solver.highLevel = levelByte(solverHigh);
-  solver.postFilter = kPostStep;
-  solver.solve(bytes, planes[0]->step, width, height, trimap.data, trimap.step);
+  zvmask::solveDirectOrIterative(
+      [&](MattingSolver& solver) {
+        solver.lowLevel = levelByte(solverLow);
+        solver.highLevel = levelByte(solverHigh);
+        solver.postFilter = kPostStep;
+      },
+      [&](MattingSolver& solver) { solver.solve(bytes, planes[0]->step, width, height, trimap.data, trimap.step); });
   progressKick();
   unsigned char* alpha[1] = {trimap.data};
   CBLFRGB(width, height, alpha, trimap.step, 1, bytes, planes[0]->step, 3, 1, kRangeSigma, kSpatialSigma,

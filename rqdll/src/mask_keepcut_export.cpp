@@ -18,6 +18,7 @@
 #include "rqdll/src/mask_interface.h"
 #include "rqdll/src/mask_matting_lock.h"
 #include "rqdll/src/mask_plane_arguments.h"
+#include "rqdll/src/mask_solver_fallback.h"
 #include "rqdll/src/mask_work_plan.h"
 #include "zvenhlib/mask/cross_bilateral.h"
 #include "zvenhlib/mask/mask_pyramid.h"
@@ -79,11 +80,12 @@ struct LevelPlanes {
 };
 
 // Solve and filter of one piece in place on its alpha: the solver writes the pixels whose
-// known byte is 0, the filter smooths along the colours.
+// known byte is 0 (levels 0 / 255, no sharpening), the filter smooths along the colours.
 void solvePiece(const LevelPlanes& planes, int width, int height, const unsigned char* known, int knownStep,
                 unsigned char* alpha, int alphaStep, bool postFilter) {
-  MattingSolver solver;  // levels 0 / 255, no sharpening, direct solve
-  solver.solveTile(planes.bytes, planes.step, width, height, known, knownStep, alpha, alphaStep);
+  zvmask::solveDirectOrIterative([](MattingSolver&) {}, [&](MattingSolver& solver) {
+    solver.solveTile(planes.bytes, planes.step, width, height, known, knownStep, alpha, alphaStep);
+  });
   if (!postFilter) return;
   unsigned char* alphaPlanes[1] = {alpha};
   CBLFRGB(width, height, alphaPlanes, alphaStep, 1, planes.bytes, planes.step, 3, 1, kRangeSigma, kSpatialSigma,

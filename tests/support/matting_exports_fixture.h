@@ -47,6 +47,7 @@ protected:
   void TearDown() override {
     failImages(0, 0);
     pardisoOutOfMemoryAt(0);
+    pardisoNotPositive(0);
     Base::library_.template hidden<MemoryQueryFn (*)(MemoryQueryFn)>("setMemoryQuery(bool (*)(MemoryFigures*))")(
         nullptr);
   }
@@ -64,6 +65,12 @@ protected:
     auto hook = Base::library_.template hidden<void (*)(int)>("zvMklPardisoOutOfMemoryAt(int)");
     ASSERT_NE(hook, nullptr);
     hook(phase);
+  }
+  // The next `count` factorisations of the direct solver find the system not positive definite.
+  static void pardisoNotPositive(int count) {
+    auto hook = Base::library_.template hidden<void (*)(int)>("zvMklPardisoNotPositive(int)");
+    ASSERT_NE(hook, nullptr);
+    hook(count);
   }
   static decltype(&zvKeepCutToAlpha) keepCut() {
     return Base::template symbol<decltype(&zvKeepCutToAlpha)>("zvKeepCutToAlpha");

@@ -187,4 +187,15 @@ TEST_P(DirectSolveOutOfMemory, InjectedAtOnePhaseOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Phases, DirectSolveOutOfMemory, ::testing::Values(11, 22, 33), zvtest::ParamName());
 
+// Injected loss of definiteness: the next two factorisations report -4, the third runs.
+TEST(DirectSolveNotPositive, InjectedFactorisations) {
+  const Upper a = zvtest::randomSpd(200, 3, 4);
+  zvMklPardisoNotPositive(2);
+  for (const MKL_INT expected : {-4, -4, 0}) {
+    Solver s(3, false, true, 1);
+    ASSERT_EQ(s.phase(11, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+    EXPECT_EQ(s.phase(22, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), expected);
+  }
+}
+
 }  // namespace

@@ -251,6 +251,29 @@ INSTANTIATE_TEST_SUITE_P(Levels, KeepCutQuality,
                                            QualityCase{"high_level2_tiles", 1, 6000, 33.2}),
                          zvtest::ParamName());
 
+// Systems the direct solver cannot factor (every one here) are solved by conjugate
+// gradients: the same promises, the same error (measured 30.95 and 31.37).
+class KeepCutIterative : public KeepCutExport, public ::testing::WithParamInterface<QualityCase> {};
+
+TEST_P(KeepCutIterative, UnfactorableSystems) {
+  const QualityCase& row = GetParam();
+  setBudget(row.budget);
+  pardisoNotPositive(1000);
+  const zvtest::MattingComposite& comp = composite();
+  Canvas c(comp);
+  ASSERT_EQ(keepCut()(&c.params, row.highQuality), 0);
+  const std::vector<unsigned char> alpha = c.alpha();
+  for (std::size_t i = 0; i < alpha.size(); ++i) {
+    if (comp.trimap[i] != 127) ASSERT_EQ(alpha[i], comp.trimap[i]) << i;
+  }
+  EXPECT_LT(comp.unknownMae(alpha), row.maxError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, KeepCutIterative,
+                         ::testing::Values(QualityCase{"draft_level0", 0, 3500000, 32.0},
+                                           QualityCase{"high_level1_tiles", 1, 20000, 32.4}),
+                         zvtest::ParamName());
+
 // High quality 2 refines as 1 does (only the progress step differs).
 TEST_F(KeepCutExport, HighQualityTwoRefinesLikeOne) {
   setBudget(20000);

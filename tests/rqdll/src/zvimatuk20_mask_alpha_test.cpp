@@ -226,6 +226,14 @@ TEST_F(MaskAlphaExport, FailuresLeaveTheTrimap) {
   EXPECT_EQ(solverFails.trimap, before);
 }
 
+// A system the direct solver cannot factor is solved by conjugate gradients.
+TEST_F(MaskAlphaExport, UnfactorableSystemSolvedIteratively) {
+  pardisoNotPositive(1000);
+  Job job(composite());
+  ASSERT_EQ(maskAlpha()(&job.params, 0, 0.0f, 255, 0, 255, 0), 1);
+  EXPECT_LT(composite().unknownMae(job.alpha()), 36.5) << "as the direct solve (35.5)";
+}
+
 // Tiny images have no smaller size: with no budget and a large workload they are solved as
 // they are, or at sizes of at least one pixel, never at 0 pixels.
 TEST_F(MaskAlphaExport, TinyImagesAtAnyBudget) {
