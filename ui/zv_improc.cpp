@@ -62,9 +62,12 @@ ZvImProc::ZvImProc(const ZvEngineSpec& spec) {
   m_libraryFile = library->fileName();
   m_library = std::move(library);
 
-  for (const QString& name : spec.exports) {
+  for (qsizetype i = 0; i < spec.exports.size(); ++i) {
+    const QString& name = spec.exports[i];
     const QByteArray latin = name.toLatin1();
     QFunctionPointer fn = m_library->resolve(latin.constData());
+    if (!fn && i < spec.failureTexts.size() && !spec.failureTexts[i].isEmpty())
+      throw ZvTextError(spec.failureTexts[i].toStdString());
     if (!fn)
       throw ZvTextError(("Failed to get " + latin + " function!").toStdString());
     m_names << name;
