@@ -1,0 +1,5 @@
+# The masking program's mask model on a 24-megapixel image with the real masking library.
+add_executable(zvbench_matuk_model ${CMAKE_CURRENT_LIST_DIR}/matuk_model_bench.cpp)
+target_link_libraries(zvbench_matuk_model PRIVATE zvmatukui benchmark::benchmark)
+add_dependencies(zvbench_matuk_model zvimatuk20)
+target_compile_definitions(zvbench_matuk_model PRIVATE ZV_MASK_ENGINE_DIR="$<TARGET_FILE_DIR:zvimatuk20>")
