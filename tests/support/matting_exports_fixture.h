@@ -1,13 +1,15 @@
 // Test support for the matting exports of the masking library loaded by file: the memory
 // budget the library sees is injected (so size, level and tile choices do not depend on
-// the machine), its image-allocation and direct-solver failure hooks are reachable, and a
-// progress recorder counts the reports of one call.
+// the machine), its image-allocation and direct-solver failure hooks are reachable, a
+// progress recorder counts the reports of one call, and padded result rows are unpadded.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "rqdll/src/mask_interface.h"
 #include "tests/support/engine_library.h"
@@ -23,6 +25,14 @@ inline bool injectedMemoryQuery(MemoryFigures* out) {
   if (bytes == 0) return false;
   *out = {bytes, bytes, bytes, bytes};
   return true;
+}
+
+// The `width` bytes of each of `height` rows `step` apart, without the padding.
+inline std::vector<unsigned char> unpaddedRows(const std::vector<std::uint8_t>& rows, int step, int width, int height) {
+  std::vector<unsigned char> out(std::size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    std::copy_n(rows.data() + std::size_t(y) * step, width, out.data() + std::size_t(y) * width);
+  return out;
 }
 
 // Reports of one call: how many and the last total.

@@ -66,12 +66,7 @@ struct Canvas {
   void region(int x, int y, int w, int h, int margin) {
     params.roiX = x, params.roiY = y, params.roiWidth = w, params.roiHeight = h, params.margin = margin;
   }
-  std::vector<unsigned char> alpha() const {
-    std::vector<unsigned char> out(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-      std::copy_n(mask.data() + std::size_t(y) * maskStep, width, out.data() + std::size_t(y) * width);
-    return out;
-  }
+  std::vector<unsigned char> alpha() const { return zvtest::unpaddedRows(mask, maskStep, width, height); }
 };
 
 // ---- regions with too little to solve, and the margin band ----

@@ -69,12 +69,7 @@ struct Job {
   }
   std::uint8_t& at(int x, int y) { return trimap[std::size_t(y) * trimapStep + x]; }
   // The result without the row padding.
-  std::vector<unsigned char> alpha() const {
-    std::vector<unsigned char> out(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-      std::copy_n(trimap.data() + std::size_t(y) * trimapStep, width, out.data() + std::size_t(y) * width);
-    return out;
-  }
+  std::vector<unsigned char> alpha() const { return zvtest::unpaddedRows(trimap, trimapStep, width, height); }
 };
 
 // ---- the solving sizes ----
