@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QLibrary>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "frontends/matuk/mask_image_data.h"
 #include "frontends/matuk/matuk_binding.h"
 #include "tests/support/param_names.h"
 #include "ui/zv_errors.h"
@@ -156,6 +159,27 @@ TEST_F(Binding, ComputedIsNeverCleared) {
     proc.computeAlpha(QRect(0, 0, 5, 5), colour, mask, nullptr, false);
     EXPECT_EQ(proc.computed, 1) << rc;
   }
+}
+
+// The mask model in display mode 0 renders nothing through the engine: the view is the
+// plain colour copy, and a compute does not rebuild it.
+TEST_F(Binding, ModelInModeZeroRendersNothing) {
+  auto showCalls = reinterpret_cast<int (*)()>(resolveStub("stubShowCalls"));
+  std::vector<std::uint8_t> colourBytes(40 * 30 * 4, 7), maskBytes(40 * 30, 0);
+  matuk::ZvImageData data(proc, &window);
+  int calls = showCalls();
+  data.setImage(40, 30, colourBytes.data(), 160, maskBytes.data(), 40);
+  EXPECT_EQ(showCalls(), calls + 1) << "the overlay at start";
+  QRect whole(0, 0, 40, 30);
+  data.modeChange(whole, 0);
+  calls = showCalls();
+  setResult(0);
+  data.compute(0);
+  QPoint a(3, 3), b(20, 20);
+  data.drawAlphaLine(a, b, 2, 1);
+  data.requestUpdate(whole);
+  EXPECT_EQ(showCalls(), calls);
+  EXPECT_EQ(data.viewImage()->pixel(5, 5), data.colourImage()->pixel(5, 5));
 }
 
 TEST(MaskingBinding, EditingResultsChecked) {

@@ -10,12 +10,14 @@ int g_keepCutResult = 0;
 int g_keepCutCalls = 0;
 KeepCutParams g_lastParams{};
 int g_lastHighQuality = -1;
+int g_showCalls = 0;
 }  // namespace
 
 ZV_EXPORT void stubSetKeepCutResult(int result) { g_keepCutResult = result; }
 ZV_EXPORT int stubKeepCutCalls() { return g_keepCutCalls; }
 ZV_EXPORT const KeepCutParams* stubLastParams() { return &g_lastParams; }
 ZV_EXPORT int stubLastHighQuality() { return g_lastHighQuality; }
+ZV_EXPORT int stubShowCalls() { return g_showCalls; }
 
 #ifndef ZV_STUB_OMIT_zvKeepCutToAlpha
 ZV_EXPORT int zvKeepCutToAlpha(KeepCutParams* params, int highQuality) noexcept {
@@ -29,6 +31,7 @@ ZV_EXPORT int zvKeepCutToAlpha(KeepCutParams* params, int highQuality) noexcept 
 #ifndef ZV_STUB_OMIT_zvShowImageAlpha
 ZV_EXPORT int zvShowImageAlpha(std::uint8_t*, int, int, int, const std::uint8_t*, int, std::uint8_t, std::uint8_t, int,
                                const std::uint8_t*) noexcept {
+  ++g_showCalls;
   return 1;
 }
 #endif
