@@ -14,6 +14,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   xvfb
   python3-scipy
+  clang libclang-rt-dev libomp-dev
 )
 bench_packages=(ffmpeg libopencv-imgproc-dev libopencv-photo-dev python3-opencv)
 for arg in "$@"; do

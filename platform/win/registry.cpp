@@ -251,7 +251,10 @@ public:
       if (!find(prefix)) keys_.push_back(RegKey{prefix, {}});
       pos = next;
     }
-    return *find(path);
+    // A root alone (values set on a root, or a file's section naming only a root).
+    if (RegKey* k = find(path)) return *k;
+    keys_.push_back(RegKey{path, {}});
+    return keys_.back();
   }
   bool save() {
     std::string tmp = path_ + ".tmp";
@@ -289,7 +292,8 @@ private:
         std::string raw = line.substr(1, close - 1);
         std::size_t slash = raw.find('\\');
         std::string root = raw.substr(0, slash);
-        if (!joinPath(root, slash == std::string::npos ? "" : raw.c_str() + slash + 1, &path)) {
+        if (root.empty() ||
+            !joinPath(root, slash == std::string::npos ? "" : raw.c_str() + slash + 1, &path)) {
           current = nullptr;
           continue;
         }

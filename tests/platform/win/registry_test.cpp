@@ -166,6 +166,29 @@ TEST_F(RegistryTest, DefaultValueHasTheEmptyName) {
   RegCloseKey(k);
 }
 
+// The file is outside input: sections naming only a root, or nothing, read without harm,
+// and a value may be set on a root itself.
+TEST_F(RegistryTest, SectionsOfARootAloneAndValuesOnARootAreKept) {
+  std::filesystem::create_directories(dir_ + "/sub");
+  std::ofstream(dir_ + "/sub/registry.txt") << "[HKEY_LOCAL_MACHINE]\n\"a\"=dword:00000001\n[]\n\"b\"=dword:00000002\n"
+                                               "[\\x]\n[HKEY_LOCAL_MACHINE\\K]\n\"c\"=dword:00000003\n";
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  DWORD count = 0;
+  ASSERT_EQ(RegQueryInfoKey(k, &count), ERROR_SUCCESS);
+  EXPECT_EQ(count, 1u);
+  RegCloseKey(k);
+  const DWORD seven = 7;
+  EXPECT_EQ(RegSetValueEx(HKEY_LOCAL_MACHINE, "onRoot", REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4),
+            ERROR_SUCCESS);
+  DWORD value = 0, bytes = 4, type = 0;
+  EXPECT_EQ(RegQueryValueEx(HKEY_LOCAL_MACHINE, "onRoot", &type, reinterpret_cast<BYTE*>(&value), &bytes),
+            ERROR_SUCCESS);
+  EXPECT_EQ(value, 7u);
+  EXPECT_EQ(RegQueryValueEx(HKEY_LOCAL_MACHINE, "a", &type, reinterpret_cast<BYTE*>(&value), &bytes), ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+}
+
 // ---- where the file is ---------------------------------------------------------------
 
 // The programs the shims start run in their own folder: a relative name is anchored

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The whole test suite once more, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (Debug, -O1, any finding fatal) in build-sanitize/ or $ZV_SANITIZE_BUILD_DIR. Tests that
+# ask for impossible blocks on purpose get null from the allocator (HUGE_ALLOCATIONS in
+# their CMakeLists); nothing else is excused.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZV_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+bash "$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+cd "$build"
+export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
+# Leaks are findings too; a report names the test and the stack.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900
