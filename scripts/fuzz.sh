@@ -32,7 +32,7 @@ for name in "${targets[@]}"; do
   [ -d "$seeds" ] || { echo "fuzz.sh: no seed corpus $seeds" >&2; exit 2; }
   echo "== $name: ${seconds}s"
   log="$build/findings/$name.log"
-  if ! "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+  if ! "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=3072 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$seeds" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz.sh: $name found a fault; input kept in $findings/:" >&2

@@ -3,6 +3,7 @@
 // the arguments say, so any access outside it is caught), and every float setting and
 // integer choice from the input. Each call must answer a result code and stay inside
 // the buffers.
+#include <fftw3.h>
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -44,6 +45,13 @@ int stopAfterFew(int done, int, void* user) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The engines plan their transforms patiently, seconds for each new size under the
+  // sanitizers; FFTW is one library in the process, so its planning time is capped here.
+  fftwf_set_timelimit(0.05);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);

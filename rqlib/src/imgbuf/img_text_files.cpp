@@ -3,6 +3,7 @@
 // writers report output errors (full disk, closed stream) as failures.
 #include "img_text_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -70,18 +71,15 @@ int readImage(const char* path, const char* reader, ImgBuf<T, C>& image, ReadSam
     return 0;
   }
   if (!readHeader(f.get(), path, reader, image)) return 0;
-  const long long total = image.size.area() * C;
-  long long done = 0;
+  const int rowSamples = image.size.width * C;
   for (int y = 0; y < image.size.height; ++y) {
     T* row = image.row(y);
-    for (int i = 0; i < image.size.width * C; ++i, ++done) {
+    for (int i = 0; i < rowSamples; ++i) {
       if (!readSample(f.get(), row[i])) {
-        // Short or damaged file: the rest of the image is defined as 0.
-        for (long long k = done; k < total; ++k) {
-          const int ky = static_cast<int>(k / (static_cast<long long>(image.size.width) * C));
-          const int ki = static_cast<int>(k % (static_cast<long long>(image.size.width) * C));
-          image.row(ky)[ki] = T{};
-        }
+        // Short or damaged file: the rest of the image is defined as 0 (row by row: a
+        // short file may declare a large image).
+        std::fill(row + i, row + rowSamples, T{});
+        for (int ky = y + 1; ky < image.size.height; ++ky) std::fill_n(image.row(ky), rowSamples, T{});
         return 0;
       }
     }
