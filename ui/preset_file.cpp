@@ -136,6 +136,9 @@ int PresetReader::readPresets(const QString& path, int version) {
     if (version > 3) {
       item->readAttributes(m_xml.attributes());
       item->setText(item->NAME);
+      // A preset without a Parameters element reads as one without attributes: each
+      // value 0, held to its range.
+      item->readParameters(QXmlStreamAttributes());
       readParametersElement(item);
     } else {
       QString name = m_xml.name().toString();

@@ -236,6 +236,20 @@ INSTANTIATE_TEST_SUITE_P(
                       OutOfRangeCase{"formatTwoRadius", "2.0", "DS", "1000", "DS", 50}),
     zvtest::ParamName());
 
+// A current-format preset without a Parameters element reads as one whose attributes are
+// all missing: every value 0 held to its parameter's range (the regions count becomes 1).
+TEST_F(PresetFileTest, PresetWithoutParametersHoldsEveryValueToItsRange) {
+  const QString path = file("bare.zpp");
+  ASSERT_TRUE(writeText(path, doc("4.1", "<Soft_Glow MODE=\"15\"/>")));
+  ASSERT_EQ(read(path), 1);
+  for (const PresetParam& p : adjustmentPresetSchema()->params) {
+    const double v = itemAt(m_list, 0)->value(p);
+    EXPECT_GE(v, p.minimum) << p.attribute.toStdString();
+    EXPECT_LE(v, p.maximum) << p.attribute.toStdString();
+  }
+  EXPECT_DOUBLE_EQ(itemAt(m_list, 0)->value(param("LAEQS")), 1);
+}
+
 // Files that add nothing: the list keeps what it had, and the reason is one line on
 // standard error or one message, never both, never neither (except a foreign file).
 struct BrokenCase {
