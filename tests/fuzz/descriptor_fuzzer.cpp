@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/hostapi/descriptor_store.h"
-#include "platform/hostapi/host_handles.h"
 #include "plugin/params/param_sets.h"
 #include "plugin/params/script_params.h"
 #include "tests/fuzz/fuzz_input_file.h"
+#include "tests/support/script_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = zvfuzz::writeInputFile("descriptor", data, size);
@@ -20,19 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Handle descriptor = zvhost::readDescriptorFile(path.c_str());
     if (!descriptor) return 0;
     const zv::ProductParamSet& set = zv::paramSet(product);
-    FilterRecord record{};
-    PIDescriptorParameters desc{};
-    record.handleProcs = zvhost::memoryHandleProcs();
-    record.descriptorParameters = &desc;
-    desc.readDescriptorProcs = zvhost::descriptorReadProcs();
-    desc.writeDescriptorProcs = zvhost::descriptorWriteProcs();
-    desc.playInfo = plugInDialogDontDisplay;
-    desc.descriptor = descriptor;
+    zvtest::ScriptHost host;
+    host.desc.descriptor = descriptor;
     std::vector<unsigned char> params(set.recordSize);
     zv::LoadDefaultParams(set, params.data());
     bool show = false;
-    zv::ReadScriptParameters(set, &record, params.data(), &show);
-    if (desc.descriptor) zvhost::disposeHandle(desc.descriptor);
+    zv::ReadScriptParameters(set, &host.record, params.data(), &show);
     for (const zv::ParamSlot& slot : set.slots) {
       const double v = zv::slotValue(slot, params.data());
       if (std::isnan(v) || v < slot.minimum || v > slot.maximum) __builtin_trap();

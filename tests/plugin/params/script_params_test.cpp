@@ -14,29 +14,14 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "tests/support/param_names.h"
+#include "tests/support/script_host.h"
 
 namespace {
 
 using zv::Product;
 using zvhost::DescriptorItem;
 
-// A filter record with heap handles and the descriptor procedures of our host.
-class HostFixture {
-public:
-  HostFixture() {
-    record.handleProcs = zvhost::memoryHandleProcs();
-    record.descriptorParameters = &desc;
-    desc.readDescriptorProcs = zvhost::descriptorReadProcs();
-    desc.writeDescriptorProcs = zvhost::descriptorWriteProcs();
-    desc.playInfo = plugInDialogDontDisplay;
-    desc.recordInfo = plugInDialogRequired;
-  }
-  ~HostFixture() {
-    if (desc.descriptor) zvhost::disposeHandle(desc.descriptor);
-  }
-  FilterRecord record{};
-  PIDescriptorParameters desc{};
-};
+using HostFixture = zvtest::ScriptHost;
 
 DescriptorKeyID keyOf(const char* s) {
   return (DescriptorKeyID(std::uint8_t(s[0])) << 24) | (DescriptorKeyID(std::uint8_t(s[1])) << 16) |
