@@ -10,4 +10,5 @@ zv_add_gtest(zvipp_core_test
     ${CMAKE_CURRENT_LIST_DIR}/core_lut_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core_transpose_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/core_errors_test.cpp
-  LIBS zvipp_core Threads::Threads)
+  LIBS zvipp_core Threads::Threads
+  HUGE_ALLOCATIONS)
