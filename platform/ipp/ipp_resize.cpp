@@ -256,7 +256,11 @@ ZV_FORCE_INLINE void blendPixels4(const float* __restrict row, const CompactTaps
       t = t > 255.0f ? Pixel{255.0f, 255.0f, 255.0f, 255.0f} : t;
       typedef unsigned char Bytes __attribute__((vector_size(16)));
       const Bytes b = reinterpret_cast<Bytes>(__builtin_convertvector(t, Ints));
+#if defined(__clang__)  // clang (the fuzzing build) names the constant shuffle differently
+      const Bytes low = __builtin_shufflevector(b, b, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12);
+#else
       const Bytes low = __builtin_shuffle(b, Bytes{0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12});
+#endif
       std::memcpy(d + static_cast<size_t>(x) * 4, &low, 4);
     } else {
       for (int c = 0; c < 4; ++c) d[static_cast<size_t>(x) * 4 + c] = storeSample<T>(acc[c]);
