@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Headers up to the documented limit (2^28 pixels) are allowed and cleared when the file
   // ends early: seconds per input under the sanitizers. The unit tests cover that limit;
   // here headers stay below 2^20 samples so the fuzzer spends its time on parsing.
+  constexpr long long kMaxPixels = (1LL << 20) / 3;
   long long width = 0, height = 0;
   const std::string text(reinterpret_cast<const char*>(data + 1), std::min<std::size_t>(size - 1, 64));
   if (std::sscanf(text.c_str(), "%lld %lld", &width, &height) == 2 && width > 0 && height > 0 &&
-      width * height > (1LL << 20) / 3)
+      width > kMaxPixels / height)
     return 0;
   const std::string path = zvfuzz::writeInputFile("image.txt", data + 1, size - 1);
   switch (data[0] % 3) {
