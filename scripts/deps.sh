@@ -15,6 +15,7 @@ packages=(
   xvfb
   python3-scipy
   clang libclang-rt-dev libomp-dev
+  g++-multilib
 )
 bench_packages=(ffmpeg libopencv-imgproc-dev libopencv-photo-dev python3-opencv)
 for arg in "$@"; do

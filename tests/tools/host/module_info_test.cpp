@@ -9,7 +9,10 @@
 #include "plugin/params/terminology.h"
 #include "tests/support/param_names.h"
 
+#include <elf.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <fstream>
@@ -22,11 +25,13 @@ namespace {
 
 struct ModuleCase {
   const char* module;
-  const char* name;
+  const char* menuName;
   const char* event;
   int filterCases;
   zv::Product product;
 };
+// Rows are named after their module file (x86 and x64 modules share menu names).
+void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.module; }
 
 class ModuleProperties : public ::testing::TestWithParam<ModuleCase> {};
 
@@ -51,7 +56,7 @@ TEST_P(ModuleProperties, DescribeTheFilterForTheHost) {
   int filterCases = 0;
   auto p = propertiesOf(c.module, &filterCases);
   EXPECT_EQ(p["kind"], "8BFM");
-  EXPECT_EQ(p["name"], c.name);
+  EXPECT_EQ(p["name"], c.menuName);
   EXPECT_EQ(p["category"], "Zelvo Labs");
   EXPECT_EQ(p["version"], "4.0");
   EXPECT_EQ(p["entry"], "PluginMain");
@@ -75,14 +80,39 @@ TEST_P(ModuleProperties, CarryTheirOwnProductsTerminology) {
   EXPECT_EQ(bytes, zv::buildTerminology(zv::paramSet(c.product)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ModuleProperties,
-                         ::testing::Values(ModuleCase{"zvbrivo4ps_x64", "Zelvo Brivo 4...", "qj20", 0, zv::Product::Brivo},
-                                           ModuleCase{"zvplenio3ps_x64", "Zelvo Plenio 3...", "qj20", 0, zv::Product::Plenio},
-                                           ModuleCase{"zvglemo3ps_x64", "Zelvo Glemo 3...", "qj20", 0, zv::Product::Glemo},
-                                           ModuleCase{"zvhushel4ps_x64", "Zelvo Hushel 4...", "qj20", 0, zv::Product::Hushel},
-                                           ModuleCase{"zvkoblet4ps_x64", "Zelvo Koblet 4...", "qj20", 0, zv::Product::Koblet},
-                                           ModuleCase{"zvmatuk2ps_x64", "Zelvo Matuk 2...", "qj30", 7, zv::Product::Matuk}),
-                         zvtest::ParamName());
+// The x64 modules, and the x86 builds of the same source (no masking module there; the
+// detail product's module exists in both).
+const ModuleCase kModules[] = {
+    {"zvbrivo4ps_x64", "Zelvo Brivo 4...", "qj20", 0, zv::Product::Brivo},
+    {"zvplenio3ps_x64", "Zelvo Plenio 3...", "qj20", 0, zv::Product::Plenio},
+    {"zvfinora2ps_x64", "Zelvo Finora 2...", "qj20", 0, zv::Product::Finora},
+    {"zvglemo3ps_x64", "Zelvo Glemo 3...", "qj20", 0, zv::Product::Glemo},
+    {"zvhushel4ps_x64", "Zelvo Hushel 4...", "qj20", 0, zv::Product::Hushel},
+    {"zvkoblet4ps_x64", "Zelvo Koblet 4...", "qj20", 0, zv::Product::Koblet},
+    {"zvmatuk2ps_x64", "Zelvo Matuk 2...", "qj30", 7, zv::Product::Matuk},
+#if ZV_X86_MODULES_BUILT
+    {"zvbrivo4ps", "Zelvo Brivo 4...", "qj20", 0, zv::Product::Brivo},
+    {"zvplenio3ps", "Zelvo Plenio 3...", "qj20", 0, zv::Product::Plenio},
+    {"zvfinora2ps", "Zelvo Finora 2...", "qj20", 0, zv::Product::Finora},
+    {"zvglemo3ps", "Zelvo Glemo 3...", "qj20", 0, zv::Product::Glemo},
+    {"zvhushel4ps", "Zelvo Hushel 4...", "qj20", 0, zv::Product::Hushel},
+    {"zvkoblet4ps", "Zelvo Koblet 4...", "qj20", 0, zv::Product::Koblet},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleProperties, ::testing::ValuesIn(kModules), zvtest::ParamName());
+
+// A module is built for the processor its name says and hands the host its entry.
+TEST_P(ModuleProperties, AreBuiltForTheirProcessorAndExportTheEntry) {
+  const ModuleCase& c = GetParam();
+  zvhost::ModuleBinary binary;
+  std::string error;
+  ASSERT_TRUE(zvhost::readModuleBinary(std::string(ZV_BIN_DIR) + "/" + c.module + ".8bf", &binary, &error)) << error;
+  const bool x64 = std::string(c.module).ends_with("_x64");
+  EXPECT_EQ(binary.bits, x64 ? 64 : 32);
+  EXPECT_EQ(binary.machine, x64 ? EM_X86_64 : EM_386);
+  EXPECT_NE(std::find(binary.exports.begin(), binary.exports.end(), "PluginMain"), binary.exports.end());
+}
 
 TEST(ModulePropertiesAll, ScopesDifferBetweenProducts) {
   std::set<std::string> scopes;
