@@ -7,8 +7,6 @@
 namespace brivo {
 namespace {
 
-ZvEngineSpec engineSpec();
-
 QByteArray defaultRecord() {
   const Record r = Record::defaults();
   return QByteArray(reinterpret_cast<const char*>(r.bytes), kRecordSize);
