@@ -2,7 +2,8 @@
 // its RGB samples taken as three planes, x 128 in 16 bits) into four 960 x 540 phases,
 // 8- and 16-bit, every phase but (0, 0) refined; output megapixels per second. OpenCV's
 // Lanczos resize of the same three planes to 1920 x 1080 runs beside them when it is
-// installed. The three-plane 2x core runs on seven 360 x 288 frames (frames per second).
+// installed. The three-plane 2x core runs on seven 360 x 288 frames (frames per second), the
+// one-plane tile core on seven 204 x 204 blocks (microseconds per block).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "bench/guarded_benchmark_main.h"
 #include "sr/core_p3.h"
 #include "sr/single_frame_2x.h"
+#include "sr/tile_core.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
@@ -92,6 +94,34 @@ void BM_CoreP3(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CoreP3)->ArgName("blur")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The 2x tile core on seven 204 x 204 luma blocks of a pan (one pixel a frame), the work of
+// one 128 x 128 tile of the 2x frame; microseconds per block. Blocks are copied back in
+// every iteration (the core sharpens them) outside the timing.
+template <class T>
+void BM_TileCore(benchmark::State& state) {
+  constexpr int side = 204;
+  const ImgBufP3<T>& big = frame<T>();
+  ImgBuf<T, 1> pan[7], blocks[7], out[4];
+  for (int t = 0; t < 7; ++t) {
+    pan[t].resize(side, side);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) pan[t].at(x, y) = big.at(0, x + 300 + t, y + 100 + t);
+  }
+  const float scale = sizeof(T) == 1 ? 1.f : 128.f;
+  const float sigma[4] = {12 * scale, 12 * scale, 12 * scale, 12 * scale}, own[4] = {0.2f, 0.2f, 0.2f, 0.2f};
+  const float balance[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+  const int keep[2] = {2, 4};
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int t = 0; t < 7; ++t) pan[t].copyTo(blocks[t]);
+    state.ResumeTiming();
+    upscale2xCore(blocks, 3, out[0], out[1], out[2], out[3], sigma, 1.3f, own, keep, balance, 0);
+    benchmark::DoNotOptimize(out[3].data);
+  }
+}
+BENCHMARK_TEMPLATE(BM_TileCore, unsigned char)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_TileCore, short)->Unit(benchmark::kMicrosecond);
 
 #ifdef ZV_BENCH_WITH_OPENCV
 void BM_OpenCV_ResizeLanczos4(benchmark::State& state) {

@@ -41,6 +41,17 @@ inline ImgBufP3<short> scaledTo16(const ImgBufP3<unsigned char>& f, int scale) {
   return out;
 }
 
+// Plane k of a frame as a one-plane record, every sample times `scale` (1 for 8 bits, 128
+// for the engines' 16-bit planes).
+template <class T>
+ImgBuf<T, 1> planeOf(const ImgBufP3<unsigned char>& f, int k, int scale) {
+  ImgBuf<T, 1> out;
+  out.resize(f.size);
+  for (int y = 0; y < f.size.height; ++y)
+    for (int x = 0; x < f.size.width; ++x) out.at(x, y) = T(f.at(k, x, y) * scale);
+  return out;
+}
+
 // The samples at even columns and rows: the source a 2x upscaler should double back.
 template <class T>
 ImgBufP3<T> coSitedHalf(const ImgBufP3<T>& f) {

@@ -1,5 +1,5 @@
-// Video frames for tests: seeded random three-plane frames (every sample of every plane
-// drawn uniformly from [lo, hi]), copies, and sample-for-sample comparison.
+// Video frames for tests: seeded random three-plane frames and one-plane blocks (every
+// sample drawn uniformly from [lo, hi]), copies, and sample-for-sample comparison.
 #pragma once
 
 #include <random>
@@ -35,6 +35,34 @@ bool sameFrame(const ImgBufP3<T>& a, const ImgBufP3<T>& b) {
     for (int y = 0; y < a.size.height; ++y)
       for (int x = 0; x < a.size.width; ++x)
         if (a.at(k, x, y) != b.at(k, x, y)) return false;
+  return true;
+}
+
+template <class T>
+ImgBuf<T, 1> randomPlane(int w, int h, unsigned seed, int lo, int hi) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> d(lo, hi);
+  ImgBuf<T, 1> p;
+  p.resize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.at(x, y) = T(d(rng));
+  return p;
+}
+
+template <class T>
+ImgBuf<T, 1> copyOfPlane(const ImgBuf<T, 1>& p) {
+  ImgBuf<T, 1> c;
+  p.copyTo(c);
+  return c;
+}
+
+// Same size and every sample equal.
+template <class T>
+bool samePlane(const ImgBuf<T, 1>& a, const ImgBuf<T, 1>& b) {
+  if (!(a.size == b.size)) return false;
+  for (int y = 0; y < a.size.height; ++y)
+    for (int x = 0; x < a.size.width; ++x)
+      if (a.at(x, y) != b.at(x, y)) return false;
   return true;
 }
 

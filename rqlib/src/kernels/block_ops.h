@@ -15,6 +15,7 @@
 #include "platform/ipp/ipp_filter_2d.h"
 #include "platform/ipp/ipp_filter_separable.h"
 #include "platform/ipp/ipp_median.h"
+#include "platform/ipp/ipp_threshold.h"
 
 namespace vk {
 
@@ -87,6 +88,8 @@ struct Prim<U8> {
   static constexpr auto copy = ippiCopy_8u_C1R;
   static constexpr auto mulConst = ippiMulC_8u_C1IRSfs;
   static constexpr auto addConst = ippiAddC_8u_C1IRSfs;
+  static constexpr auto subConst = ippiSubC_8u_C1IRSfs;
+  static constexpr auto clipAbove = ippiThreshold_GT_8u_C1IR;
   static constexpr auto box = ippiFilterBox_8u_C1R;
   static constexpr auto medianCross = ippiFilterMedianCross_8u_C1R;
 };
@@ -100,6 +103,8 @@ struct Prim<short> {
   static constexpr auto copy = ippiCopy_16s_C1R;
   static constexpr auto mulConst = ippiMulC_16s_C1IRSfs;
   static constexpr auto addConst = ippiAddC_16s_C1IRSfs;
+  static constexpr auto subConst = ippiSubC_16s_C1IRSfs;
+  static constexpr auto clipAbove = ippiThreshold_GT_16s_C1IR;
   static constexpr auto box = ippiFilterBox_16s_C1R;
   static constexpr auto medianCross = ippiFilterMedianCross_16s_C1R;
 };
@@ -165,9 +170,20 @@ void addConstSat(Block<T> srcDst, T c) {
   Prim<T>::addConst(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
 }
 
+// srcDst = (srcDst - c) / 2^scale, rounded with ties to even and saturated: 8-bit samples
+// stop at 0, 16-bit ones go negative.
+template <class T>
+void subConstScaled(Block<T> srcDst, T c, int scale) {
+  Prim<T>::subConst(c, srcDst.data, srcDst.step, roiOf(srcDst.size), scale);
+}
+
 // srcDst = max(0, srcDst - c) (8-bit).
-inline void subConstSat(Block<U8> srcDst, U8 c) {
-  ippiSubC_8u_C1IRSfs(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
+inline void subConstSat(Block<U8> srcDst, U8 c) { subConstScaled<U8>(srcDst, c, 0); }
+
+// srcDst = min(srcDst, t).
+template <class T>
+void clipAbove(Block<T> srcDst, T t) {
+  Prim<T>::clipAbove(srcDst.data, srcDst.step, roiOf(srcDst.size), t);
 }
 
 // The offset an evaluator adds to its error planes, saturating; a zero offset skips the

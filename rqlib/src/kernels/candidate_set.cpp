@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "block_ops.h"
@@ -110,6 +111,13 @@ T* outputRow(ImgBuf<T, 1>& output, int x, int y, int r) {
   return output.row(y + r) + x;
 }
 
+// The entry arrays hold 12: a capacity outside 1..12 would leave the arrays or
+// make a set without entries.
+int checkedCapacity(int n) {
+  if (n < 1 || n > kMaxCandidates) throw std::invalid_argument("candidate set capacity outside 1..12");
+  return n;
+}
+
 template <class T>
 void allocFilled(ImgBuf<T, 1>& p, const ImgSize& s, T value) {
   p.resize(s);
@@ -122,7 +130,7 @@ void allocFilled(ImgBuf<T, 1>& p, const ImgSize& s, T value) {
 
 template <class T>
 CCandidateSet<T>::CCandidateSet(int width, int height, int px, int py, int n, bool second, bool withConfidence)
-    : computeConfidence(withConfidence), hasSecondError(second), count(std::clamp(n, 1, kMaxCandidates)),
+    : computeConfidence(withConfidence), hasSecondError(second), count(checkedCapacity(n)),
       blockSize(width, height), x(px), y(py) {
   if (blockSize.area() == 0) return;
   for (ImgBuf<float, 1>* p : {&accumulator, &weightSum, &scratch, &scratch2}) p->resize(blockSize);
@@ -209,7 +217,7 @@ template class CCandidateSet<short>;
 // ---- three-plane set ----------------------------------------------------------------
 
 CCandidateSetP3::CCandidateSetP3(int width, int height, int px, int py, int n, bool second, bool withConfidence)
-    : computeConfidence(withConfidence), hasSecondError(second), count(std::clamp(n, 1, kMaxCandidates)),
+    : computeConfidence(withConfidence), hasSecondError(second), count(checkedCapacity(n)),
       blockSize(width, height), x(px), y(py) {
   if (blockSize.area() == 0) return;
   accumulator.resize(blockSize);

@@ -48,8 +48,9 @@ public:
   ImgBuf<unsigned char, 1> mask;
   ImgBuf<T, 1> confidence;  // mean candidate weight of the last blend
 
-  // Allocates every plane at width x height (none for a zero area); count is held to
-  // 1..12. MemoryException leaves nothing allocated.
+  // Allocates every plane at width x height (none for a zero area), in the record's
+  // order; the members release in the reverse order. A count outside 1..12 throws
+  // std::invalid_argument; MemoryException leaves nothing allocated.
   CCandidateSet(int width, int height, int x, int y, int count, bool hasSecondError, bool computeConfidence);
 
   // Per pixel, (error, value, second error) into the sorted run lo..hi.
@@ -82,6 +83,7 @@ public:
   ImgBuf<U8, 1> work, work2;
   ImgBuf<U8, 1> confidence;
 
+  // As the one-plane set's constructor.
   CCandidateSetP3(int width, int height, int x, int y, int count, bool hasSecondError, bool computeConfidence);
 
   void insert(const ImgBuf<U8, 1>& error, const ImgBufP3<U8>& value, const ImgBuf<U8, 1>* secondError, int lo, int hi);

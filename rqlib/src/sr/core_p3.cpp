@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "kernels/block_ops.h"
 #include "kernels/candidate_set.h"
 #include "kernels/motion_search.h"
 #include "kernels/two_x_candidates.h"
+#include "activity_floor.h"
 #include "phase_interpolation.h"
 #include "phase_pairs.h"
 
@@ -22,12 +22,6 @@ using Plane = ImgBuf<U8, 1>;
 namespace {
 
 constexpr int kEdge = 22;  // the refined region starts here and ends this far from the far edges
-
-// The low byte of trunc(v) (values beyond the 64-bit range and NaN give 0).
-U8 lowByteOfTrunc(float v) {
-  if (!(std::fabs(v) < 9.0e18f)) return 0;
-  return static_cast<U8>(static_cast<std::int64_t>(v) & 0xff);
-}
 
 constexpr int kPhase[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
@@ -48,30 +42,6 @@ struct Work {
 
 void copyCentre(const Frame& c, Frame* const (&out)[4]) {
   for (Frame* o : out) c.copyTo(*o);
-}
-
-// A = mean(|C(x, y) - C(x + 1, y)|, |C(x, y) - C(x, y + 1)|) over the region, then the
-// Gaussian of 1.2 (luma of the sharpened centre frame).
-void activityPlane(const Frame& c, const ImgSize& s, Work& w) {
-  const Block<const U8> at = vk::at(c, 0, kEdge, kEdge, s);
-  const Block<U8> a = vk::whole(w.activity), t = vk::whole(w.work);
-  vk::absDiff(at, vk::at(c, 0, kEdge + 1, kEdge, s), a);
-  vk::absDiff(at, vk::at(c, 0, kEdge, kEdge + 1, s), t);
-  vk::mean(vk::asConst(a), vk::asConst(t), a);
-  w.activity.gaussSmooth(1.2f, 1.2f, w.work);
-}
-
-// L = min(t2, round_half_even(max(0, A - t1) / 4)), t1 and t2 the low bytes of trunc(sigma)
-// and trunc(2 sigma).
-void limitPlane(float sigma, Work& w) {
-  w.activity.copyTo(w.limit);
-  const Block<U8> l = vk::whole(w.limit);
-  ippiSubC_8u_C1IRSfs(lowByteOfTrunc(sigma), l.data, l.step, vk::roiOf(l.size), 2);
-  const U8 t2 = lowByteOfTrunc(2.f * sigma);
-  for (int y = 0; y < l.size.height; ++y) {
-    U8* r = l.row(y);
-    for (int x = 0; x < l.size.width; ++x) r[x] = std::min(r[x], t2);
-  }
 }
 
 // Plane k of the region of dst = src (a region-sized plane).
@@ -138,7 +108,7 @@ struct Core {
     }
     if (settings[p].spatial) spatialCandidates(p, x, set, w);
     if (settings[p].temporal) temporalCandidates(p, x, set, w);
-    if (p != 0) limitPlane(sigma[p], w);
+    if (p != 0) noiseFloor(w.activity, sigma[p], w.limit);
     // An own weight of 0 would leave samples without any weight to divide by.
     const float own = std::max(ownWeight[p], 1e-6f);
     set.blendWeighted(sigma[p], own, x, p != 0 ? &w.limit : nullptr, 0, 9999);
@@ -179,7 +149,7 @@ int runCore(Frame* frames, int n, Frame* const (&out)[4], const float sigma[4], 
   core.motion = motionClassOf(core.dx, core.dy);
   CCandidateSetP3 set(region.width, region.height, kEdge, kEdge, e0 + e1, true, showWeights != 0);
   Work w(region);
-  activityPlane(c, region, w);
+  activityMap(c.planeRef(0), kEdge, kEdge, w.activity, w.work);
   bool refined = false;
   for (int p = 0; p < 4; ++p) {
     Frame& x = *out[p];
@@ -200,10 +170,9 @@ int runCore(Frame* frames, int n, Frame* const (&out)[4], const float sigma[4], 
 }  // namespace
 
 CoreP3PhaseSettings coreP3PhaseSettings(float balance, float chromaWeight) {
-  const double f = balance;
-  return CoreP3PhaseSettings{f < 0.95, f > 0.05, balance > 0.5f ? lowByteOfTrunc(128.f * balance) : U8(64),
-                             balance <= 0.5f ? lowByteOfTrunc(128.f * (1.f - balance)) : U8(64),
-                             lowByteOfTrunc(64.f * chromaWeight)};
+  const PhaseSwitches s = phaseSwitches(balance, 8);
+  return CoreP3PhaseSettings{s.spatial, s.temporal, U8(s.spatialWeight), U8(s.temporalWeight),
+                             U8(lowBitsOfTrunc(64.f * chromaWeight, 8))};
 }
 
 MotionClass motionClassOf(int dx, int dy) {

@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "kernels/pair_evaluators.h"
+#include "platform/ipp/ipp_memory.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 
@@ -39,6 +41,74 @@ TEST(CandidateSet, SetUpFillsErrorsWithTheLargestAndValuesWithZero) {
   ImgBuf<U8, 1> out;
   none.blendWeighted(10.0f, 1.0f, out, nullptr, 0, 2);
   EXPECT_TRUE(none.errors[0].empty());
+}
+
+// ---- the record: capacity, entries allocated, weight map, empty records --------------------
+
+struct CapacityRow {
+  std::string name;
+  int capacity;
+  bool threeplane;
+};
+class CandidateSetCapacityTest : public ::testing::TestWithParam<CapacityRow> {};
+
+TEST_P(CandidateSetCapacityTest, CapacityOutsideOneToTwelveIsRefused) {
+  const CapacityRow& row = GetParam();
+  const auto make = [&] {
+    if (row.threeplane) CCandidateSetP3(4, 4, 0, 0, row.capacity, true, false);
+    else CCandidateSet<short>(4, 4, 0, 0, row.capacity, true, false);
+  };
+  if (row.capacity >= 1 && row.capacity <= 12) EXPECT_NO_THROW(make());
+  else EXPECT_THROW(make(), std::invalid_argument);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CandidateSetCapacityTest,
+                         ::testing::Values(CapacityRow{"zero", 0, false}, CapacityRow{"negative", -1, false},
+                                           CapacityRow{"thirteen", 13, false}, CapacityRow{"one", 1, false},
+                                           CapacityRow{"twelve", 12, false}, CapacityRow{"zeroThreePlane", 0, true},
+                                           CapacityRow{"thirteenThreePlane", 13, true},
+                                           CapacityRow{"twelveThreePlane", 12, true}),
+                         zvtest::ParamName());
+
+template <class T>
+void checkCapacityOne() {
+  const T full = CCandidateSet<T>::kEmptyError;
+  CCandidateSet<T> set(6, 3, 0, 0, 1, true, false);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 6; ++c) {
+      ASSERT_EQ(set.errors[0].at(c, r), full);
+      ASSERT_EQ(set.secondErrors[0].at(c, r), full);
+    }
+  EXPECT_FALSE(set.values[0].empty());
+  for (int i = 1; i < kMaxCandidates; ++i) {
+    EXPECT_TRUE(set.errors[i].empty() && set.values[i].empty() && set.secondErrors[i].empty()) << "entry " << i;
+  }
+  EXPECT_EQ(set.mask.size, ImgSize(6, 3));
+  EXPECT_EQ(set.work.size, ImgSize(6, 3));
+  EXPECT_EQ(set.scratch2.size, ImgSize(6, 3));
+  // No weight map without its flag, also after a blend.
+  ImgBuf<T, 1> out = filled(ImgSize(6, 3), T(9));
+  set.blendWeighted(10.0f, 1.0f, out, nullptr, 0, 0);
+  EXPECT_TRUE(set.confidence.empty());
+  EXPECT_EQ(out.at(5, 2), 9);  // the empty entry weighs (practically) nothing
+}
+
+TEST(CandidateSet, CapacityOneWithWeightErrorsHoldsOneEntry) {
+  checkCapacityOne<U8>();
+  checkCapacityOne<short>();
+}
+
+TEST(CandidateSet, EmptyRecordAllocatesNothing) {
+  // An armed allocation failure survives the construction: nothing was asked for.
+  zvIppFailAllocations(1);
+  {
+    EXPECT_NO_THROW((CCandidateSet<U8>(0, 0, 0, 0, 12, true, true)));
+    EXPECT_NO_THROW((CCandidateSet<short>(0, 7, 0, 0, 12, true, true)));
+    EXPECT_NO_THROW((CCandidateSetP3(5, 0, 0, 0, 12, true, true)));
+  }
+  ImgBuf<U8, 1> probe;
+  EXPECT_THROW(probe.resize(2, 2), MemoryException);
+  zvIppFailAllocations(0);
 }
 
 template <class T>
