@@ -95,7 +95,8 @@ int PresetReader::readFile(const QString& path) {
     if (!m_xml.isStartElement() || m_xml.name() != m_schema->productElement)
       continue;
     const int format = presetFormatOf(m_xml.attributes().value(QLatin1String("Version")));
-    if (format <= 0) {
+    const PresetLayout layout = m_schema->layoutOf(format);
+    if (layout == PresetLayout::Refused) {
       zvui::BoxRequest box;
       box.kind = zvui::BoxKind::Information;
       box.text = QCoreApplication::translate("ZvPresets", "<p>Cannot import preset. \nThe preset format is not compatible with the plug-in.");
@@ -104,7 +105,7 @@ int PresetReader::readFile(const QString& path) {
       break;
     }
     count += readPresets(path, format);
-    if (format > 3)
+    if (layout == PresetLayout::Current)
       m_xml.readNext();
   }
   const bool parseError = !refused && m_xml.hasError();
@@ -125,6 +126,7 @@ int PresetReader::readFile(const QString& path) {
 }
 
 int PresetReader::readPresets(const QString& path, int version) {
+  const PresetLayout layout = m_schema->layoutOf(version);
   int count = 0;
   for (;;) {
     m_xml.readNext();
@@ -133,7 +135,7 @@ int PresetReader::readPresets(const QString& path, int version) {
     if (!m_xml.isStartElement())
       continue;
     auto* item = new PresetItem(m_schema, m_list);
-    if (version > 3) {
+    if (layout == PresetLayout::Current) {
       item->readAttributes(m_xml.attributes());
       item->setText(item->NAME);
       // A preset without a Parameters element reads as one without attributes: each
@@ -145,7 +147,7 @@ int PresetReader::readPresets(const QString& path, int version) {
       name.replace(QLatin1Char('_'), QLatin1Char(' '));
       item->NAME = name;
       item->setText(name);
-      if (version == 3)
+      if (layout == PresetLayout::ElementNamesScaled)
         item->readAttributesV3(m_xml.attributes());
       else
         item->readAttributesV2(m_xml.attributes());

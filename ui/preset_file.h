@@ -1,7 +1,7 @@
 // Reading and writing preset files (".zpp", XML): root / ZelvoLabs / product element
-// with its "Version" / preset element / "Parameters". Every format generation is read
-// (chosen by the first character of "Version"); the current one is written. File
-// errors go as one line to standard error.
+// with its "Version" / preset element / "Parameters". The product's schema decides how
+// each format generation (the first character of "Version") is read or whether it is
+// refused; the current one is written. File errors go as one line to standard error.
 #pragma once
 
 #include <memory>

@@ -139,14 +139,37 @@ void PresetItem::setReadValue(const PresetParam& param, double v) {
   setValue(param, zv::clampParamValue(v, param.minimum, param.maximum, param.defaultValue));
 }
 
+PresetLayout PresetSchema::layoutOf(int format) const {
+  if (format >= currentFrom)
+    return PresetLayout::Current;
+  if (format >= scaledNamesFrom)
+    return PresetLayout::ElementNamesScaled;
+  if (format >= unscaledNamesFrom && format > 0)
+    return PresetLayout::ElementNamesUnscaled;
+  return PresetLayout::Refused;
+}
+
 void PresetItem::setFromDialog(const ZvSavePresetDialog& dialog) {
-  AUTHOR = dialog.createdBy().simplified();
-  AuthorID = dialog.authorId();
+  PresetEntries e;
+  e.createdBy = dialog.createdBy();
+  e.accountId = dialog.authorId();
+  e.description = dialog.description();
+  e.goodFor = dialog.goodFor();
+  e.alsoGoodFor = dialog.alsoGoodFor();
+  setFromEntries(e);
+}
+
+void PresetItem::setFromEntries(const PresetEntries& e) {
+  AUTHOR = e.createdBy.simplified();
+  AuthorID = e.accountId;
   if (!AuthorID.isEmpty())
     WEBURL = presetAccountUrl() + AuthorID + QLatin1Char('/');
-  DESCRIPTION = dialog.description();
-  GoodFor = dialog.goodFor();
-  AlsoGoodFor = dialog.alsoGoodFor();
+  DESCRIPTION = e.description;
+  GoodFor = e.goodFor;
+  AlsoGoodFor = e.alsoGoodFor;
+  for (auto it = e.own.cbegin(); it != e.own.cend(); ++it)
+    extra.insert(it.key(), it.value());
+  presetType = e.presetType;
 }
 
 void PresetItem::readAttributes(const QXmlStreamAttributes& a) {
@@ -159,7 +182,8 @@ void PresetItem::readAttributes(const QXmlStreamAttributes& a) {
   modifiable = presetIntValue(a.value(QLatin1String("Mod")), false) != 0;
   THUMBURL = a.value(QLatin1String("THUMBURL")).toString();
   CreationDate = a.value(QLatin1String("CreationDate")).toString();
-  GoodFor = a.value(QLatin1String("GoodFor")).toString();
+  if (m_schema->readsGoodFor)
+    GoodFor = a.value(QLatin1String("GoodFor")).toString();
   // AlsoGoodFor is written but deliberately not read back.
   MyRating = presetIntValue(a.value(QLatin1String("MyRating")), false);
   SharedRating = presetIntValue(a.value(QLatin1String("SharedRating")), false);
@@ -171,7 +195,7 @@ void PresetItem::readAttributes(const QXmlStreamAttributes& a) {
 void PresetItem::readParameters(const QXmlStreamAttributes& a) {
   for (const PresetParam& p : m_schema->params) {
     const QStringView text = a.value(p.attribute);
-    setReadValue(p, p.isInt ? presetIntValue(text) : presetRealValue(text));
+    setReadValue(p, p.isInt || p.readAsInt ? presetIntValue(text) : presetRealValue(text));
   }
 }
 
@@ -181,8 +205,12 @@ void PresetItem::readOldAttributes(const QXmlStreamAttributes& a, bool scaled) {
   modifiable = presetIntValue(a.value(QLatin1String("Mod")), false) != 0;
   for (const PresetParam& p : m_schema->params) {
     const QStringView text = a.value(p.code);
-    setReadValue(p, p.isInt ? presetIntValue(text, scaled) : presetRealValue(text, scaled));
+    setReadValue(p, p.isInt || p.readAsInt ? presetIntValue(text, scaled) : presetRealValue(text, scaled));
   }
+  for (const auto& [slot, v] : m_schema->elementNameFixedValues)
+    for (const PresetParam& p : m_schema->params)
+      if (p.slot == slot)
+        setValue(p, v);
 }
 
 void PresetItem::readAttributesV3(const QXmlStreamAttributes& a) { readOldAttributes(a, true); }

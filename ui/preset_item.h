@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -34,6 +35,28 @@ struct PresetParam {
   double minimum = -std::numeric_limits<double>::infinity();
   double maximum = std::numeric_limits<double>::infinity();
   double defaultValue = 0.0;
+  // A double slot whose file text is parsed as an integer and divided as one
+  // (truncating toward zero) before it is stored.
+  bool readAsInt = false;
+};
+
+// How the presets of one format generation (the first digit of "Version") are laid out.
+enum class PresetLayout {
+  Refused,               // not read: the user is told the format does not fit
+  ElementNamesUnscaled,  // several presets per file, named by their elements, short codes as stored
+  ElementNamesScaled,    // the same with every value x 1000
+  Current,               // one preset, attributes on its element, values x 1000 in "Parameters"
+};
+
+// What the save dialog of a product gives a new preset.
+struct PresetEntries {
+  QString createdBy;
+  QString accountId;
+  QString description;
+  QString goodFor;
+  QString alsoGoodFor;
+  QMap<QString, QString> own;  // the product's own preset attributes
+  int presetType = 0;
 };
 
 struct PresetSchema {
@@ -44,6 +67,18 @@ struct PresetSchema {
   // Preset attributes of the product's own, written after the common ones and kept
   // as texts in PresetItem::extra.
   QStringList ownAttributes;
+  // Generations from currentFrom on are read in the current layout, those from
+  // scaledNamesFrom in the scaled element-name layout, those from unscaledNamesFrom in
+  // the unscaled one; older ones are refused.
+  int currentFrom = 4;
+  int scaledNamesFrom = 3;
+  int unscaledNamesFrom = 1;
+  // Slots that the element-name layouts do not carry, with the value their presets hold.
+  std::vector<std::pair<int, double>> elementNameFixedValues;
+  // Whether "GoodFor" is read back (it is always written).
+  bool readsGoodFor = true;
+
+  PresetLayout layoutOf(int format) const;
 };
 
 // The adjustment product's description ("ZelvoBrivo", "4.0.3", 160-byte record).
@@ -62,6 +97,7 @@ public:
 
   // Copies the save dialog's entries (author, id, description, categories).
   void setFromDialog(const ZvSavePresetDialog& dialog);
+  void setFromEntries(const PresetEntries& entries);
 
   // Current format: the preset attributes and the parameters (values x 1000).
   void readAttributes(const QXmlStreamAttributes& attributes);
@@ -101,6 +137,8 @@ public:
   QString CATEGORY;
   QString filePath;
   QMap<QString, QString> extra;  // the product's own preset attributes
+  // Never stored: 1 when the record is to be kept relative to the image's noise.
+  int presetType = 0;
 
 private:
   void readOldAttributes(const QXmlStreamAttributes& attributes, bool scaled);

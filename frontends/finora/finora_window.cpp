@@ -30,11 +30,19 @@ std::shared_ptr<const PresetSchema> detailPresetSchema() {
         "Brightness",   "Contrast",   "Cyan-Red",      "Magenta-Green", "Yellow-Blue",     "ProtectShadow",
         "ProtectHighlight", "Strength", "Radius",      "Saturation",    "SaturationBoost", "Hue"};
     const int order[kParamCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 13, 15, 16, 17};
+    // Values are kept as read: the window shows out-of-range values as they are, and
+    // the engine arguments bound the deblur radius and iterations themselves.
     for (int slot : order) {
       const ParamInfo& p = params()[std::size_t(slot)];
-      s->params.push_back({QString::fromLatin1(attributes[slot]), QString::fromLatin1(p.code), slot, false,
-                           p.minimum, p.maximum, p.defaultValue});
+      PresetParam row{QString::fromLatin1(attributes[slot]), QString::fromLatin1(p.code), slot, false};
+      row.defaultValue = p.defaultValue;
+      s->params.push_back(row);
     }
+    // Generation 1 names each preset by its element and has no deblur settings.
+    s->currentFrom = 2;
+    s->scaledNamesFrom = 1;
+    s->unscaledNamesFrom = 1;
+    s->elementNameFixedValues = {{13, 0.0}, {14, 0.85}};
     return std::shared_ptr<const PresetSchema>(std::move(s));
   }();
   return schema;

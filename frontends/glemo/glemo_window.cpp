@@ -27,9 +27,19 @@ std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema() {
     s->recordSize = kRecordSize;
     const char* const attributes[kParamCount] = {"Strength", "Radius",  "Threshold", "Sharpness",   "Edge_Radius",
                                                  "Accent",   "Texture", "Boost",     "Texture_Size"};
-    for (const ZvSliderSpec& p : params())
-      s->params.push_back({QString::fromLatin1(attributes[p.slot]), QString::fromLatin1(p.code), p.slot, false,
-                           p.minimum, p.maximum, p.defaultValue});
+    for (const ZvSliderSpec& p : params()) {
+      PresetParam row{QString::fromLatin1(attributes[p.slot]), QString::fromLatin1(p.code), p.slot, false,
+                      p.minimum, p.maximum, p.defaultValue};
+      // Whole-number controls: their file texts are read as integers.
+      const QLatin1String code(p.code);
+      row.readAsInt = code == QLatin1String("CIT") || code == QLatin1String("CRD") || code == QLatin1String("ELA");
+      s->params.push_back(row);
+    }
+    // Generation 2 names presets by their elements with values x 1000, generation 1
+    // the same unscaled.
+    s->currentFrom = 3;
+    s->scaledNamesFrom = 2;
+    s->unscaledNamesFrom = 1;
     return std::shared_ptr<const PresetSchema>(std::move(s));
   }();
   return schema;

@@ -3,6 +3,7 @@
 #include "frontends/hushel/hushel_window.h"
 
 #include <cstring>
+#include <string_view>
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -44,8 +45,13 @@ std::shared_ptr<const PresetSchema> noisePresetSchema() {
     s->productElement = QStringLiteral("ZelvoHushel4");
     s->versionText = QStringLiteral("4.1.0");
     s->recordSize = kRecordSize;
-    s->params.push_back({QStringLiteral("Mode"), QStringLiteral("RMD"), 0, true, 0.0, 1.0, 0.0});
-    for (const ParamInfo& p : params()) {
+    // Written in this order (existing files have it); the mode sits among the sliders.
+    for (const char* code : {"MST", "MDB", "MAG", "RMD", "ASN", "AHN", "NRB", "NGD", "AAG", "ACC"}) {
+      if (std::string_view(code) == "RMD") {
+        s->params.push_back({QStringLiteral("Mode"), QStringLiteral("RMD"), 0, true, 0.0, 1.0, 0.0});
+        continue;
+      }
+      const ParamInfo& p = *paramInfo(code);
       PresetParam row{QString::fromLatin1(p.presetAttribute), QString::fromLatin1(p.code), p.slot, false};
       // Slots 1..5 of a relative preset are ratios beyond the sliders' ranges.
       if (p.slot > 5) {
@@ -54,6 +60,12 @@ std::shared_ptr<const PresetSchema> noisePresetSchema() {
       }
       s->params.push_back(row);
     }
+    s->ownAttributes = {QStringLiteral("CAMERA"), QStringLiteral("ISO"), QStringLiteral("IMAGETYPE")};
+    s->readsGoodFor = false;
+    // Only the current layout: older generations are refused.
+    s->currentFrom = 4;
+    s->scaledNamesFrom = 4;
+    s->unscaledNamesFrom = 4;
     return std::shared_ptr<const PresetSchema>(std::move(s));
   }();
   return schema;
