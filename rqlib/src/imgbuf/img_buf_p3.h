@@ -16,6 +16,9 @@ public:
   ImgSize size;   // size of each plane
 
   ImgBufP3() = default;
+  // A work image of width x height in one block, by alloc's rules: a zero area gives
+  // null planes with step 0, a refused allocation throws MemoryException.
+  ImgBufP3(int width, int height) { alloc(width, height); }
   ~ImgBufP3() { release(); }
   ImgBufP3(const ImgBufP3&) = delete;
   ImgBufP3& operator=(const ImgBufP3&) = delete;

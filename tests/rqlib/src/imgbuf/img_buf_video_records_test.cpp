@@ -54,6 +54,29 @@ TEST_F(VideoRecords, PlanesOfOneBlockFollowEachOtherAtHeightTimesStep) {
   for (int i = 1; i < 4; ++i) EXPECT_EQ(byteDistance(four.plane[0], four.plane[i]), i * 7 * four.step);
 }
 
+// The sized constructor of the work images: one block of 3 x height rows, plane i at
+// row i x height, rows at least width samples; zero areas and refusals hold no buffer.
+template <class T>
+void expectSizedWorkImage() {
+  const ImgBufP3<T> image(11, 6);
+  EXPECT_EQ(image.size, ImgSize(11, 6));
+  EXPECT_GE(image.step, 11 * int(sizeof(T)));
+  ASSERT_NE(image.plane[0], nullptr);
+  for (int i = 1; i < 3; ++i) EXPECT_EQ(byteDistance(image.plane[0], image.plane[i]), i * 6 * image.step);
+  for (const ImgSize zero : {ImgSize(0, 6), ImgSize(11, 0)}) {
+    const ImgBufP3<T> empty(zero.width, zero.height);
+    for (T* p : empty.plane) EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(empty.step, 0);
+  }
+  zvIppFailAllocations(1);
+  EXPECT_THROW(ImgBufP3<T>(4, 4), MemoryException);
+  zvIppFailAllocations(0);
+  EXPECT_THROW(ImgBufP3<T>(-1, 4), MemoryException);
+}
+
+TEST_F(VideoRecords, SizedFloatWorkImageIsOneBlockOfThreePlanes) { expectSizedWorkImage<float>(); }
+TEST_F(VideoRecords, SizedByteWorkImageIsOneBlockOfThreePlanes) { expectSizedWorkImage<U8>(); }
+
 TEST_F(VideoRecords, SameSizeKeepsBufferPitchAndSamples) {
   ImgBuf<float, 1> plane;
   plane.resize(9, 4);
