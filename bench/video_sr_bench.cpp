@@ -12,6 +12,7 @@
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
 #include "sr/core_p3.h"
+#include "sr/seven_frame_2x.h"
 #include "sr/single_frame_2x.h"
 #include "sr/tile_core.h"
 
@@ -122,6 +123,27 @@ void BM_TileCore(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_TileCore, unsigned char)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_TileCore, short)->Unit(benchmark::kMicrosecond);
+
+// Seven-frame 2x on seven 360 x 288 frames of a pan (one pixel a frame) to the four phases
+// of a 720 x 576 frame; frames per second (the frames are only read).
+void BM_SevenFrame2x(benchmark::State& state) {
+  constexpr int w = 360, h = 288;
+  const ImgBufP3<unsigned char>& big = frame<unsigned char>();
+  ImgBufP3<unsigned char> frames[7], out[4];
+  for (int t = 0; t < 7; ++t) {
+    frames[t].resize(w, h);
+    for (int k = 0; k < 3; ++k)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) frames[t].at(k, x, y) = big.at(k, x + 100 + t, y + 100 + t);
+  }
+  const float sigma[4] = {12, 12, 12, 12}, own[4] = {0.2f, 0.2f, 0.2f, 0.2f};
+  for (auto _ : state) {
+    sr_2X_7YFrameYCbCr(frames, 3, out[0], out[1], out[2], out[3], sigma, own, 4, 0);
+    benchmark::DoNotOptimize(out[3].plane[0]);
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SevenFrame2x)->Unit(benchmark::kMillisecond);
 
 #ifdef ZV_BENCH_WITH_OPENCV
 void BM_OpenCV_ResizeLanczos4(benchmark::State& state) {

@@ -26,6 +26,12 @@ void fillWeightLut(int (&table)[256], float decay) {
   table[255] = 0;
 }
 
+void fillWeightLut(unsigned char (&table)[256], float decay) {
+  int wide[256];
+  fillWeightLut(wide, decay);
+  for (int e = 0; e < 256; ++e) table[e] = static_cast<unsigned char>(wide[e]);
+}
+
 float knotWeight(float error, float decay) {
   const float a = decay;
   const float level[13] = {0.0f,  0.15f * a, 0.25f * a, 0.5f * a, a,        1.25f * a, 1.5f * a,

@@ -23,6 +23,8 @@ EntryRange clampEntryRange(int start, int end, int count);
 // The 8-bit error-to-weight table: t[e] = trunc(255 exp(-(e / decay)^2)), e = 0..254, and
 // t[255] = 0 (an empty entry never weighs).
 void fillWeightLut(int (&table)[256], float decay);
+// The same table in bytes, for the blends that look weights up with applyLut.
+void fillWeightLut(unsigned char (&table)[256], float decay);
 // The 16-bit weight: exp(-(e / decay)^2) through knots at 0, 0.15, 0.25, 0.5, 1, 1.25,
 // 1.5, 1.75, 2, 2.25, 3 and 5 decays and 131072, linear between them.
 float knotWeight(float error, float decay);

@@ -375,11 +375,8 @@ TEST_P(CoreP3PanTest, CentreFrameBeatsItsInterpolation) {
   const PanRow& row = GetParam();
   const Frame truth = zvtest::photoYCbCr(row.photo, row.x0, row.y0, row.width, row.height);
   CoreRun plain, sr;
-  for (int t = -3; t <= 3; ++t) {
-    const Frame full = zvtest::photoYCbCr(row.photo, row.x0 + t, row.y0 + t, row.width, row.height);
-    plain.frames.push_back(zvtest::coSitedHalf(full));
-    sr.frames.push_back(zvtest::coSitedHalf(full));
-  }
+  plain.frames = zvtest::coSitedPan(row.photo, row.x0, row.y0, row.width, row.height, 3);
+  sr.frames = zvtest::coSitedPan(row.photo, row.x0, row.y0, row.width, row.height, 3);
   Settings quick;
   for (float& s : quick.sigma) s = 0.f;
   runCore(plain, 3, quick);
@@ -390,24 +387,11 @@ TEST_P(CoreP3PanTest, CentreFrameBeatsItsInterpolation) {
   s.lists[0] = 2, s.lists[1] = 4;
   runCore(sr, 3, s);
   ASSERT_EQ(sr.result, 1);
-  const auto doubled = [](const CoreRun& r) {
-    return [&r](int k, int x, int y) { return double(r.out[(x % 2) + 2 * (y % 2)].at(k, x / 2, y / 2)); };
-  };
-  const auto lumaPsnr = [&](const CoreRun& r) {
-    double se = 0;
-    long n = 0;
-    for (int y = kPanBorder; y < row.height - kPanBorder; ++y)
-      for (int x = kPanBorder; x < row.width - kPanBorder; ++x) {
-        const double d = doubled(r)(0, x, y) - truth.at(0, x, y);
-        se += d * d;
-        ++n;
-      }
-    return 10.0 * std::log10(255.0 * 255.0 / (se / double(n)));
-  };
-  const int ex = row.width - kPanBorder, ey = row.height - kPanBorder;
-  const double rgbPlain = zvtest::rgbPsnr(truth, doubled(plain), kPanBorder, kPanBorder, ex, ey);
-  const double rgb = zvtest::rgbPsnr(truth, doubled(sr), kPanBorder, kPanBorder, ex, ey);
-  const double lumaPlain = lumaPsnr(plain), luma = lumaPsnr(sr);
+  const int b = kPanBorder, ex = row.width - kPanBorder, ey = row.height - kPanBorder;
+  const double rgbPlain = zvtest::rgbPsnr(truth, zvtest::doubledFrame(plain.out), b, b, ex, ey);
+  const double rgb = zvtest::rgbPsnr(truth, zvtest::doubledFrame(sr.out), b, b, ex, ey);
+  const double lumaPlain = zvtest::lumaPsnr(truth, zvtest::doubledFrame(plain.out), b, b, ex, ey);
+  const double luma = zvtest::lumaPsnr(truth, zvtest::doubledFrame(sr.out), b, b, ex, ey);
   std::printf("%s: interpolation RGB %.2f / luma %.2f dB, core RGB %.2f / luma %.2f dB\n", row.name.c_str(), rgbPlain,
               lumaPlain, rgb, luma);
   EXPECT_GT(rgb, row.rgbFloor);
