@@ -1,4 +1,6 @@
 # The masking program's mask model on a 24-megapixel image with the real masking library.
+# zvmatukui carries compiled Qt resources: every folder that links it finds Qt first.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(zvbench_matuk_model ${CMAKE_CURRENT_LIST_DIR}/matuk_model_bench.cpp)
 target_link_libraries(zvbench_matuk_model PRIVATE zvmatukui benchmark::benchmark)
 add_dependencies(zvbench_matuk_model zvimatuk20)

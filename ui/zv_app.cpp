@@ -1,9 +1,21 @@
-// The application object: the Space shortcut of the whole program and the guard that
-// keeps failures of event handlers out of the toolkit's event loop.
+// The application object: the Space key of the whole program and the guard that keeps
+// failures of event handlers out of the toolkit's event loop.
 #include "ui/zv_app.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+
+bool ZvSpaceToggleWindow::spaceKey(bool pressed, bool autoRepeat) {
+  if (!spaceToggleAllowed())
+    return false;
+  // Held keys repeat press/release pairs: only the real press and release switch.
+  QAbstractButton* button = pressed ? originalButton() : previewButton();
+  if (button && !autoRepeat) {
+    button->click();
+    setSpaceHeld(pressed);
+  }
+  return true;
+}
 
 ZVApp::ZVApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -11,19 +23,11 @@ ZVApp::~ZVApp() = default;
 
 bool ZVApp::notify(QObject* receiver, QEvent* event) {
   try {
-    if (m_mainWindow && m_mainWindow->spaceToggleAllowed() &&
-        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (m_mainWindow && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
       auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Space) {
-        // Held keys repeat press/release pairs: only the real press and release switch.
-        QAbstractButton* button =
-            event->type() == QEvent::KeyPress ? m_mainWindow->originalButton() : m_mainWindow->previewButton();
-        if (button && !key->isAutoRepeat()) {
-          button->click();
-          m_mainWindow->setSpaceHeld(event->type() == QEvent::KeyPress);
-        }
+      if (key->key() == Qt::Key_Space &&
+          m_mainWindow->spaceKey(event->type() == QEvent::KeyPress, key->isAutoRepeat()))
         return true;
-      }
     }
     return QApplication::notify(receiver, event);
   } catch (...) {

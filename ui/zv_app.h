@@ -1,7 +1,7 @@
-// The program's application object: holding Space in the main window shows the
-// original image (press clicks "Original", release clicks "Preview"). A failure thrown
-// out of an event handler is kept and ends the event loop, so that start-up can answer
-// it instead of letting it unwind through the toolkit.
+// The program's application object: the Space key goes to the main window wherever the
+// keyboard focus is (the filter programs show the original while it is held, the masking
+// program pans with it). A failure thrown out of an event handler is kept and ends the
+// event loop, so that start-up can answer it instead of letting it unwind through the toolkit.
 #pragma once
 
 #include <exception>
@@ -10,10 +10,19 @@
 
 class QAbstractButton;
 
-// What the application needs of the main window for the Space key.
-class ZvSpaceToggleWindow {
+// What the application needs of the main window for the Space key: a press (true) or
+// release (false); true means handled, and the event then reaches no widget.
+class ZvSpaceKeyWindow {
 public:
-  virtual ~ZvSpaceToggleWindow() = default;
+  virtual ~ZvSpaceKeyWindow() = default;
+  virtual bool spaceKey(bool pressed, bool autoRepeat) = 0;
+};
+
+// The filter programs' Space key: press clicks "Original", release clicks "Preview",
+// while the window allows it.
+class ZvSpaceToggleWindow : public ZvSpaceKeyWindow {
+public:
+  bool spaceKey(bool pressed, bool autoRepeat) override;
   virtual bool spaceToggleAllowed() const = 0;
   virtual QAbstractButton* originalButton() const = 0;
   virtual QAbstractButton* previewButton() const = 0;
@@ -26,8 +35,8 @@ public:
   ZVApp(int& argc, char** argv);
   ~ZVApp() override;
 
-  void setMainWindow(ZvSpaceToggleWindow* window) { m_mainWindow = window; }
-  ZvSpaceToggleWindow* mainWindow() const { return m_mainWindow; }
+  void setMainWindow(ZvSpaceKeyWindow* window) { m_mainWindow = window; }
+  ZvSpaceKeyWindow* mainWindow() const { return m_mainWindow; }
 
   bool notify(QObject* receiver, QEvent* event) override;
 
@@ -36,6 +45,6 @@ public:
   void rethrowPendingFailure();
 
 private:
-  ZvSpaceToggleWindow* m_mainWindow = nullptr;
+  ZvSpaceKeyWindow* m_mainWindow = nullptr;
   std::exception_ptr m_failure;
 };

@@ -130,6 +130,10 @@ void ZvImage::setScale(double x) {
   clampOffsets();
   update();
   emit viewRectChanged(getViewRect(), decimationForScale(m_scale));
+  scaleChanged();
+}
+
+void ZvImage::scaleChanged() {
   if (m_toolMode == LineTool)
     setCursor(Qt::ArrowCursor);
 }

@@ -60,6 +60,9 @@ public:
   QPoint offset() const { return QPoint(m_offsetX, m_offsetY); }
   QRect selection() const { return m_selection; }
   const QImage* image() const { return m_image; }
+  // The selection from a widget rectangle (corners in any order), within the image; a
+  // null rectangle, or one under 4 x 4 image pixels, clears it. Emits setRoi.
+  void updateSelection(const QRect& widgetRect);
   // For an image data that replaces or releases its view image (null shows nothing).
   void setImage(const QImage* image);
   QRect imageRect() const;
@@ -81,6 +84,8 @@ public slots:
   void setAutoComp(bool bAuto);
 
 protected:
+  // Called after every zoom change; the base gives the line tool the arrow cursor.
+  virtual void scaleChanged();
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -92,7 +97,6 @@ private:
   QPoint panBy(const QPoint& d);
   // Image rectangle (inclusive corners) to the widget rectangle that shows it whole.
   QRect widgetRectOf(const QRect& imageRect) const;
-  void updateSelection(const QRect& widgetRect);
   int scaledWidth() const;
   int scaledHeight() const;
 

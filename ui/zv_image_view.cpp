@@ -6,7 +6,9 @@
 
 #include "ui/zv_image.h"
 
-ImageView::ImageView(const QImage* image, QWidget* parent) : QWidget(parent) {
+ImageView::ImageView(const QImage* image, QWidget* parent) : ImageView(new ZvImage(image), parent) {}
+
+ImageView::ImageView(ZvImage* view, QWidget* parent) : QWidget(parent), m_view(view) {
   setObjectName(QStringLiteral("ImageView"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setMinimumSize(kMinWidth, kMinHeight);
@@ -16,7 +18,7 @@ ImageView::ImageView(const QImage* image, QWidget* parent) : QWidget(parent) {
   layout->setSpacing(1);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  m_view = new ZvImage(image, this);
+  m_view->setParent(this);
   m_view->setObjectName(QStringLiteral("previewImage_p"));
   m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   m_view->setMinimumSize(kViewMinWidth, kViewMinHeight);

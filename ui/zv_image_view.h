@@ -19,6 +19,8 @@ public:
 
   // The image is the image data's view image (not owned).
   explicit ImageView(const QImage* image, QWidget* parent = nullptr);
+  // Around a product's own variant of the view, which the container takes over.
+  explicit ImageView(ZvImage* view, QWidget* parent = nullptr);
 
   ZvImage* imageView() const { return m_view; }
 

@@ -18,32 +18,44 @@ QPoint eventPoint(const QMouseEvent* event) {
 
 }  // namespace
 
-NavView::NavView(const QImage* image, QWidget* parent) : QFrame(parent) {
+NavView::NavView(const QImage* image, QWidget* parent) : NavView(image, NavViewLayout(), parent) {}
+
+NavView::NavView(const QImage* image, const NavViewLayout& layout, QWidget* parent)
+    : QFrame(parent), m_reportsPanEnd(layout.reportsPanEnd) {
   if (objectName().isEmpty())
     setObjectName(QStringLiteral("NavView"));
-  resize(kWidth, kHeight);
-  setMinimumSize(kWidth, kHeight);
+  resize(layout.frameSize);
+  setMinimumSize(layout.minimumSize);
+  if (layout.fixedSize)
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFrameShape(QFrame::StyledPanel);
   setFrameShadow(QFrame::Sunken);
 
   m_label = new QLabel(this);
   m_label->setObjectName(QStringLiteral("navViewLabel"));
-  m_label->setGeometry(0, 0, kWidth, kHeight);
+  m_label->setGeometry(layout.labelGeometry);
   m_label->setMinimumSize(138, 130);
   m_label->setAlignment(Qt::AlignCenter);
+  if (layout.darkLabel) {
+    m_label->setBackgroundRole(QPalette::Dark);
+    m_label->setAutoFillBackground(true);
+  }
   // The drag belongs to the navigator, whatever part of it is under the mouse.
   m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-  QSize thumb(kWidth, kHeight);
+  const int boxWidth = layout.thumbWidth;
+  const int boxHeight = layout.thumbHeight;
+  QSize thumb(boxWidth, boxHeight);
+  // An empty image keeps scale 1 and a blank box: nothing divides by its size.
   if (image && !image->isNull()) {
     m_imageWidth = image->width();
     m_imageHeight = image->height();
-    m_thumbScale = double(kWidth) / m_imageWidth;
-    if (m_thumbScale > double(kHeight) / m_imageHeight) {
-      m_thumbScale = double(kHeight) / m_imageHeight;
-      thumb = QSize(static_cast<int>(m_imageWidth * m_thumbScale + 1), kHeight);
+    m_thumbScale = double(boxWidth) / m_imageWidth;
+    if (m_thumbScale > double(boxHeight) / m_imageHeight) {
+      m_thumbScale = double(boxHeight) / m_imageHeight;
+      thumb = QSize(static_cast<int>(m_imageWidth * m_thumbScale + 1), boxHeight);
     } else {
-      thumb = QSize(kWidth, static_cast<int>(m_imageHeight * m_thumbScale + 1));
+      thumb = QSize(boxWidth, static_cast<int>(m_imageHeight * m_thumbScale + 1));
     }
   }
 
@@ -125,5 +137,6 @@ void NavView::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   m_pressed = false;
-  emit panningCompleted();
+  if (m_reportsPanEnd)
+    emit panningCompleted();
 }

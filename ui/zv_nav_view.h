@@ -12,6 +12,19 @@
 class QImage;
 class QLabel;
 
+// The navigator's box: the thumbnail fits thumbWidth x thumbHeight; the frame and its
+// label take the sizes below.
+struct NavViewLayout {
+  int thumbWidth = 240;
+  int thumbHeight = 180;
+  QSize frameSize{240, 180};
+  QSize minimumSize{240, 180};
+  QRect labelGeometry{0, 0, 240, 180};
+  bool fixedSize = false;       // fixed size policy
+  bool darkLabel = false;       // the label paints the Dark role behind the thumbnail
+  bool reportsPanEnd = true;    // the release of a drag emits panningCompleted
+};
+
 class NavView : public QFrame {
   Q_OBJECT
 
@@ -21,6 +34,7 @@ public:
 
   // The image is the image data's display image; it is only read here.
   explicit NavView(const QImage* image, QWidget* parent = nullptr);
+  NavView(const QImage* image, const NavViewLayout& layout, QWidget* parent = nullptr);
 
   double thumbScale() const { return m_thumbScale; }
   QSize thumbSize() const { return m_base.deviceIndependentSize().toSize(); }
@@ -56,4 +70,5 @@ private:
   bool m_pressed = false;
   QLabel* m_label;
   QPixmap m_base;
+  bool m_reportsPanEnd = true;
 };

@@ -146,6 +146,38 @@ TEST_F(MaskModel, SelectionLimitsEveryEdit) {
   EXPECT_EQ(updates.back(), selection);
 }
 
+// Segments of a stroke that left the view reach the engine unchanged, far outside and
+// negative coordinates included; the engine clips the discs to the plane.
+struct OutsideCase {
+  const char* name;
+  QPoint p0, p1;
+  int radius;
+  int keptPixels;                  // KEEP pixels afterwards
+  QPoint keptPixel, untouchedPixel;
+};
+
+class OutsideSegment : public MaskModel, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(OutsideSegment, IsClippedByTheEngine) {
+  const OutsideCase& c = GetParam();
+  setUp();
+  QPoint p0 = c.p0, p1 = c.p1;
+  data.drawAlphaLine(p0, p1, c.radius, TRIMAP_CLASS_KEEP);
+  EXPECT_EQ(blocks.count(TRIMAP_KEEP), c.keptPixels);
+  if (c.keptPixels > 0) EXPECT_EQ(blocks.at(c.keptPixel.x(), c.keptPixel.y()), TRIMAP_KEEP);
+  EXPECT_EQ(blocks.at(c.untouchedPixel.x(), c.untouchedPixel.y()), TRIMAP_CUT);
+  QPoint end = c.p1;
+  data.drawAlphaLine(end, end, ZvImageData::kDrawEndOfStroke, TRIMAP_CLASS_KEEP);
+  EXPECT_EQ(statuses.back(), 1) << "the release ends the stroke";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Segments, OutsideSegment,
+    ::testing::Values(OutsideCase{"all_above_left", {-5000, -4000}, {-300, -20}, 6, 0, {}, {0, 0}},
+                      OutsideCase{"across_the_plane", {-100000, 45}, {100000, 45}, 2, 120 * 5, {0, 43}, {0, 42}},
+                      OutsideCase{"from_far_below_right", {90000, 80000}, {119, 89}, 0, 1, {119, 89}, {118, 88}}),
+    zvtest::ParamName());
+
 struct MarginCase {
   const char* name;
   QRect changed;
