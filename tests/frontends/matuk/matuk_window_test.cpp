@@ -1,0 +1,375 @@
+// The masking main window against the real masking library, inside the program's
+// application object with its own settings folder: OK before and after a computation
+// (the mask stretched by the hardness levels), Cancel and refused closes, the Image view
+// resting the tools, the brush-size keys and sizes, hardness levels, zoom steps and their
+// buttons, the compute quality menu and the Olvex box, settings, and the Space key's hand.
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app_test_env.h"
+#include "frontends/matuk/mask_image_data.h"
+#include "frontends/matuk/matuk_window.h"
+#include "frontends/matuk/trimap_view.h"
+#include "tests/support/param_names.h"
+#include "ui/zv_app.h"
+
+namespace {
+
+using matuk::MyMainWindow;
+
+ZvEngineSpec realEngine() {
+  ZvEngineSpec spec = matuk::maskingEngineSpec();
+  spec.searchFolders = {QStringLiteral(ZV_MASK_ENGINE_DIR)};
+  spec.useLoaderPath = false;
+  return spec;
+}
+
+matuk::ZvImProc& engine() {
+  static matuk::ZvImProc proc(realEngine());
+  return proc;
+}
+
+// Shared blocks: a colour ramp and a trimap with KEEP at the left, CUT at the right and
+// COMPUTE between (or COMPUTE everywhere: nothing to compute from).
+struct Blocks {
+  int width, height, colourBpl, maskBpl;
+  std::vector<std::uint8_t> colour, mask;
+  Blocks(int w, int h, bool marked) : width(w), height(h), colourBpl(4 * w), maskBpl((w + 3) / 4 * 4) {
+    colour.assign(std::size_t(colourBpl) * h, 0);
+    mask.assign(std::size_t(maskBpl) * h, TRIMAP_COMPUTE);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* p = &colour[std::size_t(y) * colourBpl + 4 * x];
+        const int v = x < w / 2 ? 40 + (x * 7 + y * 3) % 30 : 200 - (x * 5 + y) % 30;
+        p[0] = std::uint8_t(v), p[1] = std::uint8_t(255 - v), p[2] = std::uint8_t(v / 2 + 60), p[3] = 255;
+        if (marked && x < w * 2 / 5) at(x, y) = TRIMAP_KEEP;
+        if (marked && x >= w * 3 / 5) at(x, y) = TRIMAP_CUT;
+      }
+  }
+  std::uint8_t& at(int x, int y) { return mask[std::size_t(y) * maskBpl + x]; }
+};
+
+class MaskingWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QSettings().clear();
+    clearBoxes();
+    engine().computed = 0;
+    engine().highQuality = 0;
+  }
+  void TearDown() override {
+    testApp().setMainWindow(nullptr);
+    engine().computed = 0;
+  }
+  MyMainWindow& open(int w = 120, int h = 90, bool marked = true) {
+    blocks = std::make_unique<Blocks>(w, h, marked);
+    window = std::make_unique<MyMainWindow>(engine(), w, h, blocks->colour.data(), blocks->colourBpl,
+                                            blocks->mask.data(), blocks->maskBpl);
+    window->show();
+    return *window;
+  }
+  std::unique_ptr<Blocks> blocks;
+  std::unique_ptr<MyMainWindow> window;
+};
+
+// --- OK, Cancel, close -------------------------------------------------------------
+
+TEST_F(MaskingWindow, OkBeforeComputingRemindsAndStays) {
+  MyMainWindow& w = open();
+  const std::vector<std::uint8_t> before = blocks->mask;
+  w.okButton()->click();
+  ASSERT_EQ(shownBoxes().size(), 1u);
+  EXPECT_TRUE(shownBoxes()[0].text.startsWith(QStringLiteral("<h3>Reminder</h3>")));
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.resultCode(), -1);
+  EXPECT_EQ(blocks->mask, before);
+  EXPECT_FALSE(QSettings().contains(QStringLiteral("brushSize"))) << "nothing saved";
+}
+
+// After one computation OK stretches the mask by the hardness levels in place (even when
+// the trimap changed since), saves the settings and closes with 0.
+TEST_F(MaskingWindow, OkAfterComputingStretchesTheMaskAndCloses) {
+  MyMainWindow& w = open();
+  EXPECT_EQ(engine().keepLevel, 245);
+  EXPECT_EQ(engine().cutLevel, 5);
+  w.computeButton()->click();
+  ASSERT_TRUE(shownBoxes().empty()) << shownBoxes()[0].text.toStdString();
+  ASSERT_EQ(engine().computed, 1);
+  QPoint a(100, 10), b(110, 20);
+  w.model().drawAlphaLine(a, b, 2, TRIMAP_CLASS_KEEP);
+  std::vector<std::uint8_t> expected = blocks->mask;
+  engine().zvScaleAlpha(expected.data(), blocks->maskBpl, blocks->width, blocks->height, 245, 5, 1);
+  int stretched = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) stretched += expected[i] != blocks->mask[i];
+  ASSERT_GT(stretched, 0) << "the computed edge holds values between the levels";
+  w.okButton()->click();
+  EXPECT_EQ(blocks->mask, expected);
+  EXPECT_EQ(w.resultCode(), 0);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(QSettings().value(QStringLiteral("COMPUTE_GAIN")).toInt(), 10);
+  EXPECT_EQ(QSettings().value(QStringLiteral("brushSize")).toInt(), 30);
+}
+
+TEST_F(MaskingWindow, CancelClosesWithOneAndACloseRequestIsIgnored) {
+  MyMainWindow& w = open();
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.resultCode(), -1);
+  QTest::keyClick(&w, Qt::Key_Escape);
+  EXPECT_EQ(w.resultCode(), 1);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(QSettings().contains(QStringLiteral("geometry")));
+}
+
+// --- view modes and tool state -------------------------------------------------------------
+
+TEST_F(MaskingWindow, ImageViewRestsTheToolsButTheHand) {
+  MyMainWindow& w = open();
+  QPoint a(60, 40);
+  w.model().drawAlphaLine(a, a, 3, TRIMAP_CLASS_KEEP);
+  w.model().drawAlphaLine(a, a, matuk::ZvImageData::kDrawEndOfStroke, TRIMAP_CLASS_KEEP);
+  EXPECT_TRUE(w.undoButton()->isEnabled());
+  EXPECT_FALSE(w.redoButton()->isEnabled());
+  w.viewGroup()->button(MyMainWindow::ImageViewId)->click();
+  EXPECT_EQ(w.model().displayMode(), 0);
+  for (QWidget* panel : {static_cast<QWidget*>(w.brushesPanel()), static_cast<QWidget*>(w.fillsPanel()),
+                         static_cast<QWidget*>(w.resetPanel()), static_cast<QWidget*>(w.computePanel()),
+                         static_cast<QWidget*>(w.toolGroup()->button(MyMainWindow::SelectionTool)),
+                         static_cast<QWidget*>(w.undoButton()), static_cast<QWidget*>(w.redoButton())})
+    EXPECT_FALSE(panel->isEnabled()) << panel->metaObject()->className();
+  EXPECT_TRUE(w.toolGroup()->button(MyMainWindow::HandTool)->isEnabled());
+  EXPECT_EQ(w.view()->toolMode(), 0);
+  // History changes while the plain image shows leave undo and redo off.
+  w.model().historyRequest(2);
+  EXPECT_FALSE(w.undoButton()->isEnabled());
+  EXPECT_FALSE(w.redoButton()->isEnabled());
+  QTest::keyClick(&w, Qt::Key_4);
+  EXPECT_EQ(w.model().displayMode(), SHOW_KEEP);
+  EXPECT_TRUE(w.brushesPanel()->isEnabled());
+  EXPECT_FALSE(w.undoButton()->isEnabled());
+  EXPECT_TRUE(w.redoButton()->isEnabled());
+  EXPECT_EQ(w.view()->toolMode(), 1);
+}
+
+struct ViewKeyCase {
+  const char* name;
+  Qt::Key key;
+  int mode;
+};
+class ViewKeys : public MaskingWindow, public ::testing::WithParamInterface<ViewKeyCase> {};
+
+TEST_P(ViewKeys, DigitsShowTheModes) {
+  MyMainWindow& w = open();
+  QTest::keyClick(&w, Qt::Key_1);  // away from the start
+  QTest::keyClick(&w, GetParam().key);
+  EXPECT_EQ(w.model().displayMode(), GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ViewKeys,
+                         ::testing::Values(ViewKeyCase{"trimap", Qt::Key_2, SHOW_TRIMAP_OVERLAY},
+                                           ViewKeyCase{"mask", Qt::Key_3, SHOW_MASK},
+                                           ViewKeyCase{"keep", Qt::Key_4, SHOW_KEEP},
+                                           ViewKeyCase{"cut", Qt::Key_5, SHOW_CUT}),
+                         zvtest::ParamName());
+
+// --- brush size and hardness ------------------------------------------------------------------
+
+struct BrushKeyCase {
+  const char* name;
+  int start;
+  Qt::Key key;
+  int size;
+};
+class BrushKeys : public MaskingWindow, public ::testing::WithParamInterface<BrushKeyCase> {};
+
+TEST_P(BrushKeys, BracketsMoveTheSizeByFiveWithinOneToHundred) {
+  MyMainWindow& w = open();
+  w.brushSizeSlider()->setValue(GetParam().start);
+  QTest::keyClick(&w, GetParam().key);
+  EXPECT_EQ(w.brushSizeSlider()->value(), GetParam().size);
+  EXPECT_EQ(w.brushSizeLabel()->text(), QString::number(GetParam().size));
+  EXPECT_EQ(w.view()->brushRadius(), (GetParam().size - 1) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BrushKeys,
+                         ::testing::Values(BrushKeyCase{"up", 30, Qt::Key_BracketRight, 35},
+                                           BrushKeyCase{"down", 30, Qt::Key_BracketLeft, 25},
+                                           BrushKeyCase{"up_stops_at_100", 98, Qt::Key_BracketRight, 100},
+                                           BrushKeyCase{"down_stops_at_1", 3, Qt::Key_BracketLeft, 1}),
+                         zvtest::ParamName());
+
+// An odd size paints that many pixels across (2 r + 1), an even size one fewer.
+TEST(BrushRadius, HalfTheSizeLessOneIntegerDivision) {
+  const int sizes[] = {1, 2, 3, 4, 30, 100};
+  const int radii[] = {0, 0, 1, 1, 14, 49};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(matuk::brushRadiusForSize(sizes[i]), radii[i]) << sizes[i];
+}
+
+struct HardnessCase {
+  const char* name;
+  int gain, keep, cut;
+};
+class Hardness : public MaskingWindow, public ::testing::WithParamInterface<HardnessCase> {};
+
+TEST_P(Hardness, GainGivesTheLevels) {
+  MyMainWindow& w = open();
+  w.setCompGain(GetParam().gain);
+  EXPECT_EQ(engine().keepLevel, GetParam().keep);
+  EXPECT_EQ(engine().cutLevel, GetParam().cut);
+  EXPECT_EQ(w.hardnessLabel()->text(), QString::number(std::clamp(GetParam().gain, 0, 100)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gains, Hardness,
+                         ::testing::Values(HardnessCase{"g0", 0, 255, 0}, HardnessCase{"g10", 10, 245, 5},
+                                           HardnessCase{"g50", 50, 205, 25}, HardnessCase{"g100", 100, 155, 50},
+                                           HardnessCase{"below", -20, 255, 0}, HardnessCase{"above", 180, 155, 50}),
+                         zvtest::ParamName());
+
+// --- zoom ----------------------------------------------------------------------------------------
+
+struct ZoomCase {
+  const char* name;
+  double start;
+  void (MyMainWindow::*step)();
+  double scale;
+  bool in, out, fit, hundred;
+  const char* label;
+};
+void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
+class Zoom : public MaskingWindow, public ::testing::WithParamInterface<ZoomCase> {};
+
+// A 2000 x 1500 image in the window's view fits at well under 1.
+TEST_P(Zoom, StepsAndButtons) {
+  const ZoomCase& c = GetParam();
+  MyMainWindow& w = open(2000, 1500, false);
+  if (c.start > 0) w.view()->setScale(c.start);
+  (w.*c.step)();
+  const double s = c.scale > 0 ? c.scale : w.view()->fitScale();
+  EXPECT_NEAR(w.view()->scale(), s, 1e-12);
+  EXPECT_EQ(w.zoomInButton()->isEnabled(), c.in);
+  EXPECT_EQ(w.zoomOutButton()->isEnabled(), c.out);
+  EXPECT_EQ(w.zoomFitButton()->isEnabled(), c.fit);
+  EXPECT_EQ(w.zoom100Button()->isEnabled(), c.hundred);
+  if (c.label) EXPECT_EQ(w.zoomLabel()->text(), QString::fromLatin1(c.label));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, Zoom,
+    ::testing::Values(ZoomCase{"in_from_08_lands_on_1", 0.8, &MyMainWindow::zoomIn, 1.0, true, true, true, false, "100.0%"},
+                      ZoomCase{"in_from_29_stops_at_4", 2.9, &MyMainWindow::zoomIn, 4.0, false, true, true, true, "400.0%"},
+                      ZoomCase{"out_from_1_to_half_root", 1.0, &MyMainWindow::zoomOut, 1.0 / 1.41421356, true, true,
+                               true, true, " 70.7%"},
+                      ZoomCase{"hundred_from_half", 0.5, &MyMainWindow::zoom100, 1.0, true, true, true, false, "100.0%"},
+                      ZoomCase{"fit_from_2", 2.0, &MyMainWindow::zoomFit, 0, true, false, false, true, nullptr},
+                      ZoomCase{"out_at_fit_stays", 0, &MyMainWindow::zoomOut, 0, true, false, false, true, nullptr}),
+    zvtest::ParamName());
+
+TEST(ZoomLabel, FiveWideOneDecimal) {
+  EXPECT_EQ(matuk::zoomText(0.5), QStringLiteral(" 50.0%"));
+  EXPECT_EQ(matuk::zoomText(4.0), QStringLiteral("400.0%"));
+  EXPECT_EQ(matuk::zoomText(0.0523), QStringLiteral("  5.2%"));
+}
+
+// --- compute -----------------------------------------------------------------------------------
+
+TEST_F(MaskingWindow, DraftQualityComputesAtOnceAndBecomesTheSavedMode) {
+  QSettings().setValue(QStringLiteral("COMPUTE_MODE"), true);
+  MyMainWindow& w = open();
+  EXPECT_EQ(w.computeButton()->text(), QStringLiteral("High quality"));
+  EXPECT_EQ(engine().highQuality, 1);
+  QAction* draft = w.computeButton()->menu()->actions().at(0);
+  EXPECT_EQ(draft->text(), QStringLiteral("Draft quality (fast)"));
+  draft->trigger();
+  EXPECT_EQ(engine().computed, 1) << "computed at once";
+  EXPECT_EQ(engine().highQuality, 0);
+  EXPECT_EQ(w.computeButton()->text(), QStringLiteral("Draft quality"));
+  EXPECT_TRUE(w.olvexBox()->isEnabled());
+  EXPECT_TRUE(w.olvexBox()->isChecked());
+  EXPECT_TRUE(w.view()->autoComp());
+  w.cancelButton()->click();
+  EXPECT_FALSE(QSettings().value(QStringLiteral("COMPUTE_MODE")).toBool());
+}
+
+TEST_F(MaskingWindow, FailedFirstComputationLeavesTheOlvexBoxDisabled) {
+  MyMainWindow& w = open(120, 90, false);  // nothing marked
+  w.computeButton()->click();
+  ASSERT_EQ(shownBoxes().size(), 1u);
+  EXPECT_TRUE(shownBoxes()[0].text.startsWith(QStringLiteral("<h3>Cannot Compute</h3>")));
+  EXPECT_FALSE(w.olvexBox()->isEnabled());
+  EXPECT_FALSE(w.view()->autoComp());
+}
+
+// --- settings ----------------------------------------------------------------------------------
+
+TEST_F(MaskingWindow, SettingsRoundTrip) {
+  {
+    MyMainWindow& w = open();
+    EXPECT_EQ(w.brushSizeSlider()->value(), 30) << "defaults";
+    EXPECT_EQ(w.hardnessSlider()->value(), 10);
+    EXPECT_FALSE(w.highQualityMode());
+    w.brushSizeSlider()->setValue(57);
+    w.hardnessSlider()->setValue(73);
+    w.computeButton()->menu()->actions().at(1)->trigger();  // high quality, computes
+    w.cancelButton()->click();
+  }
+  MyMainWindow& again = open();
+  EXPECT_EQ(again.brushSizeSlider()->value(), 57);
+  EXPECT_EQ(again.view()->brushRadius(), 28);
+  EXPECT_EQ(again.hardnessSlider()->value(), 73);
+  EXPECT_EQ(engine().keepLevel, 182);
+  EXPECT_TRUE(again.highQualityMode());
+  EXPECT_EQ(again.computeButton()->text(), QStringLiteral("High quality"));
+}
+
+// --- Space ------------------------------------------------------------------------------------------
+
+struct SpaceToolCase {
+  const char* name;
+  int tool;
+  int mode, trimapClass;
+};
+class SpaceHand : public MaskingWindow, public ::testing::WithParamInterface<SpaceToolCase> {};
+
+// Space with the focus in another widget gives the hand and never reaches that widget; its
+// release gives back the tool, class included.
+TEST_P(SpaceHand, HandWhileHeldThenTheToolAgain) {
+  MyMainWindow& w = open();
+  testApp().setMainWindow(&w);
+  w.toolGroup()->button(GetParam().tool)->click();
+  QLineEdit entry;
+  entry.show();
+  QTest::keyPress(&entry, Qt::Key_Space);
+  EXPECT_EQ(w.view()->toolMode(), 4);
+  EXPECT_EQ(w.view()->cursor().shape(), Qt::OpenHandCursor);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+  QApplication::sendEvent(&entry, &repeat);
+  QTest::keyRelease(&entry, Qt::Key_Space);
+  EXPECT_EQ(entry.text(), QString());
+  EXPECT_EQ(w.view()->toolMode(), GetParam().mode);
+  EXPECT_EQ(w.view()->trimapClass(), GetParam().trimapClass);
+  EXPECT_EQ(w.toolGroup()->checkedId(), GetParam().tool);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, SpaceHand,
+    ::testing::Values(SpaceToolCase{"cut_brush", MyMainWindow::CutBrush, 1, TRIMAP_CLASS_CUT},
+                      SpaceToolCase{"keep_fill", MyMainWindow::KeepFill, 2, TRIMAP_CLASS_KEEP},
+                      SpaceToolCase{"selection", MyMainWindow::SelectionTool, 3, TRIMAP_CLASS_COMPUTE}),
+    zvtest::ParamName());
+
+}  // namespace
