@@ -1,11 +1,13 @@
-// Command lines of the engine drivers: "-h"/"--help" and "-q"/"--quiet" switches, every
-// other "--name value" pair in order, and the rest as file names; numbers must be the
-// whole text, and real numbers finite (an engine argument of inf or nan is never meant).
+// Command lines of the engine drivers: "-h"/"--help" and "-q"/"--quiet" switches, the
+// driver's own switches (options without a value), every other "--name value" pair in
+// order, and the rest as file names; numbers must be the whole text, and real numbers
+// finite (an engine argument of inf or nan is never meant).
 #pragma once
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +18,13 @@ struct CommandLine {
   bool help = false;   // the rest is not read once help is asked for
   bool quiet = false;
   std::vector<std::pair<std::string, std::string>> options;  // "--name", value
+  std::set<std::string> switches;                            // the given ones of `knownSwitches`
   std::vector<std::string> files;
 };
 
-// False with *error set when an option has no value.
-inline bool splitCommandLine(const std::vector<std::string>& args, CommandLine* line, std::string* error) {
+// False with *error set when an option has no value. `knownSwitches` ("--name") take none.
+inline bool splitCommandLine(const std::vector<std::string>& args, CommandLine* line, std::string* error,
+                             const std::set<std::string>& knownSwitches = {}) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "-h" || arg == "--help") {
@@ -29,6 +33,8 @@ inline bool splitCommandLine(const std::vector<std::string>& args, CommandLine* 
     }
     if (arg == "-q" || arg == "--quiet") {
       line->quiet = true;
+    } else if (knownSwitches.count(arg)) {
+      line->switches.insert(arg);
     } else if (arg.size() < 2 || arg[0] != '-' || arg[1] != '-') {
       line->files.push_back(arg);
     } else if (i + 1 >= args.size()) {

@@ -171,20 +171,50 @@ bool createBeside(const std::string& target, std::string* temporary, std::string
   return false;
 }
 
-bool writeFormat(const std::string& path, bool tiff, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
-                 std::string* error) {
-  if (tiff) return writeTiff(path, image, fileRows, error);
+// Writes a PNG file through `write` (handed the open file).
+template <class WriteFn>
+bool writePngFile(const std::string& path, WriteFn&& write, std::string* error) {
   FilePtr file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     *error = "cannot create " + path;
     return false;
   }
-  bool ok = writePng(file.get(), image, fileRows, error);
+  bool ok = write(file.get());
   if (std::fclose(file.release()) != 0 && ok) {
     *error = "cannot write " + path;
     ok = false;
   }
   return ok;
+}
+
+bool writeFormat(const std::string& path, bool tiff, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
+                 std::string* error) {
+  if (tiff) return writeTiff(path, image, fileRows, error);
+  return writePngFile(path, [&](std::FILE* f) { return writePng(f, image, fileRows, error); }, error);
+}
+
+// Writes the file through `write` (handed a new file's name beside it) and renames it over
+// path once complete. Saving over a link replaces the file it points to, not the link.
+template <class WriteFn>
+bool replaceFile(const std::string& path, WriteFn&& write, std::string* error) {
+  std::error_code ec;
+  std::string target = path;
+  if (std::filesystem::is_symlink(path, ec)) {
+    const auto resolved = std::filesystem::weakly_canonical(path, ec);
+    if (!ec) target = resolved.string();
+  }
+  std::string temporary;
+  if (!createBeside(target, &temporary, error)) return false;
+  if (!write(temporary)) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    *error = "cannot replace " + target + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -250,26 +280,24 @@ bool writeImage(const std::string& path, const HostImage& image, std::string* er
           std::memcpy(d, &v, 2);
         }
       }
-  // Saving over a link replaces the file it points to, not the link.
-  std::error_code ec;
-  std::string target = path;
-  if (std::filesystem::is_symlink(path, ec)) {
-    const auto resolved = std::filesystem::weakly_canonical(path, ec);
-    if (!ec) target = resolved.string();
-  }
-  std::string temporary;
-  if (!createBeside(target, &temporary, error)) return false;
   const bool tiff = endsWith(path, ".tif") || endsWith(path, ".tiff");
-  if (!writeFormat(temporary, tiff, image, fileRows, error)) {
-    ::unlink(temporary.c_str());
+  return replaceFile(
+      path, [&](const std::string& temporary) { return writeFormat(temporary, tiff, image, fileRows, error); }, error);
+}
+
+bool writeGreyImage(const std::string& path, std::int32_t width, std::int32_t height,
+                    const std::vector<std::uint8_t>& plane, std::string* error) {
+  if (width < 1 || height < 1 || plane.size() != std::size_t(width) * std::size_t(height)) {
+    *error = "no grey plane of " + std::to_string(width) + " x " + std::to_string(height) + " samples";
     return false;
   }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    *error = "cannot replace " + target + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return replaceFile(
+      path,
+      [&](const std::string& temporary) {
+        return writePngFile(temporary, [&](std::FILE* f) { return writeGreyPng(f, width, height, plane, error); },
+                            error);
+      },
+      error);
 }
 
 }  // namespace zvhost

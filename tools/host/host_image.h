@@ -67,6 +67,11 @@ bool readImage(const std::string& path, HostImage* image, std::string* error);
 // damages the file it replaces (which keeps its permissions).
 bool writeImage(const std::string& path, const HostImage& image, std::string* error);
 
+// Writes an 8-bit grey PNG (a mask or an alpha) of width x height samples, rows without
+// padding, replacing path the way writeImage does.
+bool writeGreyImage(const std::string& path, std::int32_t width, std::int32_t height,
+                    const std::vector<std::uint8_t>& plane, std::string* error);
+
 // Reads a whole file; false when it cannot be read or is longer than maxBytes.
 bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes,
                    std::uint64_t maxBytes = std::uint64_t(1) << 30);

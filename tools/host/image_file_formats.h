@@ -20,6 +20,10 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error);
 bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
               std::string* error);
 
+// An 8-bit grey PNG of width x height samples (rows without padding).
+bool writeGreyPng(std::FILE* file, std::int32_t width, std::int32_t height, const std::vector<std::uint8_t>& plane,
+                  std::string* error);
+
 bool readTiff(const std::string& path, HostImage* image, std::string* error);
 bool writeTiff(const std::string& path, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
                std::string* error);

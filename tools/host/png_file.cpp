@@ -173,8 +173,19 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   return true;
 }
 
-bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
-              std::string* error) {
+namespace {
+
+// One PNG of `height` rows of `rowBytes` each, with an optional profile and metadata.
+struct PngLayout {
+  std::int32_t width, height;
+  int bitDepth, colourType;
+  std::size_t rowBytes;
+  const std::vector<std::uint8_t>* icc;  // may be null
+  const PngMetadata* metadata;           // may be null
+};
+
+bool writePngRows(std::FILE* file, const PngLayout& layout, const std::vector<std::uint8_t>& fileRows,
+                  std::string* error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, &pngError, &pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -191,23 +202,42 @@ bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::ui
   }
   png_init_io(png, file);
   png_set_benign_errors(png, 1);
-  png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bytesPerChannel * 8,
-               image.hasTransparency ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!image.icc.empty())
-    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, image.icc.data(),
-                 png_uint_32(image.icc.size()));
-  writeMetadata(png, info, image.metadata.png);
+  png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth, layout.colourType,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (layout.icc && !layout.icc->empty())
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, layout.icc->data(),
+                 png_uint_32(layout.icc->size()));
+  if (layout.metadata) writeMetadata(png, info, *layout.metadata);
   png_write_info(png, info);
-  if (image.bytesPerChannel == 2) png_set_swap(png);
-  rows = new png_bytep[image.height];
-  for (std::int32_t y = 0; y < image.height; ++y)
-    rows[y] = const_cast<png_bytep>(fileRows.data() + std::size_t(y) * fileRowBytes(image));
+  if (layout.bitDepth == 16) png_set_swap(png);
+  rows = new png_bytep[layout.height];
+  for (std::int32_t y = 0; y < layout.height; ++y)
+    rows[y] = const_cast<png_bytep>(fileRows.data() + std::size_t(y) * layout.rowBytes);
   png_write_image(png, rows);
   png_write_end(png, nullptr);
   delete[] rows;
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+}  // namespace
+
+bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
+              std::string* error) {
+  const PngLayout layout{image.width,
+                         image.height,
+                         image.bytesPerChannel * 8,
+                         image.hasTransparency ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                         fileRowBytes(image),
+                         &image.icc,
+                         &image.metadata.png};
+  return writePngRows(file, layout, fileRows, error);
+}
+
+bool writeGreyPng(std::FILE* file, std::int32_t width, std::int32_t height, const std::vector<std::uint8_t>& plane,
+                  std::string* error) {
+  const PngLayout layout{width, height, 8, PNG_COLOR_TYPE_GRAY, std::size_t(width), nullptr, nullptr};
+  return writePngRows(file, layout, plane, error);
 }
 
 }  // namespace zvhost

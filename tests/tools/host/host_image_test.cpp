@@ -338,6 +338,36 @@ TEST_F(ImageFiles, AFailedSaveLeavesNothing) {
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
 }
 
+// A mask plane saved as a grey PNG: one channel in the file (a third of the RGB file's
+// samples), every value back on each of the three channels the reader makes of it.
+TEST_F(ImageFiles, GreyPlanesComeBackOnEveryChannel) {
+  constexpr int w = 37, h = 5;
+  std::vector<std::uint8_t> plane(w * h);
+  for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = std::uint8_t(i * 7 % 256);
+  std::string error;
+  const std::string path = dir_ + "/alpha.png";
+  ASSERT_TRUE(zvhost::writeGreyImage(path, w, h, plane, &error)) << error;
+  std::ifstream file(path, std::ios::binary);
+  char header[26] = {};
+  file.read(header, sizeof header);
+  EXPECT_EQ(header[24], 8) << "bit depth";
+  EXPECT_EQ(header[25], 0) << "colour type grey";
+  zvhost::HostImage back;
+  ASSERT_TRUE(zvhost::readImage(path, &back, &error)) << error;
+  ASSERT_EQ(back.width, w);
+  ASSERT_EQ(back.height, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(back.sample(x, y, c), plane[y * w + x]) << x << "," << y << "," << c;
+}
+
+TEST_F(ImageFiles, GreyPlanesOfTheWrongSizeAreNotSaved) {
+  std::string error;
+  EXPECT_FALSE(zvhost::writeGreyImage(dir_ + "/short.png", 4, 4, std::vector<std::uint8_t>(15), &error));
+  EXPECT_FALSE(zvhost::writeGreyImage(dir_ + "/empty.png", 0, 4, {}, &error));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
 TEST_F(ImageFiles, WholeFileReadsStopAtTheirLimit) {
   const std::string path = dir_ + "/bytes.bin";
   ASSERT_TRUE(zvtest::writeBytes(path, std::string(1000, 'x')));

@@ -1,0 +1,226 @@
+// zvmatuk_cli run end to end. On a composite of two photographs with a known soft alpha
+// (tests/support/matting_composite.h) each mode's printed alpha error stays under its
+// measured floor, painted pixels are kept and computed ones lie in 1..254; a region with
+// a margin band solves only inside; on the astronaut photograph with its hand-drawn
+// trimap the band is solved into soft values reaching both sides; bad input gives an
+// error and no file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/matting_composite.h"
+#include "tests/support/param_names.h"
+#include "tests/support/temp_folder.h"
+#include "tools/host/host_image.h"
+#include "tools/matuk_cli/matting_run.h"
+
+namespace {
+
+struct CliRun {
+  int exitCode = -1;
+  std::string out;  // standard output
+};
+
+CliRun runCli(const std::string& arguments) {
+  CliRun r;
+  const std::string cmd = std::string(ZVMATUK_CLI) + " -q " + arguments + " 2>/dev/null";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) return r;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) r.out += buffer;
+  const int status = ::pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// The printed mean error, or -1 when the line is missing.
+double printedError(const std::string& out, long long* pixels) {
+  double e = -1.0;
+  if (std::sscanf(out.c_str(), "mean absolute alpha error %lf over %lld open pixels", &e, pixels) != 2) return -1.0;
+  return e;
+}
+
+const zvtest::MattingComposite& composite() {
+  static const zvtest::MattingComposite c = [] {
+    const RgbImage fg = loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png");
+    const RgbImage bg = loadPngRgb(ZV_TEST_DATA_DIR "/chelsea.png");
+    return zvtest::makeMattingComposite(cropRgb(fg, 180, 40, 200, 150), cropRgb(bg, 120, 60, 200, 150));
+  }();
+  return c;
+}
+
+class MatukCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path.empty());
+    const zvtest::MattingComposite& c = composite();
+    zvhost::HostImage image;
+    image.allocate(c.width, c.height, 1);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        const std::size_t i = std::size_t(y) * c.width + x;
+        image.setSample(x, y, 0, c.red[i]);
+        image.setSample(x, y, 1, c.green[i]);
+        image.setSample(x, y, 2, c.blue[i]);
+      }
+    std::string error;
+    ASSERT_TRUE(zvhost::writeImage(path("image.png"), image, &error)) << error;
+    zvhost::changeDepth(&image, 2);
+    ASSERT_TRUE(zvhost::writeImage(path("image16.tif"), image, &error)) << error;
+    ASSERT_TRUE(zvhost::writeGreyImage(path("trimap.png"), c.width, c.height, c.trimap, &error)) << error;
+    ASSERT_TRUE(zvhost::writeGreyImage(path("truth.png"), c.width, c.height, c.alpha, &error)) << error;
+  }
+  std::string path(const std::string& name) const { return dir_.path + "/" + name; }
+  std::vector<std::uint8_t> readGrey(const std::string& name) const {
+    zvhost::HostImage im;
+    std::string error;
+    EXPECT_TRUE(zvhost::readImage(path(name), &im, &error)) << error;
+    return zvmatuk::greyPlane(im);
+  }
+  zvtest::TempFolder dir_;
+};
+
+struct QualityCase {
+  const char* name;
+  const char* image;
+  const char* switches;
+  bool keepsPainted;  // trimap to alpha keeps 0 and 255; whole-image matting only never adds them
+  double maxError;    // mean absolute alpha error over the open pixels, 0..255
+};
+
+class MatukCliQuality : public MatukCli, public ::testing::WithParamInterface<QualityCase> {};
+
+TEST_P(MatukCliQuality, SolvesTheCompositeUnderItsFloor) {
+  const QualityCase& row = GetParam();
+  const zvtest::MattingComposite& c = composite();
+  const CliRun r = runCli(std::string(row.switches) + " --trimap " + path("trimap.png") + " --truth " +
+                       path("truth.png") + " " + path(row.image) + " " + path("alpha.png"));
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  long long pixels = 0;
+  const double error = printedError(r.out, &pixels);
+  EXPECT_EQ(pixels, c.unknownCount());
+  EXPECT_GE(error, 0.0) << r.out;
+  EXPECT_LT(error, row.maxError);
+  const std::vector<std::uint8_t> alpha = readGrey("alpha.png");
+  ASSERT_EQ(alpha.size(), c.trimap.size());
+  EXPECT_NEAR(c.unknownMae(alpha), error, 0.0005) << "the printed error is the written alpha's";
+  for (std::size_t i = 0; i < alpha.size(); ++i) {
+    if (row.keepsPainted && c.trimap[i] != 127) {
+      ASSERT_EQ(alpha[i], c.trimap[i]) << "painted pixel " << i;
+    } else if (c.trimap[i] == 127) {
+      ASSERT_GE(alpha[i], 1) << i;
+      ASSERT_LE(alpha[i], 254) << i;
+    } else if (alpha[i] == 0 || alpha[i] == 255) {
+      ASSERT_EQ(alpha[i], c.trimap[i]) << "a new end value at " << i;
+    }
+  }
+}
+
+// Errors measured: 30.99 in draft and in high quality (level 0: any machine with 50 MB free
+// solves this size unreduced, and level 0 has no coarser level to re-solve), also from the
+// 16-bit TIFF; whole-image matting at full size 32.27. The bare trimap is 100 off.
+INSTANTIATE_TEST_SUITE_P(Modes, MatukCliQuality,
+                         ::testing::Values(QualityCase{"draft", "image.png", "", true, 31.5},
+                                           QualityCase{"draft_tiff16", "image16.tif", "", true, 31.5},
+                                           QualityCase{"high_quality", "image.png", "--hq", true, 31.5},
+                                           QualityCase{"mask_alpha", "image.png", "--mask-alpha", false, 33.0}),
+                         zvtest::ParamName());
+
+// Only the region and its margin band are read; only the region's open pixels change.
+TEST_F(MatukCli, ARegionWithAMarginSolvesOnlyInside) {
+  const zvtest::MattingComposite& c = composite();
+  const CliRun r = runCli("--region 40,30,120,110 --margin 4 --trimap " + path("trimap.png") + " --truth " +
+                       path("truth.png") + " " + path("image.png") + " " + path("alpha.png"));
+  ASSERT_EQ(r.exitCode, 0);
+  long long pixels = 0;
+  EXPECT_LT(printedError(r.out, &pixels), 23.0);  // measured 22.32
+  const std::vector<std::uint8_t> alpha = readGrey("alpha.png");
+  long long inside = 0, moved = 0;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      const std::size_t i = std::size_t(y) * c.width + x;
+      const bool in = x >= 40 && x < 120 && y >= 30 && y < 110;
+      if (!in || c.trimap[i] != 127) {
+        ASSERT_EQ(alpha[i], c.trimap[i]) << x << "," << y;
+      } else {
+        ++inside;
+        moved += alpha[i] != 127;
+      }
+    }
+  EXPECT_EQ(pixels, inside);
+  EXPECT_GT(inside, 500);
+  EXPECT_GT(moved, inside * 9 / 10) << "the region's open pixels are solved";
+}
+
+// The hand-drawn trimap of the astronaut photograph: its band holds the outline, so the
+// solved alpha is soft (1..254) throughout the band and reaches both the background and
+// the astronaut inside it; painted pixels stay.
+TEST(MatukCliAstronaut, TheBandIsSolvedAcrossTheOutline) {
+  zvtest::TempFolder dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string trimapPath = ZV_TEST_DATA_DIR "/astronaut-trimap.png";
+  const std::string out = dir.path + "/alpha.png";
+  const CliRun r = runCli("--trimap " + trimapPath + " " ZV_TEST_DATA_DIR "/astronaut.png " + out);
+  ASSERT_EQ(r.exitCode, 0);
+  zvhost::HostImage trimapFile, alphaFile;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(trimapPath, &trimapFile, &error)) << error;
+  ASSERT_TRUE(zvhost::readImage(out, &alphaFile, &error)) << error;
+  const std::vector<std::uint8_t> trimap = zvmatuk::greyPlane(trimapFile), alpha = zvmatuk::greyPlane(alphaFile);
+  ASSERT_EQ(trimap.size(), alpha.size());
+  long long band = 0, low = 0, high = 0;
+  for (std::size_t i = 0; i < trimap.size(); ++i) {
+    ASSERT_TRUE(trimap[i] == 0 || trimap[i] == 127 || trimap[i] == 255) << "trimap value " << int(trimap[i]);
+    if (trimap[i] != 127) {
+      ASSERT_EQ(alpha[i], trimap[i]) << i;
+      continue;
+    }
+    ++band;
+    ASSERT_GE(alpha[i], 1) << i;
+    ASSERT_LE(alpha[i], 254) << i;
+    low += alpha[i] < 32;
+    high += alpha[i] > 223;
+  }
+  EXPECT_GT(band, 10000);
+  EXPECT_GT(low, band / 5) << "the band reaches into the background";
+  EXPECT_GT(high, band / 5) << "the band reaches into the astronaut";
+}
+
+struct FailCase {
+  const char* name;
+  const char* arguments;  // {dir} is replaced by the test folder
+  int exitCode;
+};
+
+class MatukCliFail : public MatukCli, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(MatukCliFail, ErrorAndNoOutput) {
+  std::string args = GetParam().arguments;
+  for (std::size_t at; (at = args.find("{dir}")) != std::string::npos;) args.replace(at, 5, dir_.path);
+  EXPECT_EQ(runCli(args).exitCode, GetParam().exitCode);
+  EXPECT_FALSE(std::filesystem::exists(path("out.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatukCliFail,
+    ::testing::Values(FailCase{"missingImage", "--trimap {dir}/trimap.png {dir}/none.png {dir}/out.png", 1},
+                      FailCase{"missingTrimap", "--trimap {dir}/none.png {dir}/image.png {dir}/out.png", 1},
+                      FailCase{"trimapOfAnotherSize",
+                               "--trimap " ZV_TEST_DATA_DIR "/astronaut-trimap.png {dir}/image.png {dir}/out.png", 1},
+                      FailCase{"truthOfAnotherSize",
+                               "--truth " ZV_TEST_DATA_DIR "/astronaut-trimap.png --trimap {dir}/trimap.png "
+                               "{dir}/image.png {dir}/out.png",
+                               1},
+                      FailCase{"noTrimapOption", "{dir}/image.png {dir}/out.png", 2},
+                      FailCase{"badRegion", "--region 9,9,3,3 --trimap {dir}/trimap.png {dir}/image.png {dir}/out.png",
+                               2},
+                      FailCase{"outputFolderMissing",
+                               "--trimap {dir}/trimap.png {dir}/image.png {dir}/no/such/out.png", 1}),
+    zvtest::ParamName());
+
+}  // namespace

@@ -1,0 +1,96 @@
+// zvmatuk_cli: solves the alpha of an image file from a trimap file with the masking
+// library's trimap to alpha (or its whole-image matting), writes it as a grey PNG and,
+// given the true alpha, prints how far the result lies from it.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/host/host_image.h"
+#include "tools/matuk_cli/alpha_error.h"
+#include "tools/matuk_cli/matting_run.h"
+#include "tools/matuk_cli/matuk_options.h"
+#include "zvutils/guarded_main.h"
+
+namespace {
+
+int printProgress(int done, int total, void*) {
+  std::fprintf(stderr, "\rprogress %3d%%", total > 0 ? int(100LL * done / total) : 0);
+  return 1;
+}
+
+bool readSameSize(const std::string& path, const char* what, const zvhost::HostImage& image,
+                  zvhost::HostImage* out) {
+  std::string error;
+  if (!zvhost::readImage(path, out, &error)) {
+    std::fprintf(stderr, "zvmatuk_cli: cannot read the %s %s: %s\n", what, path.c_str(), error.c_str());
+    return false;
+  }
+  if (out->width != image.width || out->height != image.height) {
+    std::fprintf(stderr, "zvmatuk_cli: the %s is %d x %d, the image %d x %d\n", what, out->width, out->height,
+                 image.width, image.height);
+    return false;
+  }
+  return true;
+}
+
+int run(int argc, char** argv) {
+  zvmatuk::CliOptions options;
+  std::string error;
+  if (!zvmatuk::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
+    std::fprintf(stderr, "zvmatuk_cli: %s\n%s", error.c_str(), zvmatuk::usageText().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(zvmatuk::usageText().c_str(), stdout);
+    return 0;
+  }
+  zvhost::HostImage image, trimapFile, truthFile;
+  if (!zvhost::readImage(options.input, &image, &error)) {
+    std::fprintf(stderr, "zvmatuk_cli: cannot read %s: %s\n", options.input.c_str(), error.c_str());
+    return 1;
+  }
+  zvhost::changeDepth(&image, 1);  // the exports take 8-bit colours
+  if (!readSameSize(options.trimap, "trimap", image, &trimapFile)) return 1;
+  if (!options.truth.empty() && !readSameSize(options.truth, "true alpha", image, &truthFile)) return 1;
+  const std::vector<std::uint8_t> trimap = zvmatuk::greyPlane(trimapFile);
+  zvmatuk::Region region = options.region;
+  if (!options.hasRegion) region = {0, 0, image.width, image.height};
+
+  std::vector<std::uint8_t> alpha = trimap;
+  const ProgressFn progress = options.quiet ? nullptr : &printProgress;
+  int rc = 0;
+  bool solved = false;
+  if (options.maskAlpha) {
+    rc = zvmatuk::runMaskAlpha(image, alpha, progress, &options);
+    solved = rc == 1;
+  } else {
+    rc = zvmatuk::runKeepCut(image, alpha, options.highQuality, region, options.margin, progress, &options);
+    solved = rc == 0 || rc == 1;
+  }
+  if (!options.quiet) std::fputc('\n', stderr);
+  if (!solved) {
+    std::fprintf(stderr, "zvmatuk_cli: the engine answered %d\n", rc);
+    return 1;
+  }
+  if (!options.maskAlpha && rc == 1) std::fprintf(stderr, "zvmatuk_cli: nothing to compute in the region\n");
+  if (!zvhost::writeGreyImage(options.output, image.width, image.height, alpha, &error)) {
+    std::fprintf(stderr, "zvmatuk_cli: cannot write %s: %s\n", options.output.c_str(), error.c_str());
+    return 1;
+  }
+  if (!options.truth.empty()) {
+    // Only pixels inside the region are solved (clipped to the image).
+    const int x0 = std::min(region.left, image.width), y0 = std::min(region.top, image.height);
+    const int x1 = std::min(region.right, image.width), y1 = std::min(region.bottom, image.height);
+    const zvmatuk::AlphaError e =
+        zvmatuk::alphaError(alpha, zvmatuk::greyPlane(truthFile), trimap, image.width, x0, y0, x1, y1);
+    std::printf("mean absolute alpha error %.3f over %lld open pixels\n", e.mean, static_cast<long long>(e.pixels));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain("zvmatuk_cli", [&] { return run(argc, argv); });
+}
