@@ -14,37 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_composites.h"
 #include "bench/guarded_benchmark_main.h"
 #include "tests/support/matting_composite.h"
 #include "zvenhlib/matting/matting_solver.h"
 
 namespace {
 
-constexpr int kTile = 256;
-
 // The 256 x 256 composite repeated over a square of `kilopixels` x 1024 pixels.
 const zvtest::MattingComposite& tiledComposite(int kilopixels) {
   static std::vector<std::pair<int, zvtest::MattingComposite>> made;
   for (auto& [k, c] : made)
     if (k == kilopixels) return c;
-  const RgbImage fg = loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png");
-  const RgbImage bg = loadPngRgb(ZV_TEST_DATA_DIR "/chelsea.png");
-  const zvtest::MattingComposite tile =
-      zvtest::makeMattingComposite(cropRgb(fg, 128, 40, kTile, kTile), cropRgb(bg, 100, 20, kTile, kTile));
   const int side = int(std::lround(std::sqrt(kilopixels * 1024.0)));
-  zvtest::MattingComposite c;
-  c.width = c.height = side;
-  const std::size_t n = std::size_t(side) * side;
-  for (auto* v : {&c.red, &c.green, &c.blue, &c.alpha, &c.trimap}) v->resize(n);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) {
-      const std::size_t from = std::size_t(y % kTile) * kTile + x % kTile, to = std::size_t(y) * side + x;
-      c.red[to] = tile.red[from];
-      c.green[to] = tile.green[from];
-      c.blue[to] = tile.blue[from];
-      c.alpha[to] = tile.alpha[from];
-      c.trimap[to] = tile.trimap[from];
-    }
+  zvtest::MattingComposite c = zvtest::tileMattingComposite(zvbench::compositeTile(), side, side);
   made.emplace_back(kilopixels, std::move(c));
   return made.back().second;
 }
@@ -80,23 +63,9 @@ void BM_MattingCG(benchmark::State& state) { runMatting(state, false); }
 BENCHMARK(BM_MattingDirect)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MattingCG)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-bool writeRaw(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
 int writeComposites(const std::string& folder) {
-  for (int k : {256, 1024, 4096}) {
-    const zvtest::MattingComposite& c = tiledComposite(k);
-    const std::string base = folder + "/composite_" + std::to_string(k) + "_";
-    if (!writeRaw(base + "red.raw", c.red) || !writeRaw(base + "green.raw", c.green) ||
-        !writeRaw(base + "blue.raw", c.blue) || !writeRaw(base + "trimap.raw", c.trimap) ||
-        !writeRaw(base + "alpha.raw", c.alpha))
-      return 1;
-    std::printf("%d %d %d\n", k, c.width, c.height);
-  }
+  for (int k : {256, 1024, 4096})
+    if (!zvbench::writeComposite(folder, k, tiledComposite(k))) return 1;
   return 0;
 }
 

@@ -3,16 +3,30 @@
 // the Gaussian, at 1 and 8 threads, in megabytes of source read per second; and the mask
 // exports of the loaded library on a 12-megapixel trimap: the overlay and keep views,
 // a class fill of a large winding region, brush strokes of radius 50, whole-image matting
-// of that trimap over the mirrored photograph, and trimap to alpha over a 2000 x 2000 region.
+// of that trimap over the mirrored photograph, and trimap to alpha over a 2000 x 2000 region;
+// trimap to alpha in draft and high quality on matting composites with a known alpha (the
+// astronaut-over-chelsea tile repeated over 1, 6 and 24 megapixels) at a fixed memory
+// budget (the library's cap, 4.55 GB), with the mean alpha error over the open pixels.
+//
+//   zvbench_matuk --write-composites=FOLDER   writes those composites (raw planes, trimap and
+//                                             true alpha) for bench/peers/matting_peers.py
+//                                             and bench/peers/matuk_peers.py
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <omp.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "bench/bench_composites.h"
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
+#include "tests/support/library_symbols.h"
+#include "zvutils/memory_budget.h"
 #include "zvenhlib/scale2x/dnsample_2x.h"
 #include "rqdll/src/mask_interface.h"
 #include "zvutils/base_revision.h"
@@ -181,6 +195,97 @@ void BM_KeepCutToAlpha(benchmark::State& state) {
 }
 BENCHMARK(BM_KeepCutToAlpha)->ArgName("highQuality")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// ---- trimap to alpha on composites with a known alpha ----
+
+struct CompositeSize {
+  int megapixels, width, height;
+};
+constexpr CompositeSize kCompositeSizes[] = {{1, 1224, 816}, {6, 3000, 2000}, {24, 6000, 4000}};
+
+const zvtest::MattingComposite& tiledComposite(int megapixels) {
+  static std::vector<std::pair<int, zvtest::MattingComposite>> made;
+  for (auto& [k, c] : made)
+    if (k == megapixels) return c;
+  for (const CompositeSize& s : kCompositeSizes)
+    if (s.megapixels == megapixels) {
+      made.emplace_back(megapixels, zvtest::tileMattingComposite(zvbench::compositeTile(), s.width, s.height));
+      return made.back().second;
+    }
+  throw std::invalid_argument("no composite of " + std::to_string(megapixels) + " megapixels");
+}
+
+bool capBudgetQuery(MemoryFigures* out) {
+  const std::uint64_t bytes = std::uint64_t(kMemBudgetCap) * kMemBudgetUnit;
+  *out = {bytes, bytes, bytes, bytes};
+  return true;
+}
+
+// The loaded library's budget query answers the cap from now on (its hidden hook); false
+// when the hook cannot be found.
+bool fixLibraryBudget() {
+  static const bool fixed = [] {
+    void* handle = ::dlopen(ZVIMATUK20_FILE, RTLD_NOW | RTLD_NOLOAD);
+    auto set = reinterpret_cast<MemoryQueryFn (*)(MemoryQueryFn)>(
+        zvtest::hiddenSymbol(ZVIMATUK20_FILE, handle, "setMemoryQuery(bool (*)(MemoryFigures*))"));
+    if (set) set(&capBudgetQuery);
+    if (handle) ::dlclose(handle);
+    return set != nullptr;
+  }();
+  return fixed;
+}
+
+void BM_KeepCutComposite(benchmark::State& state) {
+  if (!fixLibraryBudget()) {
+    state.SkipWithError("the library's memory query cannot be fixed");
+    return;
+  }
+  const zvtest::MattingComposite& c = tiledComposite(int(state.range(0)));
+  const std::size_t n = std::size_t(c.width) * std::size_t(c.height);
+  std::vector<std::uint8_t> bgra(4 * n, 255);
+  for (std::size_t i = 0; i < n; ++i) {
+    bgra[4 * i] = c.blue[i];
+    bgra[4 * i + 1] = c.green[i];
+    bgra[4 * i + 2] = c.red[i];
+  }
+  std::vector<std::uint8_t> mask;
+  int result = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    mask = c.trimap;
+    state.ResumeTiming();
+    KeepCutParams params{};
+    params.image = bgra.data();
+    params.imageStep = 4 * c.width;
+    params.mask = mask.data();
+    params.maskStep = c.width;
+    params.width = params.roiWidth = c.width;
+    params.height = params.roiHeight = c.height;
+    result = zvKeepCutToAlpha(&params, int(state.range(1)));
+  }
+  state.counters["result"] = result;  // 0 solved
+  state.counters["unknowns"] = double(c.unknownCount());
+  state.counters["mae"] = c.unknownMae(mask);
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(n));
+}
+BENCHMARK(BM_KeepCutComposite)
+    ->ArgNames({"megapixels", "highQuality"})
+    ->ArgsProduct({{1, 6, 24}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+int writeComposites(const std::string& folder) {
+  for (const CompositeSize& s : kCompositeSizes)
+    if (!zvbench::writeComposite(folder, s.megapixels, tiledComposite(s.megapixels))) return 1;
+  return 0;
+}
+
 }  // namespace
 
-ZV_BENCHMARK_MAIN()
+int main(int argc, char** argv) {
+  return zv::runGuardedMain(argv[0], [&] {
+    for (int i = 1; i < argc; ++i)
+      if (std::strncmp(argv[i], "--write-composites=", 19) == 0) return writeComposites(argv[i] + 19);
+    return zvbench::runBenchmarks(argc, argv);
+  });
+}

@@ -92,4 +92,25 @@ inline MattingComposite makeMattingComposite(const RgbImage& fg, const RgbImage&
   return c;
 }
 
+// `tile` repeated over width x height pixels (large composites for benchmarks).
+inline MattingComposite tileMattingComposite(const MattingComposite& tile, int width, int height) {
+  MattingComposite c;
+  c.width = width;
+  c.height = height;
+  const std::size_t n = std::size_t(width) * std::size_t(height);
+  using Plane = std::vector<unsigned char> MattingComposite::*;
+  for (Plane plane : {&MattingComposite::red, &MattingComposite::green, &MattingComposite::blue,
+                      &MattingComposite::alpha, &MattingComposite::trimap}) {
+    std::vector<unsigned char>& out = c.*plane;
+    const std::vector<unsigned char>& in = tile.*plane;
+    out.resize(n);
+    for (int y = 0; y < height; ++y) {
+      const unsigned char* from = in.data() + std::size_t(y % tile.height) * std::size_t(tile.width);
+      unsigned char* to = out.data() + std::size_t(y) * std::size_t(width);
+      for (int x = 0; x < width; ++x) to[x] = from[x % tile.width];
+    }
+  }
+  return c;
+}
+
 }  // namespace zvtest
