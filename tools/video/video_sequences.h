@@ -21,6 +21,16 @@ std::vector<RgbFrame> panSequence(const zvhost::HostImage& photo, int frames, in
 // (2i, 2j) (phase (0, 0) on the source sample), edges replicated, rounded.
 RgbFrame coSitedHalf(const RgbFrame& frame);
 
+// Each channel smoothed by a normalised Gaussian of standard deviation sigma (taps to
+// 3 sigma, edges replicated), rounded: the blurred input of the sharpening modes.
+// std::invalid_argument for a sigma that is not positive and finite or above 50.
+RgbFrame gaussianBlur(const RgbFrame& frame, double sigma);
+
+// Doubled by separable Lanczos-3 interpolation with output sample 2i on input sample i
+// (the co-sited phase of coSitedHalf), edges replicated, rounded and clamped: the
+// baseline of the 2x modes.
+RgbFrame lanczos2x(const RgbFrame& frame);
+
 // Frame k takes its even rows (top field) from frames[2k] and its odd rows from
 // frames[2k + 1]; an odd last frame is dropped.
 std::vector<RgbFrame> interlace(const std::vector<RgbFrame>& frames);
@@ -33,6 +43,9 @@ void addGaussianNoise(RgbFrame& frame, double sigma, unsigned seed);
 // without a border of `border` samples; infinity when equal. Throws std::invalid_argument
 // for frames of different sizes or depths, or nothing left inside the border.
 double lumaPsnr(const RgbFrame& a, const RgbFrame& b, int border = 12);
+
+// PSNR over the three channels of a against b, otherwise as lumaPsnr.
+double rgbPsnr(const RgbFrame& a, const RgbFrame& b, int border = 12);
 
 // "PSNR <ours> dB baseline <name> <value> dB"; the name must be one token without blanks
 // (std::invalid_argument otherwise).

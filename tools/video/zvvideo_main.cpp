@@ -1,11 +1,13 @@
 // zvvideo: the video engine's driver on files and test sequences. Mode `convert` runs
-// every frame through a source frame and the four-channel output of the frame engine.
+// every frame through a source frame and the four-channel output of the frame engine;
+// `single2x` and `sharpen` run the per-frame drivers (a pan is scored against its truth).
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tools/host/host_image.h"
+#include "tools/video/frame_driver_modes.h"
 #include "tools/video/video_convert.h"
 #include "tools/video/video_decoder.h"
 #include "tools/video/video_options.h"
@@ -23,12 +25,18 @@ const char kUsage[] =
     "usage: zvvideo MODE [--frames N] [--depth 8|16] [--size WxH] [--grain G] [--noise S]\n"
     "               [--set NAME=VALUE]... INPUT OUTPUT\n"
     "  MODE    convert: every frame through a source frame and the four-channel output\n"
+    "          single2x: every frame doubled in place by the single-frame 2x driver (a pan is\n"
+    "          decimated co-sited first; PSNR line against co-sited Lanczos-3)\n"
+    "          sharpen: every frame through the RGB sharpener (a pan is blurred by a Gaussian\n"
+    "          of sigma 1 first; PSNR line against the blurred input)\n"
     "  INPUT   a video file, a .y4m file, or pan:PHOTO[:DX,DY] (a pan over a photograph, DX, DY\n"
     "          pixels a frame, default 1,1)\n"
     "  OUTPUT  a .y4m file (4:4:4) or a PNG name pattern such as out%04d.png\n"
     "  --frames N   frames read (default: all; a pan: 10)   --depth 8|16   sample depth\n"
     "  --size WxH   output size (resampled)   --grain G   grain (8-bit levels)\n"
-    "  --noise S    Gaussian noise of S levels added to the input\n";
+    "  --noise S    Gaussian noise of S levels added to the input\n"
+    "  --set NAME=VALUE   single2x: sigmaA sigma ownWeight amount sharpenSigma edgeGain clampTwice\n"
+    "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n";
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -73,6 +81,28 @@ bool writeOutput(const std::string& output, const std::vector<RgbFrame>& frames,
   return true;
 }
 
+// single2x / sharpen: a pan's frames are the truth; the mode works on their decimated or
+// blurred copies and prints how close it comes beside the baseline.
+void runDriverMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::NamedValue>& settings,
+                   const std::vector<RgbFrame>& input, std::vector<RgbFrame>* output) {
+  zvvideo::PanInput pan;
+  std::string ignored;
+  const bool scored = zvvideo::parsePanInput(o.input, &pan, &ignored);
+  std::vector<RgbFrame> source = input, baseline;
+  if (scored) {
+    for (RgbFrame& f : source) f = o.mode == "single2x" ? zvvideo::coSitedHalf(f) : zvvideo::gaussianBlur(f, 1.0);
+    for (const RgbFrame& f : source) baseline.push_back(o.mode == "single2x" ? zvvideo::lanczos2x(f) : f);
+  }
+  *output = o.mode == "single2x" ? zvvideo::single2xFrames(source, settings) : zvvideo::sharpenFrames(source, settings);
+  if (!scored) return;
+  double ours = 0.0, base = 0.0;
+  for (std::size_t k = 0; k < input.size(); ++k) {
+    ours += zvvideo::rgbPsnr((*output)[k], input[k]) / double(input.size());
+    base += zvvideo::rgbPsnr(baseline[k], input[k]) / double(input.size());
+  }
+  std::printf("%s\n", zvvideo::psnrLine(ours, o.mode == "single2x" ? "co-sited-lanczos3" : "blurred-input", base).c_str());
+}
+
 int run(const std::vector<std::string>& args) {
   zvvideo::VideoOptions o;
   std::string error;
@@ -84,12 +114,17 @@ int run(const std::vector<std::string>& args) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (o.mode != "convert") {
+  std::vector<zvvideo::NamedValue> settings;
+  if (o.mode == "single2x") {
+    settings = zvvideo::single2xDefaults();
+  } else if (o.mode == "sharpen") {
+    settings = zvvideo::sharpenDefaults();
+  } else if (o.mode != "convert") {
     std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", o.mode.c_str(), kUsage);
     return 2;
   }
-  if (!o.settings.empty()) {
-    std::fprintf(stderr, "zvvideo: mode convert has no setting %s\n", o.settings.front().first.c_str());
+  if (!zvvideo::applySettings(o.settings, settings, &error)) {
+    std::fprintf(stderr, "zvvideo: mode %s: %s\n", o.mode.c_str(), error.c_str());
     return 2;
   }
   std::vector<RgbFrame> input;
@@ -105,9 +140,13 @@ int run(const std::vector<std::string>& args) {
     for (std::size_t k = 0; k < input.size(); ++k) zvvideo::addGaussianNoise(input[k], o.noise * (o.depth == 8 ? 1 : 128), unsigned(k + 1));
   }
   std::vector<RgbFrame> output;
-  if (!zvvideo::convertFrames(input, zvvideo::ConvertSettings{o.width, o.height, o.grain}, &output, &error)) {
-    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
-    return 1;
+  if (o.mode == "convert") {
+    if (!zvvideo::convertFrames(input, zvvideo::ConvertSettings{o.width, o.height, o.grain}, &output, &error)) {
+      std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+      return 1;
+    }
+  } else {
+    runDriverMode(o, settings, input, &output);
   }
   if (!writeOutput(o.output, output, &error)) {
     std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());

@@ -1,10 +1,12 @@
 // Test sequences: the pan's truth, the co-sited decimation, interlacing, reproducible
-// noise, the luma PSNR and its printed line.
+// noise, the Gaussian blur and the co-sited Lanczos doubling, the luma and RGB PSNR and
+// the printed line.
 #include "tools/video/video_sequences.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "tests/support/param_names.h"
@@ -126,6 +128,65 @@ TEST(LumaPsnr, IgnoresTheBorderAndUsesTheSampleRange) {
   RgbFrame wide(40, 30, 16);
   EXPECT_THROW(zvvideo::lumaPsnr(a, wide), std::invalid_argument);
   EXPECT_THROW(zvvideo::lumaPsnr(a, b, 15), std::invalid_argument);
+}
+
+// A frame of f(x, y, c) samples.
+template <class F>
+RgbFrame frameOf(int w, int h, int depth, F f) {
+  RgbFrame out(w, h, depth);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) out.at(x, y, c) = std::uint16_t(f(x, y, c));
+  return out;
+}
+
+TEST(GaussianBlur, KeepsFlatAndRampsSpreadsAnImpulse) {
+  const RgbFrame flat = frameOf(20, 12, 8, [](int, int, int c) { return 40 + 50 * c; });
+  EXPECT_TRUE(zvvideo::gaussianBlur(flat, 1.0).samples == flat.samples);
+  const RgbFrame ramp = frameOf(30, 20, 16, [](int x, int, int) { return 1000 * x; });
+  const RgbFrame smoothRamp = zvvideo::gaussianBlur(ramp, 1.5);
+  for (int x = 6; x < 24; ++x) EXPECT_EQ(1000 * x, smoothRamp.at(x, 10, 0)) << x;
+  RgbFrame impulse(21, 21, 16);
+  impulse.at(10, 10, 1) = 30000;
+  const RgbFrame spread = zvvideo::gaussianBlur(impulse, 1.0);
+  double sum = 0;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 21; ++x) sum += spread.at(x, y, 1);
+  EXPECT_NEAR(30000.0, sum, 60.0);
+  EXPECT_NEAR(30000.0 / (2 * std::numbers::pi), spread.at(10, 10, 1), 60.0);  // peak of a unit-sigma Gaussian
+  EXPECT_EQ(spread.at(9, 10, 1), spread.at(11, 10, 1));
+  EXPECT_EQ(0, spread.at(10, 10, 0));
+  EXPECT_THROW(zvvideo::gaussianBlur(flat, 0.0), std::invalid_argument);
+  EXPECT_THROW(zvvideo::gaussianBlur(flat, NAN), std::invalid_argument);
+}
+
+TEST(Lanczos2x, EvenSamplesAreTheInputAndRampsStayStraight) {
+  const RgbFrame ramp = frameOf(16, 10, 8, [](int x, int y, int c) { return 10 * x + 4 * y + c; });
+  const RgbFrame big = zvvideo::lanczos2x(ramp);
+  ASSERT_EQ(32, big.width);
+  ASSERT_EQ(20, big.height);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 16; ++x)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(ramp.at(x, y, c), big.at(2 * x, 2 * y, c));
+  // Halfway samples of a ramp lie halfway (away from the replicated edges).
+  for (int y = 6; y < 14; ++y)
+    for (int x = 6; x < 26; ++x) EXPECT_EQ(5 * x + 2 * y, big.at(x, y, 0)) << x << "," << y;
+  // Overshoot at a step is clamped to the sample range.
+  const RgbFrame step = frameOf(12, 6, 8, [](int x, int, int) { return x < 6 ? 0 : 255; });
+  const RgbFrame doubled = zvvideo::lanczos2x(step);
+  for (std::uint16_t v : doubled.samples) ASSERT_LE(v, 255);
+  EXPECT_EQ(0, doubled.at(9, 4, 0));
+  EXPECT_EQ(255, doubled.at(13, 4, 0));
+}
+
+TEST(RgbPsnr, AveragesTheThreeChannels) {
+  const RgbFrame a = frameOf(30, 30, 8, [](int x, int y, int) { return (x + y) % 200; });
+  RgbFrame b = a;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) b.at(x, y, 2) += 3;  // one channel off by 3: mean square 3
+  EXPECT_NEAR(10.0 * std::log10(255.0 * 255.0 / 3.0), zvvideo::rgbPsnr(a, b, 4), 1e-9);
+  EXPECT_TRUE(std::isinf(zvvideo::rgbPsnr(a, a, 4)));
+  EXPECT_THROW(zvvideo::rgbPsnr(a, b, 15), std::invalid_argument);
 }
 
 TEST(PsnrLine, OneLineWithAOneTokenBaseline) {

@@ -71,6 +71,67 @@ TEST(ZvvideoConvert, SizeResamplesEveryFrame) {
   }
 }
 
+// The frames a run wrote as PNG files, as 8-bit frames.
+std::vector<RgbFrame> pngFrames(const std::string& folder, const std::string& stem, int count) {
+  std::vector<RgbFrame> out;
+  for (int k = 0; k < count; ++k) {
+    zvhost::HostImage image;
+    std::string error;
+    if (!zvhost::readImage(folder + "/" + stem + std::to_string(k) + ".png", &image, &error)) return {};
+    RgbFrame f(image.width, image.height, 8);
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x)
+        for (int c = 0; c < 3; ++c) f.at(x, y, c) = std::uint16_t(image.sample(x, y, c));
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+std::vector<RgbFrame> panTruth(const std::string& photoPath, int frames, int depth) {
+  zvhost::HostImage photo;
+  std::string error;
+  EXPECT_TRUE(zvhost::readImage(photoPath, &photo, &error)) << error;
+  return zvvideo::panSequence(photo, frames, 1, 1, depth);
+}
+
+// The pan decimated and doubled again by the single-frame 2x driver: the pan's size, and
+// close to its truth (chelsea crops: 30.8 dB measured, the co-sited Lanczos-3 baseline 32.1).
+TEST(ZvvideoSingle2x, PanComesBackAtItsSize) {
+  zvtest::TempFolder folder("zvvideo");
+  const std::string chelsea = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
+  ASSERT_EQ(0, runVideo({"single2x", "--frames", "2", "pan:" + chelsea, folder.path + "/d%d.png"}));
+  const auto truth = panTruth(chelsea, 2, 8);
+  const auto frames = pngFrames(folder.path, "d", 2);
+  ASSERT_EQ(2u, frames.size());
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(truth[k].width, frames[k].width);
+    ASSERT_EQ(truth[k].height, frames[k].height);
+    EXPECT_GT(zvvideo::rgbPsnr(frames[k], truth[k]), 30.5) << k;
+  }
+  const std::string out16 = folder.path + "/d16.y4m";
+  ASSERT_EQ(0, runVideo({"single2x", "--frames", "1", "--depth", "16", "pan:" + chelsea, out16}));
+  std::vector<RgbFrame> frames16;
+  std::string error;
+  ASSERT_TRUE(zvvideo::readY4m(out16, 16, 0, &frames16, &error)) << error;
+  ASSERT_EQ(1u, frames16.size());
+  EXPECT_GT(zvvideo::rgbPsnr(frames16[0], panTruth(chelsea, 1, 16)[0]), 30.5);
+}
+
+// The pan blurred by a Gaussian of sigma 1 and sharpened: closer to its truth than the
+// blurred input (chelsea crops: 34.7 dB against 31.8 dB measured).
+TEST(ZvvideoSharpen, PanSharpenedBeyondTheBlurredInput) {
+  zvtest::TempFolder folder("zvvideo");
+  const std::string chelsea = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
+  ASSERT_EQ(0, runVideo({"sharpen", "--frames", "2", "pan:" + chelsea, folder.path + "/h%d.png"}));
+  const auto truth = panTruth(chelsea, 2, 8);
+  const auto frames = pngFrames(folder.path, "h", 2);
+  ASSERT_EQ(2u, frames.size());
+  for (int k = 0; k < 2; ++k) {
+    const double blurred = zvvideo::rgbPsnr(zvvideo::gaussianBlur(truth[k], 1.0), truth[k]);
+    EXPECT_GT(zvvideo::rgbPsnr(frames[k], truth[k]), blurred + 2.5) << k;
+  }
+}
+
 TEST(ZvvideoConvert, SixteenBitPanThroughY4m) {
   zvtest::TempFolder folder("zvvideo");
   const std::string out = folder.path + "/pan16.y4m";
@@ -155,7 +216,10 @@ TEST(ZvvideoConvert, LosslessClipDecodesToTheFramesItHolds) {
 
 TEST(Zvvideo, BadCommandLinesAndInputsFail) {
   zvtest::TempFolder folder("zvvideo");
-  EXPECT_EQ(2, runVideo({"sharpen", "pan:" + kPhoto, folder.path + "/x%d.png"}));
+  EXPECT_EQ(2, runVideo({"nosuchmode", "pan:" + kPhoto, folder.path + "/x%d.png"}));
+  EXPECT_EQ(2, runVideo({"sharpen", "--set", "amount=x", "pan:" + kPhoto, folder.path + "/x%d.png"}));
+  EXPECT_EQ(2, runVideo({"single2x", "--set", "sigma=-1", "pan:" + kPhoto, folder.path + "/x%d.png"}));
+  EXPECT_EQ(2, runVideo({"single2x", "--set", "guideSigma=1", "pan:" + kPhoto, folder.path + "/x%d.png"}));
   EXPECT_EQ(2, runVideo({"convert", "--set", "a=1", "pan:" + kPhoto, folder.path + "/x%d.png"}));
   EXPECT_EQ(2, runVideo({"convert", "--depth", "10", "pan:" + kPhoto, folder.path + "/x%d.png"}));
   EXPECT_EQ(1, runVideo({"convert", folder.path + "/missing.mkv", folder.path + "/x%d.png"}));
