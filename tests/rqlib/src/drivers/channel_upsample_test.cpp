@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
 
 namespace {
+
+class UpsampleChannel : public zvtest::VideoRevisionTest {};
 
 int half(int p, int q) {
   const int s = p + q;
@@ -24,7 +27,7 @@ struct FactorRow {
   int xFactor, yFactor;
 };
 
-class RefusedFactors : public ::testing::TestWithParam<FactorRow> {};
+class RefusedFactors : public zvtest::VideoRevisionTestWithParam<FactorRow> {};
 
 TEST_P(RefusedFactors, ZeroAndNothingWritten) {
   std::vector<unsigned char> src(8 * 8, 100), dst(16 * 16 * 4, 7);
@@ -45,7 +48,7 @@ struct DoublingRow {
   int pixelStep, channel;
 };
 
-class Doubling : public ::testing::TestWithParam<DoublingRow> {};
+class Doubling : public zvtest::VideoRevisionTestWithParam<DoublingRow> {};
 
 TEST_P(Doubling, BilinearWithReplicatedEdges) {
   const DoublingRow& r = GetParam();
@@ -93,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Doubling,
                                            DoublingRow{"both_one_pixel", 2, 1, 1, 3, 0}),
                          zvtest::ParamName());
 
-TEST(UpsampleChannel, RefusesUnusableLayouts) {
+TEST_F(UpsampleChannel, RefusesUnusableLayouts) {
   std::vector<unsigned char> src(64, 1), dst(512, 9);
   EXPECT_EQ(0, drivers::upsample2xChannel(nullptr, 1, 8, 8, 8, dst.data(), 16, 2, 2));
   EXPECT_EQ(0, drivers::upsample2xChannel(src.data(), 1, 8, 8, 8, nullptr, 16, 2, 2));

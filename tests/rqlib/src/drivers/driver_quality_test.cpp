@@ -10,6 +10,7 @@
 
 #include "drivers/sharpen_drivers.h"
 #include "tests/rqlib/src/drivers/driver_frames.h"
+#include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
 #include "tools/video/video_sequences.h"
 
@@ -27,7 +28,7 @@ struct QualityRow {
   double floor;
 };
 
-class Single2xQuality : public ::testing::TestWithParam<QualityRow> {};
+class Single2xQuality : public zvtest::VideoRevisionTestWithParam<QualityRow> {};
 
 TEST_P(Single2xQuality, AtLeastTheMeasuredPsnr) {
   const QualityRow& r = GetParam();
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Photographs, Single2xQuality,
                                            QualityRow{"chelsea_16bit_sharpened", "chelsea.png", 16, 1.3f, 32.1}),
                          zvtest::ParamName());
 
-class SharpenQuality : public ::testing::TestWithParam<QualityRow> {};
+class SharpenQuality : public zvtest::VideoRevisionTestWithParam<QualityRow> {};
 
 TEST_P(SharpenQuality, AtLeastTheMeasuredPsnr) {
   const QualityRow& r = GetParam();

@@ -14,9 +14,15 @@
 #include <vector>
 
 #include "tests/rqlib/src/drivers/caller_layouts.h"
+#include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
 
 namespace {
+
+class SharpenArgbYCbCr : public zvtest::VideoRevisionTest {};
+class SharpenDrivers : public zvtest::VideoRevisionTest {};
+class SharpenInterleavedYCbCr8u : public zvtest::VideoRevisionTest {};
+class SharpenRgb : public zvtest::VideoRevisionTest {};
 
 using drivers::SharpenSettings;
 using drivers_test::CallerFrame;
@@ -25,7 +31,7 @@ using drivers_test::layoutNamed;
 using drivers_test::neutralSettings;
 using drivers_test::strongSettings;
 
-TEST(SharpenInterleavedYCbCr8u, NeutralSettingsLowerExactlyEighteenValues) {
+TEST_F(SharpenInterleavedYCbCr8u, NeutralSettingsLowerExactlyEighteenValues) {
   // Every byte value in each of Y, Cb and Cr; the fourth byte of a pixel is not worked.
   const int w = 16, h = 16;
   std::vector<unsigned char> frame(std::size_t(w) * h * 4);
@@ -45,7 +51,7 @@ TEST(SharpenInterleavedYCbCr8u, NeutralSettingsLowerExactlyEighteenValues) {
 }
 
 // Layouts whose neutral round trip is exact: every sample comes back as it was.
-class NeutralRoundTrip : public ::testing::TestWithParam<std::string> {};
+class NeutralRoundTrip : public zvtest::VideoRevisionTestWithParam<std::string> {};
 
 TEST_P(NeutralRoundTrip, EverySampleUnchanged) {
   const Layout& l = layoutNamed(GetParam());
@@ -64,7 +70,7 @@ TEST_P(NeutralRoundTrip, EverySampleUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Layouts, NeutralRoundTrip, ::testing::Values("ycbcr16s", "ycbcr32s", "argb8", "argb16"),
                          zvtest::ParamName());
 
-TEST(SharpenInterleavedYCbCr8u, ChromaShiftBeyondSevenActsAsSeven) {
+TEST_F(SharpenInterleavedYCbCr8u, ChromaShiftBeyondSevenActsAsSeven) {
   const Layout& l = layoutNamed("ycbcr8u_pixel4");
   const auto shifted = [&](int sx, int sy) {
     CallerFrame f(l, 40, 32);
@@ -81,7 +87,7 @@ TEST(SharpenInterleavedYCbCr8u, ChromaShiftBeyondSevenActsAsSeven) {
 }
 
 // Epsilon 0 would divide 0 by 0 on flat areas: every layout works as with 1e-5.
-class EpsilonFloor : public ::testing::TestWithParam<std::string> {};
+class EpsilonFloor : public zvtest::VideoRevisionTestWithParam<std::string> {};
 
 TEST_P(EpsilonFloor, ZeroWorksAsTheFloor) {
   const Layout& l = layoutNamed(GetParam());
@@ -120,7 +126,7 @@ struct SmallFrameRow {
   bool unchanged;
 };
 
-class SmallFrames : public ::testing::TestWithParam<SmallFrameRow> {};
+class SmallFrames : public zvtest::VideoRevisionTestWithParam<SmallFrameRow> {};
 
 TEST_P(SmallFrames, UnchangedWhenTheEnhancerHasNoRoom) {
   const SmallFrameRow& r = GetParam();
@@ -149,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     zvtest::ParamName());
 
 // Samples outside the worked channels keep their values; worked ones change.
-class OtherSamples : public ::testing::TestWithParam<std::string> {};
+class OtherSamples : public zvtest::VideoRevisionTestWithParam<std::string> {};
 
 TEST_P(OtherSamples, OnlyTheWorkedChannelsChange) {
   const Layout& l = layoutNamed(GetParam());
@@ -177,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, OtherSamples,
                          ::testing::Values("ycbcr8u_pixel4", "argb8", "argb16", "luma8_kind4", "luma16_kind3"),
                          zvtest::ParamName());
 
-TEST(SharpenArgbYCbCr, SixteenBitOvershootIsHeldAtFullScale) {
+TEST_F(SharpenArgbYCbCr, SixteenBitOvershootIsHeldAtFullScale) {
   const Layout& l = layoutNamed("argb16");
   const int w = 32, h = 16;
   CallerFrame f(l, w, h);
@@ -195,7 +201,7 @@ TEST(SharpenArgbYCbCr, SixteenBitOvershootIsHeldAtFullScale) {
   EXPECT_GT(atFullScale, 0);
 }
 
-TEST(SharpenRgb, SharpensAnEdgeAndKeepsFlatColour) {
+TEST_F(SharpenRgb, SharpensAnEdgeAndKeepsFlatColour) {
   for (const char* name : {"rgb8", "rgb16"}) {
     const Layout& l = layoutNamed(name);
     const int w = 40, h = 20;
@@ -219,7 +225,7 @@ struct RefusalRow {
   std::function<int(std::vector<unsigned char>&)> call;
 };
 
-class Refusals : public ::testing::TestWithParam<RefusalRow> {};
+class Refusals : public zvtest::VideoRevisionTestWithParam<RefusalRow> {};
 
 TEST_P(Refusals, ZeroAndTheBufferUntouched) {
   std::vector<unsigned char> buffer(4096);
@@ -288,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     zvtest::ParamName());
 
-TEST(SharpenDrivers, EmptyFramesAreDone) {
+TEST_F(SharpenDrivers, EmptyFramesAreDone) {
   EXPECT_EQ(1, drivers::sharpenInterleavedYCbCr8u(nullptr, 3, 0, 0, 5, strongSettings()));
   EXPECT_EQ(1, drivers::sharpenRgb(0, nullptr, 0, 5, 0, strongSettings()));
   EXPECT_EQ(1, drivers::sharpenLumaChannel(1, nullptr, 4, 0, 0, 0, strongSettings()));

@@ -15,10 +15,13 @@
 
 #include "imgbuf/img_buf_colour.h"
 #include "platform/ipp/ipp_ycbcr.h"
+#include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
 #include "tests/rqlib/src/drivers/driver_frames.h"
 
 namespace {
+
+class Upscale2xInPlace : public zvtest::VideoRevisionTest {};
 
 using drivers::Upscale2xSettings;
 using drivers_test::callerFrame;
@@ -51,7 +54,7 @@ struct FrameRow {
 
 // Whatever the caller had outside the quarter (and in an odd last column or row), the
 // result is the same: every pixel is rewritten from the quarter.
-class EveryPixelRewritten : public ::testing::TestWithParam<FrameRow> {};
+class EveryPixelRewritten : public zvtest::VideoRevisionTestWithParam<FrameRow> {};
 
 TEST_P(EveryPixelRewritten, ResultDependsOnlyOnTheQuarter) {
   const FrameRow& r = GetParam();
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, EveryPixelRewritten,
                                            FrameRow{"rgb16_odd_101x76", 16, 101, 76, 1.0f}),
                          zvtest::ParamName());
 
-class OddEdges : public ::testing::TestWithParam<FrameRow> {};
+class OddEdges : public zvtest::VideoRevisionTestWithParam<FrameRow> {};
 
 TEST_P(OddEdges, LastColumnAndRowRepeatTheEnlargement) {
   const FrameRow& r = GetParam();
@@ -115,7 +118,7 @@ RgbFrame enlarged(int depth, float amount, int showWeights) {
   return f;
 }
 
-TEST(Upscale2xInPlace, SharpensOnlyAboveOnePointZeroOne) {
+TEST_F(Upscale2xInPlace, SharpensOnlyAboveOnePointZeroOne) {
   for (int depth : {8, 16}) {
     const RgbFrame plain = enlarged(depth, 1.0f, 0);
     EXPECT_TRUE(enlarged(depth, 1.01f, 0).samples == plain.samples) << depth;
@@ -126,7 +129,7 @@ TEST(Upscale2xInPlace, SharpensOnlyAboveOnePointZeroOne) {
   }
 }
 
-TEST(Upscale2xInPlace, ShowWeightsWithoutSharpeningLeavesYCbCr) {
+TEST_F(Upscale2xInPlace, ShowWeightsWithoutSharpeningLeavesYCbCr) {
   const RgbFrame rgb = enlarged(8, 1.0f, 0);
   const RgbFrame ycc = enlarged(8, 1.0f, 1);
   ASSERT_FALSE(ycc.samples == rgb.samples);
@@ -144,7 +147,7 @@ TEST(Upscale2xInPlace, ShowWeightsWithoutSharpeningLeavesYCbCr) {
   EXPECT_LE(worst, 1);
 }
 
-TEST(Upscale2xInPlace, RefusesUnusableArguments) {
+TEST_F(Upscale2xInPlace, RefusesUnusableArguments) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float badSigmas[4] = {0.0f, nan, 6.0f, 6.0f};
   std::vector<unsigned char> frame(3 * 32 * 32, 77);
