@@ -8,7 +8,8 @@ peer of the direct driver) and scipy.sparse.linalg.cg with a Jacobi precondition
 twice with at most 500 steps as the matting solver runs its conjugate gradient. Prints
 the seconds and the relative residual of each.
 
-    bench/peers/sparse_peers.py            (ZV_BUILD_DIR picks the build folder)
+    bench/peers/sparse_peers.py [UNKNOWNS ...]   (default 65536 262144 1048576;
+                                                  ZV_BUILD_DIR picks the build folder)
 
 SciPy comes with scripts/deps.sh (python3-scipy).
 """
@@ -33,7 +34,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         subprocess.run([bench, "--write-mtx=" + work], check=True)
         print("%-10s %-14s %10s %12s" % ("unknowns", "solver", "seconds", "residual"))
-        for n in (65536, 262144, 1048576):
+        for n in [int(a) for a in sys.argv[1:]] or [65536, 262144, 1048576]:
             a = scipy.sparse.csc_matrix(scipy.io.mmread(os.path.join(work, "band_%d.mtx" % n)))
             b = np.asarray(scipy.io.mmread(os.path.join(work, "band_%d_b.mtx" % n))).ravel()
             start = time.perf_counter()

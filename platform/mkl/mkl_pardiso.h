@@ -13,7 +13,8 @@
 //
 // iparm (zero-based; iparm[0] = 0 takes the defaults: nested dissection, two refinement
 // steps, solution into x, double precision):
-//   [1]  ordering: 2 or 3 nested dissection (METIS through CHOLMOD), anything else AMD
+//   [1]  ordering: 2 or 3 nested dissection where it pays (AMD first; METIS through CHOLMOD
+//        when AMD's factor is dense, the cheaper factor kept), anything else AMD
 //   [5]  1: the solution overwrites b (x is workspace); 0: the solution goes to x
 //   [6]  out: refinement steps done by the last phase 33
 //   [7]  at most this many refinement steps (r = b - A x and the correction in double;

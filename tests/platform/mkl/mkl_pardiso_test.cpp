@@ -94,6 +94,64 @@ INSTANTIATE_TEST_SUITE_P(Settings, DirectSolve,
                                            SolveCase{"singleMetisIntoX", 2, true, false, 2e-7}),
                          zvtest::ParamName());
 
+// The 7-point Laplacian of a side^3 cube plus a small shift: its minimum-degree factor is
+// dense, the kind of system nested dissection is for.
+Upper cubeLaplacian(int side) {
+  Upper a;
+  a.n = side * side * side;
+  a.rowStart.push_back(1);
+  const auto index = [side](int x, int y, int z) { return (z * side + y) * side + x; };
+  for (int z = 0; z < side; ++z)
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        a.values.push_back(6.01);
+        a.columns.push_back(index(x, y, z) + 1);
+        for (const int next : {x + 1 < side ? index(x + 1, y, z) : -1, y + 1 < side ? index(x, y + 1, z) : -1,
+                               z + 1 < side ? index(x, y, z + 1) : -1})
+          if (next >= 0) {
+            a.values.push_back(-1.0);
+            a.columns.push_back(next + 1);
+          }
+        a.rowStart.push_back(int(a.columns.size()) + 1);
+      }
+  return a;
+}
+
+struct OrderingCase {
+  const char* name;
+  Upper (*system)();
+  bool dissectionPays;  // nested dissection gives a smaller factor than minimum degree
+};
+
+class DirectSolveOrdering : public ::testing::TestWithParam<OrderingCase> {};
+
+// Nested dissection is used where it gives the cheaper factor (a cube) and minimum degree
+// where nested dissection would only cost time and fill (a matting band's strip); both
+// solve the system.
+TEST_P(DirectSolveOrdering, NestedDissectionOnlyWhereItPays) {
+  const Upper a = GetParam().system();
+  const std::vector<double> b = zvtest::randomVector(a.n, 3);
+  MKL_INT entries[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    Solver s(k == 0 ? 0 : 3, false, false, 2);
+    std::vector<double> bIn = b, x(a.n, 0.0);
+    ASSERT_EQ(s.phase(12, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+    entries[k] = s.iparm[17];
+    ASSERT_EQ(s.phase(33, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), bIn.data(), x.data()), 0);
+    EXPECT_LT(relativeResidual(a, x, b), 1e-12);
+  }
+  if (GetParam().dissectionPays)
+    EXPECT_LT(entries[1], entries[0] * 9 / 10) << "nested dissection's factor is smaller";
+  else
+    EXPECT_EQ(entries[1], entries[0]) << "minimum degree kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, DirectSolveOrdering,
+    ::testing::Values(OrderingCase{"cube", [] { return cubeLaplacian(24); }, true},
+                      OrderingCase{"bandStrip", [] { return zvtest::gridLaplacian(32, 400, 2, 0.01); }, false}),
+    zvtest::ParamName());
+
 TEST(DirectSolveRefinement, NoStepsWhenNoneAreAllowedAndTwoRightHandSides) {
   const Upper a = zvtest::randomSpd(500, 3, 8);
   std::vector<double> b = zvtest::randomVector(a.n, 9), b2 = zvtest::randomVector(a.n, 10);
