@@ -38,7 +38,8 @@ def main():
             trimap = plane("trimap")
             bgr = np.ascontiguousarray(np.dstack([plane("blue"), plane("green"), plane("red")]))
             start = time.perf_counter()
-            alpha = cv2.alphamat.infoFlow(bgr, trimap)
+            # infoFlow rewrites the trimap it is given: hand it a copy.
+            alpha = cv2.alphamat.infoFlow(bgr, trimap.copy())
             seconds = time.perf_counter() - start
             # infoFlow answers 0..255 bytes; the error is measured on the same scale as ours.
             alpha = np.asarray(alpha, dtype=np.float64).reshape(trimap.shape)
