@@ -23,6 +23,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/photo_frames.h"
 #include "tests/support/random_frames.h"
+#include "tests/support/tile_core_probe.h"
 
 namespace {
 
@@ -223,27 +224,6 @@ TEST_F(TileCoreTest, PhaseZeroBelowTheThresholdIsTheSharpenedCentre) {
 
 // ---- the candidates each phase tries -------------------------------------------------------
 
-class RecordingProbe final : public TileCoreProbe {
-public:
-  void record(const TileCoreRecord& r) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    records.push_back(r);
-  }
-  std::vector<TileCoreRecord> records;
-
-private:
-  std::mutex mutex_;
-};
-
-class ProbeScope {
-public:
-  explicit ProbeScope(TileCoreProbe* p) : saved_(setTileCoreProbe(p)) {}
-  ~ProbeScope() { setTileCoreProbe(saved_); }
-
-private:
-  TileCoreProbe* saved_;
-};
-
 struct CountRow {
   std::string name;
   int motion;  // full samples per frame, both directions
@@ -263,9 +243,9 @@ void checkCounts(const CountRow& row) {
   Settings s;
   std::copy(row.sigma, row.sigma + 4, s.sigma);
   std::copy(row.balance, row.balance + 4, s.balance);
-  RecordingProbe probe;
+  zvtest::RecordingProbe probe;
   {
-    ProbeScope scope(&probe);
+    zvtest::ProbeScope scope(&probe);
     runCore(r, s);
   }
   ASSERT_EQ(r.result, 1);
