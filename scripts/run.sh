@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# scripts/run.sh [--product NAME] [IMAGE [OUTPUT]]
+# scripts/run.sh [--product NAME] [IMAGE [OUTPUT]] [--trimap FILE]
 # Installs what is missing, builds a product's filter, and runs it from end to end the
 # way an image editor would: the host program zvhost loads the product's filter module
 # (brivo: zvbrivo4ps_x64.8bf), which starts the product's program (zvbrivo4_x64) and
 # hands it IMAGE through shared memory; the result is written to OUTPUT.
 # Products: brivo (adjustment, the default), finora (detail), glemo (edge smoothing),
-# hushel (noise reduction) and koblet (JPEG artefacts).
+# hushel (noise reduction), koblet (JPEG artefacts) and matuk (masking).
 #   With a display the window opens: tune the parameters and press OK (or Cancel).
 #   Without one (or with ZV_HEADLESS=1) the last recorded parameters are played back
 #   without the window; when nothing was recorded yet, the product's defaults with the
@@ -13,6 +13,11 @@
 #   exposure 0.5, saturation 1.2; finora's "kdk_=0.6 kdg_=0.4": small details 0.6, their
 #   boost 0.4; glemo's "CIT_=4": four cleaning passes; hushel's "mst_=0.5": overall
 #   strength 0.5; koblet's "mdj_=0.5": artefact reduction 0.5; ZV_PARAMS= runs the plain defaults).
+# matuk: the tri-map (--trimap FILE, grey: 255 keep, 0 cut, 127 compute; default the last
+#   run's, kept in the build folder, else tests/data/astronaut-trimap.png) becomes the layer's
+#   transparency; the result is an RGBA image whose alpha is the mask. With a display the
+#   window opens over the tri-map; without one (or ZV_HEADLESS=1) the program computes by
+#   itself (ZV_MATUK_QUALITY=hq for high quality, else draft) and presses OK.
 # IMAGE defaults to tests/data/astronaut.png, OUTPUT to <build>/<program>-result.png.
 # ZV_BUILD_DIR picks the build folder (default: build/).
 set -euo pipefail
@@ -39,10 +44,25 @@ case "$product" in
   koblet)
     name=zvkoblet4 module=zvkoblet4ps_x64 program=zvkoblet4_x64 engine=zvikoblet40 title="Zelvo Koblet 4"
     default_params="mdj_=0.5" ;;
-  *) echo "run.sh: unknown product '$product' (brivo, finora, glemo, hushel, koblet)" >&2; exit 2 ;;
+  matuk)
+    name=zvmatuk2 module=zvmatuk2ps_x64 program=zvmatuk2_x64 engine=zvimatuk20 title="Zelvo Matuk 2"
+    default_params="" ;;
+  *) echo "run.sh: unknown product '$product' (brivo, finora, glemo, hushel, koblet, matuk)" >&2; exit 2 ;;
 esac
-image=${1:-$root/tests/data/astronaut.png}
-output=${2:-$build/$name-result.png}
+positional=()
+trimap=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --trimap) trimap=${2:-}; shift 2 || { echo "run.sh: --trimap needs a file" >&2; exit 2; } ;;
+    *) positional+=("$1"); shift ;;
+  esac
+done
+if [ -n "$trimap" ] && [ "$product" != matuk ]; then
+  echo "run.sh: --trimap is for --product matuk" >&2
+  exit 2
+fi
+image=${positional[0]:-$root/tests/data/astronaut.png}
+output=${positional[1]:-$build/$name-result.png}
 bin=$build/bin
 recorded=$build/$name-recorded.desc
 
@@ -75,7 +95,29 @@ rm -f "$partial"
 log=$(mktemp)
 trap 'rm -f "$log" "$recorded.new" "$partial"' EXIT
 args=(--plugin "$bin/$module.8bf" --in "$image" --out "$partial" --record "$recorded.new")
-if [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+if [ "$product" = matuk ]; then
+  # The tri-map is the layer's transparency; the one used is kept for the next run.
+  kept=$build/$name-trimap.png
+  if [ -z "$trimap" ]; then
+    trimap=$kept
+    [ -f "$trimap" ] || trimap=$root/tests/data/astronaut-trimap.png
+  fi
+  if [ ! -f "$trimap" ]; then
+    echo "run.sh: no tri-map at $trimap" >&2
+    exit 2
+  fi
+  [ "$(cd "$(dirname "$trimap")" && pwd)/$(basename "$trimap")" = "$kept" ] || cp "$trimap" "$kept"
+  args=(--plugin "$bin/$module.8bf" --in "$image" --out "$partial" --transparency "$kept")
+  if [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+    echo "Opening the $title window on $image over the tri-map $trimap: mark, compute, then press OK (Ctrl+Return)."
+  else
+    export QT_QPA_PLATFORM=offscreen
+    quality=draft
+    [ "${ZV_MATUK_QUALITY:-}" = hq ] && quality=hq
+    export ZVMATUK2_AUTORUN=$quality
+    echo "No display: computing the mask ($quality quality) over the tri-map $trimap without a person."
+  fi
+elif [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   echo "Opening the $title window on $image: adjust, then press OK (Ctrl+Return) or Cancel (Esc)."
 else
   export QT_QPA_PLATFORM=offscreen
@@ -99,9 +141,11 @@ wait
 
 if [ $rc -eq 0 ] && [ -s "$partial" ]; then
   mv "$partial" "$output"
-  [ -f "$recorded.new" ] && mv "$recorded.new" "$recorded"
   echo "Result: $output"
-  echo "Parameters recorded in $recorded (played back by the next run without a display)."
+  if [ "$product" != matuk ]; then
+    [ -f "$recorded.new" ] && mv "$recorded.new" "$recorded"
+    echo "Parameters recorded in $recorded (played back by the next run without a display)."
+  fi
   exit 0
 fi
 if grep -q "Cannot load processing engine" "$log"; then

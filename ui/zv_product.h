@@ -69,4 +69,6 @@ struct ZvProductInfo {
   // Zoom of the first preview (bounded to fit..4); 0 keeps the view's own.
   double startScale = 0.0;
   ZvWindowVariant window{};
+  // The programs' window icon (null: ":/resources/myApp_icon.png").
+  const char* windowIcon = nullptr;
 };

@@ -35,27 +35,12 @@ namespace zvui {
 
 namespace {
 
-// Tries of a lock before going on without it (1 ms apart for the pixel block).
 constexpr int kParamLockTries = 2000;
-constexpr int kPixelLockTries = 20000;
-constexpr const char* kBlockHeldText = "IPC memory is locked by another process";
 
 QString nowText() { return QDateTime::currentDateTime().toString(); }
 
 void criticalBox(const char* title, const QString& text) {
   zvui::showBox(zvui::BoxKind::Critical, QCoreApplication::translate("main", title), text);
-}
-
-// Without a screen nobody can answer a box: it goes to standard error instead of
-// waiting for a click that never comes.
-void useConsoleBoxesWithoutScreen() {
-  const QString platform = QGuiApplication::platformName();
-  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
-    return;
-  zvui::setBoxHandler([](const zvui::BoxRequest& request) {
-    std::fprintf(stderr, "%s: %s\n", request.title.toLocal8Bit().constData(), request.text.toLocal8Bit().constData());
-    return QMessageBox::Ok;
-  });
 }
 
 // The answer to the host: the message (with its terminator) first, the status last.
@@ -66,12 +51,23 @@ void answer(Block* pb, IpcStatus status, const char* message) {
   __atomic_store_n(&pb->status, static_cast<std::uint8_t>(status), __ATOMIC_RELEASE);
 }
 
+}  // namespace
+
+bool lockBounded(CZVIPCBase& block, int tries) {
+  for (int i = 0; i < tries; ++i) {
+    if (block.lock() == 0)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 void setupApplication(ZVApp& app, const ZvProductInfo& product) {
   QCoreApplication::setOrganizationDomain(QStringLiteral("zelvolabs.example"));
   QCoreApplication::setOrganizationName(QStringLiteral("ZelvoLabs"));
   QCoreApplication::setApplicationName(QString::fromLatin1(product.applicationName));
   QCoreApplication::setApplicationVersion(QString::fromLatin1(product.version));
-  app.setWindowIcon(QIcon(QStringLiteral(":/resources/myApp_icon.png")));
+  app.setWindowIcon(QIcon(QString::fromLatin1(product.windowIcon ? product.windowIcon : ":/resources/myApp_icon.png")));
   QApplication::setStyle(new ZvStyle);
 }
 
@@ -86,7 +82,17 @@ void installTranslator(ZVApp& app, const ZvProductInfo& product) {
   TraceText("ZQ-Main() - load Translator, end", locale.name().toLocal8Bit().constData());
 }
 
-}  // namespace
+// Without a screen nobody can answer a box: it goes to standard error instead of
+// waiting for a click that never comes.
+void useConsoleBoxesWithoutScreen() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    return;
+  zvui::setBoxHandler([](const zvui::BoxRequest& request) {
+    std::fprintf(stderr, "%s: %s\n", request.title.toLocal8Bit().constData(), request.text.toLocal8Bit().constData());
+    return QMessageBox::Ok;
+  });
+}
 
 ZvEngineSpec programEngineSpec(const ZvProductInfo& product) {
   ZvEngineSpec spec = product.engineSpec();
@@ -177,11 +183,7 @@ int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImPr
   try {
     TraceText("ZQ-Main(), get image from IPC", "begin");
     pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, 0);
-    for (int i = 0; i < kPixelLockTries && !pixelsLocked; ++i) {
-      pixelsLocked = pixels->lock() == 0;
-      if (!pixelsLocked)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    pixelsLocked = lockBounded(*pixels, kPixelLockTries);
     if (!pixelsLocked) {
       TraceText("ZQ-Main(), get image from IPC", "lock failure");
       if (product.window.heldLockFails)

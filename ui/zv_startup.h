@@ -10,6 +10,7 @@
 #include "ui/zv_main_window.h"
 #include "ui/zv_product.h"
 
+class CZVIPCBase;
 class ZVApp;
 
 namespace zvui {
@@ -31,6 +32,19 @@ ZvEngineSpec programEngineSpec(const ZvProductInfo& product);
 // The path standalone mode loads and saves: the second argument when there are two,
 // else the first; null without arguments.
 const char* standaloneImagePath(int argc, char** argv);
+
+// Tries of an exchange block's lock, 1 ms apart, before a program gives up on it (the
+// parameter block of the filter programs takes kParamLockTries), and the message then.
+inline constexpr int kPixelLockTries = 20000;
+inline constexpr const char* kBlockHeldText = "IPC memory is locked by another process";
+bool lockBounded(CZVIPCBase& block, int tries);
+
+// Steps of every program's start: identity (organisation, application name and version,
+// window icon, style), message boxes on standard error without a screen, and the
+// translator of the system's locale (installed even when no catalogue was found).
+void setupApplication(ZVApp& app, const ZvProductInfo& product);
+void useConsoleBoxesWithoutScreen();
+void installTranslator(ZVApp& app, const ZvProductInfo& product);
 
 // The whole program; returns its exit code.
 int runProgram(const ZvProgram& program, int argc, char** argv);

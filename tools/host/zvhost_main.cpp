@@ -34,6 +34,7 @@ void usage() {
                "  --no-big             offer only 16-bit rectangles\n"
                "  --background         the layer has no transparency (alpha is ignored)\n"
                "  --locked-transparency  the layer's transparency may not be changed\n"
+               "  --transparency FILE  the layer's transparency: the first channel of a grey image of the same size\n"
                "  --layer-mask FILE    the layer's mask: the first channel of an image of the same size and depth\n"
                "  --out-layer-mask FILE  write the layer mask after the run (as a grey RGB image)\n");
 }
@@ -68,7 +69,7 @@ int badOption(const std::string& option, const char* value) {
 }
 
 int run(int argc, char** argv) {
-  std::string plugin, in, out, play, recordPath, iccPath, layerMaskPath, outLayerMaskPath;
+  std::string plugin, in, out, play, recordPath, iccPath, layerMaskPath, outLayerMaskPath, transparencyPath;
   bool infoOnly = false;
   bool aboutOnly = false, withParameters = true, dialog = true, noIcc = false, background = false;
   zvhost::FilterHost host;
@@ -111,6 +112,7 @@ int run(int argc, char** argv) {
     else if (a == "--no-big") s.bigDocument = false;
     else if (a == "--background") background = true;
     else if (a == "--locked-transparency") s.transparencyLocked = true;
+    else if (a == "--transparency") transparencyPath = next();
     else if (a == "--layer-mask") layerMaskPath = next();
     else if (a == "--out-layer-mask") outLayerMaskPath = next();
     else {
@@ -153,6 +155,22 @@ int run(int argc, char** argv) {
   if (background) {
     doc.hasTransparency = false;
     doc.transparency.clear();
+  }
+  if (!transparencyPath.empty()) {
+    zvhost::HostImage plane;
+    if (!zvhost::readImage(transparencyPath, &plane, &error)) {
+      std::fprintf(stderr, "zvhost: %s\n", error.c_str());
+      return 2;
+    }
+    if (plane.width != doc.width || plane.height != doc.height) {
+      std::fprintf(stderr, "zvhost: the transparency must match the image in size\n");
+      return 2;
+    }
+    zvhost::changeDepth(&plane, doc.bytesPerChannel);
+    doc.addLayerPlanes(true, false, 0);
+    for (std::int32_t y = 0; y < doc.height; ++y)
+      for (std::int32_t x = 0; x < doc.width; ++x)
+        std::memcpy(doc.samplePtr(x, y, 3), plane.samplePtr(x, y, 0), std::size_t(doc.bytesPerChannel));
   }
   if (!layerMaskPath.empty()) {
     zvhost::HostImage mask;

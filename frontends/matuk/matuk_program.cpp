@@ -1,0 +1,193 @@
+// The masking program's start-up and exchange: the engine before any block, the three
+// blocks opened, the colour block's guard checked, the blocks locked (bounded tries), their
+// figures checked against the blocks, the window over the shared bytes (never copied), and
+// the answer: mask and colour unlocked before the status changes, the parameter block last.
+#include "frontends/matuk/matuk_program.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "frontends/matuk/matuk_binding.h"
+#include "frontends/matuk/matuk_window.h"
+#include "plugin/ipc/czvipc.h"
+#include "ui/zv_app.h"
+#include "ui/zv_dialogs.h"
+#include "ui/zv_startup.h"
+
+namespace matuk {
+
+namespace {
+
+constexpr const char* kProgram = "zvmatuk2_x64";
+
+ZvEngineSpec engineSpec() { return maskingEngineSpec(); }
+
+void answer(MaskIpcParamBlock* pb, IpcStatus status, const char* message) {
+  if (message)
+    setIpcMessage(pb->message, message);
+  __atomic_store_n(&pb->status, static_cast<std::uint8_t>(status), __ATOMIC_RELEASE);
+}
+
+// The figures of the parameter block come from another process: they must describe rows
+// that lie inside the blocks as mapped.
+bool figuresFit(const MaskIpcParamBlock& pb, std::uint64_t maskBytes, std::uint64_t colourBytes) {
+  const std::int64_t w = pb.width, h = pb.height, cb = pb.colourRowBytes, mb = pb.maskRowBytes;
+  if (w < 1 || h < 1 || cb < 4 * w || mb < w)
+    return false;
+  return std::uint64_t(cb) * std::uint64_t(h) <= colourBytes && std::uint64_t(mb) * std::uint64_t(h) <= maskBytes;
+}
+
+// The autorun's compute and the button it then presses.
+void autorun(MyMainWindow& window, ZvImProc& engine, bool highQuality) {
+  QString refusal;
+  zvui::BoxHandler previous = zvui::setBoxHandler([&refusal](const zvui::BoxRequest& request) {
+    refusal = request.text;
+    return QMessageBox::Ok;
+  });
+  if (highQuality)
+    window.doHQCompute();
+  else
+    window.doQuickCompute();
+  zvui::setBoxHandler(previous);
+  if (engine.computed) {
+    window.okClicked();
+    return;
+  }
+  std::fprintf(stderr, "%s: the mask was not computed: %s\n", kProgram, refusal.toLocal8Bit().constData());
+  window.cancelClicked();
+}
+
+}  // namespace
+
+int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
+  const IpcBlockNames names = ipcBlockNames(zv::Product::Matuk);
+  std::unique_ptr<CZVIPC<MaskIpcParamBlock>> param;
+  try {
+    param = std::make_unique<CZVIPC<MaskIpcParamBlock>>(names.param, 0);
+  } catch (...) {
+    std::fprintf(stderr, "%s: no exchange blocks to read (start the masking filter from its host)\n", kProgram);
+    return zvui::kExitFailure;
+  }
+  if (param->count() < 1 || !param->data()) {
+    std::fprintf(stderr, "%s: the parameter block is empty\n", kProgram);
+    return zvui::kExitFailure;
+  }
+  MaskIpcParamBlock* pb = param->data();
+
+  std::unique_ptr<CZVIPC<std::uint8_t>> mask, colour;
+  bool maskLocked = false, colourLocked = false, paramLocked = false;
+  // Mask and colour are free before the status changes; the parameter block last.
+  auto finish = [&](IpcStatus status, const char* message) {
+    engine.reset();
+    if (maskLocked) mask->unlock();
+    if (colourLocked) colour->unlock();
+    maskLocked = colourLocked = false;
+    answer(pb, status, message);
+    if (paramLocked) param->unlock();
+    paramLocked = false;
+  };
+  try {
+    mask = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, 0);
+    colour = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, 0);
+    if (!colour->memVerify()) {
+      finish(IPC_STATUS_ERROR, "IPC memory verify fail");
+      return zvui::kExitFailure;
+    }
+    maskLocked = zvui::lockBounded(*mask, zvui::kPixelLockTries);
+    colourLocked = maskLocked && zvui::lockBounded(*colour, zvui::kPixelLockTries);
+    paramLocked = colourLocked && zvui::lockBounded(*param, zvui::kPixelLockTries);
+    if (!paramLocked) {
+      finish(IPC_STATUS_ERROR, zvui::kBlockHeldText);
+      return zvui::kExitFailure;
+    }
+    if (!figuresFit(*pb, mask->count(), colour->count())) {
+      finish(IPC_STATUS_ERROR, "IPC memory verify fail");
+      return zvui::kExitFailure;
+    }
+
+    int result = -1;
+    {
+      MyMainWindow window(*static_cast<ZvImProc*>(engine.get()), pb->width, pb->height, colour->data(),
+                          pb->colourRowBytes, mask->data(), pb->maskRowBytes);
+      window.show();
+      window.raise();
+      app.setMainWindow(&window);
+      const char* run = std::getenv(kAutorunVariable);
+      if (run && (std::strcmp(run, "draft") == 0 || std::strcmp(run, "hq") == 0)) {
+        const bool highQuality = std::strcmp(run, "hq") == 0;
+        QTimer::singleShot(0, &window, [&window, &engine, highQuality] { autorun(window, *engine, highQuality); });
+      }
+      if (window.resultCode() == -1) {
+        app.exec();
+        app.rethrowPendingFailure();
+      }
+      app.setMainWindow(nullptr);
+      result = window.resultCode();
+    }
+    if (!colour->memVerify()) {
+      finish(IPC_STATUS_ERROR, "IPC memory verify fail after processing");
+      return zvui::kExitFailure;
+    }
+    if (result == 0)
+      finish(IPC_STATUS_OK, nullptr);
+    else if (result == 1)
+      finish(IPC_STATUS_CANCELLED, nullptr);
+    else
+      finish(IPC_STATUS_ERROR, "unknown error from GUI");
+    return zvui::kExitOk;
+  } catch (...) {
+    app.setMainWindow(nullptr);
+    finish(IPC_STATUS_ERROR, "unknown throw from GUI");
+    return zvui::kExitFailure;
+  }
+}
+
+const ZvProductInfo& productInfo() {
+  static const ZvProductInfo info = [] {
+    ZvProductInfo p{};
+    p.product = zv::Product::Matuk;
+    p.programName = kProgram;
+    p.applicationName = "zelvomatuk";
+    p.version = "2.0.4";
+    p.translationPrefix = "zvmatuk2_";
+    p.errorCaption = "Matuk";
+    p.standaloneCaption = "Matuk";
+    p.windowTitle = "Zelvo Matuk2";
+    p.installKey = MyMainWindow::kInstallKey;
+    p.guideCaption = "Matuk";
+    p.aboutTitle = "About Zelvo Matuk";
+    p.engineOverrideVariable = "ZVMATUK2_ENGINE";
+    p.engineSpec = &engineSpec;
+    p.windowIcon = ":/resources/matuk_icon.png";
+    return p;
+  }();
+  return info;
+}
+
+int runMaskingProgram(int argc, char** argv) {
+  const ZvProductInfo& product = productInfo();
+  ZVApp app(argc, argv);
+  zvui::setupApplication(app, product);
+  zvui::useConsoleBoxesWithoutScreen();
+  zvui::installTranslator(app, product);
+
+  // The engine comes before any block: without it no block is touched and the status
+  // keeps the filter module's preset, which it reports as a crash.
+  std::unique_ptr<ZvImProc> engine;
+  try {
+    engine = std::make_unique<ZvImProc>(zvui::programEngineSpec(product));
+  } catch (...) {
+    zvui::showBox(zvui::BoxKind::Critical, QCoreApplication::translate("main", "Matuk"),
+                  QCoreApplication::translate("main", "Cannot load processing engine. Plug-in will terminate."));
+    return zvui::kExitNoEngine;
+  }
+  return serveExchange(app, engine);
+}
+
+}  // namespace matuk

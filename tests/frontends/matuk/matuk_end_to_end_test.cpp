@@ -1,0 +1,122 @@
+// The masking product from end to end in separate processes: the host program with the
+// composite photograph as the layer and its tri-map as the layer's transparency, the
+// masking module, the program computing by itself (draft and high quality) and pressing
+// OK, the result's transparency against the true alpha; too few marks answered with
+// Cancel; a missing engine reported as a crash. Own TMP, HOME, registry and settings
+// (mask hardness 0: the computed alpha is kept as it is).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/filter_end_to_end.h"
+#include "tests/support/matting_composite.h"
+#include "tests/support/param_names.h"
+
+namespace {
+
+class MaskingEndToEnd : public zvtest::FilterEndToEnd {
+protected:
+  MaskingEndToEnd() : FilterEndToEnd("matuk", "zvmatuk2_x64", "zvmatuk2ps_x64", "ZVMATUK2_ENGINE") {}
+  void SetUp() override {
+    FilterEndToEnd::SetUp();
+    std::filesystem::create_directories(dir_ + "/config/ZelvoLabs");
+    std::ofstream(dir_ + "/config/ZelvoLabs/zelvomatuk.conf") << "[General]\nCOMPUTE_GAIN=0\n";
+    const RgbImage fg = cropRgb(loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png"), 96, 60, 320, 240);
+    const RgbImage bg = cropRgb(loadPngRgb(ZV_TEST_DATA_DIR "/chelsea.png"), 60, 30, 320, 240);
+    composite = zvtest::makeMattingComposite(fg, bg);
+  }
+  // The composite and a tri-map (grey) as PNG files.
+  void writeInputs(const std::vector<unsigned char>& trimap) {
+    zvhost::HostImage image, plane;
+    image.allocate(composite.width, composite.height, 1);
+    plane.allocate(composite.width, composite.height, 1);
+    for (int y = 0; y < composite.height; ++y)
+      for (int x = 0; x < composite.width; ++x) {
+        const std::size_t i = std::size_t(y) * composite.width + x;
+        image.setSample(x, y, 0, composite.red[i]);
+        image.setSample(x, y, 1, composite.green[i]);
+        image.setSample(x, y, 2, composite.blue[i]);
+        for (int k = 0; k < 3; ++k) plane.setSample(x, y, k, trimap[i]);
+      }
+    std::string error;
+    ASSERT_TRUE(zvhost::writeImage(dir_ + "/in.png", image, &error)) << error;
+    ASSERT_TRUE(zvhost::writeImage(dir_ + "/trimap.png", plane, &error)) << error;
+  }
+  int runMasking(const char* autorun) {
+    ::setenv("ZVMATUK2_AUTORUN", autorun, 1);
+    const int rc = sh(bin() + "/zvhost --plugin " + bin() + "/zvmatuk2ps_x64.8bf --in " + dir_ + "/in.png --transparency " +
+                      dir_ + "/trimap.png --out " + dir_ + "/out.png > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt");
+    ::unsetenv("ZVMATUK2_AUTORUN");
+    return rc;
+  }
+  zvtest::MattingComposite composite;
+};
+
+struct QualityCase {
+  const char* name;
+  const char* autorun;
+  double floor;  // mean absolute alpha error over the pixels to compute
+};
+
+class MaskingQuality : public MaskingEndToEnd, public ::testing::WithParamInterface<QualityCase> {};
+
+TEST_P(MaskingQuality, ResultAlphaNearTheTruthKnownPixelsKept) {
+  writeInputs(composite.trimap);
+  ASSERT_EQ(runMasking(GetParam().autorun), 0) << out() << err();
+  EXPECT_NE(out().find("result: 0"), std::string::npos) << out();
+  zvhost::HostImage result;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(dir_ + "/out.png", &result, &error)) << error;
+  ASSERT_TRUE(result.hasTransparency);
+  std::vector<unsigned char> alpha(composite.alpha.size());
+  int knownChanged = 0;
+  for (int y = 0; y < composite.height; ++y)
+    for (int x = 0; x < composite.width; ++x) {
+      const std::size_t i = std::size_t(y) * composite.width + x;
+      alpha[i] = static_cast<unsigned char>(result.planeSample(x, y, 3));
+      if (composite.trimap[i] != 127) knownChanged += alpha[i] != composite.trimap[i];
+    }
+  EXPECT_EQ(knownChanged, 0) << "KEEP and CUT pixels stay";
+  const double mae = composite.unknownMae(alpha);
+  std::printf("mean absolute alpha error (%s): %.2f over %lld pixels\n", GetParam().name, mae,
+              static_cast<long long>(composite.unknownCount()));
+  EXPECT_LT(mae, GetParam().floor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, MaskingQuality,
+                         ::testing::Values(QualityCase{"draft", "draft", 32.0}, QualityCase{"high_quality", "hq", 32.0}),
+                         zvtest::ParamName());
+
+TEST_F(MaskingEndToEnd, TooFewMarksCancelAndLeaveTheLayer) {
+  writeInputs(std::vector<unsigned char>(composite.trimap.size(), 127));
+  EXPECT_NE(runMasking("draft"), 0);
+  EXPECT_NE(out().find("result: -128"), std::string::npos) << out() << err();
+  EXPECT_NE(err().find("the mask was not computed"), std::string::npos) << err();
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.png"));
+}
+
+TEST_F(MaskingEndToEnd, MissingEngineIsReportedAsACrash) {
+  writeInputs(composite.trimap);
+  useEngineFile(dir_ + "/libnothing.so");
+  EXPECT_NE(runMasking("draft"), 0);
+  EXPECT_NE(err().find("Cannot load processing engine. Plug-in will terminate."), std::string::npos) << err();
+  EXPECT_NE(err().find("Error: plug-in has crashed."), std::string::npos) << out() << err();
+}
+
+TEST_F(MaskingEndToEnd, TransparencyOfAnotherSizeIsRefused) {
+  writeInputs(composite.trimap);
+  writeCrop("chelsea.png", 0, 0, 100, 80, {}, "small");
+  EXPECT_EQ(sh(bin() + "/zvhost --plugin " + bin() + "/zvmatuk2ps_x64.8bf --in " + dir_ + "/in.png --transparency " +
+               dir_ + "/small.png --out " + dir_ + "/out.png > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt"),
+            2);
+  EXPECT_NE(err().find("the transparency must match the image in size"), std::string::npos) << err();
+}
+
+TEST_F(MaskingEndToEnd, ProgramWithoutBlocksEndsWithMinusOne) {
+  EXPECT_EQ(runProgramAlone(), 255);
+  EXPECT_NE(err().find("no exchange blocks"), std::string::npos) << err();
+}
+
+}  // namespace
