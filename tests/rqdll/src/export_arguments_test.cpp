@@ -28,8 +28,10 @@ void* engine() {
 }
 
 // The export of that name, typed as declared; the test fails when the library lacks it.
+// Fn is named through decltype, never through the address: the test does not link the
+// library, and an unoptimised build keeps an address it takes.
 template <class Fn>
-Fn bound(Fn, const char* name) {
+Fn bound(const char* name) {
   void* symbol = engine() ? dlsym(engine(), name) : nullptr;
   EXPECT_NE(symbol, nullptr) << name;
   return reinterpret_cast<Fn>(symbol);
@@ -97,7 +99,7 @@ PSJob jobFor(Buffer& src, Buffer& dst, Progress& progress) {
 
 // The adjustment export with the product's defaults and noise reduction on.
 int runBrivo(PSJob* job, const float settings[19], const float* noise) {
-  static const auto fn = bound(&zvBrivoRgb4, "zvBrivoRgb4");
+  static const auto fn = bound<decltype(&zvBrivoRgb4)>("zvBrivoRgb4");
   const float* s = settings;
   return fn(job, 0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13],
             s[14], s[15], s[16], noise, s[17], s[18], 1);
@@ -112,7 +114,7 @@ Hu3Handle** sharedHu3Handle() {
 }
 
 int runHu3(PSJob* job, const float settings[10], const float* noise) {
-  static const auto fn = bound(&zvHushelHu3, "zvHushelHu3");
+  static const auto fn = bound<decltype(&zvHushelHu3)>("zvHushelHu3");
   const float* s = settings;
   return fn(job, noise, s[0], s[1], s[2], s[3], 1, s[4], s[5], s[6], s[7], s[8], s[9], sharedHu3Handle());
 }
@@ -135,20 +137,20 @@ std::vector<BufferExport> bufferExports() {
        }},
       {"zvHushelEstNoise", -2, 0, false, 0, false,
        [](Buffer& a, Buffer*, Progress&) {
-         static const auto fn = bound(&zvHushelEstNoise, "zvHushelEstNoise");
+         static const auto fn = bound<decltype(&zvHushelEstNoise)>("zvHushelEstNoise");
          float out[6] = {};
          return fn(a.data(), a.type(), a.rowBytes, kWidth, kHeight, out);
        }},
       {"PSImage2QImage", -3, 0, false, 0, false,
        [](Buffer& a, Buffer*, Progress&) {
-         static const auto fn = bound(&PSImage2QImage, "PSImage2QImage");
+         static const auto fn = bound<decltype(&PSImage2QImage)>("PSImage2QImage");
          const PSImage img{a.type(), 0, a.data(), a.rowBytes, kWidth, kHeight, 0};
          std::vector<unsigned char> shown(kWidth * 4 * kHeight);
          return fn(&img, shown.data(), kWidth * 4, kWidth, kHeight, 1.0f);
        }},
       {"PSImageICC2QImage", -3, 0, false, 0, false,
        [](Buffer& a, Buffer*, Progress&) {
-         static const auto fn = bound(&PSImageICC2QImage, "PSImageICC2QImage");
+         static const auto fn = bound<decltype(&PSImageICC2QImage)>("PSImageICC2QImage");
          const PSImage img{a.type(), 0, a.data(), a.rowBytes, kWidth, kHeight, 0};
          const IccProfilePair icc = noProfiles();
          std::vector<unsigned char> shown(kWidth * 4 * kHeight);
@@ -156,29 +158,29 @@ std::vector<BufferExport> bufferExports() {
        }},
       {"zvPreviewAutoLevel", 0, 1, false, 0, false,
        [](Buffer& a, Buffer*, Progress&) {
-         static const auto fn = bound(&zvPreviewAutoLevel, "zvPreviewAutoLevel");
+         static const auto fn = bound<decltype(&zvPreviewAutoLevel)>("zvPreviewAutoLevel");
          return fn(static_cast<unsigned char*>(a.data()), a.rowBytes, kWidth, kHeight, 200.0f);
        }},
       {"zvRGB2YCbCrAutoLevel", 0, 1, false, 0, false,
        [](Buffer& a, Buffer*, Progress&) {
-         static const auto fn = bound(&zvRGB2YCbCrAutoLevel, "zvRGB2YCbCrAutoLevel");
+         static const auto fn = bound<decltype(&zvRGB2YCbCrAutoLevel)>("zvRGB2YCbCrAutoLevel");
          return fn(static_cast<unsigned char*>(a.data()), a.rowBytes, kWidth, kHeight, 2, 40);
        }},
       {"psC1U8toU15", 0, 1, true, 2, false,
        [](Buffer& a, Buffer* b, Progress&) {
-         static const auto fn = bound(&psC1U8toU15, "psC1U8toU15");
+         static const auto fn = bound<decltype(&psC1U8toU15)>("psC1U8toU15");
          return fn(static_cast<const unsigned char*>(a.data()), a.rowBytes, 3 * kWidth, kHeight,
                    static_cast<unsigned short*>(b->data()), b->rowBytes);
        }},
       {"psC1U15toU8", 0, 2, true, 1, false,
        [](Buffer& a, Buffer* b, Progress&) {
-         static const auto fn = bound(&psC1U15toU8, "psC1U15toU8");
+         static const auto fn = bound<decltype(&psC1U15toU8)>("psC1U15toU8");
          return fn(static_cast<const unsigned short*>(a.data()), a.rowBytes, 3 * kWidth, kHeight,
                    static_cast<unsigned char*>(b->data()), b->rowBytes);
        }},
       {"zvKoblet", -3, 0, false, 0, true,
        [](Buffer& a, Buffer*, Progress&) {
-         static const auto fn = bound(&zvKoblet, "zvKoblet");
+         static const auto fn = bound<decltype(&zvKoblet)>("zvKoblet");
          return fn(a.sampleBytes == 2, a.data(), 3, a.rowBytes / a.sampleBytes, kWidth, kHeight, 50, 1, 8, 0);
        }},
   };
@@ -322,8 +324,8 @@ int hu3With(int index, float v, Progress& progress, std::vector<unsigned char>* 
 
 // Both display exports on a 16-bit image; the display rows are what they write.
 int displayWith(bool managed, float scale, std::vector<unsigned char>* written) {
-  static const auto plain = bound(&PSImage2QImage, "PSImage2QImage");
-  static const auto withIcc = bound(&PSImageICC2QImage, "PSImageICC2QImage");
+  static const auto plain = bound<decltype(&PSImage2QImage)>("PSImage2QImage");
+  static const auto withIcc = bound<decltype(&PSImageICC2QImage)>("PSImageICC2QImage");
   Buffer image(2, Buffer::rowLength(2) + 2);
   const PSImage img{PS_RGB16, 0, image.data(), image.rowBytes, kWidth, kHeight, 0};
   const IccProfilePair icc = noProfiles();
@@ -333,7 +335,7 @@ int displayWith(bool managed, float scale, std::vector<unsigned char>* written) 
 }
 
 int autoLevelWith(float target, std::vector<unsigned char>* written) {
-  static const auto fn = bound(&zvPreviewAutoLevel, "zvPreviewAutoLevel");
+  static const auto fn = bound<decltype(&zvPreviewAutoLevel)>("zvPreviewAutoLevel");
   Buffer image(1, Buffer::rowLength(1) + 1);
   const int rc = fn(static_cast<unsigned char*>(image.data()), image.rowBytes, kWidth, kHeight, target);
   *written = image.bytes;
@@ -451,7 +453,7 @@ class Hu3HandleRelease : public ::testing::Environment {
 public:
   void TearDown() override {
     if (engine() && *sharedHu3Handle()) {
-      static const auto release = bound(&zvHushelFree, "zvHushelFree");
+      static const auto release = bound<decltype(&zvHushelFree)>("zvHushelFree");
       EXPECT_EQ(release(*sharedHu3Handle()), 1);
       *sharedHu3Handle() = nullptr;
     }
