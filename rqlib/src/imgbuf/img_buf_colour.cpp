@@ -10,9 +10,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "img_buf_p3.h"
 #include "platform/ipp/ipp_convert.h"
+#include "platform/ipp/ipp_simd.h"
 #include "zvutils/parallel.h"
 
 namespace {
@@ -82,56 +86,70 @@ StudioOffsets studioOffsets(float lo, float hi) {
   return StudioOffsets{0.0627451017f * range, 0.501960814f * range};
 }
 
-// In place: R, G, B -> Y, Cb, Cr.
-void rgbToYCbCrRow(float* __restrict p0, float* __restrict p1, float* __restrict p2, int n, StudioOffsets o) {
-  for (int i = 0; i < n; ++i) {
-    const float r = p0[i], g = p1[i], b = p2[i];
-    float w0 = 0.257f * r;
-    float w1 = 0.504f * g;
+// In place: R, G, B -> Y, Cb, Cr, for one sample or a vector of samples (V = float or
+// __m128: the same single-precision steps either way).
+struct RgbToYCbCr {
+  template <class V>
+  ZV_FORCE_INLINE void operator()(V& p0, V& p1, V& p2, StudioOffsets o) const {
+    const V r = p0, g = p1, b = p2;
+    V w0 = 0.257f * r;
+    V w1 = 0.504f * g;
     w0 = w0 + w1;
     w1 = 0.098f * b;
     w0 = w0 + w1;
     w0 = w0 + o.o16;
     w1 = -0.148f * r;
-    float w2 = -0.291f * g;
+    V w2 = -0.291f * g;
     w1 = w1 + w2;
     w2 = 0.439f * b;
     w1 = w1 + w2;
     w1 = w1 + o.o128;
     w2 = 0.439f * r;
-    float w3 = -0.368f * g;
+    V w3 = -0.368f * g;
     w2 = w2 + w3;
     w3 = -0.071f * b;
     w2 = w2 + w3;
     w2 = w2 + o.o128;
-    p0[i] = w0;
-    p1[i] = w1;
-    p2[i] = w2;
+    p0 = w0;
+    p1 = w1;
+    p2 = w2;
   }
-}
+};
 
 // In place: Y, Cb, Cr -> R, G, B (offsets removed first).
-void yCbCrToRgbRow(float* __restrict p0, float* __restrict p1, float* __restrict p2, int n, StudioOffsets o) {
-  const float m16 = -o.o16;
-  const float m128 = -o.o128;
-  for (int i = 0; i < n; ++i) {
-    const float y = p0[i] + m16;
-    const float cb = p1[i] + m128;
-    const float cr = p2[i] + m128;
-    float w0 = 1.164f * y;
-    float w1 = 1.596f * cr;
+struct YCbCrToRgb {
+  template <class V>
+  ZV_FORCE_INLINE void operator()(V& p0, V& p1, V& p2, StudioOffsets o) const {
+    const V y = p0 + -o.o16;
+    const V cb = p1 + -o.o128;
+    const V cr = p2 + -o.o128;
+    V w0 = 1.164f * y;
+    V w1 = 1.596f * cr;
     w0 = w0 + w1;
     w1 = 1.164f * y;
-    float w2 = -0.813f * cr;
+    V w2 = -0.813f * cr;
     w1 = w1 + w2;
     w2 = -0.391f * cb;
     w1 = w1 + w2;
     w2 = 1.164f * y;
-    float w3 = 2.017f * cb;
+    V w3 = 2.017f * cb;
     w2 = w2 + w3;
-    p0[i] = w0;
-    p1[i] = w1;
-    p2[i] = w2;
+    p0 = w0;
+    p1 = w1;
+    p2 = w2;
+  }
+};
+
+// A pixel transform over three rows of n samples, in place.
+template <class Transform>
+void transformRows(float* __restrict p0, float* __restrict p1, float* __restrict p2, int n, StudioOffsets o,
+                   Transform transform) {
+  for (int i = 0; i < n; ++i) {
+    float a = p0[i], b = p1[i], c = p2[i];
+    transform(a, b, c, o);
+    p0[i] = a;
+    p1[i] = b;
+    p2[i] = c;
   }
 }
 
@@ -214,25 +232,10 @@ int yuvPlanesToRgb16(const ImgBufP3<short>& yuv, ImgBuf<D, 3>& dst, const ImgRec
   return 1;
 }
 
-// Samples 1, 2, 3 of n four-sample pixels into three float rows (SSE2: four pixels a
-// step, transposed by word unpacks).
+// Samples 1, 2, 3 of n four-sample pixels into three float rows (the few pixels the
+// register path leaves).
 void gatherColour(const U16* px, float* c0, float* c1, float* c2, int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 4 <= n; i += 4) {
-    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * i));      // pixels 0, 1
-    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 4 * i + 8));  // pixels 2, 3
-    const __m128i t0 = _mm_unpacklo_epi16(v0, v1);
-    const __m128i t1 = _mm_unpackhi_epi16(v0, v1);
-    const __m128i s01 = _mm_unpacklo_epi16(t0, t1);  // sample 0 of the four pixels, then sample 1
-    const __m128i s23 = _mm_unpackhi_epi16(t0, t1);  // samples 2, then 3
-    _mm_storeu_ps(c0 + i, _mm_cvtepi32_ps(_mm_unpackhi_epi16(s01, zero)));
-    _mm_storeu_ps(c1 + i, _mm_cvtepi32_ps(_mm_unpacklo_epi16(s23, zero)));
-    _mm_storeu_ps(c2 + i, _mm_cvtepi32_ps(_mm_unpackhi_epi16(s23, zero)));
-  }
-#endif
-  for (; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     c0[i] = px[4 * i + 1];
     c1[i] = px[4 * i + 2];
     c2[i] = px[4 * i + 3];
@@ -241,23 +244,7 @@ void gatherColour(const U16* px, float* c0, float* c1, float* c2, int n) {
 
 // The inverse: samples 1, 2, 3 of n pixels from three rows; sample 0 keeps its value.
 void scatterColour(const U16* c0, const U16* c1, const U16* c2, U16* px, int n) {
-  int i = 0;
-#if defined(__SSE2__)
-  for (; i + 4 <= n; i += 4) {
-    __m128i* p = reinterpret_cast<__m128i*>(px + 4 * i);
-    const __m128i v0 = _mm_loadu_si128(p);
-    const __m128i v1 = _mm_loadu_si128(p + 1);
-    const __m128i s0 = _mm_unpacklo_epi16(_mm_unpacklo_epi16(v0, v1), _mm_unpackhi_epi16(v0, v1));
-    const __m128i s01 = _mm_unpacklo_epi64(s0, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c0 + i)));
-    const __m128i s23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c1 + i)),
-                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c2 + i)));
-    const __m128i a = _mm_unpacklo_epi16(s01, s23);  // per pixel samples 0 and 2
-    const __m128i b = _mm_unpackhi_epi16(s01, s23);  // per pixel samples 1 and 3
-    _mm_storeu_si128(p, _mm_unpacklo_epi16(a, b));
-    _mm_storeu_si128(p + 1, _mm_unpackhi_epi16(a, b));
-  }
-#endif
-  for (; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     px[4 * i + 1] = c0[i];
     px[4 * i + 2] = c1[i];
     px[4 * i + 3] = c2[i];
@@ -270,6 +257,89 @@ bool rowsUsable(const void* pixels, int step, int width, int height, int rowByte
   return pixels != nullptr && step >= static_cast<long long>(width) * rowBytesPerPixel && step % 2 == 0;
 }
 
+#if defined(__SSE2__)
+// Four pixels a step, entirely in registers: samples 1..3 transposed out of the words,
+// transformed, clipped at 32768 and at 0 (integer input gives no NaN), rounded to nearest
+// even and woven back beside the untouched sample 0 - the same values as the chunk path
+// below without its trips through memory. Returns the pixels done.
+template <class Transform>
+int argb16PixelsSse2(U16* px, int n, StudioOffsets o, Transform transform) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 top = _mm_set1_ps(32768.0f);
+  const __m128 bottom = _mm_setzero_ps();
+  // No unsigned 32->16 pack in SSE2: shift into the signed range, pack, shift back.
+  const __m128i bias32 = _mm_set1_epi32(32768);
+  const __m128i bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
+  auto shiftedWords = [&](__m128 v) {
+    return _mm_sub_epi32(_mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(v, top), bottom)), bias32);
+  };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i* p = reinterpret_cast<__m128i*>(px + 4 * i);
+    const __m128i v0 = _mm_loadu_si128(p);      // pixels 0, 1
+    const __m128i v1 = _mm_loadu_si128(p + 1);  // pixels 2, 3
+    const __m128i t0 = _mm_unpacklo_epi16(v0, v1);
+    const __m128i t1 = _mm_unpackhi_epi16(v0, v1);
+    const __m128i s01 = _mm_unpacklo_epi16(t0, t1);  // sample 0 of the four pixels, then sample 1
+    const __m128i s23 = _mm_unpackhi_epi16(t0, t1);  // samples 2, then 3
+    __m128 c0 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(s01, zero));
+    __m128 c1 = _mm_cvtepi32_ps(_mm_unpacklo_epi16(s23, zero));
+    __m128 c2 = _mm_cvtepi32_ps(_mm_unpackhi_epi16(s23, zero));
+    transform(c0, c1, c2, o);
+    const __m128i w01 = _mm_xor_si128(_mm_packs_epi32(shiftedWords(c0), shiftedWords(c1)), bias16);
+    const __m128i w22 = _mm_xor_si128(_mm_packs_epi32(shiftedWords(c2), shiftedWords(c2)), bias16);
+    const __m128i a01 = _mm_unpacklo_epi64(s01, w01);  // sample 0 | new sample 1
+    const __m128i a23 = _mm_unpackhi_epi64(w01, w22);  // new samples 2 | 3
+    const __m128i a = _mm_unpacklo_epi16(a01, a23);    // per pixel samples 0 and 2
+    const __m128i b = _mm_unpackhi_epi16(a01, a23);    // per pixel samples 1 and 3
+    _mm_storeu_si128(p, _mm_unpacklo_epi16(a, b));
+    _mm_storeu_si128(p + 1, _mm_unpackhi_epi16(a, b));
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same steps on eight pixels: every AVX2 unpack and pack works within 128-bit lanes,
+// so lane 0 carries pixels 0, 1, 4, 5 and lane 1 pixels 2, 3, 6, 7 through the transform
+// and the mirrored weave puts each back in its place. The pack is unsigned (0..32768 fits).
+__attribute__((target("avx2"))) inline __m256i clippedWords(__m256 v, __m256 top, __m256 bottom) {
+  return _mm256_cvtps_epi32(_mm256_max_ps(_mm256_min_ps(v, top), bottom));
+}
+
+template <class Transform>
+__attribute__((target("avx2"))) int argb16PixelsAvx2(U16* px, int n, StudioOffsets o, Transform transform) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256 top = _mm256_set1_ps(32768.0f);
+  const __m256 bottom = _mm256_setzero_ps();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i* p = reinterpret_cast<__m256i*>(px + 4 * i);
+    const __m256i v0 = _mm256_loadu_si256(p);
+    const __m256i v1 = _mm256_loadu_si256(p + 1);
+    const __m256i t0 = _mm256_unpacklo_epi16(v0, v1);
+    const __m256i t1 = _mm256_unpackhi_epi16(v0, v1);
+    const __m256i s01 = _mm256_unpacklo_epi16(t0, t1);
+    const __m256i s23 = _mm256_unpackhi_epi16(t0, t1);
+    __m256 c0 = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(s01, zero));
+    __m256 c1 = _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(s23, zero));
+    __m256 c2 = _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(s23, zero));
+    transform(c0, c1, c2, o);
+    const __m256i w01 = _mm256_packus_epi32(clippedWords(c0, top, bottom), clippedWords(c1, top, bottom));
+    const __m256i w22 = _mm256_packus_epi32(clippedWords(c2, top, bottom), clippedWords(c2, top, bottom));
+    const __m256i a01 = _mm256_unpacklo_epi64(s01, w01);
+    const __m256i a23 = _mm256_unpackhi_epi64(w01, w22);
+    const __m256i a = _mm256_unpacklo_epi16(a01, a23);
+    const __m256i b = _mm256_unpackhi_epi16(a01, a23);
+    _mm256_storeu_si256(p, _mm256_unpacklo_epi16(a, b));
+    _mm256_storeu_si256(p + 1, _mm256_unpackhi_epi16(a, b));
+  }
+  return i;
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // Samples 1..3 of four-sample 16-bit pixels through a float transform, clipped at
 // 32768 and rounded back; sample 0 untouched.
 template <class Transform>
@@ -277,16 +347,26 @@ int argb16InPlace(U16* pixels, int step, ImgSize size, Transform transform) {
   if (!rowsUsable(pixels, step, size.width, size.height, 4 * static_cast<int>(sizeof(U16)))) return 0;
   const StudioOffsets o = studioOffsets(0.0f, 32768.0f);
   forEachChunk(ImgRect(0, 0, size), [&](int y, int x, int n) {
+    U16* px = rowAt(pixels, step, y) + 4 * x;
+    int done = 0;
+#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHaveAvx2) done = argb16PixelsAvx2(px, n, o, transform);
+#endif
+    done += argb16PixelsSse2(px + 4 * done, n - done, o, transform);
+    if (done == n) return;
+    px += 4 * done;
+#endif
+    const int rest = n - done;
     alignas(32) float f[3][kChunk];
     alignas(32) U16 back[3][kChunk];
-    U16* px = rowAt(pixels, step, y) + 4 * x;
-    gatherColour(px, f[0], f[1], f[2], n);
-    transform(f[0], f[1], f[2], n, o);
+    gatherColour(px, f[0], f[1], f[2], rest);
+    transformRows(f[0], f[1], f[2], rest, o, transform);
     for (int k = 0; k < 3; ++k) {
-      clipAbove(f[k], n, 32768.0f);
-      narrow<U16>(f[k], back[k], 1, n);
+      clipAbove(f[k], rest, 32768.0f);
+      narrow<U16>(f[k], back[k], 1, rest);
     }
-    scatterColour(back[0], back[1], back[2], px, n);
+    scatterColour(back[0], back[1], back[2], px, rest);
   });
   return 1;
 }
@@ -326,7 +406,7 @@ int ImgBufP3<T>::rgbToYCbCr(float lo, float hi)
 {
   const StudioOffsets o = studioOffsets(lo, hi);
   forEachChunk(ImgRect(0, 0, size), [&](int y, int x, int n) {
-    rgbToYCbCrRow(planeRef(0).row(y) + x, planeRef(1).row(y) + x, planeRef(2).row(y) + x, n, o);
+    transformRows(planeRef(0).row(y) + x, planeRef(1).row(y) + x, planeRef(2).row(y) + x, n, o, RgbToYCbCr{});
   });
   return 1;
 }
@@ -337,7 +417,7 @@ int ImgBufP3<T>::yCbCrToRgb(float lo, float hi)
 {
   const StudioOffsets o = studioOffsets(lo, hi);
   forEachChunk(ImgRect(0, 0, size), [&](int y, int x, int n) {
-    yCbCrToRgbRow(planeRef(0).row(y) + x, planeRef(1).row(y) + x, planeRef(2).row(y) + x, n, o);
+    transformRows(planeRef(0).row(y) + x, planeRef(1).row(y) + x, planeRef(2).row(y) + x, n, o, YCbCrToRgb{});
   });
   return 1;
 }
@@ -387,11 +467,11 @@ int yuvToRgb16InPlace(short* rows, int step, int width, int height) {
 }
 
 int argb16RgbToYCbCrInPlace(unsigned short* pixels, int step, ImgSize size) {
-  return argb16InPlace(pixels, step, size, rgbToYCbCrRow);
+  return argb16InPlace(pixels, step, size, RgbToYCbCr{});
 }
 
 int argb16YCbCrToRgbInPlace(unsigned short* pixels, int step, ImgSize size) {
-  return argb16InPlace(pixels, step, size, yCbCrToRgbRow);
+  return argb16InPlace(pixels, step, size, YCbCrToRgb{});
 }
 
 int argbType2RgbToYCbCrInPlace(unsigned short*, int, ImgSize) { return 1; }

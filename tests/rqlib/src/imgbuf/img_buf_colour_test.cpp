@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -372,6 +373,59 @@ TEST_F(ColourTransforms, FourSamplePixelsConvertSamplesOneToThreeOnly) {
   EXPECT_EQ(argbType2YCbCrToRgbInPlace(px(0, 0), step, ImgSize(w, h)), 1);
   EXPECT_EQ(bytes, converted);
 }
+
+// Both directions bit for bit at widths around the four-pixel groups and the 512-pixel
+// chunks (whole groups, a tail alone, groups and a tail, a chunk and a tail), on every
+// 16-bit word so that results fall below 0 and above 32768.
+struct FourSampleCase {
+  const char* name;
+  int width;
+  bool toYCbCr;
+};
+
+class FourSampleWidthTest : public zvtest::VideoRevisionTestWithParam<FourSampleCase> {};
+
+TEST_P(FourSampleWidthTest, MatchesThePlaneSequenceClippedAndRounded) {
+  const FourSampleCase& c = GetParam();
+  const int w = c.width, h = 3, step = 8 * w + 10;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(step) * h);
+  std::mt19937 rng(11 + w);
+  for (auto& b : bytes) b = static_cast<unsigned char>(rng());
+  const std::vector<unsigned char> before = bytes;
+  auto px = [](std::vector<unsigned char>& v, int stepBytes, int x, int y) {
+    return reinterpret_cast<U16*>(v.data() + std::size_t(y) * stepBytes) + 4 * x;
+  };
+  std::vector<unsigned char> src = before;
+  Planes3 in;
+  for (int k = 0; k < 3; ++k)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) in.p[k].push_back(px(src, step, x, y)[1 + k]);
+  const Planes3 f = c.toYCbCr ? refRgbToYCbCr(in, 0.0f, 32768.0f) : refYCbCrToRgb(in, 0.0f, 32768.0f);
+  U16* first = px(bytes, step, 0, 0);
+  ASSERT_EQ(c.toYCbCr ? argb16RgbToYCbCrInPlace(first, step, ImgSize(w, h))
+                      : argb16YCbCrToRgbInPlace(first, step, ImgSize(w, h)),
+            1);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      EXPECT_EQ(px(bytes, step, x, y)[0], px(src, step, x, y)[0]) << x << "," << y;
+      for (int k = 0; k < 3; ++k) {
+        const float v = std::min(f.p[k][std::size_t(y) * w + x], 32768.0f);
+        EXPECT_EQ(px(bytes, step, x, y)[1 + k], roundSaturate<U16>(v)) << x << "," << y << " sample " << 1 + k;
+      }
+    }
+    for (int b = 8 * w; b < step; ++b)
+      EXPECT_EQ(bytes[std::size_t(y) * step + b], before[std::size_t(y) * step + b]) << "row padding";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FourSampleWidthTest,
+                         ::testing::Values(FourSampleCase{"toYCbCr1", 1, true}, FourSampleCase{"toYCbCr8", 8, true},
+                                           FourSampleCase{"toYCbCr23", 23, true},
+                                           FourSampleCase{"toYCbCr515", 515, true},
+                                           FourSampleCase{"toRgb3", 3, false}, FourSampleCase{"toRgb4", 4, false},
+                                           FourSampleCase{"toRgb21", 21, false},
+                                           FourSampleCase{"toRgb518", 518, false}),
+                         zvtest::ParamName());
 
 // ---- stated values, checks -------------------------------------------------------------
 
