@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -48,9 +49,28 @@ bool reapIfEnded(pid_t pid, ChildState& state) {
   return false;
 }
 
-// Spawns argv (null-terminated) in folder (empty: the current one) and records the child.
-bool spawnChild(const char* file, char* const argv[], const std::string& folder, bool searchPath, pid_t* pid,
-                std::string* error) {
+// The caller's environment for an image program, plus OMP_WAIT_POLICY=passive unless the
+// caller chose a wait policy or spin count: the program's idle OpenMP workers then sleep
+// instead of spinning, which on a busy machine (the host and its other work) made a
+// preview several times slower. The strings live in `storage`.
+std::vector<char*> programEnvironment(std::string& storage) {
+  std::vector<char*> env;
+  bool chosen = false;
+  for (char** e = environ; e && *e; ++e) {
+    env.push_back(*e);
+    chosen = chosen || std::strncmp(*e, "OMP_WAIT_POLICY=", 16) == 0 || std::strncmp(*e, "GOMP_SPINCOUNT=", 15) == 0;
+  }
+  if (!chosen) {
+    storage = "OMP_WAIT_POLICY=passive";
+    env.push_back(storage.data());
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
+// Spawns argv (null-terminated) with envp in folder (empty: the current one) and records the child.
+bool spawnChild(const char* file, char* const argv[], char* const envp[], const std::string& folder,
+                bool searchPath, pid_t* pid, std::string* error) {
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
   if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -58,8 +78,8 @@ bool spawnChild(const char* file, char* const argv[], const std::string& folder,
   // sockets and pipes stay the host's.
   ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   pid_t child = 0;
-  int rc = searchPath ? ::posix_spawnp(&child, file, &actions, nullptr, argv, environ)
-                      : ::posix_spawn(&child, file, &actions, nullptr, argv, environ);
+  int rc = searchPath ? ::posix_spawnp(&child, file, &actions, nullptr, argv, envp)
+                      : ::posix_spawn(&child, file, &actions, nullptr, argv, envp);
   ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     if (error) *error = std::strerror(rc);
@@ -77,7 +97,9 @@ bool spawnChild(const char* file, char* const argv[], const std::string& folder,
 
 bool launchProcess(const std::string& program, const std::string& folder, pid_t* pid, std::string* error) {
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  return spawnChild(program.c_str(), argv, folder, false, pid, error);
+  std::string storage;
+  const std::vector<char*> env = programEnvironment(storage);
+  return spawnChild(program.c_str(), argv, env.data(), folder, false, pid, error);
 }
 
 bool launchCommand(const std::vector<std::string>& argv, pid_t* pid, std::string* error) {
@@ -88,7 +110,7 @@ bool launchCommand(const std::vector<std::string>& argv, pid_t* pid, std::string
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  return spawnChild(argv[0].c_str(), args.data(), std::string(), true, pid, error);
+  return spawnChild(argv[0].c_str(), args.data(), environ, std::string(), true, pid, error);
 }
 
 bool isProcessAlive(pid_t pid) {

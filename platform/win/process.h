@@ -1,7 +1,8 @@
 // Starting, watching and ending a child program, as the shims do with their
 // user-interface program: started with its folder as working folder, without
-// arguments, with the caller's environment (or, for opening documents, a command
-// found through PATH with its arguments) and with only the standard input, output
+// arguments, with the caller's environment (OpenMP workers told to sleep when idle
+// unless the caller chose otherwise; for opening documents, a command found through
+// PATH with its arguments and the caller's environment as it is) and with only the standard input, output
 // and error of the caller's open descriptors; the alive check reaps a child that
 // has ended (a dead child would otherwise look alive forever); ending a child
 // never signals a process id that has already been reaped.

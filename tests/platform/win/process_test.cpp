@@ -92,6 +92,46 @@ TEST_F(ProcessTest, OnlyTheStandardDescriptorsAreInherited) {
   EXPECT_EQ(state, "closed");
 }
 
+// An image program's idle OpenMP workers sleep unless the caller chose a policy or a
+// spin count; a command opening a document gets the environment as it is.
+struct WaitPolicyCase {
+  const char* name;
+  const char* preset;  // "NAME=value" set in the caller, or nullptr
+  bool command;
+  const char* seen;    // the child's OMP_WAIT_POLICY and GOMP_SPINCOUNT
+};
+class ProcessWaitPolicy : public ProcessTest, public ::testing::WithParamInterface<WaitPolicyCase> {};
+
+TEST_P(ProcessWaitPolicy, ChildSeesTheExpectedPolicy) {
+  const WaitPolicyCase& c = GetParam();
+  ::unsetenv("OMP_WAIT_POLICY");
+  ::unsetenv("GOMP_SPINCOUNT");
+  if (c.preset) {
+    const std::string kv = c.preset;
+    const auto eq = kv.find('=');
+    ::setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+  }
+  const std::string out = dir_ + "/env.txt";
+  std::string prog = script("prog", "echo \"${OMP_WAIT_POLICY-unset} ${GOMP_SPINCOUNT-unset}\" > '" + out + "'");
+  pid_t pid = 0;
+  std::string error;
+  ASSERT_TRUE(c.command ? zvwin::launchCommand({prog}, &pid, &error) : zvwin::launchProcess(prog, dir_, &pid, &error))
+      << error;
+  ASSERT_TRUE(endsWithin(pid, 4000));
+  std::string seen;
+  std::getline(std::ifstream(out), seen);
+  EXPECT_EQ(seen, c.seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessWaitPolicy,
+                         ::testing::Values(WaitPolicyCase{"unset", nullptr, false, "passive unset"},
+                                           WaitPolicyCase{"policyChosen", "OMP_WAIT_POLICY=active", false,
+                                                          "active unset"},
+                                           WaitPolicyCase{"spinCountChosen", "GOMP_SPINCOUNT=5000", false,
+                                                          "unset 5000"},
+                                           WaitPolicyCase{"command", nullptr, true, "unset unset"}),
+                         zvtest::ParamName());
+
 TEST_F(ProcessTest, MissingProgramIsReported) {
   pid_t pid = 0;
   std::string error;
