@@ -6,6 +6,7 @@
 #include "platform/ipp/ipp_core_detail.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace zvipp::detail;
@@ -122,8 +123,10 @@ IppStatus lutFloat(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, I
   return ippStsNoErr;
 }
 
-// Integer samples: the value is truncated toward zero and saturated. 8-bit samples go
-// through a 256-entry table built once per call.
+// Integer samples, saturated: the stepwise value as it is, the linear one as
+// trunc(v[k] + 0.5 + (x - l[k]) (v[k+1] - v[k]) / (l[k+1] - l[k])) in double precision
+// (rounded half up where positive). 8-bit samples go through a 256-entry table built once
+// per call.
 template <Mode M, class T>
 T lutIntValue(const Ipp32s* v, const Ipp32s* l, int n, const LevelSearch<Ipp32s>& search, T x) {
   const int k = search.find(static_cast<Ipp32s>(x));
@@ -131,8 +134,9 @@ T lutIntValue(const Ipp32s* v, const Ipp32s* l, int n, const LevelSearch<Ipp32s>
   if constexpr (M == Mode::Step) {
     return saturateInt<T>(v[k]);
   } else {
-    const std::int64_t num = (static_cast<std::int64_t>(v[k + 1]) - v[k]) * (static_cast<std::int64_t>(x) - l[k]);
-    return saturateInt<T>(v[k] + num / (static_cast<std::int64_t>(l[k + 1]) - l[k]));
+    const double slope = (static_cast<double>(v[k + 1]) - v[k]) / (static_cast<double>(l[k + 1]) - l[k]);
+    const double value = std::trunc(static_cast<double>(v[k]) + 0.5 + (static_cast<double>(x) - l[k]) * slope);
+    return saturateInt<T>(static_cast<std::int64_t>(std::clamp(value, -2147483648.0, 2147483647.0)));
   }
 }
 

@@ -30,7 +30,7 @@ ZV_IPP_LUTF_DECL(ippiLUT_Cubic)
 ZV_IPP_LUTI_DECL(ippiLUT, Ipp8u, 8u)
 ZV_IPP_LUTI_DECL(ippiLUT, Ipp16u, 16u)
 ZV_IPP_LUTI_DECL(ippiLUT, Ipp16s, 16s)
-ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp8u, 8u)    // interpolated value truncated toward zero
+ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp8u, 8u)    // trunc(interpolated value + 0.5)
 ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp16u, 16u)
 ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp16s, 16s)
 #undef ZV_IPP_LUTI_DECL

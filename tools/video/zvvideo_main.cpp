@@ -1,6 +1,7 @@
 // zvvideo: the video engine's driver on files and test sequences. Mode `convert` runs
 // every frame through a source frame and the four-channel output of the frame engine;
-// `single2x` and `sharpen` run the per-frame drivers (a pan is scored against its truth).
+// `single2x` and `sharpen` run the per-frame drivers, `tempfilt` the temporal filter (a
+// pan is scored against its truth).
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "tools/host/host_image.h"
 #include "tools/video/frame_driver_modes.h"
+#include "tools/video/temporal_filter_mode.h"
 #include "tools/video/video_convert.h"
 #include "tools/video/video_decoder.h"
 #include "tools/video/video_options.h"
@@ -29,6 +31,8 @@ const char kUsage[] =
     "          decimated co-sited first; PSNR line against co-sited Lanczos-3)\n"
     "          sharpen: every frame through the RGB sharpener (a pan is blurred by a Gaussian\n"
     "          of sigma 1 first; PSNR line against the blurred input)\n"
+    "          tempfilt: every frame filtered in time with n frames each side (ends repeated;\n"
+    "          a pan with --noise is scored against its clean frames beside the noisy input)\n"
     "  INPUT   a video file, a .y4m file, or pan:PHOTO[:DX,DY] (a pan over a photograph, DX, DY\n"
     "          pixels a frame, default 1,1)\n"
     "  OUTPUT  a .y4m file (4:4:4) or a PNG name pattern such as out%04d.png\n"
@@ -36,7 +40,8 @@ const char kUsage[] =
     "  --size WxH   output size (resampled)   --grain G   grain (8-bit levels)\n"
     "  --noise S    Gaussian noise of S levels added to the input\n"
     "  --set NAME=VALUE   single2x: sigmaA sigma ownWeight amount sharpenSigma edgeGain clampTwice\n"
-    "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n";
+    "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n"
+    "                     tempfilt: n sigma strength keep\n";
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -81,26 +86,38 @@ bool writeOutput(const std::string& output, const std::vector<RgbFrame>& frames,
   return true;
 }
 
-// single2x / sharpen: a pan's frames are the truth; the mode works on their decimated or
-// blurred copies and prints how close it comes beside the baseline.
+// single2x / sharpen / tempfilt: a pan's frames (before any --noise) are the truth; the
+// mode works on their decimated, blurred or noisy copies and prints how close it comes
+// beside the baseline.
 void runDriverMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::NamedValue>& settings,
-                   const std::vector<RgbFrame>& input, std::vector<RgbFrame>* output) {
+                   const std::vector<RgbFrame>& truth, const std::vector<RgbFrame>& input,
+                   std::vector<RgbFrame>* output) {
   zvvideo::PanInput pan;
   std::string ignored;
   const bool scored = zvvideo::parsePanInput(o.input, &pan, &ignored);
   std::vector<RgbFrame> source = input, baseline;
-  if (scored) {
-    for (RgbFrame& f : source) f = o.mode == "single2x" ? zvvideo::coSitedHalf(f) : zvvideo::gaussianBlur(f, 1.0);
-    for (const RgbFrame& f : source) baseline.push_back(o.mode == "single2x" ? zvvideo::lanczos2x(f) : f);
+  std::string baselineName = "noisy-input";
+  if (scored && o.mode == "single2x") {
+    for (RgbFrame& f : source) f = zvvideo::coSitedHalf(f);
+    for (const RgbFrame& f : source) baseline.push_back(zvvideo::lanczos2x(f));
+    baselineName = "co-sited-lanczos3";
+  } else if (scored && o.mode == "sharpen") {
+    for (RgbFrame& f : source) f = zvvideo::gaussianBlur(f, 1.0);
+    baseline = source;
+    baselineName = "blurred-input";
+  } else {
+    baseline = source;
   }
-  *output = o.mode == "single2x" ? zvvideo::single2xFrames(source, settings) : zvvideo::sharpenFrames(source, settings);
+  if (o.mode == "single2x") *output = zvvideo::single2xFrames(source, settings);
+  else if (o.mode == "sharpen") *output = zvvideo::sharpenFrames(source, settings);
+  else *output = zvvideo::temporalFilterFrames(source, settings);
   if (!scored) return;
   double ours = 0.0, base = 0.0;
-  for (std::size_t k = 0; k < input.size(); ++k) {
-    ours += zvvideo::rgbPsnr((*output)[k], input[k]) / double(input.size());
-    base += zvvideo::rgbPsnr(baseline[k], input[k]) / double(input.size());
+  for (std::size_t k = 0; k < truth.size(); ++k) {
+    ours += zvvideo::rgbPsnr((*output)[k], truth[k]) / double(truth.size());
+    base += zvvideo::rgbPsnr(baseline[k], truth[k]) / double(truth.size());
   }
-  std::printf("%s\n", zvvideo::psnrLine(ours, o.mode == "single2x" ? "co-sited-lanczos3" : "blurred-input", base).c_str());
+  std::printf("%s\n", zvvideo::psnrLine(ours, baselineName, base).c_str());
 }
 
 int run(const std::vector<std::string>& args) {
@@ -119,6 +136,8 @@ int run(const std::vector<std::string>& args) {
     settings = zvvideo::single2xDefaults();
   } else if (o.mode == "sharpen") {
     settings = zvvideo::sharpenDefaults();
+  } else if (o.mode == "tempfilt") {
+    settings = zvvideo::tempfiltDefaults();
   } else if (o.mode != "convert") {
     std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", o.mode.c_str(), kUsage);
     return 2;
@@ -136,6 +155,11 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: %s holds no frames\n", o.input.c_str());
     return 1;
   }
+  // A pan keeps its clean frames as the truth its result is scored against.
+  zvvideo::PanInput pan;
+  std::string ignored;
+  std::vector<RgbFrame> truth;
+  if (zvvideo::parsePanInput(o.input, &pan, &ignored)) truth = input;
   if (o.noise > 0.0) {
     for (std::size_t k = 0; k < input.size(); ++k) zvvideo::addGaussianNoise(input[k], o.noise * (o.depth == 8 ? 1 : 128), unsigned(k + 1));
   }
@@ -146,7 +170,7 @@ int run(const std::vector<std::string>& args) {
       return 1;
     }
   } else {
-    runDriverMode(o, settings, input, &output);
+    runDriverMode(o, settings, truth, input, &output);
   }
   if (!writeOutput(o.output, output, &error)) {
     std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());

@@ -154,7 +154,8 @@ TEST(CoreLut, IntegerTablesSaturate) {
   const Ipp32s linLevels[3] = {0, 100, 256}, linValues[3] = {0, 50, 306};
   ASSERT_EQ(ippiLUT_Linear_8u_C1R(img.ptr(), img.step(), out.ptr(), out.step(), {256, 1}, linValues, linLevels, 3), ippStsNoErr);
   for (int x = 0; x < 256; ++x) {
-    const int want = x < 100 ? x / 2 : std::min(255, 50 + 256 * (x - 100) / 156);
+    // trunc(v[k] + 0.5 + (x - l[k]) slope): rounded half up on these positive values.
+    const int want = x < 100 ? (x + 1) / 2 : std::min(255, int(std::trunc(50.5 + 256.0 * (x - 100) / 156.0)));
     ASSERT_EQ(out.at(x, 0), want) << x;
   }
   EXPECT_TRUE(out.paddingIntact());

@@ -132,6 +132,23 @@ TEST(ZvvideoSharpen, PanSharpenedBeyondTheBlurredInput) {
   }
 }
 
+// A noisy pan filtered in time: well above the noisy input against the clean pan (chelsea
+// crops, noise 10: 33.9 dB against 28.2 dB measured over five frames).
+TEST(ZvvideoTempfilt, NoisyPanComesCloserToItsTruth) {
+  zvtest::TempFolder folder("zvvideo");
+  const std::string chelsea = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
+  ASSERT_EQ(0, runVideo({"tempfilt", "--frames", "3", "--noise", "10", "pan:" + chelsea, folder.path + "/t%d.png"}));
+  const auto truth = panTruth(chelsea, 3, 8);
+  const auto frames = pngFrames(folder.path, "t", 3);
+  ASSERT_EQ(3u, frames.size());
+  for (int k = 0; k < 3; ++k) {
+    RgbFrame noisy = truth[k];
+    zvvideo::addGaussianNoise(noisy, 10.0, unsigned(k + 1));
+    EXPECT_GT(zvvideo::rgbPsnr(frames[k], truth[k]), zvvideo::rgbPsnr(noisy, truth[k]) + 4.0) << k;
+  }
+  EXPECT_EQ(2, runVideo({"tempfilt", "--set", "n=5", "pan:" + chelsea, folder.path + "/x%d.png"}));
+}
+
 TEST(ZvvideoConvert, SixteenBitPanThroughY4m) {
   zvtest::TempFolder folder("zvvideo");
   const std::string out = folder.path + "/pan16.y4m";

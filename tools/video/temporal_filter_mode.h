@@ -1,0 +1,21 @@
+// zvvideo's tempfilt mode: every frame filtered in time with the 2n + 1 frames around it
+// (the first and last frames repeated at the ends of the sequence), through YCbCr (8-bit)
+// or YUV (16-bit) planes that carry the filter's 8-sample replicated border.
+#pragma once
+
+#include <vector>
+
+#include "tools/video/frame_driver_modes.h"
+#include "tools/video/rgb_frame.h"
+
+namespace zvvideo {
+
+// n (frames each side, 0..4), sigma (8-bit levels; x 128 for 16-bit frames), strength,
+// keep (1..12).
+std::vector<NamedValue> tempfiltDefaults();
+
+// Every frame filtered. Throws std::runtime_error when the filter refuses a window (frames
+// smaller than 2 x 2).
+std::vector<RgbFrame> temporalFilterFrames(const std::vector<RgbFrame>& frames, const std::vector<NamedValue>& settings);
+
+}  // namespace zvvideo
