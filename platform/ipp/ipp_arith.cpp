@@ -5,10 +5,13 @@
 #include "platform/ipp/ipp_arith.h"
 
 #include "platform/ipp/ipp_core_detail.h"
+#include "platform/ipp/ipp_simd.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 using namespace zvipp::detail;
 
@@ -120,9 +123,44 @@ IppStatus opImageF(const T* a, int aStep, const T* b, int bStep, T* pDst, int ds
   return divZero ? ippStsDivByZero : ippStsNoErr;
 }
 
+// The saturating sum (sf 0) and the rounded half-sum (sf 1, ties to even) of 8u and 16s
+// samples: the video kernels' averages and error sums, written with the shift known at
+// compile time and in the narrowest lanes that hold the sum, so that they vectorise.
+template <class T, int Sf>
+ZV_FORCE_INLINE void sumRows(const T* a, int aStep, const T* b, int bStep, T* dst, int dstStep, IppiSize roi) {
+  using Acc = std::conditional_t<std::is_same_v<T, Ipp8u>, std::uint16_t, std::int32_t>;
+  for (int y = 0; y < roi.height; ++y) {
+    const T* __restrict ra = rowAt(a, aStep, y);
+    const T* __restrict rb = rowAt(b, bStep, y);
+    T* __restrict d = rowAt(dst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) {
+      Acc v = Acc(Acc(ra[x]) + Acc(rb[x]));
+      if constexpr (Sf == 1) v = Acc((v + ((v >> 1) & 1)) >> 1);
+      if constexpr (std::is_same_v<T, Ipp8u>)
+        d[x] = T(v > 255 ? 255 : v);
+      else
+        d[x] = T(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+    }
+  }
+}
+#define ZV_SUM_ROWS(T, Sf)                                                                \
+  ZV_SIMD_CLONES void sumRows##Sf(const T* a, int aStep, const T* b, int bStep, T* dst, int dstStep, \
+                                  IppiSize roi) {                                                   \
+    sumRows<T, Sf>(a, aStep, b, bStep, dst, dstStep, roi);                                          \
+  }
+ZV_SUM_ROWS(Ipp8u, 0)
+ZV_SUM_ROWS(Ipp8u, 1)
+ZV_SUM_ROWS(Ipp16s, 0)
+ZV_SUM_ROWS(Ipp16s, 1)
+#undef ZV_SUM_ROWS
+
 template <class T, int Ch, class Op>
 IppStatus opImageI(const T* a, int aStep, const T* b, int bStep, T* pDst, int dstStep, IppiSize roi, int sf) {
   ZV_IPP_RETURN_IF(check(roi, a, b, pDst).steps(aStep, bStep, dstStep));
+  if constexpr (std::is_same_v<Op, OpAdd> && Ch == 1 && (std::is_same_v<T, Ipp8u> || std::is_same_v<T, Ipp16s>)) {
+    if (sf == 0) return sumRows0(a, aStep, b, bStep, pDst, dstStep, roi), ippStsNoErr;
+    if (sf == 1) return sumRows1(a, aStep, b, bStep, pDst, dstStep, roi), ippStsNoErr;
+  }
   if constexpr (std::is_same_v<Op, OpDiv>) {
     const bool divZero = hasZero(a, aStep, roi, Ch);
     const double scale = std::ldexp(1.0, -std::clamp(sf, -200, 200));

@@ -4,12 +4,14 @@
 // three-plane forms run them per plane.
 #include "phase_interpolation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
 
 #include "kernels/block_ops.h"
 #include "platform/ipp/ipp_filter_2d.h"
+#include "zvutils/parallel.h"
 
 using vk::Block;
 
@@ -58,6 +60,9 @@ PhaseKernel kernelOf(int a, int b) {
   return b == 0 ? PhaseKernel{kPhase10, 1024} : PhaseKernel{kPhase11, 1028};
 }
 
+// Output rows one task of the kernel filter writes.
+constexpr int kBandRows = 32;
+
 bool validPhase(int a, int b) { return (a == 0 || a == 1) && (b == 0 || b == 1); }
 bool covers(const ImgSize& dst, const ImgSize& src) {
   return dst.width >= src.width && dst.height >= src.height;
@@ -94,14 +99,19 @@ void kernelPhase(Block<const T> src, Block<T> dst, int a, int b) {
   const ImgSize s = src.size;
   if (s.width < 7 || s.height < 7) return copySamples(src, dst);
   const PhaseKernel k = kernelOf(a, b);
-  const IppiSize roi{s.width - 6, s.height - 6};
   const IppiSize kernelSize{7 - a, 7 - b};
   const IppiPoint anchor{3 - a, 3 - b};
-  if constexpr (std::is_same_v<T, unsigned char>)
-    ippiFilter_8u_C1R(src.row(3) + 3, src.step, dst.row(3) + 3, dst.step, roi, k.taps, kernelSize, anchor, k.divisor);
-  else
-    ippiFilter_16s_C1R(src.row(3) + 3, src.step, dst.row(3) + 3, dst.step, roi, k.taps, kernelSize, anchor,
-                       k.divisor);
+  // Bands of output rows in parallel: each reads the source rows around its own.
+  const int rows = s.height - 6, bands = (rows + kBandRows - 1) / kBandRows;
+  zv::parallelFor(0, bands, [&](int i) {
+    const int y = 3 + i * kBandRows;
+    const IppiSize roi{s.width - 6, std::min(kBandRows, rows - i * kBandRows)};
+    if constexpr (std::is_same_v<T, unsigned char>)
+      ippiFilter_8u_C1R(src.row(y) + 3, src.step, dst.row(y) + 3, dst.step, roi, k.taps, kernelSize, anchor, k.divisor);
+    else
+      ippiFilter_16s_C1R(src.row(y) + 3, src.step, dst.row(y) + 3, dst.step, roi, k.taps, kernelSize, anchor,
+                         k.divisor);
+  });
 }
 
 // A block of `size` at (x, y) of a plane.

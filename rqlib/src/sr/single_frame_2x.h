@@ -11,7 +11,8 @@
 
 // Work context of one 8-bit call: the region, the pass's error-to-weight table, own
 // weight and median type, and the planes of the pass (released in reverse order by the
-// destructor, also when an exception passes).
+// destructor, also when an exception passes). The passes run in bands of rows on several
+// threads, each band with its own error and weight rows: err, tmp8 and tmpf stay empty.
 struct PhaseRefiner {
   int originX = 6, originY = 6;
   float ownWeight = 0.f;
