@@ -290,4 +290,49 @@ TEST(DeinterlaceCore, OwnWeightZeroIsFloored) {
   EXPECT_GT(kept, 0);
 }
 
+// The allowance (the integer part of sigma) is added to the directional errors, with
+// saturation, not taken off them: on flat fields every directional candidate agrees
+// exactly, so its weight error is the allowance alone and the weight map shows the
+// table's weight of it (it would show the full weight were the allowance subtracted).
+struct AllowanceRow {
+  std::string name;
+  Member member;
+  float sigma;
+  int weight;  // weight map inside the block region
+};
+class AllowanceTest : public ::testing::TestWithParam<AllowanceRow> {};
+
+template <class Field>
+void checkAllowance(const AllowanceRow& r) {
+  Fields<Field> flat;
+  for (int i = 0; i < 9; ++i) {
+    flat.f[std::size_t(i)].resize(ImgSize(90, 80));
+    if constexpr (std::is_same_v<Field, ImgBufP3<U8>>)
+      flat.f[std::size_t(i)].fill({U8(100), U8(120), U8(140)});
+    else
+      flat.f[std::size_t(i)].fill(typename std::remove_pointer_t<decltype(flat.f[0].data)>(100));
+  }
+  DeinterlaceSettings s = settings(r.sigma, 0.0f, 2);
+  s.weightMap = true;
+  ASSERT_EQ(run(flat, s), 1);
+  const int plane = std::is_same_v<Field, ImgBufP3<U8>> ? 2 : 0;
+  for (int y = 32; y < 48; ++y)
+    for (int x = 32; x < 58; ++x) ASSERT_EQ(sample(flat.current, x, y, plane), r.weight) << x << " " << y;
+}
+
+TEST_P(AllowanceTest, IsAddedToTheDirectionalErrors) {
+  const AllowanceRow& r = GetParam();
+  if (r.member == Member::Byte) checkAllowance<ImgBuf<U8, 1>>(r);
+  if (r.member == Member::Short) checkAllowance<ImgBuf<short, 1>>(r);
+  if (r.member == Member::Planes) checkAllowance<ImgBufP3<U8>>(r);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Sigmas, AllowanceTest,
+    // 255 exp(-1) = 93.8; 255 exp(-(10 / 10.9)^2) = 109.9; 32767 x 0.36788 = 12054.3.
+    ::testing::Values(AllowanceRow{"sigma_10_8bit", Member::Byte, 10.f, 93},
+                      AllowanceRow{"sigma_10_9_8bit", Member::Byte, 10.9f, 109},
+                      AllowanceRow{"sigma_10_planes", Member::Planes, 10.f, 93},
+                      AllowanceRow{"sigma_1285_16bit", Member::Short, 1285.f, 12054}),
+    zvtest::ParamName());
+
 }  // namespace
