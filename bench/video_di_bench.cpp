@@ -10,6 +10,7 @@
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
 #include "di/deinterlace_core.h"
+#include "di/nine_field_deinterlace.h"
 
 namespace {
 
@@ -74,6 +75,30 @@ void BM_DeinterlaceCore(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_DeinterlaceCore, ImgBuf<unsigned char, 1>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_DeinterlaceCore, ImgBuf<short, 1>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_DeinterlaceCore, ImgBufP3<unsigned char>)->Unit(benchmark::kMicrosecond);
+
+// The nine-field routine on one 720 x 288 field of a pan (one pixel a field to the right) of a
+// mirrored photograph, both stages blended: microseconds per field.
+constexpr int kFieldW = 720, kFieldH = 288;
+
+void BM_NineFieldDeinterlace(benchmark::State& state) {
+  const int bigW = kFieldW + 16, bigH = 2 * kFieldH + 2;
+  const std::vector<std::uint8_t> rgb = zvbench::mirroredPhoto<std::uint8_t>(bigW, bigH);
+  ImgBufP3<unsigned char> fields[9], current, missing(kFieldW, kFieldH);
+  for (int t = 0; t < 9; ++t) {  // field t - 4: alternate rows, the scene one pixel further right
+    fields[t].alloc(kFieldW, kFieldH);
+    for (int k = 0; k < 3; ++k)
+      for (int y = 0; y < kFieldH; ++y)
+        for (int x = 0; x < kFieldW; ++x)
+          fields[t].at(k, x, y) = rgb[(std::size_t(2 * y + t % 2) * bigW + x + 8 - (t - 4)) * 3 + k];
+  }
+  const auto& f = fields;
+  for (auto _ : state) {
+    sr_DI9YFieldYCbCr(f[4], f[3], f[2], f[1], f[0], f[5], f[6], f[7], f[8], current, missing, 0, 20.f, 20.f, 1.0f,
+                      0.05f, 4);
+    benchmark::DoNotOptimize(missing.plane[0]);
+  }
+}
+BENCHMARK(BM_NineFieldDeinterlace)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

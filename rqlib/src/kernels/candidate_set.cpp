@@ -19,9 +19,11 @@ EntryRange clampEntryRange(int start, int end, int count) {
 }
 
 void fillWeightLut(int (&table)[256], float decay) {
-  for (int e = 0; e < 255; ++e) {
+  table[0] = 255;  // also for a decay of 0, whose 0 / 0 has no weight of its own
+  for (int e = 1; e < 255; ++e) {
     const double u = double(e) / double(decay);
-    table[e] = static_cast<int>(255.0 * std::exp(-(u * u)));
+    const double w = 255.0 * std::exp(-(u * u));
+    table[e] = w >= 0 ? static_cast<int>(w) : 0;  // a NaN decay weighs nothing
   }
   table[255] = 0;
 }

@@ -11,14 +11,26 @@
 using vk::Block;
 using vk::U8;
 
+CandidateList::CandidateList(const ImgSize& region, int n) : count(n) {
+  for (int i = 0; i < count; ++i) {
+    errors[i].alloc(region);
+    values[i].alloc(region);
+    values[i].fill(U8(0));
+  }
+}
+
+void CandidateList::clear() {
+  for (int i = 0; i < count; ++i) errors[i].fill(255);
+}
+
 ListBlendWork::ListBlendWork(const ImgSize& region) : accumulator(region.width, region.height) {
   weightSum.alloc(region);
   scratch.alloc(region);
   weight.alloc(region);
 }
 
-void blendList(const unsigned char (&table)[256], float own, const BytePlane* errors, const VideoFrame* values,
-               int count, VideoFrame& target, int x, int y, ListBlendWork& work, BytePlane* halfWeightSum) {
+void blendList(const unsigned char (&table)[256], float own, const CandidateList& list, VideoFrame& target, int x,
+               int y, ListBlendWork& work, BytePlane* halfWeightSum) {
   const ImgSize s = work.weightSum.size;
   const IppiSize roi = vk::roiOf(s);
   Block<U8> region[3];
@@ -31,12 +43,13 @@ void blendList(const unsigned char (&table)[256], float own, const BytePlane* er
   ImgBuf<float, 1>& sum = work.weightSum;
   ippiSet_32f_C1R(own, sum.data, sum.step, roi);
   BytePlane& w = work.weight;
-  for (int i = 0; i < count; ++i) {
-    applyLut(errors[i].data, errors[i].step, w.data, w.step, s.width, s.height, table);
+  for (int i = 0; i < list.count; ++i) {
+    const BytePlane& e = list.errors[i];
+    applyLut(e.data, e.step, w.data, w.step, s.width, s.height, table);
     ippiConvert_8u32f_C1R(w.data, w.step, work.scratch.data, work.scratch.step, roi);
     ippiAdd_32f_C1IR(work.scratch.data, work.scratch.step, sum.data, sum.step, roi);
     for (int c = 0; c < 3; ++c)
-      vk::addProduct(vk::asConst(vk::whole(w)), vk::at(values[i], c, 0, 0, s), vk::whole(work.accumulator, c));
+      vk::addProduct(vk::asConst(vk::whole(w)), vk::at(list.values[i], c, 0, 0, s), vk::whole(work.accumulator, c));
   }
   if (halfWeightSum != nullptr) {
     ippiMulC_32f_C1R(sum.data, sum.step, 0.5f, work.scratch.data, work.scratch.step, roi);

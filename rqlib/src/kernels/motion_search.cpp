@@ -34,35 +34,6 @@ double distanceAt(const T* ref, int refStep, const ImgPlane<const T>& f, int x, 
   return blockDistance(ref, refStep, blockAt(f, x + k * dx, y + k * dy, block), f.step, block);
 }
 
-// The coarse grid, then the four diagonals of its winner; strict improvements only.
-template <class Cost>
-void searchScheme(int rx, int ry, Cost&& cost, int* outX, int* outY) {
-  double best = 1e50;
-  int bx = 0, by = 0;
-  for (int i = 0; i < ry; ++i)
-    for (int j = 0; j < rx; ++j) {
-      const int dx = 2 * j + 1 - rx, dy = 2 * i + 1 - ry;
-      const double c = cost(dx, dy);
-      if (c < best) {
-        best = c;
-        bx = dx;
-        by = dy;
-      }
-    }
-  const int cx = bx, cy = by;
-  for (int dy : {cy - 1, cy + 1})
-    for (int dx : {cx - 1, cx + 1}) {
-      const double c = cost(dx, dy);
-      if (c < best) {
-        best = c;
-        bx = dx;
-        by = dy;
-      }
-    }
-  *outX = bx;
-  *outY = by;
-}
-
 template <class Frame>
 int searchEach(const Frame* frames, int n, int x, int y, const ImgSize* block, int rx, int ry, int* dx, int* dy) {
   const auto ref = luma(frames[n]);
@@ -70,7 +41,7 @@ int searchEach(const Frame* frames, int n, int x, int y, const ImgSize* block, i
   for (int k = 0; k <= 2 * n; ++k) {
     if (k == n) continue;
     const auto f = luma(frames[k]);
-    searchScheme(rx, ry, [&](int cx, int cy) { return distanceAt(r, ref.step, f, x, y, 1, cx, cy, *block); }, &dx[k],
+    searchCoarseThenDiagonals(rx, ry, [&](int cx, int cy) { return distanceAt(r, ref.step, f, x, y, 1, cx, cy, *block); }, &dx[k],
                  &dy[k]);
   }
   dx[n] = 0;
@@ -84,7 +55,7 @@ int searchSym(const Frame* frames, int n, int x, int y, const ImgSize* block, in
   *dy = 0;
   const auto ref = luma(frames[n]);
   const auto* r = blockAt(ref, x, y, *block);
-  searchScheme(rx, ry, [&](int cx, int cy) {
+  searchCoarseThenDiagonals(rx, ry, [&](int cx, int cy) {
     double c = 0.0;
     for (int m = 1; m <= n; ++m) {
       c += distanceAt(r, ref.step, luma(frames[n - m]), x, y, -m, cx, cy, *block);
@@ -103,7 +74,7 @@ int searchFields(const Frame& s, const Frame& o, const Frame* const before[4], c
   const auto sp = luma(s), op = luma(o);
   const auto* sr = blockAt(sp, x, y, *block);
   const auto* orr = blockAt(op, x, y, *block);
-  searchScheme(rx, ry, [&](int cx, int cy) {
+  searchCoarseThenDiagonals(rx, ry, [&](int cx, int cy) {
     double c = 0.0;
     for (int k = 1; k <= 4; ++k) {
       // Odd steps meet the opposite parity, even steps the same parity.

@@ -7,7 +7,33 @@
 // k Rx columns and k Ry rows beyond the block (k = 1, n or 4). All return 1.
 #pragma once
 
+#include <initializer_list>
+
 #include "imgbuf/img_buf_p3.h"
+
+// The search scheme over any cost(dx, dy): the coarse grid of step 2, then the four
+// diagonals of its winner; strict improvements only, the best starting at 1e50 and the
+// result at (0, 0).
+template <class Cost>
+void searchCoarseThenDiagonals(int rx, int ry, Cost&& cost, int* outX, int* outY) {
+  double best = 1e50;
+  int bx = 0, by = 0;
+  const auto consider = [&](int dx, int dy) {
+    const double c = cost(dx, dy);
+    if (c < best) {
+      best = c;
+      bx = dx;
+      by = dy;
+    }
+  };
+  for (int i = 0; i < ry; ++i)
+    for (int j = 0; j < rx; ++j) consider(2 * j + 1 - rx, 2 * i + 1 - ry);
+  const int cx = bx, cy = by;
+  for (int dy : {cy - 1, cy + 1})
+    for (int dx : {cx - 1, cx + 1}) consider(dx, dy);
+  *outX = bx;
+  *outY = by;
+}
 
 // Each neighbour k != n of the 2n + 1 frames on its own: cost D(frame n at (x, y),
 // frame k at (x + dx, y + dy)); results in dx[k], dy[k], and (0, 0) at n.

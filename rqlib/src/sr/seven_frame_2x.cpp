@@ -20,7 +20,7 @@ using Frame = ImgBufP3<U8>;
 namespace {
 
 constexpr int kLeft = 22, kTop = 18;  // the refined region starts here, as far from the far edges
-constexpr int kMaxList = 8;
+constexpr int kMaxList = CandidateList::kCapacity;
 constexpr int kPhase[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
 
 // One axis of a half-sample candidate: the error pair at frame distance h crosses the
@@ -48,18 +48,12 @@ struct Work {
   ListBlendWork blend;
   Frame value;
   BytePlane t, g, e, work, weightMap;
-  BytePlane errors[kMaxList];
-  Frame values[kMaxList];
+  CandidateList list;
   unsigned char table[256] = {};
 
-  Work(const ImgSize& s, int k) : region(s), blend(s), value(s.width, s.height) {
+  Work(const ImgSize& s, int k) : region(s), blend(s), value(s.width, s.height), list(s, k) {
     for (BytePlane* p : {&t, &g, &e, &work, &weightMap}) p->alloc(s);
     weightMap.fill(0);
-    for (int i = 0; i < k; ++i) {
-      errors[i].alloc(s);
-      values[i].alloc(s);
-      values[i].fill(U8(0));
-    }
   }
 };
 
@@ -67,7 +61,6 @@ struct SevenFrame2x {
   const Frame* frames;
   int n;
   Frame* const (&out)[4];
-  int k;
   int dx = 0, dy = 0;
   Work& w;
 
@@ -76,7 +69,7 @@ struct SevenFrame2x {
 
   void insert() {
     w.e.median3Sep(w.work);
-    insertByError(w.e, w.value, w.errors, w.values, k, w.work);
+    w.list.insert(w.e, w.value, w.work);
   }
 
   // Phase (0, 0): pairs of frames n -/+ m about the same sample, 25 offsets around m
@@ -159,7 +152,7 @@ struct SevenFrame2x {
 
   void refine(int p, float sigma, float own, bool showWeights) {
     Frame& x = *out[p];
-    for (int i = 0; i < k; ++i) w.errors[i].fill(255);
+    w.list.clear();
     if (p == 0) {
       wholePixelCandidates(x);
     } else {
@@ -167,7 +160,7 @@ struct SevenFrame2x {
       halfSampleCandidates(p, x);
     }
     fillWeightLut(w.table, sigma);
-    blendList(w.table, own, w.errors, w.values, k, x, kLeft, kTop, w.blend,
+    blendList(w.table, own, w.list, x, kLeft, kTop, w.blend,
               p == 3 && showWeights ? &w.weightMap : nullptr);
   }
 };
@@ -197,7 +190,7 @@ int sr_2X_7YFrameYCbCr(const Frame* frames, int n, Frame& out00, Frame& out10, F
   if (std::all_of(sigma, sigma + 4, [](float s) { return s < 0.51f; })) return 1;
 
   Work w(region, listSize);
-  SevenFrame2x sr{frames, n, out, listSize, 0, 0, w};
+  SevenFrame2x sr{frames, n, out, 0, 0, w};
   searchMotionSym(frames, n, kLeft, kTop, &region, 4, 3, &sr.dx, &sr.dy);
   for (int p = 0; p < 4; ++p)
     if (double(sigma[p]) > 0.51) sr.refine(p, sigma[p], own[p], showWeights != 0);

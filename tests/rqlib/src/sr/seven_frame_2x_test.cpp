@@ -70,15 +70,9 @@ Frame estimateOf(const Frame& c, int p) {
   return e;
 }
 
-// Samples of plane k that differ, inside the region (22, 18) .. (w - 22, h - 18) or outside it.
+// Samples of plane k that differ inside the refined region (22, 18) .. (w - 22, h - 18) or outside it.
 int differences(const Frame& a, const Frame& b, int k, bool inside) {
-  int count = 0;
-  for (int y = 0; y < a.size.height; ++y)
-    for (int x = 0; x < a.size.width; ++x) {
-      const bool in = x >= 22 && x < a.size.width - 22 && y >= 18 && y < a.size.height - 18;
-      if (in == inside && a.at(k, x, y) != b.at(k, x, y)) ++count;
-    }
-  return count;
+  return zvtest::countDifferences(a, b, k, ImgRect(22, 18, a.size.width - 44, a.size.height - 36), inside);
 }
 
 class SevenFrame2xTest : public zvtest::VideoRevisionTest {};
@@ -191,14 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, SevenFrame2xRefineTest,
 // Centre luma in 220..255, every other frame black: each pair's error saturates at 255,
 // so no candidate weighs and no list entry ever receives one.
 std::vector<Frame> brightCentreDarkNeighbours(int w, int h) {
-  std::vector<Frame> frames;
-  for (int i = 0; i < 7; ++i) {
-    Frame f = randomFrame<U8>(w, h, 20 + i, 0, 255);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) f.at(0, x, y) = i == 3 ? U8(220 + (x * 7 + y * 3) % 36) : U8(0);
-    frames.push_back(std::move(f));
-  }
-  return frames;
+  return zvtest::framesWithLuma(7, w, h, 20, [](int i, int x, int y) { return i == 3 ? 220 + (x * 7 + y * 3) % 36 : 0; });
 }
 
 struct WeightlessRow {
@@ -235,15 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Seven frames of luma 100 (frames 2 and 4: `nearLuma`) whose chroma is random per frame.
 // The motion search sees equal costs everywhere and keeps its first velocity (-3, -2).
 std::vector<Frame> flatLumaFrames(int w, int h, U8 nearLuma) {
-  std::vector<Frame> frames;
-  for (int i = 0; i < 7; ++i) {
-    Frame f = randomFrame<U8>(w, h, 40 + i, 0, 255);
-    const U8 y = (i == 2 || i == 4) ? nearLuma : U8(100);
-    for (int r = 0; r < h; ++r)
-      for (int x = 0; x < w; ++x) f.at(0, x, r) = y;
-    frames.push_back(std::move(f));
-  }
-  return frames;
+  return zvtest::framesWithLuma(7, w, h, 40, [nearLuma](int i, int, int) { return i == 2 || i == 4 ? nearLuma : 100; });
 }
 
 struct OrderRow {

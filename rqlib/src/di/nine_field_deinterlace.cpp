@@ -1,0 +1,221 @@
+// Nine-field deinterlacing: checks, spatial estimate, the global search over seven field
+// distances, the activity planes, the missing-line candidates (an error pair of
+// same-parity fields judged against the centre field, a value pair crossing the missing
+// line) and their blend, then the current-line candidates and their blend.
+#include "nine_field_deinterlace.h"
+
+#include <algorithm>
+
+#include "kernels/block_ops.h"
+#include "kernels/candidate_set.h"
+#include "kernels/list_blend.h"
+#include "kernels/motion_search.h"
+#include "kernels/pair_evaluators.h"
+#include "sr/phase_interpolation.h"
+
+using vk::Block;
+using U8 = unsigned char;
+using Frame = ImgBufP3<U8>;
+
+namespace {
+
+constexpr int kLeft = 28, kTop = 18;             // the refined region starts here, as far from the far edges
+constexpr int kSearchLeft = 20, kSearchTop = 12;  // the search region likewise
+constexpr int kMaxList = CandidateList::kCapacity;
+
+// A missing-line candidate at horizontal velocity h and vertical velocity DY + a quarter
+// or half step: error fields at distance errorDistance, rows y + errorRow -/+ distance x
+// DY; value fields at distance valueDistance, rows y + valueRow -/+ distance x DY;
+// columns x -/+ distance x h. [0] is the earlier field, [1] the later.
+struct MissingCase {
+  int errorDistance, errorRow[2];
+  int valueDistance, valueRow[2];
+};
+constexpr MissingCase kMissingCases[8] = {
+    {2, {2, -2}, 1, {1, -1}},    // DY - 1
+    {4, {3, -3}, 2, {2, -1}},    // DY - 3/4
+    {4, {1, -1}, 2, {1, 0}},     // DY - 1/4
+    {2, {0, 0}, 1, {0, 0}},      // DY
+    {4, {-1, 1}, 2, {0, 1}},     // DY + 1/4
+    {4, {-3, 3}, 2, {-1, 2}},    // DY + 3/4
+    {2, {-2, 2}, 1, {-1, 1}},    // DY + 1
+    {4, {0, 0}, 3, {0, 0}},      // DY, from the fields three away
+};
+
+// A current-line candidate: fields at distance `distance`, rows y + row -/+ distance x DY.
+struct CurrentCase {
+  int distance, row[2];
+};
+constexpr CurrentCase kCurrentCases[5] = {
+    {2, {1, -1}},   // DY - 1/2
+    {1, {0, -1}},   // DY - 1/2
+    {2, {0, 0}},    // DY
+    {1, {-1, 0}},   // DY + 1/2
+    {2, {-1, 1}},   // DY + 1/2
+};
+
+struct Fields {
+  const Frame* before[5];  // [k]: k fields before the centre, [0] the centre
+  const Frame* after[5];
+};
+
+bool fieldsUsable(const Fields& f) {
+  for (int k = 1; k <= 4; ++k)
+    if (f.before[k]->size != f.before[0]->size || f.after[k]->size != f.before[0]->size) return false;
+  return true;
+}
+
+struct Work {
+  ImgSize region;
+  ListBlendWork blend;
+  Frame value;
+  BytePlane activity, smoothed, scratch, scratch2, weightMap;
+  CandidateList list;
+  unsigned char table[256] = {};
+
+  Work(const ImgSize& s, int k) : region(s), blend(s), value(s.width, s.height), list(s, k) {
+    for (BytePlane* p : {&activity, &smoothed, &scratch, &scratch2, &weightMap}) p->alloc(s);
+    weightMap.fill(0);
+  }
+};
+
+// Sum of the seven field-pair distances over the search region at velocity (dx, dy).
+double searchCost(const Fields& f, const ImgSize& s, int dx, int dy) {
+  const auto window = [&](const Frame& field, int k) {
+    return vk::at(field, 0, kSearchLeft + k * dx, kSearchTop + k * dy, s);
+  };
+  const auto distance = [&](Block<const U8> a, Block<const U8> b) {
+    return blockDistance(a.data, a.step, b.data, b.step, s);
+  };
+  const Block<const U8> centre = window(*f.before[0], 0);
+  return distance(centre, window(*f.before[2], -2)) + distance(centre, window(*f.after[2], 2)) +
+         distance(centre, window(*f.before[4], -4)) + distance(centre, window(*f.after[4], 4)) +
+         distance(window(*f.before[1], -1), window(*f.after[1], 1)) +
+         distance(window(*f.before[1], -1), window(*f.after[3], 3)) +
+         distance(window(*f.before[3], -3), window(*f.after[1], 1));
+}
+
+struct NineField {
+  const Fields& f;
+  int dx = 0, dy = 0;
+  Work& w;
+
+  void insert() {
+    BytePlane& e = w.scratch;
+    e.median(2, w.scratch2);
+    w.list.insert(e, w.value, w.scratch2);
+  }
+
+  // T = mean(Hd, S) and G = T smoothed, from the centre's luma P and the estimate's I:
+  // S = |P(y) - I| + |P(y + 1) - I| (saturating), Hd = mean(|P - P(x + 1)|, |P - P(x - 1)|).
+  void activity(const Frame& missing) {
+    const ImgSize& s = w.region;
+    const Frame& c = *f.before[0];
+    const auto p = [&](int ox, int oy) { return vk::at(c, 0, kLeft + ox, kTop + oy, s); };
+    const Block<const U8> i = vk::at(missing, 0, kLeft, kTop, s);
+    const Block<U8> t = vk::whole(w.activity), a = vk::whole(w.scratch), b = vk::whole(w.scratch2);
+    vk::absDiff(p(0, 0), i, t);
+    vk::absDiff(p(0, 1), i, a);
+    vk::addSat(vk::asConst(t), vk::asConst(a), t);  // S
+    vk::absDiff(p(0, 0), p(-1, 0), b);
+    vk::absDiff(p(0, 0), p(1, 0), a);
+    vk::mean(vk::asConst(a), vk::asConst(b), b);  // Hd
+    vk::mean(vk::asConst(b), vk::asConst(t), t);
+    w.activity.copyTo(w.smoothed);
+    w.smoothed.gaussSmooth(1.25f, 1.25f, w.scratch);
+  }
+
+  int missingCandidates(const Frame& missing) {
+    int count = 0;
+    for (int kk = -3; kk <= 3; ++kk) {
+      const int h = dx + kk;
+      for (const MissingCase& c : kMissingCases) {
+        const int ne = c.errorDistance, nv = c.valueDistance;
+        evalSymPairError(*f.before[0], *f.before[ne], *f.after[ne], kLeft, kTop,
+                         Shift{-ne * h, c.errorRow[0] - ne * dy}, Shift{ne * h, c.errorRow[1] + ne * dy}, w.scratch,
+                         w.scratch2);
+        vk::subSat(vk::asConst(vk::whole(w.smoothed)), vk::whole(w.scratch));
+        evalSymPairBias(missing, *f.before[nv], *f.after[nv], kLeft, kTop, Shift{-nv * h, c.valueRow[0] - nv * dy},
+                        Shift{nv * h, c.valueRow[1] + nv * dy}, w.scratch, w.activity, w.value);
+        insert();
+        ++count;
+      }
+    }
+    return count;
+  }
+
+  int currentCandidates() {
+    int count = 0;
+    for (int kk = -3; kk <= 3; ++kk) {
+      const int h = dx + kk;
+      for (const CurrentCase& c : kCurrentCases) {
+        const int n = c.distance;
+        evalSymPair(*f.before[0], *f.before[n], *f.after[n], kLeft, kTop, Shift{-n * h, c.row[0] - n * dy},
+                    Shift{n * h, c.row[1] + n * dy}, w.scratch, w.value);
+        insert();
+        ++count;
+      }
+    }
+    return count;
+  }
+
+  void blend(float sigma, float ownWeight, Frame& target, BytePlane* weightMap) {
+    fillWeightLut(w.table, sigma);
+    blendList(w.table, std::max(1e-5f, 255.f * ownWeight), w.list, target, kLeft, kTop, w.blend, weightMap);
+  }
+
+  void resetList() { w.list.clear(); }
+};
+
+}  // namespace
+
+int sr_DI9YFieldYCbCr(const Frame& f0, const Frame& fm1, const Frame& fm2, const Frame& fm3, const Frame& fm4,
+                      const Frame& fp1, const Frame& fp2, const Frame& fp3, const Frame& fp4, Frame& current,
+                      Frame& missing, int showWeights, float currentSigma, float missingSigma, float currentOwnWeight,
+                      float missingOwnWeight, int listSize, NineFieldProbe* probe) {
+  const Fields fields{{&f0, &fm1, &fm2, &fm3, &fm4}, {&f0, &fp1, &fp2, &fp3, &fp4}};
+  const ImgSize region(f0.size.width - 2 * kLeft, f0.size.height - 2 * kTop);
+  if (region.width < 2 || region.height < 2 || listSize < 1 || listSize > kMaxList || !fieldsUsable(fields)) {
+    f0.copyTo(current);
+    f0.copyTo(missing);
+    return 0;
+  }
+  // The estimate leaves three samples along every edge; they repeat its edge, so that a
+  // caller writing the whole output back writes defined lines.
+  missing.resize(f0.size);
+  interpolatePhase(f0, missing, 0, 1);
+  missing.fillBorders(3, 3, 3, 3);
+  f0.copyTo(current);
+  if (double(currentSigma) < 0.51 && double(missingSigma) < 0.51) return 1;
+
+  Work w(region, listSize);
+  NineField di{fields, 0, 0, w};
+  const ImgSize search(f0.size.width - 2 * kSearchLeft, f0.size.height - 2 * kSearchTop);
+  searchCoarseThenDiagonals(
+      4, 2,
+      [&](int dx, int dy) {
+        if (probe) probe->evaluated.emplace_back(dx, dy);
+        return searchCost(fields, search, dx, dy);
+      },
+      &di.dx, &di.dy);
+  di.activity(missing);
+  di.resetList();
+  const int missingCount = di.missingCandidates(missing);
+  di.blend(missingSigma, missingOwnWeight, missing, showWeights ? &w.weightMap : nullptr);
+  int currentCount = 0;
+  if (!(currentSigma < 0.51f)) {
+    di.resetList();
+    currentCount = di.currentCandidates();
+    di.blend(currentSigma, currentOwnWeight, current, nullptr);
+  }
+  if (showWeights)
+    for (Frame* o : {&current, &missing})
+      vk::copy(vk::asConst(vk::whole(w.weightMap)), Block<U8>{vk::whole(*o, 2).row(kTop) + kLeft, o->step, region});
+  if (probe) {
+    probe->dx = di.dx;
+    probe->dy = di.dy;
+    probe->missingCandidates = missingCount;
+    probe->currentCandidates = currentCount;
+  }
+  return 1;
+}
