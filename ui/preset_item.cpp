@@ -149,15 +149,7 @@ PresetLayout PresetSchema::layoutOf(int format) const {
   return PresetLayout::Refused;
 }
 
-void PresetItem::setFromDialog(const ZvSavePresetDialog& dialog) {
-  PresetEntries e;
-  e.createdBy = dialog.createdBy();
-  e.accountId = dialog.authorId();
-  e.description = dialog.description();
-  e.goodFor = dialog.goodFor();
-  e.alsoGoodFor = dialog.alsoGoodFor();
-  setFromEntries(e);
-}
+void PresetItem::setFromDialog(const ZvSavePresetDialog& dialog) { setFromEntries(dialog.presetEntries()); }
 
 void PresetItem::setFromEntries(const PresetEntries& e) {
   AUTHOR = e.createdBy.simplified();

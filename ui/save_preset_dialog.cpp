@@ -141,6 +141,16 @@ void ZvSavePresetDialog::okClicked() {
   accept();
 }
 
+PresetEntries ZvSavePresetDialog::presetEntries() const {
+  PresetEntries e;
+  e.createdBy = m_createdBy;
+  e.accountId = m_authorId;
+  e.description = m_description;
+  e.goodFor = m_goodFor;
+  e.alsoGoodFor = m_alsoGoodFor;
+  return e;
+}
+
 void ZvSavePresetDialog::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange)
     retranslateUi();

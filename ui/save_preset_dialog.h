@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "ui/preset_item.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,6 +27,8 @@ public:
   const QString& goodFor() const { return m_goodFor; }
   const QString& alsoGoodFor() const { return m_alsoGoodFor; }
   bool cancelled() const { return m_cancelled; }
+  // What a new preset takes from the dialog.
+  PresetEntries presetEntries() const;
 
   // The controls, for the panel's tests and for scripting the dialog.
   QLineEdit* nameEdit() const { return m_nameEdit; }

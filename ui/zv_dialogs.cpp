@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QLocale>
 #include <QUrl>
 
 namespace zvui {
@@ -22,6 +23,11 @@ DialogHandler& dialogHandler() {
 UrlOpener& urlOpener() {
   static UrlOpener opener;
   return opener;
+}
+
+QString& localeNameOverride() {
+  static QString name;
+  return name;
 }
 
 QMessageBox::StandardButton defaultBox(const BoxRequest& request) {
@@ -90,5 +96,12 @@ UrlOpener setUrlOpener(UrlOpener opener) {
 }
 
 bool openUrl(const QUrl& url) { return urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url); }
+
+QString systemLocaleName() {
+  const QString& name = localeNameOverride();
+  return name.isEmpty() ? QLocale::system().name() : name;
+}
+
+void setSystemLocaleName(const QString& name) { localeNameOverride() = name; }
 
 }  // namespace zvui

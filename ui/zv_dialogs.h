@@ -44,4 +44,9 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener setUrlOpener(UrlOpener opener);
 bool openUrl(const QUrl& url);
 
+// The system locale's name as the windows size their buttons by ("ja_JP" takes wider
+// ones); tests may set another (an empty text goes back to the system's).
+QString systemLocaleName();
+void setSystemLocaleName(const QString& name);
+
 }  // namespace zvui

@@ -47,11 +47,6 @@ namespace {
 
 constexpr const char* kMakerSite = "https://www.zelvolabs.example";
 
-QString& localeNameOverride() {
-  static QString name;
-  return name;
-}
-
 bool isJapanese() { return zvui::systemLocaleName() == QLatin1String("ja_JP"); }
 
 QFrame* styledPanel(QWidget* parent) {
@@ -93,17 +88,6 @@ QToolButton* viewButton(QWidget* parent, const QString& text, const char* icon, 
 
 }  // namespace
 
-namespace zvui {
-
-QString systemLocaleName() {
-  const QString& name = localeNameOverride();
-  return name.isEmpty() ? QLocale::system().name() : name;
-}
-
-void setSystemLocaleName(const QString& name) { localeNameOverride() = name; }
-
-}  // namespace zvui
-
 ZvMainWindow::ZvMainWindow(const ZvProductInfo& product, const ZvWindowParts& parts, const ZvWindowImage& image,
                            const piParam* record)
     : QDialog(nullptr),
@@ -116,6 +100,7 @@ ZvMainWindow::ZvMainWindow(const ZvProductInfo& product, const ZvWindowParts& pa
   m_imageData->setImage(image.width, image.height, image.displayBits, image.bytesPerLine, image.hostPixels,
                         image.hostRowBytes, image.pixelType);
   m_panel = parts.makePanel();
+  m_makePresets = parts.makePresets;
 
   m_resizeTimer = new QTimer(this);
   m_resizeTimer->setSingleShot(true);
@@ -187,7 +172,8 @@ void ZvMainWindow::setupUI() {
     m_thumb->setWhatsThis(tr(
         "The preset thumbnail view displays a thumbnail view of the effect of a preset when the preset is applied."));
   }
-  m_presets = new ZvPresets(m_thumb, m_leftPane, m_product.presetSchema());
+  m_presets = m_makePresets ? m_makePresets(m_thumb, m_leftPane, m_product.presetSchema())
+                            : new ZvPresets(m_thumb, m_leftPane, m_product.presetSchema());
   m_presets->setBackgroundRole(QPalette::Window);
   m_presets->setWhatsThis(
       tr("The Presets displays a list of pre-defined parameter settings that can be easily recalled and applied."));

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "ui/zv_app.h"
+#include "ui/zv_dialogs.h"
 #include "ui/zv_image_data.h"
 #include "ui/zv_owner.h"
 #include "ui/zv_param_panel.h"
@@ -40,13 +41,6 @@ class ImageView;
 class NavView;
 class ZvImage;
 
-namespace zvui {
-// The system locale's name as the windows size their buttons by ("ja_JP" takes wider
-// ones); tests may set another (an empty text goes back to the system's).
-QString systemLocaleName();
-void setSystemLocaleName(const QString& name);
-}  // namespace zvui
-
 // The image a window works on. pixelType: 1 for 8-bit host pixels, 3 for 16-bit. The
 // display bits are not copied and must outlive the window; the OK run writes into the
 // host pixels.
@@ -64,6 +58,8 @@ struct ZvWindowImage {
 struct ZvWindowParts {
   std::function<std::unique_ptr<ZvImageData>(ZvOwner*)> makeImageData;
   std::function<ZvParamPanel*()> makePanel;
+  // The presets panel (empty: the framework's).
+  std::function<ZvPresets*(PresetThumb*, QWidget*, std::shared_ptr<const PresetSchema>)> makePresets;
 };
 
 class ZvMainWindow : public QDialog, public ZvOwner, public ZvSpaceToggleWindow, public ZvPresetsHost {
@@ -233,6 +229,7 @@ private:
   QFrame* m_leftPane = nullptr;
   PresetThumb* m_thumb = nullptr;
   ZvPresets* m_presets = nullptr;
+  std::function<ZvPresets*(PresetThumb*, QWidget*, std::shared_ptr<const PresetSchema>)> m_makePresets;
   QFrame* m_rightPane = nullptr;
   QVBoxLayout* m_rightColumn = nullptr;
   QWidget* m_historyBar = nullptr;

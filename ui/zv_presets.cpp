@@ -152,7 +152,7 @@ void ZvPresets::setupUi() {
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 2, 0, 5);
   row->setSpacing(2);
-  const bool textOnly = QLocale::system().name() == QLatin1String("ja_JP");
+  const bool textOnly = zvui::systemLocaleName() == QLatin1String("ja_JP");
   auto makeButton = [&](const char* icon) {
     auto* b = new QPushButton(this);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -223,8 +223,10 @@ int ZvPresets::loadPresets(const QString& folder, const QString& productElement)
                                           QDir::Name | QDir::IgnoreCase);
   PresetReader reader(m_schema, m_list, this);
   int count = 0;
-  for (const QString& name : files)
+  for (const QString& name : files) {
     count += reader.readFile(dir.filePath(name));
+    m_loadedFileNames << name;
+  }
   return count;
 }
 
@@ -237,7 +239,7 @@ void ZvPresets::generateThumbnails(bool showProgress) {
   if (!m_imageData || !m_imageData->displayImage())
     return;
   int f = thumbnailFactor(m_imageData->width(), m_imageData->height());
-  std::unique_ptr<QImage> source = m_imageData->makeThumbImage(240, 180, 2, &f);
+  std::unique_ptr<QImage> source = m_imageData->makeThumbImage(240, 180, m_thumbMaxDecimation, &f);
   if (!source || source->isNull())
     return;
   QImage image = source->convertToFormat(QImage::Format_ARGB32);
@@ -339,7 +341,7 @@ void ZvPresets::keyPressEvent(QKeyEvent* event) {
 void ZvPresets::keyReleaseEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
     if (QListWidgetItem* current = m_list->currentItem()) {
-      highlight(current);
+      doPresetEntered(current);
       applyItem(current);
       updateDeleteButton();
     }
@@ -369,19 +371,39 @@ QString ZvPresets::chooseFile(const FileRequest& r) const {
                 : QFileDialog::getOpenFileName(nullptr, r.caption, r.folder, r.filter);
 }
 
+int ZvPresets::execWithoutSpaceToggle(QDialog& dialog) {
+  // Space typed into the dialog must not switch the view behind it.
+  if (m_host)
+    m_host->setSpaceToggleAllowed(false);
+  zvui::execDialog(dialog);
+  if (m_host)
+    m_host->setSpaceToggleAllowed(true);
+  return dialog.result();
+}
+
+bool ZvPresets::askPresetEntries(QString* name, PresetEntries* entries) {
+  ZvSavePresetDialog dialog;
+  execWithoutSpaceToggle(dialog);
+  if (dialog.cancelled() || dialog.result() != QDialog::Accepted)
+    return false;
+  *name = dialog.presetName();
+  *entries = dialog.presetEntries();
+  return true;
+}
+
+void ZvPresets::storeRecord(PresetItem* item) {
+  if (m_owner)
+    item->setRecord(m_owner->currentParams());
+}
+
 void ZvPresets::doSavePreset() {
   for (;;) {
-    ZvSavePresetDialog dialog;
-    // Space typed into the dialog must not switch the view behind it.
-    if (m_host)
-      m_host->setSpaceToggleAllowed(false);
-    zvui::execDialog(dialog);
-    if (m_host)
-      m_host->setSpaceToggleAllowed(true);
-    if (dialog.cancelled() || dialog.result() != QDialog::Accepted)
+    QString typed;
+    PresetEntries entries;
+    if (!askPresetEntries(&typed, &entries))
       return;
 
-    const QString name = dialog.presetName().simplified();
+    const QString name = typed.simplified();
     if (name.isEmpty()) {
       showMessage(boxText("<p>The preset name is empty. Please enter a preset name."));
       continue;
@@ -423,9 +445,8 @@ void ZvPresets::doSavePreset() {
     item->MyRating = 1;
     item->SharedRating = 1;
     item->CATEGORY = QStringLiteral("MyZelvo");
-    item->setFromDialog(dialog);
-    if (m_owner)
-      item->setRecord(m_owner->currentParams());
+    item->setFromEntries(entries);
+    storeRecord(item);
     // Without a folder the file goes to the working folder, never to the root.
     item->filePath = (m_folder.isEmpty() ? QString() : m_folder + QDir::separator()) + base + QStringLiteral(".zpp");
     if (!PresetWriter(this).writeFile(item->filePath, *item))

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include "ui/preset_item.h"
 
@@ -18,6 +19,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
+class QDialog;
 class QTextEdit;
 class ZvImageData;
 class ZvOwner;
@@ -102,6 +104,11 @@ public:
   // An optional menu popped up by popupPresetMenu at the centre of anchor.
   void setPresetMenu(QMenu* menu, QWidget* anchor);
 
+  // Largest decimation of the thumbnails' source image (2 unless a product sets it).
+  void setThumbnailMaxDecimation(int maxDecimation) { m_thumbMaxDecimation = maxDecimation; }
+  // File names (without folder) of the preset files read so far.
+  const QStringList& loadedFileNames() const { return m_loadedFileNames; }
+
   virtual void generateThumbnails(bool showProgress);
   virtual void setupInfoPane();
   virtual void clearPresetInfo();
@@ -119,15 +126,29 @@ public slots:
   void doRecall2();
   void popupPresetMenu();
   void doSavePreset();
-  void doDeletePreset();
+  virtual void doDeletePreset();
   void doToggle();
-  void doImportPreset();
+  virtual void doImportPreset();
   void doImportFromInternet();
   void doExportPreset();
   void doPresetClicked(QListWidgetItem* item);
-  void doPresetEntered(QListWidgetItem* item);
+  virtual void doPresetEntered(QListWidgetItem* item);
 
 protected:
+  // Runs the product's save dialog; false when it was not accepted. name is the name
+  // as typed, entries what the new preset takes from the dialog.
+  virtual bool askPresetEntries(QString* name, PresetEntries* entries);
+  // Puts the record a new preset keeps into item (default: the window's record).
+  virtual void storeRecord(PresetItem* item);
+  // Runs dialog modally with the window's Space switch off; returns its result.
+  int execWithoutSpaceToggle(QDialog& dialog);
+
+  ZvOwner* owner() const { return m_owner; }
+  const std::shared_ptr<const PresetSchema>& schemaPtr() const { return m_schema; }
+  QString chooseFile(const FileRequest& request) const;
+  void showMessage(const QString& text) const;
+  void noteLoadedFile(const QString& fileName) { m_loadedFileNames << fileName; }
+
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -139,8 +160,6 @@ private:
   void applyItem(QListWidgetItem* item);
   void updateDeleteButton();
   void highlight(QListWidgetItem* item);
-  QString chooseFile(const FileRequest& request) const;
-  void showMessage(const QString& text) const;
 
   std::shared_ptr<const PresetSchema> m_schema;
   ZvOwner* m_owner = nullptr;
@@ -154,6 +173,8 @@ private:
   QPushButton* m_importButton = nullptr;
   QPushButton* m_exportButton = nullptr;
   QString m_folder;
+  QStringList m_loadedFileNames;
+  int m_thumbMaxDecimation = 2;
   QMenu* m_menu_p = nullptr;
   QWidget* m_menuAnchor = nullptr;
   // Info pane (built only by products that want it).

@@ -21,6 +21,7 @@
 
 #include "frontends/hushel/hushel_binding.h"
 #include "frontends/hushel/hushel_preferences_dialog.h"
+#include "frontends/hushel/hushel_presets.h"
 #include "plugin/trace/zvtrace.h"
 #include "ui/param_history.h"
 #include "ui/preset_item.h"
@@ -117,9 +118,13 @@ MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
                    ZvWindowParts{[this](ZvOwner* owner) {
                                    return std::make_unique<MyImageData>(owner, static_cast<NoiseWindowLink*>(this));
                                  },
-                                 [] { return new ParamPanel; }},
+                                 [] { return new ParamPanel; },
+                                 [](PresetThumb* thumb, QWidget* parent, std::shared_ptr<const PresetSchema> schema) {
+                                   return new ZvPresets(thumb, parent, std::move(schema));
+                                 }},
                    image, record) {
   paramPanel()->setNoiseEstimate(&m_noiseEstimate);
+  static_cast<ZvPresets*>(presets())->setNoiseEstimate(&m_noiseEstimate);
   setupSnapshotButtons();
   setupPreviewModeGroups();
   setupMenu();

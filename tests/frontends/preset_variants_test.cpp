@@ -17,6 +17,7 @@
 #include "frontends/hushel/hushel_save_preset_dialog.h"
 #include "frontends/hushel/hushel_window.h"
 #include "tests/support/param_names.h"
+#include "tests/support/text_file.h"
 #include "ui/preset_file.h"
 
 namespace {
@@ -73,10 +74,6 @@ protected:
     clearBoxes();
   }
   QString file(const char* name) const { return QDir(m_dir).filePath(QString::fromLatin1(name)); }
-  bool writeText(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-  }
   int read(Product p, const QString& path) { return PresetReader(schemaOf(p), &m_list).readFile(path); }
   PresetItem* itemAt(int row) { return static_cast<PresetItem*>(m_list.item(row)); }
   double valueAt(Product p, int row, const char* code) { return itemAt(row)->value(param(*schemaOf(p), code)); }
@@ -185,7 +182,7 @@ class PresetReadValue : public PresetVariantTest, public ::testing::WithParamInt
 TEST_P(PresetReadValue, DecodesTheSlot) {
   const ReadCase& c = GetParam();
   const QString path = file("read.zpp");
-  ASSERT_TRUE(writeText(path, doc(*schemaOf(c.product), c.version, c.body)));
+  ASSERT_TRUE(zvtest::writeTextFile(path, doc(*schemaOf(c.product), c.version, c.body)));
   ASSERT_EQ(read(c.product, path), 1);
   EXPECT_DOUBLE_EQ(valueAt(c.product, 0, c.code), c.value);
   EXPECT_TRUE(shownBoxes().empty());
@@ -218,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PresetVariantTest, DetailGenerationOneGivesEveryPresetWithoutDeblur) {
   const QString path = file("old.zpp");
-  ASSERT_TRUE(writeText(path, doc(*schemaOf(Product::Detail), "1.0",
+  ASSERT_TRUE(zvtest::writeTextFile(path, doc(*schemaOf(Product::Detail), "1.0",
                                   "<Soft_Portrait AUTHOR=\"Ann\" Mod=\"1\" DK=\"500\" DI=\"700\" DR=\"1500\"/>"
                                   "<Crisp_Town DESCRIPTION=\"d\" Mod=\"0\" SK=\"-200\"/>")));
   ASSERT_EQ(read(Product::Detail, path), 2);
@@ -242,7 +239,7 @@ TEST_F(PresetVariantTest, ACurrentLayoutFileGivesExactlyOnePreset) {
     m_list.clear();
     const auto schema = schemaOf(p);
     const QString path = file("two.zpp");
-    ASSERT_TRUE(writeText(path, doc(*schema, schema->versionText.toLatin1(),
+    ASSERT_TRUE(zvtest::writeTextFile(path, doc(*schema, schema->versionText.toLatin1(),
                                     "<First NAME=\"First\" Mod=\"1\"><Parameters/></First>"
                                     "<Second NAME=\"Second\" Mod=\"1\"><Parameters/></Second>")));
     EXPECT_EQ(read(p, path), 1) << schema->productElement.toStdString();
@@ -265,7 +262,7 @@ TEST_P(PresetGeneration, IsReadOrRefusedWithTheBox) {
   const RefusalCase& c = GetParam();
   const QString path = file("gen.zpp");
   // One element without children: one preset in either layout.
-  ASSERT_TRUE(writeText(path, doc(*schemaOf(c.product), c.version, "<Any NAME=\"Any\" Mod=\"1\"/>")));
+  ASSERT_TRUE(zvtest::writeTextFile(path, doc(*schemaOf(c.product), c.version, "<Any NAME=\"Any\" Mod=\"1\"/>")));
   EXPECT_EQ(read(c.product, path), c.refused ? 0 : 1);
   EXPECT_EQ(m_list.count(), c.refused ? 0 : 1);
   ASSERT_EQ(shownBoxes().size(), c.refused ? 1u : 0u);
@@ -309,7 +306,7 @@ TEST_F(PresetVariantTest, AnotherProductsFileAddsNothingAndShowsNothing) {
     }
   }
   const QString brivo = file("brivo.zpp");
-  ASSERT_TRUE(writeText(brivo, "<root><ZelvoLabs><ZelvoBrivo Version=\"4.0.3\"><P NAME=\"B\"><Parameters/></P>"
+  ASSERT_TRUE(zvtest::writeTextFile(brivo, "<root><ZelvoLabs><ZelvoBrivo Version=\"4.0.3\"><P NAME=\"B\"><Parameters/></P>"
                                "</ZelvoBrivo></ZelvoLabs></root>"));
   for (Product reader : all)
     EXPECT_EQ(read(reader, brivo), 0);

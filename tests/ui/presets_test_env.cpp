@@ -2,7 +2,7 @@
 #include "presets_test_env.h"
 #include "qapp_test_environment.h"
 
-#include <QFile>
+#include "tests/support/text_file.h"
 
 namespace {
 
@@ -24,12 +24,6 @@ BoxRecorder::BoxRecorder() {
 
 BoxRecorder::~BoxRecorder() { zvui::setBoxHandler(std::move(m_previous)); }
 
-bool writeText(const QString& path, const QByteArray& text) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
-}
+bool writeText(const QString& path, const QByteArray& text) { return zvtest::writeTextFile(path, text); }
 
-QByteArray readText(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray readText(const QString& path) { return zvtest::readTextFile(path); }
