@@ -3,6 +3,7 @@
 
 #include "frames/frame_output.h"
 #include "frames/source_frame.h"
+#include "tools/video/argb_pixels.h"
 
 namespace zvvideo {
 
@@ -17,13 +18,7 @@ template <class T>
 int feedPicture(void* user, int, unsigned char* buffer, int step, int width, int height, int* format) {
   const RgbFrame& f = *static_cast<Feed*>(user)->frame;
   if (width != f.width || height != f.height) return 1;
-  for (int y = 0; y < height; ++y) {
-    T* row = reinterpret_cast<T*>(buffer + static_cast<long long>(y) * step);
-    for (int x = 0; x < width; ++x) {
-      row[4 * x] = 0;
-      for (int c = 0; c < 3; ++c) row[4 * x + 1 + c] = static_cast<T>(f.at(x, y, c));
-    }
-  }
+  toArgb<T>(f, buffer, step);
   *format = 1;
   return 0;
 }
@@ -56,13 +51,7 @@ bool convertAll(const std::vector<RgbFrame>& in, const ConvertSettings& settings
       *error = "frame " + std::to_string(k) + " could not be written (" + std::to_string(rc) + ")";
       return false;
     }
-    RgbFrame f(width, height, first.depth);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        for (int c = 0; c < 3; ++c) f.at(x, y, c) = static_cast<std::uint16_t>(pixels[(std::size_t(y) * width + x) * 4 + 1 + c]);
-      }
-    }
-    out->push_back(std::move(f));
+    out->push_back(fromArgb(pixels.data(), width, height, first.depth));
   }
   return true;
 }

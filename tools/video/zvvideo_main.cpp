@@ -1,7 +1,8 @@
 // zvvideo: the video engine's driver on files and test sequences. Mode `convert` runs
 // every frame through a source frame and the four-channel output of the frame engine;
 // `single2x` and `sharpen` run the per-frame drivers, `tempfilt` the temporal filter (a
-// pan is scored against its truth).
+// pan is scored against its truth); mode `rez2x` through a handle of the 2x engine of the
+// masking engine library.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "tools/host/host_image.h"
 #include "tools/video/frame_driver_modes.h"
+#include "tools/video/rez_modes.h"
 #include "tools/video/temporal_filter_mode.h"
 #include "tools/video/video_convert.h"
 #include "tools/video/video_decoder.h"
@@ -33,6 +35,8 @@ const char kUsage[] =
     "          of sigma 1 first; PSNR line against the blurred input)\n"
     "          tempfilt: every frame filtered in time with n frames each side (ends repeated;\n"
     "          a pan with --noise is scored against its clean frames beside the noisy input)\n"
+    "          rez2x: every frame doubled by the 2x engine (a pan: its co-sited half; prints\n"
+    "          the luma PSNR against the pan); --set takes the engine's 2x settings\n"
     "  INPUT   a video file, a .y4m file, or pan:PHOTO[:DX,DY] (a pan over a photograph, DX, DY\n"
     "          pixels a frame, default 1,1)\n"
     "  OUTPUT  a .y4m file (4:4:4) or a PNG name pattern such as out%04d.png\n"
@@ -131,6 +135,7 @@ int run(const std::vector<std::string>& args) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  const bool engineMode = zvvideo::isRezMode(o.mode);
   std::vector<zvvideo::NamedValue> settings;
   if (o.mode == "single2x") {
     settings = zvvideo::single2xDefaults();
@@ -138,12 +143,16 @@ int run(const std::vector<std::string>& args) {
     settings = zvvideo::sharpenDefaults();
   } else if (o.mode == "tempfilt") {
     settings = zvvideo::tempfiltDefaults();
-  } else if (o.mode != "convert") {
+  } else if (o.mode != "convert" && !engineMode) {
     std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", o.mode.c_str(), kUsage);
     return 2;
   }
-  if (!zvvideo::applySettings(o.settings, settings, &error)) {
+  if (!engineMode && !zvvideo::applySettings(o.settings, settings, &error)) {
     std::fprintf(stderr, "zvvideo: mode %s: %s\n", o.mode.c_str(), error.c_str());
+    return 2;
+  }
+  if (engineMode && !zvvideo::checkRezSettings(o, &error)) {
+    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return 2;
   }
   std::vector<RgbFrame> input;
@@ -164,7 +173,21 @@ int run(const std::vector<std::string>& args) {
     for (std::size_t k = 0; k < input.size(); ++k) zvvideo::addGaussianNoise(input[k], o.noise * (o.depth == 8 ? 1 : 128), unsigned(k + 1));
   }
   std::vector<RgbFrame> output;
-  if (o.mode == "convert") {
+  if (engineMode) {
+    // A pan is its own truth: the engine doubles its co-sited decimation.
+    const bool isPan = !truth.empty();
+    std::vector<RgbFrame> source;
+    for (const RgbFrame& f : input) source.push_back(isPan ? zvvideo::coSitedHalf(f) : f);
+    if (!zvvideo::runRezMode(o, source, &output, &error)) {
+      std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+      return 1;
+    }
+    if (isPan && o.width == 0 && o.height == 0) {
+      double psnr = 0;
+      for (std::size_t k = 0; k < output.size(); ++k) psnr += zvvideo::lumaPsnr(output[k], truth[k]);
+      std::printf("PSNR %.2f dB\n", psnr / double(output.size()));
+    }
+  } else if (o.mode == "convert") {
     if (!zvvideo::convertFrames(input, zvvideo::ConvertSettings{o.width, o.height, o.grain}, &output, &error)) {
       std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
       return 1;

@@ -1,9 +1,10 @@
 // Result codes of the frame engine: what a frame computation, a source read or a handle
-// call reports besides 0. Codes 2050, 2053, 2054 and 2056 are not used.
+// call reports besides 0. Codes 2053, 2054 and 2056 are not used.
 #pragma once
 
 inline constexpr int REZ_NO_FRAME = 2048;            // the source has no picture for this time (not an error)
 inline constexpr int REZ_SOURCE_REFUSED = 2049;      // the source callback answered 517
+inline constexpr int REZ_ALLOC_FAILED = 2050;         // a handle call ran out of memory (output untouched)
 inline constexpr int REZ_NOT_IMPLEMENTED = 2051;     // a base-class computeFrame or computeTimes was reached
 inline constexpr int REZ_NO_SOURCE_FN = 2052;        // a source frame without a callback
 inline constexpr int REZ_OUT_OF_RANGE = 2055;        // plane index, median level or list size out of range

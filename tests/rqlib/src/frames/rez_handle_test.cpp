@@ -1,0 +1,346 @@
+// The 2x handle calls and the common calls: refused Init arguments, the registry (null,
+// freed and foreign pointers are invalid and never read), the settings rules of Param and
+// which reads they cause, Proc with its output and failures, ObjFree, and the trace lines.
+#include "frames/rez_handle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frames/frame_codes.h"
+#include "frames/rez_engine.h"
+#include "platform/ipp/ipp_memory.h"
+#include "tests/support/imgbuf_revision_scope.h"
+#include "tests/support/param_names.h"
+#include "tests/support/temp_folder.h"
+#include "zvutils/trace.h"
+
+namespace {
+
+constexpr int kW = 64, kH = 48, kPeriod = 10;
+
+// The caller's side: a smooth scene moving one sample a period, read by time; every read
+// counted. Times past `lastTime` have no frame.
+struct Source {
+  std::map<int, int> reads;
+  int depth = 1;
+  int lastTime = 1000;
+
+  static int read(void* user, int time, unsigned char* buffer, int rowStep, int width, int height, int* format) {
+    auto* s = static_cast<Source*>(user);
+    ++s->reads[time];
+    if (time < 0 || time > s->lastTime) return 9901;
+    *format = s->depth;
+    const double shift = time / double(kPeriod);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const double u = x - shift, v = y - shift;
+        const int r = int(128 + 80 * std::sin(0.2 * u + 0.05 * v)), g = int(128 + 60 * std::cos(0.15 * v - 0.1 * u));
+        const int b = (r + g) / 2;
+        if (s->depth == 1) {
+          unsigned char* p = buffer + std::ptrdiff_t(y) * rowStep + 4 * x;
+          p[1] = (unsigned char)r, p[2] = (unsigned char)g, p[3] = (unsigned char)b;
+        } else {
+          auto* p = reinterpret_cast<short*>(buffer + std::ptrdiff_t(y) * rowStep) + 4 * x;
+          p[1] = short(r * 128), p[2] = short(g * 128), p[3] = short(b * 128);
+        }
+      }
+    return 0;
+  }
+  int total() const {
+    int n = 0;
+    for (const auto& [t, c] : reads) n += c;
+    return n;
+  }
+};
+
+struct Output {
+  std::vector<unsigned char> pixels;
+  int step;
+  explicit Output(int bytesPerSample = 1) : pixels(std::size_t(2 * kW) * 4 * bytesPerSample * 2 * kH, 7),
+                                           step(2 * kW * 4 * bytesPerSample) {}
+};
+
+class RezHandleTest : public zvtest::VideoRevisionTest {
+protected:
+  void TearDown() override {
+    for (RezHandle* h : handles_) rez::objFree(h);
+  }
+  RezHandle* init(Source& s, int pixelType = 1, int period = kPeriod) {
+    s.depth = pixelType;
+    RezHandle* h = rez::rez2XInit(&Source::read, nullptr, &s, period, 0, kW, kH, pixelType);
+    if (h != nullptr) handles_.push_back(h);
+    return h;
+  }
+  // The defaults of the settings record, with one field changed by the caller.
+  static int param(RezHandle* h, Rez2XParams p, int period = 0) {
+    return rez::rez2XParam(h, period, p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount,
+                           p.edgeEnhance, p.candidatesKept, p.chromaMedianLevel, p.chromaMode, p.grain);
+  }
+  static int proc(RezHandle* h, Source& s, int time, Output& out) {
+    return rez::rez2XProc(h, &s, time, out.pixels.data(), out.step, 2 * kW, 2 * kH);
+  }
+  static Rez2XEngine<unsigned char>& engine8(RezHandle* h) {
+    return *dynamic_cast<Rez2XEngine<unsigned char>*>(h->engine);
+  }
+  std::vector<RezHandle*> handles_;
+};
+
+// ---- Init -------------------------------------------------------------------------------------
+
+struct InitRow {
+  std::string name;
+  int pixelType, period, width, height;
+};
+class RezInitTest : public zvtest::VideoRevisionTestWithParam<InitRow> {};
+
+TEST_P(RezInitTest, RefusedArgumentsGiveNoHandle) {
+  const InitRow& r = GetParam();
+  EXPECT_EQ(rez::rez2XInit(&Source::read, nullptr, nullptr, r.period, 0, r.width, r.height, r.pixelType), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, RezInitTest,
+                         ::testing::Values(InitRow{"pixelTypeZero", 0, 10, 8, 8}, InitRow{"pixelTypeThree", 3, 10, 8, 8},
+                                           InitRow{"periodZero", 1, 0, 8, 8}, InitRow{"negativePeriod", 2, -5, 8, 8},
+                                           InitRow{"noWidth", 1, 10, 0, 8}, InitRow{"negativeHeight", 1, 10, 8, -1}),
+                         zvtest::ParamName());
+
+TEST_F(RezHandleTest, InitMakesBlackFramesAndReadsNothing) {
+  Source s;
+  RezHandle* h = init(s, 2);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(rez::objGetId(h), REZ_ID_2X16);
+  EXPECT_EQ(s.total(), 0);
+  auto& e = *dynamic_cast<Rez2XEngine<short>*>(h->engine);
+  EXPECT_EQ(e.target().planes[0].at(5, 5), CFrameP<short>::blackLuma());
+  EXPECT_EQ(e.target().planes[2].at(5, 5), CFrameP<short>::neutralChroma());
+  EXPECT_EQ(e.source(6).planes[0].size, ImgSize(kW, kH));
+}
+
+TEST_F(RezHandleTest, AllocationFailureGivesNoHandleAndProcAnswers2050) {
+  Source s;
+  zvIppFailAllocations(1);
+  EXPECT_EQ(init(s), nullptr);
+  zvIppFailAllocations(0);
+  RezHandle* h = init(s);
+  ASSERT_NE(h, nullptr);
+  Output out;
+  zvIppFailAllocations(1);
+  EXPECT_EQ(proc(h, s, 30, out), REZ_ALLOC_FAILED);
+  zvIppFailAllocations(0);
+  for (unsigned char v : out.pixels) ASSERT_EQ(v, 7);  // untouched
+  EXPECT_EQ(proc(h, s, 30, out), 0);  // the handle still works
+}
+
+// ---- the registry ----------------------------------------------------------------------------
+
+TEST_F(RezHandleTest, NullFreedAndForeignHandlesAreInvalid) {
+  Source s;
+  Output out;
+  RezHandle* h = init(s);
+  ASSERT_NE(h, nullptr);
+  // A record that looks like a handle but was never issued: its engine pointer is never used.
+  RezHandle foreign{REZ_ID_2X8, reinterpret_cast<RezEngine*>(std::uintptr_t(16))};
+  for (RezHandle* bad : {static_cast<RezHandle*>(nullptr), &foreign}) {
+    EXPECT_EQ(rez::rez2XParam(bad, 10, 4, 0, 0.65f, 1.1f, 1.1f, 3, 1, 0, 0), REZ_INVALID_HANDLE);
+    EXPECT_EQ(proc(bad, s, 30, out), REZ_INVALID_HANDLE);
+    rez::rez2XClearCache(bad);
+    EXPECT_EQ(rez::objGetId(bad), 0);
+    EXPECT_EQ(rez::objIsValid(bad, REZ_ID_2X8), 0);
+    EXPECT_EQ(rez::objFree(bad), 0);
+  }
+  EXPECT_EQ(rez::objIsValid(h, REZ_ID_2X16), 0);  // the other depth's id
+  EXPECT_EQ(rez::objIsValid(h, REZ_ID_2X8), 1);
+  EXPECT_EQ(rez::objFree(h), 1);
+  handles_.clear();
+  EXPECT_EQ(rez::objGetId(h), 0);  // released: recognised without being read
+  EXPECT_EQ(proc(h, s, 30, out), REZ_INVALID_HANDLE);
+  EXPECT_EQ(rez::objFree(h), 0);
+  for (unsigned char v : out.pixels) ASSERT_EQ(v, 7);
+  EXPECT_EQ(s.total(), 0);
+}
+
+// ---- Param and the reads it causes -----------------------------------------------------------
+
+TEST_F(RezHandleTest, ProcReadsSevenSourcesThenOneAStep) {
+  Source s;
+  Output out;
+  RezHandle* h = init(s);
+  ASSERT_EQ(proc(h, s, 30, out), 0);
+  EXPECT_EQ(s.total(), 7);
+  EXPECT_EQ(proc(h, s, 40, out), 0);
+  EXPECT_EQ(s.total(), 8);
+  EXPECT_EQ(s.reads[70], 1);
+  EXPECT_EQ(out.pixels[0], 7);  // alpha untouched
+  EXPECT_NE(out.pixels[1], 7);
+}
+
+struct ParamRow {
+  std::string name;
+  float errorScale;
+  int chromaMedianLevel;
+  int grain;
+  int readsAtTheSameTime;  // source reads of a Proc at the cached time after the Param call
+  bool targetEmptied;
+};
+class RezParamTest : public zvtest::VideoRevisionTestWithParam<ParamRow> {};
+
+TEST_P(RezParamTest, WhatAParamCallEmpties) {
+  const ParamRow& row = GetParam();
+  Source s;
+  RezHandle* h = rez::rez2XInit(&Source::read, nullptr, &s, kPeriod, 0, kW, kH, 1);
+  ASSERT_NE(h, nullptr);
+  Output out;
+  Rez2XParams p;
+  ASSERT_EQ(rez::rez2XParam(h, 0, p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance,
+                            p.candidatesKept, p.chromaMedianLevel, p.chromaMode, p.grain),
+            0);
+  ASSERT_EQ(rez::rez2XProc(h, &s, 30, out.pixels.data(), out.step, 2 * kW, 2 * kH), 0);
+  const int before = s.total();
+  p.errorScale = row.errorScale;
+  p.chromaMedianLevel = row.chromaMedianLevel;
+  p.grain = row.grain;
+  EXPECT_EQ(rez::rez2XParam(h, 0, p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance,
+                            p.candidatesKept, p.chromaMedianLevel, p.chromaMode, p.grain),
+            0);
+  auto& e = *dynamic_cast<Rez2XEngine<unsigned char>*>(h->engine);
+  EXPECT_EQ(e.target().empty(), row.targetEmptied);
+  EXPECT_EQ(rez::rez2XProc(h, &s, 30, out.pixels.data(), out.step, 2 * kW, 2 * kH), 0);
+  EXPECT_EQ(s.total() - before, row.readsAtTheSameTime);
+  // A new time rereads every source whose content the Param call emptied.
+  const int atNewTime = s.total();
+  EXPECT_EQ(rez::rez2XProc(h, &s, 40, out.pixels.data(), out.step, 2 * kW, 2 * kH), 0);
+  EXPECT_EQ(s.total() - atNewTime, row.chromaMedianLevel != 1 ? 7 : 1);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(e.source(i).chromaMedianLevel, row.chromaMedianLevel);
+  rez::objFree(h);
+}
+
+// The defaults: errorScale 4, chroma median level 1, grain 0.
+INSTANTIATE_TEST_SUITE_P(Changes, RezParamTest,
+                         ::testing::Values(ParamRow{"withinEveryTolerance", 4.05f, 1, 0, 0, false},
+                                           ParamRow{"errorScaleBeyondItsTolerance", 4.2f, 1, 0, 0, true},
+                                           ParamRow{"grain", 4.0f, 1, 2, 0, true},
+                                           // The target is served from its cache; the sources are empty.
+                                           ParamRow{"chromaMedianLevelOnly", 4.0f, 2, 0, 0, false}),
+                         zvtest::ParamName());
+
+TEST_F(RezHandleTest, FirstParamWithLevelOneEmptiesNothingButReachesTheSources) {
+  Source s;
+  Output out;
+  RezHandle* h = init(s);
+  EXPECT_EQ(engine8(h).source(0).chromaMedianLevel, 0);  // no median before the first Param
+  ASSERT_EQ(proc(h, s, 30, out), 0);
+  Rez2XParams p;
+  EXPECT_EQ(param(h, p), 0);
+  EXPECT_FALSE(engine8(h).source(3).empty());
+  EXPECT_EQ(engine8(h).source(3).chromaMedianLevel, 1);
+  EXPECT_EQ(engine8(h).source(3).chromaPerField, 0);
+}
+
+TEST_F(RezHandleTest, ErrorScaleIsRaisedToOneHalfAndPeriodsBelowOneAreIgnored) {
+  Source s;
+  RezHandle* h = init(s);
+  Rez2XParams p;
+  p.errorScale = 0.2f;
+  EXPECT_EQ(param(h, p, -3), 0);
+  EXPECT_EQ(engine8(h).settings().errorScale, 0.5f);
+  Output out;
+  ASSERT_EQ(proc(h, s, 30, out), 0);
+  EXPECT_EQ(s.reads.count(0), 1u);  // the period stayed 10: sources at 0, 10, ..., 60
+  EXPECT_EQ(param(h, p, 20), 0);
+  EXPECT_EQ(proc(h, s, 60, out), 0);
+  EXPECT_EQ(s.reads.count(120), 1u);  // the new period
+}
+
+TEST_F(RezHandleTest, ClearCacheEmptiesTheGraph) {
+  Source s;
+  Output out;
+  RezHandle* h = init(s);
+  ASSERT_EQ(proc(h, s, 30, out), 0);
+  rez::rez2XClearCache(h);
+  EXPECT_TRUE(engine8(h).target().empty());
+  EXPECT_TRUE(engine8(h).source(3).empty());
+  EXPECT_EQ(proc(h, s, 30, out), 0);
+  EXPECT_EQ(s.total(), 14);
+}
+
+// ---- Proc: missing centre, output checks -----------------------------------------------------
+
+TEST_F(RezHandleTest, MissingCentreAnswersZeroWithTheLastOutput) {
+  Source s;
+  Output first, second;
+  RezHandle* h = init(s);
+  ASSERT_EQ(proc(h, s, 30, first), 0);
+  s.lastTime = 60;  // from now on nothing after 60 exists: the centre 80 is missing
+  EXPECT_EQ(proc(h, s, 80, second), 0);
+  EXPECT_TRUE(engine8(h).target().empty());
+  EXPECT_EQ(first.pixels, second.pixels);
+}
+
+TEST_F(RezHandleTest, SixteenBitOutputNeedsEvenAddressAndStep) {
+  Source s;
+  RezHandle* h = init(s, 2);
+  Output out(2);
+  EXPECT_EQ(rez::rez2XProc(h, &s, 30, out.pixels.data() + 1, out.step - 2, 2 * kW - 1, 2 * kH), REZ_OUT_OF_RANGE);
+  EXPECT_EQ(rez::rez2XProc(h, &s, 30, out.pixels.data(), out.step - 1, 2 * kW - 1, 2 * kH), REZ_OUT_OF_RANGE);
+  EXPECT_EQ(rez::rez2XProc(h, &s, 30, nullptr, out.step, 2 * kW, 2 * kH), REZ_OUT_OF_RANGE);
+  EXPECT_EQ(rez::rez2XProc(h, &s, 30, out.pixels.data(), out.step, 2 * kW, 2 * kH), 0);
+  const auto* px = reinterpret_cast<const short*>(out.pixels.data());
+  EXPECT_GT(px[1], 255);  // samples on the 0..32767 scale
+}
+
+// ---- trace lines -----------------------------------------------------------------------------
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(RezHandleTest, TraceLinesOfTheCalls) {
+  zvtest::TempFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  Source s;
+  ASSERT_EQ(setTrace(1, folder.path.c_str()), 1);
+  RezHandle* h = init(s);
+  Rez2XParams p;
+  p.errorScale = 0.2f;
+  param(h, p, 10);
+  rez::rez2XClearCache(h);
+  rez::objGetId(h);
+  rez::objIsValid(h, 63958);
+  rez::objFree(h);
+  handles_.clear();
+  EXPECT_EQ(rez::rez2XInit(&Source::read, nullptr, &s, 10, 0, kW, kH, 3), nullptr);
+  setTrace(0, "/tmp/");
+  char want[2048];
+  const auto hex = [](const void* q) { return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(q)); };
+  const unsigned long fn = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&Source::read));
+  std::snprintf(want, sizeof want,
+                "<<<<N: F: zvRez2XInit\n -- %lx 0 %lx 10 0, 64, 48 1 rc=%lx \n>>>>\n"
+                "<<<<N: F: zvRez2XParam\n -- %lx 10 0.200000 0.000000 0.650000 1.100000 1.100000   3 1 0 0 rc=0 \n>>>>\n"
+                "<<<<N: F: zvRez2XClearCache  = 1 \n>>>>\n"
+                "<<<<N: F: ObjGetId  rc= 63957 \n>>>>\n"
+                "<<<<N: F: ObjIsValid  id= 63958 \n>>>>\n"
+                "<<<<N: F: ObjIsValid  rc= 0 \n>>>>\n"
+                "<<<<N: F: ObjFree  rc= 1 \n>>>>\n"
+                "<<<<N: F: zvRez2XInit\n -- %lx 0 %lx 10 0, 64, 48 3 rc=0 \n>>>>\n",
+                fn, hex(&s), hex(h), hex(h), fn, hex(&s));
+  // The entry numbers run on from earlier traces of the process: compare without them.
+  const std::string log = std::regex_replace(fileText(folder.path + "/zvtrace_log.txt"), std::regex("<<<<[0-9]+: "),
+                                             "<<<<N: ");
+  const std::size_t start = log.find("<<<<N: F: zvRez2XInit");
+  ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_EQ(log.substr(start), want);
+}
+
+}  // namespace
