@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/ipp/ipp_core_detail.h"
+#include "platform/ipp/ipp_simd.h"
 
 #include <cstring>
 
@@ -38,10 +39,39 @@ IppStatus copyChannels(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSiz
   return ippStsNoErr;
 }
 
+// One-sample pixels: a select per sample, which vectorises (the candidate sets' sorted
+// insertions run many of these over small blocks).
+template <class T>
+ZV_FORCE_INLINE void copyMaskedRows(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi,
+                                    const Ipp8u* pMask, int maskStep) {
+  for (int y = 0; y < roi.height; ++y) {
+    const T* s = rowAt(pSrc, srcStep, y);
+    const Ipp8u* m = rowAt(pMask, maskStep, y);
+    T* d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) {
+      const T keep = d[x], take = s[x];
+      d[x] = m[x] != 0 ? take : keep;
+    }
+  }
+}
+#define ZV_COPYM_ROWS(T)                                                                               \
+  ZV_SIMD_CLONES void copyMaskedRowsOf(const T* s, int ss, T* d, int ds, IppiSize r, const Ipp8u* m, int ms) { \
+    copyMaskedRows(s, ss, d, ds, r, m, ms);                                                           \
+  }
+ZV_COPYM_ROWS(Ipp8u)
+ZV_COPYM_ROWS(Ipp16u)
+ZV_COPYM_ROWS(Ipp16s)
+ZV_COPYM_ROWS(Ipp32f)
+#undef ZV_COPYM_ROWS
+
 template <class T, int Ch>
 IppStatus copyMasked(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi, const Ipp8u* pMask,
                      int maskStep) {
   ZV_IPP_RETURN_IF(check(roi, pSrc, pDst, pMask).steps(srcStep, dstStep, maskStep));
+  if constexpr (Ch == 1) {
+    copyMaskedRowsOf(pSrc, srcStep, pDst, dstStep, roi, pMask, maskStep);
+    return ippStsNoErr;
+  }
   for (int y = 0; y < roi.height; ++y) {
     const T* __restrict s = rowAt(pSrc, srcStep, y);
     const Ipp8u* __restrict m = rowAt(pMask, maskStep, y);

@@ -124,12 +124,79 @@ IppStatus filterInteger(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSi
   return ippStsNoErr;
 }
 
+// Box means of 8u and 16s samples with 32-bit sums and the quotient through float (masks
+// of fewer than 512 samples keep every sum below 2^24): the column sums of the mask's
+// rows, then the window sum of W columns (W known at compile time for the small masks, so
+// that the row loop vectorises).
+// sum / count rounded to nearest, ties to even, for 0 < count and |sum| < 2^24: the float
+// quotient is then off by less than the distance 1 / count from any integer it is not, so
+// its floor is the floor division.
+ZV_FORCE_INLINE int32_t divideSmallHalfEven(int32_t sum, float count, int32_t icount) {
+  // Truncation, then one step down for a negative quotient that was not whole (a floor
+  // without the library call, so that the loop vectorises).
+  int32_t q = int32_t(float(sum) / count);
+  q = q * icount > sum ? q - 1 : q;
+  const int32_t twice = 2 * (sum - q * icount);
+  return q + (twice > icount ? 1 : twice == icount ? (q & 1) : 0);
+}
+
+// Window sums of W adjacent column sums into sums[0 .. width) (W known for the small masks).
+template <int W>
+ZV_FORCE_INLINE void windowSums(const int32_t* __restrict column, int32_t* __restrict sums, int width, int w) {
+  if constexpr (W == 3) {
+    for (int x = 0; x < width; ++x) sums[x] = column[x] + column[x + 1] + column[x + 2];
+  } else if constexpr (W == 5) {
+    for (int x = 0; x < width; ++x) sums[x] = column[x] + column[x + 1] + column[x + 2] + column[x + 3] + column[x + 4];
+  } else {
+    for (int x = 0; x < width; ++x) sums[x] = column[x];
+    for (int i = 1; i < w; ++i)
+      for (int x = 0; x < width; ++x) sums[x] += column[x + i];
+  }
+}
+
+template <class T>
+ZV_FORCE_INLINE void boxRows32(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi, IppiSize mask,
+                               IppiPoint anchor, int32_t* __restrict column, int32_t* __restrict sums) {
+  const int wide = roi.width + mask.width - 1;
+  const int32_t icount = mask.width * mask.height;
+  const float count = float(icount);
+  constexpr int32_t lo = std::numeric_limits<T>::lowest(), hi = std::numeric_limits<T>::max();
+  for (int y = 0; y < roi.height; ++y) {
+    for (int x = 0; x < wide; ++x) column[x] = 0;
+    for (int j = 0; j < mask.height; ++j) {
+      const T* __restrict s = rowAt(pSrc, srcStep, y + j - anchor.y) - anchor.x;
+      for (int x = 0; x < wide; ++x) column[x] += int32_t(s[x]);
+    }
+    if (mask.width == 3) windowSums<3>(column, sums, roi.width, 3);
+    else if (mask.width == 5) windowSums<5>(column, sums, roi.width, 5);
+    else windowSums<0>(column, sums, roi.width, mask.width);
+    for (int x = 0; x < roi.width; ++x) sums[x] = divideSmallHalfEven(sums[x], count, icount);
+    T* __restrict d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) d[x] = T(std::min(hi, std::max(lo, sums[x])));
+  }
+}
+ZV_SIMD_CLONES void boxRows32Of(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize roi, IppiSize mask, IppiPoint a,
+                                int32_t* column, int32_t* sums) {
+  boxRows32(s, ss, d, ds, roi, mask, a, column, sums);
+}
+ZV_SIMD_CLONES void boxRows32Of(const Ipp16s* s, int ss, Ipp16s* d, int ds, IppiSize roi, IppiSize mask, IppiPoint a,
+                                int32_t* column, int32_t* sums) {
+  boxRows32(s, ss, d, ds, roi, mask, a, column, sums);
+}
+
 // Box sums: vertical running sum of the mask's rows, then a horizontal window sum.
 template <class T, class Acc>
 IppStatus boxFilter(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi,
                     IppiSize mask, IppiPoint anchor) {
   ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
   ZV_CHECK(checkMask(pSrc, mask, anchor));
+  if constexpr (std::is_same_v<T, Ipp8u> || std::is_same_v<T, Ipp16s>) {
+    if (int64_t(mask.width) * mask.height < 512) {
+      std::vector<int32_t> column(std::size_t(roi.width + mask.width - 1)), sums(std::size_t(roi.width));
+      boxRows32Of(pSrc, srcStep, pDst, dstStep, roi, mask, anchor, column.data(), sums.data());
+      return ippStsNoErr;
+    }
+  }
   const int wide = roi.width + mask.width - 1;
   std::vector<Acc> column(wide);
   const int64_t count = int64_t(mask.width) * mask.height;

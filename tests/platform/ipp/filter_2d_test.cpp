@@ -4,6 +4,7 @@
 #include "tests/support/param_names.h"
 
 #include <cmath>
+#include <string>
 
 using namespace zvtest;
 
@@ -190,5 +191,40 @@ TEST(Filter2dErrors, BadArgumentsAreRefused) {
   EXPECT_EQ(ippiFilter_8u_C1R(s, 4, d, 4, {2, 2}, nullptr, {3, 3}, {1, 1}, 9), ippStsNullPtrErr);
   EXPECT_EQ(ippiFilter_8u_C1R(s, 4, d, 4, {2, 2}, k, {0, 3}, {0, 1}, 9), ippStsSizeErr);
 }
+
+// Box means round half to even on both sides of zero (the 16-bit quotient's floor for a
+// negative sum that is not whole, and the ties of even masks).
+struct BoxTieRow {
+  std::string name;
+  Ipp16s a, b;   // the two samples under a 2 x 1 mask
+  Ipp16s mean;
+};
+class BoxTieTest : public ::testing::TestWithParam<BoxTieRow> {};
+
+TEST_P(BoxTieTest, RoundsHalfToEven) {
+  const BoxTieRow& r = GetParam();
+  const Ipp16s src16[2] = {r.a, r.b};
+  Ipp16s out16 = 0;
+  ASSERT_EQ(ippiFilterBox_16s_C1R(src16, int(sizeof src16), &out16, int(sizeof out16), IppiSize{1, 1}, IppiSize{2, 1},
+                                  IppiPoint{0, 0}),
+            ippStsNoErr);
+  EXPECT_EQ(out16, r.mean);
+  if (r.a < 0 || r.b < 0 || r.a > 255 || r.b > 255) return;
+  const Ipp8u src8[2] = {Ipp8u(r.a), Ipp8u(r.b)};
+  Ipp8u out8 = 0;
+  ASSERT_EQ(ippiFilterBox_8u_C1R(src8, int(sizeof src8), &out8, int(sizeof out8), IppiSize{1, 1}, IppiSize{2, 1},
+                                 IppiPoint{0, 0}),
+            ippStsNoErr);
+  EXPECT_EQ(out8, r.mean);
+}
+INSTANTIATE_TEST_SUITE_P(Pairs, BoxTieTest,
+                         ::testing::Values(BoxTieRow{"up_to_even", 2, 3, 2}, BoxTieRow{"down_to_even", 1, 2, 2},
+                                           BoxTieRow{"whole", 4, 6, 5}, BoxTieRow{"top", 255, 254, 254},
+                                           BoxTieRow{"negative_tie_down", -3, -4, -4},
+                                           BoxTieRow{"negative_tie_up", -1, -2, -2},
+                                           BoxTieRow{"negative_tie_to_zero", 0, -1, 0},
+                                           BoxTieRow{"negative_whole", -5, -7, -6},
+                                           BoxTieRow{"extremes", -32768, 32767, 0}),
+                         zvtest::ParamName());
 
 }  // namespace
