@@ -76,17 +76,8 @@ IppStatus copyMasked(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize 
     const T* __restrict s = rowAt(pSrc, srcStep, y);
     const Ipp8u* __restrict m = rowAt(pMask, maskStep, y);
     T* __restrict d = rowAt(pDst, dstStep, y);
-    if constexpr (Ch == 1 && std::is_integral_v<T>) {
-      // A branch-free select the compiler vectorises (the masked insertions of the video
-      // kernels spend most of their time here).
-      for (int x = 0; x < roi.width; ++x) {
-        const T keep = T(m[x] != 0) - T(1);  // all ones where the mask is 0
-        d[x] = T((d[x] & keep) | (s[x] & T(~keep)));
-      }
-    } else {
-      for (int x = 0; x < roi.width; ++x)
-        for (int c = 0; c < Ch; ++c) d[x * Ch + c] = m[x] ? s[x * Ch + c] : d[x * Ch + c];
-    }
+    for (int x = 0; x < roi.width; ++x)
+      for (int c = 0; c < Ch; ++c) d[x * Ch + c] = m[x] ? s[x * Ch + c] : d[x * Ch + c];
   }
   return ippStsNoErr;
 }
