@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontends/matuk/mask_image_data.h"
+#include "tests/frontends/matuk/real_masking_engine.h"
 #include "tests/support/matting_composite.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
@@ -17,20 +18,10 @@
 
 namespace {
 
+using matuktest::realEngine;
+using matuktest::engine;
+
 using matuk::ZvImageData;
-
-ZvEngineSpec realEngine() {
-  ZvEngineSpec spec = matuk::maskingEngineSpec();
-  spec.searchFolders = {QStringLiteral(ZV_MASK_ENGINE_DIR)};
-  spec.useLoaderPath = false;
-  return spec;
-}
-
-// One holder for the process, as the program has.
-matuk::ZvImProc& engine() {
-  static matuk::ZvImProc proc(realEngine());
-  return proc;
-}
 
 // The shared blocks: B, G, R, A pixels and the mask plane with padded rows.
 struct Blocks {

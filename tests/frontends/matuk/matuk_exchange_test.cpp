@@ -20,18 +20,14 @@
 #include "frontends/matuk/matuk_binding.h"
 #include "frontends/matuk/matuk_program.h"
 #include "plugin/ipc/czvipc.h"
+#include "tests/frontends/matuk/real_masking_engine.h"
 #include "tests/support/param_names.h"
 #include "tests/support/scoped_env.h"
 #include "ui/zv_app.h"
 
 namespace {
 
-ZvEngineSpec realEngine() {
-  ZvEngineSpec spec = matuk::maskingEngineSpec();
-  spec.searchFolders = {QStringLiteral(ZV_MASK_ENGINE_DIR)};
-  spec.useLoaderPath = false;
-  return spec;
-}
+using matuktest::realEngine;
 
 // The blocks as the filter module makes them: a colour ramp with KEEP at the left, CUT at
 // the right, COMPUTE between (or COMPUTE everywhere).

@@ -25,24 +25,16 @@
 #include "frontends/matuk/mask_image_data.h"
 #include "frontends/matuk/matuk_window.h"
 #include "frontends/matuk/trimap_view.h"
+#include "tests/frontends/matuk/real_masking_engine.h"
 #include "tests/support/param_names.h"
 #include "ui/zv_app.h"
 
 namespace {
 
+using matuktest::realEngine;
+using matuktest::engine;
+
 using matuk::MyMainWindow;
-
-ZvEngineSpec realEngine() {
-  ZvEngineSpec spec = matuk::maskingEngineSpec();
-  spec.searchFolders = {QStringLiteral(ZV_MASK_ENGINE_DIR)};
-  spec.useLoaderPath = false;
-  return spec;
-}
-
-matuk::ZvImProc& engine() {
-  static matuk::ZvImProc proc(realEngine());
-  return proc;
-}
 
 // Shared blocks: a colour ramp and a trimap with KEEP at the left, CUT at the right and
 // COMPUTE between (or COMPUTE everywhere: nothing to compute from).
