@@ -11,7 +11,9 @@
 namespace zvvideo {
 
 bool applySettings(const SettingList& given, std::vector<NamedValue>& table, std::string* error) {
-  for (const auto& [name, text] : given) {
+  for (const auto& setting : given) {
+    const std::string& name = setting.first;
+    const std::string& text = setting.second;
     auto it = std::find_if(table.begin(), table.end(), [&](const NamedValue& v) { return name == v.name; });
     if (it == table.end()) {
       *error = "no setting " + name;
