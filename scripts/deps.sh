@@ -3,7 +3,7 @@
 # Idempotent: asks apt only for what is missing, and updates the lists only then.
 #   scripts/deps.sh [--bench]   --bench adds the peer tools that the scripts under
 #                               bench/peers/ score and time us against (never needed to
-#                               build or test)
+#                               build or test; opencv-doc for its sample clips)
 set -euo pipefail
 
 packages=(
@@ -17,7 +17,7 @@ packages=(
   clang libclang-rt-dev libomp-dev
   g++-multilib
 )
-bench_packages=(ffmpeg libopencv-imgproc-dev libopencv-photo-dev python3-opencv)
+bench_packages=(ffmpeg libopencv-imgproc-dev libopencv-photo-dev python3-opencv opencv-doc)
 for arg in "$@"; do
   case "$arg" in
     --bench) packages+=("${bench_packages[@]}") ;;

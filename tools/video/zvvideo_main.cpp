@@ -1,6 +1,7 @@
 // zvvideo: the video engine's driver on files and test sequences. Mode `convert` runs
 // every frame through a source frame and the four-channel output of the frame engine;
-// `single2x` and `sharpen` run the per-frame drivers, `tempfilt` the temporal filter (a
+// `single2x` and `sharpen` run the per-frame drivers, `tempfilt` the temporal filter,
+// `filter`, `filter-argb` and `filter16` the candidate filter's frame-sequence drivers (a
 // pan is scored against its truth); mode `rez2x` through a handle of the 2x engine of the
 // masking engine library.
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tools/host/host_image.h"
+#include "tools/video/candidate_filter_mode.h"
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/rez_modes.h"
 #include "tools/video/temporal_filter_mode.h"
@@ -35,6 +37,9 @@ const char kUsage[] =
     "          of sigma 1 first; PSNR line against the blurred input)\n"
     "          tempfilt: every frame filtered in time with n frames each side (ends repeated;\n"
     "          a pan with --noise is scored against its clean frames beside the noisy input)\n"
+    "          filter, filter-argb, filter16: every frame through the candidate filter's drivers\n"
+    "          with n frames each side (ends repeated): whole 8-bit frames, 8-bit ARGB blocks,\n"
+    "          16-bit frames (passed through); a pan with --noise: luma PSNR beside the noisy input\n"
     "          rez2x: every frame doubled by the 2x engine (a pan: its co-sited half; prints\n"
     "          the luma PSNR against the pan); --set takes the engine's 2x settings\n"
     "  INPUT   a video file, a .y4m file, or pan:PHOTO[:DX,DY] (a pan over a photograph, DX, DY\n"
@@ -45,7 +50,9 @@ const char kUsage[] =
     "  --noise S    Gaussian noise of S levels added to the input\n"
     "  --set NAME=VALUE   single2x: sigmaA sigma ownWeight amount sharpenSigma edgeGain clampTwice\n"
     "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n"
-    "                     tempfilt: n sigma strength keep\n";
+    "                     tempfilt: n sigma strength keep\n"
+    "                     filter*: n sigma amount ownWeight chroma keepSpatial keepTemporal balance\n"
+    "                     errSigma showWeights block\n";
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -90,9 +97,9 @@ bool writeOutput(const std::string& output, const std::vector<RgbFrame>& frames,
   return true;
 }
 
-// single2x / sharpen / tempfilt: a pan's frames (before any --noise) are the truth; the
-// mode works on their decimated, blurred or noisy copies and prints how close it comes
-// beside the baseline.
+// single2x / sharpen / tempfilt / filter*: a pan's frames (before any --noise) are the
+// truth; the mode works on their decimated, blurred or noisy copies and prints how close
+// it comes beside the baseline (the candidate filter modes on luma).
 void runDriverMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::NamedValue>& settings,
                    const std::vector<RgbFrame>& truth, const std::vector<RgbFrame>& input,
                    std::vector<RgbFrame>* output) {
@@ -114,12 +121,14 @@ void runDriverMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::Na
   }
   if (o.mode == "single2x") *output = zvvideo::single2xFrames(source, settings);
   else if (o.mode == "sharpen") *output = zvvideo::sharpenFrames(source, settings);
+  else if (zvvideo::isCandidateFilterMode(o.mode)) *output = zvvideo::candidateFilterFrames(o.mode, source, settings);
   else *output = zvvideo::temporalFilterFrames(source, settings);
   if (!scored) return;
+  const auto psnr = zvvideo::isCandidateFilterMode(o.mode) ? &zvvideo::lumaPsnr : &zvvideo::rgbPsnr;
   double ours = 0.0, base = 0.0;
   for (std::size_t k = 0; k < truth.size(); ++k) {
-    ours += zvvideo::rgbPsnr((*output)[k], truth[k]) / double(truth.size());
-    base += zvvideo::rgbPsnr(baseline[k], truth[k]) / double(truth.size());
+    ours += psnr((*output)[k], truth[k], 12) / double(truth.size());
+    base += psnr(baseline[k], truth[k], 12) / double(truth.size());
   }
   std::printf("%s\n", zvvideo::psnrLine(ours, baselineName, base).c_str());
 }
@@ -143,6 +152,8 @@ int run(const std::vector<std::string>& args) {
     settings = zvvideo::sharpenDefaults();
   } else if (o.mode == "tempfilt") {
     settings = zvvideo::tempfiltDefaults();
+  } else if (zvvideo::isCandidateFilterMode(o.mode)) {
+    settings = zvvideo::candidateFilterDefaults();
   } else if (o.mode != "convert" && !engineMode) {
     std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", o.mode.c_str(), kUsage);
     return 2;

@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "tests/support/child_process.h"
+#include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "tools/host/host_image.h"
 #include "tools/video/video_sequences.h"
@@ -148,6 +149,58 @@ TEST(ZvvideoTempfilt, NoisyPanComesCloserToItsTruth) {
   }
   EXPECT_EQ(2, runVideo({"tempfilt", "--set", "n=5", "pan:" + chelsea, folder.path + "/x%d.png"}));
 }
+
+// The candidate filter's modes on a noisy chelsea pan (three frames, n = 1): the 8-bit
+// modes come closer to the clean pan than the noisy input (the middle frame by 3 dB: 34.8
+// dB against 31.7 measured); the 16-bit mode passes the
+// frames through its YUV images (the noisy input comes back). Frames of the other depth
+// and an n the driver does not take are reported (exit 2, as an n outside the settings range).
+struct FilterModeRow {
+  std::string label;
+  std::string mode;
+  int depth;
+  std::string n;
+  int exitCode;
+  double minimumGain;  // luma dB over the noisy input (16-bit: within 0.1 dB of it)
+};
+
+class ZvvideoFilter : public ::testing::TestWithParam<FilterModeRow> {};
+
+TEST_P(ZvvideoFilter, NoisyPanAgainstItsTruth) {
+  const FilterModeRow& r = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::string chelsea = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
+  ASSERT_EQ(r.exitCode, runVideo({r.mode, "--frames", "3", "--depth", std::to_string(r.depth), "--noise", "10",
+                                  "--set", "n=" + r.n, "pan:" + chelsea, folder.path + "/f%d.png"}));
+  if (r.exitCode != 0) return;
+  const auto truth = panTruth(chelsea, 3, r.depth);
+  auto frames = pngFrames(folder.path, "f", 3);
+  ASSERT_EQ(3u, frames.size());
+  for (RgbFrame& f : frames) f.depth = r.depth;  // the samples as written
+  for (int k = 0; k < 3; ++k) {
+    RgbFrame noisy = truth[std::size_t(k)];
+    zvvideo::addGaussianNoise(noisy, r.depth == 8 ? 10.0 : 1280.0, unsigned(k + 1));
+    const double input = zvvideo::lumaPsnr(noisy, truth[std::size_t(k)]);
+    const double ours = zvvideo::lumaPsnr(frames[std::size_t(k)], truth[std::size_t(k)]);
+    if (r.depth == 8) {
+      // The end frames' windows repeat them: their motion is not symmetric about them.
+      EXPECT_GT(ours, input + (k == 1 ? r.minimumGain : 0.2)) << k;
+    } else {
+      EXPECT_NEAR(ours, input, 0.1) << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoFilter,
+                         ::testing::Values(FilterModeRow{"filter", "filter", 8, "1", 0, 3.0},
+                                           FilterModeRow{"filter_argb", "filter-argb", 8, "1", 0, 3.0},
+                                           FilterModeRow{"filter16", "filter16", 16, "1", 0, 0.0},
+                                           FilterModeRow{"filter_on_16_bits", "filter", 16, "1", 2, 0.0},
+                                           FilterModeRow{"filter16_on_8_bits", "filter16", 8, "1", 2, 0.0},
+                                           FilterModeRow{"filter16_n_4", "filter16", 16, "4", 2, 0.0},
+                                           FilterModeRow{"filter_argb_n_0", "filter-argb", 8, "0", 2, 0.0},
+                                           FilterModeRow{"filter_n_5", "filter", 8, "5", 2, 0.0}),
+                         zvtest::ParamName());
 
 TEST(ZvvideoConvert, SixteenBitPanThroughY4m) {
   zvtest::TempFolder folder("zvvideo");

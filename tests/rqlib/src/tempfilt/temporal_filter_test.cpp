@@ -16,67 +16,25 @@
 #include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
 #include "tests/support/photo_frames.h"
+#include "window_frames.h"
 
 namespace {
 
 constexpr int kBorder = 8;
 
-// A window of frames of one sample type with an 8-sample replicated border.
-template <class T>
-using Frames = std::vector<ImgBufP3<T>>;
+using zvtest::copies;
+using zvtest::Frames;
+using zvtest::same;
+using zvtest::sameFrames;
 
-// The photograph crop of w x h (interior) at (x0 + k mx, y0 + k my) for frame k of 2n + 1,
-// bordered, as 8-bit or (x 128) 16-bit YCbCr.
 template <class T>
 Frames<T> panFrames(int n, int w, int h, int mx, int my, const std::string& photo = "chelsea.png") {
-  Frames<T> frames(std::size_t(2 * n + 1));
-  for (int k = 0; k <= 2 * n; ++k) {
-    const ImgBufP3<unsigned char> crop = zvtest::photoYCbCr(photo, 40 + (k - n) * mx, 40 + (k - n) * my, w, h);
-    ImgBufP3<T>& f = frames[std::size_t(k)];
-    f.alloc(w + 2 * kBorder, h + 2 * kBorder);
-    for (int p = 0; p < 3; ++p)
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          f.at(p, x + kBorder, y + kBorder) = T(sizeof(T) == 1 ? crop.at(p, x, y) : crop.at(p, x, y) * 128);
-    f.fillBorders(kBorder, kBorder, kBorder, kBorder);
-  }
-  return frames;
+  return zvtest::panFrames<T>(n, w, h, mx, my, photo, kBorder);
 }
 
-template <class T>
-Frames<T> copies(const Frames<T>& frames) {
-  Frames<T> c(frames.size());
-  for (std::size_t k = 0; k < frames.size(); ++k) frames[k].copyTo(c[k]);
-  return c;
-}
-
-template <class T>
-bool same(const ImgBufP3<T>& a, const ImgBufP3<T>& b) {
-  if (!(a.size == b.size)) return false;
-  for (int p = 0; p < 3; ++p)
-    for (int y = 0; y < a.height(); ++y)
-      for (int x = 0; x < a.width(); ++x)
-        if (a.at(p, x, y) != b.at(p, x, y)) return false;
-  return true;
-}
-
-template <class T>
-bool sameFrames(const Frames<T>& a, const Frames<T>& b) {
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (!same(a[k], b[k])) return false;
-  return true;
-}
-
-// Largest difference of the interiors of a and b.
 template <class T>
 int interiorDifference(const ImgBufP3<T>& a, const ImgBufP3<T>& b, int plane = -1) {
-  int d = 0;
-  for (int p = 0; p < 3; ++p) {
-    if (plane >= 0 && p != plane) continue;
-    for (int y = kBorder; y < a.height() - kBorder; ++y)
-      for (int x = kBorder; x < a.width() - kBorder; ++x) d = std::max(d, std::abs(int(a.at(p, x, y)) - int(b.at(p, x, y))));
-  }
-  return d;
+  return zvtest::insideDifference(a, b, kBorder, plane);
 }
 
 template <class T>
@@ -304,28 +262,8 @@ struct MotionRow {
 };
 
 template <class T>
-void addNoise(Frames<T>& frames, double sigma8, unsigned seed) {
-  std::mt19937 rng(seed);
-  const double unit = sizeof(T) == 1 ? 1.0 : 128.0, top = sizeof(T) == 1 ? 255.0 : 32767.0;
-  std::normal_distribution<double> d(0.0, sigma8 * unit);
-  for (auto& f : frames)
-    for (int p = 0; p < 3; ++p)
-      for (int y = 0; y < f.height(); ++y)
-        for (int x = 0; x < f.width(); ++x) f.at(p, x, y) = T(std::clamp(std::round(f.at(p, x, y) + d(rng)), 0.0, top));
-}
-
-template <class T>
 double psnrOfInterior(const ImgBufP3<T>& a, const ImgBufP3<T>& truth) {
-  double se = 0;
-  long n = 0;
-  const double scale = sizeof(T) == 1 ? 1.0 : 1.0 / 128.0;
-  for (int p = 0; p < 3; ++p)
-    for (int y = kBorder + 4; y < a.height() - kBorder - 4; ++y)
-      for (int x = kBorder + 4; x < a.width() - kBorder - 4; ++x, ++n) {
-        const double d = (double(a.at(p, x, y)) - double(truth.at(p, x, y))) * scale;
-        se += d * d;
-      }
-  return 10.0 * std::log10(255.0 * 255.0 / (se / double(n)));
+  return zvtest::psnrInside(a, truth, kBorder + 4);
 }
 
 // PSNR gain of the filtered centre over the noisy one (n frames each side).
@@ -334,7 +272,7 @@ double denoisingGain(int n, int mx, int my, double noise, float sigma8, int keep
                      int w, int h, bool print = false) {
   const Frames<T> clean = panFrames<T>(n, w, h, mx, my, photo);
   Frames<T> noisy = copies(clean);
-  addNoise(noisy, noise, 17);
+  zvtest::addNoise(noisy, noise, 17);
   const double input = psnrOfInterior(noisy[std::size_t(n)], clean[std::size_t(n)]);
   ImgBufP3<T> out;
   EXPECT_EQ(1, filter(noisy, n, out, sizeof(T) == 1 ? sigma8 : sigma8 * 128.0f, 0.2f, keep));

@@ -1,0 +1,28 @@
+// zvvideo's modes over the candidate filter's frame-sequence drivers: `filter` (whole
+// 8-bit frames), `filter-argb` (the frame as ARGB, filtered block by block) and `filter16`
+// (16-bit frames, which the 16-bit driver passes through its YUV images). Every frame is
+// filtered with the 2n + 1 frames around it, the first and last frames repeated at the
+// ends of the sequence.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/video/frame_driver_modes.h"
+#include "tools/video/rgb_frame.h"
+
+namespace zvvideo {
+
+// n (frames each side), sigma, amount, ownWeight, chroma, keepSpatial, keepTemporal,
+// balance, errSigma (both ranking widths), showWeights, block (filter-argb's block side).
+std::vector<NamedValue> candidateFilterDefaults();
+
+bool isCandidateFilterMode(const std::string& mode);
+
+// Every frame filtered by the mode's driver. Throws std::runtime_error for frames of the
+// wrong depth (filter and filter-argb take 8-bit frames, filter16 16-bit ones), an n the
+// driver does not take (filter-argb 1..4, filter16 0..3), or a refused frame.
+std::vector<RgbFrame> candidateFilterFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
+                                            const std::vector<NamedValue>& settings);
+
+}  // namespace zvvideo
