@@ -3,7 +3,8 @@
 // `single2x` and `sharpen` run the per-frame drivers, `tempfilt` the temporal filter,
 // `filter`, `filter-argb` and `filter16` the candidate filter's frame-sequence drivers (a
 // pan is scored against its truth); mode `rez2x` through a handle of the 2x engine of the
-// masking engine library.
+// masking engine library; `sr2x`, `sr2x-blur`, `sr2x-argb` and `sr2x-luma` double every
+// frame from the seven frames around it through the sequence drivers.
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/rez_modes.h"
+#include "tools/video/sr2x_modes.h"
 #include "tools/video/temporal_filter_mode.h"
 #include "tools/video/video_convert.h"
 #include "tools/video/video_decoder.h"
@@ -42,6 +44,10 @@ const char kUsage[] =
     "          16-bit frames (passed through); a pan with --noise: luma PSNR beside the noisy input\n"
     "          rez2x: every frame doubled by the 2x engine (a pan: its co-sited half; prints\n"
     "          the luma PSNR against the pan); --set takes the engine's 2x settings\n"
+    "          sr2x, sr2x-blur: every 8-bit frame doubled from the seven frames around it\n"
+    "          (ends repeated); sr2x-argb, sr2x-luma: the same cut into blocks (blockWidth x\n"
+    "          blockHeight); a pan is decimated co-sited first (PSNR line against co-sited\n"
+    "          Lanczos-3)\n"
     "  INPUT   a video file, a .y4m file, or pan:PHOTO[:DX,DY] (a pan over a photograph, DX, DY\n"
     "          pixels a frame, default 1,1)\n"
     "  OUTPUT  a .y4m file (4:4:4) or a PNG name pattern such as out%04d.png\n"
@@ -108,7 +114,7 @@ void runDriverMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::Na
   const bool scored = zvvideo::parsePanInput(o.input, &pan, &ignored);
   std::vector<RgbFrame> source = input, baseline;
   std::string baselineName = "noisy-input";
-  if (scored && o.mode == "single2x") {
+  if (scored && (o.mode == "single2x" || zvvideo::isSr2xMode(o.mode))) {
     for (RgbFrame& f : source) f = zvvideo::coSitedHalf(f);
     for (const RgbFrame& f : source) baseline.push_back(zvvideo::lanczos2x(f));
     baselineName = "co-sited-lanczos3";
@@ -122,6 +128,7 @@ void runDriverMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::Na
   if (o.mode == "single2x") *output = zvvideo::single2xFrames(source, settings);
   else if (o.mode == "sharpen") *output = zvvideo::sharpenFrames(source, settings);
   else if (zvvideo::isCandidateFilterMode(o.mode)) *output = zvvideo::candidateFilterFrames(o.mode, source, settings);
+  else if (zvvideo::isSr2xMode(o.mode)) *output = zvvideo::sr2xFrames(o.mode, source, settings);
   else *output = zvvideo::temporalFilterFrames(source, settings);
   if (!scored) return;
   const auto psnr = zvvideo::isCandidateFilterMode(o.mode) ? &zvvideo::lumaPsnr : &zvvideo::rgbPsnr;
@@ -142,6 +149,7 @@ int run(const std::vector<std::string>& args) {
   }
   if (o.help) {
     std::fputs(kUsage, stdout);
+    std::printf("  settings of the sr2x modes with their defaults:\n%s", zvvideo::sr2xSettingsHelp().c_str());
     return 0;
   }
   const bool engineMode = zvvideo::isRezMode(o.mode);
@@ -154,6 +162,8 @@ int run(const std::vector<std::string>& args) {
     settings = zvvideo::tempfiltDefaults();
   } else if (zvvideo::isCandidateFilterMode(o.mode)) {
     settings = zvvideo::candidateFilterDefaults();
+  } else if (zvvideo::isSr2xMode(o.mode)) {
+    settings = zvvideo::sr2xDefaults(o.mode);
   } else if (o.mode != "convert" && !engineMode) {
     std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", o.mode.c_str(), kUsage);
     return 2;

@@ -1,0 +1,41 @@
+// zvvideo's seven-frame 2x modes: every frame doubled from a sliding window of seven
+// frames (the first and last three frames of the sequence see the nearest frame repeated)
+// by the sequence drivers: `sr2x` (seven-frame algorithm) and `sr2x-blur` (three-plane core
+// with blurred ranking) on whole frames, `sr2x-argb` (three-plane core) and `sr2x-luma`
+// (luma core, chroma by means) on the frame cut into blocks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/video/frame_driver_modes.h"
+#include "tools/video/rgb_frame.h"
+
+namespace zvvideo {
+
+bool isSr2xMode(const std::string& mode);
+
+// The mode's settings with their defaults and ranges (one value for every phase):
+//   sr2x       sigmaA (phase (0, 0)) sigma ownWeight listSize showWeights
+//   sr2x-blur  sigma amount ownWeight chromaWeight spatialList temporalList balance
+//              spatialSigma temporalSigma showWeights
+//   sr2x-argb  as sr2x-blur without the two sigmas, plus blockWidth blockHeight
+//   sr2x-luma  sigma amount ownWeight spatialKeep temporalKeep balance blockWidth blockHeight
+//              showWeights
+// The defaults refine gently (sigma 6; sr2x keeps phase (0, 0) at the source sample): on
+// frames already smoothed before sampling, as camera frames are, stronger refinement falls
+// behind the interpolation.
+std::vector<NamedValue> sr2xDefaults(const std::string& mode);
+
+// One line a mode: "  MODE  name=default ..." (what --help prints).
+std::string sr2xSettingsHelp();
+
+// The window of seven frames around frame k of count frames (indices, ends repeated).
+std::vector<int> sevenFrameWindow(int k, int count);
+
+// Every frame doubled. Throws std::invalid_argument for frames that are not 8-bit and
+// std::runtime_error when a driver refuses a call.
+std::vector<RgbFrame> sr2xFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
+                                 const std::vector<NamedValue>& settings);
+
+}  // namespace zvvideo
