@@ -4,17 +4,11 @@
 #include "rqdll/src/candidate_filter_interface.h"
 
 #include "drivers/candidate_filter_drivers.h"
+#include "rqdll/src/guarded_export.h"
 
 namespace {
 
-template <class Body>
-int guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
-  }
-}
+using zvexport::guarded;
 
 CandidateFilterSettings settingsOf(float sigma, float amount, float ownWeight, float chroma, const int* keep,
                                    float balance, const float* errSigma, int showWeights) {

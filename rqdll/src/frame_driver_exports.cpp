@@ -5,19 +5,12 @@
 #include "drivers/channel_upsample.h"
 #include "drivers/sharpen_drivers.h"
 #include "drivers/upscale_2x_drivers.h"
+#include "rqdll/src/guarded_export.h"
 
 namespace {
 
 using drivers::SharpenSettings;
-
-template <class Body>
-int guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
-  }
-}
+using zvexport::guarded;
 
 }  // namespace
 

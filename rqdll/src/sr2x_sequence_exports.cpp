@@ -3,19 +3,9 @@
 #include "rqdll/src/sr2x_sequence_interface.h"
 
 #include "drivers/sr2x_sequence_drivers.h"
+#include "rqdll/src/guarded_export.h"
 
-namespace {
-
-template <class Body>
-int guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
-  }
-}
-
-}  // namespace
+using zvexport::guarded;
 
 ZV_EXPORT int sr2xFramesRGB(const unsigned char* const* frames, int centre, int width, int height,
                             unsigned char* output, const float* sigma, const float* ownWeight, int listSize,
