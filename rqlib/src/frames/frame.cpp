@@ -28,6 +28,14 @@ private:
 
 int Frame::computeFrame() { return REZ_NOT_IMPLEMENTED; }
 
+SourceContent sourceContent(const FrameList& list, int count, int centre) {
+  const auto held = [&](int i) { return i < list.count && list.frames[i] != nullptr && list.frames[i]->time >= 0; };
+  if (!held(centre)) return SourceContent::CentreMissing;
+  for (int i = 0; i < count; ++i)
+    if (!held(i)) return SourceContent::NeighbourMissing;
+  return SourceContent::All;
+}
+
 int Frame::computeAt(int32_t t) {
   if (withinTolerance(t, time, tolerance)) return 0;
   if (t == TIME_NONE) {  // not a time: nothing can exist for it

@@ -50,3 +50,8 @@ private:
   int computeSources(int32_t t);
   int overwriteCandidate(int position) const;
 };
+
+// Whether the first `count` frames of a list hold content (a time of 0 or later): all of
+// them, all but some besides `centre`, or not the centre.
+enum class SourceContent { All, NeighbourMissing, CentreMissing };
+SourceContent sourceContent(const FrameList& list, int count, int centre);

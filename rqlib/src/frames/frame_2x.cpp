@@ -37,11 +37,6 @@ struct FrameTraits<short> {
   static constexpr const char* kProgressTrace = nullptr;  // the 16-bit frame does not trace its polls
 };
 
-template <class T>
-CFrameP<T>* sourceAt(const FrameList& list, int i) {
-  return i < list.count ? dynamic_cast<CFrameP<T>*>(list.frames[i]) : nullptr;
-}
-
 bool hasContent(const Frame* f) { return f != nullptr && f->time >= 0; }
 
 // luma = luma enhanced by EnhEdge (sigmas 1.25, eps 1e-4, no resampling) with the edge
@@ -64,7 +59,7 @@ void enhanceEdges(ImgBuf<T, 1>& luma, float strength) {
 // S = the per-sample median of plane k of the frames [first, first + n).
 template <class T>
 void medianPlane(const FrameList& list, int first, int n, int k, ImgBuf<T, 1>& s) {
-  const ImgSize size = sourceAt<T>(list, kCentre)->planes[k].size;
+  const ImgSize size = planeFrameAt<T>(list, kCentre)->planes[k].size;
   ImgBuf<T, 1> sorted[5];
   ImgBuf<unsigned char, 1> mask;
   mask.alloc(size);
@@ -72,7 +67,7 @@ void medianPlane(const FrameList& list, int first, int n, int k, ImgBuf<T, 1>& s
     sorted[i].alloc(size);
     sorted[i].fill(std::numeric_limits<T>::max());
   }
-  for (int i = 0; i < n; ++i) sourceAt<T>(list, first + i)->planes[k].insertSorted(sorted, n, mask);
+  for (int i = 0; i < n; ++i) planeFrameAt<T>(list, first + i)->planes[k].insertSorted(sorted, n, mask);
   sorted[n / 2].copyTo(s);
 }
 
@@ -128,7 +123,7 @@ int CFrame2XP<T>::computeFrame() {
   const FrameList& list = *this->sources;
   const ImgBuf<T, 1>* luma[kSources];
   for (int i = 0; i < kSources; ++i) {
-    CFrameP<T>* s = sourceAt<T>(list, i);
+    CFrameP<T>* s = planeFrameAt<T>(list, i);
     if (s == nullptr) return REZ_INVALID_HANDLE;
     luma[i] = &s->planes[0];
   }
@@ -144,17 +139,13 @@ int CFrame2XP<T>::computeFrame() {
   const int keep[2] = {p.candidatesKept, p.candidatesKept};
   float balance[4] = {p.temporalBalance, p.temporalBalance, p.temporalBalance, p.temporalBalance};
 
-  // The first source without content decides: no centre, no frame; another one, no
-  // temporal candidates.
-  for (int i = 0; i < kSources; ++i) {
-    if (hasContent(list.frames[i])) continue;
-    if (!hasContent(list.frames[kCentre])) {
-      this->time = TIME_NONE;
-      return 0;
-    }
-    std::fill(balance, balance + 4, 0.0f);
-    break;
+  // No centre, no frame; another source without content, no temporal candidates.
+  const SourceContent content = sourceContent(list, kSources, kCentre);
+  if (content == SourceContent::CentreMissing) {
+    this->time = TIME_NONE;
+    return 0;
   }
+  if (content == SourceContent::NeighbourMissing) std::fill(balance, balance + 4, 0.0f);
 
   ImgBuf<T, 1>* out = &this->planes[0];
   const int stopped = runTileLoop(across.count * down.count, progressFn, user, FrameTraits<T>::kProgressTrace, [&](int k) {
@@ -167,7 +158,7 @@ int CFrame2XP<T>::computeFrame() {
   out->fillBorders(0, 1, 0, 1);
   if (double(p.edgeEnhance) > 1.05) enhanceEdges(*out, p.edgeEnhance);
 
-  CFrameP<T>* centre = sourceAt<T>(list, kCentre);
+  CFrameP<T>* centre = planeFrameAt<T>(list, kCentre);
   if (withChroma == 0 || centre->planeCount < 3 || this->planeCount < 3) return 0;
   if (p.chromaMode < 0 || p.chromaMode > 2) return REZ_BAD_CHROMA_MODE;
   // Modes 1 and 2 take the median over sources 2..4 or 1..5. One of them without content

@@ -29,5 +29,12 @@ public:
   static constexpr T neutralChroma() { return sizeof(T) == 1 ? T(128) : T(128 * 32767 / 255); }
 };
 
+// Entry i of a list as a frame of planes of this sample type; null when the list has no
+// entry i or it is a frame of another kind.
+template <class T>
+CFrameP<T>* planeFrameAt(const FrameList& list, int i) {
+  return i >= 0 && i < list.count ? dynamic_cast<CFrameP<T>*>(list.frames[i]) : nullptr;
+}
+
 extern template class CFrameP<unsigned char>;
 extern template class CFrameP<short>;
