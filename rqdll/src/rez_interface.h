@@ -1,5 +1,5 @@
 // Handle interface of the video engines in the masking engine library: a caller creates an
-// engine (2x super-resolution; deinterlacing and deinterlacing followed by 2x join later),
+// engine (2x super-resolution, deinterlacing, or deinterlacing followed by 2x),
 // lets it pull source frames through its callback by time, asks for output frames at given
 // times as four-channel pixels, changes settings, and frees the handle. Codes: 0, or the
 // frame engine's codes 2048..2062 (2050: out of memory; 2057: not a live handle of the
@@ -24,6 +24,29 @@ ZV_EXPORT int zvRez2XParam(RezHandle* h, int period, float errorScale, float err
 ZV_EXPORT int zvRez2XProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth,
                           int outHeight) noexcept;
 ZV_EXPORT void zvRez2XClearCache(RezHandle* h) noexcept;
+
+// Deinterlacing: frames of the sources' size, one per field time (a time within the first
+// or last quarter of a period is the earlier field of the frame nearest it). Init also
+// refuses a frame smaller than 4 x 4. The period comes last in Param (below 1: kept).
+ZV_EXPORT RezHandle* zvRezDIInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* user, int period,
+                                 int tolerance, int width, int height, int pixelType) noexcept;
+ZV_EXPORT int zvRezDIParam(RezHandle* h, int fieldOrder, int diListSize, float diSigma, float diOwnWeight,
+                           float diTemporalBalance, int period) noexcept;
+ZV_EXPORT int zvRezDIProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth,
+                          int outHeight) noexcept;
+ZV_EXPORT void zvRezDIClearCache(RezHandle* h) noexcept;
+
+// Deinterlacing followed by 2x: 2x frames at every half period. Init refuses a period below
+// 2 and a frame smaller than 4 x 4; Param keeps the periods for a period below 2.
+ZV_EXPORT RezHandle* zvRezDI2XInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* user, int period,
+                                   int tolerance, int width, int height, int pixelType) noexcept;
+ZV_EXPORT int zvRezDI2XParam(RezHandle* h, int period, int fieldOrder, int diListSize, float diSigma,
+                             float diOwnWeight, float diTemporalBalance, float errorScale, float errorScaleOrig,
+                             float temporalBalance, float unsharpAmount, float edgeEnhance, int candidatesKept,
+                             int chromaMedianLevel, int chromaMode, int grain) noexcept;
+ZV_EXPORT int zvRezDI2XProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth,
+                            int outHeight) noexcept;
+ZV_EXPORT void zvRezDI2XClearCache(RezHandle* h) noexcept;
 
 ZV_EXPORT int ObjGetId(RezHandle* h) noexcept;
 ZV_EXPORT int ObjIsValid(RezHandle* h, int id) noexcept;

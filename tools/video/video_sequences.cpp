@@ -157,6 +157,22 @@ std::vector<RgbFrame> interlace(const std::vector<RgbFrame>& frames) {
   return out;
 }
 
+RgbFrame lineAverage(const RgbFrame& frame, int parity) {
+  RgbFrame out = frame;
+  const int kept = parity & 1;
+  if (frame.height <= kept) return out;
+  for (int y = 1 - kept; y < frame.height; y += 2) {
+    const int above = y - 1 >= 0 ? y - 1 : y + 1;
+    const int below = y + 1 < frame.height ? y + 1 : above;
+    for (int x = 0; x < frame.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int sum = frame.at(x, above, c) + frame.at(x, below, c);
+        out.at(x, y, c) = static_cast<std::uint16_t>((sum + ((sum >> 1) & 1)) >> 1);
+      }
+  }
+  return out;
+}
+
 void addGaussianNoise(RgbFrame& frame, double sigma, unsigned seed) {
   std::mt19937 rng(seed);
   std::normal_distribution<double> noise(0.0, sigma);

@@ -35,6 +35,11 @@ RgbFrame lanczos2x(const RgbFrame& frame);
 // frames[2k + 1]; an odd last frame is dropped.
 std::vector<RgbFrame> interlace(const std::vector<RgbFrame>& frames);
 
+// The field of rows y with y % 2 == parity kept and the other rows made the rounded mean
+// of the kept rows above and below (the nearest kept row at the top and bottom): the
+// baseline of the deinterlacing modes.
+RgbFrame lineAverage(const RgbFrame& frame, int parity);
+
 // Gaussian noise of standard deviation sigma (in sample units), rounded and clamped;
 // the same seed gives the same noise.
 void addGaussianNoise(RgbFrame& frame, double sigma, unsigned seed);

@@ -2,9 +2,11 @@
 // every frame through a source frame and the four-channel output of the frame engine;
 // `single2x` and `sharpen` run the per-frame drivers, `tempfilt` the temporal filter,
 // `filter`, `filter-argb` and `filter16` the candidate filter's frame-sequence drivers (a
-// pan is scored against its truth); mode `rez2x` through a handle of the 2x engine of the
-// masking engine library; `sr2x`, `sr2x-blur`, `sr2x-argb` and `sr2x-luma` double every
-// frame from the seven frames around it through the sequence drivers.
+// pan is scored against its truth); modes `rez2x`, `rezdi` and `rezdi2x` through a handle
+// of the 2x, deinterlacing and deinterlacing-then-2x engines of the masking engine library;
+// `sr2x`, `sr2x-blur`, `sr2x-argb` and `sr2x-luma` double every frame from the seven frames
+// around it through the sequence drivers.
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -43,7 +45,15 @@ const char kUsage[] =
     "          with n frames each side (ends repeated): whole 8-bit frames, 8-bit ARGB blocks,\n"
     "          16-bit frames (passed through); a pan with --noise: luma PSNR beside the noisy input\n"
     "          rez2x: every frame doubled by the 2x engine (a pan: its co-sited half; prints\n"
-    "          the luma PSNR against the pan); --set takes the engine's 2x settings\n"
+    "          the luma PSNR against the pan beside co-sited Lanczos); --set takes the\n"
+    "          engine's 2x settings\n"
+    "          rezdi: two progressive frames per frame, one per field time, by the\n"
+    "          deinterlacing engine (a pan: interlaced top field first, its frames being\n"
+    "          field times; scored beside the line average); --set takes fieldOrder,\n"
+    "          diListSize, diSigma, diOwnWeight, diTemporalBalance\n"
+    "          rezdi2x: deinterlaced and doubled, one frame per field time (a pan: its\n"
+    "          co-sited half interlaced; beside the line average then Lanczos); --set takes\n"
+    "          both engines' settings\n"
     "          sr2x, sr2x-blur: every 8-bit frame doubled from the seven frames around it\n"
     "          (ends repeated); sr2x-argb, sr2x-luma: the same cut into blocks (blockWidth x\n"
     "          blockHeight); a pan is decimated co-sited first (PSNR line against co-sited\n"
@@ -195,18 +205,24 @@ int run(const std::vector<std::string>& args) {
   }
   std::vector<RgbFrame> output;
   if (engineMode) {
-    // A pan is its own truth: the engine doubles its co-sited decimation.
+    // A pan is its own truth: the engine undoes what the mode made of it (decimated,
+    // interlaced top field first, or both), scored beside the mode's baseline.
     const bool isPan = !truth.empty();
-    std::vector<RgbFrame> source;
-    for (const RgbFrame& f : input) source.push_back(isPan ? zvvideo::coSitedHalf(f) : f);
-    if (!zvvideo::runRezMode(o, source, &output, &error)) {
+    const std::vector<RgbFrame> source = isPan ? zvvideo::rezPanInput(o.mode, input) : input;
+    if (!zvvideo::runRezMode(o, source, isPan, &output, &error)) {
       std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
       return 1;
     }
     if (isPan && o.width == 0 && o.height == 0) {
-      double psnr = 0;
-      for (std::size_t k = 0; k < output.size(); ++k) psnr += zvvideo::lumaPsnr(output[k], truth[k]);
-      std::printf("PSNR %.2f dB\n", psnr / double(output.size()));
+      std::string baselineName;
+      const std::vector<RgbFrame> baseline = zvvideo::rezBaseline(o.mode, source, &baselineName);
+      const std::size_t n = std::min(output.size(), truth.size());
+      double ours = 0, base = 0;
+      for (std::size_t k = 0; k < n; ++k) {
+        ours += zvvideo::lumaPsnr(output[k], truth[k]) / double(n);
+        base += zvvideo::lumaPsnr(baseline[k], truth[k]) / double(n);
+      }
+      std::printf("%s\n", zvvideo::psnrLine(ours, baselineName, base).c_str());
     }
   } else if (o.mode == "convert") {
     if (!zvvideo::convertFrames(input, zvvideo::ConvertSettings{o.width, o.height, o.grain}, &output, &error)) {

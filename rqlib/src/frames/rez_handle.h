@@ -1,8 +1,8 @@
 // Handles of the video engines: an id telling kind and sample depth, and the engine. Every
 // live handle is in a process-wide registry, so a null, released or foreign pointer is
 // recognised as invalid without being read. The functions here are the handle calls of
-// the library's exports (which only add their C linkage and catch-all); they write the
-// debug trace lines of the 2x kinds and the common calls.
+// the library's exports (which only add their C linkage); they write the debug trace lines
+// of the 2x kinds and the common calls (the deinterlacing kind traces nothing).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,26 @@ int rez2XParam(RezHandle* h, int period, float errorScale, float errorScaleOrig,
                int grain);
 int rez2XProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth, int outHeight);
 void rez2XClearCache(RezHandle* h);
+
+// Deinterlacing: as the 2x calls; Init also refuses a frame smaller than 4 x 4 (the
+// frame's two outer rows and columns on each side). The period comes last in Param.
+RezHandle* rezDIInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* user, int period, int tolerance,
+                     int width, int height, int pixelType);
+int rezDIParam(RezHandle* h, int fieldOrder, int diListSize, float diSigma, float diOwnWeight,
+               float diTemporalBalance, int period);
+int rezDIProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth, int outHeight);
+void rezDIClearCache(RezHandle* h);
+
+// Deinterlacing followed by 2x: as the 2x calls; Init refuses a period below 2 (the 2x
+// period is period / 2) and a frame smaller than 4 x 4; Param ignores such periods.
+RezHandle* rezDI2XInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* user, int period, int tolerance,
+                       int width, int height, int pixelType);
+int rezDI2XParam(RezHandle* h, int period, int fieldOrder, int diListSize, float diSigma, float diOwnWeight,
+                 float diTemporalBalance, float errorScale, float errorScaleOrig, float temporalBalance,
+                 float unsharpAmount, float edgeEnhance, int candidatesKept, int chromaMedianLevel, int chromaMode,
+                 int grain);
+int rezDI2XProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth, int outHeight);
+void rezDI2XClearCache(RezHandle* h);
 
 // The id of a live handle with an engine, else 0.
 int objGetId(RezHandle* h);

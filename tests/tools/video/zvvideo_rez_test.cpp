@@ -1,6 +1,7 @@
-// zvvideo's engine mode rez2x: a pan's co-sited half doubled back by the 2x engine through
-// the library's handle calls, 8- and 16-bit, scored against the pan; settings refused by
-// name or value.
+// zvvideo's engine modes: a pan's co-sited half doubled back by the 2x engine, a pan
+// interlaced and deinterlaced back, and its half interlaced and brought back by both,
+// through the library's handle calls, 8- and 16-bit, scored against the pan beside each
+// mode's baseline; settings refused by name, value or mode.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,6 +56,52 @@ INSTANTIATE_TEST_SUITE_P(Depths, ZvvideoRez2x,
                          ::testing::Values(DepthRow{"eightBit", 8, 32.3}, DepthRow{"sixteenBit", 16, 32.6}),
                          zvtest::ParamName());
 
+struct ModeRow {
+  std::string name;
+  std::string mode;
+  int depth;
+  int dx, dy;        // pan motion per field time
+  double floor;      // luma dB of field time 4, measured minus a margin
+  double gainFloor;  // least gain over the baseline, dB
+};
+class ZvvideoRezModes : public ::testing::TestWithParam<ModeRow> {};
+
+// Ten pan frames are ten field times: five interlaced frames (top field first), ten
+// outputs; field time 4 is the top field of the middle frame.
+TEST_P(ZvvideoRezModes, InterlacedPanComesBack) {
+  const ModeRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::string out = folder.path + "/out.y4m";
+  const std::string pan = "pan:" + kPhoto + ":" + std::to_string(row.dx) + "," + std::to_string(row.dy);
+  ASSERT_EQ(0, runVideo({row.mode, "--depth", std::to_string(row.depth), pan, out}));
+  std::vector<zvvideo::RgbFrame> frames;
+  std::string error;
+  ASSERT_TRUE(zvvideo::readY4m(out, row.depth, 0, &frames, &error)) << error;
+  zvhost::HostImage photo;
+  ASSERT_TRUE(zvhost::readImage(kPhoto, &photo, &error)) << error;
+  const auto truth = zvvideo::panSequence(photo, 10, row.dx, row.dy, row.depth);
+  ASSERT_EQ(frames.size(), 10u);
+  ASSERT_EQ(frames[4].width, truth[4].width);
+  std::vector<zvvideo::RgbFrame> source = truth;
+  if (row.mode == "rezdi2x")
+    for (zvvideo::RgbFrame& f : source) f = zvvideo::coSitedHalf(f);
+  zvvideo::RgbFrame baseline = zvvideo::lineAverage(zvvideo::interlace(source)[2], 0);
+  if (row.mode == "rezdi2x") baseline = zvvideo::lanczos2x(baseline);
+  const double ours = zvvideo::lumaPsnr(frames[4], truth[4]), base = zvvideo::lumaPsnr(baseline, truth[4]);
+  std::printf("%s: field time 4 luma %.2f dB, baseline %.2f dB\n", row.name.c_str(), ours, base);
+  EXPECT_GT(ours, row.floor);
+  EXPECT_GT(ours - base, row.gainFloor);
+}
+
+// Measured at field time 4 (baseline beside): deinterlacing 44.35 dB 8-bit (line average
+// 34.19), 45.27 dB 16-bit on a (2, 2) pan (33.94); deinterlacing then 2x 30.02 dB (line
+// average then Lanczos 29.59).
+INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoRezModes,
+                         ::testing::Values(ModeRow{"deinterlace8", "rezdi", 8, 1, 0, 44.0, 9.8},
+                                           ModeRow{"deinterlace16", "rezdi", 16, 2, 2, 45.0, 11.0},
+                                           ModeRow{"deinterlaceThen2x8", "rezdi2x", 8, 1, 0, 29.8, 0.25}),
+                         zvtest::ParamName());
+
 TEST(ZvvideoRez2xSettings, UnknownOrBadSettingsAreRefused) {
   zvtest::TempFolder folder("zvvideo");
   const std::string out = folder.path + "/out.y4m";
@@ -66,5 +113,30 @@ TEST(ZvvideoRez2xSettings, UnknownOrBadSettingsAreRefused) {
   // An engine answer that is not 0 ends the run: chroma mode 3 is refused by the 2x frame.
   EXPECT_EQ(1, runVideo({"rez2x", "--frames", "2", "--set", "chromaMode=3", "pan:" + kPhoto, out}));
 }
+
+struct SettingRow {
+  std::string name;
+  std::string mode, setting;
+  int exitCode;  // 2: refused before any frame is read
+};
+class ZvvideoRezSettings : public ::testing::TestWithParam<SettingRow> {};
+
+// Each mode takes the settings of the engines it drives, and only those.
+TEST_P(ZvvideoRezSettings, ReachTheEnginesOfTheMode) {
+  zvtest::TempFolder folder("zvvideo");
+  const std::string out = folder.path + "/out.y4m";
+  EXPECT_EQ(GetParam().exitCode,
+            runVideo({GetParam().mode, "--frames", "2", "--set", GetParam().setting, "pan:" + kPhoto, out}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ZvvideoRezSettings,
+    ::testing::Values(SettingRow{"deinterlaceTakesSigma", "rezdi", "diSigma=6", 0},
+                      SettingRow{"deinterlaceRefusesErrorScale", "rezdi", "errorScale=2", 2},
+                      SettingRow{"deinterlaceRefusesFractionalListSize", "rezdi", "diListSize=1.5", 2},
+                      SettingRow{"bothTakeFieldOrder", "rezdi2x", "fieldOrder=1", 0},
+                      SettingRow{"bothTakeErrorScale", "rezdi2x", "errorScale=2", 0},
+                      SettingRow{"doublingRefusesSigma", "rez2x", "diSigma=6", 2}),
+    zvtest::ParamName());
 
 }  // namespace

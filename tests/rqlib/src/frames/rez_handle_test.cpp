@@ -1,6 +1,7 @@
-// The 2x handle calls and the common calls: refused Init arguments, the registry (null,
-// freed and foreign pointers are invalid and never read), the settings rules of Param and
-// which reads they cause, Proc with its output and failures, ObjFree, and the trace lines.
+// The handle calls of the three engine kinds and the common calls: refused Init arguments,
+// the registry (null, freed and foreign pointers are invalid and never read; a handle of
+// another kind is refused), the settings rules of Param and which reads and computations
+// they cause, Proc with its output and failures, ObjFree, and the trace lines.
 #include "frames/rez_handle.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -340,6 +342,295 @@ TEST_F(RezHandleTest, TraceLinesOfTheCalls) {
                                              "<<<<N: ");
   const std::size_t start = log.find("<<<<N: F: zvRez2XInit");
   ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_EQ(log.substr(start), want);
+}
+
+
+// ---- the deinterlacing kinds ------------------------------------------------------------------
+
+enum class Kind { DI, DI2X };
+
+RezHandle* initKind(Kind kind, Source& s, int pixelType, int period = kPeriod, int width = kW, int height = kH) {
+  s.depth = pixelType;
+  return kind == Kind::DI ? rez::rezDIInit(&Source::read, nullptr, &s, period, 0, width, height, pixelType)
+                          : rez::rezDI2XInit(&Source::read, nullptr, &s, period, 0, width, height, pixelType);
+}
+
+struct KindInitRow {
+  std::string name;
+  Kind kind;
+  int pixelType, period, width, height;
+  bool made;
+};
+class RezKindInitTest : public zvtest::VideoRevisionTestWithParam<KindInitRow> {};
+
+TEST_P(RezKindInitTest, RefusedArgumentsGiveNoHandle) {
+  const KindInitRow& r = GetParam();
+  Source s;
+  RezHandle* h = initKind(r.kind, s, r.pixelType, r.period, r.width, r.height);
+  EXPECT_EQ(h != nullptr, r.made);
+  if (h != nullptr) EXPECT_EQ(rez::objFree(h), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, RezKindInitTest,
+    ::testing::Values(KindInitRow{"diPixelTypeZero", Kind::DI, 0, 10, 8, 8, false},
+                      KindInitRow{"diPixelTypeThree", Kind::DI, 3, 10, 8, 8, false},
+                      KindInitRow{"diPeriodZero", Kind::DI, 1, 0, 8, 8, false},
+                      KindInitRow{"diPeriodOne", Kind::DI, 1, 1, 8, 8, true},
+                      KindInitRow{"diNarrowerThanItsBorders", Kind::DI, 1, 10, 3, 8, false},
+                      KindInitRow{"diFourByFour", Kind::DI, 2, 10, 4, 4, true},
+                      KindInitRow{"di2xPixelTypeThree", Kind::DI2X, 3, 10, 8, 8, false},
+                      KindInitRow{"di2xPeriodOneHasNoHalf", Kind::DI2X, 1, 1, 8, 8, false},
+                      KindInitRow{"di2xPeriodTwo", Kind::DI2X, 2, 2, 8, 8, true},
+                      KindInitRow{"di2xLowerThanItsBorders", Kind::DI2X, 1, 10, 8, 3, false}),
+    zvtest::ParamName());
+
+class RezDIHandleTest : public RezHandleTest {
+protected:
+  RezHandle* initDI(Source& s, int pixelType = 1) {
+    RezHandle* h = initKind(Kind::DI, s, pixelType);
+    if (h != nullptr) handles_.push_back(h);
+    return h;
+  }
+  RezHandle* initDI2X(Source& s, int pixelType = 1) {
+    RezHandle* h = initKind(Kind::DI2X, s, pixelType);
+    if (h != nullptr) handles_.push_back(h);
+    return h;
+  }
+  static int procDI(RezHandle* h, Source& s, int time, Output& out) {
+    return rez::rezDIProc(h, &s, time, out.pixels.data(), out.step, kW, kH);
+  }
+  static int procDI2X(RezHandle* h, Source& s, int time, Output& out) {
+    return rez::rezDI2XProc(h, &s, time, out.pixels.data(), out.step, 2 * kW, 2 * kH);
+  }
+  static int paramDI(RezHandle* h, const RezDIParams& d, int period = 0) {
+    return rez::rezDIParam(h, d.fieldOrder, d.diListSize, d.diSigma, d.diOwnWeight, d.diTemporalBalance, period);
+  }
+  static int paramDI2X(RezHandle* h, const RezDIParams& d, const Rez2XParams& p, int period = 0) {
+    return rez::rezDI2XParam(h, period, d.fieldOrder, d.diListSize, d.diSigma, d.diOwnWeight, d.diTemporalBalance,
+                             p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance,
+                             p.candidatesKept, p.chromaMedianLevel, p.chromaMode, p.grain);
+  }
+  static RezDIEngine<unsigned char>& di8(RezHandle* h) { return *dynamic_cast<RezDIEngine<unsigned char>*>(h->engine); }
+  static RezDI2XEngine<unsigned char>& di2x8(RezHandle* h) {
+    return *dynamic_cast<RezDI2XEngine<unsigned char>*>(h->engine);
+  }
+  // The times the seven deinterlaced frames hold.
+  static std::multiset<int> fieldTimes(RezHandle* h) {
+    std::multiset<int> t;
+    for (int i = 0; i < 7; ++i) t.insert(di2x8(h).deinterlaced(i).time);
+    return t;
+  }
+};
+
+TEST_F(RezDIHandleTest, KindsRefuseEachOthersHandles) {
+  Source s;
+  Output out;
+  RezHandle* di = initDI(s);
+  RezHandle* di2x = initDI2X(s, 2);
+  ASSERT_NE(di, nullptr);
+  ASSERT_NE(di2x, nullptr);
+  EXPECT_EQ(rez::objGetId(di), REZ_ID_DI8);
+  EXPECT_EQ(rez::objGetId(di2x), REZ_ID_DI2X16);
+  EXPECT_EQ(rez::objIsValid(di, REZ_ID_2X8), 0);
+  EXPECT_EQ(proc(di, s, 30, out), REZ_INVALID_HANDLE);
+  EXPECT_EQ(procDI(di2x, s, 30, out), REZ_INVALID_HANDLE);
+  EXPECT_EQ(procDI2X(di, s, 30, out), REZ_INVALID_HANDLE);
+  EXPECT_EQ(paramDI(di2x, RezDIParams{}), REZ_INVALID_HANDLE);
+  EXPECT_EQ(paramDI2X(di, RezDIParams{}, Rez2XParams{}), REZ_INVALID_HANDLE);
+  EXPECT_EQ(param(di, Rez2XParams{}), REZ_INVALID_HANDLE);
+  for (unsigned char v : out.pixels) ASSERT_EQ(v, 7);
+  EXPECT_EQ(s.total(), 0);
+  EXPECT_EQ(rez::objFree(di), 1);
+  handles_.erase(handles_.begin());
+  EXPECT_EQ(procDI(di, s, 30, out), REZ_INVALID_HANDLE);  // released
+  rez::rezDIClearCache(di);
+}
+
+TEST_F(RezDIHandleTest, DeinterlacingReadsFiveSourcesAndOnePerPeriod) {
+  Source s;
+  Output out;
+  RezHandle* h = initDI(s);
+  ASSERT_EQ(procDI(h, s, 30, out), 0);  // the earlier field of frame 30: sources 10 .. 50
+  EXPECT_EQ(s.total(), 5);
+  EXPECT_EQ(s.reads.count(10), 1u);
+  EXPECT_EQ(s.reads.count(50), 1u);
+  EXPECT_EQ(di8(h).timeRule().parity, 1);
+  ASSERT_EQ(procDI(h, s, 35, out), 0);  // its later field: the same sources
+  EXPECT_EQ(s.total(), 5);
+  EXPECT_EQ(di8(h).timeRule().parity, 0);
+  EXPECT_EQ(di8(h).target().time, 35);
+  ASSERT_EQ(procDI(h, s, 40, out), 0);
+  EXPECT_EQ(s.total(), 6);
+  EXPECT_EQ(s.reads[60], 1);
+  EXPECT_EQ(out.pixels[0], 7);  // alpha untouched
+  EXPECT_NE(out.pixels[1], 7);
+  EXPECT_EQ(out.pixels[std::size_t(4 * kW)], 7);  // nothing beyond the frame's width
+}
+
+struct DIParamRow {
+  std::string name;
+  float sigma;
+  int period;
+  bool targetEmptied;
+};
+class RezDIParamTest : public zvtest::VideoRevisionTestWithParam<DIParamRow> {};
+
+TEST_P(RezDIParamTest, WhatAParamCallEmpties) {
+  const DIParamRow& row = GetParam();
+  Source s;
+  RezHandle* h = initKind(Kind::DI, s, 1);
+  ASSERT_NE(h, nullptr);
+  auto& e = *dynamic_cast<RezDIEngine<unsigned char>*>(h->engine);
+  Output out;
+  ASSERT_EQ(rez::rezDIProc(h, &s, 30, out.pixels.data(), out.step, kW, kH), 0);
+  RezDIParams d;
+  d.diSigma = row.sigma;
+  EXPECT_EQ(rez::rezDIParam(h, d.fieldOrder, d.diListSize, d.diSigma, d.diOwnWeight, d.diTemporalBalance, row.period),
+            0);
+  EXPECT_EQ(e.target().empty(), row.targetEmptied);
+  EXPECT_EQ(e.settings().diSigma, row.sigma);
+  EXPECT_EQ(e.timeRule().period(), row.period > 0 ? row.period : kPeriod);
+  const int before = s.total();
+  EXPECT_EQ(rez::rezDIProc(h, &s, 30, out.pixels.data(), out.step, kW, kH), 0);
+  EXPECT_EQ(s.total(), before);  // the sources stay cached: nothing read again
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(e.source(i).chromaMedianLevel, 0);
+  rez::objFree(h);
+}
+
+// The default sigma is 4 with a tolerance of 0.05; the period comes last and alone empties nothing.
+INSTANTIATE_TEST_SUITE_P(Changes, RezDIParamTest,
+                         ::testing::Values(DIParamRow{"withinTolerance", 4.04f, 0, false},
+                                           DIParamRow{"beyondTolerance", 4.5f, 0, true},
+                                           DIParamRow{"periodAlone", 4.0f, 20, false},
+                                           DIParamRow{"periodBelowOneKept", 4.0f, -1, false}),
+                         zvtest::ParamName());
+
+TEST_F(RezDIHandleTest, MissingCentreAnswersZeroWithTheLastOutput) {
+  Source s;
+  RezHandle* h = initDI(s, 2);
+  Output wide(2);
+  ASSERT_EQ(rez::rezDIProc(h, &s, 30, wide.pixels.data(), wide.step, kW, kH), 0);
+  const std::vector<unsigned char> kept = wide.pixels;
+  s.lastTime = 60;
+  EXPECT_EQ(rez::rezDIProc(h, &s, 80, wide.pixels.data(), wide.step, kW, kH), 0);
+  EXPECT_TRUE(dynamic_cast<RezDIEngine<short>*>(h->engine)->target().empty());
+  EXPECT_EQ(wide.pixels, kept);
+}
+
+TEST_F(RezDIHandleTest, DeinterlacingThen2xStepsOneFieldTimePerDeinterlacedFrame) {
+  Source s;
+  Output out;
+  RezHandle* h = initDI2X(s);
+  ASSERT_EQ(procDI2X(h, s, 50, out), 0);
+  EXPECT_EQ(di2x8(h).timeRule().period(), kPeriod / 2);
+  EXPECT_EQ(fieldTimes(h), (std::multiset<int>{35, 40, 45, 50, 55, 60, 65}));
+  for (int step = 1; step <= 3; ++step) {
+    const int readsBefore = s.total();
+    ASSERT_EQ(procDI2X(h, s, 50 + 5 * step, out), 0);
+    std::multiset<int> want;
+    for (int t = 35 + 5 * step; t <= 65 + 5 * step; t += 5) want.insert(t);
+    EXPECT_EQ(fieldTimes(h), want) << step;  // six kept, one new
+    EXPECT_LE(s.total() - readsBefore, 1) << step;
+  }
+  EXPECT_EQ(out.pixels[0], 7);
+  EXPECT_NE(out.pixels[1], 7);
+}
+
+TEST_F(RezDIHandleTest, DeinterlacingThen2xParamRules) {
+  Source s;
+  Output out;
+  RezHandle* h = initDI2X(s);
+  RezDIParams d;
+  Rez2XParams p;
+  EXPECT_EQ(paramDI2X(h, d, p), 0);  // the first call with the defaults empties nothing
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(di2x8(h).source(i).chromaPerField, 1);
+  ASSERT_EQ(procDI2X(h, s, 50, out), 0);
+  d.diSigma = 6.0f;  // a deinterlacing change: the deinterlaced frames and the target
+  EXPECT_EQ(paramDI2X(h, d, p), 0);
+  EXPECT_TRUE(di2x8(h).target().empty());
+  EXPECT_EQ(fieldTimes(h).count(TIME_NONE), 7u);
+  int cached = 0;
+  for (int i = 0; i < 11; ++i) cached += di2x8(h).source(i).empty() ? 0 : 1;
+  EXPECT_EQ(cached, 8);  // field times 35 .. 65 need the sources 10 .. 80
+  const int reads = s.total();
+  ASSERT_EQ(procDI2X(h, s, 50, out), 0);
+  EXPECT_EQ(s.total(), reads);
+  p.errorScale = 0.2f;  // a 2x change: the target alone; errorScale raised to 0.5
+  EXPECT_EQ(paramDI2X(h, d, p, 1), 0);
+  EXPECT_EQ(di2x8(h).settings().errorScale, 0.5f);
+  EXPECT_TRUE(di2x8(h).target().empty());
+  EXPECT_EQ(fieldTimes(h).count(TIME_NONE), 0u);
+  EXPECT_EQ(di2x8(h).timeRule().period(), kPeriod / 2);  // a period below 2 is ignored
+  p.chromaMedianLevel = 2;  // a new chroma median: the whole graph
+  EXPECT_EQ(paramDI2X(h, d, p, 40), 0);
+  EXPECT_EQ(fieldTimes(h).count(TIME_NONE), 7u);
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_TRUE(di2x8(h).source(i).empty());
+    EXPECT_EQ(di2x8(h).source(i).chromaMedianLevel, 2);
+  }
+  EXPECT_EQ(di2x8(h).timeRule().period(), 20);
+  rez::rezDI2XClearCache(h);
+}
+
+TEST_F(RezDIHandleTest, AllocationFailureGivesNoHandleAndProcAnswers2050) {
+  Source s;
+  for (Kind kind : {Kind::DI, Kind::DI2X}) {
+    zvIppFailAllocations(1);
+    EXPECT_EQ(initKind(kind, s, 1), nullptr);
+    zvIppFailAllocations(0);
+  }
+  RezHandle* di = initDI(s);
+  RezHandle* di2x = initDI2X(s);
+  Output out;
+  zvIppFailAllocations(1);
+  EXPECT_EQ(procDI(di, s, 30, out), REZ_ALLOC_FAILED);
+  zvIppFailAllocations(1);
+  EXPECT_EQ(procDI2X(di2x, s, 30, out), REZ_ALLOC_FAILED);
+  zvIppFailAllocations(0);
+  for (unsigned char v : out.pixels) ASSERT_EQ(v, 7);  // untouched
+  EXPECT_EQ(procDI(di, s, 30, out), 0);  // the handles still work
+  EXPECT_EQ(procDI2X(di2x, s, 30, out), 0);
+}
+
+TEST_F(RezDIHandleTest, TraceLinesOfTheKinds) {
+  zvtest::TempFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  Source s;
+  ASSERT_EQ(setTrace(1, folder.path.c_str()), 1);
+  RezHandle* di = initDI(s);  // the deinterlacing calls trace nothing
+  paramDI(di, RezDIParams{});
+  Output out;
+  procDI(di, s, 30, out);
+  rez::rezDIClearCache(di);
+  RezHandle* h = initDI2X(s);
+  Rez2XParams p;
+  p.errorScale = 0.2f;
+  paramDI2X(h, RezDIParams{}, p, 10);
+  procDI2X(h, s, -1, out);
+  rez::rezDI2XClearCache(h);
+  rez::rezDI2XClearCache(nullptr);
+  setTrace(0, "/tmp/");
+  char want[2048];
+  const auto hex = [](const void* q) { return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(q)); };
+  const unsigned long fn = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(&Source::read));
+  std::snprintf(want, sizeof want,
+                "<<<<N: F: zvRezDI2XInit\n -- %lx 0 %lx 10 0, 64, 48 1 rc=%lx \n>>>>\n"
+                "<<<<N: F: zvRezDI2XParam\n -- %lx 10 1 2  4.000000 0.030000 0.650000  0.200000 0.000000 0.650000 "
+                "1.100000 1.100000   3 1 0 0 rc=0 \n>>>>\n"
+                "<<<<N: F: zvRezDI2XProc\n -- %lx %lx -1 %lx  %d 128 96 - rc=0 \n>>>>\n"
+                "<<<<N: F: zvRezDI2XClearCache 1 \n>>>>\n"
+                "<<<<N: F: zvRezDI2XClearCache 0 \n>>>>\n",
+                fn, hex(&s), hex(h), hex(h), hex(h), hex(&s), hex(out.pixels.data()), out.step);
+  // Without the frames' progress entries (tested with the frames), the first entry after
+  // the trace's own is the deinterlace-then-2x Init.
+  const std::string log = std::regex_replace(
+      std::regex_replace(fileText(folder.path + "/zvtrace_log.txt"), std::regex("<<<<[0-9]+: "), "<<<<N: "),
+      std::regex("<<<<N: CB: Progress  rc= 0 \n>>>>\n"), "");
+  const std::size_t start = log.find("<<<<N: F: zvRezDI2XInit");
+  ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_EQ(log.substr(0, start).find("zvRez"), std::string::npos) << log.substr(0, start);
   EXPECT_EQ(log.substr(start), want);
 }
 
