@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Scores zvvideo's engine modes on video clips beside ffmpeg's filters, on luma (ffmpeg's
-# psnr filter, Y average over the frames):
+# psnr filter, Y average over the frames). zvvideo works on RGB frames, so its results are
+# scored against the truth passed through the same conversions (zvvideo convert); ffmpeg's
+# against the truth itself. Each output frame needs its neighbours: the first and last two
+# frames of a deinterlaced run have fewer and pull the averages down.
 #  - rez2x: each clip decimated co-sited (every other sample of every other row) and doubled
 #    back by the 2x engine, beside ffmpeg's Lanczos doubling of the same half;
 #  - rezdi: each clip's frames taken as field times and interlaced top field first (frames
@@ -55,13 +58,15 @@ for clip in "${clips[@]}"; do
     -vf "select='between(n,2,$((frames + 1)))',setpts=N/TB,crop=trunc(iw/4)*4:trunc(ih/4)*4,format=yuv444p" \
     -frames:v "$frames" -strict -1 "$work/truth.y4m"
 
+  "$video" convert "$work/truth.y4m" "$work/ours_truth.y4m" >/dev/null
+
   # 2x: the co-sited half, doubled back.
   ffmpeg -hide_banner -loglevel error -y -i "$work/truth.y4m" -vf "scale=iw/2:ih/2:flags=neighbor,format=yuv444p" \
     -strict -1 "$work/half.y4m"
   "$video" rez2x "$work/half.y4m" "$work/rez2x.y4m" >/dev/null
   ffmpeg -hide_banner -loglevel error -y -i "$work/half.y4m" -vf "scale=iw*2:ih*2:flags=lanczos,format=yuv444p" \
     -strict -1 "$work/lanczos.y4m"
-  printf '%-10s %-7s %8s %14s %8s\n' "$name" rez2x "$(psnr "$work/rez2x.y4m" "$work/truth.y4m")" \
+  printf '%-10s %-7s %8s %14s %8s\n' "$name" rez2x "$(psnr "$work/rez2x.y4m" "$work/ours_truth.y4m")" \
     "$(psnr "$work/lanczos.y4m" "$work/truth.y4m")" -
 
   # Deinterlacing: frames 2k (top field) and 2k + 1 (bottom field) make frame k.
@@ -72,6 +77,6 @@ for clip in "${clips[@]}"; do
     ffmpeg -hide_banner -loglevel error -y -i "$work/interlaced.y4m" \
       -vf "$peer=mode=send_field:parity=tff,format=yuv444p" -strict -1 "$work/$peer.y4m"
   done
-  printf '%-10s %-7s %8s %14s %8s\n' "$name" rezdi "$(psnr "$work/rezdi.y4m" "$work/truth.y4m")" \
+  printf '%-10s %-7s %8s %14s %8s\n' "$name" rezdi "$(psnr "$work/rezdi.y4m" "$work/ours_truth.y4m")" \
     "$(psnr "$work/bwdif.y4m" "$work/truth.y4m")" "$(psnr "$work/yadif.y4m" "$work/truth.y4m")"
 done

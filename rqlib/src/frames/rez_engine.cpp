@@ -75,6 +75,16 @@ bool store2X(Rez2XParams& stored, Rez2XParams incoming, CFrame2XP<T>& target) {
   return newMedian;
 }
 
+// The target at `time`, then written into out (its planes as they stand when it ends
+// empty); the frame computation's code when it fails, out untouched.
+template <class T>
+int computeAndWrite(CFrameP<T>& target, int32_t time, unsigned char* out, int outStep, int outWidth, int outHeight,
+                    int grain) {
+  const int rc = target.computeAt(time);
+  if (rc != 0) return rc;
+  return writeOut<T>(target, out, outStep, outWidth, outHeight, grain);
+}
+
 // Grain of the writer: the record's, x 128 for 16-bit samples, kept inside an int (the
 // writer clamps it to the sample range).
 template <class T>
@@ -120,9 +130,7 @@ template <class T>
 int Rez2XEngine<T>::proc(void* user, int32_t time, unsigned char* out, int outStep, int outWidth, int outHeight) {
   target_->user = user;
   for (auto& s : sourceFrames_) s->user = user;
-  const int rc = target_->computeAt(time);
-  if (rc != 0) return rc;
-  return writeOut<T>(*target_, out, outStep, outWidth, outHeight, grainOf<T>(*params_));
+  return computeAndWrite(*target_, time, out, outStep, outWidth, outHeight, grainOf<T>(*params_));
 }
 
 template <class T>
@@ -161,9 +169,7 @@ template <class T>
 int RezDIEngine<T>::proc(void* user, int32_t time, unsigned char* out, int outStep, int outWidth, int outHeight) {
   target_->user = user;
   for (auto& s : sourceFrames_) s->user = user;
-  const int rc = target_->computeAt(time);
-  if (rc != 0) return rc;
-  return writeOut<T>(*target_, out, outStep, outWidth, outHeight, 0);
+  return computeAndWrite(*target_, time, out, outStep, outWidth, outHeight, 0);
 }
 
 template <class T>
@@ -231,9 +237,7 @@ int RezDI2XEngine<T>::proc(void* user, int32_t time, unsigned char* out, int out
   target_->user = user;
   for (auto& f : diFrames_) f->user = user;
   for (auto& s : sourceFrames_) s->user = user;
-  const int rc = target_->computeAt(time);
-  if (rc != 0) return rc;
-  return writeOut<T>(*target_, out, outStep, outWidth, outHeight, grainOf<T>(*params_));
+  return computeAndWrite(*target_, time, out, outStep, outWidth, outHeight, grainOf<T>(*params_));
 }
 
 template <class T>

@@ -9,10 +9,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "tests/support/random_frames.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/thread_count.h"
+#include "tests/support/trace_log_file.h"
 #include "tests/support/tile_core_probe.h"
 #include "zvutils/trace.h"
 
@@ -387,19 +386,6 @@ TEST_F(Frame2xTest, OneAndEightThreadsGiveTheSameFrame) {
   checkThreads<short>();
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST_F(Frame2xTest, EightBitFrameTracesOneProgressEntryPerTile) {
   zvtest::TempFolder folder;
   ASSERT_FALSE(folder.path.empty());
@@ -411,8 +397,8 @@ TEST_F(Frame2xTest, EightBitFrameTracesOneProgressEntryPerTile) {
   fillPan(g16);
   EXPECT_EQ(g16.compute(), 0);
   setTrace(0, "/tmp/");
-  const std::string log = fileText(folder.path + "/zvtrace_log.txt");
-  EXPECT_EQ(occurrences(log, ": CB: Progress  rc= 0 \n>>>>\n"), 16);  // the 16-bit frame traces none
+  const std::string log = zvtest::traceLogText(folder.path);
+  EXPECT_EQ(zvtest::occurrencesOf(log, ": CB: Progress  rc= 0 \n>>>>\n"), 16);  // the 16-bit frame traces none
 }
 
 // ---- quality -------------------------------------------------------------------------------

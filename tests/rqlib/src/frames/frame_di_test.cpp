@@ -10,9 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "tests/support/sequence_planes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/thread_count.h"
+#include "tests/support/trace_log_file.h"
 #include "zvutils/trace.h"
 
 namespace {
@@ -295,19 +294,6 @@ TEST_F(FrameDiTest, FailingTileEndsTheFrameWithTheException) {
   EXPECT_LT(g.calls, 9);  // the remaining tiles were skipped
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST_F(FrameDiTest, EightBitFrameTracesOneProgressEntryPerTile) {
   zvtest::TempFolder folder;
   ASSERT_FALSE(folder.path.empty());
@@ -319,8 +305,8 @@ TEST_F(FrameDiTest, EightBitFrameTracesOneProgressEntryPerTile) {
   fillScene(g16);
   EXPECT_EQ(g16.compute(), 0);
   setTrace(0, "/tmp/");
-  const std::string log = fileText(folder.path + "/zvtrace_log.txt");
-  EXPECT_EQ(occurrences(log, ": CB: Progress  rc= 0 \n>>>>\n"), 6);  // 3 x 2 tiles; the 16-bit frame traces none
+  const std::string log = zvtest::traceLogText(folder.path);
+  EXPECT_EQ(zvtest::occurrencesOf(log, ": CB: Progress  rc= 0 \n>>>>\n"), 6);  // 3 x 2 tiles; the 16-bit frame traces none
 }
 
 // ---- rows the tiles leave, chroma rows -----------------------------------------------------

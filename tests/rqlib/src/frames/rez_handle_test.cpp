@@ -9,11 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/trace_log_file.h"
 #include "zvutils/trace.h"
 
 namespace {
@@ -301,13 +300,6 @@ TEST_F(RezHandleTest, SixteenBitOutputNeedsEvenAddressAndStep) {
 
 // ---- trace lines -----------------------------------------------------------------------------
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST_F(RezHandleTest, TraceLinesOfTheCalls) {
   zvtest::TempFolder folder;
   ASSERT_FALSE(folder.path.empty());
@@ -338,7 +330,7 @@ TEST_F(RezHandleTest, TraceLinesOfTheCalls) {
                 "<<<<N: F: zvRez2XInit\n -- %lx 0 %lx 10 0, 64, 48 3 rc=0 \n>>>>\n",
                 fn, hex(&s), hex(h), hex(h), fn, hex(&s));
   // The entry numbers run on from earlier traces of the process: compare without them.
-  const std::string log = std::regex_replace(fileText(folder.path + "/zvtrace_log.txt"), std::regex("<<<<[0-9]+: "),
+  const std::string log = std::regex_replace(zvtest::traceLogText(folder.path), std::regex("<<<<[0-9]+: "),
                                              "<<<<N: ");
   const std::size_t start = log.find("<<<<N: F: zvRez2XInit");
   ASSERT_NE(start, std::string::npos) << log;
@@ -626,7 +618,7 @@ TEST_F(RezDIHandleTest, TraceLinesOfTheKinds) {
   // Without the frames' progress entries (tested with the frames), the first entry after
   // the trace's own is the deinterlace-then-2x Init.
   const std::string log = std::regex_replace(
-      std::regex_replace(fileText(folder.path + "/zvtrace_log.txt"), std::regex("<<<<[0-9]+: "), "<<<<N: "),
+      std::regex_replace(zvtest::traceLogText(folder.path), std::regex("<<<<[0-9]+: "), "<<<<N: "),
       std::regex("<<<<N: CB: Progress  rc= 0 \n>>>>\n"), "");
   const std::size_t start = log.find("<<<<N: F: zvRezDI2XInit");
   ASSERT_NE(start, std::string::npos) << log;
