@@ -4,8 +4,9 @@
 # scored against the truth passed through the same conversions (zvvideo convert); ffmpeg's
 # against the truth itself. Each output frame needs its neighbours: the first and last two
 # frames of a deinterlaced run have fewer and pull the averages down.
-#  - rez2x: each clip decimated co-sited (every other sample of every other row) and doubled
-#    back by the 2x engine, beside ffmpeg's Lanczos doubling of the same half;
+#  - rez2x: each clip decimated co-sited (the even samples of the even rows) and doubled back
+#    by the 2x engine, beside ffmpeg's Lanczos doubling of its own nearest-sample halving
+#    (which takes the odd samples: the phase its centre-aligned doubling expects);
 #  - rezdi: each clip's frames taken as field times and interlaced top field first (frames
 #    2k and 2k + 1 make frame k), deinterlaced back to one frame per field time by the
 #    deinterlacing engine, beside ffmpeg's bwdif and yadif (one frame per field).
@@ -61,11 +62,11 @@ for clip in "${clips[@]}"; do
   "$video" convert "$work/truth.y4m" "$work/ours_truth.y4m" >/dev/null
 
   # 2x: the co-sited half, doubled back.
-  ffmpeg -hide_banner -loglevel error -y -i "$work/truth.y4m" -vf "scale=iw/2:ih/2:flags=neighbor,format=yuv444p" \
-    -strict -1 "$work/half.y4m"
+  ffmpeg -hide_banner -loglevel error -y -i "$work/truth.y4m" \
+    -vf "pad=iw+2:ih+2:1:1,scale=iw/2:ih/2:flags=neighbor,crop=iw-1:ih-1:0:0,format=yuv444p" -strict -1 "$work/half.y4m"
   "$video" rez2x "$work/half.y4m" "$work/rez2x.y4m" >/dev/null
-  ffmpeg -hide_banner -loglevel error -y -i "$work/half.y4m" -vf "scale=iw*2:ih*2:flags=lanczos,format=yuv444p" \
-    -strict -1 "$work/lanczos.y4m"
+  ffmpeg -hide_banner -loglevel error -y -i "$work/truth.y4m" \
+    -vf "scale=iw/2:ih/2:flags=neighbor,scale=iw*2:ih*2:flags=lanczos,format=yuv444p" -strict -1 "$work/lanczos.y4m"
   printf '%-10s %-7s %8s %14s %8s\n' "$name" rez2x "$(psnr "$work/rez2x.y4m" "$work/ours_truth.y4m")" \
     "$(psnr "$work/lanczos.y4m" "$work/truth.y4m")" -
 
