@@ -49,6 +49,9 @@ bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std
       int seed = 0;
       ok = zvcli::parseInteger(value, &seed) && seed >= 0;
       options->seed = std::uint32_t(seed);
+    } else if (name == "--noise-source") {
+      ok = value == "blocks" || value == "engine";
+      options->noiseSource = value == "engine" ? NoiseSource::Engine : NoiseSource::Blocks;
     } else if (name == "--strength") {
       ok = zvcli::parseNumber(value, &options->strength) && options->strength >= 0 &&
            options->strength <= kMaxStrength;
@@ -111,8 +114,10 @@ std::string usageText() {
   return "usage: zvhushel_cli [options] IN OUT\n"
          "       zvhushel_cli --estimate IN\n"
          "       zvhushel_cli --add-noise SIGMA [--seed N] IN OUT\n"
-         "  IN OUT              denoise IN into OUT with the noise zvHu4NoiseEst measures on IN;\n"
-         "                      progress on standard error\n"
+         "  IN OUT              denoise IN into OUT with the noise measured on IN; progress on\n"
+         "                      standard error\n"
+         "  --noise-source S    blocks: zvHu4NoiseEst's levels rescaled to the noise of IN's\n"
+         "                      quietest blocks (default); engine: zvHu4NoiseEst's levels\n"
          "  --strength K        factor of the measured noise levels (0..100, default 1)\n"
          "  --deblur D          deblur amount (0..5, default 0; the pass runs above 0.01)\n"
          "  --chroma C          chroma stage strength (0..1, default 0.02)\n"
@@ -122,8 +127,9 @@ std::string usageText() {
          "  --quality Q         1: denser block matching (default 0)\n"
          "  --luma-smooth S     bilateral smoothing of the finished luma (0..1, default 0)\n"
          "  --reference CLEAN   also print \"psnr <input dB> <output dB>\" against CLEAN\n"
-         "  --estimate IN       print the noise estimate of IN: sigmaY sigmaU sigmaV\n"
-         "                      sigmaBlack sigmaWhite tableBlend, on one line\n"
+         "  --estimate IN       print the noise levels the denoiser takes for IN (see\n"
+         "                      --noise-source): sigmaY sigmaU sigmaV sigmaBlack sigmaWhite\n"
+         "                      tableBlend, on one line\n"
          "  --add-noise SIGMA   add Gaussian noise of SIGMA / 255 of full scale (0..1000) to\n"
          "                      every sample, clipped to the sample range; depth kept\n"
          "  --seed N            seed of the noise (0..2147483647, default 0)\n"

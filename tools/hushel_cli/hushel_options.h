@@ -9,6 +9,10 @@ namespace zvhushel {
 
 enum class CliMode { None, Estimate, AddNoise, Denoise };
 
+// Where the denoiser's noise levels come from: the engine's estimate rescaled to the noise
+// of the image's quietest blocks (block_noise.h), or the engine's estimate as it stands.
+enum class NoiseSource { Blocks, Engine };
+
 struct CliOptions {
   CliMode mode = CliMode::None;
   std::string input, output;
@@ -17,6 +21,7 @@ struct CliOptions {
   int threads = 0;          // 0: the OpenMP default
   bool help = false;
   // Denoising (IN OUT without a mode option): the export's arguments.
+  NoiseSource noiseSource = NoiseSource::Blocks;
   double strength = 1.0;     // factor of the five measured noise levels
   float deblur = 0.0f;
   float chroma = 0.02f;      // chroma stage strength

@@ -11,31 +11,45 @@
 #include "frontends/hushel/hushel_record.h"
 #include "rqdll/src/hushel4_if.h"
 #include "tools/host/host_image.h"
+#include "tools/hushel_cli/block_noise.h"
 #include "tools/hushel_cli/host_noise.h"
 #include "tools/hushel_cli/hushel_options.h"
 #include "zvutils/guarded_main.h"
 
 namespace {
 
+PSImage psImageOf(zvhost::HostImage& image) {
+  return PSImage{image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8, 0, image.pixels.data(), int(image.rowBytes()),
+                 image.width, image.height, 0};
+}
+
+bool readOrReport(const std::string& file, zvhost::HostImage* image) {
+  std::string error;
+  if (zvhost::readImage(file, image, &error)) return true;
+  std::fprintf(stderr, "zvhushel_cli: cannot read %s: %s\n", file.c_str(), error.c_str());
+  return false;
+}
+
+// The noise levels the denoiser takes for an image (options.noiseSource); false after a report.
+bool measureNoise(const zvhushel::CliOptions& options, zvhost::HostImage& image, Hu4NoiseEstimate* noise) {
+  PSImage ps = psImageOf(image);
+  const int rc = zvHu4NoiseEst(&ps, noise);
+  if (rc != 1) {
+    std::fprintf(stderr, "zvhushel_cli: the noise of %s cannot be measured (%d; at least 148 x 148 pixels)\n",
+                 options.input.c_str(), rc);
+    return false;
+  }
+  if (options.noiseSource == zvhushel::NoiseSource::Blocks && !zvhushel::refineNoiseEstimate(ps, *noise))
+    std::fprintf(stderr, "zvhushel_cli: no quiet blocks in %s; the engine's estimate stands\n",
+                 options.input.c_str());
+  return true;
+}
+
 int estimate(const zvhushel::CliOptions& options) {
   zvhost::HostImage image;
-  std::string error;
-  if (!zvhost::readImage(options.input, &image, &error)) {
-    std::fprintf(stderr, "zvhushel_cli: cannot read %s: %s\n", options.input.c_str(), error.c_str());
-    return 1;
-  }
-  PSImage ps{image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8, 0, image.pixels.data(), int(image.rowBytes()),
-             image.width, image.height, 0};
+  if (!readOrReport(options.input, &image)) return 1;
   Hu4NoiseEstimate e{};
-  const int rc = zvHu4NoiseEst(&ps, &e);
-  if (rc != 1) {
-    if (rc == 0)
-      std::fprintf(stderr, "zvhushel_cli: %s is too small to measure (at least 148 x 148 pixels)\n",
-                   options.input.c_str());
-    else
-      std::fprintf(stderr, "zvhushel_cli: the noise estimate failed (%d)\n", rc);
-    return 1;
-  }
+  if (!measureNoise(options, image, &e)) return 1;
   std::printf("%.9g %.9g %.9g %.9g %.9g %.9g\n", e.sigmaY, e.sigmaU, e.sigmaV, e.sigmaBlack, e.sigmaWhite,
               e.tableBlend);
   return 0;
@@ -68,18 +82,6 @@ int reportProgress(int current, int total, void* user) {
   return 1;
 }
 
-PSImage psImageOf(zvhost::HostImage& image) {
-  return PSImage{image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8, 0, image.pixels.data(), int(image.rowBytes()),
-                 image.width, image.height, 0};
-}
-
-bool readOrReport(const std::string& file, zvhost::HostImage* image) {
-  std::string error;
-  if (zvhost::readImage(file, image, &error)) return true;
-  std::fprintf(stderr, "zvhushel_cli: cannot read %s: %s\n", file.c_str(), error.c_str());
-  return false;
-}
-
 int denoise(const zvhushel::CliOptions& options) {
   zvhost::HostImage image, reference;
   if (!readOrReport(options.input, &image)) return 1;
@@ -94,12 +96,7 @@ int denoise(const zvhushel::CliOptions& options) {
   }
   PSImage ps = psImageOf(image);
   Hu4NoiseEstimate noise{};
-  const int measured = zvHu4NoiseEst(&ps, &noise);
-  if (measured != 1) {
-    std::fprintf(stderr, "zvhushel_cli: the noise of %s cannot be measured (%d; at least 148 x 148 pixels)\n",
-                 options.input.c_str(), measured);
-    return 1;
-  }
+  if (!measureNoise(options, image, &noise)) return 1;
   const float k = float(options.strength);
   for (float* level : {&noise.sigmaY, &noise.sigmaU, &noise.sigmaV, &noise.sigmaBlack, &noise.sigmaWhite})
     *level *= k;

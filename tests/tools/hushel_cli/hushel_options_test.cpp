@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "--median", "2", "--grain", "0.01", "--quality", "1",
                                                    "--luma-smooth", "0.02", "--reference", "c.png", "a", "b"},
                                 true, ""},
+                      ParseCase{"engineNoise", {"--noise-source", "engine", "--estimate", "a.png"}, true, ""},
+                      ParseCase{"unknownNoiseSource", {"--noise-source", "block", "a", "b"}, false, "bad value"},
                       ParseCase{"negativeStrength", {"--strength", "-1", "a", "b"}, false, "bad value"},
                       ParseCase{"hugeDeblur", {"--deblur", "9", "a", "b"}, false, "bad value"},
                       ParseCase{"nanChroma", {"--chroma", "nan", "a", "b"}, false, "bad value"},
@@ -85,6 +87,7 @@ TEST(HushelOptions, DenoiseValuesAndDefaults) {
   ASSERT_TRUE(zvhushel::parseOptions({"in.png", "out.png"}, &options, &error));
   EXPECT_EQ(options.mode, CliMode::Denoise);
   EXPECT_EQ(options.strength, 1.0);
+  EXPECT_EQ(options.noiseSource, zvhushel::NoiseSource::Blocks);
   EXPECT_EQ(options.chroma, 0.02f);
   EXPECT_EQ(options.median, -1);
   EXPECT_EQ(hushel::medianModeFor(0.02f), 1);
@@ -93,6 +96,8 @@ TEST(HushelOptions, DenoiseValuesAndDefaults) {
   ASSERT_TRUE(zvhushel::parseOptions({"--grain", "0.015", "--reference", "clean.tif", "in.png", "out.png"}, &options,
                                      &error));
   EXPECT_EQ(options.grain, 0.015f);
+  ASSERT_TRUE(zvhushel::parseOptions({"--noise-source", "engine", "in.png", "out.png"}, &options, &error));
+  EXPECT_EQ(options.noiseSource, zvhushel::NoiseSource::Engine);
   EXPECT_EQ(options.reference, "clean.tif");
   EXPECT_EQ(options.input, "in.png");
   EXPECT_EQ(options.output, "out.png");

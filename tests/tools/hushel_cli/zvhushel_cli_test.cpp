@@ -146,17 +146,16 @@ TEST_P(HushelCliDenoise, RaisesThePsnr) {
   EXPECT_EQ(result.bytesPerChannel, src.bytesPerChannel);
 }
 
-// Floors about 0.3 dB under the measured gains. The estimate reads part of the cat's fur as
-// noise, so at sigma 10 its thresholds run high there and the gain stays below sigma 25's.
+// Floors about 0.3 dB under the measured gains (noise levels from the quietest blocks).
 INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
-                         ::testing::Values(DenoiseCase{"png8sigma10", "chelsea.png", 10, 6.0},
-                                           DenoiseCase{"png8sigma25", "chelsea.png", 25, 9.5},
-                                           DenoiseCase{"png16sigma10", "chelsea-16.png", 10, 6.0},
-                                           DenoiseCase{"png16sigma25", "chelsea-16.png", 25, 9.6},
-                                           DenoiseCase{"astronautPng8sigma10", "astronaut.png", 10, 4.9},
-                                           DenoiseCase{"astronautPng8sigma25", "astronaut.png", 25, 7.3},
-                                           DenoiseCase{"astronautTiff16sigma10", "astronaut-16.tif", 10, 4.9},
-                                           DenoiseCase{"astronautTiff16sigma25", "astronaut-16.tif", 25, 7.3}),
+                         ::testing::Values(DenoiseCase{"png8sigma10", "chelsea.png", 10, 6.4},
+                                           DenoiseCase{"png8sigma25", "chelsea.png", 25, 10.2},
+                                           DenoiseCase{"png16sigma10", "chelsea-16.png", 10, 6.4},
+                                           DenoiseCase{"png16sigma25", "chelsea-16.png", 25, 10.2},
+                                           DenoiseCase{"astronautPng8sigma10", "astronaut.png", 10, 5.0},
+                                           DenoiseCase{"astronautPng8sigma25", "astronaut.png", 25, 8.8},
+                                           DenoiseCase{"astronautTiff16sigma10", "astronaut-16.tif", 10, 5.0},
+                                           DenoiseCase{"astronautTiff16sigma25", "astronaut-16.tif", 25, 8.8}),
                          zvtest::ParamName());
 
 TEST_F(HushelCli, SigmaZeroLeavesThePicture) {

@@ -1,0 +1,162 @@
+// The driver's block noise: planes with texture and clipped areas beside the noise read
+// the noise itself; on noisy photographs the rescaled estimate gives the normaliser the
+// luma and chroma noise that its planes really carry.
+#include "tools/hushel_cli/block_noise.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "tests/support/host_photo.h"
+#include "tests/support/param_names.h"
+#include "tools/hushel_cli/host_noise.h"
+#include "zvenhlib/hu4/hu4_noise_estimate.h"
+#include "zvutils/noise_normalize.h"
+
+namespace {
+
+struct PlaneCase {
+  const char* name;
+  double sigma;         // sample units
+  double textureShare;  // share of the columns (from the right) carrying a fine pattern
+  double clippedShare;  // share of the rows (from the top) at the top of the range, noiseless
+};
+
+class BlockNoisePlanes : public ::testing::TestWithParam<PlaneCase> {};
+
+// A ramp around mid-grey with Gaussian noise; a fine two-dimensional pattern of three times
+// the noise over the textured columns; the clipped rows are a flat white without noise.
+// The plane stands for all three channels (spread and clipping from its samples).
+TEST_P(BlockNoisePlanes, ReadsTheNoiseBesideTextureAndClipping) {
+  const PlaneCase& c = GetParam();
+  const int w = 256, h = 256;
+  GIMG<short> plane(w, h);
+  std::mt19937 rng(7);
+  std::normal_distribution<double> noise(0.0, c.sigma);
+  const int textureFrom = int(std::lround(w * (1.0 - c.textureShare)));
+  const int clippedTo = int(std::lround(h * c.clippedShare));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double v = 16384.0 + 4000.0 * (x - w / 2) / double(w) + noise(rng);
+      if (x >= textureFrom) v += 3.0 * c.sigma * std::sin(2.1 * x + 0.3) * std::cos(1.7 * y);
+      if (y < clippedTo) v = 32767.0;
+      plane.row(y)[x] = short(std::clamp(std::lround(v), 0L, 32767L));
+    }
+  GIMG<short> spread(w, h);
+  GIMG<unsigned char> clipped(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int v = plane.row(y)[x];
+      spread.row(y)[x] = short(std::min(32767, 2 * std::abs(v - 16384)));
+      clipped.row(y)[x] = v == 32767 || v == 0;
+    }
+  const float measured = zvhushel::blockNoise(plane, spread, &clipped);
+  EXPECT_NEAR(measured, c.sigma, 0.06 * c.sigma);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockNoisePlanes,
+                         ::testing::Values(PlaneCase{"quietLow", 300, 0, 0}, PlaneCase{"quietHigh", 1500, 0, 0},
+                                           PlaneCase{"halfTexture", 1000, 0.5, 0},
+                                           PlaneCase{"mostlyTexture", 1000, 0.85, 0},
+                                           PlaneCase{"clippedSky", 800, 0, 0.4},
+                                           PlaneCase{"textureAndSky", 1200, 0.5, 0.3}),
+                         zvtest::ParamName());
+
+TEST(BlockNoise, NoiselessPlaneReadsZeroAndAPlaneWithoutBlocksIsNotMeasured) {
+  GIMG<short> flat(64, 64), small(15, 40);
+  for (int y = 0; y < 64; ++y) std::fill(flat.row(y), flat.row(y) + 64, short(12000));
+  EXPECT_EQ(zvhushel::blockNoise(flat, flat, nullptr), 0.0f);
+  EXPECT_LT(zvhushel::blockNoise(small, small, nullptr), 0.0f);
+}
+
+struct PhotoCase {
+  const char* name;
+  const char* file;
+  int type;
+  double sigma;  // of 255
+  int x, y;
+};
+
+class BlockNoisePhotos : public ::testing::TestWithParam<PhotoCase> {};
+
+// Standard deviation of noisy - clean of one plane over the pixels whose clean luma lies in
+// the mid-tones, in units of full scale: the noise the planes really carry.
+double planeNoise(const GIMG<short>& noisy, const GIMG<short>& clean, const GIMG<short>& cleanLuma) {
+  double sum = 0, sum2 = 0;
+  long n = 0;
+  for (int y = 0; y < clean.roiHeight; ++y)
+    for (int x = 0; x < clean.roiWidth; ++x) {
+      const int l = cleanLuma.row(y)[x];
+      if (l < 0.15 * 32767 || l > 0.85 * 32767) continue;
+      const double d = double(noisy.row(y)[x]) - clean.row(y)[x];
+      sum += d;
+      sum2 += d * d;
+      ++n;
+    }
+  const double mean = sum / double(n);
+  return std::sqrt(sum2 / double(n) - mean * mean) / 32767.0;
+}
+
+struct Planes {
+  GIMG<short> y, u, v;
+  Planes(const HostPicture& p, const NoiseNormalizer& n) : y(p.width, p.height), u(p.width, p.height), v(p.width, p.height) {
+    GIMG<short>* const planes[3] = {&y, &u, &v};
+    const NoiseNormalizer* const ns[3] = {&n, &n, &n};
+    if (p.type == PS_RGB8) {
+      zvRGBToYUV(p.bytes.data(), p.rowBytes, p.width, p.height, planes, ns);
+    } else {
+      std::vector<unsigned short> capped(std::size_t(p.width) * 3 * p.height);
+      for (int r = 0; r < p.height; ++r)
+        for (int c = 0; c < 3 * p.width; ++c)
+          capped[std::size_t(r) * 3 * p.width + c] = std::min(p.sample(c / 3, r, c % 3), 32767u);
+      zvRGBToYUV(capped.data(), p.width * 6, p.width, p.height, planes, ns);
+    }
+  }
+};
+
+// The levels rescaled from the engine's estimate give the normaliser a gain (the luma noise
+// the denoiser assumes) within a few percent of the noise the luma plane carries; the
+// engine's estimate alone misses it by 5 to 40 % on these crops. The normalised chroma
+// noise varies over the picture (the tables stabilise each channel, not their differences)
+// and the quietest blocks read its lower part: up to 12 % low at sigma 25.
+TEST_P(BlockNoisePhotos, RescaledLevelsMatchThePlanesNoise) {
+  const PhotoCase& c = GetParam();
+  const HostPicture clean = loadHostPhoto(c.file, c.type, c.x, c.y, 320, 256);
+  ASSERT_EQ(clean.width, 320);
+  HostPicture noisy = clean;
+  zvhushel::addHostNoise(noisy.bytes.data(), std::size_t(noisy.rowBytes), noisy.width, noisy.height,
+                         c.type == PS_RGB8 ? 1 : 2, c.sigma, 11);
+  const PSImage ps{noisy.type, 0, noisy.bytes.data(), noisy.rowBytes, noisy.width, noisy.height, 0};
+  Hu4NoiseEstimate engine{};
+  ASSERT_EQ(estimateHu4Noise(ps, engine), 1);
+  Hu4NoiseEstimate refined = engine;
+  ASSERT_TRUE(zvhushel::refineNoiseEstimate(ps, refined));
+  EXPECT_FLOAT_EQ(refined.tableBlend, engine.tableBlend);
+  EXPECT_NEAR(refined.sigmaBlack / refined.sigmaY, engine.sigmaBlack / engine.sigmaY, 1e-4);
+  EXPECT_NEAR(refined.sigmaWhite / refined.sigmaY, engine.sigmaWhite / engine.sigmaY, 1e-4);
+
+  zv::NoiseNormalizerTables tables;
+  NoiseNormalizer& n = tables.normalizer();
+  const float gain = setup(n, refined.sigmaBlack, refined.sigmaY, refined.sigmaWhite, 0.95f);
+  const Planes a(clean, n), b(noisy, n);
+  const double trueY = planeNoise(b.y, a.y, a.y), trueU = planeNoise(b.u, a.u, a.y),
+               trueV = planeNoise(b.v, a.v, a.y);
+  const double j = gain / refined.sigmaY;
+  std::printf("[ measured ] %s: luma %.5f (engine %.5f) true %.5f; chroma %.5f %.5f true %.5f %.5f\n", c.name,
+              gain, engine.sigmaY * j, trueY, refined.sigmaU * j, refined.sigmaV * j, trueU, trueV);
+  EXPECT_NEAR(gain, trueY, 0.06 * trueY);
+  EXPECT_NEAR(refined.sigmaU * j, trueU, 0.15 * trueU);
+  EXPECT_NEAR(refined.sigmaV * j, trueV, 0.15 * trueV);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crops, BlockNoisePhotos,
+                         ::testing::Values(PhotoCase{"chelseaFur8bitSigma10", "chelsea.png", PS_RGB8, 10, 100, 30},
+                                           PhotoCase{"chelseaFur8bitSigma25", "chelsea.png", PS_RGB8, 25, 100, 30},
+                                           PhotoCase{"astronaut16bitSigma10", "astronaut-16.tif", PS_RGB16, 10, 80, 60},
+                                           PhotoCase{"astronaut8bitSigma25", "astronaut.png", PS_RGB8, 25, 80, 60}),
+                         zvtest::ParamName());
+
+}  // namespace

@@ -1,0 +1,209 @@
+// Noise of the normalised planes on their quietest blocks, and the engine's estimate
+// rescaled to it (see block_noise.h).
+#include "tools/hushel_cli/block_noise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "zvutils/noise_normalize.h"
+
+namespace zvhushel {
+
+namespace {
+
+constexpr double kMadToSigma = 1.0 / 0.6744897501960817;  // Gaussian: sigma = median |x| / 0.6745
+constexpr float kClipFactor = 0.95f;                      // the engine's normaliser
+constexpr double kFullScale = 32767.0;
+
+struct BlockStats {
+  double activity;  // mean squared horizontal and vertical cell detail
+  int x, y;         // top-left pixel
+};
+
+// Mean of `plane` over the block at (x0, y0).
+double blockMean(const GIMG<short>& plane, int x0, int y0, int side) {
+  double sum = 0;
+  for (int y = y0; y < y0 + side; ++y) {
+    const short* r = plane.row(y);
+    for (int x = x0; x < x0 + side; ++x) sum += r[x];
+  }
+  return sum / (double(side) * side);
+}
+
+// A cell of a clipped pixel carries cut-off noise: it is left out.
+bool cellUsable(const GIMG<unsigned char>* clipped, int x, int y) {
+  if (!clipped) return true;
+  const unsigned char* r0 = clipped->row(y);
+  const unsigned char* r1 = clipped->row(y + 1);
+  return !(r0[x] | r0[x + 1] | r1[x] | r1[x + 1]);
+}
+
+// Mean squared horizontal and vertical detail of the block's usable 2 x 2 cells, and
+// their number.
+struct BlockActivity {
+  double activity;
+  int cells;
+};
+
+BlockActivity blockActivity(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, int x0, int y0,
+                            int side) {
+  double sum = 0;
+  int cells = 0;
+  for (int y = y0; y < y0 + side; y += 2) {
+    const short* r0 = plane.row(y);
+    const short* r1 = plane.row(y + 1);
+    for (int x = x0; x < x0 + side; x += 2) {
+      if (!cellUsable(clipped, x, y)) continue;
+      const double a = r0[x], b = r0[x + 1], c = r1[x], d = r1[x + 1];
+      const double across = 0.5 * (a - b + c - d), down = 0.5 * (a + b - c - d);
+      sum += across * across + down * down;
+      ++cells;
+    }
+  }
+  return {cells > 0 ? sum / cells : 0.0, cells};
+}
+
+// |(a - b - c + d) / 2| of every usable cell of the block, appended.
+void appendDiagonals(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, int x0, int y0, int side,
+                     std::vector<float>& out) {
+  for (int y = y0; y < y0 + side; y += 2) {
+    const short* r0 = plane.row(y);
+    const short* r1 = plane.row(y + 1);
+    for (int x = x0; x < x0 + side; x += 2)
+      if (cellUsable(clipped, x, y))
+        out.push_back(0.5f * std::fabs(float(r0[x]) - float(r0[x + 1]) - float(r1[x]) + float(r1[x + 1])));
+  }
+}
+
+// The two pixel maps of the host image: spread 2 |c - 1/2| of its farthest channel c (of
+// full scale), and clipped where a channel sits at 0 or at the top of its range (255, or
+// 32767 and above).
+template <class T>
+void pixelMaps(const PSImage& image, double top, GIMG<short>& spread, GIMG<unsigned char>& clipped) {
+  for (int y = 0; y < image.height; ++y) {
+    const T* s = reinterpret_cast<const T*>(static_cast<const unsigned char*>(image.data) +
+                                            std::ptrdiff_t(y) * image.rowBytes);
+    short* f = spread.row(y);
+    unsigned char* m = clipped.row(y);
+    for (int x = 0; x < image.width; ++x) {
+      double farthest = 0;
+      bool atEnd = false;
+      for (int k = 0; k < 3; ++k) {
+        const double c = std::min(double(s[3 * x + k]), top) / top;
+        farthest = std::max(farthest, std::fabs(2.0 * c - 1.0));
+        atEnd = atEnd || c <= 0.0 || c >= 1.0;
+      }
+      f[x] = short(std::lround(farthest * kFullScale));
+      m[x] = atEnd ? 1 : 0;
+    }
+  }
+}
+
+// The host rows as the 16-bit transform reads them: samples above 32767 lowered.
+std::vector<unsigned short> cappedRows(const PSImage& image) {
+  const std::size_t perRow = std::size_t(image.width) * 3;
+  std::vector<unsigned short> rows(perRow * std::size_t(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    const auto* src = reinterpret_cast<const unsigned short*>(static_cast<const unsigned char*>(image.data) +
+                                                              std::ptrdiff_t(y) * image.rowBytes);
+    unsigned short* dst = rows.data() + perRow * std::size_t(y);
+    for (std::size_t i = 0; i < perRow; ++i) dst[i] = std::min<unsigned short>(src[i], 32767);
+  }
+  return rows;
+}
+
+}  // namespace
+
+float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG<unsigned char>* clipped,
+                 const BlockNoiseSettings& settings) {
+  const int side = std::max(2, settings.blockSide & ~1);
+  const int across = plane.roiWidth / side, down = plane.roiHeight / side;
+  if (across < 1 || down < 1) return -1.0f;
+  const double widest = settings.maxSpread * kFullScale;
+
+  const int cells = (side / 2) * (side / 2);
+  std::vector<BlockStats> all, eligible;
+  all.reserve(std::size_t(across) * down);
+  for (int j = 0; j < down; ++j)
+    for (int i = 0; i < across; ++i) {
+      const int x = i * side, y = j * side;
+      const BlockActivity a = blockActivity(plane, clipped, x, y, side);
+      if (a.cells == 0) continue;
+      const BlockStats b{a.activity, x, y};
+      all.push_back(b);
+      if (blockMean(spread, x, y, side) <= widest && 4 * a.cells >= 3 * cells)
+        eligible.push_back(b);
+    }
+  std::vector<BlockStats>& pool = eligible.empty() ? all : eligible;
+  if (pool.empty()) return -1.0f;
+  const std::size_t wanted = std::min(
+      pool.size(), std::max<std::size_t>(std::size_t(settings.minBlocks),
+                                         std::size_t(std::ceil(double(settings.quietShare) * double(pool.size())))));
+  std::nth_element(pool.begin(), pool.begin() + std::ptrdiff_t(wanted - 1), pool.end(),
+                   [](const BlockStats& a, const BlockStats& b) { return a.activity < b.activity; });
+
+  std::vector<float> diagonals;
+  diagonals.reserve(wanted * std::size_t(side / 2) * std::size_t(side / 2));
+  for (std::size_t k = 0; k < wanted; ++k) appendDiagonals(plane, clipped, pool[k].x, pool[k].y, side, diagonals);
+  auto middle = diagonals.begin() + std::ptrdiff_t(diagonals.size() / 2);
+  std::nth_element(diagonals.begin(), middle, diagonals.end());
+  return float(double(*middle) * kMadToSigma);
+}
+
+bool refineNoiseEstimate(const PSImage& image, Hu4NoiseEstimate& estimate, const BlockNoiseSettings& settings) {
+  if (!(estimate.sigmaY > 0.0f) || image.width < 2 || image.height < 2) return false;
+  zv::NoiseNormalizerTables tables;
+  NoiseNormalizer& n = tables.normalizer();
+  const NoiseNormalizer* const ns[3] = {&n, &n, &n};
+  const float gain = setup(n, estimate.sigmaBlack, estimate.sigmaY, estimate.sigmaWhite, kClipFactor);
+  if (!(gain > 0.0f)) return false;
+
+  std::unique_ptr<GIMG<short>> yuv[3];
+  for (auto& p : yuv) p = std::make_unique<GIMG<short>>(image.width, image.height);
+  GIMG<short>* const planes[3] = {yuv[0].get(), yuv[1].get(), yuv[2].get()};
+  if (image.type == PS_RGB8) {
+    zvRGBToYUV(static_cast<const unsigned char*>(image.data), image.rowBytes, image.width, image.height, planes, ns);
+  } else {
+    const std::vector<unsigned short> rows = cappedRows(image);
+    zvRGBToYUV(rows.data(), image.width * 3 * int(sizeof(unsigned short)), image.width, image.height, planes, ns);
+  }
+  GIMG<short> spread(image.width, image.height);
+  GIMG<unsigned char> clipped(image.width, image.height);
+  if (image.type == PS_RGB8)
+    pixelMaps<unsigned char>(image, 255.0, spread, clipped);
+  else
+    pixelMaps<unsigned short>(image, 32767.0, spread, clipped);
+  float measured[3];
+  for (int k = 0; k < 3; ++k) {
+    measured[k] = blockNoise(*yuv[k], spread, &clipped, settings) / float(kFullScale);
+    if (!(measured[k] > 0.0f)) return false;
+  }
+
+  // The normaliser's gain is its mid-grey slope times the luma level: scaling the whole
+  // model scales the gain alike, up to the table's bounds on the noise it models, which a
+  // second pass takes out.
+  Hu4NoiseEstimate e = estimate;
+  const float toModel = estimate.sigmaY / gain;  // plane noise -> model level
+  const float ratio = measured[0] * toModel / estimate.sigmaY;
+  e.sigmaY = measured[0] * toModel;
+  e.sigmaU = measured[1] * toModel;
+  e.sigmaV = measured[2] * toModel;
+  e.sigmaBlack = estimate.sigmaBlack * ratio;
+  e.sigmaWhite = estimate.sigmaWhite * ratio;
+  const float again = setup(n, e.sigmaBlack, e.sigmaY, e.sigmaWhite, kClipFactor);
+  if (again > 0.0f) {
+    const float c = measured[0] / again;
+    for (float* level : {&e.sigmaY, &e.sigmaU, &e.sigmaV, &e.sigmaBlack, &e.sigmaWhite}) *level *= c;
+  }
+  if (!std::isfinite(e.sigmaY) || !std::isfinite(e.sigmaU) || !std::isfinite(e.sigmaV) ||
+      !std::isfinite(e.sigmaBlack) || !std::isfinite(e.sigmaWhite))
+    return false;
+  estimate = e;
+  return true;
+}
+
+}  // namespace zvhushel

@@ -1,0 +1,43 @@
+// The driver's noise levels measured on the image's quietest blocks. The engine's estimate
+// ranks point-sampled pixels by a smoothed gradient and averages a second difference over
+// the flattest tenth: at strong noise it reads low (only the calmest noise passes the
+// flatness test) and on fine texture (fur, foliage) it reads high. Here each plane of the
+// noise-normalised transform is cut into 2 x 2 cells; the diagonal detail of a cell,
+// (a - b - c + d) / 2, carries the noise at full strength and no plane or ramp, and for
+// Gaussian noise it is independent of the cell's horizontal and vertical details. Blocks
+// are ranked by those two details alone and the noise is the median absolute diagonal
+// detail of the quietest blocks over 0.6745: the ranking cannot bias the noise it selects.
+#pragma once
+
+#include "rqdll/src/hushel4_if.h"
+#include "zvutils/img.h"
+
+namespace zvhushel {
+
+// Which blocks count, and how many.
+struct BlockNoiseSettings {
+  int blockSide = 16;             // pixels (even)
+  float quietShare = 0.1f;        // share of the eligible blocks, lowest activity first
+  int minBlocks = 16;             // at least this many (when there are as many)
+  float maxSpread = 0.7f;         // eligible: mean spread (2 |c - 1/2| of the farthest channel c)
+                                  //   at most this: channels about 0.15..0.85, away from the
+                                  //   ends where noise is cut off
+};
+
+// Noise standard deviation of `plane` in its sample units, measured on the blocks whose
+// mean `spread` (same size, 0..32767 for 0..1) is eligible, leaving
+// out the cells of pixels marked in `clipped` (same size, non-zero: a channel of the pixel
+// sits at the end of its range; may be null) and blocks with more than a quarter of their
+// cells left out; blocks over the plane's whole area when none is eligible. -1 when the
+// plane holds no usable block.
+float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG<unsigned char>* clipped,
+                 const BlockNoiseSettings& settings = {});
+
+// Rescales the engine's estimate of a host image (types 1 and 3) to the noise its
+// normalised planes show: the luma level so that the engine's normaliser, built from the
+// rescaled model, has the measured luma noise as its gain; the chroma levels to the
+// measured chroma noise on that scale; black and white keep their ratios to the luma.
+// False, with `estimate` unchanged, when the estimate holds no noise or nothing was measured.
+bool refineNoiseEstimate(const PSImage& image, Hu4NoiseEstimate& estimate, const BlockNoiseSettings& settings = {});
+
+}  // namespace zvhushel
