@@ -1,4 +1,5 @@
-// zvvideo's candidate filter modes (see candidate_filter_mode.h).
+// zvvideo's candidate filter modes (see candidate_filter_mode.h). The drivers run on the
+// calling thread and are re-entrant: the frames of a sequence are filtered side by side.
 #include "tools/video/candidate_filter_mode.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <stdexcept>
 
 #include "drivers/candidate_filter_drivers.h"
+#include "zvutils/parallel.h"
 
 namespace zvvideo {
 namespace {
@@ -38,18 +40,19 @@ void refusedUnless(int done) {
 // Whole frames in place of a copy of each window (8-bit bytes or 16-bit samples).
 template <class T, class Driver>
 std::vector<RgbFrame> wholeFrames(const std::vector<RgbFrame>& frames, int n, Driver driver) {
-  std::vector<RgbFrame> out;
-  for (std::size_t k = 0; k < frames.size(); ++k) {
+  std::vector<RgbFrame> out(frames.size());
+  zv::parallelForDynamic(0, int(frames.size()), [&](int k) {
     std::vector<std::vector<T>> window;
-    for (std::size_t i : windowOf(k, n, frames.size())) window.emplace_back(frames[i].samples.begin(), frames[i].samples.end());
+    for (std::size_t i : windowOf(std::size_t(k), n, frames.size()))
+      window.emplace_back(frames[i].samples.begin(), frames[i].samples.end());
     std::vector<T*> pointers;
     for (auto& f : window) pointers.push_back(f.data());
     refusedUnless(driver(pointers.data()));
-    RgbFrame g = frames[k];
+    RgbFrame g = frames[std::size_t(k)];
     std::transform(window[std::size_t(n)].begin(), window[std::size_t(n)].end(), g.samples.begin(),
                    [](T v) { return std::uint16_t(std::max<int>(v, 0)); });
-    out.push_back(std::move(g));
-  }
+    out[std::size_t(k)] = std::move(g);
+  });
   return out;
 }
 
@@ -64,13 +67,13 @@ std::vector<unsigned char> argbOf(const RgbFrame& f) {
 std::vector<RgbFrame> argbBlocks(const std::vector<RgbFrame>& frames, int n, int block, const CandidateFilterSettings& s) {
   std::vector<std::vector<unsigned char>> argb;
   for (const RgbFrame& f : frames) argb.push_back(argbOf(f));
-  std::vector<RgbFrame> out;
-  for (std::size_t k = 0; k < frames.size(); ++k) {
-    const RgbFrame& f = frames[k];
+  std::vector<RgbFrame> out(frames.size());
+  zv::parallelForDynamic(0, int(frames.size()), [&](int k) {
+    const RgbFrame& f = frames[std::size_t(k)];
     std::vector<const unsigned char*> window;
-    for (std::size_t i : windowOf(k, n, frames.size())) window.push_back(argb[i].data());
+    for (std::size_t i : windowOf(std::size_t(k), n, frames.size())) window.push_back(argb[i].data());
     const std::vector<int> steps(window.size(), 4 * f.width);
-    std::vector<unsigned char> result = argb[k];
+    std::vector<unsigned char> result = argb[std::size_t(k)];
     for (int y = 0; y < f.height; y += block)
       for (int x = 0; x < f.width; x += block)
         refusedUnless(drivers::filterFramesARGBBlock(0, window.data(), steps.data(), f.width, f.height, 2 * n + 1, x,
@@ -78,8 +81,8 @@ std::vector<RgbFrame> argbBlocks(const std::vector<RgbFrame>& frames, int n, int
     RgbFrame g(f.width, f.height, 8);
     for (std::size_t i = 0, p = 0; i < g.samples.size(); i += 3, p += 4)
       for (int c = 0; c < 3; ++c) g.samples[i + std::size_t(c)] = result[p + 1 + std::size_t(c)];
-    out.push_back(std::move(g));
-  }
+    out[std::size_t(k)] = std::move(g);
+  });
   return out;
 }
 
