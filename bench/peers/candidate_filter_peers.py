@@ -30,7 +30,7 @@ DATA = "/usr/share/doc/opencv-doc/examples/data"
 CLIPS = [f"{DATA}/Megamind.avi:65:30", f"{DATA}/vtest.avi:105:30"]
 
 HQDN3D = ["4:3:6:4.5", "8:6:12:9", "16:12:24:24", "24:18:36:36"]
-ATADENOISE = ["s=9:0a=0.2:0b=0.4", "s=15:0a=0.3:0b=0.5", "s=15:0a=0.4:0b=0.6", "s=25:0a=0.3:0b=0.5"]
+ATADENOISE = ["s=9:0a=0.2:0b=0.4", "s=15:0a=0.3:0b=0.5", "s=15:0a=0.3:0b=0.8", "s=25:0a=0.3:0b=0.5"]
 
 
 def run(cmd):

@@ -18,6 +18,7 @@
 
 #include "frameio/frame_readers.h"
 #include "frameio/frame_writers.h"
+#include "tests/support/candidate_filter_settings.h"
 #include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
@@ -67,15 +68,7 @@ RgbFrame frameOf(const Bytes& b, int w, int h) {
 }
 
 CandidateFilterSettings defaults() {
-  CandidateFilterSettings s;
-  s.sigma = 12.0f;
-  s.amount = 1.0f;
-  s.ownWeight = 0.2f;
-  s.chroma = 0.5f;
-  s.keep[0] = 2;
-  s.keep[1] = 4;
-  s.balance = 0.5f;
-  s.errSigma[0] = s.errSigma[1] = 1.2f;
+  CandidateFilterSettings s = zvtest::candidateFilterDefaults();
   s.range[0] = s.range[1] = 0;  // the drivers search 4 each way whatever the record says
   return s;
 }

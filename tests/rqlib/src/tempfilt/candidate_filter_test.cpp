@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/candidate_filter_settings.h"
 #include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
 #include "window_frames.h"
@@ -44,19 +45,7 @@ Frame noiseFrame(int w, int h, unsigned seed) {
   return f;
 }
 
-CandidateFilterSettings defaults() {
-  CandidateFilterSettings s;
-  s.sigma = 12.0f;
-  s.amount = 1.0f;
-  s.ownWeight = 0.2f;
-  s.chroma = 0.5f;
-  s.keep[0] = 2;
-  s.keep[1] = 4;
-  s.balance = 0.5f;
-  s.errSigma[0] = 1.2f;
-  s.errSigma[1] = 1.2f;
-  return s;
-}
+CandidateFilterSettings defaults() { return zvtest::candidateFilterDefaults(); }
 
 int run(bool blurred, Frames& frames, int n, Frame& out, const CandidateFilterSettings& s) {
   return blurred ? candidateFilterP3Blur(frames.data(), n, out, s) : candidateFilterP3(frames.data(), n, out, s);
