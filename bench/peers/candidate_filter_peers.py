@@ -29,7 +29,7 @@ VIDEO = os.path.join(BUILD, "bin", "zvvideo")
 DATA = "/usr/share/doc/opencv-doc/examples/data"
 CLIPS = [f"{DATA}/Megamind.avi:65:30", f"{DATA}/vtest.avi:105:30"]
 
-HQDN3D = ["4:3:6:4.5", "8:6:12:9", "16:12:24:24", "24:18:36:36"]
+HQDN3D = ["4:3:6:4.5", "8:6:12:9", "16:12:24:24", "24:18:36:36", "32:24:48:48"]
 ATADENOISE = ["s=9:0a=0.2:0b=0.4", "s=15:0a=0.3:0b=0.5", "s=15:0a=0.3:0b=0.8", "s=25:0a=0.3:0b=0.5"]
 
 
@@ -126,8 +126,9 @@ def main():
                 y4m = os.path.join(work, "noisy.y4m")
                 write_y4m(y4m, noisy)
                 trip = luma_psnr(ours(y4m, w, h, ["sigma=0.4"], work), clean)
-                mine = best([(luma_psnr(ours(y4m, w, h, [f"n={n}", f"sigma={f * sigma:g}"], work), clean),
-                              f"n={n} sigma={f * sigma:g}") for n in (2, 3) for f in (1.5, 2.0)])
+                mine = best([(luma_psnr(ours(y4m, w, h, [f"n={n}", f"sigma={f * sigma:g}", f"errSigma={e:g}"], work),
+                                        clean), f"n={n} sigma={f * sigma:g} errSigma={e:g}")
+                             for n in (2, 3) for f in (1.5, 2.0, 2.5) for e in (1.5, 2.5)])
                 hq = best([(luma_psnr(peer(raw, w, h, f"hqdn3d={s}", work), clean), s) for s in HQDN3D])
                 ata = best([(luma_psnr(peer(raw, w, h, f"atadenoise={s}", work), clean), s) for s in ATADENOISE])
             name = os.path.splitext(os.path.basename(path))[0]
