@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "kernels/block_ops.h"
-#include "kernels/candidate_set.h"
 #include "kernels/list_blend.h"
 #include "kernels/motion_search.h"
 #include "kernels/pair_evaluators.h"
@@ -65,17 +64,12 @@ bool fieldsUsable(const Fields& f) {
   return true;
 }
 
-struct Work {
-  ImgSize region;
-  ListBlendWork blend;
-  Frame value;
-  BytePlane activity, smoothed, scratch, scratch2, weightMap;
-  CandidateList list;
-  unsigned char table[256] = {};
+// The list algorithm's work plus the activity map, its smoothed copy and two scratch planes.
+struct Work : CandidateBlendWork {
+  BytePlane activity, smoothed, scratch, scratch2;
 
-  Work(const ImgSize& s, int k) : region(s), blend(s), value(s.width, s.height), list(s, k) {
-    for (BytePlane* p : {&activity, &smoothed, &scratch, &scratch2, &weightMap}) p->alloc(s);
-    weightMap.fill(0);
+  Work(const ImgSize& s, int k) : CandidateBlendWork(s, k) {
+    for (BytePlane* p : {&activity, &smoothed, &scratch, &scratch2}) p->alloc(s);
   }
 };
 
@@ -160,8 +154,7 @@ struct NineField {
   }
 
   void blend(float sigma, float ownWeight, Frame& target, BytePlane* weightMap) {
-    fillWeightLut(w.table, sigma);
-    blendList(w.table, std::max(1e-5f, 255.f * ownWeight), w.list, target, kLeft, kTop, w.blend, weightMap);
+    w.blendInto(sigma, std::max(1e-5f, 255.f * ownWeight), target, kLeft, kTop, weightMap);
   }
 
   void resetList() { w.list.clear(); }

@@ -3,6 +3,7 @@
 #include "list_blend.h"
 
 #include "block_ops.h"
+#include "candidate_set.h"
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_set.h"
@@ -27,6 +28,18 @@ ListBlendWork::ListBlendWork(const ImgSize& region) : accumulator(region.width, 
   weightSum.alloc(region);
   scratch.alloc(region);
   weight.alloc(region);
+}
+
+CandidateBlendWork::CandidateBlendWork(const ImgSize& s, int count)
+    : region(s), blend(s), value(s.width, s.height), list(s, count) {
+  weightMap.alloc(s);
+  weightMap.fill(0);
+}
+
+void CandidateBlendWork::blendInto(float decay, float own, VideoFrame& target, int x, int y,
+                                   BytePlane* halfWeightSum) {
+  fillWeightLut(table, decay);
+  blendList(table, own, list, target, x, y, blend, halfWeightSum);
 }
 
 void blendList(const unsigned char (&table)[256], float own, const CandidateList& list, VideoFrame& target, int x,

@@ -37,3 +37,18 @@ struct ListBlendWork {
 // never vanishes.
 void blendList(const unsigned char (&table)[256], float own, const CandidateList& list, VideoFrame& target, int x,
                int y, ListBlendWork& work, BytePlane* halfWeightSum);
+
+// What one list algorithm keeps over its region: the candidate list, the blend's planes,
+// the value image of the candidate being evaluated, the weight map shown on request
+// (starting at 0) and the error-to-weight table. The algorithms add their own planes.
+struct CandidateBlendWork {
+  ImgSize region;
+  ListBlendWork blend;
+  VideoFrame value;
+  BytePlane weightMap;
+  CandidateList list;
+  unsigned char table[256] = {};
+  CandidateBlendWork(const ImgSize& region, int count);
+  // The table for decay (fillWeightLut), then blendList of the list into target at (x, y).
+  void blendInto(float decay, float own, VideoFrame& target, int x, int y, BytePlane* halfWeightSum);
+};

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "kernels/block_ops.h"
-#include "kernels/candidate_set.h"
 #include "kernels/list_blend.h"
 #include "kernels/motion_search.h"
 #include "kernels/pair_evaluators.h"
@@ -43,17 +42,12 @@ bool framesUsable(const Frame* frames, int n) {
   return true;
 }
 
-struct Work {
-  ImgSize region;
-  ListBlendWork blend;
-  Frame value;
-  BytePlane t, g, e, work, weightMap;
-  CandidateList list;
-  unsigned char table[256] = {};
+// The list algorithm's work plus the structure map (t, g), the error plane and a scratch plane.
+struct Work : CandidateBlendWork {
+  BytePlane t, g, e, work;
 
-  Work(const ImgSize& s, int k) : region(s), blend(s), value(s.width, s.height), list(s, k) {
-    for (BytePlane* p : {&t, &g, &e, &work, &weightMap}) p->alloc(s);
-    weightMap.fill(0);
+  Work(const ImgSize& s, int k) : CandidateBlendWork(s, k) {
+    for (BytePlane* p : {&t, &g, &e, &work}) p->alloc(s);
   }
 };
 
@@ -159,9 +153,7 @@ struct SevenFrame2x {
       structureMap(p, x, sigma);
       halfSampleCandidates(p, x);
     }
-    fillWeightLut(w.table, sigma);
-    blendList(w.table, own, w.list, x, kLeft, kTop, w.blend,
-              p == 3 && showWeights ? &w.weightMap : nullptr);
+    w.blendInto(sigma, own, x, kLeft, kTop, p == 3 && showWeights ? &w.weightMap : nullptr);
   }
 };
 
