@@ -1,12 +1,19 @@
 // The direct solver's phases over CHOLMOD: one handle object behind pt[0] keeps the
 // matrix (lower triangle by columns, double values), CHOLMOD's workspace and the factor
-// from the analysis to the release. Every argument is checked before anything is read,
-// so a malformed matrix is an error code, never a read out of bounds.
+// from the analysis to the release. A large matrix made of several independent blocks
+// (the bands of a matting system around separate objects) is split into them, and the
+// blocks are ordered, factored and solved at the same time on the OpenMP threads: CHOLMOD
+// itself factors on one thread. Every argument is checked before anything is read, so a
+// malformed matrix is an error code, never a read out of bounds.
 #include "platform/mkl/mkl_pardiso.h"
 
 #include <cholmod.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -24,31 +31,49 @@ std::atomic<int> g_outOfMemoryPhase{0};
 std::atomic<int> g_notPositiveFactorisations{0};
 std::atomic<int> g_liveHandles{0};
 thread_local std::string t_message;
+thread_local int t_lastPieceCount = 0;
 
 bool injectedOutOfMemory(int stage) {
   int expected = stage * 11;
   return g_outOfMemoryPhase.compare_exchange_strong(expected, 0);
 }
 
-struct Handle {
+// One diagonal block of the matrix: a group of its connected components (rows that share
+// no entry with the other blocks), factored on its own. `rows` holds the block's rows of
+// the whole matrix in ascending order, so its upper triangle stays upper; empty when the
+// block is the whole matrix.
+struct Piece {
   cholmod_common common;
-  cholmod_sparse* matrix = nullptr;  // n x n, lower triangle by columns (stype -1)
+  cholmod_sparse* matrix = nullptr;  // lower triangle by columns (stype -1), block numbering
   cholmod_factor* factor = nullptr;
-  bool factored = false;
+  std::vector<int> rows;
 
-  Handle() {
+  Piece() {
     cholmod_start(&common);
     // Cholesky LL' also for the simplicial factor: an LDL' factor would accept an
     // indefinite matrix, and positive definiteness is what the callers rely on.
     common.final_ll = 1;
-    ++g_liveHandles;
   }
-  ~Handle() {
-    --g_liveHandles;
+  ~Piece() {
     cholmod_free_factor(&factor, &common);
     cholmod_free_sparse(&matrix, &common);
     cholmod_finish(&common);
   }
+  Piece(const Piece&) = delete;
+  Piece& operator=(const Piece&) = delete;
+
+  int size() const { return int(matrix->nrow); }
+  int wholeRow(int local) const { return rows.empty() ? local : rows[std::size_t(local)]; }
+};
+
+struct Handle {
+  int n = 0;
+  std::size_t nnz = 0;
+  std::vector<std::unique_ptr<Piece>> pieces;  // largest first
+  bool factored = false;
+
+  Handle() { ++g_liveHandles; }
+  ~Handle() { --g_liveHandles; }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
 };
@@ -84,14 +109,61 @@ bool wellFormed(int n, const MKL_INT* ia, const MKL_INT* ja, std::string& why) {
   return true;
 }
 
-void loadValues(cholmod_sparse* m, const void* a, bool singlePrecision) {
-  auto* dst = static_cast<double*>(m->x);
-  const std::size_t nnz = static_cast<const int*>(m->p)[m->ncol];
-  if (singlePrecision) {
-    const auto* src = static_cast<const float*>(a);
-    for (std::size_t k = 0; k < nnz; ++k) dst[k] = src[k];
+// Per-piece outcome of a step run over the pieces in parallel: the first failing piece
+// (in piece order) decides the phase's error.
+struct PieceOutcome {
+  MKL_INT code = 0;
+  std::string why;
+};
+
+// Runs step(piece) for every piece, the largest first, over the OpenMP threads; every
+// exception is caught inside the loop. 0, or the first failing piece's error.
+template <class Step>
+MKL_INT forEachPiece(Handle& h, Step&& step) {
+  const int count = int(h.pieces.size());
+  std::vector<PieceOutcome> outcomes(static_cast<std::size_t>(count));
+  if (count == 1) {
+    try {
+      outcomes[0].code = step(*h.pieces[0], outcomes[0].why);
+    } catch (const std::bad_alloc&) {
+      outcomes[0] = {kNoMemory, "out of memory"};
+    }
   } else {
-    std::memcpy(dst, a, nnz * sizeof(double));
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int k = 0; k < count; ++k) {
+      try {
+        outcomes[std::size_t(k)].code = step(*h.pieces[std::size_t(k)], outcomes[std::size_t(k)].why);
+      } catch (const std::bad_alloc&) {
+        outcomes[std::size_t(k)] = {kNoMemory, "out of memory"};
+      } catch (...) {
+        outcomes[std::size_t(k)] = {kInconsistent, "unexpected failure"};
+      }
+    }
+  }
+  for (const PieceOutcome& o : outcomes)
+    if (o.code != 0) return fail(o.code, o.why);
+  return 0;
+}
+
+// The values of the piece's entries from the caller's array, in double.
+void loadValues(Piece& piece, const void* a, const MKL_INT* ia, bool singlePrecision) {
+  auto* dst = static_cast<double*>(piece.matrix->x);
+  const auto copyRange = [&](std::size_t from, std::size_t count, double* to) {
+    if (singlePrecision) {
+      const auto* src = static_cast<const float*>(a) + from;
+      for (std::size_t k = 0; k < count; ++k) to[k] = src[k];
+    } else {
+      std::memcpy(to, static_cast<const double*>(a) + from, count * sizeof(double));
+    }
+  };
+  if (piece.rows.empty()) {
+    copyRange(0, std::size_t(static_cast<const int*>(piece.matrix->p)[piece.matrix->ncol]), dst);
+    return;
+  }
+  for (const int row : piece.rows) {
+    const std::size_t begin = std::size_t(ia[row] - 1), count = std::size_t(ia[row + 1] - ia[row]);
+    copyRange(begin, count, dst);
+    dst += count;
   }
 }
 
@@ -104,7 +176,7 @@ bool nestedDissectionPays(const cholmod_common& c, double matrixEntries) {
   return c.lnz > 0.0 && c.fl / c.lnz >= 500.0 && c.lnz >= 5.0 * matrixEntries;
 }
 
-void tryNestedDissection(Handle& h) {
+void tryNestedDissection(Piece& h) {
   const double amdFlops = h.common.fl, amdEntries = h.common.lnz;
   h.common.method[0].ordering = CHOLMOD_METIS;
   cholmod_factor* dissected = cholmod_analyze(h.matrix, &h.common);
@@ -120,47 +192,147 @@ void tryNestedDissection(Handle& h) {
   h.common.lnz = amdEntries;
 }
 
-MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const void* a, bool single, int ordering) {
-  cholmod_free_factor(&h.factor, &h.common);
-  cholmod_free_sparse(&h.matrix, &h.common);
-  h.factored = false;
-  if (injectedOutOfMemory(kAnalysis)) return fail(kNoMemory, "out of memory in the analysis (injected)");
-  const std::size_t nnz = std::size_t(ia[n] - 1);
-  h.matrix = cholmod_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, &h.common);
-  if (!h.matrix) return fail(kNoMemory, "no memory for the matrix");
-  auto* p = static_cast<int*>(h.matrix->p);
-  auto* i = static_cast<int*>(h.matrix->i);
-  for (int c = 0; c <= n; ++c) p[c] = ia[c] - 1;
-  for (std::size_t k = 0; k < nnz; ++k) i[k] = ja[k] - 1;
-  loadValues(h.matrix, a, single);
+// ---- the split into pieces ----
 
-  h.common.nmethods = 1;
-  h.common.method[0].ordering = CHOLMOD_AMD;
-  h.common.postorder = 1;
-  h.factor = cholmod_analyze(h.matrix, &h.common);
-  if (!h.factor)
-    return h.common.status == CHOLMOD_OUT_OF_MEMORY ? fail(kNoMemory, "no memory for the analysis")
-                                                    : fail(kOrdering, "the ordering failed");
-  if ((ordering == 2 || ordering == 3) && nestedDissectionPays(h.common, double(nnz))) tryNestedDissection(h);
-  return 0;
+// Below this many rows a piece is not worth its own factorisation: small components are
+// grouped until a piece holds at least this many (or the matrix ends).
+constexpr int kMinPieceRows = 4096;
+// Pieces aimed at per thread, so that unequal pieces still keep every thread busy.
+constexpr int kPiecesPerThread = 4;
+
+int findRoot(std::vector<int>& parent, int v) {
+  while (parent[std::size_t(v)] != v) {
+    parent[std::size_t(v)] = parent[std::size_t(parent[std::size_t(v)])];
+    v = parent[std::size_t(v)];
+  }
+  return v;
 }
 
-MKL_INT factorise(Handle& h, const void* a, bool single, MKL_INT* iparm) {
-  if (!h.factor) return fail(kInconsistent, "factorisation before the analysis");
+// The piece of every row: connected components of the matrix graph, numbered by their
+// first row, grouped in that order into pieces of at least `target` rows. Returns the
+// number of pieces.
+int assignPieces(int n, const MKL_INT* ia, const MKL_INT* ja, int target, std::vector<int>& pieceOf) {
+  std::vector<int> parent(static_cast<std::size_t>(n));
+  for (int v = 0; v < n; ++v) parent[std::size_t(v)] = v;
+  for (int row = 0; row < n; ++row)
+    for (MKL_INT k = ia[row]; k < ia[row + 1] - 1; ++k) {  // the entries after the diagonal
+      const int a = findRoot(parent, row), b = findRoot(parent, int(ja[k]) - 1);
+      if (a != b) parent[std::size_t(std::max(a, b))] = std::min(a, b);
+    }
+  // Component sizes by their first row, then the groups in first-row order.
+  std::vector<int> size(static_cast<std::size_t>(n), 0);
+  for (int v = 0; v < n; ++v) ++size[std::size_t(findRoot(parent, v))];
+  std::vector<int> group(static_cast<std::size_t>(n), -1);
+  int pieces = 0, filled = 0;
+  for (int v = 0; v < n; ++v) {
+    if (size[std::size_t(v)] == 0) continue;  // not the first row of a component
+    if (filled >= target) ++pieces, filled = 0;
+    group[std::size_t(v)] = pieces;
+    filled += size[std::size_t(v)];
+  }
+  pieceOf.resize(std::size_t(n));
+  for (int v = 0; v < n; ++v) pieceOf[std::size_t(v)] = group[std::size_t(findRoot(parent, v))];
+  return pieces + 1;
+}
+
+// The pattern of one piece in its own numbering: rows of the whole matrix -> columns of
+// its lower triangle.
+cholmod_sparse* piecePattern(Piece& piece, int n, const MKL_INT* ia, const MKL_INT* ja,
+                             const std::vector<int>* localOf) {
+  const int m = piece.rows.empty() ? n : int(piece.rows.size());
+  std::size_t nnz = 0;
+  for (int r = 0; r < m; ++r) {
+    const int row = piece.wholeRow(r);
+    nnz += std::size_t(ia[row + 1] - ia[row]);
+  }
+  cholmod_sparse* s = cholmod_allocate_sparse(m, m, nnz, 1, 1, -1, CHOLMOD_REAL, &piece.common);
+  if (!s) return nullptr;
+  auto* p = static_cast<int*>(s->p);
+  auto* i = static_cast<int*>(s->i);
+  std::size_t at = 0;
+  for (int r = 0; r < m; ++r) {
+    const int row = piece.wholeRow(r);
+    p[r] = int(at);
+    for (MKL_INT k = ia[row] - 1; k < ia[row + 1] - 1; ++k)
+      i[at++] = localOf ? (*localOf)[std::size_t(ja[k] - 1)] : int(ja[k] - 1);
+  }
+  p[m] = int(at);
+  return s;
+}
+
+// Splits the matrix into pieces (one piece when it is connected or small) with their rows.
+void makePieces(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, std::vector<int>& localOf) {
+  h.pieces.clear();
+  const int threads = std::max(1, omp_get_max_threads());
+  const int target = std::max(kMinPieceRows, n / (kPiecesPerThread * threads));
+  std::vector<int> pieceOf;
+  const int count = n >= 2 * kMinPieceRows ? assignPieces(n, ia, ja, target, pieceOf) : 1;
+  for (int k = 0; k < count; ++k) h.pieces.push_back(std::make_unique<Piece>());
+  if (count == 1) return;
+  localOf.resize(std::size_t(n));
+  for (int row = 0; row < n; ++row) {
+    std::vector<int>& rows = h.pieces[std::size_t(pieceOf[std::size_t(row)])]->rows;
+    localOf[std::size_t(row)] = int(rows.size());
+    rows.push_back(row);
+  }
+  std::stable_sort(h.pieces.begin(), h.pieces.end(),
+                   [](const std::unique_ptr<Piece>& a, const std::unique_ptr<Piece>& b) {
+                     return a->rows.size() > b->rows.size();
+                   });
+}
+
+MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const void* a, bool single, int ordering) {
+  h.pieces.clear();
+  h.factored = false;
+  h.n = n;
+  h.nnz = std::size_t(ia[n] - 1);
+  if (injectedOutOfMemory(kAnalysis)) return fail(kNoMemory, "out of memory in the analysis (injected)");
+  std::vector<int> localOf;
+  makePieces(h, n, ia, ja, localOf);
+  t_lastPieceCount = int(h.pieces.size());
+  const std::vector<int>* numbering = h.pieces.size() > 1 ? &localOf : nullptr;
+  return forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
+    piece.matrix = piecePattern(piece, n, ia, ja, numbering);
+    if (!piece.matrix) return why = "no memory for the matrix", kNoMemory;
+    loadValues(piece, a, ia, single);
+    piece.common.nmethods = 1;
+    piece.common.method[0].ordering = CHOLMOD_AMD;
+    piece.common.postorder = 1;
+    piece.factor = cholmod_analyze(piece.matrix, &piece.common);
+    if (!piece.factor) {
+      if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the analysis", kNoMemory;
+      return why = "the ordering failed", kOrdering;
+    }
+    const double entries = double(static_cast<const int*>(piece.matrix->p)[piece.matrix->ncol]);
+    if ((ordering == 2 || ordering == 3) && nestedDissectionPays(piece.common, entries)) tryNestedDissection(piece);
+    return 0;
+  });
+}
+
+MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_INT* iparm) {
+  if (h.pieces.empty() || !h.pieces[0]->factor) return fail(kInconsistent, "factorisation before the analysis");
   h.factored = false;
   if (injectedOutOfMemory(kFactor)) return fail(kNoMemory, "out of memory in the factorisation (injected)");
   for (int due = g_notPositiveFactorisations.load(); due > 0;)
     if (g_notPositiveFactorisations.compare_exchange_weak(due, due - 1))
       return fail(kNotPositive, "matrix not positive definite (injected)");
-  loadValues(h.matrix, a, single);
-  const int ok = cholmod_factorize(h.matrix, h.factor, &h.common);
-  if (h.common.status == CHOLMOD_OUT_OF_MEMORY) return fail(kNoMemory, "no memory for the factor");
-  if (!ok || h.common.status == CHOLMOD_NOT_POSDEF || h.factor->minor < h.factor->n)
-    return fail(kNotPositive, "the matrix is not positive definite (pivot " + std::to_string(h.factor->minor + 1) +
-                                  ")");
-  if (h.common.status < CHOLMOD_OK) return fail(kNotPositive, "the factorisation failed");
+  const MKL_INT e = forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
+    loadValues(piece, a, ia, single);
+    const int ok = cholmod_factorize(piece.matrix, piece.factor, &piece.common);
+    if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the factor", kNoMemory;
+    if (!ok || piece.common.status == CHOLMOD_NOT_POSDEF || piece.factor->minor < piece.factor->n) {
+      why = "the matrix is not positive definite (pivot " +
+            std::to_string(piece.wholeRow(int(piece.factor->minor)) + 1) + ")";
+      return kNotPositive;
+    }
+    if (piece.common.status < CHOLMOD_OK) return why = "the factorisation failed", kNotPositive;
+    return 0;
+  });
+  if (e) return e;
   h.factored = true;
-  const double entries = h.factor->is_super ? double(h.factor->xsize) : double(h.common.lnz);
+  double entries = 0.0;
+  for (const auto& piece : h.pieces)
+    entries += piece->factor->is_super ? double(piece->factor->xsize) : double(piece->common.lnz);
   iparm[17] = entries < 2147483647.0 ? MKL_INT(entries) : 2147483647;
   return 0;
 }
@@ -171,10 +343,10 @@ double squaredNorm(const double* v, int n) {
   return s;
 }
 
-// x = A^-1 b for one right-hand side, then up to `steps` refinement steps in double:
-// r = b - A x, x += A^-1 r, kept only while the residual falls. The steps done.
-int solveOne(Handle& h, const double* b, double* x, int steps, bool& outOfMemory) {
-  const int n = int(h.matrix->nrow);
+// x = A^-1 b for one right-hand side of one piece, then up to `steps` refinement steps in
+// double: r = b - A x, x += A^-1 r, kept only while the residual falls. The steps done.
+int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory) {
+  const int n = h.size();
   cholmod_dense* rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &h.common);
   cholmod_dense* residual = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &h.common);
   cholmod_dense* current = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &h.common);
@@ -222,27 +394,35 @@ MKL_INT substitute(Handle& h, int nrhs, MKL_INT* iparm, bool single, bool intoB,
   if (!h.factored) return fail(kInconsistent, "solve before the factorisation");
   if (!b || (!intoB && !x)) return fail(kInconsistent, "missing right-hand side or solution array");
   if (injectedOutOfMemory(kSolve)) return fail(kNoMemory, "out of memory in the solve (injected)");
-  const int n = int(h.matrix->nrow);
   const int steps = iparm[0] == 0 ? 2 : (iparm[7] > 0 ? iparm[7] : 0);
-  std::vector<double> rhs(n), solution(n);
-  int stepsDone = 0;
+  std::atomic<int> stepsDone{0};
+  void* out = intoB ? b : x;
   for (int column = 0; column < nrhs; ++column) {
-    const std::size_t offset = std::size_t(column) * n;
-    for (int k = 0; k < n; ++k)
-      rhs[k] = single ? double(static_cast<const float*>(b)[offset + k]) : static_cast<const double*>(b)[offset + k];
-    bool outOfMemory = false;
-    const int done = solveOne(h, rhs.data(), solution.data(), steps, outOfMemory);
-    if (outOfMemory) return fail(kNoMemory, "no memory for the solve");
-    if (done > stepsDone) stepsDone = done;
-    void* out = intoB ? b : x;
-    for (int k = 0; k < n; ++k) {
-      if (single)
-        static_cast<float*>(out)[offset + k] = float(solution[k]);
-      else
-        static_cast<double*>(out)[offset + k] = solution[k];
-    }
+    const std::size_t offset = std::size_t(column) * std::size_t(h.n);
+    const MKL_INT e = forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
+      const int m = piece.size();
+      std::vector<double> rhs(static_cast<std::size_t>(m)), solution(static_cast<std::size_t>(m));
+      for (int k = 0; k < m; ++k) {
+        const std::size_t at = offset + std::size_t(piece.wholeRow(k));
+        rhs[std::size_t(k)] = single ? double(static_cast<const float*>(b)[at]) : static_cast<const double*>(b)[at];
+      }
+      bool outOfMemory = false;
+      const int done = solveOne(piece, rhs.data(), solution.data(), steps, outOfMemory);
+      if (outOfMemory) return why = "no memory for the solve", kNoMemory;
+      for (int seen = stepsDone.load(); done > seen && !stepsDone.compare_exchange_weak(seen, done);) {
+      }
+      for (int k = 0; k < m; ++k) {
+        const std::size_t at = offset + std::size_t(piece.wholeRow(k));
+        if (single)
+          static_cast<float*>(out)[at] = float(solution[std::size_t(k)]);
+        else
+          static_cast<double*>(out)[at] = solution[std::size_t(k)];
+      }
+      return 0;
+    });
+    if (e) return e;
   }
-  iparm[6] = stepsDone;
+  iparm[6] = stepsDone.load();
   return 0;
 }
 
@@ -276,10 +456,10 @@ MKL_INT run(void** pt, const MKL_INT* maxfct, const MKL_INT* mnum, const MKL_INT
     if (e) return e;
   }
   if (!handle) return fail(kInconsistent, "phase " + std::to_string(phase) + " before the analysis");
-  if (int(handle->matrix ? handle->matrix->nrow : 0) != *n) return fail(kInconsistent, "n differs from the analysis");
+  if (handle->n != *n) return fail(kInconsistent, "n differs from the analysis");
   if (first <= kFactor && last >= kFactor) {
-    if (std::size_t(ia[*n] - 1) != handle->matrix->nzmax) return fail(kInconsistent, "the pattern changed");
-    const MKL_INT e = factorise(*handle, a, single, iparm);
+    if (std::size_t(ia[*n] - 1) != handle->nnz) return fail(kInconsistent, "the pattern changed");
+    const MKL_INT e = factorise(*handle, a, ia, single, iparm);
     if (e) return e;
   }
   if (last == kSolve) return substitute(*handle, *nrhs, iparm, single, intoB, b, x);
@@ -315,3 +495,5 @@ void zvMklPardisoOutOfMemoryAt(int phase) {
 void zvMklPardisoNotPositive(int count) { g_notPositiveFactorisations.store(count > 0 ? count : 0); }
 
 int zvMklPardisoLiveHandles() { return g_liveHandles.load(); }
+
+int zvMklPardisoLastPieceCount() { return t_lastPieceCount; }

@@ -13,3 +13,5 @@ void zvMklPardisoNotPositive(int count);
 // Handles of the direct solver that hold memory now (made by phase 11, not yet released by
 // phase -1), over all threads: 0 after every complete call sequence.
 int zvMklPardisoLiveHandles();
+// Independent blocks the last analysis on this thread split its matrix into (1: not split).
+int zvMklPardisoLastPieceCount();

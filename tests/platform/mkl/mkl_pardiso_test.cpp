@@ -4,6 +4,7 @@
 // matrix refused with -4, injected out-of-memory failures per phase, and the release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -222,6 +223,133 @@ TEST(DirectSolveRefuses, IndefiniteMatrixIsMinusFourAtTheFactorisation) {
   EXPECT_EQ(s.phase(22, 2, values.data(), ia.data(), ja.data(), &s.dummy, &s.dummy), -4);
   std::vector<double> b{1.0, 1.0};
   EXPECT_EQ(s.phase(33, 2, values.data(), ia.data(), ja.data(), b.data(), &s.dummy), -1) << "no factor to solve with";
+}
+
+// Blocks that share no entry, their rows interleaved round-robin into one matrix (each
+// block's rows keep their order): global row of row r of block k in `rowOf[k][r]`.
+struct BlockSystem {
+  Upper whole;
+  std::vector<std::vector<int>> rowOf;
+};
+
+BlockSystem interleave(const std::vector<Upper>& blocks) {
+  BlockSystem s;
+  s.rowOf.resize(blocks.size());
+  std::vector<int> owner, local;
+  for (int r = 0, placed = 1; placed; ++r) {
+    placed = 0;
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+      if (r < blocks[k].n) {
+        s.rowOf[k].push_back(int(owner.size()));
+        owner.push_back(int(k));
+        local.push_back(r);
+        placed = 1;
+      }
+  }
+  s.whole.n = int(owner.size());
+  s.whole.rowStart.push_back(1);
+  for (int g = 0; g < s.whole.n; ++g) {
+    const Upper& b = blocks[std::size_t(owner[std::size_t(g)])];
+    const int r = local[std::size_t(g)];
+    for (int e = b.rowStart[std::size_t(r)] - 1; e < b.rowStart[std::size_t(r) + 1] - 1; ++e) {
+      s.whole.values.push_back(b.values[std::size_t(e)]);
+      s.whole.columns.push_back(s.rowOf[std::size_t(owner[std::size_t(g)])][std::size_t(b.columns[std::size_t(e)] - 1)] + 1);
+    }
+    s.whole.rowStart.push_back(int(s.whole.columns.size()) + 1);
+  }
+  return s;
+}
+
+struct BlocksCase {
+  const char* name;
+  std::vector<Upper> (*blocks)();
+  bool single;
+  int minPieces, maxPieces;  // the split the analysis must make
+  double agreement;   // largest difference to the blocks solved alone, relative to their largest value
+};
+
+class DirectSolveBlocks : public ::testing::TestWithParam<BlocksCase> {};
+
+// A large matrix of independent blocks is split into pieces solved apart (a small one is
+// not): its solution is the solution of every block solved alone, in the right rows.
+TEST_P(DirectSolveBlocks, SolutionIsTheBlocksSolvedAlone) {
+  const BlocksCase& c = GetParam();
+  const std::vector<Upper> blocks = c.blocks();
+  const BlockSystem s = interleave(blocks);
+  const Upper& a = s.whole;
+  const std::vector<double> b = zvtest::randomVector(a.n, 21);
+  std::vector<float> af(a.values.begin(), a.values.end()), bf(b.begin(), b.end());
+  std::vector<double> bd = b;
+  Solver whole(3, c.single, true, 5);
+  const void* values = c.single ? static_cast<const void*>(af.data()) : a.values.data();
+  void* bp = c.single ? static_cast<void*>(bf.data()) : bd.data();
+  ASSERT_EQ(whole.phase(11, a.n, values, a.rowStart.data(), a.columns.data(), &whole.dummy, &whole.dummy), 0);
+  EXPECT_GE(zvMklPardisoLastPieceCount(), c.minPieces);
+  EXPECT_LE(zvMklPardisoLastPieceCount(), c.maxPieces);
+  ASSERT_EQ(whole.phase(23, a.n, values, a.rowStart.data(), a.columns.data(), bp, &whole.dummy), 0);
+  EXPECT_LE(whole.iparm[6], 5);
+  std::vector<double> solution(std::size_t(a.n));
+  for (int i = 0; i < a.n; ++i) solution[std::size_t(i)] = c.single ? double(bf[std::size_t(i)]) : bd[std::size_t(i)];
+  Upper solved = a;  // the matrix as the solver saw it
+  if (c.single)
+    for (double& v : solved.values) v = double(float(v));
+  EXPECT_LT(relativeResidual(solved, solution, b), c.single ? 2e-6 : 1e-13);  // single: x rounded to float
+
+  double largest = 0.0, worst = 0.0;
+  MKL_INT entries = 0;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const Upper& block = blocks[k];
+    std::vector<double> part(std::size_t(block.n));
+    for (int r = 0; r < block.n; ++r) part[std::size_t(r)] = b[std::size_t(s.rowOf[k][std::size_t(r)])];
+    std::vector<float> partF(part.begin(), part.end()), valuesF(block.values.begin(), block.values.end());
+    Solver alone(3, c.single, true, 5);
+    ASSERT_EQ(alone.phase(13, block.n, c.single ? static_cast<const void*>(valuesF.data()) : block.values.data(),
+                          block.rowStart.data(), block.columns.data(),
+                          c.single ? static_cast<void*>(partF.data()) : part.data(), &alone.dummy),
+              0);
+    entries += alone.iparm[17];
+    for (int r = 0; r < block.n; ++r) {
+      const double mine = c.single ? double(partF[std::size_t(r)]) : part[std::size_t(r)];
+      largest = std::max(largest, std::abs(mine));
+      worst = std::max(worst, std::abs(mine - solution[std::size_t(s.rowOf[k][std::size_t(r)])]));
+    }
+  }
+  EXPECT_LT(worst, c.agreement * largest);
+  EXPECT_GT(whole.iparm[17], entries / 2) << "the factor entries of every piece are counted";
+}
+
+std::vector<Upper> equalStrips() { return std::vector<Upper>(12, zvtest::gridLaplacian(16, 64, 2, 0.01)); }
+std::vector<Upper> unequalBlocks() {
+  std::vector<Upper> blocks{zvtest::gridLaplacian(32, 300, 2, 0.01)};
+  for (int k = 0; k < 5; ++k) blocks.push_back(zvtest::randomSpd(400, 3, 30 + unsigned(k)));
+  for (int k = 0; k < 2; ++k) blocks.push_back(zvtest::gridLaplacian(16, 128, 1, 0.05));
+  return blocks;
+}
+std::vector<Upper> smallBlocks() { return std::vector<Upper>(6, zvtest::gridLaplacian(8, 40, 2, 0.01)); }
+
+INSTANTIATE_TEST_SUITE_P(Systems, DirectSolveBlocks,
+                         ::testing::Values(BlocksCase{"equalStripsDouble", equalStrips, false, 2, 12, 1e-10},
+                                           BlocksCase{"unequalBlocksSingle", unequalBlocks, true, 2, 15, 1e-6},
+                                           BlocksCase{"smallBlocksNotSplit", smallBlocks, false, 1, 1, 1e-10}),
+                         zvtest::ParamName());
+
+// A block that is not positive definite fails the whole factorisation, and the message
+// names a row of that block in the whole matrix's numbering.
+TEST(DirectSolveBlocks, IndefiniteBlockFailsAndIsNamed) {
+  std::vector<Upper> blocks(6, zvtest::gridLaplacian(16, 128, 2, 0.01));
+  blocks[4] = zvtest::gridLaplacian(16, 128, 2, -0.5);
+  const BlockSystem s = interleave(blocks);
+  const Upper& a = s.whole;
+  Solver whole(3, false, true, 1);
+  ASSERT_EQ(whole.phase(11, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &whole.dummy, &whole.dummy), 0);
+  ASSERT_GE(zvMklPardisoLastPieceCount(), 2);
+  ASSERT_EQ(whole.phase(22, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &whole.dummy, &whole.dummy), -4);
+  const std::string why = zvMklPardisoMessage();
+  const std::size_t at = why.find("pivot ");
+  ASSERT_NE(at, std::string::npos) << why;
+  const int row = std::stoi(why.substr(at + 6)) - 1;
+  const std::vector<int>& rows = s.rowOf[4];
+  EXPECT_TRUE(std::find(rows.begin(), rows.end(), row) != rows.end()) << why;
 }
 
 class DirectSolveOutOfMemory : public ::testing::TestWithParam<int> {};
