@@ -36,6 +36,9 @@ std::int64_t countZeros(const GIMG<unsigned char>& m, int x0, int y0, int x1, in
   return zeros;
 }
 
+// Windows whose affinities one parallel batch computes (81 floats each).
+constexpr int kBatchWindows = 32768;
+
 // Affinities of every window centred on an interior pixel whose band-centre byte is 0,
 // with `gather` filling the window's samples I[k][i].
 template <class Gather>
@@ -60,63 +63,119 @@ int buildWindows(MattingSolver& s, const GIMG<unsigned char>& bandCentre, int ro
   int* rows = s.rowPixel.get();
   int* cols = s.colPixel.get();
   float* diag = s.diagSum.get();
+  // The affinities of a batch of window rows are computed in parallel into `batch`, then
+  // stored and added to the degrees in window order on this thread, so the system is the
+  // same whatever the threads.
+  const int rowsPerBatch = std::max(1, kBatchWindows / std::max(1, width - 2));
+  auto batch = allocateArray<float>(std::int64_t(rowsPerBatch) * (width - 2) * 81);
+  std::vector<std::int64_t> rowFirst(std::size_t(rowsPerBatch) + 1);
+  if (!batch) {
+    s.releaseAll();
+    throw int(ERR_MATTING_ALLOC);
+  }
   std::int64_t count = 0;
-  double I[3][9], V[9][9];
-  int p[9];
-  for (int y = 1; y < height - 1; ++y) {
-    const unsigned char* centres = bandCentre.row(y);
-    for (int x = 1; x < width - 1; ++x) {
-      if (centres[x] != 0) continue;
-      gather(x, y, I);
-      matting::windowAffinities(I, s.epsilon, V);
-      matting::windowPixelIndices(x, y, width, p);
-      for (int i = 0; i < 9; ++i)
-        for (int j = 0; j < 9; ++j) {
-          const float v = float(V[i][j]);
-          diag[p[i]] += v;
-          if (p[i] <= p[j]) {
-            values[count] = v;
-            rows[count] = p[i];
-            cols[count] = p[j];
-            ++count;
+  s.centreRowEntry.assign(std::size_t(height) + 1, 0);
+  for (int y0 = 1; y0 < height - 1; y0 += rowsPerBatch) {
+    const int batchRows = std::min(rowsPerBatch, height - 1 - y0);
+    rowFirst[0] = 0;
+    for (int r = 0; r < batchRows; ++r)
+      rowFirst[std::size_t(r) + 1] = rowFirst[std::size_t(r)] + countZeros(bandCentre, 1, y0 + r, width - 1, y0 + r + 1);
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int r = 0; r < batchRows; ++r) {
+      const int y = y0 + r;
+      const unsigned char* centres = bandCentre.row(y);
+      float* out = batch.get() + rowFirst[std::size_t(r)] * 81;
+      double I[3][9], V[9][9];
+      for (int x = 1; x < width - 1; ++x) {
+        if (centres[x] != 0) continue;
+        gather(x, y, I);
+        matting::windowAffinities(I, s.epsilon, V);
+        for (int i = 0; i < 9; ++i)
+          for (int j = 0; j < 9; ++j) *out++ = float(V[i][j]);
+      }
+    }
+    const float* v = batch.get();
+    int p[9];
+    for (int y = y0; y < y0 + batchRows; ++y) {
+      s.centreRowEntry[std::size_t(y)] = count;
+      const unsigned char* centres = bandCentre.row(y);
+      for (int x = 1; x < width - 1; ++x) {
+        if (centres[x] != 0) continue;
+        matting::windowPixelIndices(x, y, width, p);
+        for (int i = 0; i < 9; ++i)
+          for (int j = 0; j < 9; ++j, ++v) {
+            diag[p[i]] += *v;
+            if (p[i] <= p[j]) {
+              values[count] = *v;
+              rows[count] = p[i];
+              cols[count] = p[j];
+              ++count;
+            }
           }
-        }
+      }
     }
   }
+  for (int y = height - 1; y <= height; ++y) s.centreRowEntry[std::size_t(y)] = count;
   entryCount = count;
   return 0;
 }
 
+// The merged entries of every pixel's row of the system: they start at start[p], kept[p]
+// of them, sorted by column (the entries' own arrays, rows apart from each other).
+struct MergedRows {
+  std::vector<std::int64_t> start;
+  std::vector<int> kept;
+};
+
 // Stable counting sort of the entries by row, then each row's entries by column (stable),
-// then duplicates summed: the merged entries, row-major. Returns their count.
-std::int64_t sortAndMerge(MattingSolver& s, std::int64_t count, int pixels) {
-  std::vector<std::int64_t> start(std::size_t(pixels) + 1, 0);
-  for (std::int64_t e = 0; e < count; ++e) ++start[std::size_t(s.rowPixel[e]) + 1];
-  for (int p = 0; p < pixels; ++p) start[p + 1] += start[p];
+// then duplicates summed in the order the windows produced them. The windows centred on
+// pixel row y hold the entries [centreRowEntry[y], centreRowEntry[y + 1]), and a pixel row
+// takes entries only from the windows centred on it and its two neighbours: each pixel
+// row is sorted apart, in parallel, in the entries' order.
+MergedRows sortAndMerge(MattingSolver& s, std::int64_t count, int width, int height) {
+  const int pixels = width * height;
+  MergedRows m;
+  m.start.assign(std::size_t(pixels) + 1, 0);
+  m.kept.assign(std::size_t(pixels), 0);
+  for (std::int64_t e = 0; e < count; ++e) ++m.start[std::size_t(s.rowPixel[e]) + 1];
+  for (int p = 0; p < pixels; ++p) m.start[std::size_t(p) + 1] += m.start[std::size_t(p)];
   {
     auto values = allocateArray<float>(count);
-    auto rows = allocateArray<int>(count);
     auto cols = allocateArray<int>(count);
-    if (!values || !rows || !cols) {
+    if (!values || !cols) {
       s.releaseAll();
       throw int(ERR_MATTING_ALLOC);
     }
-    std::vector<std::int64_t> next(start.begin(), start.end() - 1);
-    for (std::int64_t e = 0; e < count; ++e) {
-      const std::int64_t to = next[std::size_t(s.rowPixel[e])]++;
-      values[to] = s.values[e];
-      rows[to] = s.rowPixel[e];
-      cols[to] = s.colPixel[e];
+    std::vector<std::int64_t> next(m.start.begin(), m.start.end() - 1);
+    const std::vector<std::int64_t>& windowsOf = s.centreRowEntry;
+    const int* fromRows = s.rowPixel.get();
+    const int* fromCols = s.colPixel.get();
+    const float* fromValues = s.values.get();
+#pragma omp parallel for schedule(dynamic, 16)
+    for (int r = 0; r < height; ++r) {
+      const std::int64_t first = windowsOf[std::size_t(std::max(r - 1, 0))];
+      const std::int64_t last = windowsOf[std::size_t(std::min(r + 2, height))];
+      const int lo = r * width, hi = lo + width;
+      for (std::int64_t e = first; e < last; ++e) {
+        const int p = fromRows[e];
+        if (p < lo || p >= hi) continue;
+        const std::int64_t to = next[std::size_t(p)]++;
+        values[to] = fromValues[e];
+        cols[to] = fromCols[e];
+      }
     }
     s.values = std::move(values);
-    s.rowPixel = std::move(rows);
     s.colPixel = std::move(cols);
+    s.rowPixel.reset();  // the rows are the ranges now
   }
   progressKick();
   float* values = s.values.get();
   int* cols = s.colPixel.get();
+  // Rows are sorted and merged apart from each other.
+#pragma omp parallel for schedule(static, 4096)
   for (int p = 0; p < pixels; ++p) {
-    const std::int64_t a = start[p], b = start[std::size_t(p) + 1];
+    const std::int64_t a = m.start[std::size_t(p)], b = m.start[std::size_t(p) + 1];
+    if (a == b) continue;
     for (std::int64_t e = a + 1; e < b; ++e) {  // insertion sort: runs are short
       const int c = cols[e];
       const float v = values[e];
@@ -128,21 +187,20 @@ std::int64_t sortAndMerge(MattingSolver& s, std::int64_t count, int pixels) {
       cols[k] = c;
       values[k] = v;
     }
-  }
-  int* rows = s.rowPixel.get();
-  std::int64_t kept = 0;
-  for (std::int64_t e = 0; e < count; ++e) {
-    if (kept > 0 && rows[kept - 1] == rows[e] && cols[kept - 1] == cols[e]) {
-      values[kept - 1] += values[e];
-    } else {
-      rows[kept] = rows[e];
-      cols[kept] = cols[e];
-      values[kept] = values[e];
-      ++kept;
+    std::int64_t kept = a;
+    for (std::int64_t e = a + 1; e < b; ++e) {
+      if (cols[kept] == cols[e]) {
+        values[kept] += values[e];
+      } else {
+        ++kept;
+        cols[kept] = cols[e];
+        values[kept] = values[e];
+      }
     }
+    m.kept[std::size_t(p)] = int(kept - a + 1);
   }
   progressKick();
-  return kept;
+  return m;
 }
 
 // The compressed rows of the band system in the solver's precision.
@@ -152,40 +210,50 @@ struct Csr {
   std::unique_ptr<int[]> rowStart, columns;
 };
 
+// Row j of the system is the merged row of its pixel pixelOf[j] (a band pixel no window
+// reached keeps its constraint alone); rows are filled in parallel.
 template <class Real>
-Csr<Real> buildRows(MattingSolver& s, std::int64_t n, std::int64_t merged) {
+Csr<Real> buildRows(MattingSolver& s, std::int64_t n, const MergedRows& merged, const int* pixelOf) {
   Csr<Real> m;
-  m.values = allocateArray<Real>(merged + n);
   m.rowStart = allocateArray<int>(n + 1);
-  m.columns = allocateArray<int>(merged + n);
-  if (!m.values || !m.rowStart || !m.columns) {
+  if (!m.rowStart) {
     s.releaseAll();
     throw int(ERR_MATTING_ALLOC);
   }
-  const int* rows = s.rowPixel.get();
+  std::int64_t stored = 0;
+  for (std::int64_t j = 0; j < n; ++j) {
+    m.rowStart[j] = int(stored + 1);
+    stored += std::max(1, merged.kept[std::size_t(pixelOf[j])]);
+  }
+  m.rowStart[n] = int(stored + 1);
+  m.values = allocateArray<Real>(stored);
+  m.columns = allocateArray<int>(stored);
+  if (!m.values || !m.columns) {
+    s.releaseAll();
+    throw int(ERR_MATTING_ALLOC);
+  }
   const int* cols = s.colPixel.get();
   const float* values = s.values.get();
   const int* unknown = s.pixelToUnknown.get();
-  std::int64_t stored = 0, e = 0;
+#pragma omp parallel for schedule(static, 4096)
   for (std::int64_t j = 0; j < n; ++j) {
-    m.rowStart[j] = int(stored + 1);
-    const std::int64_t first = stored;
-    for (; e < merged && unknown[rows[e]] == j; ++e) {
+    const int pixel = pixelOf[j];
+    const std::int64_t first = merged.start[std::size_t(pixel)], kept = merged.kept[std::size_t(pixel)];
+    std::int64_t at = m.rowStart[j] - 1;
+    if (kept == 0) {  // a band pixel no window reached: its constraint alone
+      m.values[at] = Real(s.knownValue[j]);
+      m.columns[at] = int(j + 1);
+      continue;
+    }
+    for (std::int64_t e = first; e < first + kept; ++e, ++at) {
       const int k = unknown[cols[e]];
       if (k == j)
-        m.values[stored] = Real(s.knownValue[j]) + Real(s.diagSum[rows[e]]) - Real(values[e]);
+        m.values[at] = Real(s.knownValue[j]) + Real(s.diagSum[pixel]) - Real(values[e]);
       else
-        m.values[stored] = -Real(values[e]);
-      m.columns[stored] = k + 1;
-      ++stored;
-    }
-    if (stored == first) {  // a band pixel no window reached: its constraint alone
-      m.values[stored] = Real(s.knownValue[j]);
-      m.columns[stored] = int(j + 1);
-      ++stored;
+        m.values[at] = -Real(values[e]);
+      m.columns[at] = k + 1;
     }
   }
-  m.rowStart[n] = int(stored + 1);
   return m;
 }
 
@@ -210,6 +278,7 @@ void MattingSolver::releaseAll() noexcept {
   knownValue.reset();
   targetValue.reset();
   solution.reset();
+  std::vector<std::int64_t>().swap(centreRowEntry);
 }
 
 void MattingSolver::growBand(GIMG<unsigned char>& mask) {
@@ -264,7 +333,7 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
                                      GIMG<unsigned char>& bandCentre, const GIMG<unsigned char>& target) {
   const auto start = std::chrono::steady_clock::now();
   const int pixels = width * height;
-  const std::int64_t merged = sortAndMerge(*this, entryCount, pixels);
+  const MergedRows merged = sortAndMerge(*this, entryCount, width, height);
 
   growBand(bandCentre);  // the band: within two pixels of a pixel to compute
   const GIMG<unsigned char>& band = bandCentre;
@@ -273,7 +342,8 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
   pixelToUnknown = allocateArray<int>(pixels);
   knownValue = allocateArray<unsigned char>(n);
   targetValue = allocateArray<unsigned char>(n);
-  if (!pixelToUnknown || !knownValue || !targetValue) {
+  auto pixelOf = allocateArray<int>(n);
+  if (!pixelToUnknown || !knownValue || !targetValue || !pixelOf) {
     releaseAll();
     throw int(ERR_MATTING_ALLOC);
   }
@@ -285,6 +355,7 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
     for (int x = 0; x < width; ++x) {
       if (b[x] != 0) continue;
       pixelToUnknown[std::size_t(y) * width + x] = int(j);
+      pixelOf[j] = y * width + x;
       knownValue[j] = k[x] != 0 ? 255 : 0;
       targetValue[j] = t[x];
       ++j;
@@ -302,6 +373,7 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
     rowPixel.reset();
     colPixel.reset();
     pixelToUnknown.reset();
+    std::vector<std::int64_t>().swap(centreRowEntry);
     progressKick();
   };
   const int size = int(n);
@@ -311,7 +383,7 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
     solveStart = std::chrono::steady_clock::now();
   };
   if (useDirect) {
-    Csr<float> m = buildRows<float>(*this, n, merged);
+    Csr<float> m = buildRows<float>(*this, n, merged, pixelOf.get());
     auto work = allocateArray<float>(n);
     if (!work) {
       releaseAll();
@@ -328,7 +400,7 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
       throw int(124 + r);
     }
   } else {
-    Csr<double> m = buildRows<double>(*this, n, merged);
+    Csr<double> m = buildRows<double>(*this, n, merged, pixelOf.get());
     auto b = allocateArray<double>(n);
     auto x = allocateArray<double>(n);
     auto tmp = allocateArray<double>(4 * n);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "zvutils/img.h"
 
@@ -19,6 +20,7 @@ public:
   std::unique_ptr<float[]> values;          // window affinities, upper triangle incl. diagonal (COO)
   std::unique_ptr<float[]> diagSum;         // width x height: the degree of every pixel
   std::unique_ptr<int[]> rowPixel;          // COO row of each entry (a pixel index)
+  std::vector<std::int64_t> centreRowEntry; // first COO entry of the windows centred on each row (height + 1)
   std::unique_ptr<int[]> colPixel;          // COO column of each entry (>= the row)
   std::unique_ptr<int[]> pixelToUnknown;    // width x height: system index of a band pixel
   std::unique_ptr<unsigned char[]> knownValue;   // n: 255 known (the constraint weight) or 0

@@ -4,10 +4,12 @@
 // without constraints), the sisters against their live routines, and the alpha error on
 // composites of two photographs with both solvers.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,114 @@ TEST(MattingSystem, OneUnknownPixelGivesNineWindowsAndTwentyFiveRows) {
       }
   EXPECT_NE(s.mask[4 * s.width + 5], 127) << "the unknown pixel was written";
 }
+
+// The system assembled the plain way: every window in row-major order adds its affinities
+// (float) to the pixel pairs and degrees, the band (within two pixels of an unknown one) is
+// numbered row-major, and each row holds its pairs by column.
+struct PlainSystem {
+  std::vector<int> rowStart, columns;
+  std::vector<float> values;
+};
+
+PlainSystem plainSystem(const Scene& s) {
+  const int w = s.width, h = s.height;
+  const auto near = [&](int x, int y, int reach, auto&& test) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx)
+        if (test(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1))) return true;
+    return false;
+  };
+  const auto unknownAt = [&](int x, int y) { return s.known[std::size_t(y * w + x)] == 0; };
+  std::map<std::pair<int, int>, float> pairs;
+  std::vector<float> degree(std::size_t(w * h), 0.0f);
+  for (int y = 1; y < h - 1; ++y)
+    for (int x = 1; x < w - 1; ++x) {
+      if (!near(x, y, 1, unknownAt)) continue;
+      double I[3][9], V[9][9];
+      const std::vector<unsigned char>* planes[3] = {&s.r, &s.g, &s.b};
+      for (int k = 0; k < 3; ++k) matting::gatherWindowBytes(planes[k]->data() + (y - 1) * w + (x - 1), w, I[k]);
+      matting::windowAffinities(I, 1e-7, V);
+      int p[9];
+      matting::windowPixelIndices(x, y, w, p);
+      for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j) {
+          degree[std::size_t(p[i])] += float(V[i][j]);
+          if (p[i] > p[j]) continue;
+          const auto [at, fresh] = pairs.try_emplace({p[i], p[j]}, float(V[i][j]));
+          if (!fresh) at->second += float(V[i][j]);
+        }
+    }
+  std::vector<int> unknownOf(std::size_t(w * h), -1);
+  int n = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (near(x, y, 2, unknownAt)) unknownOf[std::size_t(y * w + x)] = n++;
+  PlainSystem sys;
+  auto pair = pairs.begin();
+  for (int pixel = 0; pixel < w * h; ++pixel) {
+    const int j = unknownOf[std::size_t(pixel)];
+    if (j < 0) continue;
+    sys.rowStart.push_back(int(sys.columns.size()) + 1);
+    const float knownWeight = s.known[std::size_t(pixel)] != 0 ? 255.0f : 0.0f;
+    const std::size_t first = sys.columns.size();
+    for (; pair != pairs.end() && pair->first.first == pixel; ++pair) {
+      const int k = unknownOf[std::size_t(pair->first.second)];
+      sys.columns.push_back(k + 1);
+      sys.values.push_back(k == j ? knownWeight + degree[std::size_t(pixel)] - pair->second : -pair->second);
+    }
+    if (sys.columns.size() == first) {
+      sys.columns.push_back(j + 1);
+      sys.values.push_back(knownWeight);
+    }
+  }
+  sys.rowStart.push_back(int(sys.columns.size()) + 1);
+  return sys;
+}
+
+struct AssemblyCase {
+  const char* name;
+  int width, height;
+  int threads;
+};
+
+class MattingAssembly : public ::testing::TestWithParam<AssemblyCase> {};
+
+// The solver hands the direct solve exactly the plainly assembled system (same entries,
+// same float sums in the same order), whatever the threads and however many batches of
+// window rows the image takes.
+TEST_P(MattingAssembly, SystemIsThePlainAssembly) {
+  const AssemblyCase& c = GetParam();
+  Scene s(c.width, c.height);
+  for (int y = 0; y < c.height; ++y)  // a wavy band and a few separate specks
+    for (int x = 0; x < c.width; ++x) {
+      const int edge = c.width / 2 + int(6.0 * std::sin(y * 0.3));
+      if (std::abs(x - edge) <= 3 || (x % 37 == 5 && y % 23 == 7)) s.unknown(x, y);
+    }
+  const PlainSystem expected = plainSystem(s);
+  PlainSystem seen;
+  MattingSolver solver;
+  solver.systemObserver = [&](std::int64_t size, const int* rs, const int* cols, const float* vf, const double*) {
+    ASSERT_NE(vf, nullptr);
+    seen.rowStart.assign(rs, rs + size + 1);
+    seen.columns.assign(cols, cols + rs[size] - 1);
+    seen.values.assign(vf, vf + rs[size] - 1);
+  };
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(c.threads);
+  const int rc = solver.solveTile(s.p(), s.width, s.width, s.height, s.known.data(), s.width, s.mask.data(), s.width);
+  omp_set_num_threads(before);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(seen.rowStart, expected.rowStart);
+  EXPECT_EQ(seen.columns, expected.columns);
+  ASSERT_EQ(seen.values.size(), expected.values.size());
+  for (std::size_t e = 0; e < seen.values.size(); ++e) ASSERT_EQ(seen.values[e], expected.values[e]) << "entry " << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, MattingAssembly,
+                         ::testing::Values(AssemblyCase{"smallOneThread", 40, 30, 1},
+                                           AssemblyCase{"smallEightThreads", 40, 30, 8},
+                                           AssemblyCase{"tallManyBatchesEightThreads", 700, 120, 8}),
+                         zvtest::ParamName());
 
 TEST(MattingSystem, CornerPixelIsSolved) {
   Scene s(8, 8);
