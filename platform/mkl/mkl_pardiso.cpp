@@ -9,8 +9,6 @@
 
 #include <cholmod.h>
 
-#include <omp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -197,8 +195,10 @@ void tryNestedDissection(Piece& h) {
 // Below this many rows a piece is not worth its own factorisation: small components are
 // grouped until a piece holds at least this many (or the matrix ends).
 constexpr int kMinPieceRows = 4096;
-// Pieces aimed at per thread, so that unequal pieces still keep every thread busy.
-constexpr int kPiecesPerThread = 4;
+// Pieces aimed at for a large matrix: several per thread of an 8-core machine, so that
+// unequal pieces still keep every thread busy. A fixed count, not the threads at hand: the
+// grouping (and so the rounding of the solution) is the same on every machine.
+constexpr int kTargetPieces = 32;
 
 int findRoot(std::vector<int>& parent, int v) {
   while (parent[std::size_t(v)] != v) {
@@ -263,8 +263,7 @@ cholmod_sparse* piecePattern(Piece& piece, int n, const MKL_INT* ia, const MKL_I
 // Splits the matrix into pieces (one piece when it is connected or small) with their rows.
 void makePieces(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, std::vector<int>& localOf) {
   h.pieces.clear();
-  const int threads = std::max(1, omp_get_max_threads());
-  const int target = std::max(kMinPieceRows, n / (kPiecesPerThread * threads));
+  const int target = std::max(kMinPieceRows, n / kTargetPieces);
   std::vector<int> pieceOf;
   const int count = n >= 2 * kMinPieceRows ? assignPieces(n, ia, ja, target, pieceOf) : 1;
   for (int k = 0; k < count; ++k) h.pieces.push_back(std::make_unique<Piece>());

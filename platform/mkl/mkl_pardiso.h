@@ -6,6 +6,9 @@
 // row's columns ascending and starting with its diagonal); read as zero-based columns it
 // is the lower triangle in compressed sparse columns, which CHOLMOD factors directly.
 // Only mtype 2 (real symmetric positive definite) is supported; maxfct = mnum = 1.
+// A matrix of at least 8192 rows whose graph falls into several connected components is
+// split into up to about 32 independent blocks (components grouped in the order of their
+// first rows), which are ordered, factored, solved and refined apart on the OpenMP threads.
 //
 // Phases (first digit where to start, second where to stop): 11, 12, 13, 22, 23, 33, and
 // -1 (release everything the handle holds; pt[0] is null again). The handle pt is an
