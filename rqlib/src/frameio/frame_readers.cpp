@@ -70,24 +70,31 @@ int rgb16ToYuvPlanes(const short* src, int rowStep, int widthLimit, int rowLimit
 
 namespace {
 
-// Colour samples 1, 2, 3 of the ARGB pixels (of Sample type) of the block of size
-// `size` at (x, y) into work's planes, the outside part replicated; false when the block
-// misses the frame.
+// Colour samples 1, 2, 3 of the ARGB pixels (of Sample type) of the inside part g of a
+// block of size `size` into work's planes (frame rows rowStep bytes apart from row g.y0),
+// the outside part replicated.
+template <class Sample, class T>
+void gatherInside(const Sample* frame, long long rowStep, const BlockGeometry& g, ImgSize size, ImgBufP3<T>& work) {
+  work.resize(size);
+  const Sample* inside = rowAt(frame, rowStep, g.y0) + 4LL * g.x0;
+  const IppiSize insideSize{g.insideWidth, g.insideHeight};
+  const int step = static_cast<int>(rowStep);
+  for (int c = 0; c < 3; ++c) {
+    if constexpr (sizeof(Sample) == 1)
+      ippiCopy_8u_C4C1R(inside + 1 + c, step, &work.at(c, g.left, g.top), work.step, insideSize);
+    else
+      ippiCopy_16s_C4C1R(inside + 1 + c, step, &work.at(c, g.left, g.top), work.step, insideSize);
+  }
+  work.fillBorders(g.top, g.bottom, g.left, g.right);
+}
+
+// The block of size `size` at (x, y) as above; false when the block misses the frame.
 template <class Sample, class T>
 bool gatherBlock(const Sample* frame, int rowStep, int frameWidth, int frameHeight, int x, int y, ImgSize size,
                  ImgBufP3<T>& work) {
   const BlockGeometry g = blockGeometry(x, y, size.width, size.height, frameWidth, frameHeight, BlockBottom::LastRow);
   if (!g.overlaps()) return false;
-  work.resize(size);
-  const Sample* inside = rowAt(frame, rowStep, g.y0) + 4LL * g.x0;
-  const IppiSize insideSize{g.insideWidth, g.insideHeight};
-  for (int c = 0; c < 3; ++c) {
-    if constexpr (sizeof(Sample) == 1)
-      ippiCopy_8u_C4C1R(inside + 1 + c, rowStep, &work.at(c, g.left, g.top), work.step, insideSize);
-    else
-      ippiCopy_16s_C4C1R(inside + 1 + c, rowStep, &work.at(c, g.left, g.top), work.step, insideSize);
-  }
-  work.fillBorders(g.top, g.bottom, g.left, g.right);
+  gatherInside(frame, rowStep, g, size, work);
   return true;
 }
 
@@ -134,12 +141,26 @@ int argbBlockToY(const unsigned char* frame, int rowStep, int frameWidth, int fr
   const BlockGeometry g =
       blockGeometry(x, y, dst.width(), dst.height(), frameWidth, frameHeight, BlockBottom::AboveLastRow);
   if (!g.overlaps()) return 0;
+  frameio_detail::argbLumaInside(frame, rowStep, g, dst);
+  return 1;
+}
+
+namespace frameio_detail {
+
+void argbColourInside(const unsigned char* frame, long long rowStep, const BlockGeometry& g,
+                      ImgBufP3<unsigned char>& work, ImgSize size) {
+  gatherInside(frame, rowStep, g, size, work);
+}
+
+void argbLumaInside(const unsigned char* frame, long long rowStep, const BlockGeometry& g,
+                    ImgBuf<unsigned char, 1>& dst) {
   static const Ipp32f kLumaWeights[3] = {0.257f, 0.504f, 0.098f};
   const IppiSize inside{g.insideWidth, g.insideHeight};
   unsigned char* target = &dst.at(g.left, g.top);
-  ippiColorToGray_8u_AC4C1R(rowAt(frame, rowStep, g.y0) + 4LL * g.x0 + 1, rowStep, target, dst.step, inside,
-                            kLumaWeights);
+  ippiColorToGray_8u_AC4C1R(rowAt(frame, rowStep, g.y0) + 4LL * g.x0 + 1, static_cast<int>(rowStep), target,
+                            dst.step, inside, kLumaWeights);
   ippiAddC_8u_C1IRSfs(16, target, dst.step, inside, 0);
   dst.fillBorders(g.top, g.bottom, g.left, g.right);
-  return 1;
 }
+
+}  // namespace frameio_detail

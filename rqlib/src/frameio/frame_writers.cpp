@@ -70,7 +70,14 @@ bool packedWidthUsable(int outWidth) { return outWidth >= 1 && outWidth <= INT_M
 }  // namespace
 
 int writeRGB(const Planes8& planes, unsigned char* out, int outWidth, int rowLimit, bool convert, Planes8& work) {
-  if (out == nullptr || !packedWidthUsable(outWidth) || rowLimit < 1 || planes.empty()) return 0;
+  return writeRGBRows(planes, out, 3LL * outWidth, outWidth, rowLimit, convert, work);
+}
+
+int writeRGBRows(const Planes8& planes, unsigned char* out, long long outStep, int outWidth, int rowLimit, bool convert,
+                 Planes8& work) {
+  if (out == nullptr || !packedWidthUsable(outWidth) || rowLimit < 1 || planes.empty() || outStep < 3LL * outWidth ||
+      outStep > INT_MAX)
+    return 0;
   const int cols = std::min(planes.width(), outWidth);
   const int rows = std::min(planes.height(), rowLimit);
   const Planes8* src = &planes;
@@ -79,7 +86,7 @@ int writeRGB(const Planes8& planes, unsigned char* out, int outWidth, int rowLim
     src = &work;
   }
   const Ipp8u* const p[3] = {src->plane[0], src->plane[1], src->plane[2]};
-  ippiCopy_8u_P3C3R(p, src->step, out, 3 * outWidth, IppiSize{cols, rows});
+  ippiCopy_8u_P3C3R(p, src->step, out, static_cast<int>(outStep), IppiSize{cols, rows});
   return 1;
 }
 

@@ -20,6 +20,10 @@
 // planes. The 16-bit form throws MemoryException when its temporary cannot be allocated.
 int writeRGB(const ImgBufP3<unsigned char>& planes, unsigned char* out, int outWidth, int rowLimit, bool convert,
              ImgBufP3<unsigned char>& work);
+// The same with output rows outStep bytes apart (at least 3 x outWidth, fitting an int; 0
+// otherwise).
+int writeRGBRows(const ImgBufP3<unsigned char>& planes, unsigned char* out, long long outStep, int outWidth,
+                 int rowLimit, bool convert, ImgBufP3<unsigned char>& work);
 int writeRGB(const ImgBufP3<short>& planes, short* out, int outWidth, int rowLimit, bool convert);
 
 // The bw x bh block at (px, py) of the planes into the ARGB frame (rowStep bytes,

@@ -78,16 +78,11 @@ bool getBlock(const ImgBuf<T, 1>& src, int x, int y, ImgBuf<T, 1>& target) {
   return true;
 }
 
-template <class T>
-bool getFieldBlock(const T* src, int srcStep, int frameWidth, int frameHeight, int x, int y, int o,
-                   ImgBuf<T, 1>& target) {
-  const int bw = target.width();
-  const int bh = target.height();
-  if (src == nullptr || target.empty() || o < 0 || frameHeight <= 0) return false;
+BlockGeometry fieldBlockGeometry(int x, int y, int o, int bw, int bh, int frameWidth, int frameHeight) {
+  if (o < 0 || bh <= 0 || frameHeight <= 0) return BlockGeometry{};
   // Columns as in a frame block (one row stands for the field's rows here).
-  const BlockGeometry cols = blockGeometry(x, 0, bw, 1, frameWidth, 1, BlockBottom::LastRow);
-  if (!cols.overlaps()) return false;
-
+  BlockGeometry g = blockGeometry(x, 0, bw, 1, frameWidth, 1, BlockBottom::LastRow);
+  if (!g.overlaps()) return BlockGeometry{};
   int top = 0;
   long long rows = bh;
   long long frameRow = y;
@@ -98,14 +93,25 @@ bool getFieldBlock(const T* src, int srcStep, int frameWidth, int frameHeight, i
     frameRow = 0;
   }
   const long long first = frameRow + o;
-  if (rows <= 0 || first >= frameHeight) return false;
+  if (rows <= 0 || first >= frameHeight) return BlockGeometry{};
   if (frameHeight < first + 2 * rows - 1) rows = (frameHeight - first - 1) / 2 + 1;
-  const int bottom = bh - static_cast<int>(rows) - top;
+  g.y0 = static_cast<int>(first);
+  g.top = top;
+  g.insideHeight = static_cast<int>(rows);
+  g.bottom = bh - g.insideHeight - top;
+  return g;
+}
 
+template <class T>
+bool getFieldBlock(const T* src, int srcStep, int frameWidth, int frameHeight, int x, int y, int o,
+                   ImgBuf<T, 1>& target) {
+  if (src == nullptr || target.empty()) return false;
+  const BlockGeometry g = fieldBlockGeometry(x, y, o, target.width(), target.height(), frameWidth, frameHeight);
+  if (!g.overlaps()) return false;
   ImgPlane<T> t = target.plane();
-  imgbuf_detail::copyRoi<T, 1>(sampleAt(src, srcStep, cols.x0, first), 2 * srcStep, t.row(top) + cols.left, t.step,
-                               IppiSize{cols.insideWidth, static_cast<int>(rows)});
-  target.fillBorders(top, bottom, cols.left, cols.right);
+  imgbuf_detail::copyRoi<T, 1>(sampleAt(src, srcStep, g.x0, g.y0), 2 * srcStep, t.row(g.top) + g.left, t.step,
+                               IppiSize{g.insideWidth, g.insideHeight});
+  target.fillBorders(g.top, g.bottom, g.left, g.right);
   return true;
 }
 

@@ -33,6 +33,13 @@ enum class BlockBottom { LastRow, AboveLastRow };
 // no area) gives a geometry whose overlaps() is false.
 BlockGeometry blockGeometry(int x, int y, int bw, int bh, int frameWidth, int frameHeight, BlockBottom bottomRule);
 
+// Where a block of bw columns and bh field lines meets one field of a W x H frame, line i
+// of the block standing for frame row y + o + 2i (y may be negative: half the rows above
+// the frame, rounded toward zero, are lines of this field): insideHeight field lines from
+// frame row y0, two frame rows apart, land at line `top`; columns as in blockGeometry.
+// overlaps() is false when the block misses the field or o is negative.
+BlockGeometry fieldBlockGeometry(int x, int y, int o, int bw, int bh, int frameWidth, int frameHeight);
+
 // Reads the block of target's size whose top-left lies at (x, y) of src. Columns and
 // rows outside src repeat the nearest copied column or row (rows first, so corners take
 // the copied region's corner). A block overhanging the bottom stops one row above src's
