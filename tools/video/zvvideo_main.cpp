@@ -1,8 +1,9 @@
 // zvvideo: the video engine's driver on files and test sequences. Mode `convert` runs
 // every frame through a source frame and the four-channel output of the frame engine;
 // `single2x` and `sharpen` run the per-frame drivers, `tempfilt` the temporal filter,
-// `filter`, `filter-argb` and `filter16` the candidate filter's frame-sequence drivers (a
-// pan is scored against its truth); modes `rez2x`, `rezdi` and `rezdi2x` through a handle
+// `filter`, `filter-argb` and `filter16` the candidate filter's frame-sequence drivers,
+// `di`, `di-core` and `di-argb` the deinterlacing drivers (a pan is scored against its
+// truth); modes `rez2x`, `rezdi` and `rezdi2x` through a handle
 // of the 2x, deinterlacing and deinterlacing-then-2x engines of the masking engine library;
 // `sr2x`, `sr2x-blur`, `sr2x-argb` and `sr2x-luma` double every frame from the seven frames
 // around it through the sequence drivers.
@@ -14,6 +15,7 @@
 
 #include "tools/host/host_image.h"
 #include "tools/video/candidate_filter_mode.h"
+#include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/rez_modes.h"
 #include "tools/video/sr2x_modes.h"
@@ -44,6 +46,9 @@ const char kUsage[] =
     "          filter, filter-argb, filter16: every frame through the candidate filter's drivers\n"
     "          with n frames each side (ends repeated): whole 8-bit frames, 8-bit ARGB blocks,\n"
     "          16-bit frames (passed through); a pan with --noise: luma PSNR beside the noisy input\n"
+    "          di, di-core, di-argb: every field time deinterlaced from the five frames around it\n"
+    "          (nine-field routine, three-plane core, luma core on blocks of ARGB frames); a pan\n"
+    "          (or --set interlace=1) is interlaced first; PSNR line against the line average\n"
     "          rez2x: every frame doubled by the 2x engine (a pan: its co-sited half; prints\n"
     "          the luma PSNR against the pan beside co-sited Lanczos); --set takes the\n"
     "          engine's 2x settings\n"
@@ -68,7 +73,12 @@ const char kUsage[] =
     "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n"
     "                     tempfilt: n sigma strength keep\n"
     "                     filter*: n sigma amount ownWeight chroma keepSpatial keepTemporal balance\n"
-    "                     errSigma showWeights block\n";
+    "                     errSigma showWeights block\n"
+    "                     di: missingSigma (20) currentSigma (0.5) listSize (4)\n"
+    "                     di-core: sigma (4) ownWeight (0.2) chromaWeight (0.5) listSize (2)\n"
+    "                       balance (0.65) dirErrorSigma (0) motionErrorSigma (0)\n"
+    "                     di-argb: sigma (4) ownWeight (0.2) listSize (2) balance (0.65) block (128)\n"
+    "                     di*: weights (0; 1 leaves Y Cb Cr with the weight display) interlace (0)\n";
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -150,6 +160,26 @@ void runDriverMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::Na
   std::printf("%s\n", zvvideo::psnrLine(ours, baselineName, base).c_str());
 }
 
+// di / di-core / di-argb: a pan (or a progressive input with interlace=1) is interlaced
+// first, its frames the truth of the field times; the PSNR line compares the mean luma
+// PSNR with that of the line average.
+void runDeinterlaceMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::NamedValue>& settings,
+                        const std::vector<RgbFrame>& truth, const std::vector<RgbFrame>& input,
+                        std::vector<RgbFrame>* output) {
+  const bool scored = !truth.empty() || zvvideo::settingValue(settings, "interlace") != 0.0;
+  const std::vector<RgbFrame> interlaced = scored ? zvvideo::interlace(input) : input;
+  *output = zvvideo::deinterlaceFrames(o.mode, interlaced, settings);
+  if (!scored || output->empty()) return;
+  const std::vector<RgbFrame>& progressive = truth.empty() ? input : truth;
+  double ours = 0.0, base = 0.0;
+  const double n = double(output->size());
+  for (std::size_t t = 0; t < output->size(); ++t) {
+    ours += zvvideo::lumaPsnr((*output)[t], progressive[t]) / n;
+    base += zvvideo::lumaPsnr(zvvideo::lineAverage(interlaced[t / 2], int(t % 2)), progressive[t]) / n;
+  }
+  std::printf("%s\n", zvvideo::psnrLine(ours, "line-average", base).c_str());
+}
+
 int run(const std::vector<std::string>& args) {
   zvvideo::VideoOptions o;
   std::string error;
@@ -174,6 +204,12 @@ int run(const std::vector<std::string>& args) {
     settings = zvvideo::candidateFilterDefaults();
   } else if (zvvideo::isSr2xMode(o.mode)) {
     settings = zvvideo::sr2xDefaults(o.mode);
+  } else if (zvvideo::isDeinterlaceMode(o.mode)) {
+    if (o.depth != 8) {
+      std::fprintf(stderr, "zvvideo: mode %s takes 8-bit frames\n", o.mode.c_str());
+      return 2;
+    }
+    settings = zvvideo::deinterlaceDefaults(o.mode);
   } else if (o.mode != "convert" && !engineMode) {
     std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", o.mode.c_str(), kUsage);
     return 2;
@@ -229,6 +265,8 @@ int run(const std::vector<std::string>& args) {
       std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
       return 1;
     }
+  } else if (zvvideo::isDeinterlaceMode(o.mode)) {
+    runDeinterlaceMode(o, settings, truth, input, &output);
   } else {
     runDriverMode(o, settings, truth, input, &output);
   }

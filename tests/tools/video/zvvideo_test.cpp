@@ -18,6 +18,7 @@ extern "C" {
 #include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/video/png_frames.h"
 #include "tools/host/host_image.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
@@ -25,6 +26,7 @@ extern "C" {
 namespace {
 
 using zvvideo::RgbFrame;
+using zvvideo_test::pngFrames;
 
 const std::string kPhoto = std::string(ZV_TEST_DATA_DIR) + "/astronaut.png";
 
@@ -73,21 +75,6 @@ TEST(ZvvideoConvert, SizeResamplesEveryFrame) {
 }
 
 // The frames a run wrote as PNG files, as 8-bit frames.
-std::vector<RgbFrame> pngFrames(const std::string& folder, const std::string& stem, int count) {
-  std::vector<RgbFrame> out;
-  for (int k = 0; k < count; ++k) {
-    zvhost::HostImage image;
-    std::string error;
-    if (!zvhost::readImage(folder + "/" + stem + std::to_string(k) + ".png", &image, &error)) return {};
-    RgbFrame f(image.width, image.height, 8);
-    for (int y = 0; y < f.height; ++y)
-      for (int x = 0; x < f.width; ++x)
-        for (int c = 0; c < 3; ++c) f.at(x, y, c) = std::uint16_t(image.sample(x, y, c));
-    out.push_back(std::move(f));
-  }
-  return out;
-}
-
 std::vector<RgbFrame> panTruth(const std::string& photoPath, int frames, int depth) {
   zvhost::HostImage photo;
   std::string error;

@@ -1,0 +1,35 @@
+// zvvideo's deinterlacing modes over the drivers of five frames: `di` (nine-field routine),
+// `di-core` (three-plane core on whole frames) and `di-argb` (luma core on blocks of
+// four-channel frames). Every field time of an interlaced sequence (each frame's even field
+// first) becomes a frame: field time t = 2k + q is the field of parity q of frame k
+// completed from the five frames k - 2 .. k + 2 (the first and last frames repeated).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/video/frame_driver_modes.h"
+#include "tools/video/rgb_frame.h"
+
+namespace zvvideo {
+
+bool isDeinterlaceMode(const std::string& mode);
+
+// Settings of a mode (defaults and ranges): di missingSigma, currentSigma, listSize;
+// di-core sigma, ownWeight, chromaWeight, listSize, balance, dirErrorSigma,
+// motionErrorSigma; di-argb sigma, ownWeight, listSize, balance, block (block width and
+// height). Every mode also takes weights (1: the drivers' weight display, Y Cb Cr left in
+// the frames) and interlace (1: the input is progressive and is interlaced first; a pan
+// always is). std::invalid_argument for another mode.
+std::vector<NamedValue> deinterlaceDefaults(const std::string& mode);
+
+// Two frames a frame of the 8-bit interlaced sequence, in field-time order. Throws
+// std::runtime_error when a driver refuses, std::invalid_argument for 16-bit frames.
+std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vector<RgbFrame>& interlaced,
+                                        const std::vector<NamedValue>& settings);
+
+// The baseline: the field of parity q of the frame kept, each row of the other parity the
+// rounded mean of the rows above and below it (the nearest one at the frame's edges).
+RgbFrame lineAverage(const RgbFrame& interlaced, int q);
+
+}  // namespace zvvideo
