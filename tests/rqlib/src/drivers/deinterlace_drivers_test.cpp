@@ -110,7 +110,6 @@ std::vector<U8> randomRgb(int width, int height, unsigned seed) {
 }
 
 enum class RgbDriver { NineField, Core };
-void PrintTo(RgbDriver d, std::ostream* os) { *os << (d == RgbDriver::NineField ? "nine_field" : "core"); }
 
 // Runs a driver with the result left in Y, Cb, Cr (showWeights) or converted.
 int runRgb(RgbDriver d, unsigned char* const frames[5], int w, int h, FieldOrder order, bool ycbcr, bool weights) {

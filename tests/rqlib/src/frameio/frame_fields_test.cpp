@@ -26,7 +26,6 @@ constexpr int kW = 8;
 constexpr int kH = 9;
 
 enum class Reader { YCbCr, Luma };
-void PrintTo(Reader r, std::ostream* os) { *os << (r == Reader::YCbCr ? "ycbcr" : "luma"); }
 
 // ---- ARGB field blocks --------------------------------------------------------------------------
 
