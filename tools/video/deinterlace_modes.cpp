@@ -2,6 +2,8 @@
 #include "tools/video/deinterlace_modes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "drivers/deinterlace_drivers.h"
@@ -121,6 +123,14 @@ RgbFrame lineAverage(const RgbFrame& interlaced, int q) {
       for (int c = 0; c < 3; ++c) f.at(x, y, c) = std::uint16_t((interlaced.at(x, above, c) + interlaced.at(x, below, c) + 1) / 2);
   }
   return f;
+}
+
+double psnrOfMeanError(const std::vector<double>& psnrs) {
+  if (psnrs.empty()) return 0.0;
+  double error = 0.0;
+  for (double p : psnrs) error += std::isinf(p) ? 0.0 : 255.0 * 255.0 * std::pow(10.0, -p / 10.0);
+  error /= double(psnrs.size());
+  return error > 0.0 ? 10.0 * std::log10(255.0 * 255.0 / error) : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace zvvideo

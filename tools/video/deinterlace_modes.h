@@ -32,4 +32,8 @@ std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vect
 // rounded mean of the rows above and below it (the nearest one at the frame's edges).
 RgbFrame lineAverage(const RgbFrame& interlaced, int q);
 
+// The PSNR of the mean squared error of frames given by their PSNRs (peak 255): a frame
+// that matches exactly (infinity) adds an error of 0 instead of making the figure infinite.
+double psnrOfMeanError(const std::vector<double>& psnrs);
+
 }  // namespace zvvideo

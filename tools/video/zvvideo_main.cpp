@@ -161,8 +161,8 @@ void runDriverMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::Na
 }
 
 // di / di-core / di-argb: a pan (or a progressive input with interlace=1) is interlaced
-// first, its frames the truth of the field times; the PSNR line compares the mean luma
-// PSNR with that of the line average.
+// first, its frames the truth of the field times; the PSNR line gives the luma PSNR of the
+// mean squared error over the field times beside that of the line average.
 void runDeinterlaceMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::NamedValue>& settings,
                         const std::vector<RgbFrame>& truth, const std::vector<RgbFrame>& input,
                         std::vector<RgbFrame>* output) {
@@ -171,13 +171,13 @@ void runDeinterlaceMode(const zvvideo::VideoOptions& o, const std::vector<zvvide
   *output = zvvideo::deinterlaceFrames(o.mode, interlaced, settings);
   if (!scored || output->empty()) return;
   const std::vector<RgbFrame>& progressive = truth.empty() ? input : truth;
-  double ours = 0.0, base = 0.0;
-  const double n = double(output->size());
+  std::vector<double> ours, base;
   for (std::size_t t = 0; t < output->size(); ++t) {
-    ours += zvvideo::lumaPsnr((*output)[t], progressive[t]) / n;
-    base += zvvideo::lumaPsnr(zvvideo::lineAverage(interlaced[t / 2], int(t % 2)), progressive[t]) / n;
+    ours.push_back(zvvideo::lumaPsnr((*output)[t], progressive[t]));
+    base.push_back(zvvideo::lumaPsnr(zvvideo::lineAverage(interlaced[t / 2], int(t % 2)), progressive[t]));
   }
-  std::printf("%s\n", zvvideo::psnrLine(ours, "line-average", base).c_str());
+  std::printf("%s\n",
+              zvvideo::psnrLine(zvvideo::psnrOfMeanError(ours), "line-average", zvvideo::psnrOfMeanError(base)).c_str());
 }
 
 int run(const std::vector<std::string>& args) {

@@ -3,7 +3,9 @@
 // field (floors measured here, minus a margin); settings and depths the modes refuse.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,14 @@ TEST(ZvvideoDeinterlaceBaseline, LineAverageOfEitherField) {
     EXPECT_EQ(evenRows[y] + 1, even.at(1, y, 0)) << y;
     EXPECT_EQ(oddRows[y] + 1, odd.at(1, y, 0)) << y;
   }
+}
+
+TEST(ZvvideoDeinterlaceBaseline, PsnrOfTheMeanErrorKeepsExactFramesFinite) {
+  EXPECT_NEAR(30.0, zvvideo::psnrOfMeanError({30.0, 30.0}), 1e-9);
+  // errors 1 and 0 (an exact frame): the mean error 0.5
+  const double one = 10.0 * std::log10(255.0 * 255.0);
+  EXPECT_NEAR(one + 10.0 * std::log10(2.0), zvvideo::psnrOfMeanError({one, std::numeric_limits<double>::infinity()}), 1e-9);
+  EXPECT_TRUE(std::isinf(zvvideo::psnrOfMeanError({std::numeric_limits<double>::infinity()})));
 }
 
 }  // namespace
