@@ -113,18 +113,6 @@ std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vect
   return out;
 }
 
-RgbFrame lineAverage(const RgbFrame& interlaced, int q) {
-  RgbFrame f = interlaced;
-  const int h = f.height;
-  for (int y = 1 - q; y < h; y += 2) {
-    const int above = y > 0 ? y - 1 : y + 1, below = y + 1 < h ? y + 1 : y - 1;
-    if (above < 0 || above >= h || below < 0) continue;
-    for (int x = 0; x < f.width; ++x)
-      for (int c = 0; c < 3; ++c) f.at(x, y, c) = std::uint16_t((interlaced.at(x, above, c) + interlaced.at(x, below, c) + 1) / 2);
-  }
-  return f;
-}
-
 double psnrOfMeanError(const std::vector<double>& psnrs) {
   if (psnrs.empty()) return 0.0;
   double error = 0.0;

@@ -28,10 +28,6 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode);
 std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vector<RgbFrame>& interlaced,
                                         const std::vector<NamedValue>& settings);
 
-// The baseline: the field of parity q of the frame kept, each row of the other parity the
-// rounded mean of the rows above and below it (the nearest one at the frame's edges).
-RgbFrame lineAverage(const RgbFrame& interlaced, int q);
-
 // The PSNR of the mean squared error of frames given by their PSNRs (peak 255): a frame
 // that matches exactly (infinity) adds an error of 0 instead of making the figure infinite.
 double psnrOfMeanError(const std::vector<double>& psnrs);

@@ -1,6 +1,7 @@
 // zvvideo's deinterlacing modes on an interlaced pan: every field time comes back as a
 // frame of the pan's size, closer to the progressive pan than the line average of its
-// field (floors measured here, minus a margin); settings and depths the modes refuse.
+// field (floors measured here, minus a margin); settings and depths the modes refuse; the
+// PSNR of the mean error.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,22 +76,6 @@ TEST(ZvvideoDeinterlaceSettings, RefusedSettingsAndDepths) {
   EXPECT_EQ(2, runVideo({"di-core", "--set", "listSize=7", "pan:" + kPhoto, out}));
   EXPECT_EQ(2, runVideo({"di-argb", "--set", "block=1", "pan:" + kPhoto, out}));
   EXPECT_EQ(2, runVideo({"di", "--depth", "16", "pan:" + kPhoto, out}));
-}
-
-// The line average keeps the field's rows and fills each other row with the rounded mean
-// of its neighbours (the one neighbour at an edge).
-TEST(ZvvideoDeinterlaceBaseline, LineAverageOfEitherField) {
-  RgbFrame f(2, 5, 8);
-  for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 2; ++x)
-      for (int c = 0; c < 3; ++c) f.at(x, y, c) = std::uint16_t(10 * y + x + c);
-  const RgbFrame even = zvvideo::lineAverage(f, 0), odd = zvvideo::lineAverage(f, 1);
-  const int evenRows[5] = {0, 10, 20, 30, 40};  // rows 1, 3 averaged: (0 + 20 + 1) / 2 = 10 ...
-  const int oddRows[5] = {10, 10, 20, 30, 30};   // row 0 and 4 from their one neighbour
-  for (int y = 0; y < 5; ++y) {
-    EXPECT_EQ(evenRows[y] + 1, even.at(1, y, 0)) << y;
-    EXPECT_EQ(oddRows[y] + 1, odd.at(1, y, 0)) << y;
-  }
 }
 
 TEST(ZvvideoDeinterlaceBaseline, PsnrOfTheMeanErrorKeepsExactFramesFinite) {
