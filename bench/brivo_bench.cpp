@@ -14,6 +14,7 @@
 
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
+#include "bench/result_hash.h"
 #include "rqdll/src/brivo_rgb4_export.h"
 #include "tools/brivo_cli/brivo_options.h"
 #include "tools/host/host_image.h"
@@ -73,10 +74,7 @@ void BM_BrivoRgb4(benchmark::State& state) {
     if (rc != 1) state.SkipWithError(("engine answered " + std::to_string(rc)).c_str());
   }
   const double perRun = seconds / double(state.iterations());
-  // FNV-1a of the result: equal across runs, thread counts and builds when nothing changed it
-  std::uint32_t hash = 2166136261u;
-  for (const std::uint16_t v : dst) hash = (hash ^ v) * 16777619u;
-  state.counters["hash"] = double(hash);
+  state.counters["hash"] = zvbench::resultHash(dst);
   state.counters["MP/s"] = double(kWidth) * kHeight / 1e6 / perRun;
   if (threads == 1) oneThreadSeconds()[kind] = perRun;
   const auto one = oneThreadSeconds().find(kind);

@@ -2,9 +2,11 @@
 // Gaussian noise of sigma 10/255 (and 25/255) per channel: run time per job with the
 // handle kept between calls (as a caller with a fixed estimate sees it) and built anew
 // every call, under the adjustment engine's settings and through the noise-reduction
-// library's entry point, and the PSNR before and after as counters; also once on a
-// 2048 x 2048 mirror of the photograph (many tiles).
+// library's entry point, and the PSNR before and after and a hash of the result as
+// counters; also once on 2048 x 2048 and 4096 x 4096 (16.8 MP) mirrors of the photograph
+// (many tiles) at a given thread count, with the CPU time beside the wall time.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 #include <png.h>
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "bench/guarded_benchmark_main.h"
+#include "bench/result_hash.h"
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvenhlib/hu3/hushel4_hu3.h"
 #include "zvenhlib/hu3/noise_estimate.h"
@@ -66,12 +69,16 @@ struct Scene {
 };
 
 // sigma 10 and 25 on the photograph; sigma 0 stands for sigma 10 on a 2048 x 2048 mirror
-// of it (16 tiles), made on first use.
+// of it (16 tiles) and -1 for sigma 10 on a 4096 x 4096 one (81 tiles), made on first use.
 const Scene& scene(int sigma) {
   static const Scene s10(10.0f), s25(25.0f);
   if (sigma == 0) {
     static const Scene large(10.0f, 2048);
     return large;
+  }
+  if (sigma == -1) {
+    static const Scene huge(10.0f, 4096);
+    return huge;
   }
   return sigma == 25 ? s25 : s10;
 }
@@ -119,17 +126,34 @@ void run(benchmark::State& state, bool keepHandle, Entry entry, int sigma) {
   hu3FreeHandle(handle);
   state.counters["psnr_in"] = s.psnr(s.noisy);
   state.counters["psnr_out"] = s.psnr(out);
+  state.counters["hash"] = zvbench::resultHash(out);
 }
 
 void BM_Hu3KeptHandle(benchmark::State& state) { run(state, true, Entry::Adjust, 10); }
 void BM_Hu3NewHandle(benchmark::State& state) { run(state, false, Entry::Adjust, 10); }
 void BM_Hushel4Hu3KeptHandle(benchmark::State& state) { run(state, true, Entry::Hushel4, int(state.range(0))); }
-void BM_Hu3Large(benchmark::State& state) { run(state, true, Entry::Adjust, 0); }
+// range(0): 2048 or 4096 a side; range(1): OpenMP threads.
+void BM_Hu3Large(benchmark::State& state) {
+  const int previous = omp_get_max_threads();
+  omp_set_num_threads(int(state.range(1)));
+  run(state, true, Entry::Adjust, state.range(0) == 4096 ? -1 : 0);
+  omp_set_num_threads(previous);
+}
 
 }  // namespace
 
 BENCHMARK(BM_Hu3KeptHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Hu3NewHandle)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Hu3Large)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Hu3Large)
+    ->ArgNames({"side", "threads"})
+    ->Args({2048, 8})
+    ->Args({4096, 1})
+    ->Args({4096, 2})
+    ->Args({4096, 4})
+    ->Args({4096, 8})
+    ->Iterations(1)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Hushel4Hu3KeptHandle)->ArgNames({"sigma"})->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 ZV_BENCHMARK_MAIN()

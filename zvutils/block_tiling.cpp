@@ -306,9 +306,39 @@ GIMG<float>** BlockProcC3P3::getBlockP3() {
   return readCurrent() ? planes : nullptr;
 }
 
-int BlockProcC3P3::setBlock() {
+bool BlockProcC3P3::readTileP3(int x, int y, GIMG<float>* const tile[3]) {
+  if (!planar || !rowBuffer || (type != PS_RGB8 && type != PS_RGB16)) return false;
+  for (int k = 0; k < 3; ++k)
+    if (!tile[k] || tile[k]->width < tileW || tile[k]->height < tileH) return false;
+  // Rows of one buffer are read before they are overwritten (the caller's order); any
+  // other overlap reads the kept copy of the whole source.
+  const void* from = wholeSource_ ? static_cast<const void*>(srcRows_->data) : src;
+  const int fromRowBytes = wholeSource_ ? rowStride : srcRowBytes;
+  return zv::tiling::readHostTileP3(type, from, fromRowBytes, width, height, x, y, tile);
+}
+
+int BlockProcC3P3::setNextBlockP3(GIMG<float>* const tile[3]) {
+  if (!planar || !planes[0]) return 0;
+  for (int k = 0; k < 3; ++k)
+    if (!tile[k] || tile[k]->width < tileW || tile[k]->height < tileH) return 0;
+  if (handedOut_ && !nextBlockLoc()) return 0;
+  handedOut_ = true;
+  return writeBlock(tile);
+}
+
+bool BlockProcC3P3::stripsReadAhead() const {
+  std::vector<int> starts{0};
+  while (starts.back() + tileH < height) starts.push_back(zv::tiling::nextTileStart(starts.back(), tileH, stepY, height));
+  for (std::size_t t = 2; t < starts.size(); ++t)
+    if (starts[t - 2] + tileH > starts[t]) return false;
+  return true;
+}
+
+int BlockProcC3P3::setBlock() { return writeBlock(planar ? planes : nullptr); }
+
+int BlockProcC3P3::writeBlock(GIMG<float>* const tile[3]) {
   if (type != PS_RGB8 && type != PS_RGB16) return 0;
-  if (!rowBuffer || (planar ? !planes[0] : !block)) return 0;
+  if (!rowBuffer || (planar ? !tile || !tile[0] : !block)) return 0;
   const int cols = std::min(tileW, width - curX);
   const int rows = std::min(tileH, height - curY);
   const int overlapX = writtenX - curX;
@@ -332,22 +362,22 @@ int BlockProcC3P3::setBlock() {
     const IppiSize valid{cols, validEnd - r0};
     if (planar) {
       for (int k = 0; k < 3; ++k)
-        ippiMulC_32f_C1IR(scale, planes[k]->row(r0), planes[k]->step, bandSize);
+        ippiMulC_32f_C1IR(scale, tile[k]->row(r0), tile[k]->step, bandSize);
       for (int i = r0; i < validEnd && !w.empty(); ++i)
         for (int c = 0; c < 3; ++c) {
           if (wide)
-            zv::tiling::blendLeft(planes[c]->row(i), stripRow<Ipp16u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, 3, c, w);
+            zv::tiling::blendLeft(tile[c]->row(i), stripRow<Ipp16u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, 3, c, w);
           else
-            zv::tiling::blendLeft(planes[c]->row(i), stripRow<Ipp8u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, 3, c, w);
+            zv::tiling::blendLeft(tile[c]->row(i), stripRow<Ipp8u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, 3, c, w);
         }
       if (valid.height <= 0) return;
       unsigned char* out = at + std::ptrdiff_t(r0) * rowStride;
       for (int k = 0; k < 3; ++k) {
         if (wide) {
-          zv::tiling::toHostC1(planes[k]->row(r0), planes[k]->step, tmp16_->row(r0), tmp16_->step, valid);
+          zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp16_->row(r0), tmp16_->step, valid);
           zv::tiling::intoChannel(tmp16_->row(r0), tmp16_->step, reinterpret_cast<Ipp16u*>(out) + k, rowStride, valid);
         } else {
-          zv::tiling::toHostC1(planes[k]->row(r0), planes[k]->step, tmp8_->row(r0), tmp8_->step, valid);
+          zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp8_->row(r0), tmp8_->step, valid);
           zv::tiling::intoChannel(tmp8_->row(r0), tmp8_->step, out + k, rowStride, valid);
         }
       }

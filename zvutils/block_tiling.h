@@ -69,6 +69,20 @@ public:
   // type or a gap between this tile and what was written before (broken get/set order).
   int setBlock();
 
+  // Walks whose tiles are processed out of order (on several threads) and written back
+  // in walk order. readTileP3 reads the tile at (x, y) into three tileW x tileH planes
+  // from the source as it was before any write-back: in place, every tile of a strip
+  // must be read before the strip above it is written back (the last tile of a strip
+  // writes it), and a strip may not share rows with the strip two above it
+  // (stripsReadAhead). False as getBlockP3. setNextBlockP3 moves the cursor to the next
+  // tile (tile (0, 0) first) and writes `tile` there as setBlock does (the planes are
+  // scaled in place); 0 past the last tile or as setBlock.
+  bool readTileP3(int x, int y, GIMG<float>* const tile[3]);
+  int setNextBlockP3(GIMG<float>* const tile[3]);
+  // True when the walk's strips allow reading every tile of a strip before the strip
+  // above it is written: no strip shares a row with the strip two above it.
+  bool stripsReadAhead() const;
+
   // Releases the strip buffers and tile images now (a repeated init does it first); throws
   // ERR_GUARD_BYTE (104) for an overwritten buffer guard, ERR_GUARD_WORD (103) for an
   // overwritten guard row of a (guarded) tile image, the first found, after releasing all.
@@ -88,6 +102,7 @@ private:
   std::unique_ptr<GIMG<unsigned short>> tmp16_;  // planar write-back of 16-bit tiles
 
   bool readCurrent();
+  int writeBlock(GIMG<float>* const tile[3]);
   int bytesPerPixel() const { return 3 * psBytesPerSample(type); }
   int nextStripY() const;
   void keepSourceRowsFor(int nextY);

@@ -59,3 +59,22 @@ inline RgbImage tallCropRgb(const RgbImage& src, int x, int w, int h) {
   }
   return out;
 }
+
+// A w x h image of the photograph repeated by mirroring at every edge (larger than the
+// photograph in either direction).
+inline RgbImage mirroredRgb(const RgbImage& src, int w, int h) {
+  auto mirror = [](int i, int n) {
+    const int k = i % (2 * n);
+    return k < n ? k : 2 * n - 1 - k;
+  };
+  RgbImage out;
+  out.width = w;
+  out.height = h;
+  out.rgb.resize(std::size_t(w) * h * 3);
+  for (int r = 0; r < h; ++r) {
+    const unsigned char* in = src.row(mirror(r, src.height));
+    unsigned char* o = out.row(r);
+    for (int x = 0; x < w; ++x) std::memcpy(o + std::size_t(x) * 3, in + std::size_t(mirror(x, src.width)) * 3, 3);
+  }
+  return out;
+}

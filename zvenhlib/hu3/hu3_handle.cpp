@@ -2,13 +2,19 @@
 // noise reduction.
 #include "zvenhlib/hu3/hu3_handle.h"
 
+#include <omp.h>
+
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/export_settings.h"
+#include "zvutils/ordered_walk.h"
 
 namespace {
 
@@ -42,6 +48,78 @@ struct LocalHandle {
   Hu3Handle* handle = nullptr;
   ~LocalHandle() { hu3FreeHandle(handle); }
 };
+
+// The walk's tile origins in walk order.
+std::vector<std::pair<int, int>> tileOrigins(const TileWalk& planned) {
+  TileWalk walk = planned;
+  std::vector<std::pair<int, int>> origins{{walk.curX, walk.curY}};
+  while (walk.nextBlockLoc()) origins.emplace_back(walk.curX, walk.curY);
+  return origins;
+}
+
+// Three float planes of one tile.
+struct TilePlanes {
+  std::unique_ptr<GIMG<float>> owned[3];
+  GIMG<float>* planes[3] = {};
+  TilePlanes(int w, int h) {
+    for (int k = 0; k < 3; ++k) {
+      owned[k] = std::make_unique<GIMG<float>>(w, h);
+      planes[k] = owned[k].get();
+    }
+  }
+};
+
+// The tiles of a job on several threads at once, each with a pipeline of its own (the
+// caller's handle on the calling thread, handles of the call's own elsewhere, all
+// configured alike), written back in walk order: every tile is processed exactly as the
+// serial walk would, so the result is the same. Results as hu3ProcessJob.
+int processTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, const float noise[6],
+                           const Hu3BlockSettings& s, Hu3Handle** slot, const Hu3Revision& revision) {
+  const std::vector<std::pair<int, int>> origins = tileOrigins(tiler);
+  const int tiles = int(origins.size());
+  const int perStrip = std::max(tiler.tilesX, 1);
+  const int step = 10000 / std::max(tiler.tilesX * tiler.tilesY, 1);
+  threads = std::min(threads, tiles);
+  // Every tile of the next strip is read before a strip is written back (in place, the
+  // write-back overwrites their source), so the slots hold a strip beyond the threads'.
+  const int slotCount = threads + perStrip + 1;
+  std::vector<std::unique_ptr<TilePlanes>> slots(static_cast<std::size_t>(slotCount));
+  for (auto& t : slots) t = std::make_unique<TilePlanes>(tiler.tileW, tiler.tileH);
+
+  std::vector<LocalHandle> own(static_cast<std::size_t>(threads));
+  int done = 0;
+  bool readFailed = false;  // reads run one at a time
+  std::atomic<bool> tileFailed{false};
+  const zv::OrderedWalkEnd end = zv::orderedParallelWalk(
+      tiles, slotCount, threads,
+      [&](int) {
+        done += step;
+        return !job.progress || job.progress(done, 10000, job.user) != 0;
+      },
+      [&](int i, int k) {
+        readFailed = !tiler.readTileP3(origins[std::size_t(i)].first, origins[std::size_t(i)].second,
+                                       slots[std::size_t(k)]->planes);
+        return !readFailed;
+      },
+      [&](int i, int k, int t) {
+        Hu3Handle** handle = t == 0 ? slot : &own[std::size_t(t)].handle;
+        const auto [x, y] = origins[std::size_t(i)];
+        if (hu3ProcBlock(slots[std::size_t(k)]->planes, noise, s, handle, kExportMode, hu3GrainSeed(x, y),
+                         revision) == kHu3Done)
+          return true;
+        tileFailed = true;
+        return false;
+      },
+      [&](int, int k) {
+        tiler.setNextBlockP3(slots[std::size_t(k)]->planes);
+        return true;
+      },
+      [&](int i) { return i % perStrip == perStrip - 1 ? (i / perStrip + 2) * perStrip : 0; });
+  if (end == zv::OrderedWalkEnd::Stopped) return 0;
+  if (end == zv::OrderedWalkEnd::Failed) return readFailed && !tileFailed ? -1 : revision.badHandleResult;
+  tiler.release();  // a damaged strip buffer guard is reported (104)
+  return kHu3Done;
+}
 
 }  // namespace
 
@@ -161,6 +239,14 @@ int hu3ProcessJob(const PSJob* job, const float noise[6], const Hu3BlockSettings
                   job->height, kTileSide, kTileSide, kTileOverlap, job->alloc, job->free, job->user))
     return -1;
   const int tiles = tiler.tilesX * tiler.tilesY;
+  // Tiles run on several threads when there are several, the pixels can be read ahead
+  // and the caller's handle can be used; otherwise one after the other, each tile's
+  // stages spreading over the threads.
+  const int threads = omp_get_max_threads();
+  const bool handleUsable = !(s.strength > kPipelineOn) || !*slot || hu3IsLiveHandle(*slot);
+  if (threads > 1 && tiles > 1 && handleUsable && (job->type == PS_RGB8 || job->type == PS_RGB16) &&
+      tiler.stripsReadAhead())
+    return processTilesInParallel(*job, tiler, threads, noise, s, slot, revision);
   const int step = tiles > 0 ? 10000 / tiles : 10000;
   int done = 0;
   GIMG<float>** planes = tiler.getBlockP3();

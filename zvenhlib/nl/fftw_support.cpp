@@ -8,7 +8,7 @@
 namespace zv::nl {
 
 namespace {
-std::atomic<unsigned> gPlannerFlags{FFTW_PATIENT};
+std::atomic<unsigned> gPlannerFlags{FFTW_ESTIMATE};
 
 fftwf_complex* asComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p); }
 
@@ -24,11 +24,6 @@ void makeFftwPlannerThreadSafe() {
 }  // namespace
 
 std::mutex& fftwPlannerMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::mutex& outputMutex() {
   static std::mutex m;
   return m;
 }

@@ -17,9 +17,11 @@ namespace zv::nl {
 // The one lock that serialises every FFTW planner call of the process.
 std::mutex& fftwPlannerMutex();
 
-// Planner effort used for the filter plans. The default is FFTW_PATIENT; any flag
-// yields the same transforms, so tests and previews may choose FFTW_ESTIMATE or
-// FFTW_MEASURE. Objects made afterwards use the new value.
+// Planner effort used for the filter plans. The default is FFTW_ESTIMATE: the measuring
+// efforts pick an algorithm by timing it, and another algorithm rounds differently, so
+// the same image would come out a little differently from process to process. Every
+// flag yields the same transforms up to that rounding. Objects made afterwards use the
+// new value.
 unsigned plannerFlags();
 void setPlannerFlags(unsigned flags);
 
@@ -55,8 +57,5 @@ FftwPlan planInverse(int depth, int rows, int cols, float* buffer, unsigned flag
 
 // Floats per row of an in-place real-to-complex buffer of `cols` real samples.
 constexpr int paddedFloats(int cols) { return cols / 2 * 2 + 2; }
-
-// The process-wide lock under which the block filters add into shared outputs.
-std::mutex& outputMutex();
 
 }  // namespace zv::nl

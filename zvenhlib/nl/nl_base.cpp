@@ -248,16 +248,16 @@ void CNLBase::walkSlot(int slot, int bandsPerSlot, GIMG<float>* const* match, in
                        zv::ExceptionCarrier& carrier) {
   const int width = match[0]->roiWidth, height = match[0]->roiHeight;
   const int marginX = (windowWidth - patchWidth - stepX) / 2;
-  const int marginY = (windowHeight - patchHeight - stepY) / 2;
   const int rowLimit = height - stepY + 1;
   const int band = 2 * stepY;
+  if (slot * bandsPerSlot * band >= rowLimit) return;  // an empty chunk needs no scratch
 
   SlotScratch scratch(*this, n);
   WorkspaceHolder ws(newWorkspace(), [this](void* w) { freeWorkspace(w); });
   for (int b = slot * bandsPerSlot; b < (slot + 1) * bandsPerSlot; ++b) {
     const int y = b * band;
     if (y >= rowLimit || carrier.failed()) break;
-    const int winY = std::min(height - windowHeight, std::max(0, y - marginY));
+    const int winY = windowTop(b, height);
     for (int x = 0; x < width - 2 * stepX + 1; x += stepX) {
       const int winX = std::min(width - windowWidth, std::max(0, x - marginX));
       prepareWindow(match, n, winX, winY, scratch);
@@ -273,6 +273,28 @@ void CNLBase::walkSlot(int slot, int bandsPerSlot, GIMG<float>* const* match, in
   ws.release();
 }
 
+int CNLBase::windowTop(int b, int height) const {
+  const int marginY = (windowHeight - patchHeight - stepY) / 2;
+  return std::min(height - windowHeight, std::max(0, b * 2 * stepY - marginY));
+}
+
+int CNLBase::chunkCount(int height) const {
+  const int rowLimit = height - stepY + 1;
+  const int band = 2 * stepY;
+  const int bands = (rowLimit + band - 1) / band;
+  for (int chunks = std::min(kMaxChunks, bands); chunks > 2; --chunks) {
+    const int perChunk = (bands + chunks - 1) / chunks;
+    // Rows chunk c writes: from its first band's window to its last band's window end.
+    auto firstRow = [&](int c) { return windowTop(c * perChunk, height); };
+    auto endRow = [&](int c) { return windowTop(std::min(bands, (c + 1) * perChunk) - 1, height) + windowHeight; };
+    bool apart = true;
+    for (int c = 0; c + 2 < chunks && c * perChunk < bands; ++c)
+      if ((c + 2) * perChunk < bands && endRow(c) > firstRow(c + 2)) apart = false;
+    if (apart) return chunks;
+  }
+  return std::max(1, std::min(2, bands));
+}
+
 int CNLBase::proc(GIMG<float>* const* match, int n) {
   if (!match || n < 1 || n > kMaxMatchChannels) return kRefused;
   for (int c = 0; c < n; ++c)
@@ -284,16 +306,26 @@ int CNLBase::proc(GIMG<float>* const* match, int n) {
 
   computeSSI(match, n);
 
-  // Slot t takes the contiguous bands t * J .. t * J + J - 1; the union over the slots
-  // is every band, whatever the thread count.
+  // The bands are split into chunks by the plane's geometry alone, never by the thread
+  // count: chunk t takes the contiguous bands t * J .. t * J + J - 1. Even chunks run
+  // first, then odd ones; chunks of one parity write disjoint rows, so every output
+  // sample receives its additions in one order whatever the threads, and no lock is
+  // needed around them.
   const int rowLimit = height - stepY + 1;
   const int band = 2 * stepY;
-  const int slots = std::clamp(omp_get_max_threads(), 1, kMaxSlots);
-  const int bandsPerSlot = (rowLimit + slots * band - 1) / (slots * band);
+  const int bands = (rowLimit + band - 1) / band;
+  const int chunks = chunkCount(height);
+  const int bandsPerChunk = (bands + chunks - 1) / chunks;
 
   zv::ExceptionCarrier carrier;
-#pragma omp parallel for schedule(static, 1) num_threads(slots)
-  for (int t = 0; t < slots; ++t) carrier.run([&] { walkSlot(t, bandsPerSlot, match, n, carrier); });
+  for (int parity = 0; parity < 2 && !carrier.failed(); ++parity) {
+    const int count = (chunks - parity + 1) / 2;
+    if (count <= 0) continue;
+    const int threads = std::clamp(omp_get_max_threads(), 1, count);
+#pragma omp parallel for schedule(static, 1) num_threads(threads)
+    for (int i = 0; i < count; ++i)
+      carrier.run([&] { walkSlot(parity + 2 * i, bandsPerChunk, match, n, carrier); });
+  }
   carrier.rethrow();
   return 0;
 }

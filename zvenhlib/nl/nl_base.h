@@ -6,7 +6,9 @@
 // at once from one FFT correlation. The integral images are held in double: in float
 // their corners grow with the plane (about 1e6 on a few megapixels, a step of 0.06),
 // and the box sums taken from them would swamp the distances of close matches. A subclass decides what is done with each patch
-// (TFdoABlock). The walk runs on at most four slots of contiguous row bands.
+// (TFdoABlock). The walk runs over chunks of contiguous row bands laid out by the plane's
+// geometry; chunks of one parity write disjoint rows and run at once, so the result
+// does not depend on the thread count.
 #pragma once
 
 #include <memory>
@@ -21,7 +23,8 @@ class ExceptionCarrier;
 class CNLBase {
 public:
   static constexpr int kMaxMatchChannels = 3;
-  static constexpr int kMaxSlots = 4;
+  // Most chunks of one walk: up to four of one parity run at once.
+  static constexpr int kMaxChunks = 8;
   // Result for a refused call (bad counts or geometry).
   static constexpr int kRefused = 4;
 
@@ -40,7 +43,7 @@ public:
   // The block walk over match[0]'s region; 0 when done, kRefused when n is outside
   // 1..3, a plane is missing or of another size, or the geometry is unusable (see
   // checkGeometry). Exceptions thrown on the walk's threads are carried out and
-  // rethrown here after every slot has stopped.
+  // rethrown here after every chunk has stopped.
   int proc(GIMG<float>* const* match, int n);
   // Fills the integral images of the squared planes (allocSSI first); 0, or kRefused.
   int computeSSI(GIMG<float>* const* match, int n);
@@ -53,6 +56,12 @@ public:
   // reference patch lies in its own window), window and patch as planned at
   // construction, and the plane at least as large as the window.
   int checkGeometry(int width, int height) const;
+
+  // Chunks of the walk over a plane of `height` rows: the most (up to kMaxChunks) for
+  // which chunks c and c + 2 write no common row; at most 2 when no such layout exists.
+  int chunkCount(int height) const;
+  // Top row of the search window of band b.
+  int windowTop(int b, int height) const;
 
   // Sum of squares of match plane c over the patch with top-left corner (x0, y0).
   double boxSum(int c, int x0, int y0) const;
@@ -70,7 +79,7 @@ public:
   int fftCols = 0, fftRows = 0, paddedCols = 0;
 
 protected:
-  // Per-slot scratch of the walk: the distance map, and per matching plane an energy
+  // Per-chunk scratch of the walk: the distance map, and per matching plane an energy
   // image and the window and patch spectra.
   struct SlotScratch {
     SlotScratch(const CNLBase& base, int n);
@@ -80,7 +89,7 @@ protected:
     zv::nl::FftwBuffer patchSpectrum[kMaxMatchChannels];
   };
 
-  // One workspace per slot; TFdoABlock receives the slot's own.
+  // One workspace per chunk; TFdoABlock receives the chunk's own.
   virtual void* newWorkspace() = 0;
   // Filters the patch at (refX, refY) given the window at (winX, winY) and its distance
   // map: sample (u, v) is the distance to the patch at (winX + u, winY + v), meaningful

@@ -135,7 +135,7 @@ int CNLImDenoise::TFdoABlock(void* workspace, int refX, int refY, int winX, int 
     for (int r = 0; r < ph; ++r)
       for (int j = 0; j < pw; ++j) window[r * pw + j] = hamming.row(r)[j] * cap;
     zv::nl::windowPatches(group, count, window, norm, pw, ph, paddedPatchCols, patchFloats);
-    std::lock_guard<std::mutex> lock(zv::nl::outputMutex());
+    // Chunks running at once write disjoint rows (CNLBase::proc): no lock.
     zv::nl::addPatches(*outputs[c], group, ws.x, ws.y, count, pw, ph, paddedPatchCols, patchFloats);
     zv::nl::addWindow(*weights[c], window, ws.x, ws.y, count, pw, ph);
   }

@@ -238,10 +238,8 @@ int CNLImDnCn::TFdoABlock(void* workspace, int refX, int refY, int winX, int win
   float* window = ws.window.get();
   for (int r = 0; r < ph; ++r)
     for (int j = 0; j < pw; ++j) window[r * pw + j] = hamming.row(r)[j] * groupScale;
-  {
-    std::lock_guard<std::mutex> lock(zv::nl::outputMutex());
-    zv::nl::addWindow(*weightSum, window, ws.x, ws.y, n, pw, ph);
-  }
+  // Chunks running at once write disjoint rows (CNLBase::proc): no lock.
+  zv::nl::addWindow(*weightSum, window, ws.x, ws.y, n, pw, ph);
 
   const float norm = float(1.0 / (double(pw) * ph * n));
   for (int c = 0; c < channelCount; ++c) {
@@ -250,7 +248,6 @@ int CNLImDnCn::TFdoABlock(void* workspace, int refX, int refY, int winX, int win
     ippsMul_32f32fc_I(weight, reinterpret_cast<Ipp32fc*>(group), bins);
     fftwf_execute_dft_c2r(inverse, asComplex(group), group);
     zv::nl::windowPatches(group, n, window, norm, pw, ph, paddedPatchCols, patchFloats);
-    std::lock_guard<std::mutex> lock(zv::nl::outputMutex());
     zv::nl::addPatches(*outputs[c], group, ws.x, ws.y, n, pw, ph, paddedPatchCols, patchFloats);
   }
   return 0;

@@ -101,19 +101,13 @@ RgbImage passThrough(const RgbImage& src, const float noise[6]) {
   return out;
 }
 
-// The block filter adds into its outputs from several threads, so two runs may differ by
-// one level in a rare sample; anything more is a real difference.
-void expectNearlySame(const RgbImage& a, const RgbImage& b) {
+// The block filter's chunks add into their outputs in one order whatever the threads,
+// and its transforms are planned alike in every process: two runs give the same pixels.
+void expectSamePixels(const RgbImage& a, const RgbImage& b) {
   ASSERT_EQ(a.rgb.size(), b.rgb.size());
   std::size_t differ = 0;
-  int largest = 0;
-  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
-    const int d = std::abs(int(a.rgb[i]) - int(b.rgb[i]));
-    differ += d != 0;
-    largest = std::max(largest, d);
-  }
-  EXPECT_LE(largest, 1);
-  EXPECT_LE(differ, a.rgb.size() / 200);
+  for (std::size_t i = 0; i < a.rgb.size(); ++i) differ += a.rgb[i] != b.rgb[i];
+  EXPECT_EQ(differ, 0u);
 }
 
 // ---- strength thresholds ------------------------------------------------------------
@@ -312,7 +306,7 @@ TEST(InPlace, SameResultWithThePipeline) {
   RgbImage inPlace(img);
   PSJob same = jobFor(inPlace, inPlace);
   ASSERT_EQ(denoise(same, noise, s, &h), 1);
-  expectNearlySame(inPlace, separate);
+  expectSamePixels(inPlace, separate);
   EXPECT_EQ(zvHushelFree(h), 1);
 }
 
@@ -340,7 +334,7 @@ TEST(StageFailure, ComesBackAsAResultAndTheHandleSurvives) {
   EXPECT_TRUE(hu3IsLiveHandle(h));
 
   ASSERT_EQ(denoise(job, noise, s, &h), 1);  // the same handle works again
-  expectNearlySame(out, good);
+  expectSamePixels(out, good);
   EXPECT_EQ(zvHushelFree(h), 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -336,7 +337,7 @@ TEST_P(NLBaseThreadCountTest, VisitedPatchesDoNotDependOnTheThreadCount) {
     RecordingWalk walk;
     ASSERT_EQ(walk.proc(&ptr, 1), 0);
     reference = walk.visits;
-    EXPECT_EQ(walk.created.load(), 1);
+    EXPECT_EQ(walk.created.load(), walk.chunkCount(77));
   }
   std::sort(reference.begin(), reference.end());
   ThreadCount many(GetParam());
@@ -345,9 +346,78 @@ TEST_P(NLBaseThreadCountTest, VisitedPatchesDoNotDependOnTheThreadCount) {
   std::vector<Visit> visits = walk.visits;
   std::sort(visits.begin(), visits.end());
   EXPECT_EQ(visits, reference);  // the same patches, each as often
-  EXPECT_EQ(walk.created.load(), std::min(GetParam(), 4));
+  // One workspace per chunk, and the chunks are laid out by the plane alone.
+  EXPECT_EQ(walk.created.load(), walk.chunkCount(77));
   EXPECT_EQ(walk.freed.load(), walk.created.load());
 }
+
+// Records the rows of the search windows each chunk (one workspace each) visited.
+class ChunkSpanWalk : public CNLBase {
+public:
+  using CNLBase::CNLBase;
+  struct Span {
+    int first = 1 << 30, end = -1;
+    auto operator<=>(const Span&) const = default;
+  };
+  std::vector<Span> spans;
+
+protected:
+  void* newWorkspace() override { return new Span; }
+  void freeWorkspace(void* ws) override {
+    std::unique_ptr<Span> span(static_cast<Span*>(ws));
+    std::lock_guard<std::mutex> lock(mutex_);
+    spans.push_back(*span);
+  }
+  int TFdoABlock(void* ws, int, int, int, int winY, float, GIMG<float>&) override {
+    Span& s = *static_cast<Span*>(ws);
+    s.first = std::min(s.first, winY);
+    s.end = std::max(s.end, winY + windowHeight);
+    return 0;
+  }
+
+private:
+  std::mutex mutex_;
+};
+
+struct ChunkCase {
+  const char* name;
+  int width, height, patch, window, step;
+};
+class NLBaseChunkTest : public ::testing::TestWithParam<ChunkCase> {};
+
+// Chunks of one parity run at once without a lock: chunk c and chunk c + 2 must never
+// touch a common row (every patch lies in its window), whatever the thread count.
+TEST_P(NLBaseChunkTest, ChunksTwoApartShareNoRowAndDoNotDependOnTheThreadCount) {
+  const ChunkCase& k = GetParam();
+  auto plane = nltest::randomPlane(k.width, k.height, 5);
+  GIMG<float>* ptr = plane.get();
+  std::vector<ChunkSpanWalk::Span> reference;
+  for (int threads : {1, 3, 8}) {
+    ThreadCount scope(threads);
+    ChunkSpanWalk walk(k.patch, k.window);
+    walk.stepX = walk.stepY = k.step;
+    ASSERT_EQ(walk.proc(&ptr, 1), 0);
+    std::vector<ChunkSpanWalk::Span> spans = walk.spans;
+    std::sort(spans.begin(), spans.end());
+    ASSERT_FALSE(spans.empty());
+    EXPECT_LE(int(spans.size()), CNLBase::kMaxChunks);
+    for (std::size_t c = 0; c + 2 < spans.size(); ++c)
+      EXPECT_LE(spans[c].end, spans[c + 2].first) << "chunks " << c << " and " << c + 2;
+    if (threads == 1)
+      reference = spans;
+    else
+      EXPECT_EQ(spans, reference) << threads << " threads";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometry, NLBaseChunkTest,
+                         ::testing::Values(ChunkCase{"tileFinePass", 64, 512, 12, 48, 6},
+                                           ChunkCase{"tileCoarsePass", 64, 256, 12, 48, 6},
+                                           ChunkCase{"smallPatches", 40, 300, 8, 32, 3},
+                                           ChunkCase{"largeWindowShortPlane", 70, 70, 16, 64, 7},
+                                           ChunkCase{"justTwoWindows", 50, 96, 8, 48, 4},
+                                           ChunkCase{"oddHeight", 40, 211, 8, 32, 4}),
+                         zvtest::ParamName());
 
 INSTANTIATE_TEST_SUITE_P(Threads, NLBaseThreadCountTest, ::testing::Range(1, 9), zvtest::ParamName());
 

@@ -170,7 +170,7 @@ struct Photo {
   nltest::Plane clean, noisy;
 };
 
-TEST(CNLImDenoiseFilter, OutputDependsOnTheThreadCountOnlyBySummationOrder) {
+TEST(CNLImDenoiseFilter, OutputDoesNotDependOnTheThreadCount) {
   Photo photo(20.f / 255.f, 80);
   CNLImDenoise f(3, 2, 8, 32);
   f.noiseSigma[0] = 20.f / 255.f;
@@ -186,7 +186,8 @@ TEST(CNLImDenoiseFilter, OutputDependsOnTheThreadCountOnlyBySummationOrder) {
     ThreadCount t(8);
     ASSERT_EQ(f.filter(m, 1, &m, &o8), 0);
   }
-  EXPECT_LE(nltest::maxAbsDiff(*one, *many), 1e-5);
+  // Every sample receives its additions in one order.
+  EXPECT_EQ(nltest::maxAbsDiff(*one, *many), 0.0);
 }
 
 struct GainCase {

@@ -370,7 +370,7 @@ nltest::Plane denoise(CNLImDnCn& f, GIMG<float>* noisy, GIMG<float>* firstPass =
   return out;
 }
 
-TEST(CNLImDnCnFilter, OutputDependsOnTheThreadCountOnlyBySummationOrder) {
+TEST(CNLImDnCnFilter, OutputDoesNotDependOnTheThreadCount) {
   NoisyCrop crop(20.f / 255.f, 96);
   CNLImDnCn f;
   setNoiseParams(f, 20.f / 255.f);
@@ -383,7 +383,8 @@ TEST(CNLImDnCnFilter, OutputDependsOnTheThreadCountOnlyBySummationOrder) {
     ThreadCount t(8);
     many = denoise(f, crop.noisy.get());
   }
-  EXPECT_LE(nltest::maxAbsDiff(*one, *many), 1e-5);
+  // Every sample receives its additions in one order.
+  EXPECT_EQ(nltest::maxAbsDiff(*one, *many), 0.0);
 }
 
 TEST(CNLImDnCnFilter, InPlaceFilteringMatchesSeparateOutput) {
