@@ -7,6 +7,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <type_traits>
 
 namespace zv {
 
@@ -61,6 +62,23 @@ void parallelForDynamic(int begin, int end, Body&& body, int threads = 0) {
   } else {
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int i = begin; i < end; ++i) carrier.run([&] { body(i); });
+  }
+  carrier.rethrow();
+}
+
+// parallelForDynamic with a work object per thread: every thread of the region makes one
+// Context (default-constructed, which must not throw) and hands it to each iteration it
+// runs, so what the context holds (work buffers) is allocated once per thread, not once
+// per iteration.
+template <class Context, class Body>
+void parallelForDynamicWith(int begin, int end, Body&& body) {
+  static_assert(std::is_nothrow_default_constructible_v<Context>);
+  ExceptionCarrier carrier;
+#pragma omp parallel
+  {
+    Context context;
+#pragma omp for schedule(dynamic, 1)
+    for (int i = begin; i < end; ++i) carrier.run([&] { body(i, context); });
   }
   carrier.rethrow();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <vector>
@@ -35,4 +37,34 @@ TEST(ParallelFor, EmptyRangeRunsNothing) {
   bool ran = false;
   zv::parallelFor(5, 5, [&](int) { ran = true; });
   EXPECT_FALSE(ran);
+}
+
+// A context per thread: no more contexts than threads, each iteration run once with one of
+// them, and a context's earlier iterations are visible to its later ones.
+struct CountingContext {
+  static inline std::atomic<int> made{0};
+  int runs = 0;
+  CountingContext() noexcept { ++made; }
+};
+
+TEST(ParallelForDynamicWith, OneContextPerThreadReusedAcrossIterations) {
+  CountingContext::made = 0;
+  std::vector<int> hits(200, 0);
+  std::atomic<int> firstRuns{0};
+  zv::parallelForDynamicWith<CountingContext>(0, 200, [&](int i, CountingContext& c) {
+    hits[i] += 1;
+    ++c.runs;
+    if (c.runs == 1) ++firstRuns;
+  });
+  for (int h : hits) EXPECT_EQ(h, 1);
+  EXPECT_GE(firstRuns.load(), 1);
+  EXPECT_LE(firstRuns.load(), CountingContext::made.load());
+  EXPECT_LE(CountingContext::made.load(), omp_get_max_threads());
+}
+
+TEST(ParallelForDynamicWith, CarriesTheExceptionOutOfTheLoop) {
+  EXPECT_THROW(zv::parallelForDynamicWith<CountingContext>(0, 50, [](int i, CountingContext&) {
+                 if (i == 9) throw std::runtime_error("x");
+               }),
+               std::runtime_error);
 }

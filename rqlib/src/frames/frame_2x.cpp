@@ -7,13 +7,13 @@
 #include <limits>
 #include <utility>
 
+#include "frames/edge_enhance.h"
 #include "frames/frame_codes.h"
 #include "frames/tile_loop.h"
-#include "imgbuf/enh_edge.h"
 #include "imgbuf/img_buf_blocks.h"
 #include "kernels/block_ops.h"
-#include "platform/ipp/ipp_arith.h"
 #include "sr/tile_core.h"
+#include "zvutils/parallel.h"
 
 namespace {
 
@@ -27,34 +27,15 @@ struct FrameTraits;
 template <>
 struct FrameTraits<unsigned char> {
   static constexpr float kSigmaScale = 1.0f;
-  static constexpr float kFullScale = 255.0f;
   static constexpr const char* kProgressTrace = "CB: Progress  rc=";
 };
 template <>
 struct FrameTraits<short> {
   static constexpr float kSigmaScale = 128.0f;
-  static constexpr float kFullScale = 32767.0f;
   static constexpr const char* kProgressTrace = nullptr;  // the 16-bit frame does not trace its polls
 };
 
 bool hasContent(const Frame* f) { return f != nullptr && f->time >= 0; }
-
-// luma = luma enhanced by EnhEdge (sigmas 1.25, eps 1e-4, no resampling) with the edge
-// gain 3 x strength and the base gain strength, on samples scaled to 0..1.
-template <class T>
-void enhanceEdges(ImgBuf<T, 1>& luma, float strength) {
-  constexpr float kFull = FrameTraits<T>::kFullScale;
-  ImgBuf<float, 1> in, out;
-  luma.convertTo(in);
-  const IppiSize roi{in.width(), in.height()};
-  ippiMulC_32f_C1IR(1.0f / kFull, in.data, in.step, roi);
-  EnhEdge enhancer(1.25f, 1.25f, 1e-4f, 1.0, 1.0);
-  enhancer.gain = 3.0f * strength;
-  enhancer.offset = strength;
-  enhancer.enhanceLuma(in, out);
-  ippiMulC_32f_C1IR(kFull, out.data, out.step, IppiSize{out.width(), out.height()});
-  out.convertTo(luma);
-}
 
 // S = the per-sample median of plane k of the frames [first, first + n).
 template <class T>
@@ -167,12 +148,13 @@ int CFrame2XP<T>::computeFrame() {
   const int first = p.chromaMode == 1 ? 2 : 1, n = p.chromaMode == 1 ? 3 : 5;
   bool medianUsable = p.chromaMode != 0;
   for (int i = first; medianUsable && i < first + n; ++i) medianUsable = hasContent(list.frames[i]);
-  for (int k = 1; k <= 2; ++k) {
+  // The two chroma planes side by side.
+  zv::parallelFor(1, 3, [&](int k) {
     ImgBuf<T, 1> s;
     if (medianUsable) medianPlane<T>(list, first, n, k, s);
     else centre->planes[k].copyTo(s);
     doubleChroma(s, this->planes[k]);
-  }
+  });
   return 0;
 }
 

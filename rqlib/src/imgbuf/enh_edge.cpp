@@ -174,8 +174,8 @@ int EnhEdge::enhanceLuma(const Plane& in, Plane& out) {
   }
 
   // G: Gaussian of the interior, A on the 3-pixel frame.
-  Plane work;
-  work.alloc(w, h);
+  Plane& work = scratch_;
+  work.resize(w, h);
   const bool vertical = double(sigmaY) > 0.4, horizontal = double(sigmaX) > 0.4;
   imgbuf_detail::separableSmooth<float>(a.plane(), work.plane(), base.plane(),
                                         vertical ? gauss7(sigmaY) : Kernel1D<float>{},
@@ -183,9 +183,10 @@ int EnhEdge::enhanceLuma(const Plane& in, Plane& out) {
   copyFrame(a, base, kFrame);
 
   // 3 x 3 extremes of A on the interior, A on the 1-pixel frame.
-  Plane mx, mn;
-  mx.alloc(w, h);
-  mn.alloc(w, h);
+  Plane& mx = max_;
+  Plane& mn = min_;
+  mx.resize(w, h);
+  mn.resize(w, h);
   if (w > 2 && h > 2) {
     const IppiSize inner{w - 2, h - 2};
     ippiFilterMax_32f_C1R(a.row(1) + 1, a.step, mx.row(1) + 1, mx.step, inner, {3, 3}, {1, 1});
@@ -195,9 +196,10 @@ int EnhEdge::enhanceLuma(const Plane& in, Plane& out) {
   copyFrame(a, mn, 1);
 
   // Local range, smoothed at twice the sigmas on the interior; its frame stays raw.
-  Plane range, smoothedRange;
-  range.alloc(w, h);
-  smoothedRange.alloc(w, h);
+  Plane& range = range_;
+  Plane& smoothedRange = smoothedRange_;
+  range.resize(w, h);
+  smoothedRange.resize(w, h);
   for (int y = 0; y < h; ++y) {
     const float* x1 = mx.row(y);
     const float* x0 = mn.row(y);

@@ -63,4 +63,10 @@ public:
   // Search radius of the chroma correction for one sigma: min(trunc(sigma + 0.4), 6), at
   // least 0 (5.6 and above give 6).
   static int correctionRadius(float sigma);
+
+private:
+  // Work planes of enhanceLuma, kept between calls: an enhancer run on one size after
+  // another allocates (and the system faults in) its planes once. Every call rewrites all
+  // of their samples before reading them.
+  Plane scratch_, max_, min_, range_, smoothedRange_;
 };

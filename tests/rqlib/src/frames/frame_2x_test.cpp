@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "edge_reference.h"
 #include "frames/frame_codes.h"
 #include "frames/tile_loop.h"
-#include "imgbuf/enh_edge.h"
 #include "platform/ipp/ipp_memory.h"
 #include "sr/tile_core.h"
 #include "tests/support/imgbuf_revision_scope.h"
@@ -258,19 +258,7 @@ void checkEdges(const EdgeRow& row) {
     EXPECT_TRUE(samePlane(plain.frame.planes[0], enhanced.frame.planes[0]));
     return;
   }
-  const float full = sizeof(T) == 1 ? 255.0f : 32767.0f;
-  ImgBuf<float, 1> in, out;
-  plain.frame.planes[0].convertTo(in);
-  for (int y = 0; y < in.height(); ++y)
-    for (int x = 0; x < in.width(); ++x) in.at(x, y) *= 1.0f / full;
-  EnhEdge e(1.25f, 1.25f, 1e-4f, 1.0, 1.0);
-  e.gain = 3.0f * row.strength;
-  e.offset = row.strength;
-  e.enhanceLuma(in, out);
-  for (int y = 0; y < out.height(); ++y)
-    for (int x = 0; x < out.width(); ++x) out.at(x, y) *= full;
-  ImgBuf<T, 1> want;
-  out.convertTo(want);
+  const ImgBuf<T, 1> want = frames_test::wholePlaneEdges(plain.frame.planes[0], row.strength);
   EXPECT_TRUE(samePlane(enhanced.frame.planes[0], want));
   EXPECT_FALSE(samePlane(enhanced.frame.planes[0], plain.frame.planes[0]));
 }

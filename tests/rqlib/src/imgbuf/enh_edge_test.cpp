@@ -151,6 +151,23 @@ TEST(EnhEdge, LumaIsBasePlusScaledDetailAndRecombineFollowsTheGains) {
     }
 }
 
+// An enhancer keeps its work planes between calls: run after other planes (larger, of
+// another content, then of the same size) it gives what a fresh one gives, so no stale
+// sample of an earlier call reaches a result.
+TEST(EnhEdge, EarlierCallsLeaveNoTrace) {
+  const Plane earlier[] = {randomPlane(41, 37, 5), randomPlane(30, 25, 6), randomPlane(30, 25, 7)};
+  const Plane a = randomPlane(30, 25, 8);
+  LumaOnly fresh(1.2f, 1.3f, 2.0f);
+  Plane want;
+  fresh.enhanceLuma(a, want);
+  LumaOnly reused(1.2f, 1.3f, 2.0f);
+  Plane out;
+  for (const Plane& p : earlier) reused.enhanceLuma(p, out);
+  reused.enhanceLuma(a, out);
+  EXPECT_TRUE(samePlane(out, want));
+  EXPECT_TRUE(samePlane(reused.weight, fresh.weight));
+}
+
 struct RadiusCase {
   float sigma;
   int radius;
