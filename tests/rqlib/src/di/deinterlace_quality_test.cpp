@@ -170,8 +170,14 @@ TEST_P(DeinterlaceQualityTest, HoldsItsFloors) {
 // Measured (missing lines, luma; line average beside): a pan of one sample a frame on both
 // axes puts every missing line between the rows of all nine fields, so only directional
 // candidates can help: astronaut 30.25 / 30.26 / 30.60 dB (8-bit, 16-bit, three planes;
-// line average 30.00), chelsea 30.81 / 30.63 / 30.79 dB (line average 31.16: on the fur
-// the directional averages and the off-row motion candidates lose 0.35 to 0.54 dB).
+// line average 30.00), chelsea 30.81 / 30.63 / 30.79 dB (line average 31.16). At this
+// vertical speed (one frame row a field) the fields moved back by the motion found hold
+// the current field's own rows: the motion candidates are line repeats (27.3 dB on
+// chelsea), and they agree with the fields around them as well as a true match does, so
+// they take full weights; on chelsea's fur that costs more than the directional
+// candidates gain. With directional candidates only (balance 0) the core stays above the
+// line average: chelsea 31.18 / 31.20 / 31.29 dB; with motion candidates only (balance 1)
+// 30.77 / 30.61 / 30.76 dB.
 // Motion that brings the missing lines into the neighbours (one sample across, or two on
 // both axes) is followed: astronaut 39.89 / 40.07 / 38.61 dB (29.97), chelsea 38.37 /
 // 38.23 / 37.17 dB (31.12). Sigma 4 (x 128.5 in 16 bits), own weight 0.2, balance 0.65,
@@ -196,6 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  1, 1, 514.f, 0.2f, 0.65f, 2, 30.5, -0.65},
                       QualityRow{"chelsea_11_planes", "chelsea.png", Member::Planes,
                                  1, 1, 4.f, 0.2f, 0.65f, 2, 30.7, -0.47},
+                      QualityRow{"chelsea_11_directional_8bit", "chelsea.png", Member::Byte,
+                                 1, 1, 4.f, 0.2f, 0.0f, 2, 31.1, 0.0},
+                      QualityRow{"chelsea_11_directional_16bit", "chelsea.png", Member::Short,
+                                 1, 1, 514.f, 0.2f, 0.0f, 2, 31.1, 0.0},
+                      QualityRow{"chelsea_11_directional_planes", "chelsea.png", Member::Planes,
+                                 1, 1, 4.f, 0.2f, 0.0f, 2, 31.2, 0.1},
                       QualityRow{"chelsea_22_8bit", "chelsea.png", Member::Byte,
                                  2, 2, 4.f, 0.2f, 0.65f, 2, 38.2, 7.1},
                       QualityRow{"chelsea_22_16bit", "chelsea.png", Member::Short,
