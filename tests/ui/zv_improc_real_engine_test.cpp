@@ -33,7 +33,8 @@ TEST_P(RealEngineDisplay, MatchesThePlainConversion) {
   const int bpp = c.type == PS_RGB16 ? 6 : 3;
   const int rowBytes = c.width * bpp + 4;
   std::vector<unsigned char> host(static_cast<std::size_t>(rowBytes) * c.height);
-  for (std::size_t i = 0; i < host.size(); i += 2) {
+  // Sample pairs only: an odd-sized buffer's last byte stays 0.
+  for (std::size_t i = 0; i + 1 < host.size(); i += 2) {
     const unsigned short v = static_cast<unsigned short>((i * 2654435761u) % 32769);
     if (c.type == PS_RGB16)
       std::memcpy(&host[i], &v, 2);

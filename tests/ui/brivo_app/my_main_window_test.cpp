@@ -304,6 +304,9 @@ TEST_F(MainWindowTest, PresetListItemIsAppliedThroughThePanel) {
 TEST_F(MainWindowTest, HidingTheRightPaneReprocessesShowingDoesNot) {
   MyMainWindow& w = open(200, 100);
   ASSERT_TRUE(w.doPreProcessing(true));
+  // The window's own resize in open() refreshes once, 1000 ms after it; on a slow build that refresh
+  // fell inside the splitter's engine run (which handles events) and was counted. Let it pass first.
+  QTest::qWait(1100);
   const int before = w.viewChangeRuns();
   w.moveRightSplitter();
   EXPECT_TRUE(w.rightPaneHidden());
