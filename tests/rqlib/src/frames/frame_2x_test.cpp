@@ -20,6 +20,7 @@
 #include "platform/ipp/ipp_memory.h"
 #include "sr/tile_core.h"
 #include "tests/support/imgbuf_revision_scope.h"
+#include "tests/support/moving_scene.h"
 #include "tests/support/param_names.h"
 #include "tests/support/photo_frames.h"
 #include "tests/support/random_frames.h"
@@ -78,20 +79,7 @@ struct Graph {
 // chroma: seeded random planes.
 template <class T>
 void fillPan(Graph<T>& g) {
-  const int w = g.source(0).planes[0].width(), h = g.source(0).planes[0].height();
-  for (int t = 0; t < 7; ++t) {
-    ImgBuf<T, 1>& y = g.source(t).planes[0];
-    for (int r = 0; r < h; ++r)
-      for (int c = 0; c < w; ++c) {
-        const double u = c - (t - 3), v = r - (t - 3);
-        y.at(c, r) = T(std::lround(128 + 60 * std::sin(0.21 * u + 0.05 * v) + 40 * std::cos(0.13 * v - 0.08 * u)) *
-                       kScale<T>);
-      }
-    for (int k = 1; k <= 2; ++k) {
-      ImgBuf<T, 1> c = zvtest::randomPlane<T>(w, h, 100 * t + k, 16 * kScale<T>, 240 * kScale<T>);
-      c.copyTo(g.source(t).planes[k]);
-    }
-  }
+  zvtest::fillMovingScene(g.sources, 3, kScale<T>);
 }
 
 class Frame2xTest : public zvtest::VideoRevisionTest {};

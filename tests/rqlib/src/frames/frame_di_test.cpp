@@ -17,6 +17,7 @@
 #include "frames/frame_codes.h"
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/imgbuf_revision_scope.h"
+#include "tests/support/moving_scene.h"
 #include "tests/support/param_names.h"
 #include "tests/support/random_frames.h"
 #include "tests/support/sequence_planes.h"
@@ -80,20 +81,7 @@ struct Graph {
 // seeded random planes.
 template <class T>
 void fillScene(Graph<T>& g) {
-  const int w = g.source(0).planes[0].width(), h = g.source(0).planes[0].height();
-  for (int t = 0; t < 5; ++t) {
-    ImgBuf<T, 1>& y = g.source(t).planes[0];
-    for (int r = 0; r < h; ++r)
-      for (int c = 0; c < w; ++c) {
-        const double u = c - (t - 2), v = r - (t - 2);
-        y.at(c, r) = T(std::lround(128 + 60 * std::sin(0.21 * u + 0.05 * v) + 40 * std::cos(0.13 * v - 0.08 * u)) *
-                       kScale<T>);
-      }
-    for (int k = 1; k <= 2; ++k) {
-      ImgBuf<T, 1> c = zvtest::randomPlane<T>(w, h, 100 * t + k, 16 * kScale<T>, 240 * kScale<T>);
-      c.copyTo(g.source(t).planes[k]);
-    }
-  }
+  zvtest::fillMovingScene(g.sources, 2, kScale<T>);
 }
 
 template <class T>
