@@ -80,14 +80,12 @@ void BM_BrivoRgb4(benchmark::State& state) {
   const auto one = oneThreadSeconds().find(kind);
   if (one != oneThreadSeconds().end()) state.counters["speedup"] = one->second / perRun;
 }
+// Every thread count from 1 to 8, so that the thread curve shows.
 // Kind 0: the product's defaults; kind 1: regional exposure and saturation, details and
 // sharpening on.
 BENCHMARK(BM_BrivoRgb4)
     ->ArgNames({"settings", "threads"})
-    ->Args({0, 1})
-    ->Args({0, 8})
-    ->Args({1, 1})
-    ->Args({1, 8})
+    ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(1, 8, 1)})
     ->Iterations(2)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

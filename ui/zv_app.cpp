@@ -31,12 +31,16 @@ bool ZVApp::notify(QObject* receiver, QEvent* event) {
     }
     return QApplication::notify(receiver, event);
   } catch (...) {
-    // The first failure wins; the loop ends so that start-up answers it.
-    if (!m_failure)
-      m_failure = std::current_exception();
-    exit(-1);
+    endLoopWithFailure(std::current_exception());
     return true;
   }
+}
+
+void ZVApp::endLoopWithFailure(std::exception_ptr failure) {
+  // The first failure wins; the loop ends so that start-up answers it.
+  if (!m_failure)
+    m_failure = std::move(failure);
+  exit(-1);
 }
 
 void ZVApp::rethrowPendingFailure() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <exception>
+#include <utility>
 
 #include <QApplication>
 
@@ -43,8 +44,26 @@ public:
   // The failure caught in an event handler, if any; rethrown by start-up.
   std::exception_ptr pendingFailure() const { return m_failure; }
   void rethrowPendingFailure();
+  // Keeps a failure for start-up (the first one wins) and ends the event loop.
+  void endLoopWithFailure(std::exception_ptr failure);
 
 private:
   ZvSpaceKeyWindow* m_mainWindow = nullptr;
   std::exception_ptr m_failure;
 };
+
+// Runs a slot's work so that a failure never unwinds through the toolkit's signal frames:
+// they are built without exception support and skip their clean-ups (a click's guard
+// pointer, for one, is never released). Under the program's application object the failure
+// ends the event loop for start-up to answer; under any other it propagates as thrown.
+template <class Work>
+void runSlotGuarded(Work&& work) {
+  try {
+    std::forward<Work>(work)();
+  } catch (...) {
+    auto* app = dynamic_cast<ZVApp*>(QCoreApplication::instance());
+    if (!app)
+      throw;
+    app->endLoopWithFailure(std::current_exception());
+  }
+}

@@ -36,6 +36,7 @@
 #include "plugin/trace/zvtrace.h"
 #include "ui/preferences_dialog.h"
 #include "ui/preset_file.h"
+#include "ui/zv_app.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_header_button.h"
@@ -390,7 +391,8 @@ void ZvMainWindow::setupConnections() {
   ZvImage* view = imageWidget();
   ZvImageData* data = m_imageData.get();
 
-  connect(m_ok, &QPushButton::clicked, this, &ZvMainWindow::okClicked);
+  // Processing the whole image runs the engine, which may fail.
+  connect(m_ok, &QPushButton::clicked, this, [this] { runSlotGuarded([this] { okClicked(); }); });
   connect(m_cancel, &QPushButton::clicked, this, &ZvMainWindow::cancelClicked);
   connect(m_viewGroup, &QButtonGroup::idClicked, this, &ZvMainWindow::previewButtonClicked);
   connect(m_undo, &QToolButton::clicked, this, &ZvMainWindow::undoToolButtonClicked);
