@@ -181,15 +181,76 @@ ZV_FORCE_INLINE void copyPixel(const T* s, T* d) {
   for (int c = 0; c < C; ++c) d[c] = s[c];
 }
 
+// A whole pixel as one unsigned word where its size is 1, 2, 4 or 8 bytes (void: none).
+template <size_t Bytes>
+struct PixelWordOf {
+  using type = void;
+};
+template <>
+struct PixelWordOf<1> {
+  using type = unsigned char;
+};
+template <>
+struct PixelWordOf<2> {
+  using type = unsigned short;
+};
+template <>
+struct PixelWordOf<4> {
+  using type = unsigned int;
+};
+template <>
+struct PixelWordOf<8> {
+  using type = unsigned long long;
+};
+
+// Every Step-th pixel from s, n of them, as words (a fixed stride the compiler
+// vectorises; memcpy: the samples are not words).
+template <typename Word, int Step>
+ZV_FORCE_INLINE void copyEvery(const void* s, void* d, int n) {
+  const char* __restrict from = static_cast<const char*>(s);
+  char* __restrict to = static_cast<char*>(d);
+  for (int x = 0; x < n; ++x) {
+    Word w;
+    std::memcpy(&w, from + static_cast<size_t>(Step) * x * sizeof(Word), sizeof w);
+    std::memcpy(to + static_cast<size_t>(x) * sizeof(Word), &w, sizeof w);
+  }
+}
+
+// Length of the run of outputs from the first whose source columns step by `step`.
+int evenRun(const int* xIndex, int xStride, int dstW, int step) {
+  int n = 1;
+  while (n < dstW && xIndex[static_cast<size_t>(n) * xStride] - xIndex[static_cast<size_t>(n - 1) * xStride] == step)
+    ++n;
+  return n;
+}
+
 // Every output is one source sample (integer samples whose taps all fall on sample
-// centres, e.g. linear and cubic at 2:1 and 4:1): 1 * s rounds back to s.
+// centres, e.g. linear and cubic at 2:1 and 4:1): 1 * s rounds back to s. Where the
+// source columns step evenly by 1, 2 or 4 (the whole row at 2:1 and 4:1), pixels are
+// copied as words at a fixed stride.
 template <typename T, int C>
 ZV_FORCE_INLINE void pointSampleRows(const T* srcOrigin, int srcStep, T* dstOrigin, int dstStep, int dstW, int dstH,
                                      const int* xIndex, const int* yIndex, int xStride, int yStride) {
+  using Word = typename PixelWordOf<sizeof(T) * C>::type;
+  int step = 0, run = 0;
+  if constexpr (!std::is_void_v<Word>) {
+    step = dstW > 1 ? xIndex[xStride] - xIndex[0] : 1;
+    run = step == 1 || step == 2 || step == 4 ? evenRun(xIndex, xStride, dstW, step) : 0;
+  }
   for (int y = 0; y < dstH; ++y) {
     const T* __restrict s = zvipp::rowAt(srcOrigin, srcStep, yIndex[static_cast<size_t>(y) * yStride]);
     T* __restrict d = zvipp::rowAt(dstOrigin, dstStep, y);
-    for (int x = 0; x < dstW; ++x)
+    if constexpr (!std::is_void_v<Word>) {
+      const T* from = s + static_cast<size_t>(xIndex[0]) * C;
+      T* to = d;
+      switch (run ? step : 0) {
+        case 1: copyEvery<Word, 1>(from, to, run); break;
+        case 2: copyEvery<Word, 2>(from, to, run); break;
+        case 4: copyEvery<Word, 4>(from, to, run); break;
+        default: break;
+      }
+    }
+    for (int x = run; x < dstW; ++x)
       copyPixel<T, C>(s + static_cast<size_t>(xIndex[static_cast<size_t>(x) * xStride]) * C, d + static_cast<size_t>(x) * C);
   }
 }

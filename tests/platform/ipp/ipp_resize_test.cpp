@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -208,6 +210,72 @@ TEST(ResizeSqrPixel, LinearWithoutShiftAlignsPixelCentres) {
   const float expected[6] = {0, 2, 6, 10, 14, 16};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(expected[i], dst[i], 1e-6) << i;
 }
+
+// Resizes whose every output is one source sample (linear and cubic at 2:1 and 4:1,
+// nearest neighbour) copy pixels, at a fixed stride where the columns step evenly: each
+// output must be the region's sample at the clamped position (x / factor, y / factor),
+// for regions at odd offsets in padded images, destinations reaching past the region's
+// last sample (clamped tails), and every pixel size.
+struct PointRow {
+  const char* name;
+  int interpolation;
+  double factor;
+};
+
+template <typename T, int C>
+using ResizeFn = IppStatus (*)(const T*, IppiSize, int, IppiRect, T*, int, IppiSize, double, double, int);
+
+template <typename T, int C>
+void expectPointSamples(const PointRow& row, ResizeFn<T, C> resize) {
+  unsigned seed = 77;
+  for (const int w : {1, 2, 3, 7, 16, 33, 64, 67})
+    for (const int extra : {0, 2}) {
+      const int h = w % 5 + 2, imageW = w + 5, imageH = h + 3, step = (imageW * C + 3) * static_cast<int>(sizeof(T));
+      const IppiRect region{3, 2, w, h};
+      std::vector<T> src(static_cast<size_t>(step) / sizeof(T) * imageH);
+      for (T& v : src) v = static_cast<T>((seed = seed * 1103515245u + 12345u) >> 9);
+      const int dw = static_cast<int>(w * row.factor + 1e-9) + extra, dh = static_cast<int>(h * row.factor + 1e-9);
+      if (dw <= 0 || dh <= 0) continue;
+      const int dstStep = (dw * C + 1) * static_cast<int>(sizeof(T));
+      std::vector<T> dst(static_cast<size_t>(dstStep) / sizeof(T) * dh, T(3));
+      ASSERT_EQ(ippStsNoErr, resize(src.data(), {imageW, imageH}, step, region, dst.data(), dstStep, {dw, dh},
+                                    row.factor, row.factor, row.interpolation));
+      const size_t srcRow = static_cast<size_t>(step) / sizeof(T), dstRow = static_cast<size_t>(dstStep) / sizeof(T);
+      for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+          const int sx = std::min(static_cast<int>(std::floor(x / row.factor + 1e-9)), w - 1);
+          const int sy = std::min(static_cast<int>(std::floor(y / row.factor + 1e-9)), h - 1);
+          for (int c = 0; c < C; ++c)
+            ASSERT_EQ(src[(region.y + sy) * srcRow + (region.x + sx) * C + c], dst[y * dstRow + x * C + c])
+                << "width " << w << "+" << extra << " output " << x << "," << y << " channel " << c;
+        }
+      for (int y = 0; y < dh; ++y) ASSERT_EQ(T(3), dst[y * dstRow + dw * C]) << "padding of row " << y;
+    }
+}
+
+class ResizePointSamples : public ::testing::TestWithParam<std::tuple<PointRow, const char*>> {};
+
+TEST_P(ResizePointSamples, EachOutputIsTheClampedSourceSample) {
+  const PointRow& row = std::get<0>(GetParam());
+  const std::string pixel = std::get<1>(GetParam());
+  if (pixel == "8u_C1") expectPointSamples<Ipp8u, 1>(row, ippiResize_8u_C1R);
+  if (pixel == "8u_C3") expectPointSamples<Ipp8u, 3>(row, ippiResize_8u_C3R);
+  if (pixel == "8u_C4") expectPointSamples<Ipp8u, 4>(row, ippiResize_8u_C4R);
+  if (pixel == "16u_C1") expectPointSamples<Ipp16u, 1>(row, ippiResize_16u_C1R);
+  if (pixel == "16s_C1") expectPointSamples<Ipp16s, 1>(row, ippiResize_16s_C1R);
+}
+
+const PointRow kPointRows[] = {
+    {"linear_half", IPPI_INTER_LINEAR, 0.5},    {"linear_quarter", IPPI_INTER_LINEAR, 0.25},
+    {"cubic_half", IPPI_INTER_CUBIC, 0.5},      {"cubic_quarter", IPPI_INTER_CUBIC, 0.25},
+    {"nearest_half", IPPI_INTER_NN, 0.5},       {"nearest_one", IPPI_INTER_NN, 1.0},
+    {"nearest_double", IPPI_INTER_NN, 2.0},     {"nearest_third", IPPI_INTER_NN, 1.0 / 3.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ResizePointSamples,
+                         ::testing::Combine(::testing::ValuesIn(kPointRows),
+                                            ::testing::Values("8u_C1", "8u_C3", "8u_C4", "16u_C1", "16s_C1")),
+                         zvtest::ParamName());
 
 TEST(ResizeArgs, BadArgumentsAreRefused) {
   float s[4] = {}, d[4] = {};

@@ -2,6 +2,7 @@
 // against the real-valued conversion formulas, round trips, and agreement of the
 // interleaved, planar and in-place forms; every 8-bit input against the integer model.
 #include "platform/ipp/ipp_ycbcr.h"
+#include "platform/ipp/ipp_simd.h"
 #include "tests/support/param_names.h"
 #include "tests/support/studio_ycbcr.h"
 
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -243,6 +246,130 @@ TEST(YCbCrForms, FourBytePixelsMatchInterleavedAndKeepTheFourthByte) {
     EXPECT_EQ(c4[4 * i + 3], inplace[4 * i + 3]);
   }
 }
+
+// Rows are converted 32 pixels at a time with the rest pixel by pixel: every width
+// around that step, images starting at an odd byte and rows with odd padding, separate
+// or in place, must give each pixel what the integer model gives it and leave the
+// padding and a fourth byte alone.
+enum class Layout { Packed3, Packed4, Planar };
+
+struct FormRow {
+  const char* name;
+  bool forward;
+  Layout src, dst;
+  bool inPlace;
+};
+
+// One interleaved image or three planes; rows `step` bytes apart starting `offset` bytes
+// into their buffers, everything else filled with a guard byte.
+struct Image8 {
+  static constexpr Ipp8u kGuard = 0xA5;
+  Layout layout;
+  int width, height, offset, step;
+  std::vector<Ipp8u> buffer[3];
+
+  Image8(Layout l, int w, int h, int off) : layout(l), width(w), height(h), offset(off) {
+    step = w * pixelBytes() + 7;
+    for (int p = 0; p < planes(); ++p) buffer[p].assign(static_cast<size_t>(off) + step * h + 5, kGuard);
+  }
+  int pixelBytes() const { return layout == Layout::Packed3 ? 3 : (layout == Layout::Packed4 ? 4 : 1); }
+  int planes() const { return layout == Layout::Planar ? 3 : 1; }
+  Ipp8u* origin(int p) { return buffer[p].data() + offset; }
+  Ipp8u& at(int x, int y, int c) {
+    return layout == Layout::Planar ? buffer[c][offset + y * step + x]
+                                    : buffer[0][offset + y * step + x * pixelBytes() + c];
+  }
+  // Bytes of the buffers that are no sample (channel 3 of four-byte pixels included).
+  bool isSample(int p, size_t i) const {
+    if (i < static_cast<size_t>(offset)) return false;
+    const size_t rel = i - offset, y = rel / step, inRow = rel % step;
+    if (y >= static_cast<size_t>(height) || inRow >= static_cast<size_t>(width * pixelBytes())) return false;
+    return layout != Layout::Packed4 || inRow % 4 != 3;
+  }
+};
+
+IppStatus convert(const FormRow& f, Image8& src, Image8& dst) {
+  IppiSize roi{src.width, src.height};
+  Ipp8u* sp[3] = {src.origin(0), src.planes() == 3 ? src.origin(1) : nullptr, src.planes() == 3 ? src.origin(2) : nullptr};
+  Ipp8u* dp[3] = {dst.origin(0), dst.planes() == 3 ? dst.origin(1) : nullptr, dst.planes() == 3 ? dst.origin(2) : nullptr};
+  const Ipp8u* csp[3] = {sp[0], sp[1], sp[2]};
+  if (f.src == Layout::Packed3 && f.dst == Layout::Packed3)
+    return (f.forward ? ippiRGBToYCbCr_8u_C3R : ippiYCbCrToRGB_8u_C3R)(sp[0], src.step, dp[0], dst.step, roi);
+  if (f.src == Layout::Packed4)
+    return (f.forward ? ippiRGBToYCbCr_8u_AC4R : ippiYCbCrToRGB_8u_AC4R)(sp[0], src.step, dp[0], dst.step, roi);
+  if (f.src == Layout::Planar && f.dst == Layout::Planar)
+    return (f.forward ? ippiRGBToYCbCr_8u_P3R : ippiYCbCrToRGB_8u_P3R)(csp, src.step, dp, dst.step, roi);
+  if (f.src == Layout::Packed3) return ippiRGBToYCbCr_8u_C3P3R(sp[0], src.step, dp, dst.step, roi);
+  return ippiYCbCrToRGB_8u_P3C3R(csp, src.step, dp[0], dst.step, roi);
+}
+
+// Either the kernels for this processor or the portable ones.
+class PortableKernelsScope {
+ public:
+  explicit PortableKernelsScope(bool portable) {
+#ifdef ZV_HAVE_AVX2_KERNELS
+    zvipp::avx2KernelsAllowed() = !portable;
+#endif
+  }
+  ~PortableKernelsScope() {
+#ifdef ZV_HAVE_AVX2_KERNELS
+    zvipp::avx2KernelsAllowed() = true;
+#endif
+  }
+};
+
+class YCbCrRowShapes : public ::testing::TestWithParam<std::tuple<FormRow, int, const char*>> {};
+
+TEST_P(YCbCrRowShapes, EveryWidthAndOffsetMatchesTheModelAndKeepsThePadding) {
+  const FormRow& f = std::get<0>(GetParam());
+  const int offset = std::get<1>(GetParam()), height = 3;
+  const PortableKernelsScope kernels(std::string(std::get<2>(GetParam())) == "portable");
+  std::mt19937 gen(offset * 131 + f.forward);
+  std::vector<int> widths;
+  for (int w = 1; w <= 70; ++w) widths.push_back(w);
+  for (int w : {95, 96, 97, 255, 256, 257, 300}) widths.push_back(w);
+  for (const int w : widths) {
+    Image8 src(f.src, w, height, offset);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) src.at(x, y, c) = static_cast<Ipp8u>(gen());
+    const Image8 original = src;
+    Image8 separate(f.dst, w, height, offset + 1);
+    Image8& dst = f.inPlace ? src : separate;
+    ASSERT_EQ(ippStsNoErr, convert(f, src, dst)) << w;
+    Image8 in = original;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int a = in.at(x, y, 0), b = in.at(x, y, 1), c = in.at(x, y, 2);
+        const zvtest::Pixel8 want = f.forward ? zvtest::studioYCbCr(a, b, c) : zvtest::studioRgb(a, b, c);
+        for (int ch = 0; ch < 3; ++ch)
+          ASSERT_EQ(want[ch], dst.at(x, y, ch)) << "width " << w << " pixel " << x << "," << y << " sample " << ch;
+      }
+    for (int p = 0; p < dst.planes(); ++p)
+      for (size_t i = 0; i < dst.buffer[p].size(); ++i) {
+        if (dst.isSample(p, i)) continue;
+        ASSERT_EQ(f.inPlace ? original.buffer[p][i] : Image8::kGuard, dst.buffer[p][i])
+            << "width " << w << " byte " << i << " of plane " << p;
+      }
+  }
+}
+
+const FormRow kForms[] = {
+    {"packed_forward", true, Layout::Packed3, Layout::Packed3, false},
+    {"packed_inverse", false, Layout::Packed3, Layout::Packed3, false},
+    {"packed_forward_in_place", true, Layout::Packed3, Layout::Packed3, true},
+    {"packed_inverse_in_place", false, Layout::Packed3, Layout::Packed3, true},
+    {"packed_to_planes", true, Layout::Packed3, Layout::Planar, false},
+    {"planes_to_packed", false, Layout::Planar, Layout::Packed3, false},
+    {"planar_forward", true, Layout::Planar, Layout::Planar, false},
+    {"planar_inverse_in_place", false, Layout::Planar, Layout::Planar, true},
+    {"four_byte_forward", true, Layout::Packed4, Layout::Packed4, false},
+    {"four_byte_inverse_in_place", false, Layout::Packed4, Layout::Packed4, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, YCbCrRowShapes, ::testing::Combine(::testing::ValuesIn(kForms), ::testing::Values(0, 3),
+                                            ::testing::Values("fastest", "portable")),
+                         zvtest::ParamName());
 
 struct GreyCase {
   int r, g, b, grey;
