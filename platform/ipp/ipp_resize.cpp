@@ -11,6 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/ipp/ipp_image_rows.h"
 #include "platform/ipp/ipp_simd.h"
 
@@ -147,6 +151,7 @@ struct CompactTaps {
   std::vector<float> weight;
   bool pointSample = true;   // every output takes one source sample with weight 1
   int uniform = 0;           // taps in use when every output uses as many, else 0
+  std::vector<int> sample;   // index x channels (first sample of the pixel), once padded
 };
 
 template <typename T>
@@ -265,6 +270,12 @@ ZV_FORCE_INLINE void blendRows(const T* const* rows, const float* weights, int t
     const int n = srcW * C;
     const T* __restrict s0 = rows[0];
     const float w0 = weights[0];
+    if (taps == 2) {  // one pass: the same products and sum
+      const T* __restrict s1 = rows[1];
+      const float w1 = weights[1];
+      for (int x = 0; x < n; ++x) row[x] = w0 * static_cast<float>(s0[x]) + w1 * static_cast<float>(s1[x]);
+      return;
+    }
     for (int x = 0; x < n; ++x) row[x] = w0 * static_cast<float>(s0[x]);
     for (int k = 1; k < taps; ++k) {
       const T* __restrict s = rows[k];
@@ -295,12 +306,13 @@ ZV_FORCE_INLINE Ipp8u store8u(float v) {
 // Four-channel pixels: the channels as one vector (the same multiply and add per lane);
 // Taps > 0 when every output uses that many taps (an unrolled loop), else 0.
 template <typename T, int Taps>
-ZV_FORCE_INLINE void blendPixels4(const float* __restrict row, const CompactTaps& tx, int dstW, T* __restrict d) {
+ZV_FORCE_INLINE void blendPixels4(const float* __restrict row, const CompactTaps& tx, int first, int dstW,
+                                  T* __restrict d) {
   typedef float Pixel __attribute__((vector_size(16)));
   const int* __restrict used = tx.used.data();
   const int* __restrict index = tx.index.data();
   const float* __restrict weight = tx.weight.data();
-  for (int x = 0; x < dstW; ++x) {
+  for (int x = first; x < dstW; ++x) {
     const size_t at = static_cast<size_t>(x) * tx.stride;
     const int n = Taps > 0 ? Taps : used[x];
     Pixel acc = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -329,6 +341,46 @@ ZV_FORCE_INLINE void blendPixels4(const float* __restrict row, const CompactTaps
   }
 }
 
+#ifdef __SSE2__
+// 8-bit four-channel pixels with Taps taps each, four pixels a step (SSE2, in either
+// build): lanes as in blendPixels4 except that the sum starts with the first product
+// instead of adding it to zero, which changes at most the sign of a zero sum (rounded
+// alike); max / min clamp as the selects do (no NaN comes from 8-bit samples), and the
+// four pixels are packed to bytes together. Returns the pixels done.
+template <int Taps>
+ZV_FORCE_INLINE int blendPixels8uC4(const float* __restrict row, const CompactTaps& tx, int dstW, Ipp8u* __restrict d) {
+  const int* __restrict sample = tx.sample.data();
+  const float* __restrict weight = tx.weight.data();
+  const size_t stride = static_cast<size_t>(tx.stride);
+  const __m128 half = _mm_set1_ps(0.5f), top = _mm_set1_ps(255.0f), zero = _mm_setzero_ps();
+  int x = 0;
+  for (; x + 4 <= dstW; x += 4) {
+    __m128i q[4];
+    for (int j = 0; j < 4; ++j) {
+      const size_t at = static_cast<size_t>(x + j) * stride;
+      __m128 acc = _mm_mul_ps(_mm_set1_ps(weight[at]), _mm_loadu_ps(row + sample[at]));
+      for (int k = 1; k < Taps; ++k)
+        acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(weight[at + k]), _mm_loadu_ps(row + sample[at + k])));
+      q[j] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(acc, half), zero), top));
+    }
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + static_cast<size_t>(x) * 4), bytes);
+  }
+  return x;
+}
+#endif
+
+// Four-channel rows with a uniform tap count: the 8-bit four-pixel steps where they
+// apply, then one pixel at a time.
+template <typename T, int Taps>
+ZV_FORCE_INLINE void blendUniform4(const float* __restrict row, const CompactTaps& tx, int dstW, T* __restrict d) {
+  int done = 0;
+#ifdef __SSE2__
+  if constexpr (std::is_same_v<T, Ipp8u> && Taps > 0) done = blendPixels8uC4<Taps>(row, tx, dstW, d);
+#endif
+  blendPixels4<T, Taps>(row, tx, done, dstW, d);
+}
+
 // Horizontal blend of the float row into one destination row.
 template <typename T, int C>
 ZV_FORCE_INLINE void blendColumns(const float* __restrict row, const CompactTaps& tx, int dstW, T* __restrict d) {
@@ -337,10 +389,10 @@ ZV_FORCE_INLINE void blendColumns(const float* __restrict row, const CompactTaps
   const float* __restrict weight = tx.weight.data();
   if constexpr (C == 4) {
     switch (tx.uniform) {
-      case 2: blendPixels4<T, 2>(row, tx, dstW, d); return;
-      case 4: blendPixels4<T, 4>(row, tx, dstW, d); return;
-      case 6: blendPixels4<T, 6>(row, tx, dstW, d); return;
-      default: blendPixels4<T, 0>(row, tx, dstW, d); return;
+      case 2: blendUniform4<T, 2>(row, tx, dstW, d); return;
+      case 4: blendUniform4<T, 4>(row, tx, dstW, d); return;
+      case 6: blendUniform4<T, 6>(row, tx, dstW, d); return;
+      default: blendUniform4<T, 0>(row, tx, dstW, d); return;
     }
   }
   for (int x = 0; x < dstW; ++x) {
@@ -414,19 +466,40 @@ ZV_RESAMPLE_KERNELS(Ipp16s, 1, 16sC1)
 ZV_RESAMPLE_KERNELS(Ipp32f, 1, 32fC1)
 #undef ZV_RESAMPLE_KERNELS
 
+// Integer samples: outputs with fewer taps than the most (their zero-weight taps
+// dropped) get taps of weight zero on a sample they read already, so that every output
+// has as many (an unrolled loop): 0 * x adds a zero of either sign, which changes no
+// sum of finite values, and no rounded one.
+void padTaps(CompactTaps& c) {
+  if (c.uniform || c.used.empty()) return;
+  const int most = *std::max_element(c.used.begin(), c.used.end());
+  for (size_t i = 0; i < c.used.size(); ++i) {
+    const size_t at = i * c.stride;
+    for (int k = c.used[i]; k < most; ++k) {
+      c.index[at + k] = c.index[at];
+      c.weight[at + k] = 0.0f;
+    }
+    c.used[i] = most;
+  }
+  c.uniform = most;
+}
+
 // srcOrigin = first sample of the source region, dstOrigin = first sample of the
 // destination region; both regions already validated.
 template <typename T, int C>
 IppStatus resampleRegion(const T* srcOrigin, int srcStep, int srcW, int srcH, T* dstOrigin, int dstStep, int dstW,
                          int dstH, const AxisMap& mx, const AxisMap& my, int interpolation) {
   try {
-    const CompactTaps tx = compactTaps<T>(buildTaps(dstW, srcW, mx, interpolation), dstW);
+    CompactTaps tx = compactTaps<T>(buildTaps(dstW, srcW, mx, interpolation), dstW);
     const CompactTaps ty = compactTaps<T>(buildTaps(dstH, srcH, my, interpolation), dstH);
     if (tx.pointSample && ty.pointSample) {
       Kernels<T, C>::point(srcOrigin, srcStep, dstOrigin, dstStep, dstW, dstH, tx.index.data(), ty.index.data(),
                            tx.stride, ty.stride);
       return ippStsNoErr;
     }
+    if constexpr (!std::is_floating_point_v<T>) padTaps(tx);
+    tx.sample.resize(tx.index.size());
+    for (size_t i = 0; i < tx.index.size(); ++i) tx.sample[i] = tx.index[i] * C;
     const std::vector<int> cols = columnsRead(tx, dstW, srcW);
     std::vector<float> row(static_cast<size_t>(srcW) * C);
     Kernels<T, C>::blend(srcOrigin, srcStep, srcW, dstOrigin, dstStep, dstW, dstH, tx, ty, cols, row.data());

@@ -105,35 +105,53 @@ TEST_P(ResizeAnyKernel, EightBitFourChannelConstantStaysExact) {
 // Integer samples go through the same float arithmetic as float samples (taps of zero
 // weight, skipped for them, add nothing), so every channel of an 8-bit resize is the
 // float resize of that channel rounded half up and saturated.
+// Destination rows carry one pixel of padding that must stay as it is.
 template <int C>
-void expectChannelsFollowFloat(const ModeFactor& m) {
-  const int W = 41, H = 33;
-  const IppiRect region{3, 2, 35, 29};
+void expectChannelsFollowFloat(const ModeFactor& m, int regionWidth = 35) {
+  const int W = regionWidth + 6, H = 33;
+  const IppiRect region{3, 2, regionWidth, 29};
   std::vector<Ipp8u> src(W * C * H);
   unsigned seed = 12345;
   for (Ipp8u& v : src) v = static_cast<Ipp8u>((seed = seed * 1103515245u + 12345u) >> 24);
   const int dw = static_cast<int>(region.width * m.fx), dh = static_cast<int>(region.height * m.fy);
-  std::vector<Ipp8u> dst(dw * C * dh, 77);
+  if (dw <= 0 || dh <= 0) return;
+  const int dstRow = (dw + 1) * C;
+  std::vector<Ipp8u> dst(dstRow * dh, 77);
   using Resize8u = IppStatus (*)(const Ipp8u*, IppiSize, int, IppiRect, Ipp8u*, int, IppiSize, double, double, int);
   const Resize8u resize = C == 1 ? ippiResize_8u_C1R : (C == 3 ? ippiResize_8u_C3R : ippiResize_8u_C4R);
-  ASSERT_EQ(ippStsNoErr, resize(src.data(), {W, H}, W * C, region, dst.data(), dw * C, {dw, dh}, m.fx, m.fy,
+  ASSERT_EQ(ippStsNoErr, resize(src.data(), {W, H}, W * C, region, dst.data(), dstRow, {dw, dh}, m.fx, m.fy,
                                 m.interpolation));
   for (int c = 0; c < C; ++c) {
     std::vector<float> plane(W * H), out(dw * dh);
     for (int i = 0; i < W * H; ++i) plane[i] = src[i * C + c];
     ASSERT_EQ(ippStsNoErr, ippiResize_32f_C1R(plane.data(), {W, H}, W * 4, region, out.data(), dw * 4, {dw, dh},
                                               m.fx, m.fy, m.interpolation));
-    for (int i = 0; i < dw * dh; ++i) {
-      const float r = std::floor(out[i] + 0.5f);
-      ASSERT_EQ(static_cast<int>(std::clamp(r, 0.0f, 255.0f)), dst[i * C + c]) << "channel " << c << " sample " << i;
-    }
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x) {
+        const float r = std::floor(out[y * dw + x] + 0.5f);
+        ASSERT_EQ(static_cast<int>(std::clamp(r, 0.0f, 255.0f)), dst[y * dstRow + x * C + c])
+            << "width " << dw << " channel " << c << " sample " << x << "," << y;
+      }
   }
+  for (int y = 0; y < dh; ++y)
+    for (int c = 0; c < C; ++c) ASSERT_EQ(77, dst[y * dstRow + dw * C + c]) << "padding, width " << dw << " row " << y;
 }
 
 TEST_P(ResizeAnyKernel, EightBitChannelsAreTheFloatResultRounded) {
   expectChannelsFollowFloat<1>(GetParam());
   expectChannelsFollowFloat<3>(GetParam());
   expectChannelsFollowFloat<4>(GetParam());
+}
+
+// Four-channel rows are blended several pixels a step, the rest one by one: every
+// destination width from 1 to 19 (each remainder of the step) against the float path.
+TEST_P(ResizeAnyKernel, FourChannelRowsOfEveryWidthFollowTheFloatResult) {
+  const ModeFactor m = GetParam();
+  for (int dw = 1; dw < 20; ++dw) {
+    const int regionWidth = static_cast<int>(std::ceil(dw / m.fx - 1e-9));
+    if (static_cast<int>(regionWidth * m.fx) != dw) continue;  // no region gives this width
+    expectChannelsFollowFloat<4>(GetParam(), regionWidth);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ResizeAnyKernel,
