@@ -12,6 +12,12 @@ cmake --build "$build" -j"$(nproc)"
 cd "$build"
 export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
 # Leaks are findings too; a report names the test and the stack.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# intercept_tls_get_addr=0: this compiler's sanitizer runtime takes a thread's dynamic TLS
+# block for an old glibc layout whenever the block happens to start 16 bytes into a page
+# and reads the words before it as a bound, so the leak checker's stop-the-world tracer
+# crashes at exit now and then ("Tracer caught signal 11") with no finding at all. With the
+# interception off, those blocks are still seen: this glibc allocates them on the heap, from
+# the thread's own descriptor, where the checker looks anyway.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900

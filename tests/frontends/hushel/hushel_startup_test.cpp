@@ -296,7 +296,7 @@ TEST_F(HushelProgram, ADamagedGuardExitsMinusOneWithItsMessage) {
 TEST_F(HushelProgram, PlaysBackAndAnswersZero) {
   Exchange ex = makeExchange(13, 5, 1, false, recordWith({{"MST", 0.3}}));
   const std::uint8_t before = ex.row(1)[2];
-  EXPECT_EQ(runProgram(testEngine().c_str()), 0);
+  EXPECT_EQ(runProgram(testEngine().c_str()), 0) << errors();
   EXPECT_EQ(ex.pb()->status, IPC_STATUS_OK);
   EXPECT_EQ(ex.row(1)[2], 255 - before);
 }
