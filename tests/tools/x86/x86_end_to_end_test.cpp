@@ -2,8 +2,9 @@
 // sub-build) loads an x86 module, which finds its program through its own App Paths
 // key and starts the x64 program and engine of the build; each run is played once
 // more through the 64-bit host of the same source and the x64 module, and both
-// roads must give the same document byte for byte, the same recorded settings and
-// the same statuses and boxes. The registry is the build's own (copied), so its x86
+// roads must give the same document byte for byte (the randomised denoiser: within its
+// own run-to-run spread), the same recorded settings and the same statuses and boxes.
+// The registry is the build's own (copied), so its x86
 // keys are what the x86 modules follow. On a machine whose kernel refuses 32-bit
 // programs every case reports a skip (exit 77) instead of running.
 #include <spawn.h>
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
