@@ -2,15 +2,17 @@
 
 include(GoogleTest)
 
-# zv_add_gtest(<name> SOURCES <files...> LIBS <targets...> [HUGE_ALLOCATIONS])
+# zv_add_gtest(<name> SOURCES <files...> LIBS <targets...> [HUGE_ALLOCATIONS] [SKIP_RETURN_CODE <n>])
 # Builds one GoogleTest executable and registers its cases with CTest. Parameterised
 # cases keep the names their suite's name generator gives (tests/support/param_names.h):
 # CTest would otherwise append gtest's print of the row, raw bytes for most tables.
 # HUGE_ALLOCATIONS: some cases ask for blocks no allocator can give, on purpose; in the
 # sanitizer build (ZV_SANITIZE) they get null back, as from the ordinary allocator,
 # instead of AddressSanitizer's abort.
+# SKIP_RETURN_CODE: a case that exits with n is reported skipped (a program that cannot
+# run on this machine at all, said on its output).
 function(zv_add_gtest name)
-  cmake_parse_arguments(ARG "HUGE_ALLOCATIONS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HUGE_ALLOCATIONS" "SKIP_RETURN_CODE" "SOURCES;LIBS" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
@@ -20,10 +22,14 @@ function(zv_add_gtest name)
     # One property value each: gtest_discover_tests passes properties on unquoted.
     set(sanitizer_env ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:allocator_may_return_null=1")
   endif()
+  set(skip_code)
+  if(DEFINED ARG_SKIP_RETURN_CODE)
+    set(skip_code SKIP_RETURN_CODE ${ARG_SKIP_RETURN_CODE})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_env}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${sanitizer_env} ${skip_code}
     TEST_PREFIX "${name}.")
 endfunction()
 

@@ -1,6 +1,8 @@
 # The x86 filter modules: this source tree configured once more with -m32
-# (ZV_X86_MODULES=ON builds only the shims and the libraries they link) into
-# <build>/x86; the modules land beside the x64 ones in the output folder. The
+# (ZV_X86_MODULES=ON builds only the shims and the libraries they link, and the
+# 32-bit test host of tests/tools/x86 with its probe) into <build>/x86; the modules
+# land beside the x64 ones in the output folder, the test programs in
+# <build>/x86/tests. The
 # sanitizer and fuzzing builds leave them out (their runtimes are 64-bit here).
 option(ZV_BUILD_X86_MODULES "Also build the x86 filter modules (-m32, g++-multilib)" ON)
 if(NOT ZV_BUILD_X86_MODULES OR ZV_SANITIZE OR ZV_FUZZ)

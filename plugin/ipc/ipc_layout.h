@@ -5,6 +5,7 @@
 // the layouts are checked below so that 32- and 64-bit builds agree.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,8 +33,9 @@ enum IpcStatus : std::uint8_t {
 // ---------------------------------------------------------------- Info block
 
 // The companion block of every data block: its element count and the
-// interprocess recursive lock.
-struct ShmInfo {
+// interprocess recursive lock. Aligned to 8 in both builds: the count is read and
+// written as one 64-bit atomic, which a 32-bit build only aligns to 4 by itself.
+struct alignas(8) ShmInfo {
   std::uint64_t count;      // elements of the data block
   std::int32_t state;       // 0 free, 1 held; changed only by compare-exchange
   std::uint32_t recursion;  // holder's recursion count
@@ -44,6 +46,12 @@ inline constexpr std::uint32_t kShmNoHolder = 0xFFFFFFFFu;
 static_assert(sizeof(ShmInfo) == 24);
 static_assert(offsetof(ShmInfo, count) == 0 && offsetof(ShmInfo, state) == 8);
 static_assert(offsetof(ShmInfo, recursion) == 12 && offsetof(ShmInfo, holder) == 16);
+// The lock's fields change in two processes of either word size at once: every
+// atomic on them must be a plain instruction, never a lock inside one process.
+static_assert(alignof(ShmInfo) == 8 && std::atomic_ref<std::uint64_t>::required_alignment <= alignof(ShmInfo));
+static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free &&
+              std::atomic_ref<std::int32_t>::is_always_lock_free &&
+              std::atomic_ref<std::uint32_t>::is_always_lock_free);
 
 // Guard bytes written behind every data block.
 inline constexpr std::size_t kShmGuardBytes = 16;
@@ -82,7 +90,7 @@ using GlemoIpcParamBlock = IpcParamBlock<72>;    // edge smoothing
 template <std::size_t N>
 constexpr bool ipcParamBlockLayoutOk() {
   using B = IpcParamBlock<N>;
-  return offsetof(B, showDialog) == 0 && offsetof(B, status) == 1 && offsetof(B, message) == 2 &&
+  return alignof(B) == 8 && offsetof(B, showDialog) == 0 && offsetof(B, status) == 1 && offsetof(B, message) == 2 &&
          offsetof(B, width) == 260 && offsetof(B, height) == 264 && offsetof(B, rowBytes) == 268 &&
          offsetof(B, bytesPerChannel) == 272 && offsetof(B, piParam) == 280 && offsetof(B, iccSize) == 280 + N &&
          sizeof(B) == (284 + N + 7) / 8 * 8 && sizeof(B::message) == 258;
@@ -102,7 +110,7 @@ struct alignas(8) MaskParams {
   std::uint8_t pad[4];
   double hardness;  // default 2.0
 };
-static_assert(sizeof(MaskParams) == 16 && offsetof(MaskParams, hardness) == 8);
+static_assert(sizeof(MaskParams) == 16 && alignof(MaskParams) == 8 && offsetof(MaskParams, hardness) == 8);
 
 struct alignas(8) MaskIpcParamBlock {
   MaskParams params;
@@ -115,7 +123,7 @@ struct alignas(8) MaskIpcParamBlock {
   std::int32_t maskRowBytes;    // width rounded up to a multiple of 4
   std::int32_t hasLayerMask;    // 1 layer mask, 0 transparency
 };
-static_assert(sizeof(MaskIpcParamBlock) == 296);
+static_assert(sizeof(MaskIpcParamBlock) == 296 && alignof(MaskIpcParamBlock) == 8);
 static_assert(offsetof(MaskIpcParamBlock, showDialog) == 16 && offsetof(MaskIpcParamBlock, status) == 17 &&
               offsetof(MaskIpcParamBlock, message) == 18 && offsetof(MaskIpcParamBlock, width) == 276 &&
               offsetof(MaskIpcParamBlock, height) == 280 && offsetof(MaskIpcParamBlock, colourRowBytes) == 284 &&

@@ -4,7 +4,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
@@ -19,6 +22,35 @@ constexpr OSErr paramErr = -50;
 bool emptyRect(const VRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 int16 clamp16(int32 v) { return static_cast<int16>(std::clamp<int32>(v, -32768, 32767)); }
+
+// Row and total bytes of a transfer buffer of h rows of w pixels (planes x bpc bytes
+// each) and extra bytes a row; false when the figures do not fit this process: a row
+// beyond the record's 32-bit row bytes, or a buffer beyond what it can address (a
+// 32-bit host meets the latter with sizes a 64-bit host holds).
+bool transferSize(int32 w, int32 h, int planes, int bpc, int32 extra, std::size_t* rowBytes, std::size_t* bytes) {
+  if (w < 0 || h < 0 || planes < 1 || bpc < 1 || extra < 0) return false;
+  const std::uint64_t row = std::uint64_t(w) * std::uint64_t(planes) * std::uint64_t(bpc) + std::uint64_t(extra);
+  if (row > std::uint64_t(INT32_MAX)) return false;
+  const std::uint64_t total = row * std::uint64_t(h);  // below 2^62: no wrap here
+  if (total > std::uint64_t(std::vector<std::uint8_t>().max_size())) return false;
+  *rowBytes = std::size_t(row);
+  *bytes = std::size_t(total);
+  return true;
+}
+
+// Fills buffer with bytes copies of value; false when the memory cannot be had.
+bool fillBuffer(std::vector<std::uint8_t>* buffer, std::size_t bytes, std::uint8_t value) {
+  try {
+    buffer->assign(bytes, value);
+    return true;
+  } catch (const std::bad_alloc&) {
+    buffer->clear();
+    return false;
+  } catch (const std::length_error&) {
+    buffer->clear();
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -208,10 +240,11 @@ OSErr FilterHost::advance() {
   // What the filter wrote into the previous output buffer becomes part of the document.
   commitOutput();
   dropBuffers();
-  auto failWith = [this](const char* text) {
+  auto failWith = [this](const char* text, OSErr err = paramErr) {
     advanceError_ = text;
-    return paramErr;
+    return err;
   };
+  constexpr const char* kNoRoom = "the transfer buffer does not fit in this host's memory";
 
   const int bpc = image_.bytesPerChannel;
   const VRect in = rectOf(&FilterRecord::inRect, &BigDocumentStruct::inRect32);
@@ -228,8 +261,10 @@ OSErr FilterHost::advance() {
     if (!inside && padding == -3) return failWith("input rectangle outside the image");
     int planes = record_.inHiPlane - record_.inLoPlane + 1;
     int32 w = in.right - in.left, h = in.bottom - in.top;
-    std::size_t rowBytes = std::size_t(w) * planes * bpc + std::size_t(settings_.extraInRowBytes);
-    inBuffer_.assign(rowBytes * std::size_t(h), 0xA5);  // the marker in the extra bytes
+    std::size_t rowBytes = 0, bytes = 0;
+    if (!transferSize(w, h, planes, bpc, settings_.extraInRowBytes, &rowBytes, &bytes) ||
+        !fillBuffer(&inBuffer_, bytes, 0xA5))  // the marker in the extra bytes
+      return failWith(kNoRoom, memFullErr);
     for (int32 y = 0; y < h; ++y)
       for (int32 x = 0; x < w; ++x)
         for (int p = 0; p < planes; ++p) {
@@ -257,8 +292,10 @@ OSErr FilterHost::advance() {
       return failWith("output rectangle outside the image");
     int planes = record_.outHiPlane - record_.outLoPlane + 1;
     int32 w = out.right - out.left, h = out.bottom - out.top;
-    std::size_t rowBytes = std::size_t(w) * planes * bpc + std::size_t(settings_.extraOutRowBytes);
-    outBuffer_.assign(rowBytes * std::size_t(h), 0x5A);
+    std::size_t rowBytes = 0, bytes = 0;
+    if (!transferSize(w, h, planes, bpc, settings_.extraOutRowBytes, &rowBytes, &bytes) ||
+        !fillBuffer(&outBuffer_, bytes, 0x5A))
+      return failWith(kNoRoom, memFullErr);
     for (int32 y = 0; y < h; ++y)
       for (int32 x = 0; x < w; ++x)
         for (int p = 0; p < planes; ++p)

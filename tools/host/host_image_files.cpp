@@ -1,0 +1,193 @@
+// The host's document files: the choice of format by a file's first bytes (reading)
+// or its name (writing), 16-bit samples brought between the file's range and the
+// host's, and writing through a temporary file beside the target.
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "tools/host/host_image.h"
+#include "tools/host/image_file_formats.h"
+
+namespace zvhost {
+
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes, std::uint64_t maxBytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->clear();
+  char chunk[65536];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (bytes->size() + got > maxBytes) return false;
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  }
+  return !in.bad();
+}
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+bool endsWith(const std::string& s, const char* suffix) {
+  std::size_t n = std::strlen(suffix);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
+  return true;
+}
+
+// A new file beside target, created with the permissions a new file gets (or, when
+// target exists, with target's); its name in *temporary.
+bool createBeside(const std::string& target, std::string* temporary, std::string* error) {
+  struct stat existing {};
+  const bool replaces = ::stat(target.c_str(), &existing) == 0;
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temporary = target + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(stamp + attempt);
+    const int fd = ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) break;
+    if (replaces) ::fchmod(fd, existing.st_mode & 07777);
+    ::close(fd);
+    return true;
+  }
+  *error = "cannot create " + target + ": " + std::strerror(errno);
+  return false;
+}
+
+// Writes a PNG file through `write` (handed the open file).
+template <class WriteFn>
+bool writePngFile(const std::string& path, WriteFn&& write, std::string* error) {
+  FilePtr file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    *error = "cannot create " + path;
+    return false;
+  }
+  bool ok = write(file.get());
+  if (std::fclose(file.release()) != 0 && ok) {
+    *error = "cannot write " + path;
+    ok = false;
+  }
+  return ok;
+}
+
+bool writeFormat(const std::string& path, bool tiff, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
+                 std::string* error) {
+  if (tiff) return writeTiff(path, image, fileRows, error);
+  return writePngFile(path, [&](std::FILE* f) { return writePng(f, image, fileRows, error); }, error);
+}
+
+// Writes the file through `write` (handed a new file's name beside it) and renames it over
+// path once complete. Saving over a link replaces the file it points to, not the link.
+template <class WriteFn>
+bool replaceFile(const std::string& path, WriteFn&& write, std::string* error) {
+  std::error_code ec;
+  std::string target = path;
+  if (std::filesystem::is_symlink(path, ec)) {
+    const auto resolved = std::filesystem::weakly_canonical(path, ec);
+    if (!ec) target = resolved.string();
+  }
+  std::string temporary;
+  if (!createBeside(target, &temporary, error)) return false;
+  if (!write(temporary)) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    *error = "cannot replace " + target + ": " + std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t fileRowBytes(const HostImage& image) {
+  return std::size_t(image.width) * (image.hasTransparency ? 4 : 3) * std::size_t(image.bytesPerChannel);
+}
+
+bool readImage(const std::string& path, HostImage* image, std::string* error) {
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  unsigned char magic[8] = {};
+  std::size_t n = std::fread(magic, 1, sizeof magic, file.get());
+  bool ok;
+  if (n == 8 && png_sig_cmp(magic, 0, 8) == 0) {
+    std::rewind(file.get());
+    ok = readPng(file.get(), image, error);
+  } else if (n >= 4 && ((magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M'))) {
+    file.reset();
+    ok = readTiff(path, image, error);
+  } else {
+    *error = "not a PNG or TIFF file: " + path;
+    return false;
+  }
+  if (ok && image->bytesPerChannel == 2) {
+    for (std::vector<std::uint8_t>* plane : {&image->pixels, &image->transparency}) {
+      for (std::size_t i = 0; i + 1 < plane->size(); i += 2) {
+        std::uint16_t v;
+        std::memcpy(&v, &(*plane)[i], 2);
+        v = fileToHost16(v);
+        std::memcpy(&(*plane)[i], &v, 2);
+      }
+    }
+  }
+  return ok;
+}
+
+bool writeImage(const std::string& path, const HostImage& image, std::string* error) {
+  // Interleaved file rows: R, G, B and, with a transparency plane, alpha.
+  const int channels = image.hasTransparency ? 4 : 3;
+  const int bpc = image.bytesPerChannel;
+  std::vector<std::uint8_t> fileRows(fileRowBytes(image) * std::size_t(image.height));
+  for (std::int32_t y = 0; y < image.height; ++y)
+    for (std::int32_t x = 0; x < image.width; ++x)
+      for (int c = 0; c < channels; ++c) {
+        std::uint8_t* d = fileRows.data() + fileRowBytes(image) * std::size_t(y) + (std::size_t(x) * channels + c) * bpc;
+        if (bpc == 1) {
+          *d = static_cast<std::uint8_t>(image.planeSample(x, y, c));
+        } else {
+          std::uint16_t v = hostToFile16(static_cast<std::uint16_t>(image.planeSample(x, y, c)));
+          std::memcpy(d, &v, 2);
+        }
+      }
+  const bool tiff = endsWith(path, ".tif") || endsWith(path, ".tiff");
+  return replaceFile(
+      path, [&](const std::string& temporary) { return writeFormat(temporary, tiff, image, fileRows, error); }, error);
+}
+
+bool writeGreyImage(const std::string& path, std::int32_t width, std::int32_t height,
+                    const std::vector<std::uint8_t>& plane, std::string* error) {
+  if (width < 1 || height < 1 || plane.size() != std::size_t(width) * std::size_t(height)) {
+    *error = "no grey plane of " + std::to_string(width) + " x " + std::to_string(height) + " samples";
+    return false;
+  }
+  return replaceFile(
+      path,
+      [&](const std::string& temporary) {
+        return writePngFile(temporary, [&](std::FILE* f) { return writeGreyPng(f, width, height, plane, error); },
+                            error);
+      },
+      error);
+}
+
+}  // namespace zvhost
