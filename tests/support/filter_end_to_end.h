@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/host_test_env.h"
 #include "tools/host/host_image.h"
 
 namespace zvtest {
@@ -31,16 +32,8 @@ protected:
         engineVariable_(std::move(engineVariable)) {}
 
   void SetUp() override {
-    char tmpl[] = "/tmp/zvfiltere2eXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    std::filesystem::create_directories(dir_ + "/tmp");
-    ::setenv("TMP", (dir_ + "/tmp").c_str(), 1);
-    ::setenv("HOME", dir_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
-    ::setenv("ZV_REGISTRY_FILE", (dir_ + "/registry.txt").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("USERNAME", "zve2e", 1);
-    ::unsetenv("ZVTRACE");
+    dir_ = enterProgramTestDir("zvfiltere2e", "zve2e");
+    ASSERT_FALSE(dir_.empty());
     ::unsetenv(engineVariable_.c_str());
     ASSERT_EQ(sh(bin() + "/zvregister " + bin() + " " + program_), 0);
   }

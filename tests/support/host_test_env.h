@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/win/registry.h"
@@ -29,6 +30,31 @@ inline std::string enterPrivateHostDir(const char* prefix) {
   ::setenv("ZV_REGISTRY_FILE", (dir + "/registry.txt").c_str(), 1);
   ::setenv("ZV_FAKEUI_LOG", (dir + "/fake.log").c_str(), 1);
   ::setenv("ZV_FAKEUI_MODE", "invert", 1);
+  ::unsetenv("ZVTRACE");
+  return dir;
+}
+
+// The world of an end-to-end run of the real programs: /tmp/<prefix>XXXXXX with a tmp
+// folder inside as TMP (the exchange's blocks), the folder itself as HOME, its config
+// folder for the programs' settings, its registry file, the offscreen display, a fixed
+// user name and no trace. Returns the folder (empty after a failure it reports).
+inline std::string enterProgramTestDir(const char* prefix, const char* user) {
+  std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+  const char* made = mkdtemp(pattern.data());
+  if (!made) {
+    ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
+    return {};
+  }
+  const std::string dir = made;
+  std::error_code ec;
+  std::filesystem::create_directories(dir + "/tmp", ec);
+  if (ec) ADD_FAILURE() << "cannot make " << dir << "/tmp: " << ec.message();
+  ::setenv("TMP", (dir + "/tmp").c_str(), 1);
+  ::setenv("HOME", dir.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+  ::setenv("ZV_REGISTRY_FILE", (dir + "/registry.txt").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("USERNAME", user, 1);
   ::unsetenv("ZVTRACE");
   return dir;
 }

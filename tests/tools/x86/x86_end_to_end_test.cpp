@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/host_test_env.h"
 #include "tests/support/param_names.h"
 #include "tests/support/raw_host_image.h"
 #include "tools/host/host_image.h"
@@ -70,18 +71,10 @@ std::vector<std::string> boxLines(const std::string& err) {
 class X86EndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zvx86e2eXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::create_directories(dir_ + "/tmp");
-    ::setenv("TMP", (dir_ + "/tmp").c_str(), 1);
-    ::setenv("HOME", dir_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
-    ::setenv("ZV_REGISTRY_FILE", (dir_ + "/registry.txt").c_str(), 1);
+    dir_ = zvtest::enterProgramTestDir("zvx86e2e", "zvx86");
+    ASSERT_FALSE(dir_.empty());
     ::setenv("ZV_FAKEUI_LOG", (dir_ + "/fake.log").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("USERNAME", "zvx86", 1);
-    for (const char* v : {"ZVTRACE", "ZVBRIVO4_ENGINE", "ZVHUSHEL4_ENGINE", "ZVFINORA2_ENGINE", "ZV_FAKEUI_MODE"})
-      ::unsetenv(v);
+    for (const char* v : {"ZVBRIVO4_ENGINE", "ZVHUSHEL4_ENGINE", "ZVFINORA2_ENGINE", "ZV_FAKEUI_MODE"}) ::unsetenv(v);
     fs::copy_file(ZV_BUILD_REGISTRY, dir_ + "/registry.txt");
   }
   void TearDown() override {

@@ -18,6 +18,7 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "platform/win/registry.h"
+#include "tests/support/host_test_env.h"
 #include "tests/support/param_names.h"
 #include "tools/host/host_image.h"
 
@@ -50,16 +51,8 @@ std::string readText(const std::string& path) {
 class EndToEnd : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/zvbrivoe2eXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::create_directories(dir_ + "/tmp");
-    ::setenv("TMP", (dir_ + "/tmp").c_str(), 1);
-    ::setenv("HOME", dir_.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
-    ::setenv("ZV_REGISTRY_FILE", (dir_ + "/registry.txt").c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("USERNAME", "zve2e", 1);
-    ::unsetenv("ZVTRACE");
+    dir_ = zvtest::enterProgramTestDir("zvbrivoe2e", "zve2e");
+    ASSERT_FALSE(dir_.empty());
     ::unsetenv("ZVBRIVO4_ENGINE");
     ASSERT_EQ(sh(kBin + "/zvregister " + kBin + " zvbrivo4_x64"), 0);
     ASSERT_EQ(sh(kBin + "/zvbrivo4_defaults " + dir_ + "/defaults.desc"), 0);
