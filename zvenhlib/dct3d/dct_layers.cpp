@@ -1,7 +1,8 @@
-// The four 3-D DCT layers as one routine (see the header). Tiles are handed out two at a time
-// on the calling thread; matching (and, in the guided single-plane layers, filtering) of the
-// two tiles runs as two tasks, the planes of a tile run as tasks of their own; saves and
-// progress stay on the calling thread between the regions.
+// The four 3-D DCT layers as one routine (see the header). Tiles are handed out on the calling
+// thread, two at a time in the layers over every plane (their matching runs as two tasks, then
+// the planes of each tile as tasks of their own), and in the guided single-plane layers as many
+// iterations of two as the threads allow (each tile matched and filtered as a task of its own);
+// saves and progress stay on the calling thread between the regions, in hand-out order.
 #include "zvenhlib/dct3d/dct_layers.h"
 
 #include <omp.h>
