@@ -3,6 +3,9 @@
 // k-nearest-neighbour search per reference block.
 #include "zvenhlib/dct3d/block_match.h"
 
+// Before FLANN's headers: the kd-trees' random numbers from one generator per thread.
+#include "zvenhlib/dct3d/kd_tree_random.h"
+
 #include <flann/algorithms/dist.h>
 #include <flann/algorithms/kdtree_index.h>
 #include <flann/util/result_set.h>

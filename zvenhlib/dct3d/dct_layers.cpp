@@ -1,7 +1,8 @@
-// The four 3-D DCT layers as one routine (see the header). Tiles are handed out two at a time
-// on the calling thread; matching (and, in the guided single-plane layers, filtering) of the
-// two tiles runs as two tasks, the planes of a tile run as tasks of their own; saves and
-// progress stay on the calling thread between the regions.
+// The four 3-D DCT layers as one routine (see the header). Tiles are handed out on the calling
+// thread, two at a time in the layers over every plane (their matching runs as two tasks, then
+// the planes of each tile as tasks of their own), and in the guided single-plane layers as many
+// iterations of two as the threads allow (each tile matched and filtered as a task of its own);
+// saves and progress stay on the calling thread between the regions, in hand-out order.
 #include "zvenhlib/dct3d/dct_layers.h"
 
 #include <omp.h>
@@ -93,6 +94,9 @@ std::unique_ptr<GIMG<short>> makeGuide(PyramidLap16s& pyramid, const GIMG<short>
   return guide;
 }
 
+// Most tiles a layer works on at once: two iterations of two tiles under the export's cap.
+constexpr int kMaxTilesInFlight = 4;
+
 int progressStep(const ProgressInfo* p, float share, int tiles) {
   const float stageEnd = p ? float(p->stageEnd) : 0.0f;
   return int(stageEnd * share / float(std::max(tiles, 1)));
@@ -102,23 +106,32 @@ int progressStep(const ProgressInfo* p, float share, int tiles) {
 bool filterTiles(Denoise3DCT& d, const LayerMember& m, const LayerPlanes& lp, BlockProcPmPnT& tiler,
                  int matchInput) {
   const int level = lp.level;
-  OwnedBlockMatchTable tableA(tiler.tileW, tiler.tileH, 8, d.refStep[level], 8);
-  OwnedBlockMatchTable tableB(tiler.tileW, tiler.tileH, 8, d.refStep[level], 8);
-  BlockMatchTable* tables[2] = {&tableA.table(), &tableB.table()};
-  ImBMAnn matchers[2] = {{d.trees[level], d.checks[level], kMatchDcScale},
-                         {d.trees[level], d.checks[level], kMatchDcScale}};
-  const int filterCount = m.filterPerTile ? 2 : lp.count;
-  std::unique_ptr<Dct3DGroupFilter> filters[kLayerMaxPlanes];
+  // Tiles in flight: a pair (A and B) in the layers that match both before filtering their
+  // planes; in the single-plane layers as many whole iterations (pairs) as the threads allow.
+  // The tiles are handed out, saved and reported in the same order either way, so the level
+  // comes out the same.
+  const int slots =
+      m.filterPerTile ? std::min(kMaxTilesInFlight, std::max(2, 2 * (omp_get_max_threads() / 2))) : 2;
+  std::unique_ptr<OwnedBlockMatchTable> ownedTables[kMaxTilesInFlight];
+  BlockMatchTable* tables[kMaxTilesInFlight] = {};
+  std::unique_ptr<ImBMAnn> matchers[kMaxTilesInFlight];
+  for (int t = 0; t < slots; ++t) {
+    ownedTables[t] = std::make_unique<OwnedBlockMatchTable>(tiler.tileW, tiler.tileH, 8, d.refStep[level], 8);
+    tables[t] = &ownedTables[t]->table();
+    matchers[t] = std::make_unique<ImBMAnn>(d.trees[level], d.checks[level], kMatchDcScale);
+  }
+  const int filterCount = m.filterPerTile ? slots : lp.count;
+  std::unique_ptr<Dct3DGroupFilter> filters[kMaxTilesInFlight];
   for (int i = 0; i < filterCount; ++i) {
     filters[i] = std::make_unique<Dct3DGroupFilter>();
-    // Both tables have one geometry, so filters set up with table A serve tile B as well.
+    // The tables have one geometry, so filters set up with table A serve tile B as well.
     const BlockMatchTable& setupTable = m.filterPerTile ? *tables[i] : *tables[0];
     // Refused only for blocks or groups other than 8, which these tables never have.
     filters[i]->setup(setupTable, d.levelTables[level], d.gainMix);
   }
   // Work tile k belongs to plane k; tile B's matching borrows work tile 1.
-  const int workCount = m.filterPerTile ? 2 : std::max(lp.count, 2);
-  std::unique_ptr<GIMG<float>> work[kLayerMaxPlanes];
+  const int workCount = m.filterPerTile ? slots : std::max(lp.count, 2);
+  std::unique_ptr<GIMG<float>> work[kMaxTilesInFlight];
   for (int i = 0; i < workCount; ++i) work[i] = std::make_unique<GIMG<float>>(tiler.tileW, tiler.tileH);
 
   float scale[kLayerMaxPlanes];
@@ -126,24 +139,32 @@ bool filterTiles(Denoise3DCT& d, const LayerMember& m, const LayerPlanes& lp, Bl
   const int tiles = tiler.tilesX * tiler.tilesY;
   const int step = progressStep(d.progress, m.stepShare, tiles);
 
-  int x[2], y[2];
-  while (tiler.getABlockLoc(&x[0], &y[0])) {
-    const int pair = tiler.getABlockLoc(&x[1], &y[1]) ? 2 : 1;
-    if (m.filterPerTile) {
-      forTasks(pair, false, [&](int t) {
+  int x[kMaxTilesInFlight], y[kMaxTilesInFlight];
+  if (m.filterPerTile) {
+    for (;;) {
+      int count = 0;
+      while (count < slots && tiler.getABlockLoc(&x[count], &y[count])) ++count;
+      if (count == 0) return true;
+      forTasks(count, false, [&](int t) {
         GIMG<float>& tile = *work[t];
         tiler.getBlock(x[t], y[t], matchInput, tile);
-        matchers[t].proc(tile, *tables[t]);
+        matchers[t]->proc(tile, *tables[t]);
         tiler.getBlock(x[t], y[t], 0, tile);
         filters[t]->filter(tile, *tables[t], scale[0]);
       });
-      for (int t = 0; t < pair; ++t) tiler.saveOutBlock(x[t], y[t], 0, *work[t]);
-      if (progressAdvance(d.progress, step) == 0) return false;
-      continue;
+      // One progress step per iteration of two tiles, also for a lone last tile.
+      for (int first = 0; first < count; first += 2) {
+        for (int t = first; t < std::min(count, first + 2); ++t) tiler.saveOutBlock(x[t], y[t], 0, *work[t]);
+        if (progressAdvance(d.progress, step) == 0) return false;
+      }
+      if (count < slots) return true;
     }
+  }
+  while (tiler.getABlockLoc(&x[0], &y[0])) {
+    const int pair = tiler.getABlockLoc(&x[1], &y[1]) ? 2 : 1;
     forTasks(pair, false, [&](int t) {
       tiler.getBlock(x[t], y[t], matchInput, *work[t]);
-      matchers[t].proc(*work[t], *tables[t]);
+      matchers[t]->proc(*work[t], *tables[t]);
     });
     for (int t = 0; t < pair; ++t) {
       forTasks(lp.count, true, [&](int k) {

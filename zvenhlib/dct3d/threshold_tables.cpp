@@ -1,14 +1,22 @@
 // Threshold tables of the layered 3-D DCT denoiser. Row 0 of every table and the (7, 7)
-// corner of the level-0 tables are fixed data; the other entries follow one rule of the
-// distance rho = (r^p + c^p)^(1/p) of entry (r, c) from the origin, which makes every table
-// symmetric (p = 20: nearly the larger of r and c, so an entry follows the row-0 entry of its
-// highest frequency), with a gain g per level:
-//   rho <= 7: g times row 0 at rho, interpolated linearly in log space between its columns;
-//   rho >  7: log-linear from g times row 0's last entry (rho 7) to the corner (rho 7 2^(1/p)).
-// Levels 1..3 have no fixed corner: theirs continues the log slope of row 0's last step
-// (never rising). At level 0 the fixed corners fall by four decades from set 0 to set 4, and
-// with them the finest level's high-frequency thresholds as the blend point grows.
-// Tuned: p = 20, g = 1.4, 0.8, 0.8, 1.0 for levels 0..3 (see kInteriorRule).
+// corner of the level-0 tables are fixed data. Row 0 of set 0 is, at every level, the noise
+// that white noise of the plane leaves in that coefficient of the level's 8x8 blocks (the
+// standard deviation of DCT coefficient (0, c) of the level's pyramid band, in units of the
+// plane's noise), so that the export's threshold 2.5 K times the entry is 2.5 times the
+// coefficient's own noise; the sets beyond 0 lower it, more at high frequencies, to keep
+// detail. The other entries follow the same design: entry (r, c) of set s at level L is
+//   gain[L] x noise(L, r, c) x q(s, L, rho),
+// with noise(L, r, c) the measured coefficient noise (kBandNoise) and q set s's row 0 over set
+// 0's row 0 at the distance rho = (r^p + c^p)^(1/p) of the entry from the origin (1 for set 0),
+// interpolated linearly in log space between row 0's columns; beyond rho 7, q goes log-linearly
+// to the fixed corner's ratio at level 0 and continues row 0's last log step (never rising) at
+// the coarser levels. Every table is symmetric because noise(L, r, c) is and rho is.
+// Tuned on chelsea with Gaussian noise of sigma 10 and 25 (the sum of the two RGB PSNRs of the
+// export at the driver's defaults, its noise from its own estimate; astronaut held out):
+// gain = 1.3, 0.8, 0.5, 0.5 for levels 0..3 and p = 14. The coarse levels barely matter
+// (their bands hold well under a hundredth of the noise's energy): gains from 0.05 to 1 there
+// move the sum by less than 0.1 dB, and 0.5 comes within 0.03 dB of the best (0.2, 0.4), about
+// the spread between runs, while still filtering the coarse bands.
 #include "zvenhlib/dct3d/threshold_tables.h"
 
 #include <algorithm>
@@ -44,15 +52,60 @@ constexpr float kRow0[kTableSets][kTableLevels][8] = {
 
 constexpr float kLevel0Corner[kTableSets] = {0.9977f, 0.3415f, 0.001116f, 0.000091f, 0.000039f};
 
-// Parameters of the rule for the entries off row 0 and column 0, tuned on a photograph with
-// Gaussian noise of sigma 10 and 25 (the sum of the two PSNRs of the export's result, its
-// noise taken from its own estimate): the finest level's interior thresholds raised, the next
-// two lowered, and a shell shape close to the larger of r and c.
-struct InteriorRule {
-  double gain[kTableLevels];  // factor of the interior entries per level (a fixed corner excepted)
-  double norm;                // p of the distance rho = (r^p + c^p)^(1/p)
+// Noise of each table position of each level, in units of the plane's noise: the standard
+// deviation of coefficient (r, c) of the orthonormal 8x8 DCT of a block of level L (bands 0..2,
+// residual 3) of the three-level pyramid of white noise, measured on 2048 x 2048 planes (2, 4,
+// 8 and 8 of them for levels 0..3; every second block position at levels 0 and 1, every one
+// below), the two orders of (r, c) averaged. Its row 0 is set 0's row 0 to within 2 %.
+constexpr float kBandNoise[kTableLevels][kTableEntries] = {
+    {
+     0.3817f, 0.5182f, 0.6556f, 0.8161f, 0.9286f, 0.9819f, 0.9962f, 1.0002f, 
+     0.5182f, 0.6284f, 0.7373f, 0.8599f, 0.9450f, 0.9847f, 0.9969f, 1.0005f, 
+     0.6556f, 0.7373f, 0.8178f, 0.9040f, 0.9612f, 0.9893f, 0.9972f, 0.9997f, 
+     0.8161f, 0.8599f, 0.9040f, 0.9499f, 0.9801f, 0.9945f, 0.9986f, 1.0002f, 
+     0.9286f, 0.9450f, 0.9612f, 0.9801f, 0.9940f, 0.9983f, 0.9992f, 0.9989f, 
+     0.9819f, 0.9847f, 0.9893f, 0.9945f, 0.9983f, 1.0002f, 0.9996f, 0.9998f, 
+     0.9962f, 0.9969f, 0.9972f, 0.9986f, 0.9992f, 0.9996f, 0.9999f, 1.0006f, 
+     1.0002f, 1.0005f, 0.9997f, 1.0002f, 0.9989f, 0.9998f, 1.0006f, 1.0006f,
+    },
+    {
+     0.1394f, 0.1961f, 0.2566f, 0.3078f, 0.3198f, 0.2945f, 0.2541f, 0.2196f, 
+     0.1961f, 0.2381f, 0.2800f, 0.3119f, 0.3123f, 0.2830f, 0.2433f, 0.2097f, 
+     0.2566f, 0.2800f, 0.3029f, 0.3153f, 0.3038f, 0.2708f, 0.2319f, 0.1997f, 
+     0.3078f, 0.3119f, 0.3153f, 0.3083f, 0.2855f, 0.2508f, 0.2134f, 0.1839f, 
+     0.3198f, 0.3123f, 0.3038f, 0.2855f, 0.2582f, 0.2235f, 0.1898f, 0.1636f, 
+     0.2945f, 0.2830f, 0.2708f, 0.2508f, 0.2235f, 0.1932f, 0.1635f, 0.1409f, 
+     0.2541f, 0.2433f, 0.2319f, 0.2134f, 0.1898f, 0.1635f, 0.1382f, 0.1189f, 
+     0.2196f, 0.2097f, 0.1997f, 0.1839f, 0.1636f, 0.1409f, 0.1189f, 0.1021f,
+    },
+    {
+     0.0653f, 0.0926f, 0.1216f, 0.1443f, 0.1459f, 0.1295f, 0.1059f, 0.0857f, 
+     0.0926f, 0.1124f, 0.1321f, 0.1452f, 0.1414f, 0.1235f, 0.1003f, 0.0811f, 
+     0.1216f, 0.1321f, 0.1422f, 0.1454f, 0.1359f, 0.1168f, 0.0945f, 0.0761f, 
+     0.1443f, 0.1452f, 0.1454f, 0.1394f, 0.1253f, 0.1057f, 0.0851f, 0.0686f, 
+     0.1459f, 0.1414f, 0.1359f, 0.1253f, 0.1099f, 0.0916f, 0.0735f, 0.0592f, 
+     0.1295f, 0.1235f, 0.1168f, 0.1057f, 0.0916f, 0.0760f, 0.0608f, 0.0489f, 
+     0.1059f, 0.1003f, 0.0945f, 0.0851f, 0.0735f, 0.0608f, 0.0486f, 0.0391f, 
+     0.0857f, 0.0811f, 0.0761f, 0.0686f, 0.0592f, 0.0489f, 0.0391f, 0.0314f,
+    },
+    {
+     0.1166f, 0.1099f, 0.1031f, 0.0925f, 0.0789f, 0.0643f, 0.0510f, 0.0403f, 
+     0.1099f, 0.1036f, 0.0973f, 0.0872f, 0.0743f, 0.0608f, 0.0481f, 0.0379f, 
+     0.1031f, 0.0973f, 0.0913f, 0.0817f, 0.0696f, 0.0569f, 0.0450f, 0.0356f, 
+     0.0925f, 0.0872f, 0.0817f, 0.0733f, 0.0628f, 0.0513f, 0.0405f, 0.0320f, 
+     0.0789f, 0.0743f, 0.0696f, 0.0628f, 0.0539f, 0.0440f, 0.0345f, 0.0275f, 
+     0.0643f, 0.0608f, 0.0569f, 0.0513f, 0.0440f, 0.0360f, 0.0284f, 0.0224f, 
+     0.0510f, 0.0481f, 0.0450f, 0.0405f, 0.0345f, 0.0284f, 0.0223f, 0.0176f, 
+     0.0403f, 0.0379f, 0.0356f, 0.0320f, 0.0275f, 0.0224f, 0.0176f, 0.0139f,
+    },
 };
-constexpr InteriorRule kInteriorRule{{1.4, 0.8, 0.8, 1.0}, 20.0};
+
+// Parameters of the rule for the entries off row 0 and column 0 (see the top of the file).
+struct InteriorRule {
+  double gain[kTableLevels];  // factor of the noise per level
+  double norm;                // p of the distance rho
+};
+constexpr InteriorRule kInteriorRule{{1.3, 0.8, 0.5, 0.5}, 14.0};
 
 // Log-linear between (r0, a) and (r1, b) at rho.
 double logLerp(double a, double b, double r0, double r1, double rho) {
@@ -60,32 +113,36 @@ double logLerp(double a, double b, double r0, double r1, double rho) {
   return std::exp(std::log(a) + t * (std::log(b) - std::log(a)));
 }
 
+// Ratio of set s's row 0 to set 0's at rho.
+double setRatio(int set, int level, double rho, double cornerRho) {
+  const float* row = kRow0[set][level];
+  const float* base = kRow0[0][level];
+  auto q = [&](int i) { return double(row[i]) / double(base[i]); };
+  if (rho <= 7.0) {
+    const int i = std::min(int(rho), 6);
+    return logLerp(q(i), q(i + 1), i, i + 1, rho);
+  }
+  if (level == 0)
+    return logLerp(q(7), double(kLevel0Corner[set]) / double(kLevel0Corner[0]), 7.0, cornerRho, rho);
+  return q(7) * std::pow(std::min(1.0, q(7) / q(6)), rho - 7.0);
+}
+
 std::array<float, kTableEntries> buildTable(int set, int level) {
   const InteriorRule& rule = kInteriorRule;
   const float* row0 = kRow0[set][level];
-  const double g = rule.gain[level];
   const double cornerRho = 7.0 * std::pow(2.0, 1.0 / rule.norm);
-  const double last = g * row0[7];
-  const double corner =
-      level == 0 ? double(kLevel0Corner[set])
-                 : last * std::pow(std::min(1.0, double(row0[7]) / double(row0[6])), cornerRho - 7.0);
   std::array<float, kTableEntries> t{};
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
       float v;
       if (r == 0 || c == 0) {
         v = row0[r + c];  // the fixed row and, by symmetry, column
-      } else if (r == 7 && c == 7) {
-        v = float(corner);
+      } else if (level == 0 && r == 7 && c == 7) {
+        v = kLevel0Corner[set];
       } else {
         const double rho = std::pow(std::pow(double(r), rule.norm) + std::pow(double(c), rule.norm),
                                     1.0 / rule.norm);
-        if (rho <= 7.0) {
-          const int i = std::min(int(rho), 6);
-          v = float(g * logLerp(row0[i], row0[i + 1], i, i + 1, rho));
-        } else {
-          v = float(logLerp(last, corner, 7.0, cornerRho, rho));
-        }
+        v = float(rule.gain[level] * kBandNoise[level][8 * r + c] * setRatio(set, level, rho, cornerRho));
       }
       t[8 * r + c] = v;
     }
@@ -106,6 +163,8 @@ const Tables& tables() {
 }
 
 }  // namespace
+
+const float* bandNoiseTable(int level) { return kBandNoise[std::clamp(level, 0, kTableLevels - 1)]; }
 
 const float* thresholdTable(int set, int level) {
   set = std::clamp(set, 0, kTableSets - 1);

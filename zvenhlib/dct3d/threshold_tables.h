@@ -9,6 +9,11 @@ inline constexpr int kTableSets = 5;
 inline constexpr int kTableLevels = 4;
 inline constexpr int kTableEntries = 64;
 
+// Noise of each table position at `level` (0..3), in units of the plane's noise: the standard
+// deviation of 8x8 DCT coefficient (r, c), at 8r + c, of that level of the three-level
+// pyramid of white noise. The interior entries of every table are built on it.
+const float* bandNoiseTable(int level);
+
 // The table of blend set `set` (0..4, blend point set / 2) at `level` (0..3, 0 finest).
 const float* thresholdTable(int set, int level);
 

@@ -1,16 +1,20 @@
 // Denoise3DCT record: constructor values, the spacings and matching settings of setup, the
-// blend of the five threshold sets, and the shape of the threshold tables (symmetric, the
-// fixed row 0 and level-0 corners, level-0 high frequencies falling as the blend point grows).
+// blend of the five threshold sets, the shape of the threshold tables (symmetric, the fixed
+// row 0 and level-0 corners, level-0 high frequencies falling as the blend point grows) and
+// the coefficient noise per level their entries are built on.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
+#include <random>
 #include <vector>
 
 #include "tests/support/param_names.h"
 #include "zvenhlib/dct3d/denoise3dct.h"
 #include "zvenhlib/dct3d/threshold_tables.h"
+#include "zvenhlib/pyramid/pyramid_lap16s.h"
 
 namespace {
 
@@ -211,6 +215,66 @@ TEST(ThresholdTableShape, LevelZeroHighFrequenciesFallSteeply) {
   }
   EXPECT_GT(first / last, 100.0);
 }
+
+// The noise each table position stands for: the spread of the 8x8 DCT coefficients of every
+// level of the pyramid of white noise. The interior entries are built on this table, so a
+// table of another level, a transposed table or a typing slip would leave the thresholds off
+// the noise they remove. Set 0's fixed row 0 is the same noise.
+struct BandNoiseCase {
+  const char* name;
+  int level;
+};
+
+class BandNoiseTable : public ::testing::TestWithParam<BandNoiseCase> {};
+
+TEST_P(BandNoiseTable, IsTheNoiseOfThePyramidLevel) {
+  const int level = GetParam().level;
+  const int side = 512 << level;  // every level 512 x 512: the same precision at each
+  constexpr double kSigma = 4000.0;
+  GIMG<short> plane(side, side);
+  std::mt19937 rng(7u);
+  std::normal_distribution<double> noise(0.0, kSigma);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) plane.row(y)[x] = short(std::lround(noise(rng)));
+  PyramidLap16s pyramid(&plane, 3);
+  const GIMG<short>& band = *pyramid.level(level);
+
+  double basis[8][8];
+  for (int k = 0; k < 8; ++k)
+    for (int n = 0; n < 8; ++n)
+      basis[k][n] = std::sqrt((k == 0 ? 1.0 : 2.0) / 8.0) * std::cos(std::numbers::pi * (2 * n + 1) * k / 16.0);
+  std::array<double, 64> power{};
+  int blocks = 0;
+  // Blocks away from the edges, where replication changes the noise.
+  for (int by = 8; by + 16 <= band.roiHeight; by += 2)
+    for (int bx = 8; bx + 16 <= band.roiWidth; bx += 2) {
+      double rows[8][8];
+      for (int y = 0; y < 8; ++y)
+        for (int u = 0; u < 8; ++u) {
+          double c = 0;
+          for (int x = 0; x < 8; ++x) c += basis[u][x] * band.row(by + y)[bx + x];
+          rows[y][u] = c;
+        }
+      for (int v = 0; v < 8; ++v)
+        for (int u = 0; u < 8; ++u) {
+          double c = 0;
+          for (int y = 0; y < 8; ++y) c += basis[v][y] * rows[y][u];
+          power[8 * v + u] += c * c;
+        }
+      ++blocks;
+    }
+  const float* table = dct3d::bandNoiseTable(level);
+  for (int i = 0; i < 64; ++i) {
+    const double measured = std::sqrt(power[i] / blocks) / kSigma;
+    EXPECT_NEAR(table[i], measured, 0.05 * measured) << "entry " << i / 8 << "," << i % 8;
+  }
+  for (int c = 0; c < 8; ++c) EXPECT_NEAR(kRow0[0][level][c], table[c], 0.03 * table[c]) << "column " << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BandNoiseTable,
+                         ::testing::Values(BandNoiseCase{"band0", 0}, BandNoiseCase{"band1", 1},
+                                           BandNoiseCase{"band2", 2}, BandNoiseCase{"residual3", 3}),
+                         zvtest::ParamName());
 
 // The record owns the pyramids and deletes them; the planes stay the caller's.
 TEST(Denoise3DCTSetupLifetime, DeletesPyramidsButNotPlanes) {

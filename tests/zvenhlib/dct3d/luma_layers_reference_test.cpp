@@ -65,7 +65,7 @@ TEST_P(LumaLayersReference, LayersComeNearASlidingDctThreshold) {
   EXPECT_GT(ours - ref, c.floorMargin);
 }
 
-// Measured margins -0.32, -0.16, -0.31, -0.33 dB (a noise level off by a factor 1.41 either
+// Measured margins -0.30, -0.25, -0.34, -0.40 dB (a noise level off by a factor 1.41 either
 // way: -0.6 to -2.9 dB).
 INSTANTIATE_TEST_SUITE_P(Photos, LumaLayersReference,
                          ::testing::Values(ReferenceCase{"chelsea_sigma10", "chelsea.png", 33, 6, 10.0f, -0.45},
