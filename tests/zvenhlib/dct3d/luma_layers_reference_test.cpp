@@ -65,13 +65,14 @@ TEST_P(LumaLayersReference, LayersComeNearASlidingDctThreshold) {
   EXPECT_GT(ours - ref, c.floorMargin);
 }
 
-// Measured margins -0.30, -0.25, -0.34, -0.40 dB (a noise level off by a factor 1.41 either
-// way: -0.6 to -2.9 dB).
+// Measured margins -0.30, -0.25, -0.34, -0.40 dB; the randomised kd-trees move them by up to
+// 0.05 dB from run to run, so the floors keep 0.1 dB of room (a noise level off by a factor
+// 1.41 either way: -0.6 to -2.9 dB).
 INSTANTIATE_TEST_SUITE_P(Photos, LumaLayersReference,
                          ::testing::Values(ReferenceCase{"chelsea_sigma10", "chelsea.png", 33, 6, 10.0f, -0.45},
-                                           ReferenceCase{"chelsea_sigma25", "chelsea.png", 33, 6, 25.0f, -0.30},
+                                           ReferenceCase{"chelsea_sigma25", "chelsea.png", 33, 6, 25.0f, -0.36},
                                            ReferenceCase{"astronaut_sigma10", "astronaut.png", 64, 112, 10.0f, -0.45},
-                                           ReferenceCase{"astronaut_sigma25", "astronaut.png", 64, 112, 25.0f, -0.45}),
+                                           ReferenceCase{"astronaut_sigma25", "astronaut.png", 64, 112, 25.0f, -0.52}),
                          zvtest::ParamName());
 
 }  // namespace
