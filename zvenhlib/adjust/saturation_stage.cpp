@@ -13,6 +13,13 @@
 
 SaturationStage::SaturationStage() : curveValues(256, 0.0f), curveLevels(256, 0.0f) {}
 
+bool SaturationStage::changesPlane() const {
+  if (adaptiveSaturation > 0.01f && saturationRegion > 3) return true;
+  if (stageMode == 0) return std::fabs(gain - 1.0f) > 1e-4f || std::fabs(invSaturationBoost - 1.0f) > 1e-4f;
+  return !(std::fabs(gain - 1.0f) <= 1e-5f && std::fabs(curveOffset) <= 1e-5f &&
+           std::fabs(detailGain - 1.0f) <= 1e-5f && std::fabs(invSaturationBoost - 1.0f) <= 1e-4f);
+}
+
 int SaturationStage::process(GIMG<float>& s) {
   const int w = s.roiWidth, h = s.roiHeight;
   const IppiSize size = s.roiSize();

@@ -29,6 +29,8 @@ public:
 
   // The chain on the saturation plane, in place; 0.
   int process(GIMG<float>& saturation);
+  // False when process would leave every plane as it is with these settings.
+  bool changesPlane() const;
   // As ToneStage::splitBaseDetail without the median prefilter.
   void splitBaseDetail(GIMG<float>& plane, GIMG<float>& detail);
   // Fills the five-point curve (levels and values) from gain, offset and knees.
