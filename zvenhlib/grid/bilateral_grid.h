@@ -59,9 +59,6 @@ public:
   std::size_t cellCount() const { return values_.cells(); }
 
 private:
-  // Fills bin (truncated) and frac (fraction) for the guide clamped to the range, at
-  // value offset `offset` bins.
-  void guideCoordinates(const GIMG<float>& guide, float offset, bool keepFraction);
   bool freeAll() noexcept;  // false when a guard was damaged
 
   zv::grid::GridGeometry geom_;
@@ -70,8 +67,6 @@ private:
   float min_ = 0.0f, max_ = 0.0f;
   int s_ = 0;
   float r_ = 0.0f;
-  std::unique_ptr<GIMG<unsigned char>> bin_;
-  std::unique_ptr<GIMG<float>> workA_;  // fractional value coordinates
   int keepPrevious_ = 0;
   int fresh_ = 1;
 };

@@ -5,6 +5,7 @@
 // neighbourhood's histogram gives its value.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "zvenhlib/grid/grid_core.h"
@@ -65,7 +66,14 @@ public:
   float clipMultiplier = 12.0f;
 
 private:
+  // Planes of at least this many pixels are counted in a single order (float counts of
+  // one cell stay exact below it).
+  static constexpr std::int64_t kExactCounts = std::int64_t(1) << 24;
+
   void build(const GIMG<float>& plane, float amount);
+  // Adds one per pixel of plane into the cell and bin of its value (hist holds 0.25
+  // everywhere).
+  void countPixels(const GIMG<float>& plane, float* hist) const;
   void slice(GIMG<float>& plane);
   bool freeAll() noexcept;
 
@@ -80,8 +88,6 @@ private:
   float centre_ = 0.5f;
   float bottom_ = 0.05f;
   float span_ = 0.95f;
-  std::unique_ptr<GIMG<unsigned char>> bin_;
-  std::unique_ptr<GIMG<float>> workA_;  // fractional value coordinates
   int historyOn_ = 0;
   int firstRun_ = 1;
 };
