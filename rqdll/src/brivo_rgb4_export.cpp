@@ -136,11 +136,11 @@ inline void restoreBlendRow(const T* src, const T* pre, T* dst, int count, float
   }
 }
 
-// The adjustment pass. One core serves every tile, so its stages keep their work planes
-// and grids from tile to tile (same sizes) instead of faulting fresh pages in for each.
-// The tiles are held as hue, lightness and saturation planes, converted while each row
-// comes in from the host and converted back while it goes out. When no stage changes a
-// channel, no tile is held at all: every row makes the round trip on its way through.
+// The adjustment pass. The tiles are held as hue, lightness and saturation planes (made
+// once for the pass), converted while each row comes in from the host and converted back
+// while it goes out; one core serves every tile, and its stages' work planes come back
+// from the row cache tile after tile. When no stage changes a channel, no tile is held at
+// all: every row makes the round trip on its way through.
 int adjustmentPass(const PSJob* job, const unsigned char* source, long long sourceRowBytes, int mode,
                    const StageArguments& args, int& done, int total) {
   std::unique_ptr<HlsCore> core(new (std::nothrow) HlsCore());

@@ -2,9 +2,11 @@
 #include "zvenhlib/adjust/curve_lookup.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/adjust/row_bands.h"
+#include "zvutils/parallel.h"
 
 namespace zv::adjust {
 
@@ -25,6 +27,28 @@ bool applyPowerCurve(GIMG<float>& plane, float top, float exponent) {
   return true;
 }
 
+float planeTop(const GIMG<float>& plane) {
+  const int w = plane.roiWidth, h = plane.roiHeight;
+  if (w <= 0 || h <= 0) return 0.0f;
+  constexpr int kBands = 64;
+  if (std::size_t(w) * std::size_t(h) < (std::size_t(1) << 18)) {
+    float top = 0.0f;
+    ippiMax_32f_C1R(plane.data, plane.step, plane.roiSize(), &top);
+    return top;
+  }
+  const int bands = h < kBands ? h : kBands;
+  std::vector<float> tops(static_cast<std::size_t>(bands), 0.0f);
+  zv::parallelFor(0, bands, [&](int b) {
+    const int y0 = int(static_cast<long long>(h) * b / bands);
+    const int y1 = int(static_cast<long long>(h) * (b + 1) / bands);
+    ippiMax_32f_C1R(plane.row(y0), plane.step, {w, y1 - y0}, &tops[std::size_t(b)]);
+  });
+  // Bands in row order with the primitive's own comparison between rows.
+  float top = tops[0];
+  for (int b = 1; b < bands; ++b) top = tops[std::size_t(b)] > top ? tops[std::size_t(b)] : top;
+  return top;
+}
+
 void boostDetail(GIMG<float>& detail, float exponent, float strength) {
   const int w = detail.roiWidth, h = detail.roiHeight;
   GIMG<float> t(w, h);
@@ -38,9 +62,7 @@ void boostDetail(GIMG<float>& detail, float exponent, float strength) {
       }
     }
   });
-  float top = 0.0f;
-  ippiMax_32f_C1R(t.data, t.step, t.roiSize(), &top);
-  applyPowerCurve(t, top, exponent);
+  applyPowerCurve(t, planeTop(t), exponent);
   forRowBands(h, std::size_t(w), [&](int y0, int rows) {
     for (int y = y0; y < y0 + rows; ++y) {
       float* d = detail.row(y);

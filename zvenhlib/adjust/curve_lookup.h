@@ -13,6 +13,10 @@ namespace zv::adjust {
 // the plane unchanged and returns false.
 bool applyPowerCurve(GIMG<float>& plane, float top, float exponent);
 
+// The largest sample of the plane (the top of its curve), over bands of rows on several
+// threads; the same value as one pass of the maximum primitive.
+float planeTop(const GIMG<float>& plane);
+
 // Detail power curve: T = |D| + 1e-12, the sign D / T kept, T bent by the power curve
 // with top = max T, then D = sign * T * strength.
 void boostDetail(GIMG<float>& detail, float exponent, float strength);

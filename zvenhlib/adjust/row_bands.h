@@ -1,6 +1,8 @@
 // Splits a plane's rows into bands that run on several threads. The primitives are
 // single-threaded; the core runs them band by band so that a large tile keeps every
-// core busy, while a small one stays on the calling thread.
+// core busy, while a small one stays on the calling thread. Bands go to whichever
+// thread is free, so a thread held up by other work on the machine delays only the band
+// it holds, not a fixed share of the plane.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,7 @@ void forRowBands(int h, std::size_t workPerRow, Body&& body) {
     return;
   }
   const int bands = h < kBands ? h : kBands;
-  zv::parallelFor(0, bands, [&](int b) {
+  zv::parallelForDynamic(0, bands, [&](int b) {
     const int y0 = int(static_cast<long long>(h) * b / bands);
     const int y1 = int(static_cast<long long>(h) * (b + 1) / bands);
     if (y1 > y0) body(y0, y1 - y0);

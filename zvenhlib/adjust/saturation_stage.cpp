@@ -34,10 +34,8 @@ int SaturationStage::process(GIMG<float>& s) {
         ippiMulC_32f_C1IR(gain, s.row(y0), s.step, {w, rows});
       });
     if (std::fabs(invSaturationBoost - 1.0f) > 1e-4f) {
-      float top = 0.0f;
-      ippiMax_32f_C1R(s.data, s.step, size, &top);
       // A grey tile gives top 0: no table, the plane stays.
-      zv::adjust::applyPowerCurve(s, std::min(1.0f, top), invSaturationBoost);
+      zv::adjust::applyPowerCurve(s, std::min(1.0f, zv::adjust::planeTop(s)), invSaturationBoost);
     }
     return 0;
   }
