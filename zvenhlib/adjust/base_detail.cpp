@@ -35,21 +35,27 @@ std::unique_ptr<GIMG<float>> makeDetailPlane(int w, int h) {
   }
 }
 
-void smoothBase(GIMG<float>& plane, int radius, float threshold) {
+bool smoothBase(GIMG<float>& plane, int radius, float threshold, const std::function<void(int)>& rowDone) {
   const int w = plane.roiWidth, h = plane.roiHeight;
   BilateralGrid grid;
-  if (threshold < 0.05f) {
-    // Results are not checked: a refused grid leaves the plane as it is.
-    grid.setup(w, h, 0.0f, 1.0f, radius, threshold, 0);
-    grid.filter(plane, plane, 0.0f);
-    return;
-  }
+  // Both set-ups of the two passes refuse alike (the bin width plays no part in that).
+  if (grid.setup(w, h, 0.0f, 1.0f, radius, threshold, 0) != 0) return false;
+  if (threshold < 0.05f) return grid.filter(plane, plane, plane, 0.0f, rowDone) == 0;
+  // The first pass smooths the plane guided by itself into a plane of its own (the
+  // guide of the second pass), which smooths the plane in place.
   GIMG<float> first(w, h);
-  copyPlane(plane, first);
-  grid.setup(w, h, 0.0f, 1.0f, radius, threshold, 0);
-  grid.filter(first, plane, 0.0f);
+  grid.filter(plane, plane, first, 0.0f);
   grid.setup(w, h, 0.0f, 1.0f, radius, 0.25f * threshold, 0);
-  grid.filter(plane, first, 0.0f);
+  return grid.filter(plane, first, plane, 0.0f, rowDone) == 0;
+}
+
+void splitWithGrid(GIMG<float>& plane, GIMG<float>& detail, int radius, float threshold, bool prepared) {
+  if (!prepared) copyPlane(plane, detail);
+  const int w = plane.roiWidth;
+  // Reversed operands: detail = detail - base.
+  const auto subtractRow = [&](int y) { ippiSub_32f_C1IR(plane.row(y), plane.step, detail.row(y), detail.step, {w, 1}); };
+  if (!smoothBase(plane, radius, threshold, subtractRow)) subtractBase(plane, detail);
+  detail.status = ippStsNoErr;
 }
 
 }  // namespace zv::adjust

@@ -1,6 +1,7 @@
 // Edge-preserving base/detail helpers shared by the tone and saturation stages.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "zvutils/img.h"
@@ -10,8 +11,14 @@ namespace zv::adjust {
 // Smooths plane in place with a cross bilateral grid over 0..1 with cells of `radius`
 // pixels: one pass with bins of `threshold` below 0.05, else a pass with `threshold`
 // into a copy (guided by the plane) and a second with threshold / 4 guided by that
-// copy. A grid that refuses its set-up leaves the plane unchanged.
-void smoothBase(GIMG<float>& plane, int radius, float threshold);
+// copy. A grid that refuses its set-up leaves the plane unchanged and gives false;
+// otherwise rowDone (when given) gets every row of the smoothed plane as it is written.
+bool smoothBase(GIMG<float>& plane, int radius, float threshold, const std::function<void(int)>& rowDone = {});
+
+// Base and detail: detail := copy of the plane, the plane smoothed by smoothBase, and
+// detail := detail - base, each row as soon as its base is written. prepared: the caller
+// has filled detail already (and may have prefiltered the plane since).
+void splitWithGrid(GIMG<float>& plane, GIMG<float>& detail, int radius, float threshold, bool prepared);
 
 // dst := src over the ROI (same sizes).
 void copyPlane(const GIMG<float>& src, GIMG<float>& dst);

@@ -6,68 +6,102 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/adjust/row_bands.h"
-#include "zvutils/parallel.h"
 
 namespace zv::adjust {
 
-bool applyPowerCurve(GIMG<float>& plane, float top, float exponent) {
-  if (!(top > 0.0f) || !std::isfinite(top)) return false;
-  float levels[9], values[9];
+PowerCurve::PowerCurve(float top, float exponent) {
+  if (!(top > 0.0f) || !std::isfinite(top)) return;
   for (int i = 0; i < 9; ++i) {
     levels[i] = float(i) * top * 0.125f;
     values[i] = std::pow(float(i) * 0.125f, exponent) * top;
-    if (!std::isfinite(values[i])) return false;
-    if (i > 0 && !(levels[i] > levels[i - 1])) return false;
+    if (!std::isfinite(values[i])) return;
+    if (i > 0 && !(levels[i] > levels[i - 1])) return;
   }
+  usable = true;
+}
+
+bool applyPowerCurve(GIMG<float>& plane, float top, float exponent) {
+  const PowerCurve curve(top, exponent);
+  if (!curve.usable) return false;
   const int w = plane.roiWidth;
   forRowBands(plane.roiHeight, std::size_t(w) * 8, [&](int y0, int rows) {
-    ippiLUT_Linear_32f_C1IR(plane.row(y0), plane.step, {w, rows}, values, levels, 9);
+    ippiLUT_Linear_32f_C1IR(plane.row(y0), plane.step, {w, rows}, curve.values, curve.levels, 9);
   });
   plane.status = ippStsNoErr;
   return true;
 }
 
+namespace {
+
+// Band maxima in row order with the maximum primitive's own comparison between rows:
+// the value one pass over the plane gives.
+float topOfBands(const std::vector<float>& tops) {
+  float top = tops.empty() ? 0.0f : tops[0];
+  for (std::size_t b = 1; b < tops.size(); ++b) top = tops[b] > top ? tops[b] : top;
+  return top;
+}
+
+// T = |D| + 1e-12 and D = D / T over rows [y0, y0 + rows); the band's largest T.
+float splitMagnitude(GIMG<float>& detail, GIMG<float>& t, int y0, int rows) {
+  const int w = detail.roiWidth;
+  for (int y = y0; y < y0 + rows; ++y) {
+    float* d = detail.row(y);
+    float* m = t.row(y);
+    for (int x = 0; x < w; ++x) {
+      m[x] = std::fabs(d[x]) + 1e-12f;
+      d[x] = d[x] / m[x];
+    }
+  }
+  float top = 0.0f;
+  ippiMax_32f_C1R(t.row(y0), t.step, {w, rows}, &top);
+  return top;
+}
+
+float splitMagnitudes(GIMG<float>& detail, GIMG<float>& t) {
+  const int h = detail.roiHeight;
+  const std::size_t work = std::size_t(detail.roiWidth) * 2;
+  std::vector<float> tops(static_cast<std::size_t>(rowBandCount(h, work)), 0.0f);
+  forIndexedRowBands(h, work, [&](int b, int y0, int rows) { tops[std::size_t(b)] = splitMagnitude(detail, t, y0, rows); });
+  return topOfBands(tops);
+}
+
+}  // namespace
+
 float planeTop(const GIMG<float>& plane) {
   const int w = plane.roiWidth, h = plane.roiHeight;
   if (w <= 0 || h <= 0) return 0.0f;
-  constexpr int kBands = 64;
-  if (std::size_t(w) * std::size_t(h) < (std::size_t(1) << 18)) {
-    float top = 0.0f;
-    ippiMax_32f_C1R(plane.data, plane.step, plane.roiSize(), &top);
-    return top;
-  }
-  const int bands = h < kBands ? h : kBands;
-  std::vector<float> tops(static_cast<std::size_t>(bands), 0.0f);
-  zv::parallelFor(0, bands, [&](int b) {
-    const int y0 = int(static_cast<long long>(h) * b / bands);
-    const int y1 = int(static_cast<long long>(h) * (b + 1) / bands);
-    ippiMax_32f_C1R(plane.row(y0), plane.step, {w, y1 - y0}, &tops[std::size_t(b)]);
+  std::vector<float> tops(static_cast<std::size_t>(rowBandCount(h, std::size_t(w))), 0.0f);
+  forIndexedRowBands(h, std::size_t(w), [&](int b, int y0, int rows) {
+    ippiMax_32f_C1R(plane.row(y0), plane.step, {w, rows}, &tops[std::size_t(b)]);
   });
-  // Bands in row order with the primitive's own comparison between rows.
-  float top = tops[0];
-  for (int b = 1; b < bands; ++b) top = tops[std::size_t(b)] > top ? tops[std::size_t(b)] : top;
-  return top;
+  return topOfBands(tops);
 }
 
 void boostDetail(GIMG<float>& detail, float exponent, float strength) {
   const int w = detail.roiWidth, h = detail.roiHeight;
   GIMG<float> t(w, h);
-  forRowBands(h, std::size_t(w) * 2, [&](int y0, int rows) {
-    for (int y = y0; y < y0 + rows; ++y) {
-      float* d = detail.row(y);
-      float* m = t.row(y);
-      for (int x = 0; x < w; ++x) {
-        m[x] = std::fabs(d[x]) + 1e-12f;
-        d[x] = d[x] / m[x];
-      }
-    }
-  });
-  applyPowerCurve(t, planeTop(t), exponent);
+  applyPowerCurve(t, splitMagnitudes(detail, t), exponent);
   forRowBands(h, std::size_t(w), [&](int y0, int rows) {
     for (int y = y0; y < y0 + rows; ++y) {
       float* d = detail.row(y);
       const float* m = t.row(y);
       for (int x = 0; x < w; ++x) d[x] = d[x] * m[x] * strength;
+    }
+  });
+}
+
+void addBoostedDetail(GIMG<float>& plane, GIMG<float>& detail, float exponent, float strength) {
+  const int w = detail.roiWidth, h = detail.roiHeight;
+  GIMG<float> t(w, h);
+  const PowerCurve curve(splitMagnitudes(detail, t), exponent);
+  // Per band: the curve on T, then the bent detail added while T and D are in cache.
+  forRowBands(h, std::size_t(w) * 10, [&](int y0, int rows) {
+    if (curve.usable) ippiLUT_Linear_32f_C1IR(t.row(y0), t.step, {w, rows}, curve.values, curve.levels, 9);
+    for (int y = y0; y < y0 + rows; ++y) {
+      const float* d = detail.row(y);
+      const float* m = t.row(y);
+      float* p = plane.row(y);
+      for (int x = 0; x < w; ++x) p[x] = p[x] + d[x] * m[x] * strength;
     }
   });
 }

@@ -7,10 +7,17 @@
 
 namespace zv::adjust {
 
-// Levels i * top * 0.125 and values (i * 0.125)^exponent * top, i = 0..8, applied in
-// place; samples outside [0, top) are left unchanged. A table that cannot be used (top
-// not positive and finite, levels not strictly increasing, a value not finite) leaves
-// the plane unchanged and returns false.
+// The nine-point table: levels i * top * 0.125 and values (i * 0.125)^exponent * top,
+// i = 0..8. Not usable when top is not positive and finite, the levels are not strictly
+// increasing or a value is not finite.
+struct PowerCurve {
+  float levels[9], values[9];
+  bool usable = false;
+  PowerCurve(float top, float exponent);
+};
+
+// The table applied in place; samples outside [0, top) are left unchanged. A table that
+// cannot be used leaves the plane unchanged and returns false.
 bool applyPowerCurve(GIMG<float>& plane, float top, float exponent);
 
 // The largest sample of the plane (the top of its curve), over bands of rows on several
@@ -20,5 +27,7 @@ float planeTop(const GIMG<float>& plane);
 // Detail power curve: T = |D| + 1e-12, the sign D / T kept, T bent by the power curve
 // with top = max T, then D = sign * T * strength.
 void boostDetail(GIMG<float>& detail, float exponent, float strength);
+// The same, and plane += D, in two passes (detail is left holding its signs).
+void addBoostedDetail(GIMG<float>& plane, GIMG<float>& detail, float exponent, float strength);
 
 }  // namespace zv::adjust

@@ -46,12 +46,9 @@ bool HlsCore::changesChannels() const {
 int HlsCore::processPlanes(GIMG<float>& h, GIMG<float>& l, GIMG<float>& s) {
   const int w = l.roiWidth, rows = l.roiHeight;
   if (w <= 0 || rows <= 0) return 0;
-  if (std::fabs(double(sharpenAmount) - 1.0) > 0.001 && sharpenSigma > 0.5f) {
-    UnsharpFilter{sharpenAmount, sharpenSigma}.apply(l);
-    zv::adjust::forRowBands(rows, std::size_t(w), [&](int y0, int n) {
-      ippiThreshold_LTValGTVal_32f_C1IR(l.row(y0), l.step, {w, n}, 0.0f, 0.0f, 1.0f, 1.0f);
-    });
-  }
+  // The sharpened lightness is clamped to 0..1, row by row as the filter finishes it.
+  if (std::fabs(double(sharpenAmount) - 1.0) > 0.001 && sharpenSigma > 0.5f)
+    UnsharpFilter{sharpenAmount, sharpenSigma}.apply(l, true);
   tone.baseFirst = mode != 0;
   tone.process(l);
   saturation.process(s);

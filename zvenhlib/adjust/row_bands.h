@@ -11,21 +11,36 @@
 
 namespace zv::adjust {
 
-// Calls body(firstRow, rowCount) for consecutive bands covering rows 0..h-1.
+inline constexpr int kRowBands = 64;
+
+// Bands the rows of a plane are split into: 1 when it stays on the calling thread.
+inline int rowBandCount(int h, std::size_t workPerRow) {
+  if (h <= 0) return 0;
+  if (std::size_t(h) * workPerRow < (std::size_t(1) << 18) || h < 2) return 1;
+  return h < kRowBands ? h : kRowBands;
+}
+
+// Calls body(band, firstRow, rowCount) for the consecutive bands 0..rowBandCount-1
+// covering rows 0..h-1.
 template <class Body>
-void forRowBands(int h, std::size_t workPerRow, Body&& body) {
-  if (h <= 0) return;
-  constexpr int kBands = 64;
-  if (std::size_t(h) * workPerRow < (std::size_t(1) << 18) || h < 2) {
-    body(0, h);
+void forIndexedRowBands(int h, std::size_t workPerRow, Body&& body) {
+  const int bands = rowBandCount(h, workPerRow);
+  if (bands == 0) return;
+  if (bands == 1) {
+    body(0, 0, h);
     return;
   }
-  const int bands = h < kBands ? h : kBands;
   zv::parallelForDynamic(0, bands, [&](int b) {
     const int y0 = int(static_cast<long long>(h) * b / bands);
     const int y1 = int(static_cast<long long>(h) * (b + 1) / bands);
-    if (y1 > y0) body(y0, y1 - y0);
+    if (y1 > y0) body(b, y0, y1 - y0);
   });
+}
+
+// Calls body(firstRow, rowCount) for consecutive bands covering rows 0..h-1.
+template <class Body>
+void forRowBands(int h, std::size_t workPerRow, Body&& body) {
+  forIndexedRowBands(h, workPerRow, [&](int, int y0, int rows) { body(y0, rows); });
 }
 
 }  // namespace zv::adjust

@@ -72,15 +72,19 @@ int BilateralGrid::setup(int w, int h, float rangeMin, float rangeMax, int spati
 }
 
 int BilateralGrid::filter(GIMG<float>& image, const GIMG<float>& guide, float blend) {
-  if (!isSetUp() || image.roiWidth != width_ || image.roiHeight != height_ ||
-      guide.roiWidth != image.roiWidth || guide.roiHeight != image.roiHeight)
-    return 2;
+  return filter(image, guide, image, blend);
+}
+
+int BilateralGrid::filter(const GIMG<float>& values, const GIMG<float>& guide, GIMG<float>& out, float blend,
+                          const zv::grid::RowDone& rowDone) {
+  const auto sized = [&](const GIMG<float>& p) { return p.roiWidth == width_ && p.roiHeight == height_; };
+  if (!isSetUp() || !sized(values) || !sized(guide) || !sized(out)) return 2;
   weights_.fill(1e-11f);
   values_.fill(0.0f);
-  buildGrid(image, guide);
+  buildGrid(values, guide);
   if (keepPrevious_ && !previous_.empty())
     zv::grid::blendWithPrevious(values_, previous_, fresh_ != 0, blend);
-  interpGrid(image, guide);
+  interpGrid(out, guide, rowDone);
   fresh_ = 0;
   return 0;
 }
@@ -156,7 +160,7 @@ void BilateralGrid::buildGrid(const GIMG<float>& image, const GIMG<float>& guide
   });
 }
 
-void BilateralGrid::interpGrid(GIMG<float>& image, const GIMG<float>& guide) {
+void BilateralGrid::interpGrid(GIMG<float>& image, const GIMG<float>& guide, const zv::grid::RowDone& rowDone) {
   // Value coordinates row by row, each read back while they are in cache. image and
   // guide may be one plane: a row's coordinates are made before the row is written.
   const float lo = min_, hi = max_;
@@ -171,6 +175,7 @@ void BilateralGrid::interpGrid(GIMG<float>& image, const GIMG<float>& guide) {
     for (int y = y0; y < y1; ++y) {
       guideBinsAndFractionsRow(guide.row(y), bins.data(), fractions.data(), w, lo, hi, invR, offset);
       zv::grid::sliceRow(image.row(y), bins.data(), fractions.data(), w, y, grid, geom_, s_, columns);
+      if (rowDone) rowDone(y);
     }
   });
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "zvenhlib/grid/grid_geometry.h"
@@ -11,6 +12,10 @@
 #include "zvutils/parallel.h"
 
 namespace zv::grid {
+
+// Called with each plane row as soon as a grid filter has written it, on the thread that
+// wrote it, so that a caller's next step on the row runs while the row is in cache.
+using RowDone = std::function<void(int row)>;
 
 // Runs body(i) for i in [begin, end): across threads when the loop carries enough work
 // (items x work per item), else on the calling thread, since waking a team costs more

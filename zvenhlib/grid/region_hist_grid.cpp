@@ -144,15 +144,15 @@ int RegionHistGrid::setup(int w, int h, float rangeMin, float rangeMax, int spat
   return 0;
 }
 
-int RegionHistGrid::apply(GIMG<float>& plane, float amount, float historyWeight,
-                          float clipFactor) {
+int RegionHistGrid::apply(GIMG<float>& plane, float amount, float historyWeight, float clipFactor,
+                          const zv::grid::RowDone& rowDone) {
   if (!isSetUp() || plane.roiWidth != width_ || plane.roiHeight != height_) return 2;
   clipFactor_ = clipFactor;
   hist_.fill(0.25f);
   build(plane, amount);
   if (historyOn_ && !history_.empty())
     zv::grid::blendWithPrevious(hist_, history_, firstRun_ != 0, historyWeight);
-  slice(plane);
+  slice(plane, rowDone);
   firstRun_ = 0;
   return 0;
 }
@@ -254,7 +254,7 @@ void RegionHistGrid::countPixels(const GIMG<float>& plane, float* hist) const {
   });
 }
 
-void RegionHistGrid::slice(GIMG<float>& plane) {
+void RegionHistGrid::slice(GIMG<float>& plane, const zv::grid::RowDone& rowDone) {
   const int gd = geom_.gd;
   const float lo = min_;
   const float invR = 1.0f / r_;
@@ -271,6 +271,7 @@ void RegionHistGrid::slice(GIMG<float>& plane) {
     for (int y = y0; y < y1; ++y) {
       sliceBinsRow(plane.row(y), bins.data(), fractions.data(), w, lo, invR, top, gd - 2);
       zv::grid::sliceRow(plane.row(y), bins.data(), fractions.data(), w, y, grid, geom_, s_, columns);
+      if (rowDone) rowDone(y);
     }
   });
 }

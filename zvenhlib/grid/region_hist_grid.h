@@ -46,8 +46,10 @@ public:
             int historyOn);
   // Replaces plane by its regional tone mapping. amount (0..1) is how far each cell's
   // histogram stays itself rather than flattened; clipFactor limits its peaks (1: no
-  // limit). 2 (plane untouched) when not set up for the plane's size; else 0.
-  int apply(GIMG<float>& plane, float amount, float historyWeight, float clipFactor);
+  // limit). 2 (plane untouched) when not set up for the plane's size; else 0. rowDone,
+  // when given, gets every row of the plane once it is mapped.
+  int apply(GIMG<float>& plane, float amount, float historyWeight, float clipFactor,
+            const zv::grid::RowDone& rowDone = {});
   int apply(GIMG<float>* plane, float amount, float historyWeight, float clipFactor) {
     return apply(*plane, amount, historyWeight, clipFactor);
   }
@@ -74,7 +76,7 @@ private:
   // Adds one per pixel of plane into the cell and bin of its value (hist holds 0.25
   // everywhere).
   void countPixels(const GIMG<float>& plane, float* hist) const;
-  void slice(GIMG<float>& plane);
+  void slice(GIMG<float>& plane, const zv::grid::RowDone& rowDone);
   bool freeAll() noexcept;
 
   zv::grid::GridGeometry geom_;
