@@ -311,8 +311,12 @@ bool BlockProcC3P3::nextTile() {
   return true;
 }
 
+bool BlockProcC3P3::callerTileReady() const {
+  return callerRows && handedOut_ && rowBuffer && (type == PS_RGB8 || type == PS_RGB16);
+}
+
 bool BlockProcC3P3::readTileRows(const RowHandler& take) {
-  if (!callerRows || !handedOut_ || !rowBuffer || (type != PS_RGB8 && type != PS_RGB16)) return false;
+  if (!callerTileReady()) return false;
   const SourceRows from = currentSource();
   const int valid = std::min(tileH, from.height - from.y);
   if (valid <= 0 || curX >= width) return false;
@@ -367,7 +371,7 @@ void BlockProcC3P3::endTileWrite() {
 }
 
 int BlockProcC3P3::writeTileRows(const RowHandler& give) {
-  if (!callerRows || !handedOut_ || !rowBuffer || (type != PS_RGB8 && type != PS_RGB16)) return 0;
+  if (!callerTileReady()) return 0;
   if (!writableHere()) return 0;
   const int cols = tileCols(), rows = tileRows();
   const std::vector<float> ramp = leftRamp();
@@ -383,7 +387,7 @@ int BlockProcC3P3::writeTileRows(const RowHandler& give) {
 }
 
 int BlockProcC3P3::passTileRows(const RowHandler& transform) {
-  if (!callerRows || !handedOut_ || !rowBuffer || (type != PS_RGB8 && type != PS_RGB16)) return 0;
+  if (!callerTileReady()) return 0;
   if (!writableHere()) return 0;
   const SourceRows from = currentSource();
   const int cols = tileCols(), rows = tileRows();

@@ -138,7 +138,8 @@ private:
   SourceRows currentSource();
   bool readCurrent();
   int writeBlock(GIMG<float>* const tile[3]);
-  bool writableHere() const;  // no gap to what was written before
+  bool callerTileReady() const;  // CallerRows form, a tile current, a handled type
+  bool writableHere() const;     // no gap to what was written before
   std::vector<float> leftRamp() const;
   // One tile row (float RGB 0..1, cols pixels) back to host units, its left overlap
   // cross-faded with the strip, converted into strip row i.
