@@ -35,26 +35,29 @@ std::unique_ptr<GIMG<float>> makeDetailPlane(int w, int h) {
   }
 }
 
-bool smoothBase(GIMG<float>& plane, int radius, float threshold, const std::function<void(int)>& rowDone) {
+bool smoothBase(GIMG<float>& plane, int radius, float threshold, const std::function<void(int)>& rowDone,
+                SmoothingGrids* grids) {
   const int w = plane.roiWidth, h = plane.roiHeight;
-  BilateralGrid grid;
+  SmoothingGrids local;
+  SmoothingGrids& g = grids ? *grids : local;
   // Both set-ups of the two passes refuse alike (the bin width plays no part in that).
-  if (grid.setup(w, h, 0.0f, 1.0f, radius, threshold, 0) != 0) return false;
-  if (threshold < 0.05f) return grid.filter(plane, plane, plane, 0.0f, rowDone) == 0;
+  if (g.first.setup(w, h, 0.0f, 1.0f, radius, threshold, 0) != 0) return false;
+  if (threshold < 0.05f) return g.first.filter(plane, plane, plane, 0.0f, rowDone) == 0;
   // The first pass smooths the plane guided by itself into a plane of its own (the
   // guide of the second pass), which smooths the plane in place.
   GIMG<float> first(w, h);
-  grid.filter(plane, plane, first, 0.0f);
-  grid.setup(w, h, 0.0f, 1.0f, radius, 0.25f * threshold, 0);
-  return grid.filter(plane, first, plane, 0.0f, rowDone) == 0;
+  g.first.filter(plane, plane, first, 0.0f);
+  g.second.setup(w, h, 0.0f, 1.0f, radius, 0.25f * threshold, 0);
+  return g.second.filter(plane, first, plane, 0.0f, rowDone) == 0;
 }
 
-void splitWithGrid(GIMG<float>& plane, GIMG<float>& detail, int radius, float threshold, bool prepared) {
+void splitWithGrid(GIMG<float>& plane, GIMG<float>& detail, int radius, float threshold, bool prepared,
+                   SmoothingGrids* grids) {
   if (!prepared) copyPlane(plane, detail);
   const int w = plane.roiWidth;
   // Reversed operands: detail = detail - base.
   const auto subtractRow = [&](int y) { ippiSub_32f_C1IR(plane.row(y), plane.step, detail.row(y), detail.step, {w, 1}); };
-  if (!smoothBase(plane, radius, threshold, subtractRow)) subtractBase(plane, detail);
+  if (!smoothBase(plane, radius, threshold, subtractRow, grids)) subtractBase(plane, detail);
   detail.status = ippStsNoErr;
 }
 

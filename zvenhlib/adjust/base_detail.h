@@ -4,21 +4,30 @@
 #include <functional>
 #include <memory>
 
+#include "zvenhlib/grid/bilateral_grid.h"
 #include "zvutils/img.h"
 
 namespace zv::adjust {
+
+// The grids of the base smoothing's two passes (their bin widths differ).
+struct SmoothingGrids {
+  BilateralGrid first, second;
+};
 
 // Smooths plane in place with a cross bilateral grid over 0..1 with cells of `radius`
 // pixels: one pass with bins of `threshold` below 0.05, else a pass with `threshold`
 // into a copy (guided by the plane) and a second with threshold / 4 guided by that
 // copy. A grid that refuses its set-up leaves the plane unchanged and gives false;
 // otherwise rowDone (when given) gets every row of the smoothed plane as it is written.
-bool smoothBase(GIMG<float>& plane, int radius, float threshold, const std::function<void(int)>& rowDone = {});
+// grids, when given, holds the grids of the two passes for the next plane of this size.
+bool smoothBase(GIMG<float>& plane, int radius, float threshold, const std::function<void(int)>& rowDone = {},
+                SmoothingGrids* grids = nullptr);
 
 // Base and detail: detail := copy of the plane, the plane smoothed by smoothBase, and
 // detail := detail - base, each row as soon as its base is written. prepared: the caller
 // has filled detail already (and may have prefiltered the plane since).
-void splitWithGrid(GIMG<float>& plane, GIMG<float>& detail, int radius, float threshold, bool prepared);
+void splitWithGrid(GIMG<float>& plane, GIMG<float>& detail, int radius, float threshold, bool prepared,
+                   SmoothingGrids* grids = nullptr);
 
 // dst := src over the ROI (same sizes).
 void copyPlane(const GIMG<float>& src, GIMG<float>& dst);

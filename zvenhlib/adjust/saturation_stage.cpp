@@ -27,7 +27,7 @@ int SaturationStage::process(GIMG<float>& s) {
   const bool gainOn = stageMode == 0 && std::fabs(gain - 1.0f) > 1e-4f;
   bool gainDone = false;
   if (adaptiveSaturation > 0.01f && saturationRegion > 3) {
-    RegionHistGrid grid;
+    RegionHistGrid& grid = regionGrid_.get();
     // The gain of mode 0 goes onto each row as soon as the grid has mapped it.
     const auto gainRow = [&](int y) { ippiMulC_32f_C1IR(gain, s.row(y), s.step, {w, 1}); };
     if (grid.setup(w, h, 0.0f, 1.0f, saturationRegion, 0.01f, 0.0f, 1.0f, 0.0f, 0.5f, 0) == 0)
@@ -75,7 +75,7 @@ int SaturationStage::process(GIMG<float>& s) {
 }
 
 void SaturationStage::splitBaseDetail(GIMG<float>& s, GIMG<float>& d) {
-  zv::adjust::splitWithGrid(s, d, splitRadius, splitThreshold, false);
+  zv::adjust::splitWithGrid(s, d, splitRadius, splitThreshold, false, &smoothing_.get());
 }
 
 void SaturationStage::buildCurve(float topPull, float bottomPull) {

@@ -1,11 +1,14 @@
 // SaturationStage: the saturation chain of the adjustment core: regional
 // equalisation of the saturation, then (mode 0) a gain and a power curve; modes 1 and 2
 // shape it with a five-point curve (mode 2 in a log2(1 + S) domain) and can keep an
-// edge-preserving detail layer aside.
+// edge-preserving detail layer aside. The stage keeps its grids from one plane to the next.
 #pragma once
 
 #include <vector>
 
+#include "zvenhlib/adjust/base_detail.h"
+#include "zvenhlib/adjust/kept_work.h"
+#include "zvenhlib/grid/region_hist_grid.h"
 #include "zvutils/img.h"
 
 class SaturationStage {
@@ -35,4 +38,8 @@ public:
   void splitBaseDetail(GIMG<float>& plane, GIMG<float>& detail);
   // Fills the five-point curve (levels and values) from gain, offset and knees.
   void buildCurve(float topPull, float bottomPull);
+
+private:
+  zv::adjust::KeptWork<RegionHistGrid> regionGrid_;
+  zv::adjust::KeptWork<zv::adjust::SmoothingGrids> smoothing_;
 };

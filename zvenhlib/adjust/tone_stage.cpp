@@ -51,7 +51,7 @@ int ToneStage::process(GIMG<float>& p) {
     if (baseFirst) splitBaseDetail(p, *d);
   }
   if (exposureAmount > 0.01f && exposureRegion > 3) {
-    RegionHistGrid grid;
+    RegionHistGrid& grid = exposureGrid_.get();
     if (grid.setup(w, h, 0.0f, 1.0f, exposureRegion, 0.01f, shadow, 1.0f - highlight, contrast,
                    0.4f, 0) == 0)
       grid.apply(p, exposureAmount, 0.0f, clipFactor);
@@ -98,7 +98,7 @@ void ToneStage::splitBaseDetail(GIMG<float>& p, GIMG<float>& d) {
       ippiMulC_32f_C1IR(3.05185094e-05f, p.row(y0), p.step, band);
     });
   }
-  zv::adjust::splitWithGrid(p, d, detailRadius, detailThreshold, medianPrefilter);
+  zv::adjust::splitWithGrid(p, d, detailRadius, detailThreshold, medianPrefilter, &smoothing_.get());
 }
 
 void ToneStage::applyBrightness(GIMG<float>& p) {

@@ -1,8 +1,12 @@
 // ToneStage: the lightness chain of the adjustment core: optional base/detail split,
 // regional exposure (regional histogram equalisation), brightness gamma curve and the
-// detail boost that adds the (bent, scaled) detail back onto the base.
+// detail boost that adds the (bent, scaled) detail back onto the base. The stage keeps
+// its grids from one plane to the next.
 #pragma once
 
+#include "zvenhlib/adjust/base_detail.h"
+#include "zvenhlib/adjust/kept_work.h"
+#include "zvenhlib/grid/region_hist_grid.h"
 #include "zvutils/img.h"
 
 class ToneStage {
@@ -32,4 +36,8 @@ public:
   static float brightnessGamma(float b);
   // Whether the detail layer is split off at all for these settings.
   bool needsDetail() const;
+
+private:
+  zv::adjust::KeptWork<RegionHistGrid> exposureGrid_;
+  zv::adjust::KeptWork<zv::adjust::SmoothingGrids> smoothing_;
 };
