@@ -11,7 +11,8 @@
 
 namespace zv::adjust {
 
-inline constexpr int kRowBands = 64;
+// Enough bands that the last ones to finish keep few threads waiting.
+inline constexpr int kRowBands = 256;
 
 // Bands the rows of a plane are split into: 1 when it stays on the calling thread.
 inline int rowBandCount(int h, std::size_t workPerRow) {

@@ -220,34 +220,38 @@ void RegionHistGrid::countPixels(const GIMG<float>& plane, float* hist) const {
   // rows of cells they reach, summed per cell afterwards. A count below 2^24 is exact in
   // a float, and the cell's 0.25 plus the whole count rounds exactly as the same 0.25
   // with one added per pixel does, so the grid comes out the same.
+  // Neighbouring pixels mostly fall into one bin: four interleaved counters per cell and
+  // bin (pixel x counts into copy x % 4) keep the additions from waiting on each other.
+  constexpr int kCopies = 4;
   const int bands = std::min(height_, 4 * threads);
   struct BandCounts {
     int cellRow0 = 0, cellRow1 = 0;  // rows of cells reached, [cellRow0, cellRow1)
-    std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> counts;  // kCopies counters per cell and bin, side by side
   };
   std::vector<BandCounts> band(static_cast<std::size_t>(bands));
-  zv::parallelFor(0, bands, [&](int k) {
+  zv::parallelForDynamic(0, bands, [&](int k) {
     const int y0 = int(std::int64_t(height_) * k / bands), y1 = int(std::int64_t(height_) * (k + 1) / bands);
     BandCounts& c = band[std::size_t(k)];
     if (y1 <= y0) return;
     c.cellRow0 = y0 / s_;
     c.cellRow1 = (y1 - 1) / s_ + 1;
-    c.counts.assign(std::size_t(c.cellRow1 - c.cellRow0) * rowCells, 0u);
+    c.counts.assign(std::size_t(c.cellRow1 - c.cellRow0) * rowCells * kCopies, 0u);
     std::vector<unsigned char> bins(static_cast<std::size_t>(w));
     unsigned char* b = bins.data();
     for (int y = y0; y < y1; ++y) {
-      std::uint32_t* base = c.counts.data() + std::size_t(y / s_ - c.cellRow0) * rowCells;
+      std::uint32_t* base = c.counts.data() + std::size_t(y / s_ - c.cellRow0) * rowCells * kCopies;
       binsOf(y, b);
-      for (int x = 0; x < w; ++x) ++base[colOffset[x] + b[x]];
+      for (int x = 0; x < w; ++x) ++base[(colOffset[x] + b[x]) * kCopies + std::size_t(x % kCopies)];
     }
   });
-  zv::parallelFor(0, cellRows, [&](int cy) {
+  zv::grid::forRange(0, cellRows, rowCells * std::size_t(bands) * kCopies, [&](int cy) {
     float* out = hist + std::size_t(first + cy) * rowCells;
     std::vector<std::uint32_t> total(rowCells, 0u);
     for (const BandCounts& c : band) {
       if (cy < c.cellRow0 || cy >= c.cellRow1) continue;
-      const std::uint32_t* in = c.counts.data() + std::size_t(cy - c.cellRow0) * rowCells;
-      for (std::size_t i = 0; i < rowCells; ++i) total[i] += in[i];
+      const std::uint32_t* in = c.counts.data() + std::size_t(cy - c.cellRow0) * rowCells * kCopies;
+      for (std::size_t i = 0; i < rowCells; ++i)
+        for (int k = 0; k < kCopies; ++k) total[i] += in[i * kCopies + std::size_t(k)];
     }
     for (std::size_t i = 0; i < rowCells; ++i)
       if (total[i]) out[i] += float(total[i]);
