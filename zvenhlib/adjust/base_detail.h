@@ -22,12 +22,17 @@ struct SmoothingGrids {
 // grids, when given, holds the grids of the two passes for the next plane of this size.
 bool smoothBase(GIMG<float>& plane, int radius, float threshold, const std::function<void(int)>& rowDone = {},
                 SmoothingGrids* grids = nullptr);
+// The same with the plane to smooth read from `values` and the result written into
+// `plane` (a refused grid leaves plane as it was).
+bool smoothBase(const GIMG<float>& values, GIMG<float>& plane, int radius, float threshold,
+                const std::function<void(int)>& rowDone, SmoothingGrids* grids);
 
-// Base and detail: detail := copy of the plane, the plane smoothed by smoothBase, and
-// detail := detail - base, each row as soon as its base is written. prepared: the caller
-// has filled detail already (and may have prefiltered the plane since).
-void splitWithGrid(GIMG<float>& plane, GIMG<float>& detail, int radius, float threshold, bool prepared,
-                   SmoothingGrids* grids = nullptr);
+// Base and detail from a detail plane holding the original and a plane to smooth
+// (`prefiltered`, which may be plane itself): plane := its smoothing by smoothBase, and
+// detail := detail - plane, each row as soon as its base is written, then rowDone(row)
+// for that row (when given). A refused grid gives the base prefiltered as it is.
+void splitWithGrid(const GIMG<float>& prefiltered, GIMG<float>& plane, GIMG<float>& detail, int radius,
+                   float threshold, const std::function<void(int)>& rowDone = {}, SmoothingGrids* grids = nullptr);
 
 // dst := src over the ROI (same sizes).
 void copyPlane(const GIMG<float>& src, GIMG<float>& dst);

@@ -31,38 +31,34 @@ bool applyPowerCurve(GIMG<float>& plane, float top, float exponent) {
   return true;
 }
 
-namespace {
-
-// Band maxima in row order with the maximum primitive's own comparison between rows:
-// the value one pass over the plane gives.
-float topOfBands(const std::vector<float>& tops) {
+float topOfRows(const std::vector<float>& tops) {
   float top = tops.empty() ? 0.0f : tops[0];
   for (std::size_t b = 1; b < tops.size(); ++b) top = tops[b] > top ? tops[b] : top;
   return top;
 }
 
-// T = |D| + 1e-12 and D = D / T over rows [y0, y0 + rows); the band's largest T.
-float splitMagnitude(GIMG<float>& detail, GIMG<float>& t, int y0, int rows) {
+float splitMagnitudeRow(GIMG<float>& detail, GIMG<float>& magnitude, int y) {
   const int w = detail.roiWidth;
-  for (int y = y0; y < y0 + rows; ++y) {
-    float* d = detail.row(y);
-    float* m = t.row(y);
-    for (int x = 0; x < w; ++x) {
-      m[x] = std::fabs(d[x]) + 1e-12f;
-      d[x] = d[x] / m[x];
-    }
+  float* d = detail.row(y);
+  float* m = magnitude.row(y);
+  for (int x = 0; x < w; ++x) {
+    m[x] = std::fabs(d[x]) + 1e-12f;
+    d[x] = d[x] / m[x];
   }
   float top = 0.0f;
-  ippiMax_32f_C1R(t.row(y0), t.step, {w, rows}, &top);
+  ippiMax_32f_C1R(m, magnitude.step, {w, 1}, &top);
   return top;
 }
 
+namespace {
+
 float splitMagnitudes(GIMG<float>& detail, GIMG<float>& t) {
   const int h = detail.roiHeight;
-  const std::size_t work = std::size_t(detail.roiWidth) * 2;
-  std::vector<float> tops(static_cast<std::size_t>(rowBandCount(h, work)), 0.0f);
-  forIndexedRowBands(h, work, [&](int b, int y0, int rows) { tops[std::size_t(b)] = splitMagnitude(detail, t, y0, rows); });
-  return topOfBands(tops);
+  std::vector<float> tops(static_cast<std::size_t>(h), 0.0f);
+  forRowBands(h, std::size_t(detail.roiWidth) * 2, [&](int y0, int rows) {
+    for (int y = y0; y < y0 + rows; ++y) tops[std::size_t(y)] = splitMagnitudeRow(detail, t, y);
+  });
+  return topOfRows(tops);
 }
 
 }  // namespace
@@ -74,7 +70,7 @@ float planeTop(const GIMG<float>& plane) {
   forIndexedRowBands(h, std::size_t(w), [&](int b, int y0, int rows) {
     ippiMax_32f_C1R(plane.row(y0), plane.step, {w, rows}, &tops[std::size_t(b)]);
   });
-  return topOfBands(tops);
+  return topOfRows(tops);
 }
 
 void boostDetail(GIMG<float>& detail, float exponent, float strength) {
@@ -90,16 +86,17 @@ void boostDetail(GIMG<float>& detail, float exponent, float strength) {
   });
 }
 
-void addBoostedDetail(GIMG<float>& plane, GIMG<float>& detail, float exponent, float strength) {
-  const int w = detail.roiWidth, h = detail.roiHeight;
-  GIMG<float> t(w, h);
-  const PowerCurve curve(splitMagnitudes(detail, t), exponent);
+void addBentDetail(GIMG<float>& plane, const GIMG<float>& signs, GIMG<float>& magnitude, float top, float exponent,
+                   float strength) {
+  const int w = signs.roiWidth, h = signs.roiHeight;
+  const PowerCurve curve(top, exponent);
   // Per band: the curve on T, then the bent detail added while T and D are in cache.
   forRowBands(h, std::size_t(w) * 10, [&](int y0, int rows) {
-    if (curve.usable) ippiLUT_Linear_32f_C1IR(t.row(y0), t.step, {w, rows}, curve.values, curve.levels, 9);
+    if (curve.usable)
+      ippiLUT_Linear_32f_C1IR(magnitude.row(y0), magnitude.step, {w, rows}, curve.values, curve.levels, 9);
     for (int y = y0; y < y0 + rows; ++y) {
-      const float* d = detail.row(y);
-      const float* m = t.row(y);
+      const float* d = signs.row(y);
+      const float* m = magnitude.row(y);
       float* p = plane.row(y);
       for (int x = 0; x < w; ++x) p[x] = p[x] + d[x] * m[x] * strength;
     }

@@ -14,18 +14,19 @@ namespace zv::adjust {
 // Enough bands that the last ones to finish keep few threads waiting.
 inline constexpr int kRowBands = 256;
 
-// Bands the rows of a plane are split into: 1 when it stays on the calling thread.
-inline int rowBandCount(int h, std::size_t workPerRow) {
+// Bands the rows of a plane are split into (at most `limit`): 1 when it stays on the
+// calling thread.
+inline int rowBandCount(int h, std::size_t workPerRow, int limit = kRowBands) {
   if (h <= 0) return 0;
   if (std::size_t(h) * workPerRow < (std::size_t(1) << 18) || h < 2) return 1;
-  return h < kRowBands ? h : kRowBands;
+  return h < limit ? h : limit;
 }
 
 // Calls body(band, firstRow, rowCount) for the consecutive bands 0..rowBandCount-1
 // covering rows 0..h-1.
 template <class Body>
-void forIndexedRowBands(int h, std::size_t workPerRow, Body&& body) {
-  const int bands = rowBandCount(h, workPerRow);
+void forIndexedRowBands(int h, std::size_t workPerRow, Body&& body, int limit = kRowBands) {
+  const int bands = rowBandCount(h, workPerRow, limit);
   if (bands == 0) return;
   if (bands == 1) {
     body(0, 0, h);
@@ -40,8 +41,8 @@ void forIndexedRowBands(int h, std::size_t workPerRow, Body&& body) {
 
 // Calls body(firstRow, rowCount) for consecutive bands covering rows 0..h-1.
 template <class Body>
-void forRowBands(int h, std::size_t workPerRow, Body&& body) {
-  forIndexedRowBands(h, workPerRow, [&](int, int y0, int rows) { body(y0, rows); });
+void forRowBands(int h, std::size_t workPerRow, Body&& body, int limit = kRowBands) {
+  forIndexedRowBands(h, workPerRow, [&](int, int y0, int rows) { body(y0, rows); }, limit);
 }
 
 }  // namespace zv::adjust

@@ -75,7 +75,8 @@ int SaturationStage::process(GIMG<float>& s) {
 }
 
 void SaturationStage::splitBaseDetail(GIMG<float>& s, GIMG<float>& d) {
-  zv::adjust::splitWithGrid(s, d, splitRadius, splitThreshold, false, &smoothing_.get());
+  zv::adjust::copyPlane(s, d);
+  zv::adjust::splitWithGrid(s, s, d, splitRadius, splitThreshold, {}, &smoothing_.get());
 }
 
 void SaturationStage::buildCurve(float topPull, float bottomPull) {

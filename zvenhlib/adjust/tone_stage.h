@@ -4,6 +4,8 @@
 // its grids from one plane to the next.
 #pragma once
 
+#include <functional>
+
 #include "zvenhlib/adjust/base_detail.h"
 #include "zvenhlib/adjust/kept_work.h"
 #include "zvenhlib/grid/region_hist_grid.h"
@@ -38,6 +40,9 @@ public:
   bool needsDetail() const;
 
 private:
+  // splitBaseDetail, with detailRowDone(row) run on each detail row once it is made.
+  void split(GIMG<float>& plane, GIMG<float>& detail, const std::function<void(int)>& detailRowDone);
+
   zv::adjust::KeptWork<RegionHistGrid> exposureGrid_;
   zv::adjust::KeptWork<zv::adjust::SmoothingGrids> smoothing_;
 };
