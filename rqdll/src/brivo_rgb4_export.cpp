@@ -138,9 +138,9 @@ inline void restoreBlendRow(const T* src, const T* pre, T* dst, int count, float
 
 // The adjustment pass. The tiles are held as hue, lightness and saturation planes (made
 // once for the pass), converted while each row comes in from the host and converted back
-// while it goes out; one core serves every tile, and its stages' work planes come back
-// from the row cache tile after tile. When no stage changes a channel, no tile is held at
-// all: every row makes the round trip on its way through.
+// while it goes out; one core serves every tile and keeps its grids, and its stages' work
+// planes come back from the row cache tile after tile. When no stage changes a channel,
+// no tile is held at all: every row makes the round trip on its way through.
 int adjustmentPass(const PSJob* job, const unsigned char* source, long long sourceRowBytes, int mode,
                    const StageArguments& args, int& done, int total) {
   std::unique_ptr<HlsCore> core(new (std::nothrow) HlsCore());

@@ -1,6 +1,7 @@
 // Cross bilateral smoothing on a grid: splat (rows of cells side by side, each cell's
-// pixels in image order), blur and normalise, trilinear slice. The guide is clamped to the grid's
-// range; its value coordinate is (g - min) * (1 / r).
+// pixels in image order), blur and normalise, trilinear slice. The guide is clamped to
+// the grid's range; its value coordinate is (g - min) * (1 / r), made row by row where it
+// is used.
 #include "zvenhlib/grid/bilateral_grid.h"
 
 #include <algorithm>

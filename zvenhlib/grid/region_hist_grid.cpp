@@ -1,6 +1,7 @@
 // Regional contrast-limited histogram equalisation on a grid of spatial cells x value
-// bins: count pixels per cell and bin (on several threads, exactly), clip and flatten per cell, blur across cells, map
-// each cell to its cumulative tone curve, slice back trilinearly.
+// bins: count the pixels per cell and bin (on several threads, exactly), clip and flatten
+// per cell, blur across cells, map each cell to its cumulative tone curve, slice back
+// trilinearly. Value coordinates are made row by row where they are used.
 #include "zvenhlib/grid/region_hist_grid.h"
 
 #include <omp.h>
