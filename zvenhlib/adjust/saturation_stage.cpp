@@ -13,6 +13,9 @@
 #include "zvenhlib/grid/region_hist_grid.h"
 
 SaturationStage::SaturationStage() : curveValues(256, 0.0f), curveLevels(256, 0.0f) {}
+SaturationStage::~SaturationStage() = default;
+SaturationStage::SaturationStage(const SaturationStage&) = default;
+SaturationStage& SaturationStage::operator=(const SaturationStage&) = default;
 
 bool SaturationStage::changesPlane() const {
   if (adaptiveSaturation > 0.01f && saturationRegion > 3) return true;

@@ -6,14 +6,20 @@
 
 #include <vector>
 
-#include "zvenhlib/adjust/base_detail.h"
 #include "zvenhlib/adjust/kept_work.h"
-#include "zvenhlib/grid/region_hist_grid.h"
 #include "zvutils/img.h"
+
+class RegionHistGrid;
+namespace zv::adjust {
+struct SmoothingGrids;
+}
 
 class SaturationStage {
 public:
   SaturationStage();
+  ~SaturationStage();
+  SaturationStage(const SaturationStage&);  // the copy keeps no grids
+  SaturationStage& operator=(const SaturationStage&);
 
   std::vector<float> curveValues, curveLevels;  // 256 entries each
   int curvePoints = 4;                          // 5 once a curve is built

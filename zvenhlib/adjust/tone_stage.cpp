@@ -34,6 +34,11 @@ void copyMedianFrame(const short* a, short* b, int w, bool inside) {
 
 }  // namespace
 
+ToneStage::ToneStage() = default;
+ToneStage::~ToneStage() = default;
+ToneStage::ToneStage(const ToneStage&) = default;
+ToneStage& ToneStage::operator=(const ToneStage&) = default;
+
 float ToneStage::brightnessGamma(float b) { return b > 0.0f ? (4.5f - b) / 4.5f : 1.0f - b; }
 
 bool ToneStage::needsDetail() const {

@@ -6,13 +6,20 @@
 
 #include <functional>
 
-#include "zvenhlib/adjust/base_detail.h"
 #include "zvenhlib/adjust/kept_work.h"
-#include "zvenhlib/grid/region_hist_grid.h"
 #include "zvutils/img.h"
+
+class RegionHistGrid;
+namespace zv::adjust {
+struct SmoothingGrids;
+}
 
 class ToneStage {
 public:
+  ToneStage();
+  ~ToneStage();
+  ToneStage(const ToneStage&);             // the copy keeps no grids
+  ToneStage& operator=(const ToneStage&);
   bool medianPrefilter = true;   // cross median before the edge-preserving smoothing
   bool baseFirst = false;        // split before the regional exposure (set by the core)
   float exposureAmount = 0.0f;   // 0..1 strength of the regional equalisation
