@@ -1,9 +1,11 @@
 // Throughput of zvBrivoRgb4 on a 6000 x 4000 16-bit image made by mirroring a
 // photograph, with the product's default settings and with every regional stage on, at
-// 1 and 8 threads: megapixels per second, the speed-up over one thread and a hash of the
-// result (a speed-up must leave it as it was).
+// every thread count from 1 to 8: megapixels per second, the speed-up over one thread, the
+// minor page faults of one call (buffers faulted in again for every tile show here) and a
+// hash of the result (a speed-up must leave it as it was).
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -41,6 +43,12 @@ zvbrivo::AdjustSettings settingsFor(int kind) {
   return s;
 }
 
+long minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
 std::map<int, double>& oneThreadSeconds() {
   static std::map<int, double> seconds;
   return seconds;
@@ -65,16 +73,20 @@ void BM_BrivoRgb4(benchmark::State& state) {
   omp_set_num_threads(threads);
   const float* s = a.stage;
   double seconds = 0.0;
+  long faults = 0;
   for (auto _ : state) {
+    const long f0 = minorFaults();
     const double t0 = omp_get_wtime();
     const int rc = zvBrivoRgb4(&job, a.mode, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10],
                                s[11], s[12], s[13], s[14], s[15], a.noiseStrength, noise, a.restore,
                                a.jpegStrength, a.useHushel);
     seconds += omp_get_wtime() - t0;
+    faults += minorFaults() - f0;
     if (rc != 1) state.SkipWithError(("engine answered " + std::to_string(rc)).c_str());
   }
   const double perRun = seconds / double(state.iterations());
   state.counters["hash"] = zvbench::resultHash(dst);
+  state.counters["faults"] = double(faults) / double(state.iterations());
   state.counters["MP/s"] = double(kWidth) * kHeight / 1e6 / perRun;
   if (threads == 1) oneThreadSeconds()[kind] = perRun;
   const auto one = oneThreadSeconds().find(kind);

@@ -133,6 +133,9 @@ bool rangesOverlap(const void* a, int aRowBytes, const void* b, int bRowBytes, i
 
 BlockProcC3P3::BlockProcC3P3(bool planarMode) : planar(planarMode) {}
 
+BlockProcC3P3::BlockProcC3P3(TileForm form)
+    : planar(form == TileForm::Planar), callerRows(form == TileForm::CallerRows) {}
+
 BlockProcC3P3::~BlockProcC3P3() = default;
 
 void BlockProcC3P3::release() {
@@ -176,7 +179,9 @@ bool BlockProcC3P3::init(int t, const void* s, int sRowBytes, void* d, int dRowB
   if (stride > INT32_MAX || stripBytes > INT32_MAX) throw ERR_HOST_BUFFER;
   rowStride = int(stride);
   try {
-    if (planar) {
+    if (callerRows) {
+      // the caller holds the tiles
+    } else if (planar) {
       for (int k = 0; k < 3; ++k) {
         planeImages[k] = std::make_unique<GIMG<float>>(tileW, tileH);
         planes[k] = planeImages[k].get();
@@ -258,20 +263,20 @@ int BlockProcC3P3::nextStripY() const {
   return zv::tiling::nextTileStart(curY, tileH, stepY, height);
 }
 
-bool BlockProcC3P3::readCurrent() {
-  const void* from = src;
-  int fromRowBytes = srcRowBytes, fromY = curY, fromHeight = height;
-  if (wholeSource_) {
-    from = srcRows_->data;
-    fromRowBytes = rowStride;
-  } else if (inPlace_) {
+BlockProcC3P3::SourceRows BlockProcC3P3::currentSource() {
+  if (wholeSource_) return {srcRows_->data, rowStride, curY, height};
+  if (inPlace_) {
     // Only a broken get/set order leaves the kept rows behind; reread them then.
     if (srcRowsY_ != curY) fillSourceRows(curY);
-    from = srcRows_->data;
-    fromRowBytes = rowStride;
-    fromY = 0;
-    fromHeight = height - curY;
+    return {srcRows_->data, rowStride, 0, height - curY};
   }
+  return {src, srcRowBytes, curY, height};
+}
+
+bool BlockProcC3P3::readCurrent() {
+  const SourceRows source = currentSource();
+  const void* from = source.data;
+  const int fromRowBytes = source.rowBytes, fromY = source.y, fromHeight = source.height;
   if (planar) return zv::tiling::readHostTileP3(type, from, fromRowBytes, width, fromHeight, curX, fromY, planes);
   // Bands of the rows inside the image are read as tiles of their own (right edge
   // replicated, scaled); the rows below the image then repeat the last one read.
@@ -297,6 +302,114 @@ IMG3<float>* BlockProcC3P3::getBlockC3() {
   if (handedOut_ && !nextBlockLoc()) return nullptr;
   handedOut_ = true;
   return readCurrent() ? block.get() : nullptr;
+}
+
+bool BlockProcC3P3::nextTile() {
+  if (!callerRows || !rowBuffer || (type != PS_RGB8 && type != PS_RGB16)) return false;
+  if (handedOut_ && !nextBlockLoc()) return false;
+  handedOut_ = true;
+  return true;
+}
+
+bool BlockProcC3P3::callerTileReady() const {
+  return callerRows && handedOut_ && rowBuffer && (type == PS_RGB8 || type == PS_RGB16);
+}
+
+bool BlockProcC3P3::readTileRows(const RowHandler& take) {
+  if (!callerTileReady()) return false;
+  const SourceRows from = currentSource();
+  const int valid = std::min(tileH, from.height - from.y);
+  if (valid <= 0 || curX >= width) return false;
+  std::atomic<bool> ok{true};
+  forBands(tileH, std::int64_t(tileW) * 3, [&](int r0, int r1) {
+    std::vector<float> rgb(std::size_t(tileW) * 3);
+    IMG3<float> row(tileW, 1, rgb.data(), int(rgb.size() * sizeof(float)));
+    for (int i = r0; i < r1; ++i) {
+      // Rows below the image repeat the last one: it is simply read again.
+      if (psReadBlockC3(type, from.data, from.rowBytes, width, from.height, curX, from.y + std::min(i, valid - 1),
+                        row) != 1) {
+        ok.store(false, std::memory_order_relaxed);
+        return;
+      }
+      take(i, rgb.data(), tileW);
+    }
+  });
+  return ok.load();
+}
+
+bool BlockProcC3P3::writableHere() const {
+  const int overlapX = writtenX - curX;
+  const int overlapY = writtenY - curY;
+  return overlapX >= 0 && !(endsBand() && overlapY < 0) && tileCols() > 0 && tileRows() > 0;
+}
+
+std::vector<float> BlockProcC3P3::leftRamp() const {
+  const int overlapX = writtenX - curX;
+  return overlapX > 0 ? makeBlendRamp(std::min(overlapX, tileCols()), rampShape) : std::vector<float>();
+}
+
+void BlockProcC3P3::storeTileRow(float* rgb, int i, int cols, const std::vector<float>& ramp) {
+  const bool wide = type == PS_RGB16;
+  const float scale = wide ? 32768.0f : 256.0f;
+  const Ipp32f s3[3] = {scale, scale, scale};
+  const int rowBytes = int(std::size_t(cols) * 3 * sizeof(float));
+  ippiMulC_32f_C3IR(s3, rgb, rowBytes, {cols, 1});
+  unsigned char* out = reinterpret_cast<unsigned char*>(rowBuffer->data) + std::ptrdiff_t(i) * rowStride +
+                       std::size_t(curX) * bytesPerPixel();
+  if (wide) {
+    if (!ramp.empty()) zv::tiling::blendLeftC3(rgb, reinterpret_cast<const Ipp16u*>(out), ramp);
+    zv::tiling::toHostC3(rgb, rowBytes, reinterpret_cast<Ipp16u*>(out), rowStride, {cols, 1});
+  } else {
+    if (!ramp.empty()) zv::tiling::blendLeftC3(rgb, reinterpret_cast<const Ipp8u*>(out), ramp);
+    zv::tiling::toHostC3(rgb, rowBytes, out, rowStride, {cols, 1});
+  }
+}
+
+void BlockProcC3P3::endTileWrite() {
+  if (endsBand()) flushStrip(tileRows(), writtenY - curY);
+  writtenX = std::min(curX + tileCols(), width);
+}
+
+int BlockProcC3P3::writeTileRows(const RowHandler& give) {
+  if (!callerTileReady()) return 0;
+  if (!writableHere()) return 0;
+  const int cols = tileCols(), rows = tileRows();
+  const std::vector<float> ramp = leftRamp();
+  forBands(rows, std::int64_t(tileW) * 3, [&](int r0, int r1) {
+    std::vector<float> rgb(std::size_t(tileW) * 3);
+    for (int i = r0; i < r1; ++i) {
+      give(i, rgb.data(), cols);
+      storeTileRow(rgb.data(), i, cols, ramp);
+    }
+  });
+  endTileWrite();
+  return 1;
+}
+
+int BlockProcC3P3::passTileRows(const RowHandler& transform) {
+  if (!callerTileReady()) return 0;
+  if (!writableHere()) return 0;
+  const SourceRows from = currentSource();
+  const int cols = tileCols(), rows = tileRows();
+  if (from.height - from.y < rows || curX >= width) return 0;
+  const std::vector<float> ramp = leftRamp();
+  std::atomic<bool> ok{true};
+  forBands(rows, std::int64_t(tileW) * 3, [&](int r0, int r1) {
+    std::vector<float> rgb(std::size_t(cols) * 3);
+    IMG3<float> row(cols, 1, rgb.data(), int(rgb.size() * sizeof(float)));
+    for (int i = r0; i < r1; ++i) {
+      if (psReadBlockC3(type, from.data, from.rowBytes, width, from.height, curX, from.y + i, row) != 1) {
+        ok.store(false, std::memory_order_relaxed);
+        return;
+      }
+      transform(i, rgb.data(), cols);
+      storeTileRow(rgb.data(), i, cols, ramp);
+    }
+  });
+  // A read cannot fail once the tile lies in the image; should it, nothing is flushed.
+  if (!ok.load()) return 0;
+  endTileWrite();
+  return 1;
 }
 
 GIMG<float>** BlockProcC3P3::getBlockP3() {

@@ -4,8 +4,11 @@
 // strip, blending horizontal overlaps in float and vertical overlaps on host integers.
 // Source and destination may be one buffer: the tiler then keeps the source rows that
 // the next strip re-reads, so in-place and out-of-place runs give the same pixels.
+// A caller that keeps its tiles in a form of its own (other colour planes, or no tile at
+// all for a pointwise transform) reads and writes them row by row instead.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +37,12 @@ class BlockProcC3P3 : public TileWalk {
 public:
   static constexpr float kDefaultRampShape = -0.05f;
 
+  // How tiles are held: one interleaved float tile, three float planes, or by the caller,
+  // which reads and writes rows (the tiler then allocates no tile image).
+  enum class TileForm { Interleaved, Planar, CallerRows };
+
   bool planar;                  // hand out three planes instead of one interleaved tile
+  bool callerRows = false;      // TileForm::CallerRows
   int type = 0;                 // PS_RGB8 or PS_RGB16 (others are refused by the getters)
   const unsigned char* src = nullptr;
   unsigned char* dst = nullptr;
@@ -47,6 +55,7 @@ public:
   float rampShape = kDefaultRampShape;
 
   explicit BlockProcC3P3(bool planarMode);
+  explicit BlockProcC3P3(TileForm form);
   // Never throws; buffers are released, a damaged guard byte is recorded (see release()).
   ~BlockProcC3P3();
   BlockProcC3P3(const BlockProcC3P3&) = delete;
@@ -83,6 +92,26 @@ public:
   // above it is written: no strip shares a row with the strip two above it.
   bool stripsReadAhead() const;
 
+  // Tiles the caller holds (TileForm::CallerRows). A row travels as interleaved float RGB
+  // (samples 0..1) in a scratch row of the tiler's; handlers run on several threads, one
+  // band of consecutive rows each, and are called as handler(tile row, rgb, pixels).
+  using RowHandler = std::function<void(int row, float* rgb, int pixels)>;
+  // Moves to the next tile (the first call: tile (0, 0)). False when the walk is over, in
+  // another form, or for a type other than 1 or 3.
+  bool nextTile();
+  // Hands every row of the current tile to take, tileW pixels read as getBlockC3 reads
+  // them (right edge replicated; rows below the image repeat the last one). False as
+  // getBlockC3 for a tile outside the image.
+  bool readTileRows(const RowHandler& take);
+  // Has give fill every row of the current tile inside the image (its first tileCols()
+  // pixels) and writes the tile back exactly as setBlock writes an interleaved tile. 1, or
+  // 0 as setBlock.
+  int writeTileRows(const RowHandler& give);
+  // Both at once for a transform of single pixels: every row of the current tile inside
+  // the image is read, transformed in place (tileCols() pixels) and written back while it
+  // is in cache; the same pixels as readTileRows, the transform and writeTileRows.
+  int passTileRows(const RowHandler& transform);
+
   // Releases the strip buffers and tile images now (a repeated init does it first); throws
   // ERR_GUARD_BYTE (104) for an overwritten buffer guard, ERR_GUARD_WORD (103) for an
   // overwritten guard row of a (guarded) tile image, the first found, after releasing all.
@@ -101,8 +130,21 @@ private:
   std::unique_ptr<GIMG<unsigned char>> tmp8_;    // planar write-back of 8-bit tiles
   std::unique_ptr<GIMG<unsigned short>> tmp16_;  // planar write-back of 16-bit tiles
 
+  // Where the current tile's source rows are read from: the source, or the kept copy.
+  struct SourceRows {
+    const void* data;
+    int rowBytes, y, height;  // the tile's first row and the rows readable there
+  };
+  SourceRows currentSource();
   bool readCurrent();
   int writeBlock(GIMG<float>* const tile[3]);
+  bool callerTileReady() const;  // CallerRows form, a tile current, a handled type
+  bool writableHere() const;     // no gap to what was written before
+  std::vector<float> leftRamp() const;
+  // One tile row (float RGB 0..1, cols pixels) back to host units, its left overlap
+  // cross-faded with the strip, converted into strip row i.
+  void storeTileRow(float* rgb, int i, int cols, const std::vector<float>& ramp);
+  void endTileWrite();
   int bytesPerPixel() const { return 3 * psBytesPerSample(type); }
   int nextStripY() const;
   void keepSourceRowsFor(int nextY);

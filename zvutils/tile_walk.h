@@ -65,7 +65,8 @@ inline constexpr int kBandRows = 16;
 
 // body(r0, r1) over [0, rows) in bands of kBandRows rows, across threads when the region
 // is large. Every row is independent, so a band does the same per-pixel work as the
-// whole region would; the result does not depend on the thread count.
+// whole region would; the result does not depend on the thread count. Bands go to
+// whichever thread is free (a thread held up by other work delays only its band).
 template <class Body>
 void forBands(int rows, std::int64_t samplesPerRow, Body&& body) {
   if (rows <= 0) return;
@@ -74,7 +75,7 @@ void forBands(int rows, std::int64_t samplesPerRow, Body&& body) {
     return;
   }
   const int bands = (rows + kBandRows - 1) / kBandRows;
-  zv::parallelFor(0, bands, [&](int b) {
+  zv::parallelForDynamic(0, bands, [&](int b) {
     const int r0 = b * kBandRows;
     body(r0, std::min(r0 + kBandRows, rows));
   });

@@ -52,7 +52,14 @@ bool reapIfEnded(pid_t pid, ChildState& state) {
 // The caller's environment for an image program, plus OMP_WAIT_POLICY=passive unless the
 // caller chose a wait policy or spin count: the program's idle OpenMP workers then sleep
 // instead of spinning, which on a busy machine (the host and its other work) made a
-// preview several times slower. The strings live in `storage`.
+// preview several times slower. A bounded spin was measured against it on the adjustment
+// export (24 megapixels, 8 of 15 cores, every stage on): GOMP_SPINCOUNT=100000 was about
+// 15 % faster on a quiet machine (614 to 627 against 715 to 779 ms) but 1.5 times slower
+// beside eight busy processes (1230 to 1283 against 818 to 850 ms, one thread 4096 to
+// 4192 ms) and 2.5 times slower when other work on the machine came on top (2301 against
+// 920 ms); spin counts of 1000 and 10000 lost under load as well. Sleeping workers keep 8
+// threads well ahead of 1 on a loaded machine, so they stay. The strings live in
+// `storage`.
 std::vector<char*> programEnvironment(std::string& storage) {
   std::vector<char*> env;
   bool chosen = false;

@@ -14,6 +14,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/adjust/hls_core.h"
+#include "zvenhlib/adjust/hls_rows.h"
 #include "zvenhlib/jpeg/jpeg_shift_average.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
@@ -135,6 +136,44 @@ inline void restoreBlendRow(const T* src, const T* pre, T* dst, int count, float
   }
 }
 
+// The adjustment pass. The tiles are held as hue, lightness and saturation planes (made
+// once for the pass), converted while each row comes in from the host and converted back
+// while it goes out; one core serves every tile and keeps its grids, and its stages' work
+// planes come back from the row cache tile after tile. When no stage changes a channel,
+// no tile is held at all: every row makes the round trip on its way through.
+int adjustmentPass(const PSJob* job, const unsigned char* source, long long sourceRowBytes, int mode,
+                   const StageArguments& args, int& done, int total) {
+  std::unique_ptr<HlsCore> core(new (std::nothrow) HlsCore());
+  if (!core) return kTileFailed;
+  zv::adjust::setStageParameters(*core, job->decimation, mode, args);
+  BlockProcC3P3 tiler(BlockProcC3P3::TileForm::CallerRows);
+  if (!tiler.init(job->type, source, int(sourceRowBytes), job->dst, job->dstRowBytes, job->width, job->height,
+                  kStagesBlock, kStagesBlock, kStagesOverlap, job->alloc, job->free, job->user))
+    return kSetupFailed;
+  const int step = kStagesShare / (tiler.tilesX * tiler.tilesY);
+  if (!core->changesChannels()) {
+    const auto roundTrip = [](int, float* rgb, int n) { zv::adjust::hlsRoundTripRow(rgb, n); };
+    while (tiler.nextTile()) {
+      done += step;
+      if (!reportProgress(job, done, total)) return kCancelled;
+      if (!tiler.passTileRows(roundTrip)) break;
+    }
+  } else {
+    GIMG<float> h(tiler.tileW, tiler.tileH), l(tiler.tileW, tiler.tileH), s(tiler.tileW, tiler.tileH);
+    const auto toHls = [&](int y, float* rgb, int n) { zv::adjust::rgbRowToHls(rgb, n, h.row(y), l.row(y), s.row(y)); };
+    const auto toRgb = [&](int y, float* rgb, int n) { zv::adjust::hlsRowToRgb(h.row(y), l.row(y), s.row(y), n, rgb); };
+    while (tiler.nextTile()) {
+      done += step;
+      if (!reportProgress(job, done, total)) return kCancelled;
+      if (!tiler.readTileRows(toHls)) break;
+      core->processPlanes(h, l, s);
+      tiler.writeTileRows(toRgb);
+    }
+  }
+  tiler.release();
+  return kDone;
+}
+
 }  // namespace
 
 void jpegTileStep(IMG3<float>& tile, float jpegStrength) {
@@ -248,18 +287,8 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
   {
     const unsigned char* passSource = prepass ? reinterpret_cast<unsigned char*>(preBuffer->data) : src;
     const long long passRowBytes = prepass ? preRowBytes : srcRowBytes;
-    BlockProcC3P3 tiler(false);
-    if (!tiler.init(type, passSource, int(passRowBytes), job->dst, job->dstRowBytes, width, height,
-                    kStagesBlock, kStagesBlock, kStagesOverlap, job->alloc, job->free, job->user))
-      return kSetupFailed;
-    const int step = kStagesShare / (tiler.tilesX * tiler.tilesY);
-    while (IMG3<float>* tile = tiler.getBlockC3()) {
-      done += step;
-      if (!reportProgress(job, done, total)) return kCancelled;
-      if (!stagesBlock(tile, job->decimation, mode, args)) return kTileFailed;
-      tiler.setBlock();
-    }
-    tiler.release();
+    const int result = adjustmentPass(job, passSource, passRowBytes, mode, args, done, total);
+    if (result != kDone) return result;
   }
 
   if (prepass) {

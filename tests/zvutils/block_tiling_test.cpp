@@ -523,6 +523,120 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreadCase{"singleTilePlanarInPlace", PS_RGB8, true, true, 333, 250, 512, 0.4f}),
     zvtest::ParamName());
 
+// ---- tiles the caller holds, row by row ----------------------------------------------------------
+
+// The tile a caller keeps: read row by row into an interleaved float image of its own,
+// filtered there, written back row by row. Every pixel must be the one the interleaved
+// tile gives, whatever the thread count.
+struct CallerRowsCase {
+  const char* name;
+  int type;
+  bool inPlace;
+  int width, height, block;
+  float overlap;
+  int threads;
+};
+
+class TilerCallerRows : public ::testing::TestWithParam<CallerRowsCase> {};
+
+Host runCallerRows(const CallerRowsCase& c, const Host& src, const TileFn& fn, bool pointwise) {
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(c.threads);
+  Host in = src, out(c.type, c.width, c.height);
+  Host& dst = c.inPlace ? in : out;
+  BlockProcC3P3 bp(BlockProcC3P3::TileForm::CallerRows);
+  EXPECT_TRUE(bp.init(c.type, in.bytes.data(), in.rowBytes, dst.bytes.data(), dst.rowBytes, c.width, c.height,
+                      c.block, c.block, c.overlap, nullptr, nullptr, nullptr));
+  EXPECT_EQ(bp.getBlockC3(), nullptr);  // no tile of the tiler's own
+  std::vector<float> tile(std::size_t(bp.tileW) * bp.tileH * 3);
+  const auto rowOf = [&](int i) { return tile.data() + std::size_t(i) * bp.tileW * 3; };
+  while (bp.nextTile()) {
+    if (pointwise) {
+      EXPECT_EQ(bp.passTileRows([&](int, float* rgb, int n) {
+        float* const p[3] = {rgb, rgb + 1, rgb + 2};
+        const int steps[3] = {n * 12, n * 12, n * 12};
+        fn(p, steps, 3, n, 1);
+      }), 1);
+      continue;
+    }
+    EXPECT_TRUE(bp.readTileRows([&](int i, float* rgb, int n) {
+      EXPECT_EQ(n, bp.tileW);
+      std::copy(rgb, rgb + 3 * n, rowOf(i));
+    }));
+    float* const p[3] = {tile.data(), tile.data() + 1, tile.data() + 2};
+    const int steps[3] = {bp.tileW * 12, bp.tileW * 12, bp.tileW * 12};
+    fn(p, steps, 3, bp.tileW, bp.tileH);
+    EXPECT_EQ(bp.writeTileRows([&](int i, float* rgb, int n) {
+      EXPECT_EQ(n, bp.tileCols());
+      std::copy(rowOf(i), rowOf(i) + 3 * n, rgb);
+    }), 1);
+  }
+  EXPECT_NO_THROW(bp.release());
+  omp_set_num_threads(before);
+  return dst;
+}
+
+void squareRoot(float* const planes[3], const int steps[3], int cpp, int w, int h) {
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < h; ++y) {
+      float* r = reinterpret_cast<float*>(reinterpret_cast<char*>(planes[c]) + std::ptrdiff_t(y) * steps[c]);
+      for (int x = 0; x < w; ++x) r[std::ptrdiff_t(x) * cpp] = std::sqrt(std::max(r[std::ptrdiff_t(x) * cpp], 0.0f));
+    }
+}
+
+void expectSamePixels(const Host& a, const Host& b) {
+  for (int y = 0; y < a.height; ++y)
+    ASSERT_EQ(std::memcmp(a.bytes.data() + std::size_t(y) * a.rowBytes, b.bytes.data() + std::size_t(y) * b.rowBytes,
+                          std::size_t(a.width) * psBytesPerPixel(a.type)),
+              0)
+        << "row " << y;
+}
+
+TEST_P(TilerCallerRows, RowsReadAndWrittenGiveTheInterleavedTilePixels) {
+  const CallerRowsCase& c = GetParam();
+  Host src(c.type, c.width, c.height);
+  fillSmooth(src);
+  Host expect(c.type, c.width, c.height);
+  Host in = src;
+  runTiler(false, in, expect, c.block, c.overlap, gammaSmooth);
+  expectSamePixels(runCallerRows(c, src, gammaSmooth, false), expect);
+}
+
+TEST_P(TilerCallerRows, RowsPassedThroughGiveTheInterleavedTilePixels) {
+  const CallerRowsCase& c = GetParam();
+  Host src(c.type, c.width, c.height);
+  fillRandom(src, 3 + c.height);
+  Host expect(c.type, c.width, c.height);
+  Host in = src;
+  runTiler(false, in, expect, c.block, c.overlap, squareRoot);
+  expectSamePixels(runCallerRows(c, src, squareRoot, true), expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TilerCallerRows,
+    ::testing::Values(CallerRowsCase{"manyTiles8", PS_RGB8, false, 257, 131, 24, 0.4f, 1},
+                      CallerRowsCase{"manyTiles16InPlace", PS_RGB16, true, 263, 149, 24, 0.4f, 1},
+                      CallerRowsCase{"bandsOnThreads16", PS_RGB16, false, 613, 437, 256, 0.4f, 4},
+                      CallerRowsCase{"bandsOnThreads8InPlace", PS_RGB8, true, 601, 443, 256, 0.4f, 4},
+                      CallerRowsCase{"wideOverlapInPlace16", PS_RGB16, true, 571, 463, 192, 0.6f, 4},
+                      CallerRowsCase{"singleTileRowsReplicated", PS_RGB16, false, 333, 250, 512, 0.4f, 4}),
+    zvtest::ParamName());
+
+TEST(TilerCallerRowsRefuses, NoRowsBeforeTheFirstTileOrAfterTheLast) {
+  Host img(PS_RGB8, 40, 30), out(PS_RGB8, 40, 30);
+  BlockProcC3P3 bp(BlockProcC3P3::TileForm::CallerRows);
+  ASSERT_TRUE(bp.init(PS_RGB8, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, 40, 30, 64, 64,
+                      0.4f, nullptr, nullptr, nullptr));
+  int calls = 0;
+  const auto count = [&](int, float*, int) { ++calls; };
+  EXPECT_FALSE(bp.readTileRows(count));
+  EXPECT_EQ(bp.writeTileRows(count), 0);
+  ASSERT_TRUE(bp.nextTile());
+  EXPECT_EQ(bp.passTileRows(count), 1);
+  EXPECT_EQ(calls, 30);
+  EXPECT_FALSE(bp.nextTile());
+}
+
 // ---- the 16-bit clamp ----------------------------------------------------------------------------
 
 struct ClampCase {

@@ -1,6 +1,7 @@
 // Base/detail split helpers: the one- or two-pass bilateral smoothing and plane copies.
 #include "zvenhlib/adjust/base_detail.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/ipp/ipp_core.h"
@@ -35,21 +36,44 @@ std::unique_ptr<GIMG<float>> makeDetailPlane(int w, int h) {
   }
 }
 
-void smoothBase(GIMG<float>& plane, int radius, float threshold) {
+bool smoothBase(GIMG<float>& plane, int radius, float threshold, const std::function<void(int)>& rowDone,
+                SmoothingGrids* grids) {
+  return smoothBase(plane, plane, radius, threshold, rowDone, grids);
+}
+
+bool smoothBase(const GIMG<float>& values, GIMG<float>& plane, int radius, float threshold,
+                const std::function<void(int)>& rowDone, SmoothingGrids* grids) {
   const int w = plane.roiWidth, h = plane.roiHeight;
-  BilateralGrid grid;
-  if (threshold < 0.05f) {
-    // Results are not checked: a refused grid leaves the plane as it is.
-    grid.setup(w, h, 0.0f, 1.0f, radius, threshold, 0);
-    grid.filter(plane, plane, 0.0f);
-    return;
-  }
+  SmoothingGrids local;
+  SmoothingGrids& g = grids ? *grids : local;
+  // Both set-ups of the two passes refuse alike (the bin width plays no part in that).
+  if (g.first.setup(w, h, 0.0f, 1.0f, radius, threshold, 0) != 0) return false;
+  if (threshold < 0.05f) return g.first.filter(values, values, plane, 0.0f, rowDone) == 0;
+  // The first pass smooths the values guided by themselves into a plane of its own (the
+  // guide of the second pass), which smooths the values into the plane.
   GIMG<float> first(w, h);
-  copyPlane(plane, first);
-  grid.setup(w, h, 0.0f, 1.0f, radius, threshold, 0);
-  grid.filter(first, plane, 0.0f);
-  grid.setup(w, h, 0.0f, 1.0f, radius, 0.25f * threshold, 0);
-  grid.filter(plane, first, 0.0f);
+  g.first.filter(values, values, first, 0.0f);
+  g.second.setup(w, h, 0.0f, 1.0f, radius, 0.25f * threshold, 0);
+  return g.second.filter(values, first, plane, 0.0f, rowDone) == 0;
+}
+
+void splitWithGrid(const GIMG<float>& prefiltered, GIMG<float>& plane, GIMG<float>& detail, int radius,
+                   float threshold, const std::function<void(int)>& rowDone, SmoothingGrids* grids) {
+  const int w = plane.roiWidth;
+  // Reversed operands: detail = detail - base.
+  const auto subtractRow = [&](int y) {
+    ippiSub_32f_C1IR(plane.row(y), plane.step, detail.row(y), detail.step, {w, 1});
+    if (rowDone) rowDone(y);
+  };
+  if (!smoothBase(prefiltered, plane, radius, threshold, subtractRow, grids)) {
+    forRowBands(plane.roiHeight, std::size_t(w) * 2, [&](int y0, int rows) {
+      for (int y = y0; y < y0 + rows; ++y) {
+        if (&prefiltered != &plane) std::copy(prefiltered.row(y), prefiltered.row(y) + w, plane.row(y));
+        subtractRow(y);
+      }
+    });
+  }
+  detail.status = ippStsNoErr;
 }
 
 }  // namespace zv::adjust

@@ -2,50 +2,103 @@
 #include "zvenhlib/adjust/curve_lookup.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/adjust/row_bands.h"
 
 namespace zv::adjust {
 
-bool applyPowerCurve(GIMG<float>& plane, float top, float exponent) {
-  if (!(top > 0.0f) || !std::isfinite(top)) return false;
-  float levels[9], values[9];
+PowerCurve::PowerCurve(float top, float exponent) {
+  if (!(top > 0.0f) || !std::isfinite(top)) return;
   for (int i = 0; i < 9; ++i) {
     levels[i] = float(i) * top * 0.125f;
     values[i] = std::pow(float(i) * 0.125f, exponent) * top;
-    if (!std::isfinite(values[i])) return false;
-    if (i > 0 && !(levels[i] > levels[i - 1])) return false;
+    if (!std::isfinite(values[i])) return;
+    if (i > 0 && !(levels[i] > levels[i - 1])) return;
   }
+  usable = true;
+}
+
+bool applyPowerCurve(GIMG<float>& plane, float top, float exponent) {
+  const PowerCurve curve(top, exponent);
+  if (!curve.usable) return false;
   const int w = plane.roiWidth;
   forRowBands(plane.roiHeight, std::size_t(w) * 8, [&](int y0, int rows) {
-    ippiLUT_Linear_32f_C1IR(plane.row(y0), plane.step, {w, rows}, values, levels, 9);
+    ippiLUT_Linear_32f_C1IR(plane.row(y0), plane.step, {w, rows}, curve.values, curve.levels, 9);
   });
   plane.status = ippStsNoErr;
   return true;
 }
 
+float topOfRows(const std::vector<float>& tops) {
+  float top = tops.empty() ? 0.0f : tops[0];
+  for (std::size_t b = 1; b < tops.size(); ++b) top = tops[b] > top ? tops[b] : top;
+  return top;
+}
+
+float splitMagnitudeRow(GIMG<float>& detail, GIMG<float>& magnitude, int y) {
+  const int w = detail.roiWidth;
+  float* d = detail.row(y);
+  float* m = magnitude.row(y);
+  for (int x = 0; x < w; ++x) {
+    m[x] = std::fabs(d[x]) + 1e-12f;
+    d[x] = d[x] / m[x];
+  }
+  float top = 0.0f;
+  ippiMax_32f_C1R(m, magnitude.step, {w, 1}, &top);
+  return top;
+}
+
+namespace {
+
+float splitMagnitudes(GIMG<float>& detail, GIMG<float>& t) {
+  const int h = detail.roiHeight;
+  std::vector<float> tops(static_cast<std::size_t>(h), 0.0f);
+  forRowBands(h, std::size_t(detail.roiWidth) * 2, [&](int y0, int rows) {
+    for (int y = y0; y < y0 + rows; ++y) tops[std::size_t(y)] = splitMagnitudeRow(detail, t, y);
+  });
+  return topOfRows(tops);
+}
+
+}  // namespace
+
+float planeTop(const GIMG<float>& plane) {
+  const int w = plane.roiWidth, h = plane.roiHeight;
+  if (w <= 0 || h <= 0) return 0.0f;
+  std::vector<float> tops(static_cast<std::size_t>(rowBandCount(h, std::size_t(w))), 0.0f);
+  forIndexedRowBands(h, std::size_t(w), [&](int b, int y0, int rows) {
+    ippiMax_32f_C1R(plane.row(y0), plane.step, {w, rows}, &tops[std::size_t(b)]);
+  });
+  return topOfRows(tops);
+}
+
 void boostDetail(GIMG<float>& detail, float exponent, float strength) {
   const int w = detail.roiWidth, h = detail.roiHeight;
   GIMG<float> t(w, h);
-  forRowBands(h, std::size_t(w) * 2, [&](int y0, int rows) {
-    for (int y = y0; y < y0 + rows; ++y) {
-      float* d = detail.row(y);
-      float* m = t.row(y);
-      for (int x = 0; x < w; ++x) {
-        m[x] = std::fabs(d[x]) + 1e-12f;
-        d[x] = d[x] / m[x];
-      }
-    }
-  });
-  float top = 0.0f;
-  ippiMax_32f_C1R(t.data, t.step, t.roiSize(), &top);
-  applyPowerCurve(t, top, exponent);
+  applyPowerCurve(t, splitMagnitudes(detail, t), exponent);
   forRowBands(h, std::size_t(w), [&](int y0, int rows) {
     for (int y = y0; y < y0 + rows; ++y) {
       float* d = detail.row(y);
       const float* m = t.row(y);
       for (int x = 0; x < w; ++x) d[x] = d[x] * m[x] * strength;
+    }
+  });
+}
+
+void addBentDetail(GIMG<float>& plane, const GIMG<float>& signs, GIMG<float>& magnitude, float top, float exponent,
+                   float strength) {
+  const int w = signs.roiWidth, h = signs.roiHeight;
+  const PowerCurve curve(top, exponent);
+  // Per band: the curve on T, then the bent detail added while T and D are in cache.
+  forRowBands(h, std::size_t(w) * 10, [&](int y0, int rows) {
+    if (curve.usable)
+      ippiLUT_Linear_32f_C1IR(magnitude.row(y0), magnitude.step, {w, rows}, curve.values, curve.levels, 9);
+    for (int y = y0; y < y0 + rows; ++y) {
+      const float* d = signs.row(y);
+      const float* m = magnitude.row(y);
+      float* p = plane.row(y);
+      for (int x = 0; x < w; ++x) p[x] = p[x] + d[x] * m[x] * strength;
     }
   });
 }

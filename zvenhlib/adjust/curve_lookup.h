@@ -3,18 +3,41 @@
 // value(x) ~ (x / top)^exponent * top sampled at nine evenly spaced levels.
 #pragma once
 
+#include <vector>
+
 #include "zvutils/img.h"
 
 namespace zv::adjust {
 
-// Levels i * top * 0.125 and values (i * 0.125)^exponent * top, i = 0..8, applied in
-// place; samples outside [0, top) are left unchanged. A table that cannot be used (top
-// not positive and finite, levels not strictly increasing, a value not finite) leaves
-// the plane unchanged and returns false.
+// The nine-point table: levels i * top * 0.125 and values (i * 0.125)^exponent * top,
+// i = 0..8. Not usable when top is not positive and finite, the levels are not strictly
+// increasing or a value is not finite.
+struct PowerCurve {
+  float levels[9], values[9];
+  bool usable = false;
+  PowerCurve(float top, float exponent);
+};
+
+// The table applied in place; samples outside [0, top) are left unchanged. A table that
+// cannot be used leaves the plane unchanged and returns false.
 bool applyPowerCurve(GIMG<float>& plane, float top, float exponent);
+
+// The largest sample of the plane (the top of its curve), over bands of rows on several
+// threads; the same value as one pass of the maximum primitive.
+float planeTop(const GIMG<float>& plane);
 
 // Detail power curve: T = |D| + 1e-12, the sign D / T kept, T bent by the power curve
 // with top = max T, then D = sign * T * strength.
 void boostDetail(GIMG<float>& detail, float exponent, float strength);
+// The two passes of the detail boost apart, for callers that run the first on each row as
+// it is made: row y of T = |D| + 1e-12 and D = D / T, giving the row's largest T; then,
+// with top the largest T (topOfRows of the rows' values), T bent by the power curve and
+// plane += D * T * strength.
+float splitMagnitudeRow(GIMG<float>& detail, GIMG<float>& magnitude, int y);
+void addBentDetail(GIMG<float>& plane, const GIMG<float>& signs, GIMG<float>& magnitude, float top, float exponent,
+                   float strength);
+// The largest of row (or band) maxima in row order, compared as the maximum primitive
+// compares its rows: the maximum of the whole plane.
+float topOfRows(const std::vector<float>& tops);
 
 }  // namespace zv::adjust

@@ -22,6 +22,15 @@ public:
   // The whole chain on the tile's region, in place; 0. Images that cannot be had throw
   // ERR_IMAGE_ALLOC, grid buffers ERR_BAND_ALLOC.
   int process(IMG3<float>& tile);
+
+  // The stages alone, on a tile already turned into hue, lightness and saturation planes
+  // of one size (zv::adjust::rgbRowToHls), in place; 0. The clamp and the way back to RGB
+  // are zv::adjust::hlsRowToRgb. A core may run any number of tiles one after the other.
+  int processPlanes(GIMG<float>& h, GIMG<float>& l, GIMG<float>& s);
+
+  // False when no stage would change any channel with these settings: a tile then only
+  // goes to HLS, through the clamp and back (zv::adjust::hlsRoundTripRow).
+  bool changesChannels() const;
 };
 
 namespace zv::adjust {

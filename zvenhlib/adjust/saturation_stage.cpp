@@ -9,28 +9,42 @@
 #include "zvenhlib/adjust/base_detail.h"
 #include "zvenhlib/adjust/curve_lookup.h"
 #include "zvenhlib/adjust/row_bands.h"
+#include "zvenhlib/grid/grid_core.h"
 #include "zvenhlib/grid/region_hist_grid.h"
 
 SaturationStage::SaturationStage() : curveValues(256, 0.0f), curveLevels(256, 0.0f) {}
+SaturationStage::~SaturationStage() = default;
+SaturationStage::SaturationStage(const SaturationStage&) = default;
+SaturationStage& SaturationStage::operator=(const SaturationStage&) = default;
+
+bool SaturationStage::changesPlane() const {
+  if (adaptiveSaturation > 0.01f && saturationRegion > 3) return true;
+  if (stageMode == 0) return std::fabs(gain - 1.0f) > 1e-4f || std::fabs(invSaturationBoost - 1.0f) > 1e-4f;
+  return !(std::fabs(gain - 1.0f) <= 1e-5f && std::fabs(curveOffset) <= 1e-5f &&
+           std::fabs(detailGain - 1.0f) <= 1e-5f && std::fabs(invSaturationBoost - 1.0f) <= 1e-4f);
+}
 
 int SaturationStage::process(GIMG<float>& s) {
   const int w = s.roiWidth, h = s.roiHeight;
   const IppiSize size = s.roiSize();
+  const bool gainOn = stageMode == 0 && std::fabs(gain - 1.0f) > 1e-4f;
+  bool gainDone = false;
   if (adaptiveSaturation > 0.01f && saturationRegion > 3) {
-    RegionHistGrid grid;
+    RegionHistGrid& grid = regionGrid_.get();
+    // The gain of mode 0 goes onto each row as soon as the grid has mapped it.
+    const auto gainRow = [&](int y) { ippiMulC_32f_C1IR(gain, s.row(y), s.step, {w, 1}); };
     if (grid.setup(w, h, 0.0f, 1.0f, saturationRegion, 0.01f, 0.0f, 1.0f, 0.0f, 0.5f, 0) == 0)
-      grid.apply(s, adaptiveSaturation, historyWeight, 1.0f);
+      gainDone = grid.apply(s, adaptiveSaturation, historyWeight, 1.0f,
+                            gainOn ? zv::grid::RowDone(gainRow) : zv::grid::RowDone()) == 0 && gainOn;
   }
   if (stageMode == 0) {
-    if (std::fabs(gain - 1.0f) > 1e-4f)
+    if (gainOn && !gainDone)
       zv::adjust::forRowBands(h, std::size_t(w), [&](int y0, int rows) {
         ippiMulC_32f_C1IR(gain, s.row(y0), s.step, {w, rows});
       });
     if (std::fabs(invSaturationBoost - 1.0f) > 1e-4f) {
-      float top = 0.0f;
-      ippiMax_32f_C1R(s.data, s.step, size, &top);
       // A grey tile gives top 0: no table, the plane stays.
-      zv::adjust::applyPowerCurve(s, std::min(1.0f, top), invSaturationBoost);
+      zv::adjust::applyPowerCurve(s, std::min(1.0f, zv::adjust::planeTop(s)), invSaturationBoost);
     }
     return 0;
   }
@@ -65,8 +79,7 @@ int SaturationStage::process(GIMG<float>& s) {
 
 void SaturationStage::splitBaseDetail(GIMG<float>& s, GIMG<float>& d) {
   zv::adjust::copyPlane(s, d);
-  zv::adjust::smoothBase(s, splitRadius, splitThreshold);
-  zv::adjust::subtractBase(s, d);
+  zv::adjust::splitWithGrid(s, s, d, splitRadius, splitThreshold, {}, &smoothing_.get());
 }
 
 void SaturationStage::buildCurve(float topPull, float bottomPull) {

@@ -1,16 +1,25 @@
 // SaturationStage: the saturation chain of the adjustment core: regional
 // equalisation of the saturation, then (mode 0) a gain and a power curve; modes 1 and 2
 // shape it with a five-point curve (mode 2 in a log2(1 + S) domain) and can keep an
-// edge-preserving detail layer aside.
+// edge-preserving detail layer aside. The stage keeps its grids from one plane to the next.
 #pragma once
 
 #include <vector>
 
+#include "zvenhlib/adjust/kept_work.h"
 #include "zvutils/img.h"
+
+class RegionHistGrid;
+namespace zv::adjust {
+struct SmoothingGrids;
+}
 
 class SaturationStage {
 public:
   SaturationStage();
+  ~SaturationStage();
+  SaturationStage(const SaturationStage&);  // the copy keeps no grids
+  SaturationStage& operator=(const SaturationStage&);
 
   std::vector<float> curveValues, curveLevels;  // 256 entries each
   int curvePoints = 4;                          // 5 once a curve is built
@@ -29,8 +38,14 @@ public:
 
   // The chain on the saturation plane, in place; 0.
   int process(GIMG<float>& saturation);
+  // False when process would leave every plane as it is with these settings.
+  bool changesPlane() const;
   // As ToneStage::splitBaseDetail without the median prefilter.
   void splitBaseDetail(GIMG<float>& plane, GIMG<float>& detail);
   // Fills the five-point curve (levels and values) from gain, offset and knees.
   void buildCurve(float topPull, float bottomPull);
+
+private:
+  zv::adjust::KeptWork<RegionHistGrid> regionGrid_;
+  zv::adjust::KeptWork<zv::adjust::SmoothingGrids> smoothing_;
 };

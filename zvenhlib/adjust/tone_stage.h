@@ -1,12 +1,25 @@
 // ToneStage: the lightness chain of the adjustment core: optional base/detail split,
 // regional exposure (regional histogram equalisation), brightness gamma curve and the
-// detail boost that adds the (bent, scaled) detail back onto the base.
+// detail boost that adds the (bent, scaled) detail back onto the base. The stage keeps
+// its grids from one plane to the next.
 #pragma once
 
+#include <functional>
+
+#include "zvenhlib/adjust/kept_work.h"
 #include "zvutils/img.h"
+
+class RegionHistGrid;
+namespace zv::adjust {
+struct SmoothingGrids;
+}
 
 class ToneStage {
 public:
+  ToneStage();
+  ~ToneStage();
+  ToneStage(const ToneStage&);             // the copy keeps no grids
+  ToneStage& operator=(const ToneStage&);
   bool medianPrefilter = true;   // cross median before the edge-preserving smoothing
   bool baseFirst = false;        // split before the regional exposure (set by the core)
   float exposureAmount = 0.0f;   // 0..1 strength of the regional equalisation
@@ -32,4 +45,11 @@ public:
   static float brightnessGamma(float b);
   // Whether the detail layer is split off at all for these settings.
   bool needsDetail() const;
+
+private:
+  // splitBaseDetail, with detailRowDone(row) run on each detail row once it is made.
+  void split(GIMG<float>& plane, GIMG<float>& detail, const std::function<void(int)>& detailRowDone);
+
+  zv::adjust::KeptWork<RegionHistGrid> exposureGrid_;
+  zv::adjust::KeptWork<zv::adjust::SmoothingGrids> smoothing_;
 };

@@ -1,6 +1,7 @@
-// Cross bilateral smoothing on a grid: splat (one thread, cells are shared between
-// pixels), blur and normalise, trilinear slice. The guide is clamped to the grid's
-// range; its value coordinate is (g - min) * (1 / r).
+// Cross bilateral smoothing on a grid: splat (rows of cells side by side, each cell's
+// pixels in image order), blur and normalise, trilinear slice. The guide is clamped to
+// the grid's range; its value coordinate is (g - min) * (1 / r), made row by row where it
+// is used.
 #include "zvenhlib/grid/bilateral_grid.h"
 
 #include <algorithm>
@@ -30,8 +31,6 @@ bool BilateralGrid::freeAll() noexcept {
   values_.free();
   scratch_.free();
   previous_.free();
-  bin_.reset();
-  workA_.reset();
   geom_ = {};
   width_ = height_ = 0;
   return ok;
@@ -56,8 +55,6 @@ int BilateralGrid::setup(int w, int h, float rangeMin, float rangeMax, int spati
       values_.allocate(cells);
       scratch_.allocate(cells);
       if (keepPrevious) previous_.allocate(cells);
-      bin_ = std::make_unique<GIMG<unsigned char>>(w, h);
-      workA_ = std::make_unique<GIMG<float>>(w, h);
     } catch (...) {
       freeAll();
       throw;
@@ -76,15 +73,19 @@ int BilateralGrid::setup(int w, int h, float rangeMin, float rangeMax, int spati
 }
 
 int BilateralGrid::filter(GIMG<float>& image, const GIMG<float>& guide, float blend) {
-  if (!isSetUp() || image.roiWidth != width_ || image.roiHeight != height_ ||
-      guide.roiWidth != image.roiWidth || guide.roiHeight != image.roiHeight)
-    return 2;
+  return filter(image, guide, image, blend);
+}
+
+int BilateralGrid::filter(const GIMG<float>& values, const GIMG<float>& guide, GIMG<float>& out, float blend,
+                          const zv::grid::RowDone& rowDone) {
+  const auto sized = [&](const GIMG<float>& p) { return p.roiWidth == width_ && p.roiHeight == height_; };
+  if (!isSetUp() || !sized(values) || !sized(guide) || !sized(out)) return 2;
   weights_.fill(1e-11f);
   values_.fill(0.0f);
-  buildGrid(image, guide);
+  buildGrid(values, guide);
   if (keepPrevious_ && !previous_.empty())
     zv::grid::blendWithPrevious(values_, previous_, fresh_ != 0, blend);
-  interpGrid(image, guide);
+  interpGrid(out, guide, rowDone);
   fresh_ = 0;
   return 0;
 }
@@ -114,27 +115,20 @@ void guideBinsAndFractionsRow(const float* __restrict g, unsigned char* __restri
 
 }  // namespace
 
-void BilateralGrid::guideCoordinates(const GIMG<float>& guide, float offset, bool keepFraction) {
-  const float lo = min_, hi = max_;
-  const float invR = 1.0f / r_;
-  const int w = width_;
-  // The clamped guide keeps z within offset..n + offset (<= 254), so the truncation
-  // needs no saturation.
-  const int maxBin = keepFraction ? 255 : geom_.gd - 3;
-  zv::grid::forRange(0, height_, std::size_t(w) * 2, [&](int y) {
-    if (keepFraction)
-      guideBinsAndFractionsRow(guide.row(y), bin_->row(y), workA_->row(y), w, lo, hi, invR, offset);
-    else
-      guideBinsRow(guide.row(y), bin_->row(y), w, lo, hi, invR, offset, maxBin);
-  });
-}
-
 void BilateralGrid::buildGrid(const GIMG<float>& image, const GIMG<float>& guide) {
   // A guide at the very top of a range that is a whole number of bins would land in
   // bin gd - 2, which the blur overwrites with its border copy: such pixels would drop
-  // out of the grid and read back 0. guideCoordinates keeps them in the last inner bin.
-  guideCoordinates(guide, float(zv::grid::kPadZ + 1), false);
-  // Splat on this thread alone: many pixels add into one cell.
+  // out of the grid and read back 0. The clamped guide keeps z within
+  // offset..n + offset (<= 254), and the index is held in the last inner bin.
+  const float lo = min_, hi = max_;
+  const float invR = 1.0f / r_;
+  const float offset = float(zv::grid::kPadZ + 1);
+  const int maxBin = geom_.gd - 3;
+  // Splat: many pixels add into one cell, so a cell's sum depends on the order of its
+  // pixels. The pixel rows of one row of cells only reach that row of cells: whole rows
+  // of cells go to the threads, and each cell still sums its pixels row by row, left to
+  // right, as one pass over the image would. Each row's value indices are made just
+  // before its pixels are added.
   const int gd = geom_.gd;
   const std::size_t rowCells = std::size_t(geom_.gw) * gd;
   const int first = zv::grid::kPadXY + 1;
@@ -142,23 +136,47 @@ void BilateralGrid::buildGrid(const GIMG<float>& image, const GIMG<float>& guide
   for (int x = 0; x < width_; ++x) colOffset[x] = std::size_t(first + x / s_) * gd;
   float* sums = values_.data();
   float* weights = weights_.data();
-  for (int y = 0; y < height_; ++y) {
-    const std::size_t base = std::size_t(first + y / s_) * rowCells;
-    const float* v = image.row(y);
-    const unsigned char* b = bin_->row(y);
-    for (int x = 0; x < width_; ++x) {
-      const std::size_t k = base + colOffset[x] + b[x];
-      sums[k] += v[x];
-      weights[k] += 1.0f;
+  const int cellRows = (height_ + s_ - 1) / s_;
+  zv::grid::forRange(0, cellRows, std::size_t(width_) * std::size_t(s_) * 3, [&](int cy) {
+    std::vector<unsigned char> bins(static_cast<std::size_t>(width_));
+    unsigned char* b = bins.data();
+    const std::size_t base = std::size_t(first + cy) * rowCells;
+    const int y1 = std::min(height_, (cy + 1) * s_);
+    for (int y = cy * s_; y < y1; ++y) {
+      guideBinsRow(guide.row(y), b, width_, lo, hi, invR, offset, maxBin);
+      const float* v = image.row(y);
+      for (int x = 0; x < width_; ++x) {
+        const std::size_t k = base + colOffset[x] + b[x];
+        sums[k] += v[x];
+        weights[k] += 1.0f;
+      }
     }
-  }
+  });
   zv::grid::blurGrid(weights, scratch_.data(), geom_);
   zv::grid::blurGrid(sums, scratch_.data(), geom_);
-  const std::size_t n = values_.cells();
-  for (std::size_t i = 0; i < n; ++i) sums[i] /= weights[i];
+  zv::grid::forRange(0, geom_.gh, rowCells, [&](int y) {
+    float* sum = sums + std::size_t(y) * rowCells;
+    const float* weight = weights + std::size_t(y) * rowCells;
+    for (std::size_t i = 0; i < rowCells; ++i) sum[i] /= weight[i];
+  });
 }
 
-void BilateralGrid::interpGrid(GIMG<float>& image, const GIMG<float>& guide) {
-  guideCoordinates(guide, float(zv::grid::kPadZ) + 0.5f, true);
-  zv::grid::sliceGrid(image, *bin_, *workA_, values_.data(), geom_, s_);
+void BilateralGrid::interpGrid(GIMG<float>& image, const GIMG<float>& guide, const zv::grid::RowDone& rowDone) {
+  // Value coordinates row by row, each read back while they are in cache. image and
+  // guide may be one plane: a row's coordinates are made before the row is written.
+  const float lo = min_, hi = max_;
+  const float invR = 1.0f / r_;
+  const float offset = float(zv::grid::kPadZ) + 0.5f;
+  const int w = width_;
+  const zv::grid::SliceColumns columns(w, s_, geom_.gd);
+  const float* grid = values_.data();
+  zv::grid::forRowBlocks(height_, std::size_t(w) * 10, [&](int y0, int y1) {
+    std::vector<unsigned char> bins(static_cast<std::size_t>(w));
+    std::vector<float> fractions(static_cast<std::size_t>(w));
+    for (int y = y0; y < y1; ++y) {
+      guideBinsAndFractionsRow(guide.row(y), bins.data(), fractions.data(), w, lo, hi, invR, offset);
+      zv::grid::sliceRow(image.row(y), bins.data(), fractions.data(), w, y, grid, geom_, s_, columns);
+      if (rowDone) rowDone(y);
+    }
+  });
 }

@@ -36,13 +36,19 @@ public:
   // keepPrevious, every run but the first after setup blends the new grid with the
   // previous one: blend * previous + (1 - blend) * current, blend clamped to 0..1.
   int filter(GIMG<float>& image, const GIMG<float>& guide, float blend);
+  // The same with the values read from `values` and the result written into `out`
+  // instead of back into the values (any two of the three planes may be one); 2 (out
+  // untouched) when a size differs. rowDone, when given, gets every row of out once it
+  // is written.
+  int filter(const GIMG<float>& values, const GIMG<float>& guide, GIMG<float>& out, float blend,
+             const zv::grid::RowDone& rowDone = {});
   int apply(GIMG<float>* values, GIMG<float>* guide, float historyWeight) {
     return filter(*values, *guide, historyWeight);
   }
 
   // The two halves of filter(): splat, blur and normalise; interpolate.
   void buildGrid(const GIMG<float>& image, const GIMG<float>& guide);
-  void interpGrid(GIMG<float>& image, const GIMG<float>& guide);
+  void interpGrid(GIMG<float>& image, const GIMG<float>& guide, const zv::grid::RowDone& rowDone = {});
 
   // Frees every array and plane; throws ERR_GUARD_BYTE (104) afterwards when the guard
   // behind any grid array was overwritten. The grid is not set up afterwards.
@@ -59,9 +65,6 @@ public:
   std::size_t cellCount() const { return values_.cells(); }
 
 private:
-  // Fills bin (truncated) and frac (fraction) for the guide clamped to the range, at
-  // value offset `offset` bins.
-  void guideCoordinates(const GIMG<float>& guide, float offset, bool keepFraction);
   bool freeAll() noexcept;  // false when a guard was damaged
 
   zv::grid::GridGeometry geom_;
@@ -70,8 +73,6 @@ private:
   float min_ = 0.0f, max_ = 0.0f;
   int s_ = 0;
   float r_ = 0.0f;
-  std::unique_ptr<GIMG<unsigned char>> bin_;
-  std::unique_ptr<GIMG<float>> workA_;  // fractional value coordinates
   int keepPrevious_ = 0;
   int fresh_ = 1;
 };

@@ -88,41 +88,37 @@ void blurGrid(float* grid, float* scratch, const GridGeometry& g) {
   });
 }
 
-void sliceGrid(GIMG<float>& out, const GIMG<unsigned char>& bin, const GIMG<float>& frac,
-               const float* grid, const GridGeometry& g, int s) {
-  const int w = out.roiWidth, h = out.roiHeight;
-  const int gd = g.gd;
-  const std::size_t rowCells = std::size_t(g.gw) * gd;
-  // Per-column cell offsets and weights, tabulated once.
-  std::vector<std::size_t> colOffset(std::size_t(w > 0 ? w : 0));
-  std::vector<float> colWeight(colOffset.size());
+SliceColumns::SliceColumns(int w, int s, int gd) : offset(std::size_t(w > 0 ? w : 0)), weight(offset.size()) {
   const float fs = float(s);
   for (int x = 0; x < w; ++x) {
     const float u = float(x) / fs + (float(kPadXY) + 0.5f);
     const int ix = int(u);
-    colOffset[x] = std::size_t(ix) * gd;
-    colWeight[x] = u - float(ix);
+    offset[x] = std::size_t(ix) * gd;
+    weight[x] = u - float(ix);
   }
-  forRange(0, h, std::size_t(w) * 8, [&](int y) {
-    const float v = float(y) / fs + (float(kPadXY) + 0.5f);
-    const int iy = int(v);
-    const float fy = v - float(iy);
-    const float* row0 = grid + std::size_t(iy) * rowCells;
-    const unsigned char* b = bin.row(y);
-    const float* fr = frac.row(y);
-    float* o = out.row(y);
-    for (int x = 0; x < w; ++x) {
-      const float* c = row0 + colOffset[x] + b[x];
-      const float fx = colWeight[x];
-      const float fz = fr[x];
-      const float* c1 = c + rowCells;
-      const float a0 = (1.0f - fx) * ((1.0f - fz) * c[0] + fz * c[1]) +
-                       fx * ((1.0f - fz) * c[gd] + fz * c[gd + 1]);
-      const float a1 = (1.0f - fx) * ((1.0f - fz) * c1[0] + fz * c1[1]) +
-                       fx * ((1.0f - fz) * c1[gd] + fz * c1[gd + 1]);
-      o[x] = (1.0f - fy) * a0 + fy * a1;
-    }
-  });
+}
+
+void sliceRow(float* out, const unsigned char* bin, const float* frac, int w, int y, const float* grid,
+              const GridGeometry& g, int s, const SliceColumns& columns) {
+  const int gd = g.gd;
+  const std::size_t rowCells = std::size_t(g.gw) * gd;
+  const float v = float(y) / float(s) + (float(kPadXY) + 0.5f);
+  const int iy = int(v);
+  const float fy = v - float(iy);
+  const float* row0 = grid + std::size_t(iy) * rowCells;
+  const std::size_t* colOffset = columns.offset.data();
+  const float* colWeight = columns.weight.data();
+  for (int x = 0; x < w; ++x) {
+    const float* c = row0 + colOffset[x] + bin[x];
+    const float fx = colWeight[x];
+    const float fz = frac[x];
+    const float* c1 = c + rowCells;
+    const float a0 = (1.0f - fx) * ((1.0f - fz) * c[0] + fz * c[1]) +
+                     fx * ((1.0f - fz) * c[gd] + fz * c[gd + 1]);
+    const float a1 = (1.0f - fx) * ((1.0f - fz) * c1[0] + fz * c1[1]) +
+                     fx * ((1.0f - fz) * c1[gd] + fz * c1[gd + 1]);
+    out[x] = (1.0f - fy) * a0 + fy * a1;
+  }
 }
 
 }  // namespace zv::grid

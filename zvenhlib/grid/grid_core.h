@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 #include "zvenhlib/grid/grid_geometry.h"
 #include "zvutils/img.h"
@@ -11,17 +13,34 @@
 
 namespace zv::grid {
 
+// Called with each plane row as soon as a grid filter has written it, on the thread that
+// wrote it, so that a caller's next step on the row runs while the row is in cache.
+using RowDone = std::function<void(int row)>;
+
 // Runs body(i) for i in [begin, end): across threads when the loop carries enough work
 // (items x work per item), else on the calling thread, since waking a team costs more
-// than a small grid's whole pass.
+// than a small grid's whole pass. Items go to whichever thread is free (a thread held up
+// by other work on the machine delays only the items it took).
 template <class Body>
 void forRange(int begin, int end, std::size_t workPerItem, Body&& body) {
   if (end <= begin) return;
   if (std::size_t(end - begin) * workPerItem < (std::size_t(1) << 18)) {
     for (int i = begin; i < end; ++i) body(i);
   } else {
-    zv::parallelFor(begin, end, body);
+    zv::parallelForDynamic(begin, end, body);
   }
+}
+
+// body(y0, y1) over bands of consecutive rows covering [0, rows), as forRange runs items:
+// for per-pixel passes that keep a row's intermediate values in buffers of the band's.
+template <class Body>
+void forRowBlocks(int rows, std::size_t workPerRow, Body&& body) {
+  constexpr int kBlockRows = 16;
+  const int blocks = (rows + kBlockRows - 1) / kBlockRows;
+  forRange(0, blocks, workPerRow * kBlockRows, [&](int b) {
+    const int y0 = b * kBlockRows;
+    body(y0, y0 + kBlockRows < rows ? y0 + kBlockRows : rows);
+  });
 }
 
 // One grid array of `cells` floats followed by the guard value. Allocation failure
@@ -63,9 +82,16 @@ bool setupArgumentsValid(int w, int h, float rangeMin, float rangeMax, int spati
 // then previous takes the result for the next run.
 void blendWithPrevious(GuardedArray& current, GuardedArray& previous, bool firstRun, float weight);
 
-// Trilinear read-back into out: pixel (x, y) reads the grid around
-// (x / s + 0.5 + kPadXY, y / s + 0.5 + kPadXY, bin(x, y) + frac(x, y)).
-void sliceGrid(GIMG<float>& out, const GIMG<unsigned char>& bin, const GIMG<float>& frac,
-               const float* grid, const GridGeometry& g, int s);
+// Column cell offsets and x weights of the trilinear read-back, tabulated once per slicing.
+struct SliceColumns {
+  std::vector<std::size_t> offset;
+  std::vector<float> weight;
+  SliceColumns(int w, int s, int gd);
+};
+
+// Trilinear read-back of row y into out (w pixels): pixel x reads the grid around
+// (x / s + 0.5 + kPadXY, y / s + 0.5 + kPadXY, bin[x] + frac[x]).
+void sliceRow(float* out, const unsigned char* bin, const float* frac, int w, int y, const float* grid,
+              const GridGeometry& g, int s, const SliceColumns& columns);
 
 }  // namespace zv::grid

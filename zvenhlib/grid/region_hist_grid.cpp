@@ -1,10 +1,14 @@
 // Regional contrast-limited histogram equalisation on a grid of spatial cells x value
-// bins: splat counts (one thread), clip and flatten per cell, blur across cells, map
-// each cell to its cumulative tone curve, slice back trilinearly.
+// bins: count the pixels per cell and bin (on several threads, exactly), clip and flatten
+// per cell, blur across cells, map each cell to its cumulative tone curve, slice back
+// trilinearly. Value coordinates are made row by row where they are used.
 #include "zvenhlib/grid/region_hist_grid.h"
+
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "zvutils/engine_errors.h"
@@ -96,8 +100,6 @@ bool RegionHistGrid::freeAll() noexcept {
   hist_.free();
   scratch_.free();
   history_.free();
-  bin_.reset();
-  workA_.reset();
   geom_ = {};
   width_ = height_ = 0;
   return ok;
@@ -122,8 +124,6 @@ int RegionHistGrid::setup(int w, int h, float rangeMin, float rangeMax, int spat
       hist_.allocate(cells);
       scratch_.allocate(cells);
       if (historyOn) history_.allocate(cells);
-      bin_ = std::make_unique<GIMG<unsigned char>>(w, h);
-      workA_ = std::make_unique<GIMG<float>>(w, h);
     } catch (...) {
       freeAll();
       throw;
@@ -145,15 +145,15 @@ int RegionHistGrid::setup(int w, int h, float rangeMin, float rangeMax, int spat
   return 0;
 }
 
-int RegionHistGrid::apply(GIMG<float>& plane, float amount, float historyWeight,
-                          float clipFactor) {
+int RegionHistGrid::apply(GIMG<float>& plane, float amount, float historyWeight, float clipFactor,
+                          const zv::grid::RowDone& rowDone) {
   if (!isSetUp() || plane.roiWidth != width_ || plane.roiHeight != height_) return 2;
   clipFactor_ = clipFactor;
   hist_.fill(0.25f);
   build(plane, amount);
   if (historyOn_ && !history_.empty())
     zv::grid::blendWithPrevious(hist_, history_, firstRun_ != 0, historyWeight);
-  slice(plane);
+  slice(plane, rowDone);
   firstRun_ = 0;
   return 0;
 }
@@ -161,24 +161,9 @@ int RegionHistGrid::apply(GIMG<float>& plane, float amount, float historyWeight,
 void RegionHistGrid::build(const GIMG<float>& plane, float amount) {
   const float q = amount > 1.0f ? 1.0f : (amount >= 0.0f ? amount : 0.0f);
   const int gw = geom_.gw, gh = geom_.gh, gd = geom_.gd;
-  const float lo = min_;
-  const float invR = 1.0f / r_;
-  const int w = width_;
-  const float topBin = float(gd - 1);
-  // Build index, saturated at the top bin (values are not clamped here).
-  zv::grid::forRange(0, height_, std::size_t(w) * 2, [&](int y) {
-    buildBinsRow(plane.row(y), bin_->row(y), w, lo, invR, topBin);
-  });
-  const int first = zv::grid::kPadXY + 1;
   const std::size_t rowCells = std::size_t(gw) * gd;
-  std::vector<std::size_t> colOffset(w);
-  for (int x = 0; x < w; ++x) colOffset[x] = std::size_t(first + x / s_) * gd;
   float* hist = hist_.data();
-  for (int y = 0; y < height_; ++y) {
-    const std::size_t base = std::size_t(first + y / s_) * rowCells;
-    const unsigned char* b = bin_->row(y);
-    for (int x = 0; x < w; ++x) hist[base + colOffset[x] + b[x]] += 1.0f;
-  }
+  countPixels(plane, hist);
   // Clip and flatten every cell, padding cells included.
   const float clip = clipFactor_, mult = clipMultiplier;
   zv::grid::forRange(0, gh, std::size_t(gw) * gd * 4, [&](int y) {
@@ -201,16 +186,97 @@ void RegionHistGrid::build(const GIMG<float>& plane, float amount) {
   });
 }
 
-void RegionHistGrid::slice(GIMG<float>& plane) {
+void RegionHistGrid::countPixels(const GIMG<float>& plane, float* hist) const {
+  const int gd = geom_.gd;
+  const int w = width_;
+  const float lo = min_;
+  const float invR = 1.0f / r_;
+  const float topBin = float(gd - 1);
+  // Build index of a row, saturated at the top bin (values are not clamped here), made
+  // just before the row's pixels are counted.
+  const auto binsOf = [&](int y, unsigned char* b) { buildBinsRow(plane.row(y), b, w, lo, invR, topBin); };
+  const int first = zv::grid::kPadXY + 1;
+  const std::size_t rowCells = std::size_t(geom_.gw) * gd;
+  std::vector<std::size_t> colOffset(w);
+  for (int x = 0; x < w; ++x) colOffset[x] = std::size_t(first + x / s_) * gd;
+  const int cellRows = (height_ + s_ - 1) / s_;
+  const int threads = omp_get_max_threads();
+  const std::int64_t pixels = std::int64_t(w) * height_;
+  // Enough rows of cells (or too little work) for the threads: whole rows of cells side
+  // by side, each cell counting its pixels in image order, as one pass would.
+  if (cellRows >= 2 * threads || pixels < (std::int64_t(1) << 18) || pixels >= kExactCounts) {
+    zv::grid::forRange(0, cellRows, std::size_t(w) * std::size_t(s_) * 2, [&](int cy) {
+      std::vector<unsigned char> bins(static_cast<std::size_t>(w));
+      unsigned char* b = bins.data();
+      const std::size_t base = std::size_t(first + cy) * rowCells;
+      const int y1 = std::min(height_, (cy + 1) * s_);
+      for (int y = cy * s_; y < y1; ++y) {
+        binsOf(y, b);
+        for (int x = 0; x < w; ++x) hist[base + colOffset[x] + b[x]] += 1.0f;
+      }
+    });
+    return;
+  }
+  // Few large cells: bands of pixel rows count into integer grids of their own over the
+  // rows of cells they reach, summed per cell afterwards. A count below 2^24 is exact in
+  // a float, and the cell's 0.25 plus the whole count rounds exactly as the same 0.25
+  // with one added per pixel does, so the grid comes out the same.
+  // Neighbouring pixels mostly fall into one bin: four interleaved counters per cell and
+  // bin (pixel x counts into copy x % 4) keep the additions from waiting on each other.
+  constexpr int kCopies = 4;
+  const int bands = std::min(height_, 4 * threads);
+  struct BandCounts {
+    int cellRow0 = 0, cellRow1 = 0;  // rows of cells reached, [cellRow0, cellRow1)
+    std::vector<std::uint32_t> counts;  // kCopies counters per cell and bin, side by side
+  };
+  std::vector<BandCounts> band(static_cast<std::size_t>(bands));
+  zv::parallelForDynamic(0, bands, [&](int k) {
+    const int y0 = int(std::int64_t(height_) * k / bands), y1 = int(std::int64_t(height_) * (k + 1) / bands);
+    BandCounts& c = band[std::size_t(k)];
+    if (y1 <= y0) return;
+    c.cellRow0 = y0 / s_;
+    c.cellRow1 = (y1 - 1) / s_ + 1;
+    c.counts.assign(std::size_t(c.cellRow1 - c.cellRow0) * rowCells * kCopies, 0u);
+    std::vector<unsigned char> bins(static_cast<std::size_t>(w));
+    unsigned char* b = bins.data();
+    for (int y = y0; y < y1; ++y) {
+      std::uint32_t* base = c.counts.data() + std::size_t(y / s_ - c.cellRow0) * rowCells * kCopies;
+      binsOf(y, b);
+      for (int x = 0; x < w; ++x) ++base[(colOffset[x] + b[x]) * kCopies + std::size_t(x % kCopies)];
+    }
+  });
+  zv::grid::forRange(0, cellRows, rowCells * std::size_t(bands) * kCopies, [&](int cy) {
+    float* out = hist + std::size_t(first + cy) * rowCells;
+    std::vector<std::uint32_t> total(rowCells, 0u);
+    for (const BandCounts& c : band) {
+      if (cy < c.cellRow0 || cy >= c.cellRow1) continue;
+      const std::uint32_t* in = c.counts.data() + std::size_t(cy - c.cellRow0) * rowCells * kCopies;
+      for (std::size_t i = 0; i < rowCells; ++i)
+        for (int k = 0; k < kCopies; ++k) total[i] += in[i * kCopies + std::size_t(k)];
+    }
+    for (std::size_t i = 0; i < rowCells; ++i)
+      if (total[i]) out[i] += float(total[i]);
+  });
+}
+
+void RegionHistGrid::slice(GIMG<float>& plane, const zv::grid::RowDone& rowDone) {
   const int gd = geom_.gd;
   const float lo = min_;
   const float invR = 1.0f / r_;
   const float top = float(gd - 1);
   const int w = width_;
   // zf = c + pZ. Values outside the range read the nearest end bins rather than cells
-  // beside their own.
-  zv::grid::forRange(0, height_, std::size_t(w) * 2, [&](int y) {
-    sliceBinsRow(plane.row(y), bin_->row(y), workA_->row(y), w, lo, invR, top, gd - 2);
+  // beside their own. Row by row: a row's coordinates are made, then the row is
+  // replaced by its mapping while they are in cache.
+  const zv::grid::SliceColumns columns(w, s_, gd);
+  const float* grid = hist_.data();
+  zv::grid::forRowBlocks(height_, std::size_t(w) * 10, [&](int y0, int y1) {
+    std::vector<unsigned char> bins(static_cast<std::size_t>(w));
+    std::vector<float> fractions(static_cast<std::size_t>(w));
+    for (int y = y0; y < y1; ++y) {
+      sliceBinsRow(plane.row(y), bins.data(), fractions.data(), w, lo, invR, top, gd - 2);
+      zv::grid::sliceRow(plane.row(y), bins.data(), fractions.data(), w, y, grid, geom_, s_, columns);
+      if (rowDone) rowDone(y);
+    }
   });
-  zv::grid::sliceGrid(plane, *bin_, *workA_, hist_.data(), geom_, s_);
 }

@@ -5,6 +5,7 @@
 // neighbourhood's histogram gives its value.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "zvenhlib/grid/grid_core.h"
@@ -45,8 +46,10 @@ public:
             int historyOn);
   // Replaces plane by its regional tone mapping. amount (0..1) is how far each cell's
   // histogram stays itself rather than flattened; clipFactor limits its peaks (1: no
-  // limit). 2 (plane untouched) when not set up for the plane's size; else 0.
-  int apply(GIMG<float>& plane, float amount, float historyWeight, float clipFactor);
+  // limit). 2 (plane untouched) when not set up for the plane's size; else 0. rowDone,
+  // when given, gets every row of the plane once it is mapped.
+  int apply(GIMG<float>& plane, float amount, float historyWeight, float clipFactor,
+            const zv::grid::RowDone& rowDone = {});
   int apply(GIMG<float>* plane, float amount, float historyWeight, float clipFactor) {
     return apply(*plane, amount, historyWeight, clipFactor);
   }
@@ -65,8 +68,15 @@ public:
   float clipMultiplier = 12.0f;
 
 private:
+  // Planes of at least this many pixels are counted in a single order (float counts of
+  // one cell stay exact below it).
+  static constexpr std::int64_t kExactCounts = std::int64_t(1) << 24;
+
   void build(const GIMG<float>& plane, float amount);
-  void slice(GIMG<float>& plane);
+  // Adds one per pixel of plane into the cell and bin of its value (hist holds 0.25
+  // everywhere).
+  void countPixels(const GIMG<float>& plane, float* hist) const;
+  void slice(GIMG<float>& plane, const zv::grid::RowDone& rowDone);
   bool freeAll() noexcept;
 
   zv::grid::GridGeometry geom_;
@@ -80,8 +90,6 @@ private:
   float centre_ = 0.5f;
   float bottom_ = 0.05f;
   float span_ = 0.95f;
-  std::unique_ptr<GIMG<unsigned char>> bin_;
-  std::unique_ptr<GIMG<float>> workA_;  // fractional value coordinates
   int historyOn_ = 0;
   int firstRun_ = 1;
 };

@@ -437,6 +437,70 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param) == PS_RGB8 ? "rgb8_" : "rgb16_") + std::get<1>(info.param).name;
     });
 
+// ---- the adjustment pass against the interleaved tile walk ----------------------------------
+
+// The adjustment pass reads, converts and writes its tiles row by row and keeps one core
+// for every tile; the pixels must be those of the plain walk: every tile read as an
+// interleaved float tile, run through stagesBlock and written back.
+struct TileWalkCase {
+  const char* name;
+  int type;
+  int width, height, decimation, mode;
+  StageArguments (*settings)();
+  bool inPlace;
+  bool changes = true;  // the settings change the photograph (neutral ones give it back)
+};
+
+StageArguments hueOnly() {
+  StageArguments a = neutralStages();
+  a.hue = -0.03f;
+  return a;
+}
+
+StageArguments saturationOnly() {
+  StageArguments a = neutralStages();
+  a.saturation = 1.6f;
+  a.invSaturationBoost = 0.7f;
+  return a;
+}
+
+HostPicture interleavedWalk(const HostPicture& src, const TileWalkCase& c) {
+  HostPicture out(src.type, src.width, src.height);
+  BlockProcC3P3 tiler(false);
+  EXPECT_TRUE(tiler.init(src.type, src.bytes.data(), src.rowBytes, out.bytes.data(), out.rowBytes, src.width,
+                         src.height, kStagesBlock, kStagesBlock, kStagesOverlap, nullptr, nullptr, nullptr));
+  while (IMG3<float>* tile = tiler.getBlockC3()) {
+    EXPECT_TRUE(stagesBlock(tile, c.decimation, c.mode, c.settings()));
+    tiler.setBlock();
+  }
+  return out;
+}
+
+class BrivoTileWalk : public ::testing::TestWithParam<TileWalkCase> {};
+
+TEST_P(BrivoTileWalk, GivesThePixelsOfTheInterleavedTileWalk) {
+  const TileWalkCase& c = GetParam();
+  const HostPicture src = photoCrop(c.type, c.width, c.height);
+  const HostPicture expect = interleavedWalk(src, c);
+  HostPicture out(c.type, c.width, c.height);
+  HostPicture inPlace = src;
+  PSJob job = c.inPlace ? makeJob(inPlace, inPlace, nullptr, c.decimation) : makeJob(src, out, nullptr, c.decimation);
+  ASSERT_EQ(runExport(&job, c.settings(), 0.0f, nullptr, 0.0f, 0.0f, 0, c.mode), kDone);
+  EXPECT_TRUE(samePixels(c.inPlace ? inPlace : out, expect));
+  EXPECT_EQ(!samePixels(expect, src), c.changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrivoTileWalk,
+    ::testing::Values(TileWalkCase{"neutralAcross8", PS_RGB8, 3100, 40, 1, 0, neutralStages, false, false},
+                      TileWalkCase{"neutralDown16InPlace", PS_RGB16, 40, 3100, 1, 0, neutralStages, true, false},
+                      TileWalkCase{"workingAcross16", PS_RGB16, 3100, 40, 1, 0, workingStages, false},
+                      TileWalkCase{"workingBaseFirstDown8", PS_RGB8, 40, 3100, 1, 1, workingStages, false},
+                      TileWalkCase{"workingDecimated8InPlace", PS_RGB8, 3100, 40, 2, 0, workingStages, true},
+                      TileWalkCase{"hueOnly16", PS_RGB16, 3100, 40, 1, 0, hueOnly, false},
+                      TileWalkCase{"saturationOnly8", PS_RGB8, 180, 120, 1, 0, saturationOnly, false}),
+    zvtest::ParamName());
+
 // ---- noise step ----------------------------------------------------------------------------
 
 // The photograph with a fixed pseudo-random Gaussian-like noise of about sigma levels.

@@ -290,3 +290,54 @@ TEST(HlsCoreTest, SharpenZeroTurnsTheLightnessIntoItsBlur) {
       ASSERT_NEAR(o.s, 0.4f, 3e-5f);
     }
 }
+
+// ---- one core for many tiles -------------------------------------------------------------
+
+// A core keeps its grids from tile to tile: each tile must come out as from a core of its
+// own, whatever ran before it (other content, the same size).
+struct ReuseCase {
+  const char* name;
+  int mode;
+  float detailThreshold;  // below 0.05 one smoothing pass, else two
+};
+class CoreReuseTest : public ::testing::TestWithParam<ReuseCase> {};
+
+TEST_P(CoreReuseTest, EveryTileComesOutAsFromAFreshCore) {
+  const ReuseCase& c = GetParam();
+  StageArguments a = neutralArguments();
+  a.adaptiveExposure = 0.5f;
+  a.exposureRegionScale = 40.0f;
+  a.contrast = 0.6f;
+  a.brightness = 0.4f;
+  a.detailThreshold = c.detailThreshold;
+  a.detailRadius = 12.0f;
+  a.detailStrength = 1.6f;
+  a.invDetailBoost = 0.7f;
+  a.sharpen = 1.8f;
+  a.adaptiveSaturation = 0.4f;
+  a.saturationRegionScale = 30.0f;
+  a.saturation = 1.3f;
+  a.invSaturationBoost = 0.8f;
+  a.hue = 0.02f;
+  std::vector<std::unique_ptr<IMG3<float>>> tiles;
+  tiles.push_back(randomTile(96, 80, 4));
+  tiles.push_back(adjtest::photoTile("chelsea.png", 150, 90, 96, 80));
+  tiles.push_back(randomTile(96, 80, 9));
+  HlsCore shared;
+  zv::adjust::setStageParameters(shared, 1, c.mode, a);
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    ASSERT_NE(tiles[i], nullptr);
+    auto alone = adjtest::copyTile(*tiles[i]);
+    HlsCore fresh;
+    zv::adjust::setStageParameters(fresh, 1, c.mode, a);
+    fresh.process(*alone);
+    shared.process(*tiles[i]);
+    EXPECT_EQ(adjtest::maxAbsDiff(*tiles[i], *alone), 0.0) << "tile " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CoreReuseTest,
+                         ::testing::Values(ReuseCase{"onePassSmoothing", 0, 0.03f},
+                                           ReuseCase{"twoPassSmoothing", 0, 0.12f},
+                                           ReuseCase{"baseFirst", 1, 0.12f}),
+                         zvtest::ParamName());
