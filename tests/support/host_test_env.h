@@ -14,16 +14,22 @@
 
 namespace zvtest {
 
-// Makes /tmp/<prefix>XXXXXX and points TMP, HOME, the registry file and the fake
-// program's log into it (the fake program inverts; no trace). Returns the folder.
-inline std::string enterPrivateHostDir(const char* prefix) {
+// A fresh folder /tmp/<prefix>XXXXXX; empty after reporting a failure.
+inline std::string makeTestDir(const char* prefix) {
   std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
   const char* made = mkdtemp(pattern.data());
   if (!made) {
     ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
     return {};
   }
-  const std::string dir = made;
+  return made;
+}
+
+// Makes /tmp/<prefix>XXXXXX and points TMP, HOME, the registry file and the fake
+// program's log into it (the fake program inverts; no trace). Returns the folder.
+inline std::string enterPrivateHostDir(const char* prefix) {
+  const std::string dir = makeTestDir(prefix);
+  if (dir.empty()) return {};
   ::setenv("TMP", dir.c_str(), 1);
   ::setenv("USERNAME", "zvtest", 1);
   ::setenv("HOME", dir.c_str(), 1);
@@ -39,13 +45,8 @@ inline std::string enterPrivateHostDir(const char* prefix) {
 // folder for the programs' settings, its registry file, the offscreen display, a fixed
 // user name and no trace. Returns the folder (empty after a failure it reports).
 inline std::string enterProgramTestDir(const char* prefix, const char* user) {
-  std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
-  const char* made = mkdtemp(pattern.data());
-  if (!made) {
-    ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
-    return {};
-  }
-  const std::string dir = made;
+  const std::string dir = makeTestDir(prefix);
+  if (dir.empty()) return {};
   std::error_code ec;
   std::filesystem::create_directories(dir + "/tmp", ec);
   if (ec) ADD_FAILURE() << "cannot make " << dir << "/tmp: " << ec.message();
