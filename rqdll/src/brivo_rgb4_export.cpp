@@ -156,7 +156,7 @@ int adjustmentPass(const PSJob* job, const unsigned char* source, long long sour
     while (tiler.nextTile()) {
       done += step;
       if (!reportProgress(job, done, total)) return kCancelled;
-      if (!tiler.passTileRows(roundTrip)) break;
+      if (!tiler.passTileRows(roundTrip)) return kTileFailed;
     }
   } else {
     GIMG<float> h(tiler.tileW, tiler.tileH), l(tiler.tileW, tiler.tileH), s(tiler.tileW, tiler.tileH);
@@ -165,9 +165,9 @@ int adjustmentPass(const PSJob* job, const unsigned char* source, long long sour
     while (tiler.nextTile()) {
       done += step;
       if (!reportProgress(job, done, total)) return kCancelled;
-      if (!tiler.readTileRows(toHls)) break;
+      if (!tiler.readTileRows(toHls)) return kTileFailed;
       core->processPlanes(h, l, s);
-      tiler.writeTileRows(toRgb);
+      if (!tiler.writeTileRows(toRgb)) return kTileFailed;
     }
   }
   tiler.release();

@@ -36,19 +36,17 @@ void rotateHue(GIMG<float>& h, float hue) {
 
 }  // namespace zv::adjust
 
+bool HlsCore::sharpens() const { return std::fabs(double(sharpenAmount) - 1.0) > 0.001 && sharpenSigma > 0.5f; }
+
 bool HlsCore::changesChannels() const {
-  const bool sharpens = std::fabs(double(sharpenAmount) - 1.0) > 0.001 && sharpenSigma > 0.5f;
-  const bool tones = tone.needsDetail() || (tone.exposureAmount > 0.01f && tone.exposureRegion > 3) ||
-                     std::fabs(tone.brightness) > 1e-4f;
-  return sharpens || tones || saturation.changesPlane() || std::fabs(hue) > 1e-7f;
+  return sharpens() || tone.changesPlane() || saturation.changesPlane() || std::fabs(hue) > 1e-7f;
 }
 
 int HlsCore::processPlanes(GIMG<float>& h, GIMG<float>& l, GIMG<float>& s) {
   const int w = l.roiWidth, rows = l.roiHeight;
   if (w <= 0 || rows <= 0) return 0;
   // The sharpened lightness is clamped to 0..1, row by row as the filter finishes it.
-  if (std::fabs(double(sharpenAmount) - 1.0) > 0.001 && sharpenSigma > 0.5f)
-    UnsharpFilter{sharpenAmount, sharpenSigma}.apply(l, true);
+  if (sharpens()) UnsharpFilter{sharpenAmount, sharpenSigma}.apply(l, true);
   tone.baseFirst = mode != 0;
   tone.process(l);
   saturation.process(s);

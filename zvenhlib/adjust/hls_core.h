@@ -31,6 +31,8 @@ public:
   // False when no stage would change any channel with these settings: a tile then only
   // goes to HLS, through the clamp and back (zv::adjust::hlsRoundTripRow).
   bool changesChannels() const;
+  // Whether the unsharp step runs on the lightness.
+  bool sharpens() const;
 };
 
 namespace zv::adjust {

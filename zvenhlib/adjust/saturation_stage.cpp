@@ -17,19 +17,25 @@ SaturationStage::~SaturationStage() = default;
 SaturationStage::SaturationStage(const SaturationStage&) = default;
 SaturationStage& SaturationStage::operator=(const SaturationStage&) = default;
 
+bool SaturationStage::gainRuns() const { return stageMode == 0 && std::fabs(gain - 1.0f) > 1e-4f; }
+bool SaturationStage::boostRuns() const { return std::fabs(invSaturationBoost - 1.0f) > 1e-4f; }
+
+bool SaturationStage::curveIsIdentity() const {
+  return std::fabs(gain - 1.0f) <= 1e-5f && std::fabs(curveOffset) <= 1e-5f && std::fabs(detailGain - 1.0f) <= 1e-5f &&
+         !boostRuns();
+}
+
 bool SaturationStage::changesPlane() const {
-  if (adaptiveSaturation > 0.01f && saturationRegion > 3) return true;
-  if (stageMode == 0) return std::fabs(gain - 1.0f) > 1e-4f || std::fabs(invSaturationBoost - 1.0f) > 1e-4f;
-  return !(std::fabs(gain - 1.0f) <= 1e-5f && std::fabs(curveOffset) <= 1e-5f &&
-           std::fabs(detailGain - 1.0f) <= 1e-5f && std::fabs(invSaturationBoost - 1.0f) <= 1e-4f);
+  if (regionalRuns()) return true;
+  return stageMode == 0 ? gainRuns() || boostRuns() : !curveIsIdentity();
 }
 
 int SaturationStage::process(GIMG<float>& s) {
   const int w = s.roiWidth, h = s.roiHeight;
   const IppiSize size = s.roiSize();
-  const bool gainOn = stageMode == 0 && std::fabs(gain - 1.0f) > 1e-4f;
+  const bool gainOn = gainRuns();
   bool gainDone = false;
-  if (adaptiveSaturation > 0.01f && saturationRegion > 3) {
+  if (regionalRuns()) {
     RegionHistGrid& grid = regionGrid_.get();
     // The gain of mode 0 goes onto each row as soon as the grid has mapped it.
     const auto gainRow = [&](int y) { ippiMulC_32f_C1IR(gain, s.row(y), s.step, {w, 1}); };
@@ -42,15 +48,13 @@ int SaturationStage::process(GIMG<float>& s) {
       zv::adjust::forRowBands(h, std::size_t(w), [&](int y0, int rows) {
         ippiMulC_32f_C1IR(gain, s.row(y0), s.step, {w, rows});
       });
-    if (std::fabs(invSaturationBoost - 1.0f) > 1e-4f) {
+    if (boostRuns()) {
       // A grey tile gives top 0: no table, the plane stays.
       zv::adjust::applyPowerCurve(s, std::min(1.0f, zv::adjust::planeTop(s)), invSaturationBoost);
     }
     return 0;
   }
-  if (std::fabs(gain - 1.0f) <= 1e-5f && std::fabs(curveOffset) <= 1e-5f &&
-      std::fabs(detailGain - 1.0f) <= 1e-5f && std::fabs(invSaturationBoost - 1.0f) <= 1e-4f)
-    return 0;
+  if (curveIsIdentity()) return 0;
   if (stageMode == 2) {
     // log2(1 + S)
     ippiAddC_32f_C1IR(1.0f, s.data, s.step, size);

@@ -40,6 +40,12 @@ public:
   int process(GIMG<float>& saturation);
   // False when process would leave every plane as it is with these settings.
   bool changesPlane() const;
+  // Whether the regional equalisation runs; in mode 0 the gain and the power curve.
+  bool regionalRuns() const { return adaptiveSaturation > 0.01f && saturationRegion > 3; }
+  bool gainRuns() const;
+  bool boostRuns() const;
+  // Modes 1 and 2: the five-point curve and the detail layer would give the plane back.
+  bool curveIsIdentity() const;
   // As ToneStage::splitBaseDetail without the median prefilter.
   void splitBaseDetail(GIMG<float>& plane, GIMG<float>& detail);
   // Fills the five-point curve (levels and values) from gain, offset and knees.

@@ -39,6 +39,8 @@ ToneStage::~ToneStage() = default;
 ToneStage::ToneStage(const ToneStage&) = default;
 ToneStage& ToneStage::operator=(const ToneStage&) = default;
 
+bool ToneStage::brightnessRuns() const { return std::fabs(brightness) > 1e-4f; }
+
 float ToneStage::brightnessGamma(float b) { return b > 0.0f ? (4.5f - b) / 4.5f : 1.0f - b; }
 
 bool ToneStage::needsDetail() const {
@@ -61,13 +63,13 @@ int ToneStage::process(GIMG<float>& p) {
     rowTops.assign(std::size_t(h > 0 ? h : 0), 0.0f);
     if (baseFirst) split(p, *d, magnitudeRow);
   }
-  if (exposureAmount > 0.01f && exposureRegion > 3) {
+  if (exposureRuns()) {
     RegionHistGrid& grid = exposureGrid_.get();
     if (grid.setup(w, h, 0.0f, 1.0f, exposureRegion, 0.01f, shadow, 1.0f - highlight, contrast,
                    0.4f, 0) == 0)
       grid.apply(p, exposureAmount, 0.0f, clipFactor);
   }
-  const bool brightnessOn = std::fabs(brightness) > 1e-4f;
+  const bool brightnessOn = brightnessRuns();
   if (detailOn) {
     if (!baseFirst) split(p, *d, magnitudeRow);
     if (brightnessOn) applyBrightness(p);

@@ -45,6 +45,11 @@ public:
   static float brightnessGamma(float b);
   // Whether the detail layer is split off at all for these settings.
   bool needsDetail() const;
+  // Whether the regional exposure and the brightness curve run.
+  bool exposureRuns() const { return exposureAmount > 0.01f && exposureRegion > 3; }
+  bool brightnessRuns() const;
+  // False when process would leave the plane as it is with these settings.
+  bool changesPlane() const { return needsDetail() || exposureRuns() || brightnessRuns(); }
 
 private:
   // splitBaseDetail, with detailRowDone(row) run on each detail row once it is made.

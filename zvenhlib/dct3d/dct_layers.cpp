@@ -96,6 +96,8 @@ std::unique_ptr<GIMG<short>> makeGuide(PyramidLap16s& pyramid, const GIMG<short>
 
 // Most tiles a layer works on at once: two iterations of two tiles under the export's cap.
 constexpr int kMaxTilesInFlight = 4;
+// The filter and work arrays below also hold one entry per plane in the layers over every plane.
+static_assert(kLayerMaxPlanes <= kMaxTilesInFlight);
 
 int progressStep(const ProgressInfo* p, float share, int tiles) {
   const float stageEnd = p ? float(p->stageEnd) : 0.0f;

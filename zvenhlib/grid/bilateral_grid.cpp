@@ -168,15 +168,8 @@ void BilateralGrid::interpGrid(GIMG<float>& image, const GIMG<float>& guide, con
   const float invR = 1.0f / r_;
   const float offset = float(zv::grid::kPadZ) + 0.5f;
   const int w = width_;
-  const zv::grid::SliceColumns columns(w, s_, geom_.gd);
-  const float* grid = values_.data();
-  zv::grid::forRowBlocks(height_, std::size_t(w) * 10, [&](int y0, int y1) {
-    std::vector<unsigned char> bins(static_cast<std::size_t>(w));
-    std::vector<float> fractions(static_cast<std::size_t>(w));
-    for (int y = y0; y < y1; ++y) {
-      guideBinsAndFractionsRow(guide.row(y), bins.data(), fractions.data(), w, lo, hi, invR, offset);
-      zv::grid::sliceRow(image.row(y), bins.data(), fractions.data(), w, y, grid, geom_, s_, columns);
-      if (rowDone) rowDone(y);
-    }
-  });
+  const auto coords = [&](int y, unsigned char* bins, float* fractions) {
+    guideBinsAndFractionsRow(guide.row(y), bins, fractions, w, lo, hi, invR, offset);
+  };
+  zv::grid::sliceRows(image, values_.data(), geom_, s_, coords, rowDone);
 }

@@ -94,4 +94,23 @@ struct SliceColumns {
 void sliceRow(float* out, const unsigned char* bin, const float* frac, int w, int y, const float* grid,
               const GridGeometry& g, int s, const SliceColumns& columns);
 
+// Trilinear read-back of every row of out in bands of rows on the threads: coords(y, bin,
+// frac) makes row y's value coordinates (out.roiWidth of each) just before the row is
+// written, so out may be the plane they are made from; then rowDone(y) when given.
+template <class Coords>
+void sliceRows(GIMG<float>& out, const float* grid, const GridGeometry& g, int s, Coords&& coords,
+               const RowDone& rowDone) {
+  const int w = out.roiWidth;
+  const SliceColumns columns(w, s, g.gd);
+  forRowBlocks(out.roiHeight, std::size_t(w) * 10, [&](int y0, int y1) {
+    std::vector<unsigned char> bins(static_cast<std::size_t>(w));
+    std::vector<float> fractions(static_cast<std::size_t>(w));
+    for (int y = y0; y < y1; ++y) {
+      coords(y, bins.data(), fractions.data());
+      sliceRow(out.row(y), bins.data(), fractions.data(), w, y, grid, g, s, columns);
+      if (rowDone) rowDone(y);
+    }
+  });
+}
+
 }  // namespace zv::grid

@@ -268,15 +268,8 @@ void RegionHistGrid::slice(GIMG<float>& plane, const zv::grid::RowDone& rowDone)
   // zf = c + pZ. Values outside the range read the nearest end bins rather than cells
   // beside their own. Row by row: a row's coordinates are made, then the row is
   // replaced by its mapping while they are in cache.
-  const zv::grid::SliceColumns columns(w, s_, gd);
-  const float* grid = hist_.data();
-  zv::grid::forRowBlocks(height_, std::size_t(w) * 10, [&](int y0, int y1) {
-    std::vector<unsigned char> bins(static_cast<std::size_t>(w));
-    std::vector<float> fractions(static_cast<std::size_t>(w));
-    for (int y = y0; y < y1; ++y) {
-      sliceBinsRow(plane.row(y), bins.data(), fractions.data(), w, lo, invR, top, gd - 2);
-      zv::grid::sliceRow(plane.row(y), bins.data(), fractions.data(), w, y, grid, geom_, s_, columns);
-      if (rowDone) rowDone(y);
-    }
-  });
+  const auto coords = [&](int y, unsigned char* bins, float* fractions) {
+    sliceBinsRow(plane.row(y), bins, fractions, w, lo, invR, top, gd - 2);
+  };
+  zv::grid::sliceRows(plane, hist_.data(), geom_, s_, coords, rowDone);
 }
