@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "plugin/ipc/czvipc.h"
+#include "plugin/ipc/run_names.h"
 
 namespace {
 
@@ -35,13 +36,15 @@ void logLine(const char* key, const std::string& value) {
 
 template <class Block>
 int run(zv::Product product, const std::string& mode) {
-  IpcBlockNames names = ipcBlockNames(product);
-  CZVIPC<Block> param(names.param, 0);
+  std::string tag;
+  if (!zv::ipc::runTagFromEnvironment(&tag)) return 3;
+  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(product, tag);
+  CZVIPC<Block> param(names.param.c_str(), 0);
   Block* pb = param.data();
   param.lock();
-  CZVIPC<std::uint8_t> pixels(names.pixels, 0);
+  CZVIPC<std::uint8_t> pixels(names.pixels.c_str(), 0);
   pixels.lock();
-  CZVIPC<std::uint8_t> profile(names.profile, 0);
+  CZVIPC<std::uint8_t> profile(names.profile.c_str(), 0);
   double slot8 = 0;
   std::memcpy(&slot8, pb->piParam + 8, 8);
   logLine("show", std::to_string(pb->showDialog));
@@ -116,11 +119,13 @@ std::string hexBytes(const std::uint8_t* p, int n) {
 }
 
 int runMask(const std::string& mode) {
-  IpcBlockNames names = ipcBlockNames(zv::Product::Matuk);
-  CZVIPC<MaskIpcParamBlock> param(names.param, 0);
+  std::string tag;
+  if (!zv::ipc::runTagFromEnvironment(&tag)) return 3;
+  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(zv::Product::Matuk, tag);
+  CZVIPC<MaskIpcParamBlock> param(names.param.c_str(), 0);
   MaskIpcParamBlock* pb = param.data();
-  CZVIPC<std::uint8_t> mask(names.pixels, 0);
-  CZVIPC<std::uint8_t> colour(names.profile, 0);
+  CZVIPC<std::uint8_t> mask(names.pixels.c_str(), 0);
+  CZVIPC<std::uint8_t> colour(names.profile.c_str(), 0);
   mask.lock();
   colour.lock();
   logLine("show", std::to_string(pb->showDialog));
