@@ -10,10 +10,13 @@
 //   exit           ends at once without touching anything
 //   late-exit      ends without answering after a short while
 //   wait           never answers (until ended from outside)
+//   stop           stops itself (SIGSTOP) with the blocks open, as a program halted
+//                  from outside: it neither answers nor acts on a request to end
 //   answer-and-wait  (masking) answers like invert, then keeps running
 // The masking program inverts the mask plane instead and sets the hardness to
 // 3.5 before any answer; it releases its blocks before it writes the status.
 // What it found is written to ZV_FAKEUI_LOG as "key=value" lines.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -70,6 +73,10 @@ int run(zv::Product product, const std::string& mode) {
 
   if (mode == "wait") {
     for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 0;
+  }
+  if (mode == "stop") {
+    ::raise(SIGSTOP);
     return 0;
   }
   if (mode == "silent-exit") return 0;
