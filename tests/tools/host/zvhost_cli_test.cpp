@@ -63,14 +63,7 @@ protected:
   }
   std::string module(const char* name) const { return std::string(ZV_BIN_DIR) + "/" + name + ".8bf"; }
   // Every file left in the exchange's folders.
-  std::vector<std::string> exchangeFiles() const {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir_ + "/boost_interprocess_zvtest", ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      if (!it->is_directory()) files.push_back(it->path().filename().string());
-    return files;
-  }
+  std::vector<std::string> exchangeFiles() const { return zvtest::filesUnder(dir_ + "/boost_interprocess_zvtest"); }
   zvhost::HostImage writeInput(const std::string& name, int bpc) {
     zvhost::HostImage im;
     im.allocate(6, 4, bpc);

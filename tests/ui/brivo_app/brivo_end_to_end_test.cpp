@@ -198,14 +198,7 @@ protected:
            "/" + tag + n + ".png --play " + dir_ + "/play.desc --no-dialog > " + dir_ + "/" + tag + n + ".out 2>&1";
   }
   // Every file left in the exchange's folders.
-  std::vector<std::string> exchangeFiles() const {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir_ + "/tmp", ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-      if (!it->is_directory()) files.push_back(it->path().filename().string());
-    return files;
-  }
+  std::vector<std::string> exchangeFiles() const { return zvtest::filesUnder(dir_ + "/tmp"); }
 };
 
 TEST_P(OverlappingRuns, EachGivesItsOwnResultAndLeavesNoBlock) {
