@@ -1,5 +1,6 @@
-// The three detail exports: the busy flag, argument checks, the clamps of the rendering
-// settings, and the mapping of everything thrown inside onto result codes.
+// The three detail exports: one call at a time, the engines that are live, argument
+// checks, the clamps of the rendering settings, and the mapping of everything thrown
+// inside onto result codes.
 #include "rqdll/src/finora_exports.h"
 
 #include <cmath>
