@@ -23,6 +23,7 @@
 #include <QTranslator>
 
 #include "plugin/ipc/czvipc.h"
+#include "plugin/ipc/run_names.h"
 #include "plugin/trace/zvtrace.h"
 #include "ui/image_io_record.h"
 #include "ui/zv_app.h"
@@ -123,13 +124,19 @@ template <std::size_t RecordSize>
 int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder) {
   using ParamBlock = IpcParamBlock<RecordSize>;
   const ZvProductInfo& product = *program.product;
-  const IpcBlockNames names = ipcBlockNames(product.product);
+  // The shim names its run's blocks through the environment (plugin/ipc/run_names.h).
+  std::string runTag;
+  if (!zv::ipc::runTagFromEnvironment(&runTag)) {
+    std::fprintf(stderr, "%s: %s does not name a filter run\n", product.programName, zv::ipc::kRunTagVariable);
+    return kExitFailure;
+  }
+  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(product.product, runTag);
 
   // Started by hand without a shim: no blocks to open, nothing to answer.
   TraceText("ZQ-Main(), get param from IPC", "begin");
   std::unique_ptr<CZVIPC<ParamBlock>> param;
   try {
-    param = std::make_unique<CZVIPC<ParamBlock>>(names.param, 0);
+    param = std::make_unique<CZVIPC<ParamBlock>>(names.param.c_str(), 0);
   } catch (...) {
     std::fprintf(stderr, "%s: no exchange blocks to read (start the filter from its host, or give an image file)\n",
                  product.programName);
@@ -182,7 +189,7 @@ int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImPr
 
   try {
     TraceText("ZQ-Main(), get image from IPC", "begin");
-    pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, 0);
+    pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels.c_str(), 0);
     pixelsLocked = lockBounded(*pixels, kPixelLockTries);
     if (!pixelsLocked) {
       TraceText("ZQ-Main(), get image from IPC", "lock failure");
@@ -196,7 +203,7 @@ int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImPr
     TracePtr("ZQ-Main(), get image from IPC - end", pixels->data());
 
     TraceText("ZQ-Main(), get color profile from IPC", "begin");
-    profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, 0);
+    profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile.c_str(), 0);
     TracePtr("ZQ-Main(), get color profile from IPC - end", profile->data());
 
     const int width = pb->width;

@@ -16,6 +16,7 @@
 #include "frontends/matuk/matuk_binding.h"
 #include "frontends/matuk/matuk_window.h"
 #include "plugin/ipc/czvipc.h"
+#include "plugin/ipc/run_names.h"
 #include "ui/zv_app.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_startup.h"
@@ -66,10 +67,16 @@ void autorun(MyMainWindow& window, ZvImProc& engine, bool highQuality) {
 }  // namespace
 
 int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
-  const IpcBlockNames names = ipcBlockNames(zv::Product::Matuk);
+  // The shim names its run's blocks through the environment (plugin/ipc/run_names.h).
+  std::string runTag;
+  if (!zv::ipc::runTagFromEnvironment(&runTag)) {
+    std::fprintf(stderr, "%s: %s does not name a filter run\n", kProgram, zv::ipc::kRunTagVariable);
+    return zvui::kExitFailure;
+  }
+  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(zv::Product::Matuk, runTag);
   std::unique_ptr<CZVIPC<MaskIpcParamBlock>> param;
   try {
-    param = std::make_unique<CZVIPC<MaskIpcParamBlock>>(names.param, 0);
+    param = std::make_unique<CZVIPC<MaskIpcParamBlock>>(names.param.c_str(), 0);
   } catch (...) {
     std::fprintf(stderr, "%s: no exchange blocks to read (start the masking filter from its host)\n", kProgram);
     return zvui::kExitFailure;
@@ -93,8 +100,8 @@ int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
     paramLocked = false;
   };
   try {
-    mask = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, 0);
-    colour = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, 0);
+    mask = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels.c_str(), 0);
+    colour = std::make_unique<CZVIPC<std::uint8_t>>(names.profile.c_str(), 0);
     if (!colour->memVerify()) {
       finish(IPC_STATUS_ERROR, "IPC memory verify fail");
       return zvui::kExitFailure;

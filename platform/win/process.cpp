@@ -58,12 +58,22 @@ bool reapIfEnded(pid_t pid, ChildState& state) {
 // beside eight busy processes (1230 to 1283 against 818 to 850 ms, one thread 4096 to
 // 4192 ms) and 2.5 times slower when other work on the machine came on top (2301 against
 // 920 ms); spin counts of 1000 and 10000 lost under load as well. Sleeping workers keep 8
-// threads well ahead of 1 on a loaded machine, so they stay. The strings live in
-// `storage`.
-std::vector<char*> programEnvironment(std::string& storage) {
+// threads well ahead of 1 on a loaded machine, so they stay. The entries of `extra` come
+// first and replace the caller's of the same name. The strings live in `storage` and
+// `extra`.
+std::vector<char*> programEnvironment(std::string& storage, const std::vector<std::string>& extra) {
   std::vector<char*> env;
   bool chosen = false;
+  for (const std::string& entry : extra) env.push_back(const_cast<char*>(entry.c_str()));
+  auto replaced = [&extra](const char* entry) {
+    for (const std::string& e : extra) {
+      const std::size_t eq = e.find('=');
+      if (eq != std::string::npos && std::strncmp(entry, e.c_str(), eq + 1) == 0) return true;
+    }
+    return false;
+  };
   for (char** e = environ; e && *e; ++e) {
+    if (replaced(*e)) continue;
     env.push_back(*e);
     chosen = chosen || std::strncmp(*e, "OMP_WAIT_POLICY=", 16) == 0 || std::strncmp(*e, "GOMP_SPINCOUNT=", 15) == 0;
   }
@@ -102,10 +112,11 @@ bool spawnChild(const char* file, char* const argv[], char* const envp[], const 
 
 }  // namespace
 
-bool launchProcess(const std::string& program, const std::string& folder, pid_t* pid, std::string* error) {
+bool launchProcess(const std::string& program, const std::string& folder, pid_t* pid, std::string* error,
+                   const std::vector<std::string>& extraEnvironment) {
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   std::string storage;
-  const std::vector<char*> env = programEnvironment(storage);
+  const std::vector<char*> env = programEnvironment(storage, extraEnvironment);
   return spawnChild(program.c_str(), argv, env.data(), folder, false, pid, error);
 }
 

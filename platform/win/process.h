@@ -15,8 +15,11 @@
 
 namespace zvwin {
 
-// Starts program in folder. False with *error set when it cannot be started.
-bool launchProcess(const std::string& program, const std::string& folder, pid_t* pid, std::string* error);
+// Starts program in folder. False with *error set when it cannot be started. Each
+// "NAME=VALUE" of extraEnvironment is added to the program's environment, in place of
+// the caller's entry of that name.
+bool launchProcess(const std::string& program, const std::string& folder, pid_t* pid, std::string* error,
+                   const std::vector<std::string>& extraEnvironment = {});
 
 // Starts argv[0] (searched through PATH when it has no slash) with the given
 // arguments in the current folder. False with *error set when it cannot be started.

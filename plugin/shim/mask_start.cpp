@@ -9,6 +9,7 @@
 #include <string>
 
 #include "plugin/ipc/czvipc.h"
+#include "plugin/ipc/run_names.h"
 #include "plugin/shim/filter_entry.h"
 #include "plugin/shim/mask_planes.h"
 #include "plugin/shim/run_program.h"
@@ -45,7 +46,8 @@ void ReadMaskScriptParameters(bool* showDialog) {
 void runMask() {
   ShimState& st = shimState();
   FilterRecord* rec = st.record;
-  const IpcBlockNames names = ipcBlockNames(zv::Product::Matuk);
+  const std::string runTag = zv::ipc::newRunTag();
+  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(zv::Product::Matuk, runTag);
   MaskParams kept;
   std::memcpy(&kept, st.lockedRecord, sizeof kept);
   bool showDialog = true;
@@ -60,7 +62,8 @@ void runMask() {
     const int16 maskPlane = int16(rec->inLayerPlanes + (rec->inLayerMasks > 0 ? rec->inTransparencyMask : 0));
     const std::int32_t hasLayerMask = rec->inLayerMasks > 0 ? 1 : 0;
 
-    paramBlock = std::make_unique<CZVIPC<MaskIpcParamBlock>>(names.param, 1);
+    zv::ipc::removeEndedRunBlocks(zv::Product::Matuk);
+    paramBlock = std::make_unique<CZVIPC<MaskIpcParamBlock>>(names.param.c_str(), 1);
     MaskIpcParamBlock* pb = paramBlock->data();
     if (!pb) failRun("Error: cannot create paramsShMem.");
     std::memcpy(&pb->params, st.lockedRecord, sizeof pb->params);
@@ -78,9 +81,9 @@ void runMask() {
     if (width <= 0 || height <= 0 || width > (INT32_MAX - 3) / 4) failRun("Error: cannot create maskShMem.");
     const std::size_t maskRowBytes = std::size_t(pb->maskRowBytes), colourRowBytes = std::size_t(pb->colourRowBytes);
 
-    maskBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, maskRowBytes * std::size_t(height));
+    maskBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels.c_str(), maskRowBytes * std::size_t(height));
     if (!maskBlock->data()) failRun("Error: cannot create maskShMem.");
-    colourBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, colourRowBytes * std::size_t(height));
+    colourBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.profile.c_str(), colourRowBytes * std::size_t(height));
     if (!colourBlock->data()) failRun("Error: cannot create argbShMem.");
 
     if (!GetLayerPlane8(maskPlane, fr, maskBlock->data(), maskRowBytes, 1)) failRun("Error: cannot get mask layer.");
@@ -93,7 +96,7 @@ void runMask() {
 
     std::string folder, program;
     findProgram(*st.product, &folder, &program);
-    if (!launchProgram(program, folder, &pid)) failRun("Error: launch plug-in failure.");
+    if (!launchProgram(program, folder, runTag, &pid)) failRun("Error: launch plug-in failure.");
     waitForAnswer(pid, &pb->status);
 
     if (st.lockedData) *st.lockedData = 0;

@@ -10,6 +10,7 @@
 #include "platform/win/msgbox.h"
 #include "platform/win/process.h"
 #include "plugin/ipc/czvipc.h"
+#include "plugin/ipc/run_names.h"
 #include "plugin/registry/cregistry.h"
 #include "plugin/shim/filter_entry.h"
 #include "plugin/trace/zvtrace.h"
@@ -69,7 +70,7 @@ void findProgram(const ShimProduct& product, std::string* folder, std::string* p
   }
 }
 
-bool launchProgram(const std::string& program, const std::string& folder, pid_t* pid) {
+bool launchProgram(const std::string& program, const std::string& folder, const std::string& runTag, pid_t* pid) {
   // A relative registry value names a place seen from the caller's folder, as the
   // system's process start resolves it; the child starts in another folder, so
   // both paths are made absolute first.
@@ -78,7 +79,8 @@ bool launchProgram(const std::string& program, const std::string& folder, pid_t*
   if (!program.empty() && program[0] != '/') absProgram = std::filesystem::absolute(program, ec).string();
   if (!folder.empty() && folder[0] != '/') absFolder = std::filesystem::absolute(folder, ec).string();
   std::string error;
-  return zvwin::launchProcess(absProgram, absFolder, pid, &error);
+  return zvwin::launchProcess(absProgram, absFolder, pid, &error,
+                              {std::string(zv::ipc::kRunTagVariable) + "=" + runTag});
 }
 
 void waitForAnswer(pid_t pid, const volatile std::uint8_t* statusByte) {

@@ -32,8 +32,9 @@ void ReportError(const char* text);
 // The program's folder and full path from its App Paths entry; reports and
 // stops the run when the key is missing or the path would not fit.
 void findProgram(const ShimProduct& product, std::string* folder, std::string* program);
-// Starts the program in its folder without arguments.
-bool launchProgram(const std::string& program, const std::string& folder, pid_t* pid);
+// Starts the program in its folder without arguments, telling it the run's block
+// names (plugin/ipc/run_names.h) through its environment.
+bool launchProgram(const std::string& program, const std::string& folder, const std::string& runTag, pid_t* pid);
 // Runs the wait dialog until the status byte changes or the program is gone.
 void waitForAnswer(pid_t pid, const volatile std::uint8_t* statusByte);
 // The status byte as the program left it.

@@ -10,6 +10,7 @@
 
 #include "platform/win/process.h"
 #include "plugin/ipc/czvipc.h"
+#include "plugin/ipc/run_names.h"
 #include "plugin/params/script_params.h"
 #include "plugin/shim/filter_entry.h"
 #include "plugin/shim/run_program.h"
@@ -30,7 +31,9 @@ template <class Block>
 void runExchange(bool showDialog) {
   ShimState& st = shimState();
   FilterRecord* rec = st.record;
-  const IpcBlockNames names = ipcBlockNames(st.product->product);
+  // Blocks of this run only: another run of the product may be under way.
+  const std::string runTag = zv::ipc::newRunTag();
+  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(st.product->product, runTag);
   constexpr std::size_t N = Block::kRecordSize;
 
   std::unique_ptr<CZVIPC<Block>> paramBlock;
@@ -39,7 +42,8 @@ void runExchange(bool showDialog) {
   std::unique_ptr<LaunchedProcess> launched;
   pid_t pid = 0;
   try {
-    paramBlock = std::make_unique<CZVIPC<Block>>(names.param, 1);
+    zv::ipc::removeEndedRunBlocks(st.product->product);
+    paramBlock = std::make_unique<CZVIPC<Block>>(names.param.c_str(), 1);
     Block* pb = paramBlock->data();
     if (!pb) failRun("Error: cannot create paramsShMem.");
     std::memcpy(pb->piParam, st.lockedRecord, N);
@@ -59,7 +63,7 @@ void runExchange(bool showDialog) {
     pb->bytesPerChannel = bpc;
     if (width <= 0 || height <= 0 || rowBytes < 0) failRun("Error: cannot create rgbShMem.");
 
-    pixelBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, ipcPixelBlockCount(rowBytes, height));
+    pixelBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels.c_str(), ipcPixelBlockCount(rowBytes, height));
     if (!pixelBlock->data()) failRun("Error: cannot create rgbShMem.");
     std::memset(pixelBlock->data(), 0xFF, std::size_t(rowBytes) * std::size_t(height));
     if (!getInData(pixelBlock->data(), rowBytes)) failRun("Error: getInData failure");
@@ -72,12 +76,12 @@ void runExchange(bool showDialog) {
       iccSize = 0;
     if (rec->canUseICCProfiles && rec->iCCprofileData && iccSize > 0 && hp && hp->lockProc) {
       Ptr profile = hp->lockProc(rec->iCCprofileData, false);
-      profileBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, ipcProfileBlockCount(iccSize));
+      profileBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.profile.c_str(), ipcProfileBlockCount(iccSize));
       pb->iccSize = profile ? iccSize : 0;
       if (profile) std::memcpy(profileBlock->data(), profile, std::size_t(iccSize));
       if (hp->unlockProc) hp->unlockProc(rec->iCCprofileData);
     } else {
-      profileBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, ipcProfileBlockCount(0));
+      profileBlock = std::make_unique<CZVIPC<std::uint8_t>>(names.profile.c_str(), ipcProfileBlockCount(0));
       pb->iccSize = 0;
     }
 
@@ -88,7 +92,7 @@ void runExchange(bool showDialog) {
     launched = std::make_unique<LaunchedProcess>();
     TracePtr("ZB-Create IPC - end, gIPCProc", launched.get());
     TraceText("ZB-Launch GUI", "begin");
-    if (!launchProgram(program, folder, &pid)) {
+    if (!launchProgram(program, folder, runTag, &pid)) {
       launched.reset();
       TraceText("ZB-doStart()", "Error: launch plug-in failure");
       profileBlock.reset();

@@ -1,33 +1,25 @@
-// The three detail exports: the busy flag, argument checks, the clamps of the rendering
-// settings, and the mapping of everything thrown inside onto result codes.
+// The three detail exports: one call at a time, the engines that are live, argument
+// checks, the clamps of the rendering settings, and the mapping of everything thrown
+// inside onto result codes.
 #include "rqdll/src/finora_exports.h"
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 #include "zvutils/engine_errors.h"
+#include "zvutils/export_call_lock.h"
 
 namespace {
 
-std::atomic<bool> g_busy{false};
+// One export call at a time (zvutils/export_call_lock.h); the engines handed out and
+// not yet freed, so that a freed or foreign pointer is refused before it is read.
+// The set is read and changed only under the lock.
+zv::ExportLock g_lock;
+std::unordered_set<const FinoraEngine*> g_liveEngines;
 
-// Holds the busy flag for one export call; an exchange, so two threads can never both
-// pass (the exports are meant for one thread, but a re-entry from a callback must fail).
-class BusyFlag {
-public:
-  BusyFlag() noexcept : held_(!g_busy.exchange(true, std::memory_order_acq_rel)) {}
-  ~BusyFlag() {
-    if (held_) g_busy.store(false, std::memory_order_release);
-  }
-  BusyFlag(const BusyFlag&) = delete;
-  BusyFlag& operator=(const BusyFlag&) = delete;
-  bool held() const noexcept { return held_; }
-
-private:
-  bool held_;
-};
+bool isLive(const FinoraEngine* engine) { return engine && g_liveEngines.count(engine) != 0; }
 
 constexpr int kBadArguments = -2;
 constexpr int kNoEngine = -3;
@@ -45,8 +37,8 @@ EngineCallbacks callbacksOf(const EngineCallbacks* c) {
 ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const PSImage* image,
                                        int /*reserved*/, const float lambda[3], const float alpha[3],
                                        int blockSize, const float overlap[3], int* status) noexcept {
-  BusyFlag busy;
-  if (!busy.held() || !status) return nullptr;
+  const zv::ExportCall call(g_lock);
+  if (!call.held() || !status) return nullptr;
   *status = 1;
   if (!image || !image->data || image->width <= 0 || image->height <= 0 || blockSize <= 0 ||
       !finite3(lambda) || !finite3(alpha) || !finite3(overlap)) {
@@ -74,6 +66,7 @@ ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const P
       *status = kBadArguments;
       return nullptr;
     }
+    g_liveEngines.insert(engine.get());
     return engine.release();
   } catch (int e) {
     *status = zv::exportResultFor(e);
@@ -92,9 +85,9 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
                            float protectShadow, float protectHighlight, const float colorToTone[3],
                            float saturation, float saturationBoost, float hue, float deblurRadius,
                            int deblurIterations) noexcept {
-  BusyFlag busy;
-  if (!busy.held()) return 1;
-  if (!engine) return kNoEngine;
+  const zv::ExportCall call(g_lock);
+  if (!call.held()) return 1;
+  if (!isLive(engine)) return kNoEngine;
   if (!destination || !rect || !finite3(details) || !finite3(boosts) || !finite3(colorToTone) ||
       engine->planeCount != FinoraEngine::kPlaneCount || !engine->planes[0])
     return kBadArguments;
@@ -127,9 +120,10 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
 }
 
 ZV_EXPORT int zvFinoraFree(FinoraEngine* engine) noexcept {
-  BusyFlag busy;
-  if (!busy.held()) return 1;
-  if (!engine) return kNoEngine;
+  const zv::ExportCall call(g_lock);
+  if (!call.held()) return 1;
+  if (!isLive(engine)) return kNoEngine;
+  g_liveEngines.erase(engine);
   std::unique_ptr<FinoraEngine> owner(engine);
   try {
     engine->releasePlanes();
@@ -139,4 +133,17 @@ ZV_EXPORT int zvFinoraFree(FinoraEngine* engine) noexcept {
     return zv::kExportOtherFailure;
   }
   return 1;
+}
+
+void finoraAdoptEngine(FinoraEngine* engine) noexcept {
+  const zv::ExportCall call(g_lock);
+  try {
+    if (engine) g_liveEngines.insert(engine);
+  } catch (...) {
+  }
+}
+
+void finoraDisownEngine(FinoraEngine* engine) noexcept {
+  const zv::ExportCall call(g_lock);
+  g_liveEngines.erase(engine);
 }

@@ -1,7 +1,9 @@
 // The C interface of the detail engine library: decompose an image once, render any
-// rectangle of it with the user's settings, release the engine. One process-wide busy
-// flag guards all three: a call made while another runs (for example from the progress
-// callback) returns at once.
+// rectangle of it with the user's settings, release the engine. One call of the three
+// runs at a time: a call from another thread waits for the running one; a call made from
+// inside a running one (its progress callback) is busy and returns at once as listed.
+// Only engines this library handed out and has not freed are used; any other pointer
+// (null, freed, foreign) is refused with -3 and never read.
 #pragma once
 
 #include "zvenhlib/detail/finora_engine.h"
@@ -12,7 +14,7 @@
 // by the progress callback, no tile, or unusable arguments: null records, non-finite
 // settings, rows shorter than a row, 16-bit rows on an odd address or stride), e - 1000
 // for an engine error e (-900 host buffer, -898 image allocation, -896 guard byte, -880
-// solver arrays) or -1000 for any other failure. Busy: null, status untouched.
+// solver arrays) or -1000 for any other failure. Busy (re-entry): null, status untouched.
 ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const PSImage* image,
                                        int reserved, const float lambda[3], const float alpha[3],
                                        int blockSize, const float overlap[3], int* status) noexcept;
@@ -21,9 +23,9 @@ ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const P
 // rectangle clipped to the image). deblurRadius is clamped to [0.5, 2], deblurIterations
 // to [0, 20]; a decimation below 1 counts as 1. 1 done; -1 the rectangle has no pixel in
 // the image; -2 unusable arguments (also a destination type other than 1 and 3, and
-// non-finite settings; a NaN radius counts as the largest); -3 no
-// engine; -1000 any failure inside. Busy: 1 without rendering (the caller's own re-entry
-// guard makes this the only case where 1 means nothing was written).
+// non-finite settings; a NaN radius counts as the largest); -3 not a live engine of this
+// library; -1000 any failure inside. Busy (re-entry from a callback only): 1 without
+// rendering.
 ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callbacks,
                            const PSImage* destination, const ProcRect* rect, const float details[3],
                            const float boosts[3], float brightness, float contrast,
@@ -31,6 +33,13 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
                            float saturation, float saturationBoost, float hue, float deblurRadius,
                            int deblurIterations) noexcept;
 
-// Releases the engine and its planes: 1; -3 for null; -896 when a guard byte behind a
-// plane was overwritten (everything is released all the same). Busy: 1, nothing freed.
+// Releases the engine and its planes: 1; -3 for a pointer that is not a live engine of
+// this library (null, already freed, foreign), nothing touched; -896 when a guard byte
+// behind a plane was overwritten (everything is released all the same). Busy (re-entry
+// from a callback only): 1, nothing freed.
 ZV_EXPORT int zvFinoraFree(FinoraEngine* engine) noexcept;
+
+// For tests that build an engine's planes by hand: the exports take the engine as live
+// until it is disowned (or freed by zvFinoraFree). Not exported.
+void finoraAdoptEngine(FinoraEngine* engine) noexcept;
+void finoraDisownEngine(FinoraEngine* engine) noexcept;

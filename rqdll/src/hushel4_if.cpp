@@ -2,11 +2,11 @@
 // thrown inside onto results.
 #include "rqdll/src/hushel4_if.h"
 
-#include <atomic>
 #include <cmath>
 
 #include "zvenhlib/hu4/hushel_hu4.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/export_call_lock.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/image_row_cache.h"
 #include "zvutils/thread_limits.h"
@@ -26,20 +26,16 @@ bool finiteNoise(const Hu4NoiseEstimate& n) {
 constexpr int kRefused = -3;
 constexpr int kMaxThreads = 4;
 
-std::atomic<bool> hu4Busy{false};
-
-// Clears the busy flag on every way out of a call that set it.
-struct BusyScope {
-  ~BusyScope() { hu4Busy.store(false); }
-};
+// One denoising call at a time (zvutils/export_call_lock.h).
+zv::ExportLock hu4Lock;
 
 }  // namespace
 
 ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4NoiseEstimate* noise, float lumaSmooth,
                           float deblur, int medianMode, float chromaAmount, float grain, int qualityMode) noexcept {
   if (!progress || !image || !noise || !usableImage(*image) || !finiteNoise(*noise)) return kRefused;
-  if (hu4Busy.exchange(true)) return 1;
-  const BusyScope busy;
+  const zv::ExportCall call(hu4Lock);
+  if (!call.held()) return 1;
   try {
     const zv::ThreadLimitScope threads(kMaxThreads);
     // The layers and the chroma stage allocate the same work planes for every tile and stage.

@@ -13,8 +13,9 @@
 ZV_EXPORT int zvHu4NoiseEst(PSImage* image, Hu4NoiseEstimate* out) noexcept;
 
 // Denoises a host image (types 1 and 3) in place with the noise figures of `noise` (see
-// zvenhlib/hu4/hushel_hu4.h for the stages and the progress budget): 1 finished, and also at
-// once, with nothing touched, while another call runs; 0 cancelled by the progress callback
+// zvenhlib/hu4/hushel_hu4.h for the stages and the progress budget): 1 finished; a call from
+// another thread waits for the running one, and a call from inside it (its progress
+// callback) answers 1 at once with nothing touched; 0 cancelled by the progress callback
 // (or the deblur tiler refused); e - 1000 for an engine code e thrown inside, -1000 for any
 // other failure (both after a last report of 100000); -3, with nothing touched, for a missing
 // pointer, a type other than 1 and 3, a non-positive size, unusable rows or a non-finite noise

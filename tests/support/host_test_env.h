@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/win/registry.h"
 
@@ -71,6 +72,16 @@ inline void registerAppPath(const char* program, const char* folder) {
               ERROR_SUCCESS);
   }
   RegCloseKey(k);
+}
+
+// The names of the files under folder, at any depth (the exchange's blocks left by a run).
+inline std::vector<std::string> filesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (!it->is_directory()) files.push_back(it->path().filename().string());
+  return files;
 }
 
 }  // namespace zvtest

@@ -1,6 +1,7 @@
 // zvhost: runs a filter module on an image file the way a host application
 // does, and writes the result. The filter's message boxes appear on standard
 // error; the result code is printed on standard output.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "tools/cli_arguments.h"
+#include "tools/host/child_time_limit.h"
 #include "tools/host/filter_host.h"
 #include "tools/host/module_info.h"
 #include "zvutils/guarded_main.h"
@@ -36,10 +38,18 @@ void usage() {
                "  --locked-transparency  the layer's transparency may not be changed\n"
                "  --transparency FILE  the layer's transparency: the first channel of a grey image of the same size\n"
                "  --layer-mask FILE    the layer's mask: the first channel of an image of the same size and depth\n"
-               "  --out-layer-mask FILE  write the layer mask after the run (as a grey RGB image)\n");
+               "  --out-layer-mask FILE  write the layer mask after the run (as a grey RGB image)\n"
+               "  --time-limit SECONDS  end the filter's program when a run takes longer (0: never; default\n"
+               "                       1800 for a playback without the dialog, else never)\n");
 }
 
 constexpr int kMaxRowPad = 65536;
+// A run played back without the dialog may take this long: nobody is there to end it.
+// The noise reduction, the slowest, takes about 22 to 42 s for 24 megapixels at 4 threads
+// on a quiet machine, so some 3 minutes for 100 megapixels: the default leaves ten times
+// that for a busy machine. A run with the window is the user's to end.
+constexpr int kDefaultTimeLimitSeconds = 1800;
+constexpr int kMaxTimeLimitSeconds = 7 * 24 * 3600;
 constexpr std::uint64_t kMaxProfileBytes = 64u << 20;
 
 // A rectangle as "L,T,R,B": four whole numbers 0..kMaxImageSide.
@@ -72,6 +82,7 @@ int run(int argc, char** argv) {
   std::string plugin, in, out, play, recordPath, iccPath, layerMaskPath, outLayerMaskPath, transparencyPath;
   bool infoOnly = false;
   bool aboutOnly = false, withParameters = true, dialog = true, noIcc = false, background = false;
+  int timeLimitSeconds = -1;  // not given
   zvhost::FilterHost host;
   zvhost::HostSettings& s = host.settings();
   for (int i = 1; i < argc; ++i) {
@@ -108,6 +119,10 @@ int run(int argc, char** argv) {
       int mode = 0;
       if (!zvcli::parseInteger(value, 0, 32767, &mode)) return badOption(a, value);
       s.imageMode = static_cast<int16>(mode);
+    }
+    else if (a == "--time-limit") {
+      const char* value = next();
+      if (!zvcli::parseInteger(value, 0, kMaxTimeLimitSeconds, &timeLimitSeconds)) return badOption(a, value);
     }
     else if (a == "--no-big") s.bigDocument = false;
     else if (a == "--background") background = true;
@@ -209,8 +224,20 @@ int run(int argc, char** argv) {
     zvhost::disposeHandle(d);
     withParameters = false;  // a played step keeps its recorded parameters
   }
-  int16 result = host.runFilter(withParameters);
+  if (timeLimitSeconds < 0) timeLimitSeconds = !play.empty() && !dialog ? kDefaultTimeLimitSeconds : 0;
+  bool timedOut = false;
+  int16 result = 0;
+  {
+    zvhost::ChildTimeLimit limit{std::chrono::seconds(timeLimitSeconds)};
+    result = host.runFilter(withParameters);
+    timedOut = limit.expired();
+  }
   std::printf("result: %d\n", result);
+  if (timedOut && result != 0)
+    std::fprintf(stderr,
+                 "zvhost: the filter's program gave no answer within %d s (--time-limit) and was ended; "
+                 "the image is left as it was\n",
+                 timeLimitSeconds);
   if (!host.lastAdvanceError().empty()) std::fprintf(stderr, "zvhost: %s\n", host.lastAdvanceError().c_str());
   if (!recordPath.empty() && host.recordedDescriptor() &&
       !zvhost::writeDescriptorFile(host.recordedDescriptor(), recordPath.c_str())) {

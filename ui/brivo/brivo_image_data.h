@@ -30,7 +30,8 @@ public:
   explicit MyImageData(ZvOwner* owner);
 
   // Estimates the noise on every third pixel of the whole image; throws
-  // "getInRectData failure" or "zvEstNoise fails".
+  // "getInRectData failure" or "zvEstNoise fails". An image under 3 pixels wide or
+  // high is not measured, and its runs skip the noise stage.
   bool doPreProc() override;
   // Preview of the processing region; throws "getInRectData failure" or
   // "zvBrivoProc Error".
@@ -50,6 +51,7 @@ public:
 
 private:
   float m_noise[6] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+  bool m_noiseMeasured = true;
 };
 
 }  // namespace brivo

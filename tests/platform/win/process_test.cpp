@@ -132,6 +132,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProcessWaitPolicy,
                                            WaitPolicyCase{"command", nullptr, true, "unset unset"}),
                          zvtest::ParamName());
 
+// Entries the caller adds reach the program, in place of the caller's own of that name;
+// the rest of the caller's environment stays.
+TEST_F(ProcessTest, AddedEntriesReplaceTheCallersOfTheSameName) {
+  ::setenv("ZV_PROCESS_TEST_A", "caller", 1);
+  ::setenv("ZV_PROCESS_TEST_AB", "kept", 1);
+  const std::string out = dir_ + "/env.txt";
+  std::string prog = script("prog", "echo \"$ZV_PROCESS_TEST_A $ZV_PROCESS_TEST_AB ${ZV_PROCESS_TEST_C-unset}\" > '" +
+                                        out + "'; env | grep -c '^ZV_PROCESS_TEST_A=' >> '" + out + "'");
+  pid_t pid = 0;
+  std::string error;
+  ASSERT_TRUE(zvwin::launchProcess(prog, dir_, &pid, &error, {"ZV_PROCESS_TEST_A=added", "ZV_PROCESS_TEST_C=new"}))
+      << error;
+  ASSERT_TRUE(endsWithin(pid, 4000));
+  ::unsetenv("ZV_PROCESS_TEST_A");
+  ::unsetenv("ZV_PROCESS_TEST_AB");
+  std::ifstream in(out);
+  std::string seen, count;
+  std::getline(in, seen);
+  std::getline(in, count);
+  EXPECT_EQ(seen, "added kept new");
+  EXPECT_EQ(count, "1") << "one entry of the name";
+}
+
 TEST_F(ProcessTest, MissingProgramIsReported) {
   pid_t pid = 0;
   std::string error;

@@ -10,10 +10,13 @@
 //   exit           ends at once without touching anything
 //   late-exit      ends without answering after a short while
 //   wait           never answers (until ended from outside)
+//   stop           stops itself (SIGSTOP) with the blocks open, as a program halted
+//                  from outside: it neither answers nor acts on a request to end
 //   answer-and-wait  (masking) answers like invert, then keeps running
 // The masking program inverts the mask plane instead and sets the hardness to
 // 3.5 before any answer; it releases its blocks before it writes the status.
 // What it found is written to ZV_FAKEUI_LOG as "key=value" lines.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +27,7 @@
 #include <thread>
 
 #include "plugin/ipc/czvipc.h"
+#include "plugin/ipc/run_names.h"
 
 namespace {
 
@@ -35,13 +39,15 @@ void logLine(const char* key, const std::string& value) {
 
 template <class Block>
 int run(zv::Product product, const std::string& mode) {
-  IpcBlockNames names = ipcBlockNames(product);
-  CZVIPC<Block> param(names.param, 0);
+  std::string tag;
+  if (!zv::ipc::runTagFromEnvironment(&tag)) return 3;
+  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(product, tag);
+  CZVIPC<Block> param(names.param.c_str(), 0);
   Block* pb = param.data();
   param.lock();
-  CZVIPC<std::uint8_t> pixels(names.pixels, 0);
+  CZVIPC<std::uint8_t> pixels(names.pixels.c_str(), 0);
   pixels.lock();
-  CZVIPC<std::uint8_t> profile(names.profile, 0);
+  CZVIPC<std::uint8_t> profile(names.profile.c_str(), 0);
   double slot8 = 0;
   std::memcpy(&slot8, pb->piParam + 8, 8);
   logLine("show", std::to_string(pb->showDialog));
@@ -67,6 +73,10 @@ int run(zv::Product product, const std::string& mode) {
 
   if (mode == "wait") {
     for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 0;
+  }
+  if (mode == "stop") {
+    ::raise(SIGSTOP);
     return 0;
   }
   if (mode == "silent-exit") return 0;
@@ -116,11 +126,13 @@ std::string hexBytes(const std::uint8_t* p, int n) {
 }
 
 int runMask(const std::string& mode) {
-  IpcBlockNames names = ipcBlockNames(zv::Product::Matuk);
-  CZVIPC<MaskIpcParamBlock> param(names.param, 0);
+  std::string tag;
+  if (!zv::ipc::runTagFromEnvironment(&tag)) return 3;
+  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(zv::Product::Matuk, tag);
+  CZVIPC<MaskIpcParamBlock> param(names.param.c_str(), 0);
   MaskIpcParamBlock* pb = param.data();
-  CZVIPC<std::uint8_t> mask(names.pixels, 0);
-  CZVIPC<std::uint8_t> colour(names.profile, 0);
+  CZVIPC<std::uint8_t> mask(names.pixels.c_str(), 0);
+  CZVIPC<std::uint8_t> colour(names.profile.c_str(), 0);
   mask.lock();
   colour.lock();
   logLine("show", std::to_string(pb->showDialog));

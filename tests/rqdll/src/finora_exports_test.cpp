@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,97 @@ TEST(FinoraExports, ACancelDuringTheScalesGivesStatusMinusTwo) {
 // ---- refused arguments ---------------------------------------------------------------------
 
 TEST(FinoraExports, FreeOfNullGivesMinusThree) { EXPECT_EQ(zvFinoraFree(nullptr), -3); }
+
+// Pointers that are no live engine of the library are refused with -3 and never read:
+// an engine freed once already, a block that only looks like one.
+struct DeadHandleCase {
+  const char* name;
+  bool freed;  // a real engine, freed before the call; else a zeroed block of its size
+  bool render;  // zvFinoraProc, else zvFinoraFree
+};
+
+class FinoraDeadHandle : public ::testing::TestWithParam<DeadHandleCase> {};
+
+TEST_P(FinoraDeadHandle, IsRefusedWithMinusThree) {
+  const DeadHandleCase& c = GetParam();
+  HostPicture p = gradient(PS_RGB8, 24, 16);
+  alignas(FinoraEngine) static unsigned char zeroed[sizeof(FinoraEngine)];
+  std::memset(zeroed, 0, sizeof zeroed);
+  FinoraEngine* handle = reinterpret_cast<FinoraEngine*>(zeroed);
+  if (c.freed) {
+    int status = 0;
+    handle = create(p, &status);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(zvFinoraFree(handle), 1);
+  }
+  const std::vector<unsigned char> before = p.bytes;
+  EXPECT_EQ(c.render ? renderNeutral(handle, p, ProcRect{0, 0, 24, 16, 1}) : zvFinoraFree(handle), -3);
+  EXPECT_EQ(p.bytes, before);
+  // The library still works afterwards.
+  int status = 0;
+  FinoraEngine* e = create(p, &status);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(renderNeutral(e, p, ProcRect{0, 0, 24, 16, 1}), 1);
+  EXPECT_EQ(zvFinoraFree(e), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinoraDeadHandle,
+                         ::testing::Values(DeadHandleCase{"freeTwice", true, false},
+                                           DeadHandleCase{"renderAfterFree", true, true},
+                                           DeadHandleCase{"freeZeroedBlock", false, false},
+                                           DeadHandleCase{"renderZeroedBlock", false, true}),
+                         zvtest::ParamName());
+
+// ---- calls from several threads -----------------------------------------------------------
+
+// Create, render with the detail settings on, free: the result of one thread's picture.
+std::vector<unsigned char> detailRun(const HostPicture& p, int* createStatus, int* procResult, int* freeResult) {
+  FinoraEngine* e = create(p, createStatus);
+  HostPicture out(p.type, p.width, p.height);
+  const PSImage dst = recordOf(out);
+  const ProcRect rect{0, 0, p.width, p.height, 1};
+  const float details[3] = {0.6f, 0.4f, 0.2f}, boosts[3] = {0.4f, 0.2f, 0.1f};
+  *procResult = zvFinoraProc(e, nullptr, &dst, &rect, details, boosts, 0.1f, 0.2f, 0, 0, kZero3, 0.3f, 0, 0, 0.85f, 0);
+  *freeResult = zvFinoraFree(e);
+  return out.bytes;
+}
+
+// Calls from 8 threads at once each get their own work done, exactly as one after the other.
+TEST(FinoraExports, CallsFromEightThreadsEachGiveTheirSerialResult) {
+  constexpr int kThreads = 8, kRounds = 3;
+  std::vector<HostPicture> pictures;
+  std::vector<std::vector<unsigned char>> serial;
+  for (int t = 0; t < kThreads; ++t) {
+    pictures.push_back(t % 2 ? loadHostPhoto("chelsea-16.png", PS_RGB16, 20 * t, 10 * t, 40 + 3 * t, 28 + t)
+                             : loadHostPhoto("astronaut.png", PS_RGB8, 30 * t, 20 * t, 40 + 3 * t, 28 + t));
+    ASSERT_GT(pictures.back().width, 0);
+    int status = 0, proc = 0, freed = 0;
+    serial.push_back(detailRun(pictures.back(), &status, &proc, &freed));
+    ASSERT_EQ(status, 1);
+    ASSERT_EQ(proc, 1);
+    ASSERT_EQ(freed, 1);
+    ASSERT_NE(serial.back(), std::vector<unsigned char>(serial.back().size(), 0)) << "rendered";
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<int> status(kThreads, 0), proc(kThreads, 0), freed(kThreads, 0);
+    std::vector<std::vector<unsigned char>> results(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] {
+        ++ready;
+        while (ready.load() < kThreads) std::this_thread::yield();
+        results[t] = detailRun(pictures[t], &status[t], &proc[t], &freed[t]);
+      });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_EQ(status[t], 1) << "round " << round << ", thread " << t;
+      EXPECT_EQ(proc[t], 1) << "round " << round << ", thread " << t;
+      EXPECT_EQ(freed[t], 1) << "round " << round << ", thread " << t;
+      EXPECT_EQ(results[t], serial[t]) << "round " << round << ", thread " << t;
+    }
+  }
+}
 
 struct RefusedCase {
   const char* name;

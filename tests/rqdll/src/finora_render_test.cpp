@@ -205,7 +205,10 @@ TEST(FinoraRender, APreviewRendersThePointSampledPlanes) {
   s.saturation = 0.3f;
   s.hue = 0.5f;
   HostPicture expected(PS_RGB8, reduced.width, reduced.height);
-  ASSERT_EQ(render(&reduced, expected, ProcRect{0, 0, reduced.width, reduced.height, 1}, s), 1);
+  finoraAdoptEngine(&reduced);  // made here, not by zvFinoraCreate
+  const int rendered = render(&reduced, expected, ProcRect{0, 0, reduced.width, reduced.height, 1}, s);
+  finoraDisownEngine(&reduced);
+  ASSERT_EQ(rendered, 1);
   EXPECT_TRUE(samePixels(pe.render(s, 2), expected));
 }
 

@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "rqdll/src/hushel4_if.h"
@@ -194,6 +196,47 @@ TEST(HushelHu4, BusyAnswersOne) {
   ProgressInfo r = again.record();
   EXPECT_EQ(zvHushelHu4(&r, &other.image, &kQuiet, 0, 0, 0, 0, 0, 0), 1);  // free again
   EXPECT_FALSE(again.reports.empty());
+}
+
+// Calls from 8 threads at once, each on its own noisy picture, each get their picture
+// denoised as a call on its own does: the later ones wait, none answers 1 over an untouched
+// image. The block matching's randomised trees let two runs differ slightly: within 42 dB.
+TEST(HushelHu4, CallsFromEightThreadsEachGiveTheirSerialResult) {
+  constexpr int kThreads = 8, kRounds = 3, kSide = 96;
+  std::vector<Host8> noisy, serial;
+  const std::vector<Hu4NoiseEstimate> noise(kThreads, kNoisy);
+  for (int t = 0; t < kThreads; ++t) {
+    noisy.push_back(photo8(40 * t, 30 * t, kSide, kSide));
+    addNoise(noisy.back(), 12.0f, 11 + t);
+    serial.push_back(noisy.back());
+    serial.back().image.data = serial.back().bytes.data();
+    Recorder rec;
+    ProgressInfo p = rec.record();
+    ASSERT_EQ(hu4(&p, &serial.back().image, &noise[t]), 1);
+    ASSERT_LT(psnr8(serial.back(), noisy.back()), 40.0) << "the serial run denoised";
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<Host8> work = noisy;
+    std::vector<int> results(kThreads, 99);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      work[t].image.data = work[t].bytes.data();
+      threads.emplace_back([&, t] {
+        Recorder rec;
+        ProgressInfo p = rec.record();
+        ++ready;
+        while (ready.load() < kThreads) std::this_thread::yield();
+        results[t] = hu4(&p, &work[t].image, &noise[t]);
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_EQ(results[t], 1) << "round " << round << ", thread " << t;
+      EXPECT_NE(work[t].bytes, noisy[t].bytes) << "round " << round << ", thread " << t << ": untouched";
+      EXPECT_GT(psnr8(work[t], serial[t]), 42.0) << "round " << round << ", thread " << t;
+    }
+  }
 }
 
 // A 16-bit 32768 comes back as 32767 even when the call is cancelled at 1002; nothing else

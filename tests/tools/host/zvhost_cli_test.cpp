@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
@@ -40,8 +41,9 @@ protected:
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
+  // Bounded, so that a host that waits for ever fails the test instead of hanging it.
   HostRun zvhost(const std::string& args) {
-    std::string cmd = std::string(ZVHOST) + " " + args + " >" + dir_ + "/out.txt 2>" + dir_ + "/err.txt";
+    std::string cmd = "timeout 120 " + std::string(ZVHOST) + " " + args + " >" + dir_ + "/out.txt 2>" + dir_ + "/err.txt";
     int status = std::system(cmd.c_str());
     return HostRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ + "/out.txt"), slurp(dir_ + "/err.txt")};
   }
@@ -60,6 +62,8 @@ protected:
     return values;
   }
   std::string module(const char* name) const { return std::string(ZV_BIN_DIR) + "/" + name + ".8bf"; }
+  // Every file left in the exchange's folders.
+  std::vector<std::string> exchangeFiles() const { return zvtest::filesUnder(dir_ + "/boost_interprocess_zvtest"); }
   zvhost::HostImage writeInput(const std::string& name, int bpc) {
     zvhost::HostImage im;
     im.allocate(6, 4, bpc);
@@ -104,6 +108,13 @@ TEST_P(Runs, ResultBoxesAndOutputFile) {
   if (c.errLines.empty()) {
     EXPECT_EQ(r.err.find("Cannot Proceed"), std::string::npos) << r.err;
   }
+  EXPECT_EQ(exchangeFiles(), std::vector<std::string>{});
+  // The program a run started does not outlive it.
+  if (const std::string pid = fakeLog()["pid"]; !pid.empty()) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text;
+    EXPECT_FALSE(std::getline(stat, text) && text.substr(text.rfind(')') + 2, 1) != "Z") << "still running: " << text;
+  }
   ASSERT_EQ(std::filesystem::exists(out), c.outputWritten);
   if (!c.outputWritten) return;
   zvhost::HostImage result;
@@ -127,7 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         CliCase{"noProgramRegistered", "invert", "zvglemo3ps_x64", "in.png", "", 1, "result: -128",
                 {"Cannot Proceed: Error: cannot read common runtime path registry."}, false},
-        CliCase{"badMode", "invert", "zvbrivo4ps_x64", "in.png", "--mode 4", 1, "result: -30101", {}, false}),
+        CliCase{"badMode", "invert", "zvbrivo4ps_x64", "in.png", "--mode 4", 1, "result: -30101", {}, false},
+        // A program that never answers, or that was stopped, is ended at the time limit.
+        CliCase{"sleepingProgramPastTheLimit", "wait", "zvhushel4ps_x64", "in.png", "--time-limit 1", 1,
+                "result: -128", {"zvhost: the filter's program gave no answer within 1 s"}, false},
+        CliCase{"stoppedProgramPastTheLimit", "stop", "zvbrivo4ps_x64", "in.tif", "--time-limit 1", 1,
+                "result: -128", {"zvhost: the filter's program gave no answer within 1 s"}, false},
+        CliCase{"answerWithinTheLimit", "invert", "zvbrivo4ps_x64", "in.png", "--time-limit 60", 0, "result: 0", {},
+                true}),
     zvtest::ParamName());
 
 // Bad numbers and hostile files end the run before the filter sees anything: status
@@ -170,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"rectNegative", "in.png", "--rect -1,0,3,3", "for --rect"},
                       RefusedCase{"rectOutsideTheImage", "in.png", "--rect 0,0,100,100", "must lie inside"},
                       RefusedCase{"rectEmpty", "in.png", "--rect 3,0,2,4", "must lie inside"},
+                      RefusedCase{"timeLimitNegative", "in.png", "--time-limit -1", "bad value '-1' for --time-limit"},
+                      RefusedCase{"timeLimitWithUnit", "in.png", "--time-limit 5s", "bad value '5s' for --time-limit"},
                       RefusedCase{"png100000Square", "huge.png", "", "too large"},
                       RefusedCase{"tiff30000Square16Bit", "huge.tif", "", "too large"},
                       RefusedCase{"pngGiantChunk", "giant.png", "", "damaged PNG"}),

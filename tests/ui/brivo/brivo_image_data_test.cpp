@@ -350,6 +350,44 @@ TEST_P(NoiseFailure, AnyResultButOneThrows) {
 
 INSTANTIATE_TEST_SUITE_P(Results, NoiseFailure, ::testing::Values(0, -1, 2, -1102, -1000), zvtest::ParamName());
 
+// A selection under 3 pixels either way has no pixel to measure the noise on: it is not
+// refused, and its runs go without the noise stage whatever the settings ask.
+struct TinyCase {
+  const char* label;
+  int type, width, height;
+};
+
+class TinySelection : public BrivoImageData, public ::testing::WithParamInterface<TinyCase> {};
+
+TEST_P(TinySelection, RunsWithoutTheNoiseStage) {
+  const TinyCase& c = GetParam();
+  Host host(c.width, c.height, c.type);
+  Owner owner;
+  owner.record.setValue("NT", 3.0);
+  owner.record.setValue("NM", 1);
+  MyImageData data(&owner);
+  host.attach(data);
+  setNoise(-2);  // what the estimate answers for an empty copy
+  ASSERT_TRUE(data.doPreProc());
+  EXPECT_EQ(call().noiseCalls, 0);
+  data.procWholeImage(owner.record.params(), false);
+  ASSERT_EQ(call().calls, 1);
+  EXPECT_EQ(call().job.width, c.width);
+  EXPECT_EQ(call().job.height, c.height);
+  EXPECT_FLOAT_EQ(call().args[16], 0.0f);
+  EXPECT_EQ(call().useHushel, 0);
+  data.setInRectDec(data.imageRect(), 1);
+  data.doProc(owner.record.params());
+  EXPECT_FLOAT_EQ(call().args[16], 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TinySelection,
+                         ::testing::Values(TinyCase{"onePixel", PS_RGB8, 1, 1}, TinyCase{"oneRow", PS_RGB8, 300, 1},
+                                           TinyCase{"oneColumn", PS_RGB8, 1, 200},
+                                           TinyCase{"twoRowsSixteenBit", PS_RGB16, 50, 2},
+                                           TinyCase{"twoColumns", PS_RGB8, 2, 9}),
+                         zvtest::ParamName());
+
 struct UpdateNoiseCase {
   float strength;
   float add1, add4;

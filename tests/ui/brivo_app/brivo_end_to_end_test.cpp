@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,71 @@ TEST_F(EndToEnd, ProductEngine) {
   EXPECT_GT(changed, before.pixels.size() / 2);
   EXPECT_GT(sumAfter, sumBefore) << "adaptive exposure brightens the shadows";
 }
+
+// Runs of the product that overlap (each started 50 ms after the one before, on its own
+// photograph, all with the same settings) each give exactly the image of a run alone: no run
+// opens, replaces or removes another's blocks, and none is left behind.
+struct OverlapCase {
+  const char* label;
+  int runs;
+  int rounds;
+};
+
+class OverlappingRuns : public EndToEnd, public ::testing::WithParamInterface<OverlapCase> {
+protected:
+  std::string hostCommand(int i, const char* tag) const {
+    const std::string n = std::to_string(i);
+    return kBin + "/zvhost --plugin " + kBin + "/zvbrivo4ps_x64.8bf --in " + dir_ + "/in" + n + ".png --out " + dir_ +
+           "/" + tag + n + ".png --play " + dir_ + "/play.desc --no-dialog > " + dir_ + "/" + tag + n + ".out 2>&1";
+  }
+  // Every file left in the exchange's folders.
+  std::vector<std::string> exchangeFiles() const { return zvtest::filesUnder(dir_ + "/tmp"); }
+};
+
+TEST_P(OverlappingRuns, EachGivesItsOwnResultAndLeavesNoBlock) {
+  const OverlapCase& c = GetParam();
+  ASSERT_TRUE(realEngineHasAdjustment());
+  ASSERT_EQ(sh(kBin + "/zvbrivo4_defaults " + dir_ + "/play.desc klq_=0.5 ksk_=1.2"), 0);
+  std::vector<zvhost::HostImage> alone(c.runs);
+  for (int i = 0; i < c.runs; ++i) {
+    zvhost::HostImage photo, crop;
+    std::string error;
+    ASSERT_TRUE(zvhost::readImage(std::string(ZV_TEST_DATA_DIR) + (i % 2 ? "/chelsea.png" : "/astronaut.png"), &photo,
+                                  &error))
+        << error;
+    crop.allocate(150 + 20 * i, 110 + 10 * i, 1);
+    for (int y = 0; y < crop.height; ++y)
+      for (int x = 0; x < crop.width; ++x)
+        for (int k = 0; k < 3; ++k) crop.setSample(x, y, k, photo.sample(x + 30 * i, y + 20 * i, k));
+    ASSERT_TRUE(zvhost::writeImage(dir_ + "/in" + std::to_string(i) + ".png", crop, &error)) << error;
+    ASSERT_EQ(sh(hostCommand(i, "alone")), 0) << readText(dir_ + "/alone" + std::to_string(i) + ".out");
+    ASSERT_TRUE(zvhost::readImage(dir_ + "/alone" + std::to_string(i) + ".png", &alone[i], &error)) << error;
+    ASSERT_NE(alone[i].pixels, crop.pixels) << "the settings change the photograph";
+  }
+  std::string together;
+  for (int i = 0; i < c.runs; ++i)
+    together.append("(").append(hostCommand(i, "run")).append("; echo $? > ").append(dir_).append("/run")
+        .append(std::to_string(i)).append(".rc) & sleep 0.05; ");
+  together += "wait";
+  for (int round = 0; round < c.rounds; ++round) {
+    ASSERT_EQ(sh(together), 0);
+    for (int i = 0; i < c.runs; ++i) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(readText(dir_ + "/run" + n + ".rc"), "0\n")
+          << "round " << round << ", run " << i << ": " << readText(dir_ + "/run" + n + ".out");
+      zvhost::HostImage result;
+      std::string error;
+      ASSERT_TRUE(zvhost::readImage(dir_ + "/run" + n + ".png", &result, &error)) << error;
+      ASSERT_EQ(result.pixels, alone[i].pixels) << "round " << round << ", run " << i;
+      fs::remove(dir_ + "/run" + n + ".png");
+    }
+    ASSERT_EQ(exchangeFiles(), std::vector<std::string>{}) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OverlappingRuns,
+                         ::testing::Values(OverlapCase{"twoRuns", 2, 8}, OverlapCase{"fourRuns", 4, 6}),
+                         zvtest::ParamName());
 
 TEST_F(EndToEnd, ProgramStartedByHandEndsWithoutBlocks) {
   ::setenv("ZVBRIVO4_ENGINE", kTestEngine.c_str(), 1);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include "app_test_env.h"
 #include "plugin/ipc/czvipc.h"
+#include "plugin/ipc/run_names.h"
 #include "qt_test_env.h"
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/brivo_app/brivo_startup.h"
@@ -37,16 +39,17 @@ struct Exchange {
   std::uint8_t* row(int y) const { return pixels->data() + std::size_t(y) * std::size_t(rowBytes); }
 };
 
-Exchange makeExchange(int width, int height, int bpc, bool showDialog) {
-  const IpcBlockNames names = ipcBlockNames(zv::Product::Brivo);
+// The blocks of a run with the given tag (none: the product's names as they are).
+Exchange makeExchange(int width, int height, int bpc, bool showDialog, const std::string& runTag = "") {
+  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(zv::Product::Brivo, runTag);
   Exchange ex;
   ex.width = width;
   ex.height = height;
   ex.bpc = bpc;
   ex.rowBytes = ipcRowBytes(width, bpc);
-  ex.param = std::make_unique<CZVIPC<BrivoIpcParamBlock>>(names.param, 1);
-  ex.pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, ipcPixelBlockCount(ex.rowBytes, height));
-  ex.profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, ipcProfileBlockCount(0));
+  ex.param = std::make_unique<CZVIPC<BrivoIpcParamBlock>>(names.param.c_str(), 1);
+  ex.pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels.c_str(), ipcPixelBlockCount(ex.rowBytes, height));
+  ex.profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile.c_str(), ipcProfileBlockCount(0));
   BrivoIpcParamBlock* pb = ex.pb();
   pb->showDialog = showDialog ? 1 : 0;
   pb->status = IPC_STATUS_PENDING;
@@ -178,6 +181,39 @@ TEST_F(PluginModeTest, RecordOfTheRunIsHandedBack) {
   EXPECT_EQ(std::memcmp(ex.pb()->piParam, record.bytes, brivo::kRecordSize), 0);
   EXPECT_NE(testEngineState().calls, 0);
 }
+
+// The shim names its run in the environment: the program works on that run's blocks
+// only, and a value that is no run's tag ends it before it opens anything.
+struct RunTagCase {
+  const char* name;
+  const char* value;  // of ZV_EXCHANGE_RUN
+  int exitCode;
+  bool taggedAnswered;
+};
+
+class RunTags : public PluginModeTest, public ::testing::WithParamInterface<RunTagCase> {
+protected:
+  void TearDown() override { ::unsetenv(zv::ipc::kRunTagVariable); }
+};
+
+TEST_P(RunTags, OnlyTheNamedRunsBlocksAreUsed) {
+  const RunTagCase& c = GetParam();
+  Exchange tagged = makeExchange(7, 3, 1, false, "4242-7");
+  Exchange plain = makeExchange(5, 2, 1, false);
+  const std::vector<unsigned> taggedBefore = rowSamples(tagged, 1), plainBefore = rowSamples(plain, 1);
+  ::setenv(zv::ipc::kRunTagVariable, c.value, 1);
+  EXPECT_EQ(run(), c.exitCode);
+  EXPECT_EQ(tagged.pb()->status, c.taggedAnswered ? IPC_STATUS_OK : IPC_STATUS_PENDING);
+  EXPECT_EQ(rowSamples(tagged, 1), c.taggedAnswered ? inverted(taggedBefore, 1) : taggedBefore);
+  EXPECT_EQ(plain.pb()->status, IPC_STATUS_PENDING) << "another run's blocks";
+  EXPECT_EQ(rowSamples(plain, 1), plainBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunTags,
+                         ::testing::Values(RunTagCase{"theRunsTag", "4242-7", 0, true},
+                                           RunTagCase{"notATag", "../4242-7", brivo::kExitFailure, false},
+                                           RunTagCase{"anotherRun", "4242-8", brivo::kExitFailure, false}),
+                         zvtest::ParamName());
 
 TEST_F(PluginModeTest, NoBlocksEndsWithoutWindowOrAnswer) {
   EXPECT_EQ(run(), brivo::kExitFailure);
