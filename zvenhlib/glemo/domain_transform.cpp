@@ -61,6 +61,53 @@ void smoothColumns(GIMG<float>* const planes[], int count, const GIMG<float>& di
   });
 }
 
+// Recursions along one diagonal direction: (x, y) follows (x - lean, y - 1), lean +1 for the
+// diagonal, -1 for the anti-diagonal. Lines x - lean y = const are independent, so threads
+// take bands of them; inside a band each row is one contiguous run.
+void smoothDiagonals(GIMG<float>* const planes[], int count, const GIMG<float>& distance, float feedbackLog,
+                     int lean) {
+  const int w = distance.roiWidth, h = distance.roiHeight;
+  if (w < 2 || h < 2) return;
+  // Line index d = x - lean y, shifted to start at 0.
+  const int first = lean > 0 ? -(h - 1) : 0;
+  const int lines = w + h - 1;
+  const int bands = (lines + kColumnChunk - 1) / kColumnChunk;
+  parallelFor(0, bands, [&](int band) {
+    const int d0 = first + band * kColumnChunk, d1 = d0 + kColumnChunk;
+    float weights[kColumnChunk];
+    // The run of row y inside the band that has a neighbour in row y - 1 (forward).
+    auto run = [&](int y, int from, int to, int& x0, int& n) {
+      x0 = std::max(d0 + lean * y, from);
+      n = std::min(d1 + lean * y, to) - x0;
+    };
+    const int fromX = lean > 0 ? 1 : 0, toX = lean > 0 ? w : w - 1;
+    for (int y = 1; y < h; ++y) {
+      int x0, n;
+      run(y, fromX, toX, x0, n);
+      if (n <= 0) continue;
+      linkWeights(distance.row(y) + x0, feedbackLog, weights, n);
+      for (int c = 0; c < count; ++c) {
+        float* v = planes[c]->row(y) + x0;
+        const float* before = planes[c]->row(y - 1) + x0 - lean;
+        for (int x = 0; x < n; ++x) v[x] += weights[x] * (before[x] - v[x]);
+      }
+    }
+    // Backward: (x, y) follows (x + lean, y + 1), whose link is stored at that pixel.
+    const int backFrom = lean > 0 ? 0 : 1, backTo = lean > 0 ? w - 1 : w;
+    for (int y = h - 2; y >= 0; --y) {
+      int x0, n;
+      run(y, backFrom, backTo, x0, n);
+      if (n <= 0) continue;
+      linkWeights(distance.row(y + 1) + x0 + lean, feedbackLog, weights, n);
+      for (int c = 0; c < count; ++c) {
+        float* v = planes[c]->row(y) + x0;
+        const float* after = planes[c]->row(y + 1) + x0 + lean;
+        for (int x = 0; x < n; ++x) v[x] += weights[x] * (after[x] - v[x]);
+      }
+    }
+  });
+}
+
 }  // namespace
 
 float iterationSigma(float sigmaSpace, int iteration, int iterations) {
@@ -71,6 +118,8 @@ float iterationSigma(float sigmaSpace, int iteration, int iterations) {
 void resetDistances(TransformDistances& d) {
   for (GIMG<float>* p : {&d.horizontal, &d.vertical})
     parallelFor(0, p->roiHeight, [&](int y) { std::fill_n(p->row(y), p->roiWidth, 1.0f); });
+  for (GIMG<float>* p : {&d.diagonal, &d.antiDiagonal})
+    parallelFor(0, p->roiHeight, [&](int y) { std::fill_n(p->row(y), p->roiWidth, std::sqrt(2.0f)); });
 }
 
 void addGuideDistances(TransformDistances& d, const GIMG<float>& guide, float sigmaSpace, float sigmaRange) {
@@ -84,15 +133,23 @@ void addGuideDistances(TransformDistances& d, const GIMG<float>& guide, float si
     const float* above = guide.row(y - 1);
     float* down = d.vertical.row(y);
     for (int x = 0; x < w; ++x) down[x] += k * std::fabs(g[x] - above[x]);
+    float* diagonal = d.diagonal.row(y);
+    for (int x = 1; x < w; ++x) diagonal[x] += k * std::fabs(g[x] - above[x - 1]);
+    float* anti = d.antiDiagonal.row(y);
+    for (int x = 0; x + 1 < w; ++x) anti[x] += k * std::fabs(g[x] - above[x + 1]);
   });
 }
 
 void transformSmooth(GIMG<float>* const planes[], int count, const TransformDistances& d, float sigmaSpace) {
   if (!(sigmaSpace > 0.0f) || count <= 0) return;
+  // Four directions where the transform has two: each gets half the variance.
+  const float perDirection = sigmaSpace / std::sqrt(2.0f);
   for (int i = 0; i < kTransformIterations; ++i) {
-    const float feedbackLog = -std::sqrt(2.0f) / iterationSigma(sigmaSpace, i, kTransformIterations);
+    const float feedbackLog = -std::sqrt(2.0f) / iterationSigma(perDirection, i, kTransformIterations);
     smoothRows(planes, count, d.horizontal, feedbackLog);
     smoothColumns(planes, count, d.vertical, feedbackLog);
+    smoothDiagonals(planes, count, d.diagonal, feedbackLog, +1);
+    smoothDiagonals(planes, count, d.antiDiagonal, feedbackLog, -1);
   }
 }
 

@@ -1,5 +1,5 @@
 // The edge-smoothing tile: cleaning passes (edge-aware recursive smoothing guided by the
-// picture itself, then smoothing along the luma's edges), edge sharpness and the original
+// picture as it came), smoothing along the luma's edges, edge sharpness and the original
 // texture put back.
 #include "zvenhlib/glemo/edge_smoothing.h"
 
@@ -19,8 +19,8 @@ namespace {
 
 constexpr float kTextureReference = 0.05f;
 constexpr float kMinRangeSigma = 1.0f / 1024.0f;
-// The first pass's guide: a Gaussian of this many full-size pixels, enough to keep pixel
-// grain from reading as edges, small enough to keep one-pixel lines.
+// The guide: a Gaussian of this many full-size pixels, enough to keep pixel grain from
+// reading as edges, small enough to keep one-pixel lines.
 constexpr float kGuideBlur = 1.0f;
 // Scale of the luma's gradients for the edge directions: over a pixel, so the stairs of an
 // aliased edge point along the edge and not along each stair.
@@ -48,13 +48,12 @@ void mixWithOriginal(GIMG<float>& cleaned, const GIMG<float>& original, float we
   });
 }
 
-// Links of the guide for one pass: the planes themselves, the first pass through a
-// Gaussian of them.
-void passDistances(GIMG<float>* const planes[3], const SmoothingSettings& s, bool first, TransformDistances& d) {
+// Links of the guide, a Gaussian of the tile's planes before any pass.
+void guideDistances(GIMG<float>* const planes[3], const SmoothingSettings& s, TransformDistances& d) {
   resetDistances(d);
   const float blur = kGuideBlur * s.pixelScale;
   std::unique_ptr<GIMG<float>> blurred;
-  if (first && blur >= 0.3f) blurred = std::make_unique<GIMG<float>>(planes[0]->roiWidth, planes[0]->roiHeight);
+  if (blur >= 0.3f) blurred = std::make_unique<GIMG<float>>(planes[0]->roiWidth, planes[0]->roiHeight);
   for (int k = 0; k < 3; ++k) {
     const GIMG<float>* guide = planes[k];
     if (blurred) {
@@ -135,8 +134,8 @@ bool smoothTile(GIMG<float>* const planes[3], const SmoothingSettings& s, const 
   const float tensorScale = std::max(s.edgeRadius, 0.5f);
   if (cleans(s)) {
     TransformDistances d(w, h);
+    guideDistances(planes, s, d);
     for (int i = 0; i < s.passes; ++i) {
-      passDistances(planes, s, i == 0, d);
       transformSmooth(planes, 3, d, s.radius);
       if (!report()) return false;
     }

@@ -1,15 +1,16 @@
 // Edge smoothing for clarity, on one tile of three float RGB planes (0..1). The planes go
-// to luma and two chroma planes; each cleaning pass links neighbours by the colour difference of a guide (the first pass a Gaussian of
-// one pixel of the tile, so grain does not count as edges; later passes the result of the
-// pass before, so each pass sees cleaner edges) and smooths all three planes along those
-// links with the edge-aware recursive filter: surfaces lose grain and clutter weaker than
-// the threshold over about the radius, edges of the guide stop it, and gradients stay
-// gradients;
-// and then every plane is averaged along the edge directions of the luma, as far as the
-// passes and the accent ask, so outlines, stairs of aliased edges included, come out smooth
-// and anti-aliased (chroma follows the luma). Then the edge sharpness steepens or softens the luma's edges without halos, and the
-// original fine texture of the luma is put back by its share and boost; back to RGB.
-// Settings that ask for nothing leave the tile untouched.
+// to luma and two chroma planes, neighbours are linked by the colour difference of a guide
+// (a one-pixel Gaussian of the tile as it came, so grain does not count as edges), and each
+// cleaning pass smooths all three planes along those links with the edge-aware recursive
+// filter: surfaces lose grain and clutter weaker than the threshold over about the radius,
+// edges of the guide stop it, and gradients stay gradients. The guide stays the same for
+// every pass: a guide taken from the pass before would turn weak texture into edges of its
+// own and the picture into flat patches, which is what more passes must not do. Then every
+// plane is averaged along the edge directions of the luma, as far as the passes and the
+// accent ask, so outlines, stairs of aliased edges included, come out smooth and
+// anti-aliased (chroma follows the luma); the edge sharpness steepens or softens the luma's
+// edges without halos, and the original fine texture of the luma is put back by its share
+// and boost; back to RGB. Settings that ask for nothing leave the tile untouched.
 #pragma once
 
 #include <functional>
