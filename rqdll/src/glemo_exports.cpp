@@ -56,7 +56,8 @@ int run(const PSJob* job, const SmoothingSettings& full) {
   s.sampleOffset = kReadOffset / (job->type == PS_RGB16 ? kHost16Max : 256.0f);
   BlockProcC3P3 tiler(true);
   if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width, job->height,
-                  kTileSize, kTileSize, kTileOverlap, job->alloc, job->free, job->user))
+                  tileSizeFor(reachOf(s)), tileSizeFor(reachOf(s)), kTileOverlap, job->alloc, job->free,
+                  job->user))
     return kBadJob;
   // Progress in steps of the tiles' passes, so a large tile still shows movement.
   const long long steps = std::max(1LL, (long long)tiler.tilesX * tiler.tilesY * tileSteps(s));
@@ -82,6 +83,12 @@ int run(const PSJob* job, const SmoothingSettings& full) {
 }
 
 }  // namespace
+
+int tileSizeFor(float reach) {
+  int size = kSmallestTile;
+  while (size < kLargestTile && float(size) * kTileOverlap < reach) size *= 2;
+  return size;
+}
 
 }  // namespace zv::glemo
 

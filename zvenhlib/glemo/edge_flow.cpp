@@ -12,18 +12,49 @@ namespace zv::glemo {
 
 namespace {
 
-// Bilinear sample with coordinates held inside the plane.
-inline float sampleAt(const GIMG<float>& p, float x, float y) {
-  x = std::clamp(x, 0.0f, float(p.roiWidth - 1));
-  y = std::clamp(y, 0.0f, float(p.roiHeight - 1));
-  const int x0 = int(x), y0 = int(y);
-  const int x1 = std::min(x0 + 1, p.roiWidth - 1), y1 = std::min(y0 + 1, p.roiHeight - 1);
-  const float fx = x - float(x0), fy = y - float(y0);
-  const float* r0 = p.row(y0);
-  const float* r1 = p.row(y1);
-  const float top = r0[x0] + fx * (r0[x1] - r0[x0]);
-  const float bottom = r1[x0] + fx * (r1[x1] - r1[x0]);
-  return top + fy * (bottom - top);
+// Below this share the line average could not move a sample by a hundredth of a level.
+constexpr float kLeastClarity = 0.01f;
+
+// The Gaussian line average of the three planes through (x, y) along (tx, ty), sampled
+// at whole pixels of the direction's major axis and linearly between the two pixels across
+// it (two reads a plane a sample where a free position would need four); coordinates are
+// held inside the plane. The weights q^(k^2) come from one exponential by recurrence.
+void lineAverage(GIMG<float>* const planes[3], int x, int y, float tx, float ty, float length, int maxSteps,
+                 float out[3]) {
+  const int w = planes[0]->roiWidth, h = planes[0]->roiHeight;
+  const bool xMajor = std::fabs(tx) >= std::fabs(ty);
+  const float slope = xMajor ? ty / tx : tx / ty;  // within -1..1
+  const float stepLength2 = 1.0f + slope * slope;
+  const float q = std::exp(-0.5f * stepLength2 / (length * length));
+  const int steps = std::min(maxSteps, int(std::ceil(2.0f * length / std::sqrt(stepLength2))));
+  float sum[3] = {planes[0]->row(y)[x], planes[1]->row(y)[x], planes[2]->row(y)[x]};
+  float weight = 1.0f, wk = 1.0f, rise = q;  // wk = q^(k^2), rise = q^(2k + 1)
+  for (int k = 1; k <= steps; ++k) {
+    wk *= rise;
+    rise *= q * q;
+    for (const int side : {-1, 1}) {
+      const int major = (xMajor ? x : y) + side * k;
+      const float minor = float(xMajor ? y : x) + float(side * k) * slope;
+      const int limitMajor = xMajor ? w : h, limitMinor = xMajor ? h : w;
+      const int m = std::clamp(major, 0, limitMajor - 1);
+      const float mc = std::clamp(minor, 0.0f, float(limitMinor - 1));
+      const int n0 = int(mc), n1 = std::min(n0 + 1, limitMinor - 1);
+      const float f = mc - float(n0);
+      for (int p = 0; p < 3; ++p) {
+        float a, b;
+        if (xMajor) {
+          a = planes[p]->row(n0)[m];
+          b = planes[p]->row(n1)[m];
+        } else {
+          a = planes[p]->row(m)[n0];
+          b = planes[p]->row(m)[n1];
+        }
+        sum[p] += wk * (a + f * (b - a));
+      }
+      weight += wk;
+    }
+  }
+  for (int p = 0; p < 3; ++p) out[p] = sum[p] / weight;
 }
 
 // Central-difference gradient products of the luma into the three tensor planes.
@@ -53,11 +84,15 @@ EdgeDirection edgeDirection(float j11, float j12, float j22, float edgeFloor) {
   if (!(trace > 1e-12f)) return {1.0f, 0.0f, 0.0f};
   const float diff = j11 - j22;
   const float root = std::sqrt(diff * diff + 4.0f * j12 * j12);
+  if (!(root > 1e-12f)) return {1.0f, 0.0f, 0.0f};
   const float coherence = std::min(1.0f, root / trace);
-  // The gradient runs at half the angle of (diff, 2 j12); the edge across it.
-  const float theta = 0.5f * std::atan2(2.0f * j12, diff);
+  // The gradient runs at half the angle whose cosine and sine are diff / root and
+  // 2 j12 / root (half-angle formulas, no trigonometry); the edge across it.
+  const float c2 = diff / root;
+  const float gx = std::sqrt(std::max(0.0f, 0.5f * (1.0f + c2)));
+  const float gy = std::copysign(std::sqrt(std::max(0.0f, 0.5f * (1.0f - c2))), j12);
   const float floor2 = edgeFloor * edgeFloor;
-  return {-std::sin(theta), std::cos(theta), coherence * coherence * trace / (trace + floor2)};
+  return {-gy, gx, coherence * coherence * trace / (trace + floor2)};
 }
 
 void smoothAlongEdges(GIMG<float>* const planes[3], float length, float gradientScale, float tensorScale,
@@ -72,10 +107,7 @@ void smoothAlongEdges(GIMG<float>* const planes[3], float length, float gradient
   }
   for (GIMG<float>* j : {&j11, &j12, &j22}) gaussianPlane(*j, *j, tensorScale);
 
-  const int reach = std::max(1, int(std::ceil(2.0f * std::min(length, 64.0f))));
-  std::vector<float> taps(2 * reach + 1);
-  for (int k = -reach; k <= reach; ++k) taps[k + reach] = std::exp(-0.5f * float(k * k) / (length * length));
-
+  const int maxSteps = int(std::ceil(2.0f * std::min(length, 64.0f)));
   GIMG<float> before0(w, h), before1(w, h), before2(w, h);
   GIMG<float>* before[3] = {&before0, &before1, &before2};
   for (int c = 0; c < 3; ++c) copyPlane(*planes[c], *before[c]);
@@ -87,18 +119,10 @@ void smoothAlongEdges(GIMG<float>* const planes[3], float length, float gradient
     float* out[3] = {planes[0]->row(y), planes[1]->row(y), planes[2]->row(y)};
     for (int x = 0; x < w; ++x) {
       const EdgeDirection e = edgeDirection(a[x], b[x], c[x], edgeFloor);
-      if (e.clarity < 1e-3f) continue;
-      float sum[3] = {0, 0, 0}, weight = 0.0f;
-      for (int k = -reach; k <= reach; ++k) {
-        const float t = taps[k + reach];
-        const float sx = float(x) + float(k) * e.tx, sy = float(y) + float(k) * e.ty;
-        for (int p = 0; p < 3; ++p) sum[p] += t * sampleAt(*before[p], sx, sy);
-        weight += t;
-      }
-      for (int p = 0; p < 3; ++p) {
-        const float along = sum[p] / weight;
-        out[p][x] += e.clarity * (along - out[p][x]);
-      }
+      if (e.clarity < kLeastClarity) continue;
+      float along[3];
+      lineAverage(before, x, y, e.tx, e.ty, length, maxSteps, along);
+      for (int p = 0; p < 3; ++p) out[p][x] += e.clarity * (along[p] - out[p][x]);
     }
   });
 }

@@ -48,9 +48,9 @@ void mixWithOriginal(GIMG<float>& cleaned, const GIMG<float>& original, float we
   });
 }
 
-// Links of the guide, a Gaussian of the tile's planes before any pass.
-void guideDistances(GIMG<float>* const planes[3], const SmoothingSettings& s, TransformDistances& d) {
-  resetDistances(d);
+// Links of the guide, a Gaussian of the tile's planes before any pass, as feedback.
+void guideLinks(GIMG<float>* const planes[3], const SmoothingSettings& s, TransformLinks& d) {
+  resetLinks(d);
   const float blur = kGuideBlur * s.pixelScale;
   std::unique_ptr<GIMG<float>> blurred;
   if (blur >= 0.3f) blurred = std::make_unique<GIMG<float>>(planes[0]->roiWidth, planes[0]->roiHeight);
@@ -62,6 +62,7 @@ void guideDistances(GIMG<float>* const planes[3], const SmoothingSettings& s, Tr
     }
     addGuideDistances(d, *guide, s.radius, rangeSigma(s.thresholds[k]));
   }
+  distancesToFeedback(d, s.radius);
 }
 
 // Adds share x shaped (original - Gaussian(original)) to luma.
@@ -109,6 +110,12 @@ float shapeTexture(float t, float exponent) {
   return t < 0.0f ? -m : m;
 }
 
+float reachOf(const SmoothingSettings& s) {
+  const float cleaning = cleans(s) ? 3.0f * s.radius * std::sqrt(float(std::min(s.passes, 64))) : 0.0f;
+  const float along = followsEdges(s) ? 2.0f * alongEdgeLength(s) * s.pixelScale : 0.0f;
+  return cleaning + along + 3.0f * std::max(s.edgeRadius, s.textureSize) + 2.0f;
+}
+
 int tileSteps(const SmoothingSettings& s) { return std::max(s.passes, 0) + 1; }  // the passes, then the rest
 
 bool smoothTile(GIMG<float>* const planes[3], const SmoothingSettings& s, const std::function<bool()>& step) {
@@ -133,10 +140,10 @@ bool smoothTile(GIMG<float>* const planes[3], const SmoothingSettings& s, const 
   const float length = alongEdgeLength(s) * s.pixelScale;
   const float tensorScale = std::max(s.edgeRadius, 0.5f);
   if (cleans(s)) {
-    TransformDistances d(w, h);
-    guideDistances(planes, s, d);
+    TransformLinks links(w, h);
+    guideLinks(planes, s, links);
     for (int i = 0; i < s.passes; ++i) {
-      transformSmooth(planes, 3, d, s.radius);
+      transformSmooth(planes, 3, links);
       if (!report()) return false;
     }
   }

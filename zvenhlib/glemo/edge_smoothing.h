@@ -53,6 +53,11 @@ float alongEdgeLength(const SmoothingSettings& s);
 // exponent (t = +-0.05 stays as it is); non-finite exponents are taken as 1.
 float shapeTexture(float t, float exponent);
 
+// How far, in picture pixels, a pixel's result reaches for these settings: three spatial
+// sigmas of the passes together, the reach along edges and of the edge and texture scales.
+// A tile needs an overlap of at least this much with its neighbours.
+float reachOf(const SmoothingSettings& s);
+
 // How many progress steps smoothTile reports for these settings (at least 1).
 int tileSteps(const SmoothingSettings& s);
 
