@@ -14,6 +14,10 @@ namespace zv::glemo {
 
 namespace {
 
+// The planar tiler reads each sample as (host value + 0.49) / scale and writes back by
+// rounding to nearest.
+constexpr float kReadOffset = 0.49f;
+
 bool jobIsUsable(const PSJob* job) {
   if (!job || job->width <= 0 || job->height <= 0) return false;
   if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
@@ -33,14 +37,14 @@ bool settingsOf(int passes, const float* thresholds, float radius, const float* 
     if (!std::isfinite(v)) return false;
   s->passes = std::clamp(passes, 0, 64);
   for (int k = 0; k < 3; ++k) {
-    s->thresholds[k] = std::max(0.0f, thresholds[k]);
+    s->thresholds[k] = std::clamp(thresholds[k], 0.0f, 1.0f);
     s->weights[k] = std::clamp(weights[k], 0.0f, 1.0f);
   }
-  s->radius = std::max(0.0f, radius);
+  s->radius = std::clamp(radius, 0.0f, kMaxRadius);
   s->edgeRadius = std::clamp(edgeRadius, 0.0f, 16.0f);
   s->edgeSharpness = std::clamp(edgeSharpness, 0.0f, 16.0f);
   s->accent = std::clamp(accent, 0, 16);
-  s->edgeEps = edgeEps;
+  s->edgeEps = std::clamp(edgeEps, 0.0f, 1.0f);
   s->texture = std::clamp(texture, 0.0f, 1.0f);
   s->textureExponent = std::clamp(textureExponent, 0.25f, 4.0f);
   s->textureSize = std::clamp(textureSize, 0.0f, 64.0f);
@@ -48,20 +52,30 @@ bool settingsOf(int passes, const float* thresholds, float radius, const float* 
 }
 
 int run(const PSJob* job, const SmoothingSettings& full) {
-  const SmoothingSettings s = forDecimation(full, job->decimation);
+  SmoothingSettings s = forDecimation(full, job->decimation);
+  s.sampleOffset = kReadOffset / (job->type == PS_RGB16 ? kHost16Max : 256.0f);
   BlockProcC3P3 tiler(true);
   if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width, job->height,
-                  kTileSize, kTileSize, kTileOverlap, job->alloc, job->free, job->user))
+                  tileSizeFor(reachOf(s)), tileSizeFor(reachOf(s)), kTileOverlap, job->alloc, job->free,
+                  job->user))
     return kBadJob;
-  const int step = kProgressTotal / std::max(1, tiler.tilesX * tiler.tilesY);
+  // Progress in steps of the tiles' passes, so a large tile still shows movement.
+  const long long steps = std::max(1LL, (long long)tiler.tilesX * tiler.tilesY * tileSteps(s));
+  long long done = 0;
+  auto goOn = [&] {
+    const int at = int(std::min<long long>(kProgressTotal, done * kProgressTotal / steps));
+    return !job->progress || job->progress(at, kProgressTotal, job->user) != 0;
+  };
   GIMG<float>** planes = tiler.getBlockP3();
   if (!planes) return kBadJob;
-  int done = 0;
+  if (!goOn()) return kCancelled;
   for (; planes; planes = tiler.getBlockP3()) {
-    if (job->progress && job->progress(done, kProgressTotal, job->user) == 0) return kCancelled;
-    smoothTile(planes, s);
+    const bool finished = smoothTile(planes, s, [&] {
+      ++done;
+      return done >= steps || goOn();
+    });
+    if (!finished) return kCancelled;
     tiler.setBlock();
-    done = std::min(done + step, kProgressTotal);
   }
   tiler.release();  // a damaged guard byte of the strip buffer is thrown here (104)
   if (job->progress) job->progress(kProgressTotal, kProgressTotal, job->user);
@@ -69,6 +83,12 @@ int run(const PSJob* job, const SmoothingSettings& full) {
 }
 
 }  // namespace
+
+int tileSizeFor(float reach) {
+  int size = kSmallestTile;
+  while (size < kLargestTile && float(size) * kTileOverlap < reach) size *= 2;
+  return size;
+}
 
 }  // namespace zv::glemo
 

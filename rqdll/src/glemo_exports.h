@@ -1,7 +1,9 @@
 // Export of the edge-smoothing engine library: the host image is walked in overlapping
-// 512 x 512 tiles of three float planes, each tile is smoothed (zvenhlib/glemo) and the
-// tiler blends the tiles into the destination. Progress goes to the job's callback before
-// each tile (total 10000) from the calling thread. Nothing here throws.
+// tiles of three float planes, as small as the settings' reach allows (512, 1024 or 2048
+// pixels with an eighth of overlap: small tiles keep the recursions' planes in the caches),
+// each tile is smoothed (zvenhlib/glemo) and the tiler blends the tiles into the destination. Progress goes to the job's callback before
+// the first tile and after every pass of every tile (total 10000) from the calling thread.
+// Nothing here throws.
 #pragma once
 
 #include "zvutils/export.h"
@@ -15,27 +17,40 @@ inline constexpr int kCancelled = 0;     // the progress callback answered 0
 inline constexpr int kBadJob = -1;       // bad job or settings, tiler not set up
 
 inline constexpr int kProgressTotal = 10000;
-inline constexpr int kTileSize = 512;
-inline constexpr float kTileOverlap = 0.125f;  // 64 of 512 pixels
+inline constexpr int kSmallestTile = 512;
+inline constexpr int kLargestTile = 2048;
+inline constexpr float kTileOverlap = 0.125f;
+
+// The tile size for a reach in pixels: the smallest whose overlap covers it.
+int tileSizeFor(float reach);
+inline constexpr float kMaxRadius = 200.0f;    // the program's own limit
 
 }  // namespace zv::glemo
 
-// The arguments, in order, and what the engine makes of them:
+// The arguments, in order, and what the engine makes of them (settings out of their range
+// are held at its ends):
 //   job             source and destination rows (same size and type; the destination may
 //                   hold a copy of the source), decimation of the picture (spatial
 //                   settings are full-size pixels), allocation, progress and user;
 //   mode            1 (the only mode);
-//   passes          bilateral-grid passes of the cleaning, 0..64 (0: no cleaning);
-//   thresholds[3]   value bin of the grid per plane Y, C1, C2 (0..1 scale, at least 1/64);
-//   radius          grid cell size in pixels (at least 2);
+//   passes          cleaning passes, 0..64 (0: no cleaning). Each pass smooths surfaces
+//                   edge-aware over the radius and then along the edges, so more passes
+//                   give flatter surfaces and smoother outlines;
+//   thresholds[3]   contrast per plane Y, C1, C2 (0..1 of the full range) that still
+//                   counts as an edge: weaker features are smoothed away, stronger ones
+//                   stop the smoothing;
+//   radius          spatial reach of the cleaning in pixels, 0..200;
 //   weights[3]      share of the cleaned plane per plane, 0..1;
-//   edgeRadius      Gaussian sigma of the edge base;
-//   edgeSharpness   gain of the edge detail (1 keeps edges, 0 blurs them, above 1 sharpens);
-//   accent          extra edge gain in the middle of transitions, 0..16;
-//   edgeEps         added to the local range of the edge enhancer;
+//   edgeRadius      scale in pixels of the edge directions and of the sharpness, 0..16;
+//   edgeSharpness   1 keeps edges, 0 softens them, up to 16 steepens them (never past
+//                   the values beside them: no halos);
+//   accent          extra smoothing along edges, 0..16: one more pixel along each edge
+//                   per step and pass; high values give a flowing, curly look;
+//   edgeEps         edges weaker than this (0..1) are not followed along;
 //   texture         share of the original fine texture put back, 0..1;
 //   textureExponent boost of the texture: |t| / 0.05 raised to it, 0.25..4;
-//   textureSize     Gaussian sigma separating texture from structure.
+//   textureSize     Gaussian sigma separating texture from structure, 0..64.
+// No cleaning, sharpness 1, accent 0 and no texture leave the picture as it is.
 // Results: 1 done, 0 cancelled, -1 for a job that describes no RGB image (null pointers,
 // sizes of 0 or less, types other than 1 and 3, short strides, odd 16-bit rows) or
 // settings that are not finite, before anything is written or called; an engine code e

@@ -1,90 +1,82 @@
-// Edge-preserving smoothing of a tile: bilateral-grid cleaning per plane, luma edge shaping
-// through the edge enhancer and the original texture put back at its own scale.
+// The edge-smoothing tile: cleaning passes (edge-aware recursive smoothing guided by the
+// picture as it came), smoothing along the luma's edges, edge sharpness and the original
+// texture put back.
 #include "zvenhlib/glemo/edge_smoothing.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
-#include "imgbuf/enh_edge.h"
-#include "zvenhlib/grid/bilateral_grid.h"
-#include "zvutils/img_filters.h"
+#include "zvenhlib/glemo/domain_transform.h"
+#include "zvenhlib/glemo/edge_flow.h"
+#include "zvenhlib/glemo/edge_sharpness.h"
+#include "zvenhlib/glemo/plane_ops.h"
+#include "zvutils/parallel.h"
 
 namespace zv::glemo {
 
 namespace {
 
 constexpr float kTextureReference = 0.05f;
-constexpr float kMinValueBin = 1.0f / 64.0f;
-constexpr int kMinCell = 2;
+constexpr float kMinRangeSigma = 1.0f / 1024.0f;
+// The guide: a Gaussian of this many full-size pixels, enough to keep pixel grain from
+// reading as edges, small enough to keep one-pixel lines.
+constexpr float kGuideBlur = 1.0f;
+// Scale of the luma's gradients for the edge directions: over a pixel, so the stairs of an
+// aliased edge point along the edge and not along each stair.
+constexpr float kGradientScale = 1.0f;
 
-void copyPlane(const GIMG<float>& src, GIMG<float>& dst) {
-  const std::size_t bytes = std::size_t(src.roiWidth) * sizeof(float);
-  for (int y = 0; y < src.roiHeight; ++y) std::memcpy(dst.row(y), src.row(y), bytes);
-}
+bool cleans(const SmoothingSettings& s) { return s.passes > 0; }
+bool followsEdges(const SmoothingSettings& s) { return s.passes > 0 || s.accent > 0; }
+bool sharpens(const SmoothingSettings& s) { return std::fabs(s.edgeSharpness - 1.0f) >= 1e-4f; }
+bool putsBackTexture(const SmoothingSettings& s) { return s.texture > 0.0f; }
 
 void clampPlane(GIMG<float>& p, float lo, float hi) {
-  for (int y = 0; y < p.roiHeight; ++y) {
+  parallelFor(0, p.roiHeight, [&](int y) {
     float* r = p.row(y);
     for (int x = 0; x < p.roiWidth; ++x) r[x] = std::clamp(r[x], lo, hi);
-  }
+  });
 }
 
-// result = weight * cleaned + (1 - weight) * original, into cleaned.
+// result = weight x cleaned + (1 - weight) x original, into cleaned.
 void mixWithOriginal(GIMG<float>& cleaned, const GIMG<float>& original, float weight) {
-  if (weight >= 1.0f) return;
-  const float w = std::max(0.0f, weight);
-  for (int y = 0; y < cleaned.roiHeight; ++y) {
+  const float w = std::clamp(weight, 0.0f, 1.0f);
+  parallelFor(0, cleaned.roiHeight, [&](int y) {
     float* c = cleaned.row(y);
     const float* o = original.row(y);
     for (int x = 0; x < cleaned.roiWidth; ++x) c[x] = w * c[x] + (1.0f - w) * o[x];
+  });
+}
+
+// Links of the guide, a Gaussian of the tile's planes before any pass, as feedback.
+void guideLinks(GIMG<float>* const planes[3], const SmoothingSettings& s, TransformLinks& d) {
+  resetLinks(d);
+  const float blur = kGuideBlur * s.pixelScale;
+  std::unique_ptr<GIMG<float>> blurred;
+  if (blur >= 0.3f) blurred = std::make_unique<GIMG<float>>(planes[0]->roiWidth, planes[0]->roiHeight);
+  for (int k = 0; k < 3; ++k) {
+    const GIMG<float>* guide = planes[k];
+    if (blurred) {
+      gaussianPlane(*planes[k], *blurred, blur);
+      guide = blurred.get();
+    }
+    addGuideDistances(d, *guide, s.radius, rangeSigma(s.thresholds[k]));
   }
-}
-
-// Passes of the bilateral grid over one plane, guided by itself.
-void cleanPlane(GIMG<float>& plane, int passes, float radius, float threshold, float weight) {
-  const int w = plane.roiWidth, h = plane.roiHeight;
-  GIMG<float> original(w, h);
-  copyPlane(plane, original);
-  BilateralGrid grid;
-  if (grid.setup(w, h, 0.0f, 1.0f, gridCellSize(radius), gridValueBin(threshold), 0) != 0) return;
-  for (int i = 0; i < passes; ++i) grid.filter(plane, plane, 0.0f);
-  grid.release();
-  mixWithOriginal(plane, original, weight);
-}
-
-// Luma through the edge enhancer: base (Gaussian of edgeRadius) + detail x (sharpness +
-// accent x position in the local range).
-void shapeEdges(GIMG<float>& luma, const SmoothingSettings& s) {
-  if (std::fabs(s.edgeSharpness - 1.0f) < 1e-4f && s.accent <= 0) return;
-  const int w = luma.roiWidth, h = luma.roiHeight;
-  EnhEdge e(s.edgeRadius, s.edgeRadius, s.edgeEps, 1.0, 1.0);
-  e.offset = std::max(0.0f, s.edgeSharpness);
-  e.gain = float(std::max(0, s.accent));
-  EnhEdge::Plane in, out;
-  in.alloc(w, h);
-  for (int y = 0; y < h; ++y) std::memcpy(in.row(y), luma.row(y), sizeof(float) * w);
-  e.enhanceLuma(in, out);
-  if (out.width() != w || out.height() != h) return;
-  for (int y = 0; y < h; ++y)
-    std::memcpy(luma.row(y), out.row(y), sizeof(float) * w);
+  distancesToFeedback(d, s.radius);
 }
 
 // Adds share x shaped (original - Gaussian(original)) to luma.
 void putBackTexture(GIMG<float>& luma, const GIMG<float>& original, const SmoothingSettings& s) {
-  if (s.texture <= 0.0f) return;
   const int w = luma.roiWidth, h = luma.roiHeight;
   GIMG<float> structure(w, h);
-  copyPlane(original, structure);
-  gaussSmooth(structure, s.textureSize, s.textureSize);
+  gaussianPlane(original, structure, s.textureSize);
   const float share = std::min(s.texture, 1.0f);
-  for (int y = 0; y < h; ++y) {
+  parallelFor(0, h, [&](int y) {
     float* l = luma.row(y);
     const float* o = original.row(y);
     const float* g = structure.row(y);
     for (int x = 0; x < w; ++x) l[x] += share * shapeTexture(o[x] - g[x], s.textureExponent);
-  }
+  });
 }
 
 }  // namespace
@@ -96,16 +88,21 @@ SmoothingSettings forDecimation(const SmoothingSettings& s, int decimation) {
     d.radius *= f;
     d.edgeRadius *= f;
     d.textureSize *= f;
+    d.pixelScale *= f;
   }
   return d;
 }
 
-int gridCellSize(float radius) {
-  if (!(radius >= float(kMinCell))) return kMinCell;
-  return int(std::min(radius, 1000.0f) + 0.5f);
+float rangeSigma(float threshold) {
+  return threshold >= kMinRangeSigma ? std::min(threshold, 1.0f) : kMinRangeSigma;
 }
 
-float gridValueBin(float threshold) { return threshold >= kMinValueBin ? std::min(threshold, 1.0f) : kMinValueBin; }
+float flowLength(int accent) { return 1.0f + float(std::clamp(accent, 0, 16)); }
+
+float alongEdgeLength(const SmoothingSettings& s) {
+  if (s.passes <= 0) return s.accent > 0 ? flowLength(s.accent) - 1.0f : 0.0f;
+  return flowLength(s.accent) * std::sqrt(float(std::min(s.passes, 64)));
+}
 
 float shapeTexture(float t, float exponent) {
   if (!std::isfinite(exponent) || exponent == 1.0f || t == 0.0f) return t;
@@ -113,22 +110,53 @@ float shapeTexture(float t, float exponent) {
   return t < 0.0f ? -m : m;
 }
 
-void smoothTile(GIMG<float>* const planes[3], const SmoothingSettings& s) {
+float reachOf(const SmoothingSettings& s) {
+  const float cleaning = cleans(s) ? 3.0f * s.radius * std::sqrt(float(std::min(s.passes, 64))) : 0.0f;
+  const float along = followsEdges(s) ? 2.0f * alongEdgeLength(s) * s.pixelScale : 0.0f;
+  return cleaning + along + 3.0f * std::max(s.edgeRadius, s.textureSize) + 2.0f;
+}
+
+int tileSteps(const SmoothingSettings& s) { return std::max(s.passes, 0) + 1; }  // the passes, then the rest
+
+bool smoothTile(GIMG<float>* const planes[3], const SmoothingSettings& s, const std::function<bool()>& step) {
+  auto report = [&step] { return !step || step(); };
   const int w = planes[0]->roiWidth, h = planes[0]->roiHeight;
-  if (w <= 0 || h <= 0) return;
-  p3RGBToYCC(planes, false);
-  std::unique_ptr<GIMG<float>> originalLuma;
-  if (s.texture > 0.0f) {
-    originalLuma = std::make_unique<GIMG<float>>(w, h);
-    copyPlane(*planes[0], *originalLuma);
+  if (w <= 0 || h <= 0 || !(followsEdges(s) || sharpens(s) || putsBackTexture(s))) {
+    for (int i = 0; i < tileSteps(s); ++i)
+      if (!report()) return false;
+    return true;
   }
-  if (s.passes > 0)
-    for (int k = 0; k < 3; ++k) cleanPlane(*planes[k], s.passes, s.radius, s.thresholds[k], s.weights[k]);
-  shapeEdges(*planes[0], s);
-  if (originalLuma) putBackTexture(*planes[0], *originalLuma, s);
-  for (int k = 0; k < 3; ++k) clampPlane(*planes[k], 0.0f, 1.0f);
-  p3YCCToRGB(planes, false);
-  for (int k = 0; k < 3; ++k) clampPlane(*planes[k], 0.0f, 1.0f);
+  // The reader's offset comes out for good: the write-back rounds to nearest, so a sample
+  // it rounds must be the true value, or every smoothed area would come out brighter.
+  addToPlanes(planes, -s.sampleOffset);
+  rgbToLumaChroma(planes);
+  std::unique_ptr<GIMG<float>> originals[3];
+  for (int k = 0; k < 3; ++k) {
+    const bool keep = (cleans(s) && s.weights[k] < 1.0f) || (k == 0 && putsBackTexture(s));
+    if (!keep) continue;
+    originals[k] = std::make_unique<GIMG<float>>(w, h);
+    copyPlane(*planes[k], *originals[k]);
+  }
+  const float length = alongEdgeLength(s) * s.pixelScale;
+  const float tensorScale = std::max(s.edgeRadius, 0.5f);
+  if (cleans(s)) {
+    TransformLinks links(w, h);
+    guideLinks(planes, s, links);
+    for (int i = 0; i < s.passes; ++i) {
+      transformSmooth(planes, 3, links);
+      if (!report()) return false;
+    }
+  }
+  // Once, after the cleaning: every resampling along an edge softens it a little across.
+  if (followsEdges(s)) smoothAlongEdges(planes, length, kGradientScale * s.pixelScale, tensorScale, s.edgeEps);
+  if (cleans(s))
+    for (int k = 0; k < 3; ++k)
+      if (originals[k] && s.weights[k] < 1.0f) mixWithOriginal(*planes[k], *originals[k], s.weights[k]);
+  shapeEdgeSharpness(*planes[0], s.edgeSharpness, s.edgeRadius);
+  if (putsBackTexture(s)) putBackTexture(*planes[0], *originals[0], s);
+  clampPlane(*planes[0], 0.0f, 1.0f);
+  lumaChromaToRgb(planes);
+  return report();
 }
 
 }  // namespace zv::glemo

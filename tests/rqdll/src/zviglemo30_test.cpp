@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/rqdll/src/glemo_call.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"
@@ -23,24 +24,13 @@
 
 namespace {
 
-using GlemoFn = int (*)(PSJob*, int, int, const float*, float, const float*, float, float, int, float, float, float,
-                        float);
+using zvtest::glemo::GlemoFn;
+using zvtest::glemo::Settings;
 
 TEST(Zviglemo30Exports, ExactlyTheCInterface) {
   const std::set<std::string> expected = {"PSImageICC2QImage", "zvGlemoRGB2"};
   EXPECT_EQ(zvtest::exportedNames(ZV_ENGINE_LIBRARY), expected);
 }
-
-// The settings of one call, the program's defaults with four cleaning passes.
-struct Settings {
-  int mode = 1, passes = 4;
-  float thresholds[3] = {0.05f, 0.05f, 0.05f};
-  float radius = 8.0f;
-  float weights[3] = {1, 1, 1};
-  float edgeRadius = 1.5f, edgeSharpness = 1.0f;
-  int accent = 0;
-  float edgeEps = 0.025f, texture = 0.0f, textureExponent = 1.0f, textureSize = 2.0f;
-};
 
 struct Calls {
   int allocs = 0, frees = 0, reports = 0, lastDone = -1, lastTotal = 0, answer = 1;
@@ -73,23 +63,14 @@ protected:
                  int decimation = 1) {
     auto smooth = library_.symbol<GlemoFn>("zvGlemoRGB2");
     if (!smooth) return -9999;
-    PSJob job{};
-    job.type = src.type;
-    job.src = const_cast<unsigned char*>(src.bytes.data());
-    job.srcRowBytes = src.rowBytes;
-    job.dst = dst.bytes.data();
-    job.dstRowBytes = dst.rowBytes;
-    job.width = src.width;
-    job.height = src.height;
-    job.decimation = decimation;
+    PSJob job = zvtest::glemo::jobFor(src, dst, decimation);
     if (calls) {
       job.alloc = &countingAlloc;
       job.free = &countingFree;
       job.progress = &recordingProgress;
       job.user = calls;
     }
-    return smooth(&job, s.mode, s.passes, s.thresholds, s.radius, s.weights, s.edgeRadius, s.edgeSharpness, s.accent,
-                  s.edgeEps, s.texture, s.textureExponent, s.textureSize);
+    return zvtest::glemo::call(smooth, job, s);
   }
 
   static inline zvtest::LoadedLibrary library_;
@@ -164,8 +145,8 @@ TEST_F(Zviglemo30, NullJobIsRefused) {
 // ---- callbacks --------------------------------------------------------------------------------
 
 TEST_F(Zviglemo30, AllocatesAndReportsThroughTheJob) {
-  // Larger than one tile in both directions.
-  const HostPicture src = patterned(PS_RGB8, 1100, 800);
+  // Larger than one tile across: progress comes per pass of every tile.
+  const HostPicture src = patterned(PS_RGB8, 3100, 200);
   HostPicture dst = src;
   Calls calls;
   ASSERT_EQ(run(src, dst, Settings{}, &calls), 1);

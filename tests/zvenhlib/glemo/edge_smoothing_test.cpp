@@ -1,4 +1,4 @@
-// The edge-smoothing tile: grid cell and bin limits, texture shaping, spatial settings of
+// The edge-smoothing tile: range and flow limits, texture shaping, spatial settings of
 // decimated pictures, and what each stage does to a noisy step: cleaning flattens the
 // noise, texture put back returns its fine part in proportion to its share, sharpness 0
 // blurs the luma (the chroma noise stays) and the step.
@@ -36,14 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"nanExponentKeeps", 0.02f, std::numeric_limits<float>::quiet_NaN(), 0.02f}),
     zvtest::ParamName());
 
-TEST(GlemoSmoothing, GridLimits) {
-  EXPECT_EQ(zv::glemo::gridCellSize(0.8f), 2);
-  EXPECT_EQ(zv::glemo::gridCellSize(8.0f), 8);
-  EXPECT_EQ(zv::glemo::gridCellSize(8.6f), 9);
-  EXPECT_EQ(zv::glemo::gridCellSize(std::numeric_limits<float>::quiet_NaN()), 2);
-  EXPECT_EQ(zv::glemo::gridValueBin(0.0f), 1.0f / 64.0f);
-  EXPECT_EQ(zv::glemo::gridValueBin(0.05f), 0.05f);
-  EXPECT_EQ(zv::glemo::gridValueBin(7.0f), 1.0f);
+TEST(GlemoSmoothing, RangeAndFlowLimits) {
+  EXPECT_EQ(zv::glemo::rangeSigma(0.0f), 1.0f / 1024.0f);
+  EXPECT_EQ(zv::glemo::rangeSigma(-3.0f), 1.0f / 1024.0f);
+  EXPECT_EQ(zv::glemo::rangeSigma(std::numeric_limits<float>::quiet_NaN()), 1.0f / 1024.0f);
+  EXPECT_EQ(zv::glemo::rangeSigma(0.05f), 0.05f);
+  EXPECT_EQ(zv::glemo::rangeSigma(7.0f), 1.0f);
+  EXPECT_EQ(zv::glemo::flowLength(0), 1.0f);
+  EXPECT_EQ(zv::glemo::flowLength(3), 4.0f);
+  EXPECT_EQ(zv::glemo::flowLength(-5), 1.0f);
+  EXPECT_EQ(zv::glemo::flowLength(99), 17.0f);
 }
 
 TEST(GlemoSmoothing, DecimatedPicturesScaleTheSpatialSettings) {
@@ -55,6 +57,7 @@ TEST(GlemoSmoothing, DecimatedPicturesScaleTheSpatialSettings) {
   EXPECT_EQ(half.radius, 4.0f);
   EXPECT_EQ(half.edgeRadius, 0.75f);
   EXPECT_EQ(half.textureSize, 1.0f);
+  EXPECT_EQ(half.pixelScale, 0.5f);
   EXPECT_EQ(zv::glemo::forDecimation(s, 1).radius, 8.0f);
   EXPECT_EQ(zv::glemo::forDecimation(s, 0).radius, 8.0f);
 }
