@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/support/image_file_samples.h"
+#include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -279,7 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"pngGiantProfile", [] { return zvtest::pngWithGiantChunk("iCCP"); }, "damaged PNG"},
         HostileCase{"tiff30000Square16Bit", [] { return zvtest::tiffDeclaring(30000, 30000, 16); }, "too large"},
         HostileCase{"tiffOnePixelOverTheCap", [] { return zvtest::tiffDeclaring(16385, 16384, 8); }, "too large"},
-        HostileCase{"tiffShortStrip", [] { return zvtest::tiffDeclaring(1000, 1000, 16); }, "damaged TIFF"}),
+        HostileCase{"tiffShortStrip", [] { return zvtest::tiffDeclaring(1000, 1000, 16); }, "damaged TIFF"},
+        HostileCase{"jpeg60000Square", [] { return zvtest::jpegDeclaring(60000, 60000); }, "too large"},
+        HostileCase{"jpegOnePixelOverTheCap", [] { return zvtest::jpegDeclaring(16384, 16385); }, "too large"},
+        HostileCase{"jpegDeclaringMoreThanItHolds", [] { return zvtest::jpegDeclaring(4000, 3000); }, "damaged JPEG"},
+        HostileCase{"jpegProgressiveCutShort", [] { return zvtest::jpegCutShort(); }, "damaged JPEG"},
+        HostileCase{"jpegCmyk", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.cmyk()); }, "CMYK"},
+        HostileCase{"jpegHeaderOnly", [] { return std::string("\xFF\xD8\xFF\xE0", 4); }, "damaged JPEG"}),
     zvtest::ParamName());
 
 TEST(ImageLimits, TheCapCountsPixelsAndSides) {
