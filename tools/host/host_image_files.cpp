@@ -172,6 +172,12 @@ bool readImage(const std::string& path, HostImage* image, std::string* error) {
 }
 
 bool writeImage(const std::string& path, const HostImage& image, std::string* error) {
+  const FileFormat format = formatByName(path);
+  // 8-bit colours without transparency are the file rows as they stand.
+  if (image.bytesPerChannel == 1 && !image.hasTransparency)
+    return replaceFile(
+        path, [&](const std::string& temporary) { return writeFormat(temporary, format, image, image.pixels, error); },
+        error);
   // Interleaved file rows: R, G, B and, with a transparency plane, alpha.
   const int channels = image.hasTransparency ? 4 : 3;
   const int bpc = image.bytesPerChannel;
@@ -187,7 +193,6 @@ bool writeImage(const std::string& path, const HostImage& image, std::string* er
           std::memcpy(d, &v, 2);
         }
       }
-  const FileFormat format = formatByName(path);
   return replaceFile(
       path, [&](const std::string& temporary) { return writeFormat(temporary, format, image, fileRows, error); },
       error);
