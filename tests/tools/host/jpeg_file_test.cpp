@@ -236,6 +236,39 @@ TEST(JpegWriteRefusal, TransparencyIsNotDroppedSilently) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.path));
 }
 
+// ---- the fuzzer's seeds ------------------------------------------------------------------
+
+struct SeedCase {
+  const char* label;
+  const char* file;  // in the host image fuzzer's seed corpus
+  int width, height;
+  bool profile;
+};
+
+class JpegSeed : public ::testing::TestWithParam<SeedCase> {};
+
+// The seeds stay readable files of the layouts they stand for, so that fuzzing starts
+// from every path of the reader.
+TEST_P(JpegSeed, ReadsWithItsSizeAndProfile) {
+  const SeedCase& c = GetParam();
+  zvhost::HostImage image;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(std::string(ZV_HOST_IMAGE_SEEDS) + "/" + c.file, &image, &error)) << error;
+  EXPECT_EQ(image.width, c.width);
+  EXPECT_EQ(image.height, c.height);
+  EXPECT_EQ(!image.icc.empty(), c.profile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegSeed,
+                         ::testing::Values(SeedCase{"baseline", "rgb8-baseline.jpg", 16, 12, false},
+                                           SeedCase{"subsampled", "rgb8-subsampled.jpg", 19, 13, false},
+                                           SeedCase{"progressive", "rgb8-progressive.jpg", 16, 12, false},
+                                           SeedCase{"grey", "grey8.jpg", 16, 12, false},
+                                           SeedCase{"restartMarkers", "rgb8-restart.jpg", 24, 24, false},
+                                           SeedCase{"profile", "rgb8-iccp.jpg", 8, 8, true},
+                                           SeedCase{"turnedByExif", "rgb8-exif-turned.jpg", 12, 16, false}),
+                         zvtest::ParamName());
+
 // ---- the Exif block itself ---------------------------------------------------------------
 
 struct ExifCase {
