@@ -65,13 +65,13 @@ case "$product" in
     default_params="klq_=0.5 ksk_=1.2" ;;
   finora)
     name=zvfinora2 module=zvfinora2ps_x64 program=zvfinora2_x64 engine=zvifinora20 title="Zelvo Finora 2"
-    default_params="kdk_=0.6 kdg_=0.4" ;;
+    default_params="kdk_=0.1 kdk1=0.1 kdi_=0.5" ;;
   glemo)
     name=zvglemo3 module=zvglemo3ps_x64 program=zvglemo3_x64 engine=zviglemo30 title="Zelvo Glemo 3"
     default_params="CIT_=4" ;;
   hushel)
     name=zvhushel4 module=zvhushel4ps_x64 program=zvhushel4_x64 engine=zvihushel41 title="Zelvo Hushel 4"
-    default_params="mst_=0.5" ;;
+    default_params="rmd_=1 mst_=0.35 acc_=0.1" ;;
   koblet)
     name=zvkoblet4 module=zvkoblet4ps_x64 program=zvkoblet4_x64 engine=zvikoblet40 title="Zelvo Koblet 4"
     default_params="mdj_=0.5" ;;
