@@ -119,6 +119,7 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error) {
   jpeg_start_decompress(&cinfo);
   try {
     image->allocate(std::int32_t(cinfo.output_width), std::int32_t(cinfo.output_height), 1);
+    image->addLayerPlanes(false, false, 0);  // a JPEG file has no transparency
   } catch (const std::bad_alloc&) {
     jpeg_destroy_decompress(&cinfo);
     *error = "not enough memory for the JPEG image";

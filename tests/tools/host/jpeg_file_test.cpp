@@ -56,7 +56,10 @@ TEST_P(JpegRead, ComesBackAsRgbCloseToItsSource) {
   zvtest::TempFolder folder;
   const std::string path = folder.path + "/photo.jpg";
   ASSERT_TRUE(zvtest::writeJpegSample(path, c.sample));
+  // A document read before into the same image leaves no planes behind.
   zvhost::HostImage image;
+  image.allocate(2, 2, 2);
+  image.addLayerPlanes(true, true, 5);
   std::string error;
   ASSERT_TRUE(zvhost::readImage(path, &image, &error)) << error;
   EXPECT_EQ(image.width, c.sample.width);
