@@ -36,6 +36,8 @@ and writes OUTPUT (by its extension .png, .tif or .jpg; default build/<program>-
 Options go before or after the files. Without a display (or with ZV_HEADLESS=1) the
 settings recorded by the last run are played back; before the first, the product's
 demonstration settings, or ZV_PARAMS="KEY=VALUE ..." (ZV_PARAMS= for the plain defaults).
+Only what the run needs is built; scripts/build.sh builds every program (zvvideo and
+zvicaction among them) into build/bin.
 EOF_USAGE
 }
 refuse() {
