@@ -18,6 +18,7 @@
 #include "tests/support/image_file_samples.h"
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
+#include "tests/zvutils/icc_test_profiles.h"
 
 namespace {
 
@@ -129,16 +130,6 @@ TEST_F(ImageFiles, OtherFilesAreRefusedWithAReason) {
 
 // ---- the file's own metadata ------------------------------------------------------
 
-std::vector<std::uint8_t> srgbProfile() {
-  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsUInt32Number bytes = 0;
-  cmsSaveProfileToMem(srgb, nullptr, &bytes);
-  std::vector<std::uint8_t> icc(bytes);
-  cmsSaveProfileToMem(srgb, icc.data(), &bytes);
-  cmsCloseProfile(srgb);
-  return icc;
-}
-
 struct MetadataCase {
   const char* label;
   const char* name;
@@ -155,7 +146,7 @@ TEST_P(MetadataKept, SurvivesReadingAndSavingInPlace) {
   zvhost::HostImage im;
   im.allocate(5, 3, c.bpc);
   im.setSample(1, 1, 1, 77);
-  if (c.icc) im.icc = srgbProfile();
+  if (c.icc) im.icc = zvtest::srgbProfile();
   im.metadata = zvtest::sampleMetadata(tiff);
   const std::string path = dir_ + "/" + c.name;
   std::string error;

@@ -3,7 +3,6 @@
 // pixels the way up and is recorded as applied; a .jpg result is written at quality 95
 // without chroma subsampling, keeping the profile and the Exif block.
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,20 +14,11 @@
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
+#include "tests/zvutils/icc_test_profiles.h"
 #include "tools/host/exif_orientation.h"
 #include "tools/host/host_image.h"
 
 namespace {
-
-std::vector<std::uint8_t> srgbProfile() {
-  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsUInt32Number bytes = 0;
-  cmsSaveProfileToMem(srgb, nullptr, &bytes);
-  std::vector<std::uint8_t> icc(bytes);
-  cmsSaveProfileToMem(srgb, icc.data(), &bytes);
-  cmsCloseProfile(srgb);
-  return icc;
-}
 
 // The largest difference of a sample from the sample's source (grey sources on every channel).
 int largestError(const zvhost::HostImage& image, const zvtest::JpegSample& s) {
@@ -81,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"grey", zvtest::JpegSample{}.grey(), 3},
                       ReadCase{"greyProgressive", zvtest::JpegSample{}.grey().inProgression(), 3},
                       ReadCase{"restartMarkers", zvtest::JpegSample{}.sized(40, 40).restartingEvery(1), 4},
-                      ReadCase{"withProfile", zvtest::JpegSample{}.withProfile(srgbProfile()), 4},
-                      ReadCase{"progressiveWithProfile", zvtest::JpegSample{}.inProgression().withProfile(srgbProfile()), 4}),
+                      ReadCase{"withProfile", zvtest::JpegSample{}.withProfile(zvtest::srgbProfile()), 4},
+                      ReadCase{"progressiveWithProfile", zvtest::JpegSample{}.inProgression().withProfile(zvtest::srgbProfile()), 4}),
     zvtest::ParamName());
 
 // ---- orientation ---------------------------------------------------------------------
@@ -204,7 +194,7 @@ TEST_P(JpegWrite, AtQuality95WithoutSubsamplingKeepingProfileAndExif) {
         const unsigned v8 = zvtest::smoothSample(x, y, ch, 24, 16);
         image.setSample(x, y, ch, c.bpc == 1 ? v8 : (v8 * 32768 + 127) / 255);
       }
-  image.icc = srgbProfile();
+  image.icc = zvtest::srgbProfile();
   image.metadata.jpeg.exif = zvtest::exifBlock(1);
   const std::string path = folder.path + "/" + c.name;
   std::string error;
