@@ -108,6 +108,20 @@ inline std::string jpegDeclaring(std::uint16_t width, std::uint16_t height) {
   return bytes;
 }
 
+// A small baseline file with `count` application markers of `bytes` bytes each (profile
+// markers, APP2) after its start: far more marker data than picture.
+inline std::string jpegWithMarkers(int count, std::uint16_t bytes) {
+  const std::string picture = jpegBytes(JpegSample{}.sized(8, 8));
+  std::string marker = "\xFF\xE2";
+  marker += char((bytes + 2) >> 8);
+  marker += char((bytes + 2) & 0xFF);
+  marker += std::string(bytes, 'x');
+  std::string file = picture.substr(0, 2);
+  file.reserve(picture.size() + std::size_t(count) * marker.size());
+  for (int i = 0; i < count; ++i) file += marker;
+  return file + picture.substr(2);
+}
+
 // A progressive file cut off halfway through its scans.
 inline std::string jpegCutShort() {
   const std::string whole = jpegBytes(JpegSample{}.sized(64, 64).inProgression());

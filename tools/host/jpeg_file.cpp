@@ -14,6 +14,7 @@
 #include <new>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "tools/host/exif_orientation.h"
 #include "tools/host/image_file_formats.h"
@@ -27,7 +28,7 @@ constexpr unsigned kMaxMarkerBytes = 0xFFFF;
 constexpr std::size_t kExifHeader = 6;
 // Beyond the whole-image coefficient buffer of a progressive file (128 bytes a block
 // and component), libjpeg needs a few rows of blocks and the saved markers: profiles
-// and Exif blocks stay far below this.
+// (at most 16 MB) and Exif and XMP blocks stay far below this.
 constexpr std::uint64_t kLibraryMemorySlack = std::uint64_t(64) << 20;
 
 struct JpegErrors {
@@ -57,6 +58,45 @@ void initErrors(JpegErrors* errors) {
   errors->message[0] = '\0';
 }
 
+// libjpeg's limit field holds only its whole-image buffers; what it allocates through
+// its memory methods (the saved markers above all: a file may hold any number) is
+// counted here against the slack. A request beyond it ends the read as out of memory.
+struct MethodBudget {
+  void* (*allocSmall)(j_common_ptr, int, size_t) = nullptr;
+  void* (*allocLarge)(j_common_ptr, int, size_t) = nullptr;
+  std::uint64_t left = kLibraryMemorySlack;
+  volatile bool exceeded = false;  // read after the longjmp
+};
+
+bool spend(j_common_ptr cinfo, size_t bytes) {
+  auto* budget = static_cast<MethodBudget*>(cinfo->client_data);
+  if (bytes <= budget->left) {
+    budget->left -= bytes;
+    return true;
+  }
+  budget->exceeded = true;
+  ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+  return false;
+}
+
+void* budgetedSmall(j_common_ptr cinfo, int pool, size_t bytes) {
+  spend(cinfo, bytes);
+  return static_cast<MethodBudget*>(cinfo->client_data)->allocSmall(cinfo, pool, bytes);
+}
+
+void* budgetedLarge(j_common_ptr cinfo, int pool, size_t bytes) {
+  spend(cinfo, bytes);
+  return static_cast<MethodBudget*>(cinfo->client_data)->allocLarge(cinfo, pool, bytes);
+}
+
+void budgetMethods(jpeg_decompress_struct* cinfo, MethodBudget* budget) {
+  budget->allocSmall = cinfo->mem->alloc_small;
+  budget->allocLarge = cinfo->mem->alloc_large;
+  cinfo->client_data = budget;
+  cinfo->mem->alloc_small = &budgetedSmall;
+  cinfo->mem->alloc_large = &budgetedLarge;
+}
+
 bool isExif(const jpeg_saved_marker_ptr m) {
   return m->marker == JPEG_APP0 + 1 && m->data_length >= kExifHeader && std::memcmp(m->data, "Exif\0\0", kExifHeader) == 0;
 }
@@ -81,14 +121,18 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error) {
   JpegErrors errors;
   initErrors(&errors);
   cinfo.err = &errors.pub;
+  MethodBudget budget;
   JOCTET* volatile profile = nullptr;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
     std::free(profile);
-    *error = std::string("damaged JPEG file: ") + errors.message;
+    *error = budget.exceeded ? "damaged JPEG file: more than " + std::to_string(kLibraryMemorySlack >> 20) +
+                                   " MB of markers and tables"
+                             : std::string("damaged JPEG file: ") + errors.message;
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  budgetMethods(&cinfo, &budget);
   jpeg_stdio_src(&cinfo, file);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 1, kMaxMarkerBytes);
   jpeg_save_markers(&cinfo, JPEG_APP0 + 2, kMaxMarkerBytes);
