@@ -1,67 +1,92 @@
 #!/usr/bin/env bash
-# scripts/run.sh [--product NAME] [IMAGE [OUTPUT]] [--trimap FILE]
+# scripts/run.sh [--product NAME] [--trimap FILE] [IMAGE [OUTPUT]]   (--help: the usage)
 # Installs what is missing, builds a product's filter, and runs it from end to end the
 # way an image editor would: the host program zvhost loads the product's filter module
 # (brivo: zvbrivo4ps_x64.8bf), which starts the product's program (zvbrivo4_x64) and
-# hands it IMAGE through shared memory; the result is written to OUTPUT.
+# hands it IMAGE (PNG, TIFF or JPEG) through shared memory; the result is written to
+# OUTPUT (PNG, or TIFF or JPEG by its extension). Options go anywhere among the files.
 # Products: brivo (adjustment, the default), finora (detail), glemo (edge smoothing),
 # hushel (noise reduction), koblet (JPEG artefacts) and matuk (masking).
 #   With a display the window opens: tune the parameters and press OK (or Cancel).
 #   Without one (or with ZV_HEADLESS=1) the last recorded parameters are played back
 #   without the window; when nothing was recorded yet, the product's defaults with the
-#   settings in ZV_PARAMS (scripting keys; brivo's default "klq_=0.5 ksk_=1.2": adaptive
-#   exposure 0.5, saturation 1.2; finora's "kdk_=0.6 kdg_=0.4": small details 0.6, their
-#   boost 0.4; glemo's "CIT_=4": four cleaning passes; hushel's "mst_=0.5": overall
-#   strength 0.5; koblet's "mdj_=0.5": artefact reduction 0.5; ZV_PARAMS= runs the plain defaults).
+#   settings in ZV_PARAMS (scripting keys; ZV_PARAMS= runs the plain defaults), else the
+#   product's demonstration settings below. Standard error says which ran and why.
 # matuk: the tri-map (--trimap FILE, grey: 255 keep, 0 cut, 127 compute; default the last
-#   run's, kept in the build folder, else tests/data/astronaut-trimap.png) becomes the layer's
-#   transparency; the result is an RGBA image whose alpha is the mask. With a display the
-#   window opens over the tri-map; without one (or ZV_HEADLESS=1) the program computes by
+#   run's on the same photograph, kept in the build folder, or for the default photograph
+#   tests/data/astronaut-trimap.png) becomes the layer's transparency; without one the
+#   layer goes as it is. The result is an RGBA image whose alpha is the mask. With a
+#   display the window opens; without one (or ZV_HEADLESS=1) the program computes by
 #   itself (ZV_MATUK_QUALITY=hq for high quality, else draft) and presses OK.
 # IMAGE defaults to tests/data/astronaut.png, OUTPUT to <build>/<program>-result.png.
 # ZV_BUILD_DIR picks the build folder (default: build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZV_BUILD_DIR:-$root/build}
+
+usage() {
+  cat <<'EOF_USAGE'
+Usage: scripts/run.sh [--product NAME] [--trimap FILE] [IMAGE [OUTPUT]]
+Runs a product's filter on IMAGE (PNG, TIFF or JPEG; default tests/data/astronaut.png)
+and writes OUTPUT (by its extension .png, .tif or .jpg; default build/<program>-result.png).
+  --product NAME  brivo (adjustment, default), finora (detail), glemo (edge smoothing),
+                  hushel (noise reduction), koblet (JPEG artefacts), matuk (masking)
+  --trimap FILE   matuk: the tri-map (grey: 255 keep, 0 cut, 127 compute)
+  --help          this text
+Options go before or after the files. Without a display (or with ZV_HEADLESS=1) the
+settings recorded by the last run are played back; before the first, the product's
+demonstration settings, or ZV_PARAMS="KEY=VALUE ..." (ZV_PARAMS= for the plain defaults).
+Only what the run needs is built; scripts/build.sh builds every program (zvvideo and
+zvicaction among them) into build/bin.
+EOF_USAGE
+}
+refuse() {
+  echo "run.sh: $1 (scripts/run.sh --help for the usage)" >&2
+  exit 2
+}
+
 product=brivo
-if [ "${1:-}" = "--product" ]; then
-  product=${2:-}
-  shift 2 || { echo "run.sh: --product needs a name" >&2; exit 2; }
-fi
+positional=()
+trimap=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --product) [ $# -ge 2 ] && [ -n "$2" ] || refuse "--product needs a name"; product=$2; shift 2 ;;
+    --product=*) product=${1#--product=}; shift ;;
+    --trimap) [ $# -ge 2 ] && [ -n "$2" ] || refuse "--trimap needs a file"; trimap=$2; shift 2 ;;
+    --trimap=*) trimap=${1#--trimap=}; shift ;;
+    --) shift; positional+=("$@"); break ;;
+    -?*) refuse "unknown option '$1'" ;;
+    *) positional+=("$1"); shift ;;
+  esac
+done
+[ ${#positional[@]} -le 2 ] || refuse "one IMAGE and one OUTPUT at most, not '${positional[2]}'"
 case "$product" in
   brivo)
     name=zvbrivo4 module=zvbrivo4ps_x64 program=zvbrivo4_x64 engine=zvibrivo40 title="Zelvo Brivo 4"
     default_params="klq_=0.5 ksk_=1.2" ;;
   finora)
     name=zvfinora2 module=zvfinora2ps_x64 program=zvfinora2_x64 engine=zvifinora20 title="Zelvo Finora 2"
-    default_params="kdk_=0.6 kdg_=0.4" ;;
+    default_params="kdk_=0.1 kdk1=0.1 kdi_=0.5" ;;
   glemo)
     name=zvglemo3 module=zvglemo3ps_x64 program=zvglemo3_x64 engine=zviglemo30 title="Zelvo Glemo 3"
     default_params="CIT_=4" ;;
   hushel)
     name=zvhushel4 module=zvhushel4ps_x64 program=zvhushel4_x64 engine=zvihushel41 title="Zelvo Hushel 4"
-    default_params="mst_=0.5" ;;
+    default_params="rmd_=1 mst_=0.35 acc_=0.1" ;;
   koblet)
     name=zvkoblet4 module=zvkoblet4ps_x64 program=zvkoblet4_x64 engine=zvikoblet40 title="Zelvo Koblet 4"
     default_params="mdj_=0.5" ;;
   matuk)
     name=zvmatuk2 module=zvmatuk2ps_x64 program=zvmatuk2_x64 engine=zvimatuk20 title="Zelvo Matuk 2"
     default_params="" ;;
-  *) echo "run.sh: unknown product '$product' (brivo, finora, glemo, hushel, koblet, matuk)" >&2; exit 2 ;;
+  *) refuse "unknown product '$product' (brivo, finora, glemo, hushel, koblet, matuk)" ;;
 esac
-positional=()
-trimap=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --trimap) trimap=${2:-}; shift 2 || { echo "run.sh: --trimap needs a file" >&2; exit 2; } ;;
-    *) positional+=("$1"); shift ;;
-  esac
-done
 if [ -n "$trimap" ] && [ "$product" != matuk ]; then
-  echo "run.sh: --trimap is for --product matuk" >&2
-  exit 2
+  refuse "--trimap is for --product matuk"
 fi
-image=${positional[0]:-$root/tests/data/astronaut.png}
+default_image=$root/tests/data/astronaut.png
+image=${positional[0]:-$default_image}
 output=${positional[1]:-$build/$name-result.png}
 bin=$build/bin
 recorded=$build/$name-recorded.desc
@@ -70,13 +95,18 @@ if [ ! -f "$image" ]; then
   echo "run.sh: no image at $image" >&2
   exit 2
 fi
-image=$(cd "$(dirname "$image")" && pwd)/$(basename "$image")
-mkdir -p "$(dirname "$output")"
-output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
+image=$(cd -- "$(dirname -- "$image")" && pwd)/$(basename -- "$image")
+mkdir -p -- "$(dirname -- "$output")"
+output=$(cd -- "$(dirname -- "$output")" && pwd)/$(basename -- "$output")
 
-bash "$root/scripts/deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
-# Only what the run needs, so that the run does not wait for every test program.
+# A new build folder is configured (after installing what is missing); later runs leave
+# it to ninja, which configures again by itself when a CMake file has changed.
+if [ ! -f "$build/build.ninja" ]; then
+  bash "$root/scripts/deps.sh"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-Release} >/dev/null
+fi
+# Only what the run needs, so that the run does not wait for every test program
+# (scripts/build.sh builds everything, zvvideo and zvicaction among it).
 cmake --build "$build" -j"$(nproc)" --target zvhost zvregister zv_build_registry "$module" "$program" \
   zvbrivo4_defaults "$engine" zvImageIO
 
@@ -96,39 +126,58 @@ log=$(mktemp)
 trap 'rm -f "$log" "$recorded.new" "$partial"' EXIT
 args=(--plugin "$bin/$module.8bf" --in "$image" --out "$partial" --record "$recorded.new")
 if [ "$product" = matuk ]; then
-  # The tri-map is the layer's transparency; the one used is kept for the next run.
+  # The tri-map is the layer's transparency; the one used is kept for the next run on
+  # the same photograph (its name beside it). Without one the layer goes as it is: the
+  # photograph's own alpha, else opaque.
   kept=$build/$name-trimap.png
+  kept_for=$build/$name-trimap.image
   if [ -z "$trimap" ]; then
-    trimap=$kept
-    [ -f "$trimap" ] || trimap=$root/tests/data/astronaut-trimap.png
+    if [ -f "$kept" ] && [ "$(cat "$kept_for" 2>/dev/null)" = "$image" ]; then
+      trimap=$kept
+    elif [ "$image" = "$default_image" ]; then
+      trimap=$root/tests/data/astronaut-trimap.png
+    fi
   fi
-  if [ ! -f "$trimap" ]; then
-    echo "run.sh: no tri-map at $trimap" >&2
-    exit 2
+  args=(--plugin "$bin/$module.8bf" --in "$image" --out "$partial")
+  if [ -n "$trimap" ]; then
+    [ -f "$trimap" ] || refuse "no tri-map at $trimap"
+    trimap=$(cd -- "$(dirname -- "$trimap")" && pwd)/$(basename -- "$trimap")
+    [ "$trimap" = "$kept" ] || cp -- "$trimap" "$kept"
+    printf '%s\n' "$image" > "$kept_for"
+    args+=(--transparency "$kept")
   fi
-  [ "$(cd "$(dirname "$trimap")" && pwd)/$(basename "$trimap")" = "$kept" ] || cp "$trimap" "$kept"
-  args=(--plugin "$bin/$module.8bf" --in "$image" --out "$partial" --transparency "$kept")
+  over=${trimap:+the tri-map $trimap}
+  [ -n "$over" ] || over="no tri-map (the photograph's own transparency, else none)"
   if [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-    echo "Opening the $title window on $image over the tri-map $trimap: mark, compute, then press OK (Ctrl+Return)."
+    echo "Opening the $title window on $image over $over: mark, compute, then press OK (Ctrl+Return)."
   else
     export QT_QPA_PLATFORM=offscreen
     quality=draft
     [ "${ZV_MATUK_QUALITY:-}" = hq ] && quality=hq
     export ZVMATUK2_AUTORUN=$quality
-    echo "No display: computing the mask ($quality quality) over the tri-map $trimap without a person."
+    echo "No display: computing the mask ($quality quality) over $over without a person."
   fi
 elif [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   echo "Opening the $title window on $image: adjust, then press OK (Ctrl+Return) or Cancel (Esc)."
 else
   export QT_QPA_PLATFORM=offscreen
+  # Standard error says which settings run and why, ZV_PARAMS being ignored included.
   if [ -f "$recorded" ]; then
     play=$recorded
-    echo "No display: playing back the parameters recorded in $recorded without the window."
+    echo "No display: playing back the settings recorded by the last run ($recorded) without the window." >&2
+    if [ -n "${ZV_PARAMS+set}" ]; then
+      echo "run.sh: ZV_PARAMS is not used once a run has recorded its settings; remove $recorded to start from ZV_PARAMS again." >&2
+    fi
   else
     play=$build/$name-first.desc
     read -r -a settings <<< "${ZV_PARAMS-$default_params}"
     "$bin/zvbrivo4_defaults" --product "$product" "$play" "${settings[@]}"
-    echo "No display: running without the window with the product's defaults and: ${settings[*]:-(nothing else)}."
+    if [ -n "${ZV_PARAMS+set}" ]; then
+      why="ZV_PARAMS"
+    else
+      why="the demonstration settings; ZV_PARAMS=\"KEY=VALUE ...\" chooses others"
+    fi
+    echo "No display: running without the window with the product's defaults and: ${settings[*]:-(nothing else)} ($why)." >&2
   fi
   args+=(--play "$play" --no-dialog)
 fi

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QListWidget>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
 
 #include "plugin/registry/cregistry.h"
 #include "ui/zv_dialogs.h"
@@ -61,6 +63,18 @@ bool presetsFolderFromRegistry(const char* installKey, QString* folder) {
   if (folder)
     *folder = presetsFolderFor(install);
   return opened;
+}
+
+QString userPresetsFolder(const char* installKey) {
+  QStringList parts = QString::fromUtf8(installKey ? installKey : "").split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+  if (!parts.isEmpty())
+    parts.removeLast();  // the value's name, "InstallPath"
+  while (parts.size() > 2)
+    parts.removeFirst();
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  for (const QString& part : parts)
+    folder += QLatin1Char('/') + part;
+  return folder + QStringLiteral("/Presets");
 }
 
 void presetErrorLine(const QString& line) {

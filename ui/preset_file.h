@@ -30,6 +30,11 @@ bool installFolderFromRegistry(const char* installKey, QString* folder);
 // The presets folder of the install folder read from installKey. False when the key
 // cannot be opened; folder is then "Presets" alone.
 bool presetsFolderFromRegistry(const char* installKey, QString* folder);
+// The user's own presets folder of a product: "<vendor>/<product>/Presets" (the two
+// names before the last part of installKey) under the user's data folder
+// ($XDG_DATA_HOME, else ~/.local/share). Saved presets go there when the install
+// folder's presets folder cannot be written, as in an installation.
+QString userPresetsFolder(const char* installKey);
 // One line on standard error (local 8-bit encoding).
 void presetErrorLine(const QString& line);
 

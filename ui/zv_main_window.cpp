@@ -451,6 +451,7 @@ void ZvMainWindow::loadPresetFolder() {
   if (!presetsFolderFromRegistry(m_product.installKey, &folder))
     zvui::showBox(zvui::BoxKind::Information, tr(m_product.presetsCaption),
                   tr("Cannot find preset folder.  Please re-install."));
+  m_presets->setUserFolder(userPresetsFolder(m_product.installKey));
   m_presets->loadPresets(folder, m_product.presetSchema()->productElement);
 }
 

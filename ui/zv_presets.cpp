@@ -218,16 +218,31 @@ int ZvPresets::loadPresets(const QString& folder, const QString& productElement)
     schema->productElement = productElement;
     m_schema = std::move(schema);
   }
-  const QDir dir(folder);
-  const QStringList files = dir.entryList(QStringList{QStringLiteral("*.zpp")}, QDir::Files,
-                                          QDir::Name | QDir::IgnoreCase);
+  QStringList folders{folder};
+  if (!m_userFolder.isEmpty() && QDir(m_userFolder).exists() &&
+      QFileInfo(m_userFolder).canonicalFilePath() != QFileInfo(folder).canonicalFilePath())
+    folders << m_userFolder;
   PresetReader reader(m_schema, m_list, this);
   int count = 0;
-  for (const QString& name : files) {
-    count += reader.readFile(dir.filePath(name));
-    m_loadedFileNames << name;
+  for (const QString& each : folders) {
+    const QDir dir(each);
+    const QStringList files = dir.entryList(QStringList{QStringLiteral("*.zpp")}, QDir::Files,
+                                            QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : files) {
+      count += reader.readFile(dir.filePath(name));
+      m_loadedFileNames << name;
+    }
   }
   return count;
+}
+
+QString ZvPresets::saveFolder() const {
+  const QFileInfo install(m_folder);
+  if ((install.isDir() && install.isWritable()) || m_userFolder.isEmpty())
+    return m_folder;
+  if (!QDir().mkpath(m_userFolder))
+    return m_folder;
+  return m_userFolder;
 }
 
 int ZvPresets::thumbnailFactor(int width, int height) {
@@ -448,7 +463,8 @@ void ZvPresets::doSavePreset() {
     item->setFromEntries(entries);
     storeRecord(item);
     // Without a folder the file goes to the working folder, never to the root.
-    item->filePath = (m_folder.isEmpty() ? QString() : m_folder + QDir::separator()) + base + QStringLiteral(".zpp");
+    const QString folder = saveFolder();
+    item->filePath = (folder.isEmpty() ? QString() : folder + QDir::separator()) + base + QStringLiteral(".zpp");
     if (!PresetWriter(this).writeFile(item->filePath, *item))
       showMessage(boxText("<h3>Save Preset Failed</h3><p>Failed to save the preset."));
     generateThumbnails(false);
@@ -491,7 +507,7 @@ void ZvPresets::doImportPreset() {
   const QString source = chooseFile(request);
   if (source.isEmpty())
     return;
-  const QString target = QDir(m_folder).filePath(QFileInfo(source).fileName());
+  const QString target = QDir(saveFolder()).filePath(QFileInfo(source).fileName());
   if (QFileInfo::exists(target)) {
     showMessage(boxText("<p>The preset file already exists."));
     return;

@@ -86,9 +86,18 @@ public:
   void setOwner(ZvOwner* owner, ZvPresetsHost* host);
   void setImageData(ZvImageData* imageData);
 
-  // Lists the "*.zpp" files of folder (sorted without regard to case) into the list;
-  // returns the number of presets read.
+  // Lists the "*.zpp" files of folder (sorted without regard to case) into the list,
+  // then those of the user's own folder (see setUserFolder); returns the number of
+  // presets read.
   int loadPresets(const QString& folder, const QString& productElement);
+  // The user's own presets folder: listed after the install folder's, and where saved
+  // and imported presets go when the install folder cannot be written.
+  void setUserFolder(const QString& folder) { m_userFolder = folder; }
+  const QString& userFolder() const { return m_userFolder; }
+  // Where a new preset file goes: the presets folder when it is a folder that can be
+  // written, else the user's own folder (made when missing; the presets folder when
+  // there is no user folder or it cannot be made).
+  QString saveFolder() const;
 
   // Thumbnail reduction for a display image: integer part of max(w / 480, h / 360), at least 1.
   static int thumbnailFactor(int width, int height);
@@ -173,6 +182,7 @@ private:
   QPushButton* m_importButton = nullptr;
   QPushButton* m_exportButton = nullptr;
   QString m_folder;
+  QString m_userFolder;
   QStringList m_loadedFileNames;
   int m_thumbMaxDecimation = 2;
   QMenu* m_menu_p = nullptr;

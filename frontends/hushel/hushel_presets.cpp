@@ -125,7 +125,7 @@ void ZvPresets::doImportPreset() {
     showMessage(tr("<p>The preset file already exists."));
     return;
   }
-  const QString target = QDir(folder()).filePath(fileName);
+  const QString target = QDir(saveFolder()).filePath(fileName);
   const int firstRow = list()->count();
   PresetReader(schemaPtr(), list(), this).readFile(source);
   noteLoadedFile(fileName);

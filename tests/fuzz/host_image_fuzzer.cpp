@@ -1,4 +1,4 @@
-// The host program's image files (PNG and TIFF, chosen by their first bytes): whatever a
+// The host program's image files (PNG, TIFF and JPEG, chosen by their first bytes): whatever a
 // file declares, reading ends in an image or an error, within the documented limits.
 #include <cstddef>
 #include <cstdint>

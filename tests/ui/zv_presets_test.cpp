@@ -1,9 +1,11 @@
 // Presets panel on a temporary presets folder: listing, applying, saving with its
-// name checks, deleting, importing, exporting and the thumbnails made at reduction.
+// name checks, deleting, importing, exporting and the thumbnails made at reduction; the
+// user's own folder beside a read-only install folder.
 #include "ui/zv_presets.h"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include <QDate>
 #include <QDir>
@@ -21,6 +23,7 @@
 
 #include "presets_test_env.h"
 #include "tests/support/param_names.h"
+#include "tests/support/read_only_folder.h"
 #include "ui/preset_file.h"
 #include "ui/save_preset_dialog.h"
 #include "ui/zv_image_data.h"
@@ -432,6 +435,82 @@ TEST_F(PresetsPanelTest, ImportCopiesIntoTheFolderAndDeleteRemovesTheCopy) {
   chosen.clear();
   m_panel->doImportPreset();
   EXPECT_EQ(m_panel->list()->count(), 6);
+}
+
+// ---- the user's own folder beside the install folder -------------------------------
+
+struct UserFolderCase {
+  const char* label;
+  bool installReadOnly;
+  bool importing;  // else saving
+  const char* listedAtTheNextStart;
+};
+
+class PresetsUserFolder : public PresetsPanelTest, public ::testing::WithParamInterface<UserFolderCase> {
+protected:
+  QString userPath(const char* name) const { return QDir(m_user).filePath(QString::fromLatin1(name)); }
+  QTemporaryDir m_userDir;
+  QString m_user = QDir(m_userDir.path()).filePath(QStringLiteral("Zelvo Labs/Zelvo Brivo 4/Presets"));
+};
+
+// An installation's presets folder cannot be written: a new preset goes to the user's
+// folder (made on first use), and the next start lists both folders' presets.
+TEST_P(PresetsUserFolder, NewPresetsGoWhereTheyCanBeWrittenAndBothAreListed) {
+  const UserFolderCase& c = GetParam();
+  std::optional<zvtest::ReadOnlyFolder> readOnly;
+  if (c.installReadOnly && !readOnly.emplace(m_folder.toStdString()).made())
+    GTEST_SKIP() << "cannot make a read-only folder: " << readOnly->why;
+  m_panel->setUserFolder(m_user);
+  ASSERT_EQ(load(), 5);
+  QTemporaryDir elsewhere;
+  QString written;
+  if (c.importing) {
+    chosen = QDir(elsewhere.path()).filePath(QStringLiteral("mine.zpp"));
+    ASSERT_TRUE(writeText(chosen, current("Mine", 1)));
+    m_panel->doImportPreset();
+    written = c.installReadOnly ? userPath("mine.zpp") : path("mine.zpp");
+  } else {
+    TestImage image(200, 100, PS_RGB8);
+    ThumbImageData data(&m_window);
+    image.attach(data);
+    m_panel->setImageData(&data);
+    answers.push_back({QStringLiteral("Mine")});
+    m_panel->doSavePreset();
+    written = c.installReadOnly ? userPath("Mine.zpp") : path("Mine.zpp");
+  }
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(QFile::exists(written)) << written.toStdString();
+  ASSERT_EQ(rowOf("Mine"), 5);
+  EXPECT_EQ(QDir::cleanPath(m_panel->presetAt(5)->filePath), written);
+  EXPECT_EQ(QDir(m_user).exists(), c.installReadOnly) << "the user's folder is made only when needed";
+
+  ZvPresets again(&m_thumb);
+  again.setOwner(&m_window, &m_window);
+  again.setUserFolder(m_user);
+  EXPECT_EQ(again.loadPresets(m_folder, QStringLiteral("ZelvoBrivo")), 6);
+  QStringList listed;
+  for (int i = 0; i < again.list()->count(); ++i) listed << again.presetAt(i)->NAME;
+  EXPECT_EQ(listed.join(QLatin1Char(',')).toStdString(), c.listedAtTheNextStart);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PresetsUserFolder,
+                         ::testing::Values(UserFolderCase{"savingBesideAReadOnlyInstallFolder", true, false,
+                                                          "Alpha,Beta,Gamma One,Gamma Two,Zeta,Mine"},
+                                           UserFolderCase{"importingBesideAReadOnlyInstallFolder", true, true,
+                                                          "Alpha,Beta,Gamma One,Gamma Two,Zeta,Mine"},
+                                           UserFolderCase{"savingIntoAWritableInstallFolder", false, false,
+                                                          "Alpha,Beta,Gamma One,Gamma Two,Mine,Zeta"}),
+                         zvtest::ParamName());
+
+TEST(UserPresetsFolder, IsTheProductsFolderUnderTheUsersDataFolder) {
+  const QByteArray previous = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", "/tmp/zvdata");
+  EXPECT_EQ(userPresetsFolder("SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Brivo 4\\InstallPath"),
+            QStringLiteral("/tmp/zvdata/Zelvo Labs/Zelvo Brivo 4/Presets"));
+  EXPECT_EQ(userPresetsFolder("Zelvo\\InstallPath"), QStringLiteral("/tmp/zvdata/Zelvo/Presets"));
+  if (previous.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", previous);
 }
 
 struct ExportCase {

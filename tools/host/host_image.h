@@ -1,7 +1,8 @@
 // The host's document: interleaved RGB rows of 8-bit samples or of 16-bit samples
 // in the host's range 0..32768, with the embedded colour profile. Read from and
 // written to PNG and TIFF files (8 or 16 bits per channel, RGB or grey, with or
-// without alpha, which becomes the layer's transparency plane); 16-bit file
+// without alpha, which becomes the layer's transparency plane) and JPEG files (8-bit
+// RGB or grey, turned the way up their Exif orientation says); 16-bit file
 // samples 0..65535 map onto 0..32768 and back.
 #pragma once
 
@@ -60,9 +61,10 @@ std::uint16_t hostToFile16(std::uint16_t v);
 // bytesPerChannel (1 or 2), full scale onto full scale: 8-bit 255 <-> host 32768.
 void changeDepth(HostImage* image, int bytesPerChannel);
 
-// Reads a PNG or TIFF file (chosen by its first bytes). False with *error set on failure.
+// Reads a PNG, TIFF or JPEG file (chosen by its first bytes). False with *error set on failure.
 bool readImage(const std::string& path, HostImage* image, std::string* error);
-// Writes by the name's extension: ".tif"/".tiff" TIFF, anything else PNG. The file is
+// Writes by the name's extension: ".tif"/".tiff" TIFF, ".jpg"/".jpeg" JPEG (quality 95,
+// no chroma subsampling, no transparency), anything else PNG. The file is
 // written beside path and renamed over it once complete, so a failed save never
 // damages the file it replaces (which keeps its permissions).
 bool writeImage(const std::string& path, const HostImage& image, std::string* error);

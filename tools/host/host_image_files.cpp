@@ -1,5 +1,5 @@
-// The host's document files: the choice of format by a file's first bytes (reading)
-// or its name (writing), 16-bit samples brought between the file's range and the
+// The host's document files: the choice of format (PNG, TIFF, JPEG) by a file's first
+// bytes (reading) or its name (writing), 16-bit samples brought between the file's range and the
 // host's, and writing through a temporary file beside the target.
 #include <fcntl.h>
 #include <png.h>
@@ -70,9 +70,9 @@ bool createBeside(const std::string& target, std::string* temporary, std::string
   return false;
 }
 
-// Writes a PNG file through `write` (handed the open file).
+// Writes a file through `write` (handed the open file).
 template <class WriteFn>
-bool writePngFile(const std::string& path, WriteFn&& write, std::string* error) {
+bool writeOpenFile(const std::string& path, WriteFn&& write, std::string* error) {
   FilePtr file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     *error = "cannot create " + path;
@@ -86,10 +86,23 @@ bool writePngFile(const std::string& path, WriteFn&& write, std::string* error) 
   return ok;
 }
 
-bool writeFormat(const std::string& path, bool tiff, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
-                 std::string* error) {
-  if (tiff) return writeTiff(path, image, fileRows, error);
-  return writePngFile(path, [&](std::FILE* f) { return writePng(f, image, fileRows, error); }, error);
+enum class FileFormat { Png, Tiff, Jpeg };
+
+FileFormat formatByName(const std::string& path) {
+  if (endsWith(path, ".tif") || endsWith(path, ".tiff")) return FileFormat::Tiff;
+  if (endsWith(path, ".jpg") || endsWith(path, ".jpeg")) return FileFormat::Jpeg;
+  return FileFormat::Png;
+}
+
+bool writeFormat(const std::string& path, FileFormat format, const HostImage& image,
+                 const std::vector<std::uint8_t>& fileRows, std::string* error) {
+  switch (format) {
+    case FileFormat::Tiff: return writeTiff(path, image, fileRows, error);
+    case FileFormat::Jpeg:
+      return writeOpenFile(path, [&](std::FILE* f) { return writeJpeg(f, image, fileRows, error); }, error);
+    case FileFormat::Png: break;
+  }
+  return writeOpenFile(path, [&](std::FILE* f) { return writePng(f, image, fileRows, error); }, error);
 }
 
 // Writes the file through `write` (handed a new file's name beside it) and renames it over
@@ -130,6 +143,7 @@ bool readImage(const std::string& path, HostImage* image, std::string* error) {
   }
   unsigned char magic[8] = {};
   std::size_t n = std::fread(magic, 1, sizeof magic, file.get());
+  image->metadata = FileMetadata{};
   bool ok;
   if (n == 8 && png_sig_cmp(magic, 0, 8) == 0) {
     std::rewind(file.get());
@@ -137,8 +151,11 @@ bool readImage(const std::string& path, HostImage* image, std::string* error) {
   } else if (n >= 4 && ((magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M'))) {
     file.reset();
     ok = readTiff(path, image, error);
+  } else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+    std::rewind(file.get());
+    ok = readJpeg(file.get(), image, error);
   } else {
-    *error = "not a PNG or TIFF file: " + path;
+    *error = "not a PNG, TIFF or JPEG file: " + path;
     return false;
   }
   if (ok && image->bytesPerChannel == 2) {
@@ -155,6 +172,12 @@ bool readImage(const std::string& path, HostImage* image, std::string* error) {
 }
 
 bool writeImage(const std::string& path, const HostImage& image, std::string* error) {
+  const FileFormat format = formatByName(path);
+  // 8-bit colours without transparency are the file rows as they stand.
+  if (image.bytesPerChannel == 1 && !image.hasTransparency)
+    return replaceFile(
+        path, [&](const std::string& temporary) { return writeFormat(temporary, format, image, image.pixels, error); },
+        error);
   // Interleaved file rows: R, G, B and, with a transparency plane, alpha.
   const int channels = image.hasTransparency ? 4 : 3;
   const int bpc = image.bytesPerChannel;
@@ -170,9 +193,9 @@ bool writeImage(const std::string& path, const HostImage& image, std::string* er
           std::memcpy(d, &v, 2);
         }
       }
-  const bool tiff = endsWith(path, ".tif") || endsWith(path, ".tiff");
   return replaceFile(
-      path, [&](const std::string& temporary) { return writeFormat(temporary, tiff, image, fileRows, error); }, error);
+      path, [&](const std::string& temporary) { return writeFormat(temporary, format, image, fileRows, error); },
+      error);
 }
 
 bool writeGreyImage(const std::string& path, std::int32_t width, std::int32_t height,
@@ -184,7 +207,7 @@ bool writeGreyImage(const std::string& path, std::int32_t width, std::int32_t he
   return replaceFile(
       path,
       [&](const std::string& temporary) {
-        return writePngFile(temporary, [&](std::FILE* f) { return writeGreyPng(f, width, height, plane, error); },
+        return writeOpenFile(temporary, [&](std::FILE* f) { return writeGreyPng(f, width, height, plane, error); },
                             error);
       },
       error);

@@ -1,4 +1,4 @@
-// The two file formats of the host's documents, used by readImage and writeImage.
+// The file formats of the host's documents (PNG, TIFF and JPEG), used by readImage and writeImage.
 // Readers fill an image with the file's samples (16-bit ones still in the file's
 // range), its profile and its metadata; they check the declared size against the
 // document limits before allocating and cap what the libraries may allocate.
@@ -23,6 +23,12 @@ bool writePng(std::FILE* file, const HostImage& image, const std::vector<std::ui
 // An 8-bit grey PNG of width x height samples (rows without padding).
 bool writeGreyPng(std::FILE* file, std::int32_t width, std::int32_t height, const std::vector<std::uint8_t>& plane,
                   std::string* error);
+
+// Baseline or progressive JPEG, grey or colour, read as 8-bit RGB with the Exif
+// orientation applied; written from 8- or 16-bit rows without transparency.
+bool readJpeg(std::FILE* file, HostImage* image, std::string* error);
+bool writeJpeg(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
+               std::string* error);
 
 bool readTiff(const std::string& path, HostImage* image, std::string* error);
 bool writeTiff(const std::string& path, const HostImage& image, const std::vector<std::uint8_t>& fileRows,

@@ -1,7 +1,7 @@
 // What an image file says about itself beside its pixels and colour profile: the
-// PNG chunks gAMA, sRGB, cHRM, pHYs, tEXt/zTXt/iTXt and tIME, and the TIFF
+// PNG chunks gAMA, sRGB, cHRM, pHYs, tEXt/zTXt/iTXt and tIME, the TIFF
 // description, resolution and orientation tags with the XMP and image-resource
-// blocks. A document saved in the format it was read from writes them back.
+// blocks, and a JPEG file's Exif block. A document saved in the format it was read from writes them back.
 #pragma once
 
 #include <array>
@@ -55,9 +55,17 @@ struct TiffMetadata {
   bool operator==(const TiffMetadata&) const = default;
 };
 
+struct JpegMetadata {
+  // The APP1 payload ("Exif\0\0" and a TIFF structure), its orientation already
+  // applied to the pixels and recorded as 1; empty when the file has none.
+  std::vector<std::uint8_t> exif;
+  bool operator==(const JpegMetadata&) const = default;
+};
+
 struct FileMetadata {
   PngMetadata png;
   TiffMetadata tiff;
+  JpegMetadata jpeg;
   bool operator==(const FileMetadata&) const = default;
 };
 

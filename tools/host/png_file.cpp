@@ -22,6 +22,15 @@ constexpr png_alloc_size_t kMaxChunkBytes = 16u << 20;
 constexpr png_alloc_size_t kMaxLibraryBlock = 32u << 20;
 constexpr png_uint_32 kMaxKeptChunks = 1000;
 
+// Results are written at zlib level 1 with every row filtered by the row above
+// (bench/image_files_bench.cpp, a 24-megapixel 8-bit photograph with a sensor's grain):
+// 1.1 s and 49 MB against 4.8 s and 44 MB at libpng's defaults (level 6, the filter
+// chosen per row). Levels 2 and 3 take 9 and 39 % longer for files 0.4 and 0.9 %
+// smaller; choosing the filter per row takes 42 % longer for 2 % smaller; the left
+// neighbour's filter is as fast for 3 % more, none at all slower for 25 % more.
+constexpr int kWriteLevel = 1;
+constexpr int kWriteFilters = PNG_FILTER_UP;
+
 // A refused block makes libpng skip the chunk or stop with an error.
 png_voidp boundedMalloc(png_structp, png_alloc_size_t size) {
   return size <= kMaxLibraryBlock ? std::malloc(size) : nullptr;
@@ -202,6 +211,8 @@ bool writePngRows(std::FILE* file, const PngLayout& layout, const std::vector<st
   }
   png_init_io(png, file);
   png_set_benign_errors(png, 1);
+  png_set_compression_level(png, kWriteLevel);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, kWriteFilters);
   png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bitDepth, layout.colourType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (layout.icc && !layout.icc->empty())

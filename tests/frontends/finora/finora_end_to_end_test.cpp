@@ -12,6 +12,9 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "tests/support/filter_end_to_end.h"
+#include "tests/support/param_names.h"
+#include "tests/support/soft_photo.h"
+#include "tools/hushel_cli/host_noise.h"
 #include "tools/host/host_image.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +27,41 @@ protected:
   // A crop of the test photograph written as in.png.
   std::string writeInput() { return writeCrop("astronaut.png", 150, 100, 160, 120); }
 };
+
+// The run command's demonstration settings (scripts/run.sh: small and medium details 0.1,
+// deblur 0.5) on a slightly soft photograph: closer to the sharp one, never further.
+struct DemonstrationCase {
+  const char* label;
+  const char* photo;
+  int x, y;
+  double minimumGain;  // dB against the sharp photograph
+};
+
+class FinoraDemonstration : public FinoraEndToEnd, public ::testing::WithParamInterface<DemonstrationCase> {};
+
+TEST_P(FinoraDemonstration, BringsASoftPhotographCloserToTheSharpOne) {
+  const DemonstrationCase& c = GetParam();
+  writeCrop(c.photo, c.x, c.y, 200, 150, {}, "sharp");
+  const std::string in = writeCrop(c.photo, c.x, c.y, 200, 150, [](zvhost::HostImage& image) {
+    ASSERT_TRUE(zvtest::softenPhoto(&image));
+  });
+  ASSERT_EQ(runHost(in, "kdk_=0.1 kdk1=0.1 kdi_=0.5"), 0) << out() << err();
+  zvhost::HostImage sharp, soft, result;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(dir_ + "/sharp.png", &sharp, &error)) << error;
+  ASSERT_TRUE(zvhost::readImage(in, &soft, &error)) << error;
+  ASSERT_TRUE(zvhost::readImage(dir_ + "/out.png", &result, &error)) << error;
+  ASSERT_EQ(result.width, sharp.width);
+  const double before = zvhushel::psnrOf(soft, sharp), after = zvhushel::psnrOf(result, sharp);
+  std::printf("PSNR against the sharp photograph: input %.2f dB, result %.2f dB\n", before, after);
+  EXPECT_GT(after, before + c.minimumGain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FinoraDemonstration,
+                         // measured 30.42 -> 32.19 dB and 31.69 -> 34.75 dB
+                         ::testing::Values(DemonstrationCase{"astronaut", "astronaut.png", 150, 100, 1.0},
+                                           DemonstrationCase{"chelsea", "chelsea.png", 120, 60, 2.0}),
+                         zvtest::ParamName());
 
 // More small detail with its boost: the image changes, its mean stays, and its local
 // contrast (sum of absolute horizontal differences) rises; the settings are recorded.

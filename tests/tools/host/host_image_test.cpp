@@ -16,7 +16,9 @@
 #include <string>
 
 #include "tests/support/image_file_samples.h"
+#include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
+#include "tests/zvutils/icc_test_profiles.h"
 
 namespace {
 
@@ -128,16 +130,6 @@ TEST_F(ImageFiles, OtherFilesAreRefusedWithAReason) {
 
 // ---- the file's own metadata ------------------------------------------------------
 
-std::vector<std::uint8_t> srgbProfile() {
-  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsUInt32Number bytes = 0;
-  cmsSaveProfileToMem(srgb, nullptr, &bytes);
-  std::vector<std::uint8_t> icc(bytes);
-  cmsSaveProfileToMem(srgb, icc.data(), &bytes);
-  cmsCloseProfile(srgb);
-  return icc;
-}
-
 struct MetadataCase {
   const char* label;
   const char* name;
@@ -154,7 +146,7 @@ TEST_P(MetadataKept, SurvivesReadingAndSavingInPlace) {
   zvhost::HostImage im;
   im.allocate(5, 3, c.bpc);
   im.setSample(1, 1, 1, 77);
-  if (c.icc) im.icc = srgbProfile();
+  if (c.icc) im.icc = zvtest::srgbProfile();
   im.metadata = zvtest::sampleMetadata(tiff);
   const std::string path = dir_ + "/" + c.name;
   std::string error;
@@ -279,7 +271,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"pngGiantProfile", [] { return zvtest::pngWithGiantChunk("iCCP"); }, "damaged PNG"},
         HostileCase{"tiff30000Square16Bit", [] { return zvtest::tiffDeclaring(30000, 30000, 16); }, "too large"},
         HostileCase{"tiffOnePixelOverTheCap", [] { return zvtest::tiffDeclaring(16385, 16384, 8); }, "too large"},
-        HostileCase{"tiffShortStrip", [] { return zvtest::tiffDeclaring(1000, 1000, 16); }, "damaged TIFF"}),
+        HostileCase{"tiffShortStrip", [] { return zvtest::tiffDeclaring(1000, 1000, 16); }, "damaged TIFF"},
+        HostileCase{"jpeg60000Square", [] { return zvtest::jpegDeclaring(60000, 60000); }, "too large"},
+        HostileCase{"jpegOnePixelOverTheCap", [] { return zvtest::jpegDeclaring(16384, 16385); }, "too large"},
+        HostileCase{"jpegDeclaringMoreThanItHolds", [] { return zvtest::jpegDeclaring(4000, 3000); }, "damaged JPEG"},
+        HostileCase{"jpegProgressiveCutShort", [] { return zvtest::jpegCutShort(); }, "damaged JPEG"},
+        HostileCase{"jpeg70MegabytesOfMarkers", [] { return zvtest::jpegWithMarkers(1100, 65000); }, "MB of markers"},
+        HostileCase{"jpegCmyk", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.cmyk()); }, "CMYK"},
+        HostileCase{"jpegHeaderOnly", [] { return std::string("\xFF\xD8\xFF\xE0", 4); }, "damaged JPEG"}),
     zvtest::ParamName());
 
 TEST(ImageLimits, TheCapCountsPixelsAndSides) {

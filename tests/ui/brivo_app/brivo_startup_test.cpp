@@ -23,6 +23,7 @@
 #include "ui/brivo_app/my_main_window.h"
 #include "ui/zv_app.h"
 #include "tests/support/image_file_samples.h"
+#include "tests/support/jpeg_samples.h"
 #include "tools/host/host_image.h"
 #include "tests/support/param_names.h"
 
@@ -397,5 +398,38 @@ INSTANTIATE_TEST_SUITE_P(
                       StandaloneCase{"cancelLeavesTheFile", false, true, FileAction::Cancel, 0, false},
                       StandaloneCase{"missingFile", false, false, FileAction::None, -1, false}),
     zvtest::ParamName());
+
+// A JPEG photograph is opened, processed and saved in place as JPEG (coding moves each
+// sample by a few levels of a smooth picture), keeping its Exif block.
+using StandaloneJpeg = StandaloneRuns;
+
+TEST_F(StandaloneJpeg, IsProcessedAndSavedInPlaceKeepingItsExifBlock) {
+  const std::string path = freshFolder("standalone") + "/photo.jpg";
+  zvhost::HostImage image;
+  image.allocate(24, 16, 1);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x)
+      for (int ch = 0; ch < 3; ++ch) image.setSample(x, y, ch, zvtest::smoothSample(x, y, ch, 24, 16));
+  image.metadata.jpeg.exif = zvtest::exifBlock(1);
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(path, image, &error)) << error;
+  zvhost::HostImage before;
+  ASSERT_TRUE(zvhost::readImage(path, &before, &error)) << error;
+  std::vector<std::string> args = {"zvbrivo4_x64", path};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  whenWindowRuns([&](MyMainWindow* w) { w->okButton()->click(); });
+  EXPECT_EQ(brivo::runStandaloneMode(testApp(), holder_, brivo::standaloneImagePath(int(args.size()), argv.data())), 0);
+  zvhost::HostImage after;
+  ASSERT_TRUE(zvhost::readImage(path, &after, &error)) << error;
+  ASSERT_EQ(after.width, 24);
+  ASSERT_EQ(after.height, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x)
+      for (int ch = 0; ch < 3; ++ch)
+        ASSERT_NEAR(int(after.sample(x, y, ch)), 255 - int(before.sample(x, y, ch)), 4) << x << "," << y << "," << ch;
+  EXPECT_EQ(after.metadata.jpeg.exif, image.metadata.jpeg.exif);
+}
 
 }  // namespace

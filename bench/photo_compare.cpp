@@ -1,0 +1,62 @@
+// zvphoto_compare psnr CLEAN IMAGE   prints the PSNR of IMAGE against CLEAN (dB)
+// zvphoto_compare soften IN OUT      writes IN through the fixed 5 x 5 Gaussian (sigma
+//                                    about 1), edges repeated: a slightly soft photograph
+// The measurements behind the run command's demonstration settings (bench/demo_settings.sh).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/soft_photo.h"
+#include "tools/host/host_image.h"
+#include "tools/hushel_cli/host_noise.h"
+#include "zvutils/guarded_main.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: zvphoto_compare psnr CLEAN IMAGE | zvphoto_compare soften IN OUT\n");
+  return 2;
+}
+
+bool read(const char* path, zvhost::HostImage* image) {
+  std::string error;
+  if (zvhost::readImage(path, image, &error)) return true;
+  std::fprintf(stderr, "zvphoto_compare: %s\n", error.c_str());
+  return false;
+}
+
+int run(int argc, char** argv) {
+  if (argc != 4) return usage();
+  const std::string mode = argv[1];
+  zvhost::HostImage a, b;
+  if (mode == "psnr") {
+    if (!read(argv[2], &a) || !read(argv[3], &b)) return 1;
+    if (a.width != b.width || a.height != b.height || a.bytesPerChannel != b.bytesPerChannel) {
+      std::fprintf(stderr, "zvphoto_compare: the images differ in size or depth\n");
+      return 1;
+    }
+    std::printf("%.2f\n", zvhushel::psnrOf(a, b));
+    return 0;
+  }
+  if (mode == "soften") {
+    if (!read(argv[2], &a)) return 1;
+    std::string error;
+    if (!zvtest::softenPhoto(&a)) {
+      std::fprintf(stderr, "zvphoto_compare: soften takes 8-bit RGB images\n");
+      return 1;
+    }
+    if (!zvhost::writeImage(argv[3], a, &error)) {
+      std::fprintf(stderr, "zvphoto_compare: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  return usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return zv::runGuardedMain(argv[0], [&] { return run(argc, argv); });
+}
