@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/composite_host_image.h"
 #include "tests/support/filter_end_to_end.h"
 #include "tests/support/matting_composite.h"
 #include "tests/support/param_names.h"
@@ -30,36 +31,19 @@ protected:
   }
   // The composite and a tri-map (grey) as PNG files.
   void writeInputs(const std::vector<unsigned char>& trimap) {
-    zvhost::HostImage image, plane;
-    image.allocate(composite.width, composite.height, 1);
+    zvhost::HostImage plane;
     plane.allocate(composite.width, composite.height, 1);
     for (int y = 0; y < composite.height; ++y)
-      for (int x = 0; x < composite.width; ++x) {
-        const std::size_t i = std::size_t(y) * composite.width + x;
-        image.setSample(x, y, 0, composite.red[i]);
-        image.setSample(x, y, 1, composite.green[i]);
-        image.setSample(x, y, 2, composite.blue[i]);
-        for (int k = 0; k < 3; ++k) plane.setSample(x, y, k, trimap[i]);
-      }
+      for (int x = 0; x < composite.width; ++x)
+        for (int k = 0; k < 3; ++k) plane.setSample(x, y, k, trimap[std::size_t(y) * composite.width + x]);
     std::string error;
-    ASSERT_TRUE(zvhost::writeImage(dir_ + "/in.png", image, &error)) << error;
+    ASSERT_TRUE(zvhost::writeImage(dir_ + "/in.png", zvtest::compositeHostImage(composite), &error)) << error;
     ASSERT_TRUE(zvhost::writeImage(dir_ + "/trimap.png", plane, &error)) << error;
   }
   // The composite with the tri-map as its own alpha channel, as a layer of a document.
   void writeLayerWithAlpha(const std::vector<unsigned char>& trimap) {
-    zvhost::HostImage image;
-    image.allocate(composite.width, composite.height, 1);
-    image.addLayerPlanes(true, false, 0);
-    for (int y = 0; y < composite.height; ++y)
-      for (int x = 0; x < composite.width; ++x) {
-        const std::size_t i = std::size_t(y) * composite.width + x;
-        image.setSample(x, y, 0, composite.red[i]);
-        image.setSample(x, y, 1, composite.green[i]);
-        image.setSample(x, y, 2, composite.blue[i]);
-        *image.samplePtr(x, y, 3) = trimap[i];
-      }
     std::string error;
-    ASSERT_TRUE(zvhost::writeImage(dir_ + "/in.png", image, &error)) << error;
+    ASSERT_TRUE(zvhost::writeImage(dir_ + "/in.png", zvtest::compositeHostImage(composite, &trimap), &error)) << error;
   }
   // layerSource: "--transparency <trimap file>" or "--layer".
   int runMasking(const char* autorun, const std::string& layerSource = "") {
