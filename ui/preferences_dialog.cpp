@@ -37,6 +37,9 @@ ZvPreferencesDialog::ZvPreferencesDialog() : QDialog(nullptr) {
 
   m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
   layout->addWidget(m_buttons);
+  // Fixed: the dialog keeps the size of its contents and cannot be resized.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   connect(m_buttons, &QDialogButtonBox::accepted, this, &ZvPreferencesDialog::okClicked);
   connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -67,14 +70,26 @@ void ZvPreferencesDialog::loadSettings() {
   for (int id = 0; id < 4; ++id)
     m_fill[id]->setChecked(id == fill);
   m_fillGroup->setExclusive(true);
-  const int mode = settings.value(QLatin1String(kComputeModeKey), 0).toInt();
-  (mode == 1 ? m_highQuality : m_quick)->setChecked(true);
+  (storedHighQuality(settings) ? m_highQuality : m_quick)->setChecked(true);
+}
+
+bool ZvPreferencesDialog::storedHighQuality(const QSettings& settings) {
+  const QVariant mode = settings.value(QLatin1String(kComputeModeKey), 0);
+  bool number = false;
+  const int value = mode.toInt(&number);
+  if (number)
+    return value == 1;
+  return mode.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+void ZvPreferencesDialog::storeComputeMode(QSettings& settings, bool highQuality) {
+  settings.setValue(QLatin1String(kComputeModeKey), highQuality ? 1 : 0);
 }
 
 void ZvPreferencesDialog::okClicked() {
   QSettings settings;
   settings.setValue(QLatin1String(kInitialTrimapKey), m_fillGroup->checkedId());
-  settings.setValue(QLatin1String(kComputeModeKey), m_highQuality->isChecked() ? 1 : 0);
+  storeComputeMode(settings, m_highQuality->isChecked());
   settings.sync();
   accept();
 }

@@ -9,6 +9,7 @@ class QButtonGroup;
 class QDialogButtonBox;
 class QGroupBox;
 class QRadioButton;
+class QSettings;
 
 class ZvPreferencesDialog : public QDialog {
   Q_OBJECT
@@ -18,6 +19,11 @@ public:
   static constexpr const char* kComputeModeKey = "COMPUTE_MODE";
 
   ZvPreferencesDialog();
+
+  // "COMPUTE_MODE" is an int, 1 high quality, anything else quick, for this dialog and the
+  // masking window alike; a bool that an earlier window wrote ("true") reads as 1.
+  static bool storedHighQuality(const QSettings& settings);
+  static void storeComputeMode(QSettings& settings, bool highQuality);
 
   QButtonGroup* initialFillGroup() const { return m_fillGroup; }
   QRadioButton* fillButton(int id) const;

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLocale>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace zvui {
@@ -87,6 +89,23 @@ int execDialog(QDialog& dialog) {
   if (dialogHandler())
     return dialogHandler()(dialog);
   return dialog.exec();
+}
+
+QString boxTextLine(const QString& text) {
+  if (!Qt::mightBeRichText(text))
+    return text.simplified();
+  QTextDocument document;
+  document.setHtml(text);
+  QStringList sentences;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    QString sentence = block.text().simplified();
+    if (sentence.isEmpty())
+      continue;
+    if (!QStringLiteral(".!?:").contains(sentence.back()))
+      sentence += QLatin1Char('.');
+    sentences << sentence;
+  }
+  return sentences.join(QLatin1Char(' '));
 }
 
 UrlOpener setUrlOpener(UrlOpener opener) {

@@ -38,6 +38,9 @@ QMessageBox::StandardButton showBox(BoxKind kind, const QString& title, const QS
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 // Runs a modal dialog; returns its result code.
 int execDialog(QDialog& dialog);
+// A box's rich text as one line for a terminal: the markup dropped, the heading and the
+// paragraphs joined as sentences ("<h3>Title</h3><p>Text." gives "Title. Text.").
+QString boxTextLine(const QString& text);
 
 // Web pages and documents open through one replaceable opener (by default the desktop's).
 using UrlOpener = std::function<bool(const QUrl&)>;

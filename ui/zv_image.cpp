@@ -242,7 +242,11 @@ void ZvImage::updateSelection(const QRect& widgetRect) {
     region |= widgetRectOf(m_selection);
   region.adjust(-8, -8, 8, 8);
 
-  QRect selection = spanned(widgetToImage(widgetRect.topLeft()), widgetToImage(widgetRect.bottomRight())) & imageRect();
+  // The null rectangle clears the selection itself: mapped, its corners would land about
+  // 1 / scale image pixels apart and leave a selection at low zooms.
+  QRect selection;
+  if (!widgetRect.isNull())
+    selection = spanned(widgetToImage(widgetRect.topLeft()), widgetToImage(widgetRect.bottomRight())) & imageRect();
   if (selection.width() < 4 || selection.height() < 4)
     selection = QRect();
   m_selection = selection;

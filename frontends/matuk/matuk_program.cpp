@@ -60,7 +60,9 @@ void autorun(MyMainWindow& window, ZvImProc& engine, bool highQuality) {
     window.okClicked();
     return;
   }
-  std::fprintf(stderr, "%s: the mask was not computed: %s\n", kProgram, refusal.toLocal8Bit().constData());
+  // The box keeps its rich text; the terminal gets it as one plain line.
+  std::fprintf(stderr, "%s: the mask was not computed: %s\n", kProgram,
+               zvui::boxTextLine(refusal).toLocal8Bit().constData());
   window.cancelClicked();
 }
 

@@ -347,8 +347,22 @@ QGroupBox* MyMainWindow::makeComputePanel() {
   m_computeButton->setToolTip(tr("(Enter) Compute Mask for the whole image based on current trimap"));
   m_computeButton->setShortcut(QKeySequence(QStringLiteral("Return")));
   auto* quality = new QMenu(m_computeButton);
-  quality->addAction(tr("Draft quality (fast)"), this, &MyMainWindow::doQuickCompute);
-  quality->addAction(tr("High quality (slow)"), this, &MyMainWindow::doHQCompute);
+  // The panel's help only says "larger images": the menu says what each mode does and
+  // when the two differ (the engine's memory budget decides the solving size).
+  quality->setToolTipsVisible(true);
+  const auto explain = [](QAction* action, const QString& text) {
+    action->setToolTip(text);
+    action->setWhatsThis(text);
+  };
+  explain(quality->addAction(tr("Draft quality (fast)"), this, &MyMainWindow::doQuickCompute),
+          tr("Solves the mask in one pass. The box around the blue pixels is solved at full size when it fits the "
+             "memory the engine may use (up to about 2.9 megapixels and 1.8 million blue pixels with 4.5 GB free); "
+             "a larger box is solved at half size or smaller and enlarged along the image's edges, which can soften "
+             "fine strands."));
+  explain(quality->addAction(tr("High quality (slow)"), this, &MyMainWindow::doHQCompute),
+          tr("Solves like draft; when the box had to be solved below full size, the next finer size is solved once "
+             "more in overlapping tiles, which keeps fine edges and takes longer. When the box fits at full size, "
+             "both modes give the same mask."));
   m_computeButton->setMenu(quality);
   column->addWidget(m_computeButton);
 
@@ -515,6 +529,8 @@ void MyMainWindow::setupConnections() {
     data->drawAlphaFlood(p, cls);
   });
   connect(m_view, &::ZvImage::viewRectChanged, m_nav, &NavView::displayImageRect);
+  // The view refits after the window's own resize: the zoom controls follow the view.
+  connect(m_view, &::ZvImage::viewRectChanged, this, [this] { updateZoomControls(); });
   connect(data, &ZvImageData::updateView, m_view, &::ZvImage::updateView);
   connect(this, &MyMainWindow::requestUpdate, data, &ZvImageData::requestUpdate);
   connect(this, &MyMainWindow::modeChange, data, &ZvImageData::modeChange);
@@ -820,7 +836,7 @@ void MyMainWindow::saveSettings() {
   settings.setValue(QStringLiteral("geometry"), saveGeometry());
   settings.setValue(QStringLiteral("brushSize"), m_brushSlider->value());
   settings.setValue(QStringLiteral("COMPUTE_GAIN"), m_hardnessSlider->value());
-  settings.setValue(QStringLiteral("COMPUTE_MODE"), m_highQualityMode);
+  ZvPreferencesDialog::storeComputeMode(settings, m_highQualityMode);
 }
 
 void MyMainWindow::restoreSettings() {
@@ -831,7 +847,7 @@ void MyMainWindow::restoreSettings() {
   const int gain = settings.value(QStringLiteral("COMPUTE_GAIN"), 10).toInt();
   m_hardnessSlider->setValue(gain);
   setCompGain(gain);
-  m_highQualityMode = settings.value(QStringLiteral("COMPUTE_MODE"), false).toBool();
+  m_highQualityMode = ZvPreferencesDialog::storedHighQuality(settings);
   setHQCompute(m_highQualityMode);
 }
 

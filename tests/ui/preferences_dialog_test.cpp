@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferencesLoad,
                          ::testing::Values(LoadCase{QVariant(), QVariant(), 1, false},
                                            LoadCase{0, 1, 0, true}, LoadCase{3, 0, 3, false},
                                            LoadCase{7, 2, -1, false}, LoadCase{-1, QVariant(), -1, false},
-                                           LoadCase{QStringLiteral("abc"), QStringLiteral("1"), 0, true}),
+                                           LoadCase{QStringLiteral("abc"), QStringLiteral("1"), 0, true},
+                                           // A bool an earlier masking window stored reads as its mode.
+                                           LoadCase{QVariant(), true, 1, true}, LoadCase{QVariant(), false, 1, false},
+                                           LoadCase{2, QStringLiteral("true"), 2, true}),
                          zvtest::ParamName());
 
 TEST_F(PreferencesTest, ChangedChoicesAreStoredOnOkOnly) {
@@ -84,6 +87,20 @@ TEST_F(PreferencesTest, ChangedChoicesAreStoredOnOkOnly) {
   dialog.okClicked();
   EXPECT_EQ(QSettings().value(QStringLiteral("INITIAL_TRIMAP")).toInt(), 0);
   EXPECT_EQ(QSettings().value(QStringLiteral("COMPUTE_MODE")).toInt(), 1);
+}
+
+// The dialog keeps the size of its contents: fixed size policy, no resizing.
+TEST_F(PreferencesTest, FixedSize) {
+  ZvPreferencesDialog dialog;
+  dialog.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+  EXPECT_EQ(dialog.sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+  EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+  EXPECT_EQ(dialog.size(), dialog.sizeHint());
+  dialog.resize(dialog.size() + QSize(200, 150));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog.size(), dialog.sizeHint());
 }
 
 // Translates every text of one context by putting a mark in front.

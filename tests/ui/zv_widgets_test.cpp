@@ -98,6 +98,35 @@ TEST(Dialogs, HandlersAnswerBoxesAndDialogs) {
   EXPECT_EQ(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
 }
 
+struct BoxLineCase {
+  const char* name;
+  const char* text;
+  const char* line;
+};
+void PrintTo(const BoxLineCase& c, std::ostream* os) { *os << c.name; }
+class BoxTextLine : public ::testing::TestWithParam<BoxLineCase> {};
+
+// A box's text on a terminal: no markup, one line, heading and paragraphs as sentences.
+TEST_P(BoxTextLine, MarkupDroppedOneLine) {
+  EXPECT_EQ(zvui::boxTextLine(QString::fromUtf8(GetParam().text)).toStdString(), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BoxTextLine,
+    ::testing::Values(
+        BoxLineCase{"heading_and_paragraph",
+                    "<h3>Cannot Compute</h3><p>Please make sure you have marked enough pixels as KEEP (green) and "
+                    "CUT (red) in the selected region.",
+                    "Cannot Compute. Please make sure you have marked enough pixels as KEEP (green) and CUT (red) in "
+                    "the selected region."},
+        BoxLineCase{"paragraphs_with_their_own_stops", "<p>First one!</p><p>Second:</p><p>third</p>",
+                    "First one! Second: third."},
+        BoxLineCase{"entities_and_breaks", "<p>KEEP &amp; CUT<br>are &lt;marks&gt;</p>", "KEEP & CUT are <marks>."},
+        BoxLineCase{"plain_text_kept", "Cannot load processing engine.  Plug-in\nwill terminate.",
+                    "Cannot load processing engine. Plug-in will terminate."},
+        BoxLineCase{"empty", "", ""}),
+    zvtest::ParamName());
+
 struct RoundCase {
   double x;
   int expected;

@@ -35,6 +35,7 @@ void usage() {
                "  --mode N             image mode (0..32767) to announce\n"
                "  --no-big             offer only 16-bit rectangles\n"
                "  --background         the layer has no transparency (alpha is ignored)\n"
+               "  --layer              the image is a layer: its alpha is the transparency, fully opaque without one\n"
                "  --locked-transparency  the layer's transparency may not be changed\n"
                "  --transparency FILE  the layer's transparency: the first channel of a grey image of the same size\n"
                "  --layer-mask FILE    the layer's mask: the first channel of an image of the same size and depth\n"
@@ -81,7 +82,7 @@ int badOption(const std::string& option, const char* value) {
 int run(int argc, char** argv) {
   std::string plugin, in, out, play, recordPath, iccPath, layerMaskPath, outLayerMaskPath, transparencyPath;
   bool infoOnly = false;
-  bool aboutOnly = false, withParameters = true, dialog = true, noIcc = false, background = false;
+  bool aboutOnly = false, withParameters = true, dialog = true, noIcc = false, background = false, layer = false;
   int timeLimitSeconds = -1;  // not given
   zvhost::FilterHost host;
   zvhost::HostSettings& s = host.settings();
@@ -126,6 +127,7 @@ int run(int argc, char** argv) {
     }
     else if (a == "--no-big") s.bigDocument = false;
     else if (a == "--background") background = true;
+    else if (a == "--layer") layer = true;
     else if (a == "--locked-transparency") s.transparencyLocked = true;
     else if (a == "--transparency") transparencyPath = next();
     else if (a == "--layer-mask") layerMaskPath = next();
@@ -137,6 +139,10 @@ int run(int argc, char** argv) {
   }
   if (plugin.empty() || (!aboutOnly && !infoOnly && in.empty())) {
     usage();
+    return 2;
+  }
+  if (layer && background) {
+    std::fprintf(stderr, "zvhost: --layer and --background contradict each other\n");
     return 2;
   }
   std::string error;
@@ -171,6 +177,8 @@ int run(int argc, char** argv) {
     doc.hasTransparency = false;
     doc.transparency.clear();
   }
+  // A layer of a document always has a transparency; a file without alpha is fully opaque.
+  if (layer && !doc.hasTransparency) doc.addLayerPlanes(true, false, doc.bytesPerChannel == 1 ? 255u : 32768u);
   if (!transparencyPath.empty()) {
     zvhost::HostImage plane;
     if (!zvhost::readImage(transparencyPath, &plane, &error)) {
@@ -178,7 +186,8 @@ int run(int argc, char** argv) {
       return 2;
     }
     if (plane.width != doc.width || plane.height != doc.height) {
-      std::fprintf(stderr, "zvhost: the transparency must match the image in size\n");
+      std::fprintf(stderr, "zvhost: the transparency must match the image in size: the image is %dx%d, %s is %dx%d\n",
+                   doc.width, doc.height, transparencyPath.c_str(), plane.width, plane.height);
       return 2;
     }
     zvhost::changeDepth(&plane, doc.bytesPerChannel);

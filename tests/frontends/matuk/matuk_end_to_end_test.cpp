@@ -1,8 +1,9 @@
 // The masking product from end to end in separate processes: the host program with the
 // composite photograph as the layer and its tri-map as the layer's transparency, the
 // masking module, the program computing by itself (draft and high quality) and pressing
-// OK, the result's transparency against the true alpha; too few marks answered with
-// Cancel; a missing engine reported as a crash. Own TMP, HOME, registry and settings
+// OK, the result's transparency against the true alpha; the photograph's own alpha as the
+// tri-map, or a fully opaque layer, when no tri-map file is given; too few marks answered
+// with Cancel and a plain line on standard error; a missing engine reported as a crash. Own TMP, HOME, registry and settings
 // (mask hardness 0: the computed alpha is kept as it is).
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/composite_host_image.h"
 #include "tests/support/filter_end_to_end.h"
 #include "tests/support/matting_composite.h"
 #include "tests/support/param_names.h"
@@ -29,27 +31,39 @@ protected:
   }
   // The composite and a tri-map (grey) as PNG files.
   void writeInputs(const std::vector<unsigned char>& trimap) {
-    zvhost::HostImage image, plane;
-    image.allocate(composite.width, composite.height, 1);
+    zvhost::HostImage plane;
     plane.allocate(composite.width, composite.height, 1);
     for (int y = 0; y < composite.height; ++y)
-      for (int x = 0; x < composite.width; ++x) {
-        const std::size_t i = std::size_t(y) * composite.width + x;
-        image.setSample(x, y, 0, composite.red[i]);
-        image.setSample(x, y, 1, composite.green[i]);
-        image.setSample(x, y, 2, composite.blue[i]);
-        for (int k = 0; k < 3; ++k) plane.setSample(x, y, k, trimap[i]);
-      }
+      for (int x = 0; x < composite.width; ++x)
+        for (int k = 0; k < 3; ++k) plane.setSample(x, y, k, trimap[std::size_t(y) * composite.width + x]);
     std::string error;
-    ASSERT_TRUE(zvhost::writeImage(dir_ + "/in.png", image, &error)) << error;
+    ASSERT_TRUE(zvhost::writeImage(dir_ + "/in.png", zvtest::compositeHostImage(composite), &error)) << error;
     ASSERT_TRUE(zvhost::writeImage(dir_ + "/trimap.png", plane, &error)) << error;
   }
-  int runMasking(const char* autorun) {
+  // The composite with the tri-map as its own alpha channel, as a layer of a document.
+  void writeLayerWithAlpha(const std::vector<unsigned char>& trimap) {
+    std::string error;
+    ASSERT_TRUE(zvhost::writeImage(dir_ + "/in.png", zvtest::compositeHostImage(composite, &trimap), &error)) << error;
+  }
+  // layerSource: "--transparency <trimap file>" or "--layer".
+  int runMasking(const char* autorun, const std::string& layerSource = "") {
     ::setenv("ZVMATUK2_AUTORUN", autorun, 1);
-    const int rc = sh(bin() + "/zvhost --plugin " + bin() + "/zvmatuk2ps_x64.8bf --in " + dir_ + "/in.png --transparency " +
-                      dir_ + "/trimap.png --out " + dir_ + "/out.png > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt");
+    const std::string source = layerSource.empty() ? "--transparency " + dir_ + "/trimap.png" : layerSource;
+    const int rc = sh(bin() + "/zvhost --plugin " + bin() + "/zvmatuk2ps_x64.8bf --in " + dir_ + "/in.png " + source +
+                      " --out " + dir_ + "/out.png > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt");
     ::unsetenv("ZVMATUK2_AUTORUN");
     return rc;
+  }
+  // The result's alpha; false when it could not be read or has none.
+  bool resultAlpha(std::vector<unsigned char>* alpha) {
+    zvhost::HostImage result;
+    std::string error;
+    if (!zvhost::readImage(dir_ + "/out.png", &result, &error) || !result.hasTransparency) return false;
+    alpha->assign(composite.alpha.size(), 0);
+    for (int y = 0; y < composite.height; ++y)
+      for (int x = 0; x < composite.width; ++x)
+        (*alpha)[std::size_t(y) * composite.width + x] = static_cast<unsigned char>(result.planeSample(x, y, 3));
+    return true;
   }
   zvtest::MattingComposite composite;
 };
@@ -97,6 +111,31 @@ TEST_F(MaskingEndToEnd, TooFewMarksCancelAndLeaveTheLayer) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.png"));
 }
 
+// No tri-map file: the photograph's own alpha is the layer's transparency, and the
+// window computes from it.
+TEST_F(MaskingEndToEnd, ThePhotographsOwnAlphaIsTheTrimapWithoutAFile) {
+  writeLayerWithAlpha(composite.trimap);
+  ASSERT_EQ(runMasking("draft", "--layer"), 0) << out() << err();
+  std::vector<unsigned char> alpha;
+  ASSERT_TRUE(resultAlpha(&alpha));
+  EXPECT_LT(composite.unknownMae(alpha), 32.0);
+}
+
+// A photograph without alpha opens as a fully opaque layer (all KEEP), so the window
+// shows and the user can paint from there; computed at once it has no CUT marks, and the
+// refusal reaches the terminal as one plain line, without the box's markup.
+TEST_F(MaskingEndToEnd, APhotographWithoutAlphaOpensOpaqueAndARefusalIsPlainText) {
+  writeInputs(composite.trimap);
+  EXPECT_NE(runMasking("draft", "--layer"), 0);
+  EXPECT_NE(out().find("result: -128"), std::string::npos) << out() << err();
+  EXPECT_NE(err().find("zvmatuk2_x64: the mask was not computed: Cannot Compute. Please make sure you have marked "
+                       "enough pixels as KEEP (green) and CUT (red) in the selected region.\n"),
+            std::string::npos)
+      << err();
+  EXPECT_EQ(err().find('<'), std::string::npos) << err();
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.png"));
+}
+
 TEST_F(MaskingEndToEnd, MissingEngineIsReportedAsACrash) {
   writeInputs(composite.trimap);
   useEngineFile(dir_ + "/libnothing.so");
@@ -111,7 +150,10 @@ TEST_F(MaskingEndToEnd, TransparencyOfAnotherSizeIsRefused) {
   EXPECT_EQ(sh(bin() + "/zvhost --plugin " + bin() + "/zvmatuk2ps_x64.8bf --in " + dir_ + "/in.png --transparency " +
                dir_ + "/small.png --out " + dir_ + "/out.png > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt"),
             2);
-  EXPECT_NE(err().find("the transparency must match the image in size"), std::string::npos) << err();
+  EXPECT_NE(err().find("the transparency must match the image in size: the image is 320x240, " + dir_ +
+                       "/small.png is 100x80"),
+            std::string::npos)
+      << err();
 }
 
 TEST_F(MaskingEndToEnd, ProgramWithoutBlocksEndsWithMinusOne) {

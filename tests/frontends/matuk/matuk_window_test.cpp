@@ -2,10 +2,14 @@
 // application object with its own settings folder: OK before and after a computation
 // (the mask stretched by the hardness levels), Cancel and refused closes, the Image view
 // resting the tools, the brush-size keys and sizes, hardness levels, zoom steps and their
-// buttons, the compute quality menu and the Olvex box, settings, and the Space key's hand.
+// buttons, the compute quality menu and the Olvex box, settings, and the Space key's hand;
+// Ctrl+D clearing the selection at low zooms, the zoom controls following the view after
+// layout and resizes, and "COMPUTE_MODE" shared with the preferences dialog.
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QRadioButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +29,7 @@
 #include "frontends/matuk/mask_image_data.h"
 #include "frontends/matuk/matuk_window.h"
 #include "frontends/matuk/trimap_view.h"
+#include "ui/preferences_dialog.h"
 #include "tests/frontends/matuk/real_masking_engine.h"
 #include "tests/support/param_names.h"
 #include "ui/zv_app.h"
@@ -277,6 +282,99 @@ TEST(ZoomLabel, FiveWideOneDecimal) {
   EXPECT_EQ(matuk::zoomText(0.0523), QStringLiteral("  5.2%"));
 }
 
+// The label and the four buttons as they must be for the view's scale.
+void expectZoomControlsOfTheView(MyMainWindow& w) {
+  const double s = w.view()->scale(), fit = w.view()->fitScale();
+  EXPECT_EQ(w.zoomLabel()->text(), matuk::zoomText(s)) << "scale " << s;
+  EXPECT_EQ(w.zoom100Button()->isEnabled(), s < 0.999 || s > 1.001) << "scale " << s;
+  EXPECT_EQ(w.zoomOutButton()->isEnabled(), fit + 0.00001 < s) << "scale " << s << " fit " << fit;
+  EXPECT_EQ(w.zoomFitButton()->isEnabled(), fit + 0.00001 < s) << "scale " << s << " fit " << fit;
+  EXPECT_EQ(w.zoomInButton()->isEnabled(), s < 3.9999) << "scale " << s;
+}
+
+// The view refits once the window is laid out: a 512 x 512 image drawn at 1:1 showed
+// " 93.8%" (the fit of the view's size before layout) with the 100 % button enabled.
+TEST_F(MaskingWindow, ZoomControlsShowTheScaleTheViewTookAtStart) {
+  MyMainWindow& w = open(512, 512, false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QCoreApplication::processEvents();
+  ASSERT_GE(w.view()->height(), 512) << "the view holds the image at 1:1";
+  ASSERT_DOUBLE_EQ(w.view()->scale(), 1.0);
+  EXPECT_EQ(w.zoomLabel()->text(), QStringLiteral("100.0%"));
+  EXPECT_FALSE(w.zoom100Button()->isEnabled());
+  EXPECT_TRUE(w.zoomInButton()->isEnabled());
+  EXPECT_FALSE(w.zoomOutButton()->isEnabled());
+  EXPECT_FALSE(w.zoomFitButton()->isEnabled());
+}
+
+// After a resize the view refits (a larger fit lifts the scale with it; a smaller one
+// leaves the scale above the fit) and the controls show what it did.
+TEST_F(MaskingWindow, ZoomControlsFollowTheViewThroughResizes) {
+  MyMainWindow& w = open(1600, 1200, false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QCoreApplication::processEvents();
+  w.zoomFit();
+  const QSize start = w.size();
+  const double startFit = w.view()->fitScale();
+  w.resize(start + QSize(300, 240));
+  QCoreApplication::processEvents();
+  ASSERT_GT(w.view()->fitScale(), startFit + 0.01) << "a larger view fits a larger scale";
+  ASSERT_DOUBLE_EQ(w.view()->scale(), w.view()->fitScale());
+  expectZoomControlsOfTheView(w);
+  const double grownScale = w.view()->scale();
+  w.resize(start);
+  QCoreApplication::processEvents();
+  ASSERT_DOUBLE_EQ(w.view()->scale(), grownScale) << "shrinking keeps the scale";
+  ASSERT_LT(w.view()->fitScale(), grownScale);
+  expectZoomControlsOfTheView(w);
+  EXPECT_TRUE(w.zoomOutButton()->isEnabled());
+}
+
+// --- selection -----------------------------------------------------------------------------
+
+struct ClearSelectionCase {
+  const char* name;
+  double scale;
+  QPoint pan;  // image pixels handed to the view as the navigator does
+};
+void PrintTo(const ClearSelectionCase& c, std::ostream* os) { *os << c.name; }
+class ClearSelection : public MaskingWindow, public ::testing::WithParamInterface<ClearSelectionCase> {};
+
+// Ctrl+D clears the selection itself: the null rectangle's two corners mapped to image
+// pixels used to land about 1 / scale pixels apart at low zooms and leave a small
+// selection that clipped every fill and Compute. The whole image is the model's again.
+TEST_P(ClearSelection, CtrlDGivesTheWholeImageBack) {
+  const ClearSelectionCase& c = GetParam();
+  MyMainWindow& w = open(3000, 2400, false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QCoreApplication::processEvents();
+  ASSERT_LT(w.view()->fitScale(), c.scale);
+  w.view()->setScale(c.scale);
+  QPoint pan = c.pan;
+  w.view()->updateOrigPositionWithOffset(pan);
+  w.toolGroup()->button(MyMainWindow::SelectionTool)->click();
+  w.view()->updateSelection(QRect(QPoint(120, 90), QPoint(300, 260)));
+  ASSERT_FALSE(w.view()->selection().isNull());
+  ASSERT_EQ(w.model().roi(), w.view()->selection());
+  QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_TRUE(w.view()->selection().isNull()) << "left " << w.view()->selection().width() << " x "
+                                              << w.view()->selection().height();
+  w.fillAllGroup()->button(0)->click();  // fill all with KEEP: the working region
+  std::int64_t kept = 0;
+  for (int y = 0; y < blocks->height; ++y)
+    for (int x = 0; x < blocks->width; ++x) kept += blocks->at(x, y) == TRIMAP_KEEP;
+  EXPECT_EQ(kept, std::int64_t(blocks->width) * blocks->height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ClearSelection,
+                         ::testing::Values(ClearSelectionCase{"scale_03_panned_to_the_corner", 0.3, QPoint(-700, -600)},
+                                           ClearSelectionCase{"scale_03_panned_a_little", 0.3, QPoint(-300, -200)},
+                                           ClearSelectionCase{"scale_03_top_left", 0.3, QPoint(1500, 1000)},
+                                           ClearSelectionCase{"scale_025_panned", 0.25, QPoint(-600, -500)},
+                                           ClearSelectionCase{"scale_033_panned", 0.33, QPoint(-900, -600)},
+                                           ClearSelectionCase{"scale_05_centred", 0.5, QPoint(0, 0)}),
+                         zvtest::ParamName());
+
 // --- compute -----------------------------------------------------------------------------------
 
 TEST_F(MaskingWindow, DraftQualityComputesAtOnceAndBecomesTheSavedMode) {
@@ -326,6 +424,48 @@ TEST_F(MaskingWindow, SettingsRoundTrip) {
   EXPECT_EQ(engine().keepLevel, 182);
   EXPECT_TRUE(again.highQualityMode());
   EXPECT_EQ(again.computeButton()->text(), QStringLiteral("High quality"));
+}
+
+// "COMPUTE_MODE" has one type, an int, for the window and the preferences dialog: the
+// window's high quality shows in the dialog, and the dialog's choice opens the next window.
+TEST_F(MaskingWindow, ComputeModeIsOneIntForTheWindowAndTheDialog) {
+  {
+    MyMainWindow& w = open();
+    w.computeButton()->menu()->actions().at(1)->trigger();  // high quality, computes
+    w.cancelButton()->click();
+  }
+  const QVariant stored = QSettings().value(QStringLiteral("COMPUTE_MODE"));
+  EXPECT_EQ(stored.toString(), QStringLiteral("1"));
+  {
+    ZvPreferencesDialog dialog;
+    EXPECT_TRUE(dialog.highQualityButton()->isChecked()) << "a saved high quality never shows as quick";
+    dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+  }
+  EXPECT_EQ(QSettings().value(QStringLiteral("COMPUTE_MODE")).toString(), QStringLiteral("1")) << "OK keeps it";
+  {
+    ZvPreferencesDialog dialog;
+    dialog.quickButton()->click();
+    dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+  }
+  MyMainWindow& again = open();
+  EXPECT_FALSE(again.highQualityMode());
+  EXPECT_EQ(again.computeButton()->text(), QStringLiteral("Draft quality"));
+}
+
+// The quality menu says what each mode does and when they differ.
+TEST_F(MaskingWindow, QualityMenuSaysWhatEachModeDoes) {
+  MyMainWindow& w = open();
+  QMenu* menu = w.computeButton()->menu();
+  EXPECT_TRUE(menu->toolTipsVisible());
+  const QAction* draft = menu->actions().at(0);
+  const QAction* high = menu->actions().at(1);
+  for (const QAction* a : {draft, high}) {
+    EXPECT_FALSE(a->toolTip().isEmpty()) << a->text().toStdString();
+    EXPECT_EQ(a->whatsThis(), a->toolTip()) << a->text().toStdString();
+    EXPECT_EQ(a->statusTip(), QString()) << "the window has no status bar";
+  }
+  EXPECT_TRUE(draft->toolTip().contains(QStringLiteral("full size"))) << draft->toolTip().toStdString();
+  EXPECT_TRUE(high->toolTip().contains(QStringLiteral("same mask"))) << high->toolTip().toStdString();
 }
 
 // --- Space ------------------------------------------------------------------------------------------

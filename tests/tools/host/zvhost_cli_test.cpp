@@ -241,6 +241,24 @@ TEST_F(ZvhostCli, BadArgumentsAndFilesAreRefused) {
   EXPECT_NE(r.err.find("cannot open"), std::string::npos);
 }
 
+// A transparency file of another size is refused before the filter starts, with both sizes.
+TEST_F(ZvhostCli, ATransparencyOfAnotherSizeIsRefusedWithBothSizes) {
+  writeInput("in.png", 1);
+  zvhost::HostImage small;
+  small.allocate(3, 2, 1);
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(dir_ + "/small.png", small, &error)) << error;
+  HostRun r = zvhost("--plugin " + module("zvmatuk2ps_x64") + " --in " + dir_ + "/in.png --transparency " + dir_ +
+                     "/small.png --out " + dir_ + "/o.png");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("the transparency must match the image in size: the image is 6x4, " + dir_ +
+                       "/small.png is 3x2"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/o.png"));
+  EXPECT_TRUE(fakeLog().empty()) << "the program was started";
+}
+
 struct LayerCase {
   const char* label;
   bool alpha;         // the input has an alpha channel
@@ -294,7 +312,9 @@ TEST_P(LayerRuns, TheMaskProgramsAnswerLandsInTheLayer) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) {
       // With a layer mask the mask is what the program inverts; the transparency stays.
-      EXPECT_EQ(out.planeSample(x, y, 3), c.layerMask ? 200u + x : 55u - x);
+      // A layer without alpha comes fully opaque.
+      const unsigned handed = c.alpha ? 200u + x : 255u;
+      EXPECT_EQ(out.planeSample(x, y, 3), c.layerMask ? handed : 255u - handed);
       if (c.layerMask) {
         EXPECT_EQ(outMask.sample(x, y, 0), 255u - (10 * y + x));
       }
@@ -309,6 +329,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Cannot Proceed: Background layers cannot be used. Please create a duplicate layer."},
                       LayerCase{"noAlphaIsBackground", false, false, "", 1,
                                 "Cannot Proceed: Background layers cannot be used."},
+                      LayerCase{"noAlphaAsLayerIsOpaque", false, false, "--layer", 0, ""},
+                      LayerCase{"alphaAsLayerIsKept", true, false, "--layer", 0, ""},
+                      LayerCase{"layerMaskOfAnOpaqueLayer", false, true, "--layer", 0, ""},
+                      LayerCase{"layerAndBackgroundContradict", true, false, "--layer --background", 2,
+                                "--layer and --background contradict each other"},
                       LayerCase{"locked", true, false, "--locked-transparency", 1,
                                 "Cannot Proceed: Transparency is locked, please unclock the transparency."}),
     zvtest::ParamName());

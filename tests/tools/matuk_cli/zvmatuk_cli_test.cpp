@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/composite_host_image.h"
 #include "tests/support/matting_composite.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
@@ -59,15 +60,7 @@ protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.path.empty());
     const zvtest::MattingComposite& c = composite();
-    zvhost::HostImage image;
-    image.allocate(c.width, c.height, 1);
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x) {
-        const std::size_t i = std::size_t(y) * c.width + x;
-        image.setSample(x, y, 0, c.red[i]);
-        image.setSample(x, y, 1, c.green[i]);
-        image.setSample(x, y, 2, c.blue[i]);
-      }
+    zvhost::HostImage image = zvtest::compositeHostImage(c);
     std::string error;
     ASSERT_TRUE(zvhost::writeImage(path("image.png"), image, &error)) << error;
     zvhost::changeDepth(&image, 2);
