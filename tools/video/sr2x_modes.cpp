@@ -153,21 +153,27 @@ std::vector<int> sevenFrameWindow(int k, int count) {
   return w;
 }
 
+RgbFrame sr2xFrame(const std::string& mode, const FrameAt& frames, int k, const std::vector<NamedValue>& settings) {
+  if (!isSr2xMode(mode)) throw std::invalid_argument("no mode " + mode);
+  const bool whole = mode == "sr2x" || mode == "sr2x-blur";
+  std::vector<Bytes> layout;
+  for (int i = -3; i <= 3; ++i) {
+    const RgbFrame& f = frames(k + i);
+    if (f.depth != 8) throw std::invalid_argument("the " + mode + " mode takes 8-bit frames (--depth 8)");
+    layout.push_back(whole ? packedRgb(f) : argbBytes(f));
+  }
+  std::vector<const Bytes*> window;
+  for (const Bytes& b : layout) window.push_back(&b);
+  return doubled(mode, window, frames(k).width, frames(k).height, settings);
+}
+
 std::vector<RgbFrame> sr2xFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
                                  const std::vector<NamedValue>& settings) {
   if (!isSr2xMode(mode)) throw std::invalid_argument("no mode " + mode);
-  if (std::any_of(frames.begin(), frames.end(), [](const RgbFrame& f) { return f.depth != 8; }))
-    throw std::invalid_argument("the " + mode + " mode takes 8-bit frames (--depth 8)");
-  const bool whole = mode == "sr2x" || mode == "sr2x-blur";
-  std::vector<Bytes> layout;
-  for (const RgbFrame& f : frames) layout.push_back(whole ? packedRgb(f) : argbBytes(f));
   std::vector<RgbFrame> out;
-  const int count = int(frames.size());
-  for (int k = 0; k < count; ++k) {
-    std::vector<const Bytes*> window;
-    for (int j : sevenFrameWindow(k, count)) window.push_back(&layout[j]);
-    out.push_back(doubled(mode, window, frames[k].width, frames[k].height, settings));
-  }
+  if (frames.empty()) return out;
+  const FrameAt at = framesOf(frames);
+  for (int k = 0; k < int(frames.size()); ++k) out.push_back(sr2xFrame(mode, at, k, settings));
   return out;
 }
 
