@@ -156,6 +156,14 @@ class Decoder final : public FrameReader {
         av_packet_unref(packet_.get());
         continue;
       }
+      if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
+        // A packet cut short (the file ends inside it) would decode into a damaged frame.
+        av_packet_unref(packet_.get());
+        readFailure_ = "the file ends inside the data of frame " + std::to_string(packets_);
+        flushed_ = true;
+        if (int s = avcodec_send_packet(codec_.get(), nullptr); s < 0 && s != AVERROR_EOF) return stop(avError(s));
+        return true;
+      }
       ++packets_;
       const int s = avcodec_send_packet(codec_.get(), packet_.get());
       av_packet_unref(packet_.get());
