@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -122,6 +123,20 @@ std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vect
   for (int k = 0; k < int(interlaced.size()); ++k)
     for (RgbFrame& f : deinterlaceFrame(mode, at, k, settings, topFieldFirst)) out.push_back(std::move(f));
   return out;
+}
+
+std::string deinterlaceSettingsHelp() {
+  std::string text;
+  for (const char* mode : {"di", "di-core", "di-argb"}) {
+    text += std::string("    ") + mode + ":";
+    for (const NamedValue& v : deinterlaceDefaults(mode)) {
+      char value[32];
+      std::snprintf(value, sizeof value, "%g", v.value);
+      text += std::string(" ") + v.name + "=" + value;
+    }
+    text += "\n";
+  }
+  return text;
 }
 
 double psnrOfMeanError(const std::vector<double>& psnrs) {

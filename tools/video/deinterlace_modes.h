@@ -24,6 +24,9 @@ bool isDeinterlaceMode(const std::string& mode);
 // always is). std::invalid_argument for another mode.
 std::vector<NamedValue> deinterlaceDefaults(const std::string& mode);
 
+// One line a mode: "    MODE: name=default ..." (what --help prints).
+std::string deinterlaceSettingsHelp();
+
 // The two field times of frame k of the 8-bit interlaced sequence, the earlier first
 // (the even field when topFieldFirst), from frames k - 2 .. k + 2. Throws
 // std::runtime_error when a driver refuses, std::invalid_argument for 16-bit frames.

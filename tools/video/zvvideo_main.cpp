@@ -98,11 +98,12 @@ const char kUsage[] =
     "                     tempfilt: n sigma strength keep\n"
     "                     filter*: n sigma amount ownWeight chroma keepSpatial keepTemporal balance\n"
     "                     errSigma showWeights block\n"
-    "                     di: missingSigma (20) currentSigma (0.5) listSize (4)\n"
-    "                     di-core: sigma (4) ownWeight (0.2) chromaWeight (0.5) listSize (2)\n"
-    "                       balance (0.65) dirErrorSigma (0) motionErrorSigma (0)\n"
-    "                     di-argb: sigma (4) ownWeight (0.2) listSize (2) balance (0.65) block (128)\n"
-    "                     di*: weights (0; 1 leaves Y Cb Cr with the weight display) interlace (0)\n"
+    "                     di: missingSigma currentSigma listSize\n"
+    "                     di-core: sigma ownWeight chromaWeight listSize balance dirErrorSigma\n"
+    "                       motionErrorSigma\n"
+    "                     di-argb: sigma ownWeight listSize balance block\n"
+    "                     di*: weights (1 leaves Y Cb Cr with the weight display) interlace (1: the\n"
+    "                       input is progressive and is interlaced first)\n"
     "  Exit status: 0 done; 2 a bad command line, or an input missing, unreadable, damaged\n"
     "  or ending early (every frame before is written); 1 an engine or an output that fails\n"
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
@@ -289,6 +290,8 @@ int run(const std::vector<std::string>& args) {
   if (o.help) {
     std::fputs(kUsage, stdout);
     std::printf("  settings of the sr2x modes with their defaults:\n%s", zvvideo::sr2xSettingsHelp().c_str());
+    std::printf("  settings of the deinterlacing modes with their defaults:\n%s",
+                zvvideo::deinterlaceSettingsHelp().c_str());
     return 0;
   }
   const std::string& mode = o.mode;

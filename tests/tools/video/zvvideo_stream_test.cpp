@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         LabelRow{"engine_deinterlaced", "F25:1 Ib A1:1", {"rezdi"}, "YUV4MPEG2 W64 H48 F50:1 Ip A1:1 C444"},
         LabelRow{"resized_pixels_widen", "F24:1 Ip A1:1", {"convert", "--size", "32x48"}, "YUV4MPEG2 W32 H48 F24:1 Ip A2:1 C444"},
         LabelRow{"doubled_keeps_the_shape", "F24:1 Ip A4:3", {"rez2x"}, "YUV4MPEG2 W128 H96 F24:1 Ip A4:3 C444"},
-        LabelRow{"file_without_tags", "", {"convert"}, "YUV4MPEG2 W338 H224 F25:1 Ip A1:1 C444"},
+        LabelRow{"pan_converted", "", {"convert"}, "YUV4MPEG2 W338 H224 F25:1 Ip A1:1 C444"},
         LabelRow{"pan_interlaced_by_the_run", "", {"di"}, "YUV4MPEG2 W338 H224 F25:1 Ip A1:1 C444"}),
     zvtest::ParamName());
 

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,6 +212,77 @@ TEST(ZvvideoConvert, LosslessClipDecodesToTheFramesItHolds) {
   ASSERT_EQ(0, runVideo({"convert", clip, folder.path + "/c%d.png"}));
   for (int k = 0; k < 4; ++k) EXPECT_LE(largestDifference(folder.path + "/c" + std::to_string(k) + ".png", frames[k]), 2) << k;
   EXPECT_FALSE(std::filesystem::exists(folder.path + "/c4.png"));
+}
+
+// An option a mode has no use for is refused before any frame is read, never ignored; a
+// mode of one depth names the --depth it needs.
+struct OptionRow {
+  std::string name;
+  std::vector<std::string> args;  // MODE and options
+  int exitCode;
+  std::string said;  // part of the refusal on standard error
+};
+
+class ZvvideoOptions : public ::testing::TestWithParam<OptionRow> {};
+
+TEST_P(ZvvideoOptions, RefusedOrApplied) {
+  const OptionRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  std::vector<std::string> argv{ZVVIDEO};
+  argv.insert(argv.end(), row.args.begin(), row.args.end());
+  argv.insert(argv.end(), {"--frames", "2", "pan:" + kPhoto, folder.path + "/out.y4m"});
+  const zvtest::CapturedRun run = zvtest::runCapturing(argv, folder.path);
+  EXPECT_EQ(row.exitCode, run.exitCode) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find(row.said)) << run.err;
+  EXPECT_EQ(row.exitCode == 0, std::filesystem::exists(folder.path + "/out.y4m"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ZvvideoOptions,
+    ::testing::Values(OptionRow{"sharpen_size", {"sharpen", "--size", "100x80"}, 2, "mode sharpen does not take --size"},
+                      OptionRow{"sharpen_grain", {"sharpen", "--grain", "20"}, 2, "mode sharpen does not take --grain"},
+                      OptionRow{"di_size", {"di", "--size", "100x80"}, 2, "mode di does not take --size"},
+                      OptionRow{"rezdi_grain", {"rezdi", "--grain", "20"}, 2, "mode rezdi does not take --grain"},
+                      OptionRow{"tempfilt_field_order", {"tempfilt", "--field-order", "top"}, 2, "does not take --field-order"},
+                      OptionRow{"bad_field_order", {"di", "--field-order", "first"}, 2, "bad value for --field-order"},
+                      OptionRow{"filter_16", {"filter", "--depth", "16"}, 2, "takes 8-bit frames: set --depth 8"},
+                      OptionRow{"filter16_8", {"filter16", "--depth", "8"}, 2, "takes 16-bit frames: set --depth 16"},
+                      OptionRow{"sr2x_16", {"sr2x", "--depth", "16"}, 2, "takes 8-bit frames: set --depth 8"},
+                      OptionRow{"di_16", {"di-core", "--depth", "16"}, 2, "takes 8-bit frames: set --depth 8"},
+                      OptionRow{"convert_size", {"convert", "--size", "100x80", "--grain", "5"}, 0, "frames out"},
+                      OptionRow{"rezdi2x_grain", {"rezdi2x", "--grain", "5"}, 0, "frames out"},
+                      OptionRow{"rezdi_field_order", {"rezdi", "--field-order", "bottom"}, 0, "bottom field first (as the run interlaced the input)"}),
+    zvtest::ParamName());
+
+// --grain reaches the 2x engine as its grain setting: the same frames as --set grain.
+TEST(ZvvideoOptionsGrain, ReachesTheEngine) {
+  zvtest::TempFolder folder("zvvideo");
+  const auto bytes = [&](const std::vector<std::string>& options, const std::string& name) {
+    std::vector<std::string> args{"rez2x", "--frames", "2"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"pan:" + kPhoto, folder.path + "/" + name});
+    EXPECT_EQ(0, runVideo(args));
+    std::ifstream in(folder.path + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string plain = bytes({}, "plain.y4m");
+  const std::string option = bytes({"--grain", "20"}, "option.y4m");
+  const std::string setting = bytes({"--set", "grain=20"}, "setting.y4m");
+  EXPECT_FALSE(plain.empty());
+  EXPECT_NE(plain, option);
+  EXPECT_EQ(setting, option);
+}
+
+// --help gives the field order's default and the 2x modes' output grid.
+TEST(Zvvideo, HelpSaysTheDefaults) {
+  zvtest::TempFolder folder("zvvideo");
+  const zvtest::CapturedRun run = zvtest::runCapturing({ZVVIDEO, "--help"}, folder.path);
+  ASSERT_EQ(0, run.exitCode);
+  EXPECT_NE(std::string::npos, run.out.find("--field-order top|bottom")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("else top field first")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("pixel i on output pixel 2i")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("only converted")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("    di-core: sigma=")) << run.out;
 }
 
 TEST(Zvvideo, BadCommandLinesAndInputsFail) {
