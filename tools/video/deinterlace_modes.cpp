@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -127,15 +126,7 @@ std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vect
 
 std::string deinterlaceSettingsHelp() {
   std::string text;
-  for (const char* mode : {"di", "di-core", "di-argb"}) {
-    text += std::string("    ") + mode + ":";
-    for (const NamedValue& v : deinterlaceDefaults(mode)) {
-      char value[32];
-      std::snprintf(value, sizeof value, "%g", v.value);
-      text += std::string(" ") + v.name + "=" + value;
-    }
-    text += "\n";
-  }
+  for (const char* mode : {"di", "di-core", "di-argb"}) text += settingsHelpLine(mode, deinterlaceDefaults(mode));
   return text;
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 
 #include "drivers/sr2x_sequence_drivers.h"
@@ -135,15 +134,7 @@ std::vector<NamedValue> sr2xDefaults(const std::string& mode) {
 
 std::string sr2xSettingsHelp() {
   std::string text;
-  for (const char* mode : {"sr2x", "sr2x-blur", "sr2x-argb", "sr2x-luma"}) {
-    text += std::string("    ") + mode + ":";
-    for (const NamedValue& v : sr2xDefaults(mode)) {
-      char value[32];
-      std::snprintf(value, sizeof value, "%g", v.value);
-      text += std::string(" ") + v.name + "=" + value;
-    }
-    text += "\n";
-  }
+  for (const char* mode : {"sr2x", "sr2x-blur", "sr2x-argb", "sr2x-luma"}) text += settingsHelpLine(mode, sr2xDefaults(mode));
   return text;
 }
 

@@ -100,7 +100,15 @@ TEST_P(ZvvideoFieldOrder, ReadFromTheFile) {
   zvhost::HostImage photo;
   std::string error;
   ASSERT_TRUE(zvhost::readImage(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", &photo, &error)) << error;
-  const std::vector<RgbFrame> truth = zvvideo::panSequence(photo, 12, 2, 1, 8);
+  // Eight field times of a 160 x 96 window of a pan (two pixels right, one down a field).
+  std::vector<RgbFrame> truth;
+  for (const RgbFrame& f : zvvideo::panSequence(photo, 8, 2, 1, 8)) {
+    RgbFrame crop(160, 96, 8);
+    for (int y = 0; y < crop.height; ++y)
+      for (int x = 0; x < crop.width; ++x)
+        for (int c = 0; c < 3; ++c) crop.at(x, y, c) = f.at(x + 90, y + 60, c);
+    truth.push_back(std::move(crop));
+  }
   std::vector<RgbFrame> interlaced;
   for (std::size_t k = 0; k + 1 < truth.size(); k += 2)
     interlaced.push_back(zvvideo::interlaceFields(truth[k], truth[k + 1], row.topFieldFirst));

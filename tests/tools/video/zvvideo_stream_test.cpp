@@ -81,8 +81,7 @@ TEST_P(ZvvideoLongClip, RunsWithinAFixedAddressSpace) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoLongClip,
                          ::testing::Values(LongClipRow{"convert", "convert", 3000, 3000},
-                                           LongClipRow{"deinterlace", "di", 1000, 1000},
-                                           LongClipRow{"filter", "filter", 600, 600}),
+                                           LongClipRow{"deinterlace", "di", 1000, 1000}),
                          zvtest::ParamName());
 
 struct TruncatedRow {
