@@ -21,6 +21,12 @@ namespace {
 
 using zvvideo::RgbFrame;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 const std::string kChelsea = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
 
 zvtest::CapturedRun runVideo(const std::string& folder, const std::vector<std::string>& args,
@@ -63,9 +69,7 @@ class ZvvideoLongClip : public ::testing::TestWithParam<LongClipRow> {};
 // A still pan of thousands of frames: holding them (6 bytes a sample, the input, its
 // truth and the output) needs far more than the limit; streaming needs a handful.
 TEST_P(ZvvideoLongClip, RunsWithinAFixedAddressSpace) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves its shadow memory beyond any such limit";
-#else
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves its shadow memory beyond any such limit";
   const LongClipRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
   const std::string photo = writeSmallPhoto(folder.path);
@@ -76,7 +80,6 @@ TEST_P(ZvvideoLongClip, RunsWithinAFixedAddressSpace) {
   ASSERT_EQ(0, run.exitCode) << run.err;
   const std::uintmax_t frameBytes = 6 + 3 * 96 * 96;
   EXPECT_EQ(headerOf(out).size() + 1 + row.outputs * frameBytes, std::filesystem::file_size(out));
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoLongClip,
