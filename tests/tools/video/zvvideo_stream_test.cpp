@@ -2,8 +2,16 @@
 // space, a truncated .y4m, .avi or .mp4 written up to its last whole frame and reported, a
 // .y4m output labelled with the rate, pixel aspect and interlacing of what it holds, a bad
 // OUTPUT refused before any frame is read, and the totals line.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -186,6 +194,42 @@ INSTANTIATE_TEST_SUITE_P(
         LabelRow{"pan_interlaced_by_the_run", "", {"di"}, "YUV4MPEG2 W338 H224 F25:1 Ip A1:1 C444"}),
     zvtest::ParamName());
 
+struct EngineRow {
+  std::string name;
+  std::string mode;
+  int outputs;  // of 20 input frames
+};
+
+class ZvvideoEngineWindow : public ::testing::TestWithParam<EngineRow> {};
+
+// The engines read their frames from the window while it moves along a clip longer than
+// it: every frame they ask for is held (an answer of 1 would end the run).
+TEST_P(ZvvideoEngineWindow, HoldsEveryFrameTheEngineAsksFor) {
+  const EngineRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  zvhost::HostImage photo;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(kChelsea, &photo, &error)) << error;
+  std::vector<RgbFrame> frames;
+  for (const RgbFrame& f : zvvideo::panSequence(photo, 20, 2, 1, 8)) {
+    RgbFrame small(64, 48, 8);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        for (int c = 0; c < 3; ++c) small.at(x, y, c) = f.at(x + 100, y + 80, c);
+    frames.push_back(std::move(small));
+  }
+  const std::string clip = folder.path + "/clip.y4m";
+  ASSERT_TRUE(zvvideo::writeY4m(clip, frames, &error)) << error;
+  const auto run = runVideo(folder.path, {row.mode, clip, folder.path + "/out.y4m"});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("20 frames in, " + std::to_string(row.outputs) + " frames out")) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoEngineWindow,
+                         ::testing::Values(EngineRow{"doubling", "rez2x", 20}, EngineRow{"deinterlacing", "rezdi", 40},
+                                           EngineRow{"both", "rezdi2x", 40}),
+                         zvtest::ParamName());
+
 // OUTPUT is checked before the input is opened: a missing folder is named even when the
 // input is missing too, and nothing is read.
 TEST(ZvvideoOutput, BadNameRefusedBeforeAnyFrame) {
@@ -209,6 +253,62 @@ TEST(ZvvideoOutput, TotalsLineWithoutProgress) {
   EXPECT_NE(std::string::npos, run.out.find("PSNR ")) << run.out;
   const auto quiet = runVideo(folder.path, {"di", "-q", "--frames", "4", "pan:" + kChelsea, folder.path + "/out.y4m"});
   EXPECT_EQ("", quiet.err);
+}
+
+// Runs argv with standard error on a pseudo-terminal (standard output to /dev/null): what
+// it wrote there, within a minute.
+std::string stderrOnTerminal(const std::vector<std::string>& argv, int* exitCode) {
+  *exitCode = -1;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) return {};
+  const std::string terminal = ptsname(master);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (slave < 0 || null < 0 || dup2(slave, 2) < 0 || dup2(null, 1) < 0) _exit(126);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool reaped = false;
+  while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        reaped = true;
+        break;
+      }
+      continue;
+    }
+    char buffer[512];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // the child closed the terminal
+    text.append(buffer, std::size_t(n));
+  }
+  if (pid > 0 && !reaped) {
+    if (std::chrono::steady_clock::now() >= deadline) kill(pid, SIGKILL);
+    reaped = waitpid(pid, &status, 0) == pid;
+  }
+  if (reaped) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  close(master);
+  return text;
+}
+
+// On a terminal, progress is rewritten in place: frames done of the total and the rate.
+TEST(ZvvideoOutput, ProgressOnATerminal) {
+  zvtest::TempFolder folder("zvvideo");
+  int exitCode = 0;
+  const std::string err =
+      stderrOnTerminal({ZVVIDEO, "convert", "--frames", "3", "pan:" + kChelsea, folder.path + "/out.y4m"}, &exitCode);
+  EXPECT_EQ(0, exitCode) << err;
+  for (const char* line : {"\rzvvideo: frame 1 of 3, ", "\rzvvideo: frame 3 of 3, ", " fps", "3 frames in, 3 frames out"})
+    EXPECT_NE(std::string::npos, err.find(line)) << line << " in " << err;
 }
 
 }  // namespace
