@@ -148,7 +148,14 @@ int rezWindowMargin(const std::string& mode) {
 
 int rezOutputsPerFrame(const std::string& mode) { return usesDI(mode) ? 2 : 1; }
 
-bool rezFieldOrderSet(const VideoOptions& o) { return sets(o, "fieldOrder"); }
+bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst) {
+  RezSettings s;
+  if (!sets(o, "fieldOrder") || !usesDI(o.mode)) return false;
+  std::string error;
+  if (!settingsOf(o, &s, &error)) return false;
+  *topFieldFirst = s.di.fieldOrder == 0;
+  return true;
+}
 
 struct RezRun::Handle {
   RezCalls calls;

@@ -28,8 +28,9 @@ bool checkRezSettings(const VideoOptions& o, std::string* error);
 // frame (two for the deinterlacing modes: one per field time).
 int rezWindowMargin(const std::string& mode);
 int rezOutputsPerFrame(const std::string& mode);
-// Whether --set gives the field order (it then overrides any other).
-bool rezFieldOrderSet(const VideoOptions& o);
+// Whether --set gives the deinterlacing engine's field order (it then overrides any
+// other), and which (*topFieldFirst for fieldOrder 0).
+bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst);
 
 // One handle of the mode over the frames of a window, frame after frame.
 class RezRun {

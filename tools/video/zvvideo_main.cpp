@@ -362,11 +362,8 @@ int run(const std::vector<std::string>& args) {
   steps.blur = isPan && mode == "sharpen";
   steps.interlace = interlaceFirst || rezInterlaceFirst;
   steps.topFieldFirst = optionTop;
-  if (rezInterlaceFirst && zvvideo::rezFieldOrderSet(o)) {
-    // A pan is interlaced in the order the engine is told.
-    for (const auto& [name, value] : o.settings)
-      if (name == "fieldOrder") steps.topFieldFirst = value == "0";
-  }
+  // A pan is interlaced in the order the engine is told.
+  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
   PreparedReader prepared(*input, steps);
 
   const int outputsPerFrame = deinterlacing ? 2 : 1;
@@ -401,9 +398,7 @@ int run(const std::vector<std::string>& args) {
     if (steps.interlace) {
       topFieldFirst = steps.topFieldFirst;
       orderSource = "as the run interlaced the input";
-    } else if (engineMode && zvvideo::rezFieldOrderSet(o)) {
-      for (const auto& [name, value] : o.settings)
-        if (name == "fieldOrder") topFieldFirst = value == "0";
+    } else if (engineMode && zvvideo::rezFieldOrderSet(o, &topFieldFirst)) {
       orderSource = "--set fieldOrder";
     } else if (o.fieldOrder >= 0) {
       topFieldFirst = o.fieldOrder == 0;
@@ -412,6 +407,8 @@ int run(const std::vector<std::string>& args) {
                inputInfo.interlacing == zvvideo::Interlacing::BottomFirst) {
       topFieldFirst = inputInfo.interlacing == zvvideo::Interlacing::TopFirst;
       orderSource = "as the file declares";
+    } else if (inputInfo.interlacing == zvvideo::Interlacing::Progressive) {
+      orderSource = "the default; the file declares its frames progressive";
     }
     if (!o.quiet) std::fprintf(stderr, "zvvideo: field order %s (%s)\n", fieldOrderName(topFieldFirst), orderSource.c_str());
   }
