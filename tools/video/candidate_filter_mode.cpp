@@ -84,10 +84,10 @@ bool isCandidateFilterMode(const std::string& mode) {
 }
 
 std::string candidateFilterRefusal(const std::string& mode, int depth, int n) {
-  if (depth == 16 && mode != "filter16") return "mode " + mode + " takes 8-bit frames: set --depth 8";
-  if (depth == 8 && mode == "filter16") return "mode filter16 takes 16-bit frames: set --depth 16";
-  if (mode == "filter16" && n > 3) return "filter16 takes n of 0 to 3";
-  if (mode == "filter-argb" && n < 1) return "filter-argb takes n of 1 to 4";
+  if (depth == 16 && mode != "filter16") return "takes 8-bit frames: set --depth 8";
+  if (depth == 8 && mode == "filter16") return "takes 16-bit frames: set --depth 16";
+  if (mode == "filter16" && n > 3) return "takes n of 0 to 3";
+  if (mode == "filter-argb" && n < 1) return "takes n of 1 to 4";
   return {};
 }
 
@@ -97,7 +97,7 @@ RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, in
   const CandidateFilterSettings s = filterSettings(settings);
   const RgbFrame& centre = frames(k);
   if (const std::string refusal = candidateFilterRefusal(mode, centre.depth, n); !refusal.empty())
-    throw std::runtime_error(refusal);
+    throw std::runtime_error("mode " + mode + " " + refusal);
   if (mode == "filter")
     return wholeFrame<unsigned char>(frames, k, n, [&](unsigned char** f) {
       return drivers::filterFramesRGB(f, n, centre.width, centre.height, s);

@@ -319,15 +319,19 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
     return kBadInput;
   };
+  const auto refuseSetting = [&](const std::string& why) {
+    std::fprintf(stderr, "zvvideo: mode %s: %s\n", mode.c_str(), why.c_str());
+    return kBadInput;
+  };
   if ((o.width > 0 || o.height > 0) && !takesSize(mode)) return refuse("does not take --size");
   if (o.grain > 0 && !takesGrain(mode)) return refuse("does not take --grain");
   if (o.fieldOrder >= 0 && !deinterlacing) return refuse("does not take --field-order");
   if ((zvvideo::isDeinterlaceMode(mode) || zvvideo::isSr2xMode(mode)) && o.depth != 8)
     return refuse("takes 8-bit frames: set --depth 8");
-  if (!engineMode && !zvvideo::applySettings(o.settings, settings, &error)) return refuse(": " + error);
+  if (!engineMode && !zvvideo::applySettings(o.settings, settings, &error)) return refuseSetting(error);
   if (zvvideo::isCandidateFilterMode(mode)) {
     const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(settings, "n")));
-    if (!why.empty()) return refuse(": " + why);
+    if (!why.empty()) return refuse(why);
   }
   if (engineMode && !zvvideo::checkRezSettings(o, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
