@@ -12,6 +12,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/tools/video/encoded_clip.h"
+#include "tests/tools/video/pan_crops.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/video/png_frames.h"
@@ -97,18 +98,11 @@ class ZvvideoFieldOrder : public ::testing::TestWithParam<FieldOrderRow> {};
 TEST_P(ZvvideoFieldOrder, ReadFromTheFile) {
   const FieldOrderRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
-  zvhost::HostImage photo;
   std::string error;
-  ASSERT_TRUE(zvhost::readImage(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", &photo, &error)) << error;
   // Eight field times of a 160 x 96 window of a pan (two pixels right, one down a field).
-  std::vector<RgbFrame> truth;
-  for (const RgbFrame& f : zvvideo::panSequence(photo, 8, 2, 1, 8)) {
-    RgbFrame crop(160, 96, 8);
-    for (int y = 0; y < crop.height; ++y)
-      for (int x = 0; x < crop.width; ++x)
-        for (int c = 0; c < 3; ++c) crop.at(x, y, c) = f.at(x + 90, y + 60, c);
-    truth.push_back(std::move(crop));
-  }
+  const std::vector<RgbFrame> truth =
+      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 8, 2, 1, 90, 60, 160, 96);
+  ASSERT_EQ(8u, truth.size());
   std::vector<RgbFrame> interlaced;
   for (std::size_t k = 0; k + 1 < truth.size(); k += 2)
     interlaced.push_back(zvvideo::interlaceFields(truth[k], truth[k + 1], row.topFieldFirst));

@@ -21,6 +21,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/video/encoded_clip.h"
+#include "tests/tools/video/pan_crops.h"
 #include "tools/host/host_image.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
@@ -109,17 +110,9 @@ class ZvvideoTruncated : public ::testing::TestWithParam<TruncatedRow> {};
 TEST_P(ZvvideoTruncated, WritesWhatDecodesAndSaysWhere) {
   const TruncatedRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
-  zvhost::HostImage photo;
   std::string error;
-  ASSERT_TRUE(zvhost::readImage(kChelsea, &photo, &error)) << error;
-  std::vector<RgbFrame> frames;
-  for (RgbFrame& f : zvvideo::panSequence(photo, 30, 2, 1, 8)) {
-    RgbFrame small(64, 48, 8);
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x)
-        for (int c = 0; c < 3; ++c) small.at(x, y, c) = f.at(x + 100, y + 80, c);
-    frames.push_back(small);
-  }
+  const std::vector<RgbFrame> frames = zvvideo_test::panCrops(kChelsea, 30, 2, 1, 100, 80, 64, 48);
+  ASSERT_EQ(30u, frames.size());
   const std::string clip = folder.path + "/" + row.file;
   if (row.file.ends_with(".y4m")) {
     ASSERT_TRUE(zvvideo::writeY4m(clip, frames, &error)) << error;
@@ -207,17 +200,9 @@ class ZvvideoEngineWindow : public ::testing::TestWithParam<EngineRow> {};
 TEST_P(ZvvideoEngineWindow, HoldsEveryFrameTheEngineAsksFor) {
   const EngineRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
-  zvhost::HostImage photo;
   std::string error;
-  ASSERT_TRUE(zvhost::readImage(kChelsea, &photo, &error)) << error;
-  std::vector<RgbFrame> frames;
-  for (const RgbFrame& f : zvvideo::panSequence(photo, 20, 2, 1, 8)) {
-    RgbFrame small(64, 48, 8);
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x)
-        for (int c = 0; c < 3; ++c) small.at(x, y, c) = f.at(x + 100, y + 80, c);
-    frames.push_back(std::move(small));
-  }
+  const std::vector<RgbFrame> frames = zvvideo_test::panCrops(kChelsea, 20, 2, 1, 100, 80, 64, 48);
+  ASSERT_EQ(20u, frames.size());
   const std::string clip = folder.path + "/clip.y4m";
   ASSERT_TRUE(zvvideo::writeY4m(clip, frames, &error)) << error;
   const auto run = runVideo(folder.path, {row.mode, clip, folder.path + "/out.y4m"});
