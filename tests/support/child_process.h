@@ -3,9 +3,16 @@
 // hanging it.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +40,67 @@ inline int runCommand(const std::vector<std::string>& argv, int timeoutMs = 2000
     return -2;
   }
   return zvwin::processExitCode(pid);
+}
+
+// What a child run with captured output answered.
+struct CapturedRun {
+  int exitCode = -1;  // -1 when killed or not started, -2 on time-out
+  std::string out;    // standard output
+  std::string err;    // standard error
+};
+
+// Runs argv with standard output and error captured through files in `folder`, the
+// environment extended by `extraEnv` ("NAME=VALUE"), and, when addressSpaceBytes > 0, its
+// address space limited to that many bytes (RLIMIT_AS): what a program must do within a
+// memory budget.
+inline CapturedRun runCapturing(const std::vector<std::string>& argv, const std::string& folder, int timeoutMs = 60000,
+                                const std::vector<std::string>& extraEnv = {}, long long addressSpaceBytes = 0) {
+  CapturedRun run;
+  const std::string outPath = folder + "/child.out", errPath = folder + "/child.err";
+  // Everything the child needs is made before fork: it only opens, redirects and execs.
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> envText(extraEnv);
+  for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
+  std::vector<char*> env;
+  for (std::string& e : envText) env.push_back(e.data());
+  env.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    if (addressSpaceBytes > 0) {
+      const rlimit limit{rlim_t(addressSpaceBytes), rlim_t(addressSpaceBytes)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    execve(args[0], args.data(), env.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  int status = 0;
+  while (true) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0) return run;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      run.exitCode = -2;
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  run.out = slurp(outPath);
+  run.err = slurp(errPath);
+  return run;
 }
 
 }  // namespace zvtest

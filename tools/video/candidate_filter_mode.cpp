@@ -26,34 +26,22 @@ CandidateFilterSettings filterSettings(const std::vector<NamedValue>& t) {
   return s;
 }
 
-// Frame indices of the window around k (ends repeated).
-std::vector<std::size_t> windowOf(std::size_t k, int n, std::size_t count) {
-  std::vector<std::size_t> w;
-  for (int i = -n; i <= n; ++i) w.push_back(std::size_t(std::clamp<long long>((long long)k + i, 0, (long long)count - 1)));
-  return w;
-}
-
 void refusedUnless(int done) {
   if (done != 1) throw std::runtime_error("the candidate filter's driver refused a frame");
 }
 
-// Whole frames in place of a copy of each window (8-bit bytes or 16-bit samples).
+// Frame k whole, in place of a copy of its window (8-bit bytes or 16-bit samples).
 template <class T, class Driver>
-std::vector<RgbFrame> wholeFrames(const std::vector<RgbFrame>& frames, int n, Driver driver) {
-  std::vector<RgbFrame> out(frames.size());
-  zv::parallelForDynamic(0, int(frames.size()), [&](int k) {
-    std::vector<std::vector<T>> window;
-    for (std::size_t i : windowOf(std::size_t(k), n, frames.size()))
-      window.emplace_back(frames[i].samples.begin(), frames[i].samples.end());
-    std::vector<T*> pointers;
-    for (auto& f : window) pointers.push_back(f.data());
-    refusedUnless(driver(pointers.data()));
-    RgbFrame g = frames[std::size_t(k)];
-    std::transform(window[std::size_t(n)].begin(), window[std::size_t(n)].end(), g.samples.begin(),
-                   [](T v) { return std::uint16_t(std::max<int>(v, 0)); });
-    out[std::size_t(k)] = std::move(g);
-  });
-  return out;
+RgbFrame wholeFrame(const FrameAt& frames, int k, int n, Driver driver) {
+  std::vector<std::vector<T>> window;
+  for (int i = -n; i <= n; ++i) window.emplace_back(frames(k + i).samples.begin(), frames(k + i).samples.end());
+  std::vector<T*> pointers;
+  for (auto& f : window) pointers.push_back(f.data());
+  refusedUnless(driver(pointers.data()));
+  RgbFrame g = frames(k);
+  std::transform(window[std::size_t(n)].begin(), window[std::size_t(n)].end(), g.samples.begin(),
+                 [](T v) { return std::uint16_t(std::max<int>(v, 0)); });
+  return g;
 }
 
 std::vector<unsigned char> argbOf(const RgbFrame& f) {
@@ -63,27 +51,23 @@ std::vector<unsigned char> argbOf(const RgbFrame& f) {
   return b;
 }
 
-// Every frame as ARGB, filtered block by block into an output frame.
-std::vector<RgbFrame> argbBlocks(const std::vector<RgbFrame>& frames, int n, int block, const CandidateFilterSettings& s) {
+// Frame k as ARGB, filtered block by block into an output frame.
+RgbFrame argbBlocks(const FrameAt& frames, int k, int n, int block, const CandidateFilterSettings& s) {
+  const RgbFrame& f = frames(k);
   std::vector<std::vector<unsigned char>> argb;
-  for (const RgbFrame& f : frames) argb.push_back(argbOf(f));
-  std::vector<RgbFrame> out(frames.size());
-  zv::parallelForDynamic(0, int(frames.size()), [&](int k) {
-    const RgbFrame& f = frames[std::size_t(k)];
-    std::vector<const unsigned char*> window;
-    for (std::size_t i : windowOf(std::size_t(k), n, frames.size())) window.push_back(argb[i].data());
-    const std::vector<int> steps(window.size(), 4 * f.width);
-    std::vector<unsigned char> result = argb[std::size_t(k)];
-    for (int y = 0; y < f.height; y += block)
-      for (int x = 0; x < f.width; x += block)
-        refusedUnless(drivers::filterFramesARGBBlock(0, window.data(), steps.data(), f.width, f.height, 2 * n + 1, x,
-                                                     y, block, block, result.data(), 4 * f.width, s));
-    RgbFrame g(f.width, f.height, 8);
-    for (std::size_t i = 0, p = 0; i < g.samples.size(); i += 3, p += 4)
-      for (int c = 0; c < 3; ++c) g.samples[i + std::size_t(c)] = result[p + 1 + std::size_t(c)];
-    out[std::size_t(k)] = std::move(g);
-  });
-  return out;
+  for (int i = -n; i <= n; ++i) argb.push_back(argbOf(frames(k + i)));
+  std::vector<const unsigned char*> window;
+  for (const auto& a : argb) window.push_back(a.data());
+  const std::vector<int> steps(window.size(), 4 * f.width);
+  std::vector<unsigned char> result = argb[std::size_t(n)];
+  for (int y = 0; y < f.height; y += block)
+    for (int x = 0; x < f.width; x += block)
+      refusedUnless(drivers::filterFramesARGBBlock(0, window.data(), steps.data(), f.width, f.height, 2 * n + 1, x, y,
+                                                   block, block, result.data(), 4 * f.width, s));
+  RgbFrame g(f.width, f.height, 8);
+  for (std::size_t i = 0, p = 0; i < g.samples.size(); i += 3, p += 4)
+    for (int c = 0; c < 3; ++c) g.samples[i + std::size_t(c)] = result[p + 1 + std::size_t(c)];
+  return g;
 }
 
 }  // namespace
@@ -99,26 +83,39 @@ bool isCandidateFilterMode(const std::string& mode) {
   return mode == "filter" || mode == "filter-argb" || mode == "filter16";
 }
 
+std::string candidateFilterRefusal(const std::string& mode, int depth, int n) {
+  if (depth == 16 && mode != "filter16") return "takes 8-bit frames: set --depth 8";
+  if (depth == 8 && mode == "filter16") return "takes 16-bit frames: set --depth 16";
+  if (mode == "filter16" && n > 3) return "takes n of 0 to 3";
+  if (mode == "filter-argb" && n < 1) return "takes n of 1 to 4";
+  return {};
+}
+
+RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, int k,
+                              const std::vector<NamedValue>& settings) {
+  const int n = int(settingValue(settings, "n"));
+  const CandidateFilterSettings s = filterSettings(settings);
+  const RgbFrame& centre = frames(k);
+  if (const std::string refusal = candidateFilterRefusal(mode, centre.depth, n); !refusal.empty())
+    throw std::runtime_error("mode " + mode + " " + refusal);
+  if (mode == "filter")
+    return wholeFrame<unsigned char>(frames, k, n, [&](unsigned char** f) {
+      return drivers::filterFramesRGB(f, n, centre.width, centre.height, s);
+    });
+  if (mode == "filter16")
+    return wholeFrame<short>(frames, k, n, [&](short** f) {
+      return drivers::filterFramesRGB16(f, n, centre.width, centre.height, s.showWeights);
+    });
+  return argbBlocks(frames, k, n, int(settingValue(settings, "block")), s);
+}
+
 std::vector<RgbFrame> candidateFilterFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
                                             const std::vector<NamedValue>& settings) {
   if (frames.empty()) return {};
-  const int n = int(settingValue(settings, "n"));
-  const CandidateFilterSettings s = filterSettings(settings);
-  const RgbFrame& first = frames.front();
-  const bool wide = first.depth == 16;
-  if (wide != (mode == "filter16")) throw std::runtime_error("mode " + mode + " takes " + (wide ? "8" : "16") + "-bit frames: set --depth");
-  if (mode == "filter")
-    return wholeFrames<unsigned char>(frames, n, [&](unsigned char** f) {
-      return drivers::filterFramesRGB(f, n, first.width, first.height, s);
-    });
-  if (mode == "filter16") {
-    if (n > 3) throw std::runtime_error("filter16 takes n of 0 to 3");
-    return wholeFrames<short>(frames, n, [&](short** f) {
-      return drivers::filterFramesRGB16(f, n, first.width, first.height, s.showWeights);
-    });
-  }
-  if (n < 1) throw std::runtime_error("filter-argb takes n of 1 to 4");
-  return argbBlocks(frames, n, int(settingValue(settings, "block")), s);
+  const FrameAt at = framesOf(frames);
+  std::vector<RgbFrame> out(frames.size());
+  zv::parallelForDynamic(0, int(frames.size()), [&](int k) { out[std::size_t(k)] = candidateFilterFrame(mode, at, k, settings); });
+  return out;
 }
 
 }  // namespace zvvideo

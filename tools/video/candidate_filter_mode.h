@@ -1,6 +1,7 @@
 // zvvideo's modes over the candidate filter's frame-sequence drivers: `filter` (whole
 // 8-bit frames), `filter-argb` (the frame as ARGB, filtered block by block) and `filter16`
-// (16-bit frames, which the 16-bit driver passes through its YUV images). Every frame is
+// (16-bit frames, which the 16-bit driver only converts through its YUV images: it has
+// no filter step). Every frame is
 // filtered with the 2n + 1 frames around it, the first and last frames repeated at the
 // ends of the sequence.
 #pragma once
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tools/video/frame_driver_modes.h"
+#include "tools/video/frame_window.h"
 #include "tools/video/rgb_frame.h"
 
 namespace zvvideo {
@@ -22,6 +24,15 @@ bool isCandidateFilterMode(const std::string& mode);
 // Every frame filtered by the mode's driver. Throws std::runtime_error for frames of the
 // wrong depth (filter and filter-argb take 8-bit frames, filter16 16-bit ones), an n the
 // driver does not take (filter-argb 1..4, filter16 0..3), or a refused frame.
+// Why the mode cannot run on frames of `depth` with this n, as "takes ..." naming the
+// option or setting to change, or empty when it can.
+std::string candidateFilterRefusal(const std::string& mode, int depth, int n);
+
+// Frame k filtered with frames k - n .. k + n (the accessor repeats the ends); throws as
+// candidateFilterFrames. Re-entrant: several frames may be filtered at once.
+RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, int k,
+                              const std::vector<NamedValue>& settings);
+
 std::vector<RgbFrame> candidateFilterFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
                                             const std::vector<NamedValue>& settings);
 

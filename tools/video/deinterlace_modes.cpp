@@ -40,13 +40,13 @@ RgbFrame frameOf(const std::vector<unsigned char>& bytes, int width, int height)
 }
 
 // One field time through an RGB driver: frames[2] is rewritten.
-RgbFrame rgbFieldTime(const std::string& mode, const RgbFrame* window[5], int q, const std::vector<NamedValue>& s) {
+RgbFrame rgbFieldTime(const std::string& mode, const RgbFrame* window[5], const drivers::FieldOrder& order,
+                      const std::vector<NamedValue>& s) {
   const int w = window[2]->width, h = window[2]->height;
   std::vector<std::vector<unsigned char>> bytes;
   for (int i = 0; i < 5; ++i) bytes.push_back(bytesOf(*window[i]));
   unsigned char* const frames[5] = {bytes[0].data(), bytes[1].data(), bytes[2].data(), bytes[3].data(),
                                     bytes[4].data()};
-  const drivers::FieldOrder order{q == 0 ? 1 : 0, 1};
   int done = 0;
   if (mode == "di") {
     const drivers::NineFieldSettings n{settingValue(s, "weights") != 0.0 ? 1 : 0, setting(s, "missingSigma"),
@@ -60,7 +60,7 @@ RgbFrame rgbFieldTime(const std::string& mode, const RgbFrame* window[5], int q,
 }
 
 // One field time through the block driver, block by block into a fresh output frame.
-RgbFrame argbFieldTime(const RgbFrame* window[5], int q, const std::vector<NamedValue>& s) {
+RgbFrame argbFieldTime(const RgbFrame* window[5], const drivers::FieldOrder& order, const std::vector<NamedValue>& s) {
   const int w = window[2]->width, h = window[2]->height, step = 4 * w;
   std::vector<std::vector<unsigned char>> argb(5, std::vector<unsigned char>(std::size_t(step) * h));
   for (int i = 0; i < 5; ++i) toArgb<unsigned char>(*window[i], argb[i].data(), step);
@@ -72,7 +72,7 @@ RgbFrame argbFieldTime(const RgbFrame* window[5], int q, const std::vector<Named
   const DeinterlaceSettings d = coreSettings(s, false);
   for (int y = 0; y < h; y += block)
     for (int x = 0; x < w; x += block)
-      if (drivers::deinterlaceFramesARGBBlock(f, x, y, block, block, drivers::FieldOrder{q == 0 ? 1 : 0, 1}, d) != 1)
+      if (drivers::deinterlaceFramesARGBBlock(f, x, y, block, block, order, d) != 1)
         throw std::runtime_error("the deinterlacing driver refused a block");
   return fromArgb(output.data(), w, h, 8);
 }
@@ -98,19 +98,36 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
   return table;
 }
 
-std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vector<RgbFrame>& interlaced,
-                                        const std::vector<NamedValue>& settings) {
+std::vector<RgbFrame> deinterlaceFrame(const std::string& mode, const FrameAt& frames, int k,
+                                       const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  const RgbFrame* window[5];
+  for (int i = 0; i < 5; ++i) window[i] = &frames(k + i - 2);
+  for (const RgbFrame* f : window)
+    if (f->depth != 8) throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
   std::vector<RgbFrame> out;
-  const int last = int(interlaced.size()) - 1;
-  for (int k = 0; k <= last; ++k) {
-    if (interlaced[std::size_t(k)].depth != 8)
-      throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
-    const RgbFrame* window[5];
-    for (int i = 0; i < 5; ++i) window[i] = &interlaced[std::size_t(std::clamp(k + i - 2, 0, last))];
-    for (int q = 0; q < 2; ++q)
-      out.push_back(mode == "di-argb" ? argbFieldTime(window, q, settings) : rgbFieldTime(mode, window, q, settings));
+  for (int q = 0; q < 2; ++q) {
+    // Field time q of the frame: the earlier field first, the even one when the top
+    // field leads.
+    const drivers::FieldOrder order{(q == 0) == topFieldFirst ? 1 : 0, topFieldFirst ? 1 : 0};
+    out.push_back(mode == "di-argb" ? argbFieldTime(window, order, settings) : rgbFieldTime(mode, window, order, settings));
   }
   return out;
+}
+
+std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vector<RgbFrame>& interlaced,
+                                        const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  std::vector<RgbFrame> out;
+  if (interlaced.empty()) return out;
+  const FrameAt at = framesOf(interlaced);
+  for (int k = 0; k < int(interlaced.size()); ++k)
+    for (RgbFrame& f : deinterlaceFrame(mode, at, k, settings, topFieldFirst)) out.push_back(std::move(f));
+  return out;
+}
+
+std::string deinterlaceSettingsHelp() {
+  std::string text;
+  for (const char* mode : {"di", "di-core", "di-argb"}) text += settingsHelpLine(mode, deinterlaceDefaults(mode));
+  return text;
 }
 
 double psnrOfMeanError(const std::vector<double>& psnrs) {

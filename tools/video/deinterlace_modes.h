@@ -1,14 +1,15 @@
 // zvvideo's deinterlacing modes over the drivers of five frames: `di` (nine-field routine),
 // `di-core` (three-plane core on whole frames) and `di-argb` (luma core on blocks of
-// four-channel frames). Every field time of an interlaced sequence (each frame's even field
-// first) becomes a frame: field time t = 2k + q is the field of parity q of frame k
-// completed from the five frames k - 2 .. k + 2 (the first and last frames repeated).
+// four-channel frames). Every field time of an interlaced sequence becomes a frame: field
+// time t = 2k + q is the earlier (q = 0) or later field of frame k completed from the five
+// frames k - 2 .. k + 2 (the first and last frames repeated).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "tools/video/frame_driver_modes.h"
+#include "tools/video/frame_window.h"
 #include "tools/video/rgb_frame.h"
 
 namespace zvvideo {
@@ -23,10 +24,17 @@ bool isDeinterlaceMode(const std::string& mode);
 // always is). std::invalid_argument for another mode.
 std::vector<NamedValue> deinterlaceDefaults(const std::string& mode);
 
-// Two frames a frame of the 8-bit interlaced sequence, in field-time order. Throws
+// One line a mode: "    MODE: name=default ..." (what --help prints).
+std::string deinterlaceSettingsHelp();
+
+// The two field times of frame k of the 8-bit interlaced sequence, the earlier first
+// (the even field when topFieldFirst), from frames k - 2 .. k + 2. Throws
 // std::runtime_error when a driver refuses, std::invalid_argument for 16-bit frames.
+std::vector<RgbFrame> deinterlaceFrame(const std::string& mode, const FrameAt& frames, int k,
+                                       const std::vector<NamedValue>& settings, bool topFieldFirst);
+// Every frame of the sequence so, in field-time order.
 std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vector<RgbFrame>& interlaced,
-                                        const std::vector<NamedValue>& settings);
+                                        const std::vector<NamedValue>& settings, bool topFieldFirst = true);
 
 // The PSNR of the mean squared error of frames given by their PSNRs (peak 255): a frame
 // that matches exactly (infinity) adds an error of 0 instead of making the figure infinite.

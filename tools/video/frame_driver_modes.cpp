@@ -2,6 +2,7 @@
 #include "tools/video/frame_driver_modes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "drivers/sharpen_drivers.h"
@@ -34,6 +35,16 @@ double settingValue(const std::vector<NamedValue>& table, const std::string& nam
   for (const NamedValue& v : table)
     if (name == v.name) return v.value;
   throw std::invalid_argument("no setting " + name);
+}
+
+std::string settingsHelpLine(const std::string& mode, const std::vector<NamedValue>& table) {
+  std::string text = "    " + mode + ":";
+  for (const NamedValue& v : table) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", v.value);
+    text += std::string(" ") + v.name + "=" + value;
+  }
+  return text + "\n";
 }
 
 std::vector<NamedValue> single2xDefaults() {

@@ -24,6 +24,8 @@ struct NamedValue {
 // that is not a number or one outside its range.
 bool applySettings(const SettingList& given, std::vector<NamedValue>& table, std::string* error);
 double settingValue(const std::vector<NamedValue>& table, const std::string& name);
+// "    MODE: name=default ..." and a newline: a mode's line of --help.
+std::string settingsHelpLine(const std::string& mode, const std::vector<NamedValue>& table);
 
 // Defaults of the modes: single2x sigmaA (phase (0, 0)), sigma (the other phases), ownWeight,
 // amount, sharpenSigma, edgeGain, clampTwice; sharpen amount, epsilon, sigma, edgeGain,

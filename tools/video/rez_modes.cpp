@@ -4,6 +4,7 @@
 #include "tools/video/rez_modes.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "rqdll/src/rez_interface.h"
@@ -17,19 +18,23 @@ namespace {
 
 constexpr int kPeriod = 100;  // time units between two source frames
 
-// The frames the engine reads: frame k holds time k x kPeriod; other times have none.
+// The frames the engine reads: frame k holds time k x kPeriod; other times have none, nor
+// do frames the window no longer (or not yet) holds, which the window's margins rule out.
 struct Feed {
-  const std::vector<RgbFrame>* frames;
+  const FrameWindow* window = nullptr;
 };
 
 int feedFrame(void* user, int time, unsigned char* buffer, int step, int width, int height, int* format) {
-  const std::vector<RgbFrame>& frames = *static_cast<Feed*>(user)->frames;
-  if (time < 0 || time % kPeriod != 0 || time / kPeriod >= int(frames.size())) return 9901;
-  const RgbFrame& f = frames[std::size_t(time / kPeriod)];
-  if (width != f.width || height != f.height) return 1;
-  if (f.depth == 8) toArgb<unsigned char>(f, buffer, step);
-  else toArgb<short>(f, buffer, step);
-  *format = f.depth == 8 ? 1 : 2;
+  const FrameWindow& window = *static_cast<Feed*>(user)->window;
+  if (time < 0 || time % kPeriod != 0) return 9901;
+  const int k = time / kPeriod;
+  if (window.ended() && k >= window.count()) return 9901;
+  const RgbFrame* f = window.find(k);
+  if (f == nullptr) return 1;
+  if (width != f->width || height != f->height) return 1;
+  if (f->depth == 8) toArgb<unsigned char>(*f, buffer, step);
+  else toArgb<short>(*f, buffer, step);
+  *format = f->depth == 8 ? 1 : 2;
   return 0;
 }
 
@@ -91,9 +96,9 @@ bool settingsOf(const VideoOptions& o, RezSettings* s, std::string* error) {
   return true;
 }
 
-bool setsFieldOrder(const VideoOptions& o) {
+bool sets(const VideoOptions& o, const char* name) {
   for (const auto& setting : o.settings)
-    if (setting.first == "fieldOrder") return true;
+    if (setting.first == name) return true;
   return false;
 }
 
@@ -133,64 +138,88 @@ bool checkRezSettings(const VideoOptions& o, std::string* error) {
   return settingsOf(o, &s, error);
 }
 
-bool runRezMode(const VideoOptions& o, const std::vector<RgbFrame>& input, bool topFieldFirst,
-                std::vector<RgbFrame>* output, std::string* error) {
+int rezWindowMargin(const std::string& mode) {
+  // 2x: seven frames around the output; deinterlacing: five around its frame; both: the
+  // 2x rule's seven field times, each of five frames around its own.
+  if (mode == "rez2x") return 3;
+  if (mode == "rezdi") return 2;
+  return 5;
+}
+
+int rezOutputsPerFrame(const std::string& mode) { return usesDI(mode) ? 2 : 1; }
+
+bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst) {
   RezSettings s;
-  if (topFieldFirst && !setsFieldOrder(o)) s.di.fieldOrder = 0;
-  if (!settingsOf(o, &s, error)) return false;
-  const RgbFrame& first = input.front();
-  for (const RgbFrame& f : input)
-    if (f.width != first.width || f.height != first.height || f.depth != first.depth) {
-      *error = "the frames differ in size or depth";
-      return false;
-    }
-  const RezCalls calls = callsOf(o.mode);
-  Feed feed{&input};
-  RezHandle* h = calls.init(feedFrame, nullptr, &feed, kPeriod, 0, first.width, first.height, first.depth == 8 ? 1 : 2);
-  if (h == nullptr) {
-    *error = "the engine refused the frames or found no memory";
-    return false;
-  }
-  int rc = param(o.mode, h, s);
-  const int width = o.width > 0 ? o.width : calls.scale * first.width;
-  const int height = o.height > 0 ? o.height : calls.scale * first.height;
-  const int bytes = first.depth == 8 ? 1 : 2;
-  std::vector<short> pixels(std::size_t(4) * width * height);  // short storage: aligned for both depths
-  auto* out = reinterpret_cast<unsigned char*>(pixels.data());
-  const int outputs = int(input.size()) * calls.procsPerFrame;
-  for (int k = 0; rc == 0 && k < outputs; ++k) {
-    rc = calls.proc(h, &feed, k * kPeriod / calls.procsPerFrame, out, 4 * width * bytes, width, height);
-    if (rc != 0) break;
-    if (bytes == 1) output->push_back(fromArgb(out, width, height, 8));
-    else output->push_back(fromArgb(pixels.data(), width, height, 16));
-  }
-  ObjFree(h);
-  if (rc != 0) {
-    *error = "the engine answered " + std::to_string(rc) + " at frame " + std::to_string(output->size());
-    return false;
-  }
+  if (!sets(o, "fieldOrder") || !usesDI(o.mode)) return false;
+  std::string error;
+  if (!settingsOf(o, &s, &error)) return false;
+  *topFieldFirst = s.di.fieldOrder == 0;
   return true;
 }
 
-std::vector<RgbFrame> rezPanInput(const std::string& mode, const std::vector<RgbFrame>& pan) {
-  std::vector<RgbFrame> frames;
-  for (const RgbFrame& f : pan) frames.push_back(uses2X(mode) ? coSitedHalf(f) : f);
-  return usesDI(mode) ? interlace(frames) : frames;
+struct RezRun::Handle {
+  RezCalls calls;
+  RezSettings settings;
+  Feed feed;
+  RezHandle* h = nullptr;
+  int inWidth = 0, inHeight = 0, width = 0, height = 0, depth = 8;
+  std::vector<short> pixels;  // short storage: aligned for both depths
+  ~Handle() {
+    if (h != nullptr) ObjFree(h);
+  }
+};
+
+RezRun::RezRun() = default;
+RezRun::~RezRun() = default;
+
+bool RezRun::open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, std::string* error) {
+  mode_ = o.mode;
+  handle_ = std::make_unique<Handle>();
+  Handle& r = *handle_;
+  r.calls = callsOf(o.mode);
+  // The driver's own options stand for engine settings unless --set gives them.
+  r.settings.di.fieldOrder = topFieldFirst ? 0 : 1;
+  if (uses2X(o.mode) && o.grain > 0 && !sets(o, "grain")) r.settings.x.grain = o.grain;
+  if (!settingsOf(o, &r.settings, error)) return false;
+  r.depth = first.depth;
+  r.inWidth = first.width;
+  r.inHeight = first.height;
+  r.width = o.width > 0 ? o.width : r.calls.scale * first.width;
+  r.height = o.height > 0 ? o.height : r.calls.scale * first.height;
+  r.h = r.calls.init(feedFrame, nullptr, &r.feed, kPeriod, 0, first.width, first.height, first.depth == 8 ? 1 : 2);
+  if (r.h == nullptr) {
+    *error = "the engine refused the frames or found no memory";
+    return false;
+  }
+  if (const int rc = param(o.mode, r.h, r.settings); rc != 0) {
+    *error = "the engine answered " + std::to_string(rc) + " to its settings";
+    return false;
+  }
+  r.pixels.assign(std::size_t(4) * r.width * r.height, 0);
+  return true;
 }
 
-std::vector<RgbFrame> rezBaseline(const std::string& mode, const std::vector<RgbFrame>& input, std::string* name) {
-  std::vector<RgbFrame> out;
-  if (!usesDI(mode)) {
-    for (const RgbFrame& f : input) out.push_back(lanczos2x(f));
-    *name = "co-sited-lanczos3";
-    return out;
+bool RezRun::outputs(const FrameWindow& window, int k, std::vector<RgbFrame>* out, std::string* error) {
+  Handle& r = *handle_;
+  const RgbFrame* centre = window.find(k);
+  if (centre == nullptr || centre->width != r.inWidth || centre->height != r.inHeight || centre->depth != r.depth) {
+    *error = "the frames differ in size or depth";
+    return false;
   }
-  // Field time 2k: the top field of frame k; 2k + 1: its bottom field.
-  for (const RgbFrame& f : input)
-    for (int parity = 0; parity <= 1; ++parity)
-      out.push_back(uses2X(mode) ? lanczos2x(lineAverage(f, parity)) : lineAverage(f, parity));
-  *name = uses2X(mode) ? "line-average-lanczos3" : "line-average";
-  return out;
+  r.feed.window = &window;
+  const int bytes = r.depth == 8 ? 1 : 2;
+  auto* pixels = reinterpret_cast<unsigned char*>(r.pixels.data());
+  for (int q = 0; q < r.calls.procsPerFrame; ++q) {
+    const int time = k * kPeriod + q * kPeriod / r.calls.procsPerFrame;
+    const int rc = r.calls.proc(r.h, &r.feed, time, pixels, 4 * r.width * bytes, r.width, r.height);
+    if (rc != 0) {
+      *error = "the engine answered " + std::to_string(rc) + " at frame " + std::to_string(k * r.calls.procsPerFrame + q);
+      return false;
+    }
+    if (bytes == 1) out->push_back(fromArgb(pixels, r.width, r.height, 8));
+    else out->push_back(fromArgb(r.pixels.data(), r.width, r.height, 16));
+  }
+  return true;
 }
 
 }  // namespace zvvideo

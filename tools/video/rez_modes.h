@@ -1,14 +1,15 @@
 // The driver's engine modes: the frames through one handle of the video engines, as a
 // caller of the library would drive it. `rez2x` doubles every frame (one Proc per source
 // period); `rezdi` deinterlaces, one progressive frame per field time (one Proc every half
-// period); `rezdi2x` deinterlaces and doubles, one 2x frame per field time. A pan input is
-// first made what the mode undoes (decimated co-sited, interlaced top field first, or
-// both), so that the pan itself is the truth, and the mode's baseline is made beside.
+// period); `rezdi2x` deinterlaces and doubles, one 2x frame per field time. The engine reads
+// its frames from the driver's window of frames around the one asked for.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/video/frame_window.h"
 #include "tools/video/rgb_frame.h"
 #include "tools/video/video_options.h"
 
@@ -23,19 +24,31 @@ bool isRezMode(const std::string& mode);
 // rezdi and rezdi2x. False with *error set for an unknown name or a bad value.
 bool checkRezSettings(const VideoOptions& o, std::string* error);
 
-// Runs the mode over `input` (one size and depth) into *output; topFieldFirst sets the
-// deinterlacing field order unless --set gives one. False with *error set when the
-// engine refuses or a frame fails.
-bool runRezMode(const VideoOptions& o, const std::vector<RgbFrame>& input, bool topFieldFirst,
-                std::vector<RgbFrame>* output, std::string* error);
+// How many frames each side of a frame the mode's engine may read, and its outputs a
+// frame (two for the deinterlacing modes: one per field time).
+int rezWindowMargin(const std::string& mode);
+int rezOutputsPerFrame(const std::string& mode);
+// Whether --set gives the deinterlacing engine's field order (it then overrides any
+// other), and which (*topFieldFirst for fieldOrder 0).
+bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst);
 
-// A pan (its frames one field time apart for the deinterlacing modes) as the mode's input:
-// rez2x its co-sited halves, rezdi its frames interlaced, rezdi2x its halves interlaced.
-std::vector<RgbFrame> rezPanInput(const std::string& mode, const std::vector<RgbFrame>& pan);
+// One handle of the mode over the frames of a window, frame after frame.
+class RezRun {
+ public:
+  RezRun();
+  ~RezRun();
+  // The handle for frames like `first`, with the settings of --set over the engine's
+  // defaults (--grain for the 2x engines' grain, topFieldFirst for the field order unless
+  // --set gives one). False with *error set when the engine refuses.
+  bool open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, std::string* error);
+  // The outputs of frame k (held by the window with its margin); false with *error set
+  // when the engine answers an error or the frame differs from the first.
+  bool outputs(const FrameWindow& window, int k, std::vector<RgbFrame>* out, std::string* error);
 
-// The baseline of the mode's output frames from the same input: co-sited Lanczos-3
-// doubling, the line average of each field, or the line average doubled by Lanczos-3;
-// *name names it for the PSNR line.
-std::vector<RgbFrame> rezBaseline(const std::string& mode, const std::vector<RgbFrame>& input, std::string* name);
+ private:
+  struct Handle;
+  std::string mode_;
+  std::unique_ptr<Handle> handle_;
+};
 
 }  // namespace zvvideo

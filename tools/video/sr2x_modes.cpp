@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 
 #include "drivers/sr2x_sequence_drivers.h"
@@ -135,15 +134,7 @@ std::vector<NamedValue> sr2xDefaults(const std::string& mode) {
 
 std::string sr2xSettingsHelp() {
   std::string text;
-  for (const char* mode : {"sr2x", "sr2x-blur", "sr2x-argb", "sr2x-luma"}) {
-    text += std::string("    ") + mode + ":";
-    for (const NamedValue& v : sr2xDefaults(mode)) {
-      char value[32];
-      std::snprintf(value, sizeof value, "%g", v.value);
-      text += std::string(" ") + v.name + "=" + value;
-    }
-    text += "\n";
-  }
+  for (const char* mode : {"sr2x", "sr2x-blur", "sr2x-argb", "sr2x-luma"}) text += settingsHelpLine(mode, sr2xDefaults(mode));
   return text;
 }
 
@@ -153,21 +144,27 @@ std::vector<int> sevenFrameWindow(int k, int count) {
   return w;
 }
 
+RgbFrame sr2xFrame(const std::string& mode, const FrameAt& frames, int k, const std::vector<NamedValue>& settings) {
+  if (!isSr2xMode(mode)) throw std::invalid_argument("no mode " + mode);
+  const bool whole = mode == "sr2x" || mode == "sr2x-blur";
+  std::vector<Bytes> layout;
+  for (int i = -3; i <= 3; ++i) {
+    const RgbFrame& f = frames(k + i);
+    if (f.depth != 8) throw std::invalid_argument("the " + mode + " mode takes 8-bit frames (--depth 8)");
+    layout.push_back(whole ? packedRgb(f) : argbBytes(f));
+  }
+  std::vector<const Bytes*> window;
+  for (const Bytes& b : layout) window.push_back(&b);
+  return doubled(mode, window, frames(k).width, frames(k).height, settings);
+}
+
 std::vector<RgbFrame> sr2xFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
                                  const std::vector<NamedValue>& settings) {
   if (!isSr2xMode(mode)) throw std::invalid_argument("no mode " + mode);
-  if (std::any_of(frames.begin(), frames.end(), [](const RgbFrame& f) { return f.depth != 8; }))
-    throw std::invalid_argument("the " + mode + " mode takes 8-bit frames (--depth 8)");
-  const bool whole = mode == "sr2x" || mode == "sr2x-blur";
-  std::vector<Bytes> layout;
-  for (const RgbFrame& f : frames) layout.push_back(whole ? packedRgb(f) : argbBytes(f));
   std::vector<RgbFrame> out;
-  const int count = int(frames.size());
-  for (int k = 0; k < count; ++k) {
-    std::vector<const Bytes*> window;
-    for (int j : sevenFrameWindow(k, count)) window.push_back(&layout[j]);
-    out.push_back(doubled(mode, window, frames[k].width, frames[k].height, settings));
-  }
+  if (frames.empty()) return out;
+  const FrameAt at = framesOf(frames);
+  for (int k = 0; k < int(frames.size()); ++k) out.push_back(sr2xFrame(mode, at, k, settings));
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/video/frame_driver_modes.h"
+#include "tools/video/frame_window.h"
 #include "tools/video/rgb_frame.h"
 
 namespace zvvideo {
@@ -32,6 +33,10 @@ std::string sr2xSettingsHelp();
 
 // The window of seven frames around frame k of count frames (indices, ends repeated).
 std::vector<int> sevenFrameWindow(int k, int count);
+
+// Frame k doubled from frames k - 3 .. k + 3 (the accessor repeats the ends). Throws as
+// sr2xFrames.
+RgbFrame sr2xFrame(const std::string& mode, const FrameAt& frames, int k, const std::vector<NamedValue>& settings);
 
 // Every frame doubled. Throws std::invalid_argument for frames that are not 8-bit and
 // std::runtime_error when a driver refuses a call.

@@ -59,25 +59,19 @@ RgbFrame framePlanes(const ImgBufP3<T>& bordered, int width, int height, int dep
 }
 
 template <class T>
-std::vector<RgbFrame> filterAll(const std::vector<RgbFrame>& frames, int n, float sigma, float strength, int keep) {
-  std::vector<ImgBufP3<T>> planes;
-  for (const RgbFrame& f : frames) planes.push_back(borderedPlanes<T>(f));
-  std::vector<RgbFrame> out;
-  const int last = int(frames.size()) - 1;
-  for (int k = 0; k <= last; ++k) {
-    // The filter leaves high-pass images in its frames: it works on copies.
-    std::vector<ImgBufP3<T>> window(std::size_t(2 * n + 1));
-    for (int i = -n; i <= n; ++i) planes[std::size_t(std::clamp(k + i, 0, last))].copyTo(window[std::size_t(i + n)]);
-    ImgBufP3<T> result;
-    int done = 0;
-    if constexpr (sizeof(T) == 1)
-      done = sr_filt_NFrameYCbCr(window.data(), n, result, sigma, strength, keep, 0);
-    else
-      done = sr_filt_NFrameYCbCr_16s(window.data(), n, result, sigma, strength, keep, 0);
-    if (done != 1) throw std::runtime_error("the temporal filter refused a frame window");
-    out.push_back(framePlanes(result, frames[std::size_t(k)].width, frames[std::size_t(k)].height, frames[std::size_t(k)].depth));
-  }
-  return out;
+RgbFrame filterOne(const FrameAt& frames, int k, int n, float sigma, float strength, int keep) {
+  // The filter leaves high-pass images in its frames: it works on planes made for it.
+  std::vector<ImgBufP3<T>> window;
+  for (int i = -n; i <= n; ++i) window.push_back(borderedPlanes<T>(frames(k + i)));
+  ImgBufP3<T> result;
+  int done = 0;
+  if constexpr (sizeof(T) == 1)
+    done = sr_filt_NFrameYCbCr(window.data(), n, result, sigma, strength, keep, 0);
+  else
+    done = sr_filt_NFrameYCbCr_16s(window.data(), n, result, sigma, strength, keep, 0);
+  if (done != 1) throw std::runtime_error("the temporal filter refused a frame window");
+  const RgbFrame& centre = frames(k);
+  return framePlanes(result, centre.width, centre.height, centre.depth);
 }
 
 }  // namespace
@@ -86,13 +80,20 @@ std::vector<NamedValue> tempfiltDefaults() {
   return {{"n", 2.0, 0.0, 4.0}, {"sigma", 15.0, 0.0, 255.0}, {"strength", 0.2, 0.0, 10.0}, {"keep", 8.0, 1.0, 12.0}};
 }
 
-std::vector<RgbFrame> temporalFilterFrames(const std::vector<RgbFrame>& frames, const std::vector<NamedValue>& settings) {
-  if (frames.empty()) return {};
+RgbFrame temporalFilterFrame(const FrameAt& frames, int k, const std::vector<NamedValue>& settings) {
   const int n = int(settingValue(settings, "n")), keep = int(settingValue(settings, "keep"));
   const float strength = float(settingValue(settings, "strength"));
   const float sigma = float(settingValue(settings, "sigma"));
-  if (frames.front().depth == 8) return filterAll<unsigned char>(frames, n, sigma, strength, keep);
-  return filterAll<short>(frames, n, sigma * 128.0f, strength, keep);
+  if (frames(k).depth == 8) return filterOne<unsigned char>(frames, k, n, sigma, strength, keep);
+  return filterOne<short>(frames, k, n, sigma * 128.0f, strength, keep);
+}
+
+std::vector<RgbFrame> temporalFilterFrames(const std::vector<RgbFrame>& frames, const std::vector<NamedValue>& settings) {
+  std::vector<RgbFrame> out;
+  if (frames.empty()) return out;
+  const FrameAt at = framesOf(frames);
+  for (int k = 0; k < int(frames.size()); ++k) out.push_back(temporalFilterFrame(at, k, settings));
+  return out;
 }
 
 }  // namespace zvvideo

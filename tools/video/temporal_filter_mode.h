@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/video/frame_driver_modes.h"
+#include "tools/video/frame_window.h"
 #include "tools/video/rgb_frame.h"
 
 namespace zvvideo {
@@ -16,6 +17,8 @@ std::vector<NamedValue> tempfiltDefaults();
 
 // Every frame filtered. Throws std::runtime_error when the filter refuses a window (frames
 // smaller than 2 x 2).
+// Frame k filtered with frames k - n .. k + n (the accessor repeats the ends).
+RgbFrame temporalFilterFrame(const FrameAt& frames, int k, const std::vector<NamedValue>& settings);
 std::vector<RgbFrame> temporalFilterFrames(const std::vector<RgbFrame>& frames, const std::vector<NamedValue>& settings);
 
 }  // namespace zvvideo

@@ -23,40 +23,72 @@ int feedPicture(void* user, int, unsigned char* buffer, int step, int width, int
   return 0;
 }
 
+}  // namespace
+
+// One source frame of the first frame's size and the output buffer, over the frames of a
+// run in order.
+class ConverterBase {
+ public:
+  virtual ~ConverterBase() = default;
+  virtual bool convert(const RgbFrame& in, int k, RgbFrame* out, std::string* error) = 0;
+};
+
+namespace {
+
 template <class T>
-bool convertAll(const std::vector<RgbFrame>& in, const ConvertSettings& settings, std::vector<RgbFrame>* out,
-                std::string* error) {
-  const RgbFrame& first = in.front();
-  const int width = settings.width > 0 ? settings.width : first.width;
-  const int height = settings.height > 0 ? settings.height : first.height;
-  const int grain = sizeof(T) == 1 ? settings.grain : settings.grain * 128;
-  CFrameYUVfromARGB<T> source(0);
-  source.allocPlanes(first.width, first.height);
-  Feed feed;
-  source.sourceFn = feedPicture<T>;
-  source.user = &feed;
-  std::vector<T> pixels(std::size_t(4) * width * height);
-  for (std::size_t k = 0; k < in.size(); ++k) {
-    if (in[k].width != first.width || in[k].height != first.height) {
+class Converter final : public ConverterBase {
+ public:
+  Converter(const RgbFrame& first, const ConvertSettings& settings)
+      : source_(0),
+        inWidth_(first.width),
+        inHeight_(first.height),
+        width_(settings.width > 0 ? settings.width : first.width),
+        height_(settings.height > 0 ? settings.height : first.height),
+        grain_(sizeof(T) == 1 ? settings.grain : settings.grain * 128),
+        pixels_(std::size_t(4) * width_ * height_) {
+    source_.allocPlanes(first.width, first.height);
+    source_.sourceFn = feedPicture<T>;
+    source_.user = &feed_;
+  }
+
+  bool convert(const RgbFrame& in, int k, RgbFrame* out, std::string* error) override {
+    if (in.width != inWidth_ || in.height != inHeight_) {
       *error = "the frames differ in size";
       return false;
     }
-    feed.frame = &in[k];
-    if (const int rc = source.computeAt(static_cast<int>(k)); rc != 0 || source.empty()) {
+    feed_.frame = &in;
+    if (const int rc = source_.computeAt(k); rc != 0 || source_.empty()) {
       *error = "frame " + std::to_string(k) + " could not be read (" + std::to_string(rc) + ")";
       return false;
     }
-    const int rowBytes = 4 * width * static_cast<int>(sizeof(T));
-    if (const int rc = convertARGB(source, pixels.data(), rowBytes, width, height, true, grain); rc != 0) {
+    const int rowBytes = 4 * width_ * static_cast<int>(sizeof(T));
+    if (const int rc = convertARGB(source_, pixels_.data(), rowBytes, width_, height_, true, grain_); rc != 0) {
       *error = "frame " + std::to_string(k) + " could not be written (" + std::to_string(rc) + ")";
       return false;
     }
-    out->push_back(fromArgb(pixels.data(), width, height, first.depth));
+    *out = fromArgb(pixels_.data(), width_, height_, in.depth);
+    return true;
   }
-  return true;
-}
+
+ private:
+  CFrameYUVfromARGB<T> source_;
+  Feed feed_;
+  int inWidth_, inHeight_, width_, height_, grain_;
+  std::vector<T> pixels_;
+};
 
 }  // namespace
+
+FrameConverter::FrameConverter(const RgbFrame& first, const ConvertSettings& settings) {
+  if (first.depth == 8) impl_ = std::make_unique<Converter<unsigned char>>(first, settings);
+  else impl_ = std::make_unique<Converter<short>>(first, settings);
+}
+
+FrameConverter::~FrameConverter() = default;
+
+bool FrameConverter::convert(const RgbFrame& in, int k, RgbFrame* out, std::string* error) {
+  return impl_->convert(in, k, out, error);
+}
 
 bool convertFrames(const std::vector<RgbFrame>& in, const ConvertSettings& settings, std::vector<RgbFrame>* out,
                    std::string* error) {
@@ -64,8 +96,13 @@ bool convertFrames(const std::vector<RgbFrame>& in, const ConvertSettings& setti
     *error = "no frames";
     return false;
   }
-  return in.front().depth == 8 ? convertAll<unsigned char>(in, settings, out, error)
-                               : convertAll<short>(in, settings, out, error);
+  FrameConverter converter(in.front(), settings);
+  for (std::size_t k = 0; k < in.size(); ++k) {
+    RgbFrame f;
+    if (!converter.convert(in[k], int(k), &f, error)) return false;
+    out->push_back(std::move(f));
+  }
+  return true;
 }
 
 }  // namespace zvvideo

@@ -3,6 +3,7 @@
 #include "tools/video/video_decoder.h"
 
 #include <memory>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -40,9 +41,20 @@ std::string avError(int code) {
   return text;
 }
 
-class Decoder {
+Interlacing interlacingOf(AVFieldOrder order) {
+  switch (order) {
+    case AV_FIELD_PROGRESSIVE: return Interlacing::Progressive;
+    case AV_FIELD_TT: return Interlacing::TopFirst;
+    case AV_FIELD_BB: return Interlacing::BottomFirst;
+    case AV_FIELD_TB: return Interlacing::BottomFirst;  // top coded first, bottom shown first
+    case AV_FIELD_BT: return Interlacing::TopFirst;
+    default: return Interlacing::Unknown;
+  }
+}
+
+class Decoder final : public FrameReader {
  public:
-  Decoder(int depth, int maxFrames, std::vector<RgbFrame>* frames) : depth_(depth), max_(maxFrames), frames_(frames) {}
+  Decoder(int depth, int maxFrames) : depth_(depth), max_(maxFrames) {}
 
   bool open(const std::string& path, std::string* error) {
     AVFormatContext* format = nullptr;
@@ -61,8 +73,9 @@ class Decoder {
       *error = "no video stream that can be decoded";
       return false;
     }
+    const AVStream* stream = format->streams[stream_];
     codec_.reset(avcodec_alloc_context3(codec));
-    if (!codec_ || avcodec_parameters_to_context(codec_.get(), format->streams[stream_]->codecpar) < 0) {
+    if (!codec_ || avcodec_parameters_to_context(codec_.get(), stream->codecpar) < 0) {
       *error = "cannot set up the decoder";
       return false;
     }
@@ -74,51 +87,101 @@ class Decoder {
       *error = "bad or too large frame size";
       return false;
     }
-    return true;
-  }
-
-  bool run(std::string* error) {
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
-    if (!packet || !frame) {
+    packet_.reset(av_packet_alloc());
+    frame_.reset(av_frame_alloc());
+    if (!packet_ || !frame_) {
       *error = "out of memory";
       return false;
     }
-    while (!done()) {
-      const int rc = av_read_frame(format_.get(), packet.get());
-      if (rc < 0) break;  // end of file (or an unreadable tail): flush what was sent
-      if (packet->stream_index == stream_ && !send(packet.get(), frame.get(), error)) return false;
-      av_packet_unref(packet.get());
-    }
-    return done() || send(nullptr, frame.get(), error);
-  }
-
- private:
-  bool done() const { return max_ > 0 && int(frames_->size()) >= max_; }
-
-  bool send(AVPacket* packet, AVFrame* frame, std::string* error) {
-    if (int rc = avcodec_send_packet(codec_.get(), packet); rc < 0 && rc != AVERROR_EOF) {
-      *error = avError(rc);
-      return false;
-    }
-    while (!done()) {
-      const int rc = avcodec_receive_frame(codec_.get(), frame);
-      if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-      if (rc < 0) {
-        *error = avError(rc);
-        return false;
-      }
-      const bool ok = convert(frame, error);
-      av_frame_unref(frame);
-      if (!ok) return false;
-    }
+    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    info_.frameRate = reducedRatio(rate.num, rate.den);
+    const AVRational aspect = stream->sample_aspect_ratio.num > 0 ? stream->sample_aspect_ratio
+                                                                   : stream->codecpar->sample_aspect_ratio;
+    info_.pixelAspect = reducedRatio(aspect.num, aspect.den);
+    info_.interlacing = interlacingOf(stream->codecpar->field_order);
+    declared_ = stream->nb_frames > 0 ? stream->nb_frames : 0;
+    info_.frameCount = declared_;
+    if (max_ > 0 && (info_.frameCount == 0 || info_.frameCount > max_)) info_.frameCount = max_;
     return true;
   }
 
-  bool convert(const AVFrame* frame, std::string* error) {
+  bool next(RgbFrame* out) override {
+    if (done() || !problem().empty()) return false;
+    while (true) {
+      const int rc = avcodec_receive_frame(codec_.get(), frame_.get());
+      if (rc == 0) {
+        std::string error;
+        const bool ok = convert(frame_.get(), out, &error);
+        av_frame_unref(frame_.get());
+        if (!ok) return stop(error);
+        ++decoded_;
+        return true;
+      }
+      if (rc == AVERROR_EOF) {
+        // Packets, not frames, are compared with the count: a decoder may drop a frame
+        // that an edit list leaves out.
+        std::string why = readFailure_;
+        if (declared_ > packets_)
+          why += (why.empty() ? "" : "; ") + std::string("the file declares ") + std::to_string(declared_) +
+                 " frames and holds " + std::to_string(packets_);
+        return why.empty() ? false : stop(why);
+      }
+      if (rc != AVERROR(EAGAIN)) return stop(avError(rc));
+      if (flushed_) return false;
+      if (!sendNextPacket()) return false;
+    }
+  }
+
+ private:
+  bool done() const { return max_ > 0 && decoded_ >= max_; }
+
+  bool stop(const std::string& why) {
+    endEarly("decoding stopped after frame " + std::to_string(decoded_) + ": " + why);
+    return false;
+  }
+
+  // Hands the decoder the next packet of the stream, or the end of the stream (flushing
+  // what it holds) when the file ends or cannot be read further.
+  bool sendNextPacket() {
+    while (true) {
+      const int rc = av_read_frame(format_.get(), packet_.get());
+      if (rc < 0) {
+        if (rc != AVERROR_EOF) readFailure_ = "the file cannot be read further (" + avError(rc) + ")";
+        else if (format_->pb && format_->pb->error < 0) readFailure_ = "the file cannot be read further (" + avError(format_->pb->error) + ")";
+        flushed_ = true;
+        if (int s = avcodec_send_packet(codec_.get(), nullptr); s < 0 && s != AVERROR_EOF) return stop(avError(s));
+        return true;
+      }
+      if (packet_->stream_index != stream_) {
+        av_packet_unref(packet_.get());
+        continue;
+      }
+      if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
+        // A packet cut short (the file ends inside it) would decode into a damaged frame.
+        av_packet_unref(packet_.get());
+        readFailure_ = "the file ends inside the data of frame " + std::to_string(packets_);
+        flushed_ = true;
+        if (int s = avcodec_send_packet(codec_.get(), nullptr); s < 0 && s != AVERROR_EOF) return stop(avError(s));
+        return true;
+      }
+      ++packets_;
+      const int s = avcodec_send_packet(codec_.get(), packet_.get());
+      av_packet_unref(packet_.get());
+      if (s < 0 && s != AVERROR_EOF) return stop(avError(s));
+      return true;
+    }
+  }
+
+  bool convert(const AVFrame* frame, RgbFrame* out, std::string* error) {
     if (!zvhost::imageSizeAllowed(frame->width, frame->height) || frame->width < 1 || frame->height < 1) {
       *error = "bad or too large frame size";
       return false;
+    }
+    if (decoded_ == 0 && (info_.interlacing == Interlacing::Unknown || codec_->field_order != AV_FIELD_UNKNOWN)) {
+      // What the decoder says of the pictures overrides what the container guessed.
+      if (codec_->field_order != AV_FIELD_UNKNOWN) info_.interlacing = interlacingOf(codec_->field_order);
+      else if (frame->interlaced_frame)
+        info_.interlacing = frame->top_field_first ? Interlacing::TopFirst : Interlacing::BottomFirst;
     }
     const AVPixelFormat target = depth_ == 8 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_RGB48LE;
     scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height,
@@ -129,38 +192,55 @@ class Decoder {
       return false;
     }
     const int sampleBytes = depth_ == 8 ? 1 : 2;
-    std::vector<std::uint8_t> rgb(std::size_t(frame->width) * frame->height * 3 * sampleBytes);
-    uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
+    rgb_.resize(std::size_t(frame->width) * frame->height * 3 * sampleBytes);
+    uint8_t* planes[4] = {rgb_.data(), nullptr, nullptr, nullptr};
     int strides[4] = {frame->width * 3 * sampleBytes, 0, 0, 0};
     sws_scale(scaler_.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
     RgbFrame f(frame->width, frame->height, depth_);
     for (std::size_t i = 0; i < f.samples.size(); ++i) {
       // 16-bit samples 0..65535 onto 0..32767.
-      f.samples[i] = depth_ == 8 ? rgb[i] : std::uint16_t((rgb[2 * i] | (rgb[2 * i + 1] << 8)) * 32767u / 65535u);
+      f.samples[i] = depth_ == 8 ? rgb_[i] : std::uint16_t((rgb_[2 * i] | (rgb_[2 * i + 1] << 8)) * 32767u / 65535u);
     }
-    frames_->push_back(std::move(f));
+    *out = std::move(f);
     return true;
   }
 
   int depth_;
   int max_;
-  std::vector<RgbFrame>* frames_;
+  long long decoded_ = 0;
+  long long declared_ = 0;
+  long long packets_ = 0;
+  bool flushed_ = false;
+  std::string readFailure_;
+  std::vector<std::uint8_t> rgb_;
   std::unique_ptr<AVFormatContext, FormatCloser> format_;
   std::unique_ptr<AVCodecContext, CodecFreer> codec_;
   std::unique_ptr<SwsContext, ScalerFreer> scaler_;
+  std::unique_ptr<AVPacket, PacketFreer> packet_;
+  std::unique_ptr<AVFrame, FrameFreer> frame_;
   int stream_ = -1;
 };
 
 }  // namespace
 
-bool decodeVideo(const std::string& path, int depth, int maxFrames, std::vector<RgbFrame>* frames, std::string* error) {
+std::unique_ptr<FrameReader> openVideoReader(const std::string& path, int depth, int maxFrames, std::string* error) {
   if (depth != 8 && depth != 16) {
     *error = "depth must be 8 or 16";
-    return false;
+    return nullptr;
   }
   av_log_set_level(AV_LOG_ERROR);
-  Decoder decoder(depth, maxFrames, frames);
-  return decoder.open(path, error) && decoder.run(error);
+  auto decoder = std::make_unique<Decoder>(depth, maxFrames);
+  if (!decoder->open(path, error)) return nullptr;
+  return decoder;
+}
+
+bool decodeVideo(const std::string& path, int depth, int maxFrames, std::vector<RgbFrame>* frames, std::string* error) {
+  std::unique_ptr<FrameReader> reader = openVideoReader(path, depth, maxFrames, error);
+  if (!reader) return false;
+  for (RgbFrame f; reader->next(&f);) frames->push_back(std::move(f));
+  if (reader->problem().empty()) return true;
+  *error = reader->problem();
+  return false;
 }
 
 }  // namespace zvvideo

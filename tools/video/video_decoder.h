@@ -2,16 +2,24 @@
 // first video stream decoded frame by frame and scaled into RGB at the driver's depth.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/video/frame_stream.h"
 #include "tools/video/rgb_frame.h"
 
 namespace zvvideo {
 
-// Up to maxFrames frames (0: all) of the file's best video stream, 8-bit RGB or 16-bit
-// RGB on 0..32767. Frame sizes are capped like image files. False with *error set when
-// the file cannot be opened or decoded.
+// The reader of the file's best video stream, up to maxFrames frames (0: all), 8-bit RGB
+// or 16-bit RGB on 0..32767; frame sizes are capped like image files. Null with *error set
+// when the file cannot be opened. A stream that stops decoding, or ends before the frames
+// its container declares, ends early with the reason. The field order is the decoder's
+// once the first frame is decoded (the container's before).
+std::unique_ptr<FrameReader> openVideoReader(const std::string& path, int depth, int maxFrames, std::string* error);
+
+// Every frame of the reader as above; false with *error set when the file cannot be
+// opened or ends early (the frames before are in *frames).
 bool decodeVideo(const std::string& path, int depth, int maxFrames, std::vector<RgbFrame>* frames, std::string* error);
 
 }  // namespace zvvideo

@@ -34,6 +34,10 @@ bool parseVideoOptions(const std::vector<std::string>& args, VideoOptions* optio
     else if (name == "--size") ok = parseSize(value, &options->width, &options->height);
     else if (name == "--grain") ok = zvcli::parseInteger(value, 0, 255, &options->grain);
     else if (name == "--noise") ok = zvcli::parseNumber(value, &options->noise) && options->noise >= 0.0;
+    else if (name == "--field-order") {
+      ok = value == "top" || value == "bottom";
+      options->fieldOrder = value == "top" ? 0 : 1;
+    }
     else if (name == "--set") {
       const auto eq = value.find('=');
       ok = eq != std::string::npos && eq > 0;
@@ -51,6 +55,7 @@ bool parseVideoOptions(const std::vector<std::string>& args, VideoOptions* optio
     *error = "expected MODE INPUT OUTPUT";
     return false;
   }
+  options->quiet = line.quiet;
   options->mode = line.files[0];
   options->input = line.files[1];
   options->output = line.files[2];

@@ -1,6 +1,6 @@
 // Command line of zvvideo:
 //   zvvideo MODE [--frames N] [--depth 8|16] [--size WxH] [--grain G] [--noise S]
-//           [--set NAME=VALUE]... INPUT OUTPUT
+//           [--field-order top|bottom] [-q] [--set NAME=VALUE]... INPUT OUTPUT
 // INPUT: a video file, a .y4m file, or pan:PHOTO[:DX,DY]; OUTPUT: a .y4m file or a PNG
 // name pattern with one %d (e.g. out%04d.png).
 #pragma once
@@ -22,6 +22,8 @@ struct VideoOptions {
   int height = 0;
   int grain = 0;
   double noise = 0.0;
+  int fieldOrder = -1;  // --field-order: 0 top field first, 1 bottom field first, -1 the file's
+  bool quiet = false;   // -q: no progress and no totals on standard error
   std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE, in order
 };
 

@@ -96,29 +96,37 @@ RgbFrame lanczos2x(const RgbFrame& frame) {
                  frame.depth);
 }
 
-std::vector<RgbFrame> panSequence(const zvhost::HostImage& photo, int frames, int dx, int dy, int depth) {
+PanFrames::PanFrames(const zvhost::HostImage& photo, int frames, int dx, int dy, int depth)
+    : frames_(frames), dx_(dx), dy_(dy), depth_(depth) {
   if (frames < 1 || (depth != 8 && depth != 16) || photo.width < 4 || photo.height < 4)
     throw std::invalid_argument("bad pan arguments");
-  zvhost::HostImage image = photo;
-  zvhost::changeDepth(&image, 1);
-  const int w = (3 * image.width / 4) & ~1;
-  const int h = (3 * image.height / 4) & ~1;
-  const int x0 = panStart(image.width, w, dx, frames);
-  const int y0 = panStart(image.height, h, dy, frames);
-  std::vector<RgbFrame> out;
-  out.reserve(frames);
-  for (int k = 0; k < frames; ++k) {
-    RgbFrame f(w, h, depth);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        for (int c = 0; c < 3; ++c) {
-          const unsigned v = image.sample(x0 + k * dx + x, y0 + k * dy + y, c);
-          f.at(x, y, c) = static_cast<std::uint16_t>(depth == 8 ? v : (v * 32767 + 127) / 255);
-        }
+  image_ = photo;
+  zvhost::changeDepth(&image_, 1);
+  width_ = (3 * image_.width / 4) & ~1;
+  height_ = (3 * image_.height / 4) & ~1;
+  x0_ = panStart(image_.width, width_, dx, frames);
+  y0_ = panStart(image_.height, height_, dy, frames);
+}
+
+RgbFrame PanFrames::frame(int k) const {
+  if (k < 0 || k >= frames_) throw std::invalid_argument("no such pan frame");
+  RgbFrame f(width_, height_, depth_);
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const unsigned v = image_.sample(x0_ + k * dx_ + x, y0_ + k * dy_ + y, c);
+        f.at(x, y, c) = static_cast<std::uint16_t>(depth_ == 8 ? v : (v * 32767 + 127) / 255);
       }
     }
-    out.push_back(std::move(f));
   }
+  return f;
+}
+
+std::vector<RgbFrame> panSequence(const zvhost::HostImage& photo, int frames, int dx, int dy, int depth) {
+  const PanFrames pan(photo, frames, dx, dy, depth);
+  std::vector<RgbFrame> out;
+  out.reserve(frames);
+  for (int k = 0; k < frames; ++k) out.push_back(pan.frame(k));
   return out;
 }
 
@@ -143,17 +151,19 @@ RgbFrame coSitedHalf(const RgbFrame& frame) {
   return out;
 }
 
+RgbFrame interlaceFields(const RgbFrame& earlier, const RgbFrame& later, bool topFieldFirst) {
+  RgbFrame f = topFieldFirst ? earlier : later;
+  const RgbFrame& odd = topFieldFirst ? later : earlier;
+  for (int y = 1; y < f.height && y < odd.height; y += 2) {
+    std::copy_n(&odd.samples[std::size_t(y) * odd.width * 3], std::size_t(std::min(f.width, odd.width)) * 3,
+                &f.samples[std::size_t(y) * f.width * 3]);
+  }
+  return f;
+}
+
 std::vector<RgbFrame> interlace(const std::vector<RgbFrame>& frames) {
   std::vector<RgbFrame> out;
-  for (std::size_t k = 0; k + 1 < frames.size(); k += 2) {
-    RgbFrame f = frames[k];
-    const RgbFrame& bottom = frames[k + 1];
-    for (int y = 1; y < f.height && y < bottom.height; y += 2) {
-      std::copy_n(&bottom.samples[std::size_t(y) * bottom.width * 3], std::size_t(std::min(f.width, bottom.width)) * 3,
-                  &f.samples[std::size_t(y) * f.width * 3]);
-    }
-    out.push_back(std::move(f));
-  }
+  for (std::size_t k = 0; k + 1 < frames.size(); k += 2) out.push_back(interlaceFields(frames[k], frames[k + 1], true));
   return out;
 }
 

@@ -17,6 +17,21 @@ namespace zvvideo {
 // std::invalid_argument when the motion leaves the photograph or an argument is bad.
 std::vector<RgbFrame> panSequence(const zvhost::HostImage& photo, int frames, int dx, int dy, int depth);
 
+// The same pan one frame at a time (the photograph is kept, the frames made on demand).
+class PanFrames {
+ public:
+  // Throws as panSequence.
+  PanFrames(const zvhost::HostImage& photo, int frames, int dx, int dy, int depth);
+  int count() const { return frames_; }
+  // Crop k of the pan; std::invalid_argument outside 0 .. count() - 1.
+  RgbFrame frame(int k) const;
+
+ private:
+  zvhost::HostImage image_;
+  int frames_, dx_, dy_, depth_;
+  int width_ = 0, height_ = 0, x0_ = 0, y0_ = 0;
+};
+
 // Half size, sample (i, j) = the [1 2 1]/4 x [1 2 1]/4 smoothing at source sample
 // (2i, 2j) (phase (0, 0) on the source sample), edges replicated, rounded.
 RgbFrame coSitedHalf(const RgbFrame& frame);
@@ -34,6 +49,10 @@ RgbFrame lanczos2x(const RgbFrame& frame);
 // Frame k takes its even rows (top field) from frames[2k] and its odd rows from
 // frames[2k + 1]; an odd last frame is dropped.
 std::vector<RgbFrame> interlace(const std::vector<RgbFrame>& frames);
+
+// One interlaced frame of two field times: the earlier one's even rows and the later one's
+// odd rows when topFieldFirst, else the earlier one's odd rows and the later one's even rows.
+RgbFrame interlaceFields(const RgbFrame& earlier, const RgbFrame& later, bool topFieldFirst);
 
 // The field of rows y with y % 2 == parity kept and the other rows made the rounded mean
 // of the kept rows above and below (the nearest kept row at the top and bottom): the

@@ -6,9 +6,16 @@
 // truth); modes `rez2x`, `rezdi` and `rezdi2x` through a handle
 // of the 2x, deinterlacing and deinterlacing-then-2x engines of the masking engine library;
 // `sr2x`, `sr2x-blur`, `sr2x-argb` and `sr2x-luma` double every frame from the seven frames
-// around it through the sequence drivers.
+// around it through the sequence drivers. Frames stream from INPUT through a window of the
+// frames the mode needs to OUTPUT, so memory does not grow with the clip.
+#include <omp.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +24,8 @@
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
+#include "tools/video/frame_stream.h"
+#include "tools/video/frame_window.h"
 #include "tools/video/rez_modes.h"
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/temporal_filter_mode.h"
@@ -26,16 +35,19 @@
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/parallel.h"
 
 namespace {
 
 using zvvideo::RgbFrame;
 
 constexpr int kPanFrames = 10;
+constexpr int kBadInput = 2;      // a bad command line, a missing, unreadable or damaged input
+constexpr int kRunFailed = 1;     // an engine or driver that fails, an output that cannot be written
 
 const char kUsage[] =
     "usage: zvvideo MODE [--frames N] [--depth 8|16] [--size WxH] [--grain G] [--noise S]\n"
-    "               [--set NAME=VALUE]... INPUT OUTPUT\n"
+    "               [--field-order top|bottom] [-q] [--set NAME=VALUE]... INPUT OUTPUT\n"
     "  MODE    convert: every frame through a source frame and the four-channel output\n"
     "          single2x: every frame doubled in place by the single-frame 2x driver (a pan is\n"
     "          decimated co-sited first; PSNR line against co-sited Lanczos-3)\n"
@@ -43,9 +55,11 @@ const char kUsage[] =
     "          of sigma 1 first; PSNR line against the blurred input)\n"
     "          tempfilt: every frame filtered in time with n frames each side (ends repeated;\n"
     "          a pan with --noise is scored against its clean frames beside the noisy input)\n"
-    "          filter, filter-argb, filter16: every frame through the candidate filter's drivers\n"
-    "          with n frames each side (ends repeated): whole 8-bit frames, 8-bit ARGB blocks,\n"
-    "          16-bit frames (passed through); a pan with --noise: luma PSNR beside the noisy input\n"
+    "          filter, filter-argb: every 8-bit frame through the candidate filter's drivers\n"
+    "          with n frames each side (ends repeated): whole frames, ARGB blocks; a pan with\n"
+    "          --noise: luma PSNR beside the noisy input\n"
+    "          filter16: 16-bit frames (--depth 16) only converted through the 16-bit driver's\n"
+    "          YUV images, not filtered (it has no filter step)\n"
     "          di, di-core, di-argb: every field time deinterlaced from the five frames around it\n"
     "          (nine-field routine, three-plane core, luma core on blocks of ARGB frames); a pan\n"
     "          (or --set interlace=1) is interlaced first; PSNR line against the line average\n"
@@ -53,9 +67,9 @@ const char kUsage[] =
     "          the luma PSNR against the pan beside co-sited Lanczos); --set takes the\n"
     "          engine's 2x settings\n"
     "          rezdi: two progressive frames per frame, one per field time, by the\n"
-    "          deinterlacing engine (a pan: interlaced top field first, its frames being\n"
-    "          field times; scored beside the line average); --set takes fieldOrder,\n"
-    "          diListSize, diSigma, diOwnWeight, diTemporalBalance\n"
+    "          deinterlacing engine (a pan: interlaced, its frames being field times; scored\n"
+    "          beside the line average); --set takes fieldOrder, diListSize, diSigma,\n"
+    "          diOwnWeight, diTemporalBalance\n"
     "          rezdi2x: deinterlaced and doubled, one frame per field time (a pan: its\n"
     "          co-sited half interlaced; beside the line average then Lanczos); --set takes\n"
     "          both engines' settings\n"
@@ -63,216 +77,465 @@ const char kUsage[] =
     "          (ends repeated); sr2x-argb, sr2x-luma: the same cut into blocks (blockWidth x\n"
     "          blockHeight); a pan is decimated co-sited first (PSNR line against co-sited\n"
     "          Lanczos-3)\n"
+    "          Output grid of the 2x modes (single2x, sr2x*, rez2x, rezdi2x): co-sited, input\n"
+    "          pixel i on output pixel 2i; video downscaled with centred pixels sits half an\n"
+    "          output pixel off that grid\n"
     "  INPUT   a video file, a .y4m file, or pan:PHOTO[:DX,DY] (a pan over a photograph, DX, DY\n"
     "          pixels a frame, default 1,1)\n"
-    "  OUTPUT  a .y4m file (4:4:4) or a PNG name pattern such as out%04d.png\n"
+    "  OUTPUT  a .y4m file (4:4:4; the input's frame rate, doubled where each field time\n"
+    "          becomes a frame, pixel aspect and interlacing) or a PNG name pattern such as\n"
+    "          out%04d.png; its folder must exist\n"
     "  --frames N   frames read (default: all; a pan: 10)   --depth 8|16   sample depth\n"
-    "  --size WxH   output size (resampled)   --grain G   grain (8-bit levels)\n"
+    "  --size WxH   output size (resampled; convert, rez2x, rezdi, rezdi2x)\n"
+    "  --grain G    grain (8-bit levels; convert, rez2x, rezdi2x)\n"
     "  --noise S    Gaussian noise of S levels added to the input\n"
+    "  --field-order top|bottom   which field of a frame comes first in time, for the\n"
+    "               deinterlacing modes (di*, rezdi, rezdi2x); default: what the file declares\n"
+    "               (a .y4m file's I tag, the decoder's field order), else top field first\n"
+    "  -q           no field order, progress or totals on standard error\n"
     "  --set NAME=VALUE   single2x: sigmaA sigma ownWeight amount sharpenSigma edgeGain clampTwice\n"
     "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n"
     "                     tempfilt: n sigma strength keep\n"
     "                     filter*: n sigma amount ownWeight chroma keepSpatial keepTemporal balance\n"
     "                     errSigma showWeights block\n"
-    "                     di: missingSigma (20) currentSigma (0.5) listSize (4)\n"
-    "                     di-core: sigma (4) ownWeight (0.2) chromaWeight (0.5) listSize (2)\n"
-    "                       balance (0.65) dirErrorSigma (0) motionErrorSigma (0)\n"
-    "                     di-argb: sigma (4) ownWeight (0.2) listSize (2) balance (0.65) block (128)\n"
-    "                     di*: weights (0; 1 leaves Y Cb Cr with the weight display) interlace (0)\n";
+    "                     di: missingSigma currentSigma listSize\n"
+    "                     di-core: sigma ownWeight chromaWeight listSize balance dirErrorSigma\n"
+    "                       motionErrorSigma\n"
+    "                     di-argb: sigma ownWeight listSize balance block\n"
+    "                     di*: weights (1 leaves Y Cb Cr with the weight display) interlace (1: the\n"
+    "                       input is progressive and is interlaced first)\n"
+    "  Exit status: 0 done; 2 a bad command line, or an input missing, unreadable, damaged\n"
+    "  or ending early (every frame before is written); 1 an engine or an output that fails\n"
+    "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
+    "  terminal; a last line gives the totals.\n";
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool readInput(const zvvideo::VideoOptions& o, std::vector<RgbFrame>* frames, std::string* error) {
+bool isFieldRateMode(const std::string& mode) {
+  return zvvideo::isDeinterlaceMode(mode) || mode == "rezdi" || mode == "rezdi2x";
+}
+
+// The options other than --frames, --depth, --noise and --set that a mode takes.
+bool takesSize(const std::string& mode) { return mode == "convert" || zvvideo::isRezMode(mode); }
+bool takesGrain(const std::string& mode) { return mode == "convert" || mode == "rez2x" || mode == "rezdi2x"; }
+
+// A pan's frames, made one at a time.
+class PanReader final : public zvvideo::FrameReader {
+ public:
+  explicit PanReader(std::unique_ptr<zvvideo::PanFrames> pan) : pan_(std::move(pan)) {
+    info_.frameRate = {25, 1};
+    info_.pixelAspect = {1, 1};
+    info_.interlacing = zvvideo::Interlacing::Progressive;
+    info_.frameCount = pan_->count();
+  }
+  bool next(RgbFrame* frame) override {
+    if (k_ >= pan_->count()) return false;
+    *frame = pan_->frame(k_++);
+    return true;
+  }
+
+ private:
+  std::unique_ptr<zvvideo::PanFrames> pan_;
+  int k_ = 0;
+};
+
+std::unique_ptr<zvvideo::FrameReader> openInput(const zvvideo::VideoOptions& o, std::string* error) {
   zvvideo::PanInput pan;
   if (zvvideo::parsePanInput(o.input, &pan, error)) {
     zvhost::HostImage photo;
-    if (!zvhost::readImage(pan.photo, &photo, error)) return false;
+    if (!zvhost::readImage(pan.photo, &photo, error)) return nullptr;
     try {
-      *frames = zvvideo::panSequence(photo, o.frames > 0 ? o.frames : kPanFrames, pan.dx, pan.dy, o.depth);
+      return std::make_unique<PanReader>(
+          std::make_unique<zvvideo::PanFrames>(photo, o.frames > 0 ? o.frames : kPanFrames, pan.dx, pan.dy, o.depth));
     } catch (const std::invalid_argument& e) {
       *error = e.what();
-      return false;
+      return nullptr;
     }
+  }
+  if (!error->empty()) return nullptr;
+  if (endsWith(o.input, ".y4m")) return zvvideo::openY4mReader(o.input, o.depth, o.frames, error);
+  return zvvideo::openVideoReader(o.input, o.depth, o.frames, error);
+}
+
+// The frames the mode works on, made from the input as they are read: the truth a run
+// is scored against is kept (until scored), noise added, a pan decimated or blurred as
+// the mode undoes it, and two field times interlaced into one frame where the mode
+// deinterlaces a progressive input.
+class PreparedReader final : public zvvideo::FrameReader {
+ public:
+  struct Steps {
+    bool keepCleanTruth = false;  // a pan: its frames before the noise
+    bool keepNoisyTruth = false;  // a progressive file interlaced: its frames as given
+    double noise = 0.0;           // sample units
+    bool coSitedHalf = false;
+    bool blur = false;
+    bool interlace = false;
+    bool topFieldFirst = true;
+  };
+  PreparedReader(zvvideo::FrameReader& in, const Steps& steps) : in_(in), steps_(steps) { info_ = in.info(); }
+
+  bool next(RgbFrame* out) override {
+    RgbFrame a;
+    if (!readOne(&a)) return false;
+    if (steps_.interlace) {
+      RgbFrame b;
+      if (!readOne(&b)) return false;  // an odd last field time is dropped
+      a = zvvideo::interlaceFields(a, b, steps_.topFieldFirst);
+    }
+    *out = std::move(a);
     return true;
   }
-  if (!error->empty()) return false;
-  if (endsWith(o.input, ".y4m")) return zvvideo::readY4m(o.input, o.depth, o.frames, frames, error);
-  return zvvideo::decodeVideo(o.input, o.depth, o.frames, frames, error);
-}
 
-bool writeOutput(const std::string& output, const std::vector<RgbFrame>& frames, std::string* error) {
-  if (endsWith(output, ".y4m")) return zvvideo::writeY4m(output, frames, error);
-  for (std::size_t k = 0; k < frames.size(); ++k) {
-    std::string path;
-    if (!zvvideo::framePath(output, static_cast<int>(k), &path)) {
-      *error = "an output is a .y4m file or a PNG pattern with one %d: " + output;
+  // The truth of output t, let go of once taken; null when none was kept.
+  std::unique_ptr<RgbFrame> takeTruth(int t) {
+    auto it = truth_.find(t);
+    if (it == truth_.end()) return nullptr;
+    auto f = std::make_unique<RgbFrame>(std::move(it->second));
+    truth_.erase(truth_.begin(), std::next(it));
+    return f;
+  }
+
+ private:
+  bool readOne(RgbFrame* f) {
+    if (!in_.next(f)) {
+      info_ = in_.info();
+      if (!in_.problem().empty()) endEarly(in_.problem());
       return false;
     }
-    const RgbFrame& f = frames[k];
-    zvhost::HostImage image;
-    image.allocate(f.width, f.height, f.depth == 8 ? 1 : 2);
-    for (int y = 0; y < f.height; ++y) {
-      for (int x = 0; x < f.width; ++x) {
-        for (int c = 0; c < 3; ++c) image.setSample(x, y, c, f.at(x, y, c));
-      }
+    info_ = in_.info();
+    if (steps_.keepCleanTruth) truth_[k_] = *f;
+    if (steps_.noise > 0.0) zvvideo::addGaussianNoise(*f, steps_.noise, unsigned(k_ + 1));
+    if (steps_.keepNoisyTruth) truth_[k_] = *f;
+    if (steps_.coSitedHalf) *f = zvvideo::coSitedHalf(*f);
+    if (steps_.blur) *f = zvvideo::gaussianBlur(*f, 1.0);
+    ++k_;
+    return true;
+  }
+
+  zvvideo::FrameReader& in_;
+  Steps steps_;
+  int k_ = 0;
+  std::map<int, RgbFrame> truth_;
+};
+
+// The PSNR line of a scored run: each output against its truth beside the mode's baseline
+// made from the same frame of the mode's input.
+class Scorer {
+ public:
+  enum class Kind { MeanRgb, MeanLuma, MeanError };
+  Scorer(Kind kind, std::string baselineName) : kind_(kind), name_(std::move(baselineName)) {}
+  void add(const RgbFrame& ours, const RgbFrame& baseline, const RgbFrame& truth) {
+    if (kind_ == Kind::MeanRgb) {
+      ours_.push_back(zvvideo::rgbPsnr(ours, truth, 12));
+      base_.push_back(zvvideo::rgbPsnr(baseline, truth, 12));
+    } else {
+      ours_.push_back(zvvideo::lumaPsnr(ours, truth, 12));
+      base_.push_back(zvvideo::lumaPsnr(baseline, truth, 12));
     }
-    if (!zvhost::writeImage(path, image, error)) return false;
   }
-  return true;
-}
+  bool any() const { return !ours_.empty(); }
+  std::string line() const {
+    const auto summary = [&](const std::vector<double>& v) {
+      if (kind_ == Kind::MeanError) return zvvideo::psnrOfMeanError(v);
+      double sum = 0.0;
+      for (double p : v) sum += p / double(v.size());
+      return sum;
+    };
+    return zvvideo::psnrLine(summary(ours_), name_, summary(base_));
+  }
 
-// single2x / sharpen / tempfilt / filter*: a pan's frames (before any --noise) are the
-// truth; the mode works on their decimated, blurred or noisy copies and prints how close
-// it comes beside the baseline (the candidate filter modes on luma).
-void runDriverMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::NamedValue>& settings,
-                   const std::vector<RgbFrame>& truth, const std::vector<RgbFrame>& input,
-                   std::vector<RgbFrame>* output) {
-  zvvideo::PanInput pan;
-  std::string ignored;
-  const bool scored = zvvideo::parsePanInput(o.input, &pan, &ignored);
-  std::vector<RgbFrame> source = input, baseline;
-  std::string baselineName = "noisy-input";
-  if (scored && (o.mode == "single2x" || zvvideo::isSr2xMode(o.mode))) {
-    for (RgbFrame& f : source) f = zvvideo::coSitedHalf(f);
-    for (const RgbFrame& f : source) baseline.push_back(zvvideo::lanczos2x(f));
-    baselineName = "co-sited-lanczos3";
-  } else if (scored && o.mode == "sharpen") {
-    for (RgbFrame& f : source) f = zvvideo::gaussianBlur(f, 1.0);
-    baseline = source;
-    baselineName = "blurred-input";
-  } else {
-    baseline = source;
-  }
-  if (o.mode == "single2x") *output = zvvideo::single2xFrames(source, settings);
-  else if (o.mode == "sharpen") *output = zvvideo::sharpenFrames(source, settings);
-  else if (zvvideo::isCandidateFilterMode(o.mode)) *output = zvvideo::candidateFilterFrames(o.mode, source, settings);
-  else if (zvvideo::isSr2xMode(o.mode)) *output = zvvideo::sr2xFrames(o.mode, source, settings);
-  else *output = zvvideo::temporalFilterFrames(source, settings);
-  if (!scored) return;
-  const auto psnr = zvvideo::isCandidateFilterMode(o.mode) ? &zvvideo::lumaPsnr : &zvvideo::rgbPsnr;
-  double ours = 0.0, base = 0.0;
-  for (std::size_t k = 0; k < truth.size(); ++k) {
-    ours += psnr((*output)[k], truth[k], 12) / double(truth.size());
-    base += psnr(baseline[k], truth[k], 12) / double(truth.size());
-  }
-  std::printf("%s\n", zvvideo::psnrLine(ours, baselineName, base).c_str());
-}
+ private:
+  Kind kind_;
+  std::string name_;
+  std::vector<double> ours_, base_;
+};
 
-// di / di-core / di-argb: a pan (or a progressive input with interlace=1) is interlaced
-// first, its frames the truth of the field times; the PSNR line gives the luma PSNR of the
-// mean squared error over the field times beside that of the line average.
-void runDeinterlaceMode(const zvvideo::VideoOptions& o, const std::vector<zvvideo::NamedValue>& settings,
-                        const std::vector<RgbFrame>& truth, const std::vector<RgbFrame>& input,
-                        std::vector<RgbFrame>* output) {
-  const bool scored = !truth.empty() || zvvideo::settingValue(settings, "interlace") != 0.0;
-  const std::vector<RgbFrame> interlaced = scored ? zvvideo::interlace(input) : input;
-  *output = zvvideo::deinterlaceFrames(o.mode, interlaced, settings);
-  if (!scored || output->empty()) return;
-  const std::vector<RgbFrame>& progressive = truth.empty() ? input : truth;
-  std::vector<double> ours, base;
-  for (std::size_t t = 0; t < output->size(); ++t) {
-    ours.push_back(zvvideo::lumaPsnr((*output)[t], progressive[t]));
-    base.push_back(zvvideo::lumaPsnr(zvvideo::lineAverage(interlaced[t / 2], int(t % 2)), progressive[t]));
+// "frames done of total, frames a second" on a terminal, rewritten in place.
+class Progress {
+ public:
+  Progress(bool shown, long long total) : shown_(shown), total_(total), start_(std::chrono::steady_clock::now()) {}
+  void frameDone() {
+    ++done_;
+    if (!shown_) return;
+    if (total_ > 0) std::fprintf(stderr, "\rzvvideo: frame %lld of %lld, %.1f fps ", done_, total_, rate());
+    else std::fprintf(stderr, "\rzvvideo: frame %lld, %.1f fps ", done_, rate());
+    std::fflush(stderr);
   }
-  std::printf("%s\n",
-              zvvideo::psnrLine(zvvideo::psnrOfMeanError(ours), "line-average", zvvideo::psnrOfMeanError(base)).c_str());
-}
+  void end() const {
+    if (shown_ && done_ > 0) std::fputc('\n', stderr);
+  }
+  double seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  double rate() const { return seconds() > 0.0 ? double(done_) / seconds() : 0.0; }
+
+ private:
+  bool shown_;
+  long long total_;
+  long long done_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+const char* fieldOrderName(bool topFieldFirst) { return topFieldFirst ? "top field first" : "bottom field first"; }
 
 int run(const std::vector<std::string>& args) {
   zvvideo::VideoOptions o;
   std::string error;
   if (!zvvideo::parseVideoOptions(args, &o, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n%s", error.c_str(), kUsage);
-    return 2;
+    return kBadInput;
   }
   if (o.help) {
     std::fputs(kUsage, stdout);
     std::printf("  settings of the sr2x modes with their defaults:\n%s", zvvideo::sr2xSettingsHelp().c_str());
+    std::printf("  settings of the deinterlacing modes with their defaults:\n%s",
+                zvvideo::deinterlaceSettingsHelp().c_str());
     return 0;
   }
-  const bool engineMode = zvvideo::isRezMode(o.mode);
+  const std::string& mode = o.mode;
+  const bool engineMode = zvvideo::isRezMode(mode);
+  const bool deinterlacing = isFieldRateMode(mode);
   std::vector<zvvideo::NamedValue> settings;
-  if (o.mode == "single2x") {
+  if (mode == "single2x") {
     settings = zvvideo::single2xDefaults();
-  } else if (o.mode == "sharpen") {
+  } else if (mode == "sharpen") {
     settings = zvvideo::sharpenDefaults();
-  } else if (o.mode == "tempfilt") {
+  } else if (mode == "tempfilt") {
     settings = zvvideo::tempfiltDefaults();
-  } else if (zvvideo::isCandidateFilterMode(o.mode)) {
+  } else if (zvvideo::isCandidateFilterMode(mode)) {
     settings = zvvideo::candidateFilterDefaults();
-  } else if (zvvideo::isSr2xMode(o.mode)) {
-    settings = zvvideo::sr2xDefaults(o.mode);
-  } else if (zvvideo::isDeinterlaceMode(o.mode)) {
-    if (o.depth != 8) {
-      std::fprintf(stderr, "zvvideo: mode %s takes 8-bit frames\n", o.mode.c_str());
-      return 2;
-    }
-    settings = zvvideo::deinterlaceDefaults(o.mode);
-  } else if (o.mode != "convert" && !engineMode) {
-    std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", o.mode.c_str(), kUsage);
-    return 2;
+  } else if (zvvideo::isSr2xMode(mode)) {
+    settings = zvvideo::sr2xDefaults(mode);
+  } else if (zvvideo::isDeinterlaceMode(mode)) {
+    settings = zvvideo::deinterlaceDefaults(mode);
+  } else if (mode != "convert" && !engineMode) {
+    std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", mode.c_str(), kUsage);
+    return kBadInput;
   }
-  if (!engineMode && !zvvideo::applySettings(o.settings, settings, &error)) {
-    std::fprintf(stderr, "zvvideo: mode %s: %s\n", o.mode.c_str(), error.c_str());
-    return 2;
+  // An option the mode would not use is refused rather than ignored.
+  const auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
+    return kBadInput;
+  };
+  const auto refuseSetting = [&](const std::string& why) {
+    std::fprintf(stderr, "zvvideo: mode %s: %s\n", mode.c_str(), why.c_str());
+    return kBadInput;
+  };
+  if ((o.width > 0 || o.height > 0) && !takesSize(mode)) return refuse("does not take --size");
+  if (o.grain > 0 && !takesGrain(mode)) return refuse("does not take --grain");
+  if (o.fieldOrder >= 0 && !deinterlacing) return refuse("does not take --field-order");
+  if ((zvvideo::isDeinterlaceMode(mode) || zvvideo::isSr2xMode(mode)) && o.depth != 8)
+    return refuse("takes 8-bit frames: set --depth 8");
+  if (!engineMode && !zvvideo::applySettings(o.settings, settings, &error)) return refuseSetting(error);
+  if (zvvideo::isCandidateFilterMode(mode)) {
+    const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(settings, "n")));
+    if (!why.empty()) return refuse(why);
   }
   if (engineMode && !zvvideo::checkRezSettings(o, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
-    return 2;
+    return kBadInput;
   }
-  std::vector<RgbFrame> input;
-  if (!readInput(o, &input, &error)) {
+  if (!zvvideo::outputNameAllowed(o.output, &error)) {
+    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+    return kBadInput;
+  }
+
+  std::unique_ptr<zvvideo::FrameReader> input = openInput(o, &error);
+  if (!input) {
     std::fprintf(stderr, "zvvideo: cannot read %s: %s\n", o.input.c_str(), error.c_str());
-    return 1;
+    return kBadInput;
   }
-  if (input.empty()) {
-    std::fprintf(stderr, "zvvideo: %s holds no frames\n", o.input.c_str());
-    return 1;
-  }
-  // A pan keeps its clean frames as the truth its result is scored against.
   zvvideo::PanInput pan;
   std::string ignored;
-  std::vector<RgbFrame> truth;
-  if (zvvideo::parsePanInput(o.input, &pan, &ignored)) truth = input;
-  if (o.noise > 0.0) {
-    for (std::size_t k = 0; k < input.size(); ++k) zvvideo::addGaussianNoise(input[k], o.noise * (o.depth == 8 ? 1 : 128), unsigned(k + 1));
+  const bool isPan = zvvideo::parsePanInput(o.input, &pan, &ignored);
+  const bool interlaceFirst = zvvideo::isDeinterlaceMode(mode) &&
+                              (isPan || zvvideo::settingValue(settings, "interlace") != 0.0);
+  const bool rezInterlaceFirst = isPan && (mode == "rezdi" || mode == "rezdi2x");
+  // Scoring: a pan against its truth; the deinterlacing drivers on any input they
+  // interlaced first; the engines on a pan at its own size.
+  const bool scored = (isPan && !engineMode) || interlaceFirst || (isPan && engineMode && o.width == 0 && o.height == 0);
+  // The order the run interlaces in (a progressive input) or reads the file's fields in.
+  const bool optionTop = o.fieldOrder != 1;
+  PreparedReader::Steps steps;
+  steps.keepCleanTruth = isPan && scored && mode != "convert";
+  steps.keepNoisyTruth = !isPan && interlaceFirst;
+  steps.noise = o.noise * (o.depth == 8 ? 1 : 128);
+  steps.coSitedHalf = isPan && (mode == "single2x" || zvvideo::isSr2xMode(mode) || mode == "rez2x" || mode == "rezdi2x");
+  steps.blur = isPan && mode == "sharpen";
+  steps.interlace = interlaceFirst || rezInterlaceFirst;
+  steps.topFieldFirst = optionTop;
+  // A pan is interlaced in the order the engine is told.
+  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
+  PreparedReader prepared(*input, steps);
+
+  const int outputsPerFrame = deinterlacing ? 2 : 1;
+  int before = 0, after = 0, batch = 1;
+  if (mode == "tempfilt" || zvvideo::isCandidateFilterMode(mode)) {
+    before = after = int(zvvideo::settingValue(settings, "n"));
+    // The candidate filter's drivers are re-entrant: a batch of frames is filtered at once.
+    if (mode != "tempfilt") batch = std::clamp(omp_get_max_threads(), 1, 16);
+  } else if (zvvideo::isDeinterlaceMode(mode)) {
+    before = after = 2;
+  } else if (zvvideo::isSr2xMode(mode)) {
+    before = after = 3;
+  } else if (engineMode) {
+    before = after = zvvideo::rezWindowMargin(mode);
   }
-  std::vector<RgbFrame> output;
-  if (engineMode) {
-    // A pan is its own truth: the engine undoes what the mode made of it (decimated,
-    // interlaced top field first, or both), scored beside the mode's baseline.
-    const bool isPan = !truth.empty();
-    const std::vector<RgbFrame> source = isPan ? zvvideo::rezPanInput(o.mode, input) : input;
-    if (!zvvideo::runRezMode(o, source, isPan, &output, &error)) {
-      std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
-      return 1;
+  zvvideo::FrameWindow window(prepared, before, after);
+  if (!window.hold(0, batch - 1)) {
+    if (!prepared.problem().empty())
+      std::fprintf(stderr, "zvvideo: %s ends before its first frame: %s\n", o.input.c_str(), prepared.problem().c_str());
+    else
+      std::fprintf(stderr, "zvvideo: %s holds no frames\n", o.input.c_str());
+    return kBadInput;
+  }
+  const RgbFrame first = window.at(0);
+
+  // Field order: the option (or the engine's own setting), else what the file declares,
+  // else top field first.
+  const zvvideo::StreamInfo inputInfo = prepared.info();
+  bool topFieldFirst = true;
+  std::string orderSource = "the default";
+  if (deinterlacing) {
+    if (steps.interlace) {
+      topFieldFirst = steps.topFieldFirst;
+      orderSource = "as the run interlaced the input";
+    } else if (engineMode && zvvideo::rezFieldOrderSet(o, &topFieldFirst)) {
+      orderSource = "--set fieldOrder";
+    } else if (o.fieldOrder >= 0) {
+      topFieldFirst = o.fieldOrder == 0;
+      orderSource = "--field-order";
+    } else if (inputInfo.interlacing == zvvideo::Interlacing::TopFirst ||
+               inputInfo.interlacing == zvvideo::Interlacing::BottomFirst) {
+      topFieldFirst = inputInfo.interlacing == zvvideo::Interlacing::TopFirst;
+      orderSource = "as the file declares";
+    } else if (inputInfo.interlacing == zvvideo::Interlacing::Progressive) {
+      orderSource = "the default; the file declares its frames progressive";
     }
-    if (isPan && o.width == 0 && o.height == 0) {
-      std::string baselineName;
-      const std::vector<RgbFrame> baseline = zvvideo::rezBaseline(o.mode, source, &baselineName);
-      const std::size_t n = std::min(output.size(), truth.size());
-      double ours = 0, base = 0;
-      for (std::size_t k = 0; k < n; ++k) {
-        ours += zvvideo::lumaPsnr(output[k], truth[k]) / double(n);
-        base += zvvideo::lumaPsnr(baseline[k], truth[k]) / double(n);
+    if (!o.quiet) std::fprintf(stderr, "zvvideo: field order %s (%s)\n", fieldOrderName(topFieldFirst), orderSource.c_str());
+  }
+
+  // What the output is: the input's rate (doubled where each field time of the file's
+  // frames becomes a frame), its pixel shape after any resize, progressive once
+  // deinterlaced.
+  zvvideo::StreamInfo outInfo = inputInfo;
+  if (deinterlacing && !steps.interlace && outInfo.frameRate.known())
+    outInfo.frameRate = zvvideo::reducedRatio(2LL * outInfo.frameRate.num, outInfo.frameRate.den);
+  if (deinterlacing) outInfo.interlacing = zvvideo::Interlacing::Progressive;
+  if (takesSize(mode) && o.width > 0 && o.height > 0) {
+    const int scale = (mode == "rez2x" || mode == "rezdi2x") ? 2 : 1;
+    const zvvideo::Ratio par = outInfo.pixelAspect.known() ? outInfo.pixelAspect : zvvideo::Ratio{1, 1};
+    // The picture keeps its shape: pixels widen as the width shrinks against the height.
+    outInfo.pixelAspect = zvvideo::reducedRatio(1LL * par.num * scale * first.width * o.height,
+                                                1LL * par.den * scale * first.height * o.width);
+    if (outInfo.interlacing != zvvideo::Interlacing::Progressive && o.height != scale * first.height)
+      outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
+  }
+  std::unique_ptr<zvvideo::FrameWriter> writer = zvvideo::openFrameWriter(o.output, outInfo);
+
+  // The mode over the window.
+  std::unique_ptr<zvvideo::FrameConverter> converter;
+  if (mode == "convert")
+    converter = std::make_unique<zvvideo::FrameConverter>(first, zvvideo::ConvertSettings{o.width, o.height, o.grain});
+  zvvideo::RezRun rez;
+  if (engineMode && !rez.open(o, first, topFieldFirst, &error)) {
+    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+    return kRunFailed;
+  }
+  const zvvideo::FrameAt at = window.accessor();
+  const auto outputsOf = [&](int k, std::vector<RgbFrame>* out) -> bool {
+    if (mode == "convert") {
+      RgbFrame f;
+      if (!converter->convert(window.at(k), k, &f, &error)) return false;
+      out->push_back(std::move(f));
+    } else if (engineMode) {
+      return rez.outputs(window, k, out, &error);
+    } else if (zvvideo::isDeinterlaceMode(mode)) {
+      *out = zvvideo::deinterlaceFrame(mode, at, k, settings, topFieldFirst);
+    } else if (mode == "single2x") {
+      *out = zvvideo::single2xFrames({window.at(k)}, settings);
+    } else if (mode == "sharpen") {
+      *out = zvvideo::sharpenFrames({window.at(k)}, settings);
+    } else if (mode == "tempfilt") {
+      out->push_back(zvvideo::temporalFilterFrame(at, k, settings));
+    } else if (zvvideo::isCandidateFilterMode(mode)) {
+      out->push_back(zvvideo::candidateFilterFrame(mode, at, k, settings));
+    } else {
+      out->push_back(zvvideo::sr2xFrame(mode, at, k, settings));
+    }
+    return true;
+  };
+
+  std::unique_ptr<Scorer> scorer;
+  if (scored) {
+    if (zvvideo::isDeinterlaceMode(mode)) scorer = std::make_unique<Scorer>(Scorer::Kind::MeanError, "line-average");
+    else if (mode == "single2x" || zvvideo::isSr2xMode(mode))
+      scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "co-sited-lanczos3");
+    else if (mode == "sharpen") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "blurred-input");
+    else if (zvvideo::isCandidateFilterMode(mode)) scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "noisy-input");
+    else if (mode == "rez2x") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "co-sited-lanczos3");
+    else if (mode == "rezdi") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "line-average");
+    else if (mode == "rezdi2x") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "line-average-lanczos3");
+    else if (mode != "convert") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "noisy-input");
+  }
+  // The baseline of output t from its frame of the mode's input.
+  const auto baselineOf = [&](int t) {
+    const RgbFrame& src = window.at(t / outputsPerFrame);
+    if (!deinterlacing) return (mode == "single2x" || zvvideo::isSr2xMode(mode) || mode == "rez2x") ? zvvideo::lanczos2x(src) : src;
+    const int q = t % outputsPerFrame;
+    const RgbFrame lines = zvvideo::lineAverage(src, topFieldFirst ? q : 1 - q);
+    return mode == "rezdi2x" ? zvvideo::lanczos2x(lines) : lines;
+  };
+
+  const long long declared = inputInfo.frameCount > 0 ? inputInfo.frameCount / (steps.interlace ? 2 : 1) : 0;
+  Progress progress(!o.quiet && isatty(fileno(stderr)) == 1, declared);
+  int written = 0, framesIn = 0;
+  for (int k = 0; window.hold(k, k + batch - 1); k += batch) {
+    const int count = window.ended() ? std::min(batch, window.count() - k) : batch;
+    std::vector<std::vector<RgbFrame>> outputs(static_cast<std::size_t>(count));
+    std::vector<char> ok(static_cast<std::size_t>(count), 1);
+    if (count > 1) {
+      zv::parallelForDynamic(0, count, [&](int i) { ok[std::size_t(i)] = outputsOf(k + i, &outputs[std::size_t(i)]); });
+    } else {
+      ok[0] = outputsOf(k, &outputs[0]);
+    }
+    for (int i = 0; i < count; ++i) {
+      if (!ok[std::size_t(i)]) {
+        progress.end();
+        std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+        return kRunFailed;
       }
-      std::printf("%s\n", zvvideo::psnrLine(ours, baselineName, base).c_str());
+      for (const RgbFrame& f : outputs[std::size_t(i)]) {
+        if (scorer) {
+          const std::unique_ptr<RgbFrame> truth = prepared.takeTruth(written);
+          if (truth) scorer->add(f, baselineOf(written), *truth);
+        }
+        if (!writer->write(f, &error)) {
+          progress.end();
+          std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
+          return kRunFailed;
+        }
+        ++written;
+      }
+      ++framesIn;
+      progress.frameDone();
     }
-  } else if (o.mode == "convert") {
-    if (!zvvideo::convertFrames(input, zvvideo::ConvertSettings{o.width, o.height, o.grain}, &output, &error)) {
-      std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
-      return 1;
-    }
-  } else if (zvvideo::isDeinterlaceMode(o.mode)) {
-    runDeinterlaceMode(o, settings, truth, input, &output);
-  } else {
-    runDriverMode(o, settings, truth, input, &output);
   }
-  if (!writeOutput(o.output, output, &error)) {
+  progress.end();
+  if (!writer->finish(&error)) {
     std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
-    return 1;
+    return kRunFailed;
+  }
+  if (scorer && scorer->any()) std::printf("%s\n", scorer->line().c_str());
+  if (!o.quiet)
+    std::fprintf(stderr, "zvvideo: %d frames in, %d frames out in %.1f s (%.1f frames a second)\n", framesIn, written,
+                 progress.seconds(), progress.rate());
+  if (!prepared.problem().empty()) {
+    std::fprintf(stderr, "zvvideo: %s ends early: %s; the %d frames before were written\n", o.input.c_str(),
+                 prepared.problem().c_str(), written);
+    return kBadInput;
   }
   return 0;
 }

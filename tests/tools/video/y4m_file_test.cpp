@@ -102,4 +102,67 @@ TEST_P(Y4mRefusals, GiveAnError) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, Y4mRefusals, ::testing::ValuesIn(kBad), zvtest::ParamName());
 
+struct InfoRow {
+  std::string name;
+  std::string tags;
+  zvvideo::Ratio rate, aspect;
+  zvvideo::Interlacing interlacing;
+  std::string written;  // the header a writer gives the same information
+};
+
+class Y4mInfo : public ::testing::TestWithParam<InfoRow> {};
+
+// What the header says of the video is read, and written back the same (25 fps, square
+// pixels and an unknown interlacing where it says nothing).
+TEST_P(Y4mInfo, HeaderTagsReadAndWritten) {
+  const InfoRow& r = GetParam();
+  zvtest::TempFolder folder("zvy4m");
+  const std::string path = folder.path + "/tags.y4m";
+  std::ofstream(path, std::ios::binary) << "YUV4MPEG2 W2 H2 " << r.tags << " C444\nFRAME\n" << std::string(12, char(128));
+  zvvideo::StreamInfo info;
+  std::string error;
+  ASSERT_TRUE(zvvideo::readY4mInfo(path, &info, &error)) << error;
+  EXPECT_EQ(r.rate.num, info.frameRate.num);
+  EXPECT_EQ(r.rate.den, info.frameRate.den);
+  EXPECT_EQ(r.aspect.num, info.pixelAspect.num);
+  EXPECT_EQ(r.aspect.den, info.pixelAspect.den);
+  EXPECT_EQ(r.interlacing, info.interlacing);
+  EXPECT_EQ(1, info.frameCount);
+  EXPECT_EQ(r.written, zvvideo::y4mHeader(2, 2, 8, info));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, Y4mInfo,
+    ::testing::Values(
+        InfoRow{"ntsc_top", "F30000:1001 It A10:11", {30000, 1001}, {10, 11}, zvvideo::Interlacing::TopFirst,
+                "YUV4MPEG2 W2 H2 F30000:1001 It A10:11 C444"},
+        InfoRow{"pal_bottom", "F50:2 Ib A0:0", {25, 1}, {0, 0}, zvvideo::Interlacing::BottomFirst,
+                "YUV4MPEG2 W2 H2 F25:1 Ib A1:1 C444"},
+        InfoRow{"progressive", "F24:1 Ip A1:1", {24, 1}, {1, 1}, zvvideo::Interlacing::Progressive,
+                "YUV4MPEG2 W2 H2 F24:1 Ip A1:1 C444"},
+        InfoRow{"mixed", "Im", {0, 0}, {0, 0}, zvvideo::Interlacing::Mixed, "YUV4MPEG2 W2 H2 F25:1 Im A1:1 C444"},
+        InfoRow{"nothing_said", "", {0, 0}, {0, 0}, zvvideo::Interlacing::Unknown, "YUV4MPEG2 W2 H2 F25:1 I? A1:1 C444"},
+        InfoRow{"malformed_ratios", "F25 A1:x I?", {0, 0}, {0, 0}, zvvideo::Interlacing::Unknown,
+                "YUV4MPEG2 W2 H2 F25:1 I? A1:1 C444"}),
+    zvtest::ParamName());
+
+// A stream cut inside a frame: the whole frames before come out, then the reader says
+// where it ended.
+TEST(Y4mRead, CutStreamGivesItsWholeFramesThenSaysWhere) {
+  zvtest::TempFolder folder("zvy4m");
+  const std::string path = folder.path + "/cut.y4m";
+  std::ofstream(path, std::ios::binary) << "YUV4MPEG2 W2 H2 C444\n"
+                                        << "FRAME\n" << std::string(12, char(128)) << "FRAME\n" << std::string(12, char(128))
+                                        << "FRAME\n" << std::string(5, char(128));
+  std::string error;
+  std::unique_ptr<zvvideo::FrameReader> reader = zvvideo::openY4mReader(path, 8, 0, &error);
+  ASSERT_TRUE(reader) << error;
+  RgbFrame f;
+  EXPECT_TRUE(reader->next(&f));
+  EXPECT_TRUE(reader->next(&f));
+  EXPECT_FALSE(reader->next(&f));
+  EXPECT_NE(std::string::npos, reader->problem().find("inside frame 2")) << reader->problem();
+  EXPECT_FALSE(reader->next(&f));
+}
+
 }  // namespace

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/tools/video/encoded_clip.h"
+#include "tests/tools/video/pan_crops.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/video/png_frames.h"
 #include "tools/host/host_image.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/video_sequences.h"
+#include "tools/video/y4m_file.h"
 
 namespace {
 
@@ -77,6 +80,90 @@ TEST(ZvvideoDeinterlaceSettings, RefusedSettingsAndDepths) {
   EXPECT_EQ(2, runVideo({"di-argb", "--set", "block=1", "pan:" + kPhoto, out}));
   EXPECT_EQ(2, runVideo({"di", "--depth", "16", "pan:" + kPhoto, out}));
 }
+
+// An interlaced file of either field order, labelled or not: every deinterlacing mode reads
+// the order the file declares (top field first when it says nothing) and says which it
+// used; the default run scores within 0.5 dB of a run told the right order, and a run told
+// the wrong one falls well behind (the order was read, not guessed right by chance).
+struct FieldOrderRow {
+  std::string name;
+  std::string mode;
+  bool topFieldFirst;  // how the clip was interlaced
+  std::string kind;    // "y4m": its I tag; "bare": a .y4m without one; "mkv": the container's
+  std::string said;    // what the run says of the order it used
+};
+
+class ZvvideoFieldOrder : public ::testing::TestWithParam<FieldOrderRow> {};
+
+TEST_P(ZvvideoFieldOrder, ReadFromTheFile) {
+  const FieldOrderRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  std::string error;
+  // Eight field times of a 160 x 96 window of a pan (two pixels right, one down a field).
+  const std::vector<RgbFrame> truth =
+      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 8, 2, 1, 90, 60, 160, 96);
+  ASSERT_EQ(8u, truth.size());
+  std::vector<RgbFrame> interlaced;
+  for (std::size_t k = 0; k + 1 < truth.size(); k += 2)
+    interlaced.push_back(zvvideo::interlaceFields(truth[k], truth[k + 1], row.topFieldFirst));
+  std::string clip = folder.path + "/clip.y4m";
+  if (row.kind == "mkv") {
+    clip = folder.path + "/clip.mkv";
+    ASSERT_TRUE(zvvideo_test::encodeClip(clip, interlaced,
+                                         {"matroska", AV_CODEC_ID_FFV1, row.topFieldFirst ? AV_FIELD_TT : AV_FIELD_BB}));
+  } else {
+    zvvideo::StreamInfo info;
+    info.interlacing = row.kind == "bare" ? zvvideo::Interlacing::Unknown
+                                           : (row.topFieldFirst ? zvvideo::Interlacing::TopFirst : zvvideo::Interlacing::BottomFirst);
+    zvvideo::Y4mWriter writer(clip, info);
+    for (const RgbFrame& f : interlaced) ASSERT_TRUE(writer.write(f, &error)) << error;
+    ASSERT_TRUE(writer.finish(&error)) << error;
+  }
+  const bool engine = row.mode == "rezdi";
+  const auto told = [&](bool top) {
+    return engine ? std::vector<std::string>{"--set", std::string("fieldOrder=") + (top ? "0" : "1")}
+                  : std::vector<std::string>{"--field-order", top ? "top" : "bottom"};
+  };
+  const auto score = [&](const std::vector<std::string>& options, std::string* said) {
+    const std::string out = folder.path + "/out.y4m";
+    std::vector<std::string> argv{ZVVIDEO, row.mode};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {clip, out});
+    const zvtest::CapturedRun run = zvtest::runCapturing(argv, folder.path);
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    if (said) *said = run.err;
+    std::vector<RgbFrame> frames;
+    std::string readError;
+    EXPECT_TRUE(zvvideo::readY4m(out, 8, 0, &frames, &readError)) << readError;
+    if (frames.size() != truth.size()) {
+      ADD_FAILURE() << frames.size() << " frames";
+      return 0.0;
+    }
+    std::vector<double> psnrs;
+    for (std::size_t t = 0; t < truth.size(); ++t) psnrs.push_back(zvvideo::lumaPsnr(frames[t], truth[t]));
+    return zvvideo::psnrOfMeanError(psnrs);
+  };
+  std::string said;
+  const double byDefault = score({}, &said);
+  const double right = score(told(row.topFieldFirst), nullptr);
+  const double wrong = score(told(!row.topFieldFirst), nullptr);
+  std::printf("%s: default %.2f dB, told right %.2f, told wrong %.2f\n", row.name.c_str(), byDefault, right, wrong);
+  EXPECT_NEAR(byDefault, right, 0.5);
+  EXPECT_LT(wrong, right - 1.0);
+  EXPECT_NE(std::string::npos, said.find("field order " + row.said)) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ZvvideoFieldOrder,
+    ::testing::Values(FieldOrderRow{"rezdi_top_y4m", "rezdi", true, "y4m", "top field first (as the file declares)"},
+                      FieldOrderRow{"rezdi_bottom_y4m", "rezdi", false, "y4m", "bottom field first (as the file declares)"},
+                      FieldOrderRow{"rezdi_top_unlabelled", "rezdi", true, "bare", "top field first (the default)"},
+                      FieldOrderRow{"rezdi_bottom_mkv", "rezdi", false, "mkv", "bottom field first (as the file declares)"},
+                      FieldOrderRow{"di_top_mkv", "di", true, "mkv", "top field first (as the file declares)"},
+                      FieldOrderRow{"di_bottom_y4m", "di", false, "y4m", "bottom field first (as the file declares)"},
+                      FieldOrderRow{"core_bottom_y4m", "di-core", false, "y4m", "bottom field first (as the file declares)"},
+                      FieldOrderRow{"argb_bottom_y4m", "di-argb", false, "y4m", "bottom field first (as the file declares)"}),
+    zvtest::ParamName());
 
 TEST(ZvvideoDeinterlaceBaseline, PsnrOfTheMeanErrorKeepsExactFramesFinite) {
   EXPECT_NEAR(30.0, zvvideo::psnrOfMeanError({30.0, 30.0}), 1e-9);

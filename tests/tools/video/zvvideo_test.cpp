@@ -6,18 +6,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/video/encoded_clip.h"
 #include "tests/tools/video/png_frames.h"
 #include "tools/host/host_image.h"
 #include "tools/video/video_sequences.h"
@@ -203,61 +201,6 @@ TEST(ZvvideoConvert, SixteenBitPanThroughY4m) {
   EXPECT_GT(zvvideo::lumaPsnr(frames[1], truth[1]), 55.0);
 }
 
-// Encodes 8-bit frames losslessly (FFV1, packed B, G, R, unused byte) into a Matroska file.
-bool encodeFfv1(const std::string& path, const std::vector<RgbFrame>& frames) {
-  const auto fail = [](int step) {
-    ADD_FAILURE() << "encoding step " << step << " failed";
-    return false;
-  };
-  AVFormatContext* format = nullptr;
-  if (avformat_alloc_output_context2(&format, nullptr, "matroska", path.c_str()) < 0) return fail(1);
-  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatOwner(format, [](AVFormatContext* f) {
-    if (f->pb) avio_closep(&f->pb);
-    avformat_free_context(f);
-  });
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_FFV1);
-  if (!codec) return fail(2);
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
-  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> ctxOwner(ctx, [](AVCodecContext* c) { avcodec_free_context(&c); });
-  ctx->width = frames[0].width;
-  ctx->height = frames[0].height;
-  ctx->pix_fmt = AV_PIX_FMT_BGR0;
-  ctx->time_base = AVRational{1, 25};
-  if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(ctx, codec, nullptr) < 0) return fail(3);
-  AVStream* stream = avformat_new_stream(format, nullptr);
-  if (!stream || avcodec_parameters_from_context(stream->codecpar, ctx) < 0) return fail(4);
-  stream->time_base = ctx->time_base;
-  if (avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(format, nullptr) < 0) return fail(5);
-  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
-  const auto drain = [&]() {
-    while (avcodec_receive_packet(ctx, packet.get()) == 0) {
-      av_packet_rescale_ts(packet.get(), ctx->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      if (av_interleaved_write_frame(format, packet.get()) < 0) return fail(6);
-    }
-    return true;
-  };
-  for (std::size_t k = 0; k < frames.size(); ++k) {
-    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-    frame->format = AV_PIX_FMT_BGR0;
-    frame->width = ctx->width;
-    frame->height = ctx->height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) return fail(7);
-    for (int y = 0; y < ctx->height; ++y) {
-      std::uint8_t* row = frame->data[0] + y * frame->linesize[0];
-      for (int x = 0; x < ctx->width; ++x) {
-        for (int c = 0; c < 3; ++c) row[4 * x + 2 - c] = static_cast<std::uint8_t>(frames[k].at(x, y, c));
-        row[4 * x + 3] = 0;
-      }
-    }
-    frame->pts = static_cast<std::int64_t>(k);
-    if (avcodec_send_frame(ctx, frame.get()) < 0 || !drain()) return fail(8);
-  }
-  if (avcodec_send_frame(ctx, nullptr) < 0 || !drain()) return fail(9);
-  return av_write_trailer(format) >= 0 || fail(0);
-}
-
 TEST(ZvvideoConvert, LosslessClipDecodesToTheFramesItHolds) {
   zvtest::TempFolder folder("zvvideo");
   zvhost::HostImage photo;
@@ -265,10 +208,81 @@ TEST(ZvvideoConvert, LosslessClipDecodesToTheFramesItHolds) {
   ASSERT_TRUE(zvhost::readImage(kPhoto, &photo, &error)) << error;
   const auto frames = zvvideo::panSequence(photo, 4, 3, -2, 8);
   const std::string clip = folder.path + "/clip.mkv";
-  ASSERT_TRUE(encodeFfv1(clip, frames));
+  ASSERT_TRUE(zvvideo_test::encodeClip(clip, frames));
   ASSERT_EQ(0, runVideo({"convert", clip, folder.path + "/c%d.png"}));
   for (int k = 0; k < 4; ++k) EXPECT_LE(largestDifference(folder.path + "/c" + std::to_string(k) + ".png", frames[k]), 2) << k;
   EXPECT_FALSE(std::filesystem::exists(folder.path + "/c4.png"));
+}
+
+// An option a mode has no use for is refused before any frame is read, never ignored; a
+// mode of one depth names the --depth it needs.
+struct OptionRow {
+  std::string name;
+  std::vector<std::string> args;  // MODE and options
+  int exitCode;
+  std::string said;  // part of the refusal on standard error
+};
+
+class ZvvideoOptions : public ::testing::TestWithParam<OptionRow> {};
+
+TEST_P(ZvvideoOptions, RefusedOrApplied) {
+  const OptionRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  std::vector<std::string> argv{ZVVIDEO};
+  argv.insert(argv.end(), row.args.begin(), row.args.end());
+  argv.insert(argv.end(), {"--frames", "2", "pan:" + kPhoto, folder.path + "/out.y4m"});
+  const zvtest::CapturedRun run = zvtest::runCapturing(argv, folder.path);
+  EXPECT_EQ(row.exitCode, run.exitCode) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find(row.said)) << run.err;
+  EXPECT_EQ(row.exitCode == 0, std::filesystem::exists(folder.path + "/out.y4m"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ZvvideoOptions,
+    ::testing::Values(OptionRow{"sharpen_size", {"sharpen", "--size", "100x80"}, 2, "mode sharpen does not take --size"},
+                      OptionRow{"sharpen_grain", {"sharpen", "--grain", "20"}, 2, "mode sharpen does not take --grain"},
+                      OptionRow{"di_size", {"di", "--size", "100x80"}, 2, "mode di does not take --size"},
+                      OptionRow{"rezdi_grain", {"rezdi", "--grain", "20"}, 2, "mode rezdi does not take --grain"},
+                      OptionRow{"tempfilt_field_order", {"tempfilt", "--field-order", "top"}, 2, "does not take --field-order"},
+                      OptionRow{"bad_field_order", {"di", "--field-order", "first"}, 2, "bad value for --field-order"},
+                      OptionRow{"filter_16", {"filter", "--depth", "16"}, 2, "takes 8-bit frames: set --depth 8"},
+                      OptionRow{"filter16_8", {"filter16", "--depth", "8"}, 2, "takes 16-bit frames: set --depth 16"},
+                      OptionRow{"sr2x_16", {"sr2x", "--depth", "16"}, 2, "takes 8-bit frames: set --depth 8"},
+                      OptionRow{"di_16", {"di-core", "--depth", "16"}, 2, "takes 8-bit frames: set --depth 8"},
+                      OptionRow{"convert_size", {"convert", "--size", "100x80", "--grain", "5"}, 0, "frames out"},
+                      OptionRow{"rezdi2x_grain", {"rezdi2x", "--grain", "5"}, 0, "frames out"},
+                      OptionRow{"rezdi_field_order", {"rezdi", "--field-order", "bottom"}, 0, "bottom field first (as the run interlaced the input)"}),
+    zvtest::ParamName());
+
+// --grain reaches the 2x engine as its grain setting: the same frames as --set grain.
+TEST(ZvvideoOptionsGrain, ReachesTheEngine) {
+  zvtest::TempFolder folder("zvvideo");
+  const auto bytes = [&](const std::vector<std::string>& options, const std::string& name) {
+    std::vector<std::string> args{"rez2x", "--frames", "2"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"pan:" + kPhoto, folder.path + "/" + name});
+    EXPECT_EQ(0, runVideo(args));
+    std::ifstream in(folder.path + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string plain = bytes({}, "plain.y4m");
+  const std::string option = bytes({"--grain", "20"}, "option.y4m");
+  const std::string setting = bytes({"--set", "grain=20"}, "setting.y4m");
+  EXPECT_FALSE(plain.empty());
+  EXPECT_NE(plain, option);
+  EXPECT_EQ(setting, option);
+}
+
+// --help gives the field order's default and the 2x modes' output grid.
+TEST(Zvvideo, HelpSaysTheDefaults) {
+  zvtest::TempFolder folder("zvvideo");
+  const zvtest::CapturedRun run = zvtest::runCapturing({ZVVIDEO, "--help"}, folder.path);
+  ASSERT_EQ(0, run.exitCode);
+  EXPECT_NE(std::string::npos, run.out.find("--field-order top|bottom")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("else top field first")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("pixel i on output pixel 2i")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("only converted")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("    di-core: sigma=")) << run.out;
 }
 
 TEST(Zvvideo, BadCommandLinesAndInputsFail) {
@@ -279,8 +293,8 @@ TEST(Zvvideo, BadCommandLinesAndInputsFail) {
   EXPECT_EQ(2, runVideo({"single2x", "--set", "guideSigma=1", "pan:" + kPhoto, folder.path + "/x%d.png"}));
   EXPECT_EQ(2, runVideo({"convert", "--set", "a=1", "pan:" + kPhoto, folder.path + "/x%d.png"}));
   EXPECT_EQ(2, runVideo({"convert", "--depth", "10", "pan:" + kPhoto, folder.path + "/x%d.png"}));
-  EXPECT_EQ(1, runVideo({"convert", folder.path + "/missing.mkv", folder.path + "/x%d.png"}));
-  EXPECT_EQ(1, runVideo({"convert", "--frames", "1", "pan:" + kPhoto, folder.path + "/no_number.png"}));
+  EXPECT_EQ(2, runVideo({"convert", folder.path + "/missing.mkv", folder.path + "/x%d.png"}));
+  EXPECT_EQ(2, runVideo({"convert", "--frames", "1", "pan:" + kPhoto, folder.path + "/no_number.png"}));
   EXPECT_EQ(0, runVideo({"--help"}));
 }
 

@@ -1,0 +1,115 @@
+// Test support for the zvvideo tests: 8-bit frames encoded into a video file with FFmpeg's
+// libraries (the container by name, the codec by id, lossless FFV1 on packed B, G, R or
+// any codec on 4:2:0 through the scaler), with the field order and muxer options asked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "tools/video/rgb_frame.h"
+
+namespace zvvideo_test {
+
+struct ClipFormat {
+  const char* container = "matroska";
+  AVCodecID codec = AV_CODEC_ID_FFV1;
+  AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
+  const char* muxerFlags = nullptr;  // "movflags" of the mp4 muxer, e.g. "+faststart"
+};
+
+inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFrame>& frames, const ClipFormat& form = {}) {
+  const auto fail = [](int step) {
+    ADD_FAILURE() << "encoding step " << step << " failed";
+    return false;
+  };
+  AVFormatContext* format = nullptr;
+  if (avformat_alloc_output_context2(&format, nullptr, form.container, path.c_str()) < 0) return fail(1);
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> formatOwner(format, [](AVFormatContext* f) {
+    if (f->pb) avio_closep(&f->pb);
+    avformat_free_context(f);
+  });
+  const AVCodec* codec = avcodec_find_encoder(form.codec);
+  if (!codec) return fail(2);
+  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> ctxOwner(ctx, [](AVCodecContext* c) { avcodec_free_context(&c); });
+  const bool packed = form.codec == AV_CODEC_ID_FFV1;
+  ctx->width = frames[0].width;
+  ctx->height = frames[0].height;
+  ctx->pix_fmt = packed ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
+  ctx->time_base = AVRational{1, 25};
+  ctx->framerate = AVRational{25, 1};
+  ctx->field_order = form.fieldOrder;
+  if (!packed) {
+    ctx->flags |= AV_CODEC_FLAG_QSCALE;
+    ctx->global_quality = FF_QP2LAMBDA * 2;
+    ctx->gop_size = 5;
+  }
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  if (avcodec_open2(ctx, codec, nullptr) < 0) return fail(3);
+  AVStream* stream = avformat_new_stream(format, nullptr);
+  if (!stream || avcodec_parameters_from_context(stream->codecpar, ctx) < 0) return fail(4);
+  stream->time_base = ctx->time_base;
+  stream->avg_frame_rate = ctx->framerate;
+  AVDictionary* options = nullptr;
+  if (form.muxerFlags) av_dict_set(&options, "movflags", form.muxerFlags, 0);
+  const bool opened = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, &options) >= 0;
+  av_dict_free(&options);
+  if (!opened) return fail(5);
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  const auto drain = [&]() {
+    while (avcodec_receive_packet(ctx, packet.get()) == 0) {
+      av_packet_rescale_ts(packet.get(), ctx->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      if (av_interleaved_write_frame(format, packet.get()) < 0) return fail(6);
+    }
+    return true;
+  };
+  std::unique_ptr<SwsContext, void (*)(SwsContext*)> scaler(
+      packed ? nullptr
+             : sws_getContext(ctx->width, ctx->height, AV_PIX_FMT_RGB24, ctx->width, ctx->height, AV_PIX_FMT_YUV420P,
+                              SWS_BICUBIC, nullptr, nullptr, nullptr),
+      [](SwsContext* s) { sws_freeContext(s); });
+  std::vector<std::uint8_t> rgb(std::size_t(ctx->width) * ctx->height * 3);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    frame->format = ctx->pix_fmt;
+    frame->width = ctx->width;
+    frame->height = ctx->height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return fail(7);
+    if (packed) {
+      for (int y = 0; y < ctx->height; ++y) {
+        std::uint8_t* row = frame->data[0] + y * frame->linesize[0];
+        for (int x = 0; x < ctx->width; ++x) {
+          for (int c = 0; c < 3; ++c) row[4 * x + 2 - c] = static_cast<std::uint8_t>(frames[k].at(x, y, c));
+          row[4 * x + 3] = 0;
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(frames[k].samples[i]);
+      const std::uint8_t* planes[1] = {rgb.data()};
+      const int strides[1] = {3 * ctx->width};
+      sws_scale(scaler.get(), planes, strides, 0, ctx->height, frame->data, frame->linesize);
+    }
+    if (form.fieldOrder != AV_FIELD_UNKNOWN && form.fieldOrder != AV_FIELD_PROGRESSIVE) {
+      frame->interlaced_frame = 1;
+      frame->top_field_first = form.fieldOrder == AV_FIELD_TT || form.fieldOrder == AV_FIELD_BT;
+    }
+    frame->pts = static_cast<std::int64_t>(k);
+    if (avcodec_send_frame(ctx, frame.get()) < 0 || !drain()) return fail(8);
+  }
+  if (avcodec_send_frame(ctx, nullptr) < 0 || !drain()) return fail(9);
+  return av_write_trailer(format) >= 0 || fail(0);
+}
+
+}  // namespace zvvideo_test

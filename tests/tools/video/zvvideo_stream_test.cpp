@@ -1,0 +1,299 @@
+// The zvvideo program on whole files as they stream: a long clip within a fixed address
+// space, a truncated .y4m, .avi or .mp4 written up to its last whole frame and reported, a
+// .y4m output labelled with the rate, pixel aspect and interlacing of what it holds, a bad
+// OUTPUT refused before any frame is read, and the totals line.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/param_names.h"
+#include "tests/support/temp_folder.h"
+#include "tests/tools/video/encoded_clip.h"
+#include "tests/tools/video/pan_crops.h"
+#include "tools/host/host_image.h"
+#include "tools/video/video_sequences.h"
+#include "tools/video/y4m_file.h"
+
+namespace {
+
+using zvvideo::RgbFrame;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+const std::string kChelsea = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
+
+zvtest::CapturedRun runVideo(const std::string& folder, const std::vector<std::string>& args,
+                             const std::vector<std::string>& env = {}, long long addressSpace = 0) {
+  std::vector<std::string> argv{ZVVIDEO};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return zvtest::runCapturing(argv, folder, 120000, env, addressSpace);
+}
+
+// The first line of a file.
+std::string headerOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// A small photograph with detail everywhere, written as PNG.
+std::string writeSmallPhoto(const std::string& folder) {
+  zvhost::HostImage image;
+  image.allocate(128, 128, 1);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      for (int c = 0; c < 3; ++c) image.setSample(x, y, c, (x * 7 + y * 3 + c * 50) % 256);
+  const std::string path = folder + "/small.png";
+  std::string error;
+  EXPECT_TRUE(zvhost::writeImage(path, image, &error)) << error;
+  return path;
+}
+
+struct LongClipRow {
+  std::string name;
+  std::string mode;
+  int frames;   // of the still pan (96 x 96)
+  int outputs;  // frames written
+};
+
+class ZvvideoLongClip : public ::testing::TestWithParam<LongClipRow> {};
+
+// A still pan of thousands of frames: holding them (6 bytes a sample, the input, its
+// truth and the output) needs far more than the limit; streaming needs a handful.
+TEST_P(ZvvideoLongClip, RunsWithinAFixedAddressSpace) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves its shadow memory beyond any such limit";
+  const LongClipRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::string photo = writeSmallPhoto(folder.path);
+  const std::string out = folder.path + "/long.y4m";
+  const long long limit = 320LL << 20;  // the program itself maps about 210 MB
+  const auto run = runVideo(folder.path, {row.mode, "-q", "--frames", std::to_string(row.frames), "pan:" + photo + ":0,0", out},
+                            {"OMP_NUM_THREADS=1", "MALLOC_ARENA_MAX=1"}, limit);
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  const std::uintmax_t frameBytes = 6 + 3 * 96 * 96;
+  EXPECT_EQ(headerOf(out).size() + 1 + row.outputs * frameBytes, std::filesystem::file_size(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoLongClip,
+                         ::testing::Values(LongClipRow{"convert", "convert", 3000, 3000},
+                                           LongClipRow{"deinterlace", "di", 1000, 1000}),
+                         zvtest::ParamName());
+
+struct TruncatedRow {
+  std::string name;
+  std::string file;  // clip.y4m, clip.avi, clip.mp4
+  double kept;       // share of the file left
+  int exitCode;
+};
+
+class ZvvideoTruncated : public ::testing::TestWithParam<TruncatedRow> {};
+
+// Thirty frames cut short: every frame before the cut is written, standard error says
+// where and why the input ended, and the run exits 2; the whole file gives all thirty.
+TEST_P(ZvvideoTruncated, WritesWhatDecodesAndSaysWhere) {
+  const TruncatedRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  std::string error;
+  const std::vector<RgbFrame> frames = zvvideo_test::panCrops(kChelsea, 30, 2, 1, 100, 80, 64, 48);
+  ASSERT_EQ(30u, frames.size());
+  const std::string clip = folder.path + "/" + row.file;
+  if (row.file.ends_with(".y4m")) {
+    ASSERT_TRUE(zvvideo::writeY4m(clip, frames, &error)) << error;
+  } else if (row.file.ends_with(".avi")) {
+    ASSERT_TRUE(zvvideo_test::encodeClip(clip, frames, {"avi", AV_CODEC_ID_FFV1}));
+  } else {
+    ASSERT_TRUE(zvvideo_test::encodeClip(clip, frames, {"mp4", AV_CODEC_ID_MPEG4, AV_FIELD_UNKNOWN, "+faststart"}));
+  }
+  std::filesystem::resize_file(clip, std::uintmax_t(double(std::filesystem::file_size(clip)) * row.kept));
+  const std::string out = folder.path + "/out.y4m";
+  const auto run = runVideo(folder.path, {"convert", clip, out});
+  EXPECT_EQ(row.exitCode, run.exitCode) << run.err;
+  std::vector<RgbFrame> back;
+  ASSERT_TRUE(zvvideo::readY4m(out, 8, 0, &back, &error)) << error;
+  if (row.exitCode == 0) {
+    EXPECT_EQ(30u, back.size());
+    EXPECT_EQ(std::string::npos, run.err.find("ends early")) << run.err;
+    return;
+  }
+  EXPECT_GE(back.size(), 5u);
+  EXPECT_LT(back.size(), 30u);
+  EXPECT_NE(std::string::npos, run.err.find("ends early")) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("the " + std::to_string(back.size()) + " frames before were written")) << run.err;
+  // The frames written are the clip's first ones.
+  for (std::size_t k = 0; k < back.size(); ++k) EXPECT_GT(zvvideo::lumaPsnr(back[k], frames[k], 4), 30.0) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZvvideoTruncated,
+                         ::testing::Values(TruncatedRow{"y4m_cut", "clip.y4m", 0.55, 2},
+                                           TruncatedRow{"avi_cut", "clip.avi", 0.55, 2},
+                                           TruncatedRow{"mp4_cut", "clip.mp4", 0.55, 2},
+                                           TruncatedRow{"y4m_whole", "clip.y4m", 1.0, 0},
+                                           TruncatedRow{"avi_whole", "clip.avi", 1.0, 0},
+                                           TruncatedRow{"mp4_whole", "clip.mp4", 1.0, 0}),
+                         zvtest::ParamName());
+
+struct LabelRow {
+  std::string name;
+  std::string inputTags;  // of the .y4m input ("" for a pan)
+  std::vector<std::string> options;
+  std::string expected;  // the output's header
+};
+
+class ZvvideoY4mLabels : public ::testing::TestWithParam<LabelRow> {};
+
+TEST_P(ZvvideoY4mLabels, SayWhatTheOutputHolds) {
+  const LabelRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  std::string input = "pan:" + kChelsea;
+  if (!row.inputTags.empty()) {
+    input = folder.path + "/in.y4m";
+    std::ofstream file(input, std::ios::binary);
+    file << "YUV4MPEG2 W64 H48 " << row.inputTags << " C444\n";
+    for (int k = 0; k < 6; ++k) file << "FRAME\n" << std::string(64 * 48, char(100 + 10 * k)) << std::string(2 * 64 * 48, char(128));
+  }
+  std::vector<std::string> args = row.options;
+  args.insert(args.end(), {"--frames", "6", input, folder.path + "/out.y4m"});
+  const auto run = runVideo(folder.path, args);
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_EQ(row.expected, headerOf(folder.path + "/out.y4m"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ZvvideoY4mLabels,
+    ::testing::Values(
+        LabelRow{"convert_keeps_all", "F30000:1001 It A12:11", {"convert"}, "YUV4MPEG2 W64 H48 F30000:1001 It A12:11 C444"},
+        LabelRow{"deinterlaced_at_field_rate", "F30000:1001 It A12:11", {"di"}, "YUV4MPEG2 W64 H48 F60000:1001 Ip A12:11 C444"},
+        LabelRow{"engine_deinterlaced", "F25:1 Ib A1:1", {"rezdi"}, "YUV4MPEG2 W64 H48 F50:1 Ip A1:1 C444"},
+        LabelRow{"resized_pixels_widen", "F24:1 Ip A1:1", {"convert", "--size", "32x48"}, "YUV4MPEG2 W32 H48 F24:1 Ip A2:1 C444"},
+        LabelRow{"doubled_keeps_the_shape", "F24:1 Ip A4:3", {"rez2x"}, "YUV4MPEG2 W128 H96 F24:1 Ip A4:3 C444"},
+        LabelRow{"pan_converted", "", {"convert"}, "YUV4MPEG2 W338 H224 F25:1 Ip A1:1 C444"},
+        LabelRow{"pan_interlaced_by_the_run", "", {"di"}, "YUV4MPEG2 W338 H224 F25:1 Ip A1:1 C444"}),
+    zvtest::ParamName());
+
+struct EngineRow {
+  std::string name;
+  std::string mode;
+  int outputs;  // of 20 input frames
+};
+
+class ZvvideoEngineWindow : public ::testing::TestWithParam<EngineRow> {};
+
+// The engines read their frames from the window while it moves along a clip longer than
+// it: every frame they ask for is held (an answer of 1 would end the run).
+TEST_P(ZvvideoEngineWindow, HoldsEveryFrameTheEngineAsksFor) {
+  const EngineRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  std::string error;
+  const std::vector<RgbFrame> frames = zvvideo_test::panCrops(kChelsea, 20, 2, 1, 100, 80, 64, 48);
+  ASSERT_EQ(20u, frames.size());
+  const std::string clip = folder.path + "/clip.y4m";
+  ASSERT_TRUE(zvvideo::writeY4m(clip, frames, &error)) << error;
+  const auto run = runVideo(folder.path, {row.mode, clip, folder.path + "/out.y4m"});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("20 frames in, " + std::to_string(row.outputs) + " frames out")) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoEngineWindow,
+                         ::testing::Values(EngineRow{"doubling", "rez2x", 20}, EngineRow{"deinterlacing", "rezdi", 40},
+                                           EngineRow{"both", "rezdi2x", 40}),
+                         zvtest::ParamName());
+
+// OUTPUT is checked before the input is opened: a missing folder is named even when the
+// input is missing too, and nothing is read.
+TEST(ZvvideoOutput, BadNameRefusedBeforeAnyFrame) {
+  zvtest::TempFolder folder("zvvideo");
+  const auto missingFolder = runVideo(folder.path, {"convert", folder.path + "/missing.mkv", folder.path + "/no/out.y4m"});
+  EXPECT_EQ(2, missingFolder.exitCode);
+  EXPECT_NE(std::string::npos, missingFolder.err.find("no folder")) << missingFolder.err;
+  EXPECT_EQ(std::string::npos, missingFolder.err.find("missing.mkv")) << missingFolder.err;
+  const auto noPattern = runVideo(folder.path, {"convert", folder.path + "/missing.mkv", folder.path + "/out.png"});
+  EXPECT_EQ(2, noPattern.exitCode);
+  EXPECT_NE(std::string::npos, noPattern.err.find("PNG pattern")) << noPattern.err;
+}
+
+// Standard error that is not a terminal gets no progress, only the totals line.
+TEST(ZvvideoOutput, TotalsLineWithoutProgress) {
+  zvtest::TempFolder folder("zvvideo");
+  const auto run = runVideo(folder.path, {"di", "--frames", "4", "pan:" + kChelsea, folder.path + "/out.y4m"});
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find('\r')) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("zvvideo: 2 frames in, 4 frames out in ")) << run.err;
+  EXPECT_NE(std::string::npos, run.out.find("PSNR ")) << run.out;
+  const auto quiet = runVideo(folder.path, {"di", "-q", "--frames", "4", "pan:" + kChelsea, folder.path + "/out.y4m"});
+  EXPECT_EQ("", quiet.err);
+}
+
+// Runs argv with standard error on a pseudo-terminal (standard output to /dev/null): what
+// it wrote there, within a minute.
+std::string stderrOnTerminal(const std::vector<std::string>& argv, int* exitCode) {
+  *exitCode = -1;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr) return {};
+  const std::string terminal = ptsname(master);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int slave = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (slave < 0 || null < 0 || dup2(slave, 2) < 0 || dup2(null, 1) < 0) _exit(126);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool reaped = false;
+  while (pid > 0 && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        reaped = true;
+        break;
+      }
+      continue;
+    }
+    char buffer[512];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // the child closed the terminal
+    text.append(buffer, std::size_t(n));
+  }
+  if (pid > 0 && !reaped) {
+    if (std::chrono::steady_clock::now() >= deadline) kill(pid, SIGKILL);
+    reaped = waitpid(pid, &status, 0) == pid;
+  }
+  if (reaped) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  close(master);
+  return text;
+}
+
+// On a terminal, progress is rewritten in place: frames done of the total and the rate.
+TEST(ZvvideoOutput, ProgressOnATerminal) {
+  zvtest::TempFolder folder("zvvideo");
+  int exitCode = 0;
+  const std::string err =
+      stderrOnTerminal({ZVVIDEO, "convert", "--frames", "3", "pan:" + kChelsea, folder.path + "/out.y4m"}, &exitCode);
+  EXPECT_EQ(0, exitCode) << err;
+  for (const char* line : {"\rzvvideo: frame 1 of 3, ", "\rzvvideo: frame 3 of 3, ", " fps", "3 frames in, 3 frames out"})
+    EXPECT_NE(std::string::npos, err.find(line)) << line << " in " << err;
+}
+
+}  // namespace

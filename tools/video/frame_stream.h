@@ -1,0 +1,65 @@
+// Frames as the video driver streams them: a reader hands out one frame at a time with what
+// its file says of the video (frame rate, pixel aspect, interlacing), a writer takes one at
+// a time, so that no run holds more than the frames its mode works on at once.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tools/video/rgb_frame.h"
+
+namespace zvvideo {
+
+enum class Interlacing { Unknown, Progressive, TopFirst, BottomFirst, Mixed };
+
+struct Ratio {
+  int num = 0;
+  int den = 0;  // 0: not known
+  bool known() const { return num > 0 && den > 0; }
+};
+
+struct StreamInfo {
+  Ratio frameRate;    // frames a second
+  Ratio pixelAspect;  // width over height of one pixel
+  Interlacing interlacing = Interlacing::Unknown;
+  long long frameCount = 0;  // frames the file declares or holds; 0: not known
+};
+
+// Ratio reduced by its greatest common divisor (both parts positive, else unknown).
+Ratio reducedRatio(long long num, long long den);
+
+class FrameReader {
+ public:
+  virtual ~FrameReader() = default;
+  // The next frame; false at the end of the input, or where it ends early (problem() then
+  // says where and why; the frames before were whole).
+  virtual bool next(RgbFrame* frame) = 0;
+  const std::string& problem() const { return problem_; }
+  // What is known of the video; the decoder knows the field order once a frame is decoded.
+  const StreamInfo& info() const { return info_; }
+
+ protected:
+  void endEarly(const std::string& why) { problem_ = why; }
+  StreamInfo info_;
+
+ private:
+  std::string problem_;
+};
+
+class FrameWriter {
+ public:
+  virtual ~FrameWriter() = default;
+  // False with *error set when the frame cannot be written.
+  virtual bool write(const RgbFrame& frame, std::string* error) = 0;
+  // Completes the output (a .y4m file is renamed over OUTPUT only here); false with *error.
+  virtual bool finish(std::string* error) = 0;
+};
+
+// True when OUTPUT names something this driver writes: a .y4m file or a PNG pattern with
+// one %d; false with *error set otherwise.
+bool outputNameAllowed(const std::string& output, std::string* error);
+
+// The writer of OUTPUT (a .y4m file labelled with `info`, or PNG files of the pattern).
+std::unique_ptr<FrameWriter> openFrameWriter(const std::string& output, const StreamInfo& info);
+
+}  // namespace zvvideo
