@@ -15,7 +15,7 @@
 # matuk: the tri-map (--trimap FILE, grey: 255 keep, 0 cut, 127 compute; default the last
 #   run's on the same photograph, kept in the build folder, or for the default photograph
 #   tests/data/astronaut-trimap.png) becomes the layer's transparency; without one the
-#   layer goes as it is. The result is an RGBA image whose alpha is the mask. With a
+#   photograph goes as a layer (its own alpha, else fully opaque) to paint on. The result is an RGBA image whose alpha is the mask. With a
 #   display the window opens; without one (or ZV_HEADLESS=1) the program computes by
 #   itself (ZV_MATUK_QUALITY=hq for high quality, else draft) and presses OK.
 # IMAGE defaults to tests/data/astronaut.png, OUTPUT to <build>/<program>-result.png.
@@ -145,9 +145,12 @@ if [ "$product" = matuk ]; then
     [ "$trimap" = "$kept" ] || cp -- "$trimap" "$kept"
     printf '%s\n' "$image" > "$kept_for"
     args+=(--transparency "$kept")
+  else
+    # A layer of a document always has a transparency: the photograph's alpha, else opaque.
+    args+=(--layer)
   fi
   over=${trimap:+the tri-map $trimap}
-  [ -n "$over" ] || over="no tri-map (the photograph's own transparency, else none)"
+  [ -n "$over" ] || over="no tri-map (the photograph's own transparency, else a fully opaque layer)"
   if [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
     echo "Opening the $title window on $image over $over: mark, compute, then press OK (Ctrl+Return)."
   else
@@ -156,6 +159,7 @@ if [ "$product" = matuk ]; then
     [ "${ZV_MATUK_QUALITY:-}" = hq ] && quality=hq
     export ZVMATUK2_AUTORUN=$quality
     echo "No display: computing the mask ($quality quality) over $over without a person."
+    [ -n "$trimap" ] || echo "(Without a person the mask needs a tri-map or a photograph whose alpha marks what to keep, cut and compute: give --trimap FILE.)"
   fi
 elif [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   echo "Opening the $title window on $image: adjust, then press OK (Ctrl+Return) or Cancel (Esc)."
