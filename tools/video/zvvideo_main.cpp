@@ -74,7 +74,7 @@ const char kUsage[] =
     "                     tempfilt: n sigma strength keep\n"
     "                     filter*: n sigma amount ownWeight chroma keepSpatial keepTemporal balance\n"
     "                     errSigma showWeights block\n"
-    "                     di: missingSigma (20) currentSigma (0.5) listSize (4)\n"
+    "                     di: missingSigma (5) currentSigma (0.5) listSize (4)\n"
     "                     di-core: sigma (4) ownWeight (0.2) chromaWeight (0.5) listSize (2)\n"
     "                       balance (0.65) dirErrorSigma (2) motionErrorSigma (2)\n"
     "                     di-argb: sigma (4) ownWeight (0.2) listSize (2) balance (0.65) block (128)\n"

@@ -35,7 +35,7 @@ class DeinterlaceDriverQuality : public zvtest::VideoRevisionTestWithParam<Quali
 // The settings zvvideo's modes default to.
 int deinterlace(Driver d, unsigned char* const frames[5], int w, int h, const drivers::FieldOrder& order) {
   if (d == Driver::NineField)
-    return drivers::deinterlaceFramesRGB(frames, w, h, order, drivers::NineFieldSettings{0, 20.f, 0.5f, 4});
+    return drivers::deinterlaceFramesRGB(frames, w, h, order, drivers::NineFieldSettings{0, 5.f, 0.5f, 4});
   DeinterlaceSettings s;
   s.sigma = 4.f;
   s.ownWeight = 0.2f;
@@ -74,10 +74,10 @@ TEST_P(DeinterlaceDriverQuality, WholeFrameAboveTheLineAverage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Photographs, DeinterlaceDriverQuality,
-    ::testing::Values(QualityRow{"nine_field_still", Driver::NineField, "astronaut.png", 0, 0, 1, 35.7},
-                      QualityRow{"nine_field_still_odd", Driver::NineField, "chelsea.png", 0, 0, 0, 37.2},
-                      QualityRow{"nine_field_pan", Driver::NineField, "astronaut.png", 1, 1, 1, 32.5},
-                      QualityRow{"nine_field_pan_odd", Driver::NineField, "astronaut.png", 2, 1, 0, 32.35},
+    ::testing::Values(QualityRow{"nine_field_still", Driver::NineField, "astronaut.png", 0, 0, 1, 36.2},
+                      QualityRow{"nine_field_still_odd", Driver::NineField, "chelsea.png", 0, 0, 0, 38.7},
+                      QualityRow{"nine_field_pan", Driver::NineField, "astronaut.png", 1, 1, 1, 32.65},
+                      QualityRow{"nine_field_pan_odd", Driver::NineField, "astronaut.png", 2, 1, 0, 32.5},
                       QualityRow{"core_still", Driver::Core, "astronaut.png", 0, 0, 1, 35.0},
                       QualityRow{"core_still_odd", Driver::Core, "chelsea.png", 0, 0, 0, 35.85},
                       QualityRow{"core_pan", Driver::Core, "astronaut.png", 1, 1, 1, 32.4},
