@@ -84,11 +84,18 @@ bool isDeinterlaceMode(const std::string& mode) { return mode == "di" || mode ==
 std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
   std::vector<NamedValue> table;
   if (mode == "di")
-    table = {{"missingSigma", 20.0, 0.0, 255.0}, {"currentSigma", 0.5, 0.0, 255.0}, {"listSize", 4.0, 1.0, 8.0}};
+    // missingSigma 5: the missing lines' own weight is small (0.05), so a wide blend lets
+    // candidates of the wrong motion through; 20 fell 4.9 dB below the line average on fast
+    // motion (the Megamind crop of bench/peers/deinterlace_peers.py), 5 is above it on every
+    // clip and pan there (3 and 10 each fall short on one).
+    table = {{"missingSigma", 5.0, 0.0, 255.0}, {"currentSigma", 0.5, 0.0, 255.0}, {"listSize", 4.0, 1.0, 8.0}};
   else if (mode == "di-core")
+    // Error smoothing 2: unsmoothed rank errors (0) let noisy candidates win, 0.1-1.8 dB
+    // lower on the clips and pans of bench/peers/deinterlace_peers.py (only the Megamind
+    // crop 0.4 dB higher); beyond 2 the 9-tap Gaussian is nearly flat and gains < 0.02 dB.
     table = {{"sigma", 4.0, 0.0, 255.0},          {"ownWeight", 0.2, 0.0, 10.0},     {"chromaWeight", 0.5, 0.0, 4.0},
-             {"listSize", 2.0, 1.0, 6.0},         {"balance", 0.65, 0.0, 1.0},       {"dirErrorSigma", 0.0, 0.0, 10.0},
-             {"motionErrorSigma", 0.0, 0.0, 10.0}};
+             {"listSize", 2.0, 1.0, 6.0},         {"balance", 0.65, 0.0, 1.0},       {"dirErrorSigma", 2.0, 0.0, 10.0},
+             {"motionErrorSigma", 2.0, 0.0, 10.0}};
   else if (mode == "di-argb")
     table = {{"sigma", 4.0, 0.0, 255.0},  {"ownWeight", 0.2, 0.0, 10.0}, {"listSize", 2.0, 1.0, 6.0},
              {"balance", 0.65, 0.0, 1.0}, {"block", 128.0, 2.0, 4096.0}};

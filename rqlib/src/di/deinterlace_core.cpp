@@ -13,7 +13,7 @@
 #include "kernels/candidate_set.h"
 #include "kernels/deinterlace_candidates.h"
 #include "kernels/motion_search.h"
-#include "sr/phase_interpolation.h"
+#include "missing_line_estimate.h"
 
 using vk::Block;
 using zvdi::Depth;
@@ -92,25 +92,8 @@ struct ThreePlane {
   static constexpr Depth kDepth = Depth::Byte;
   static constexpr int kReach = 4;
 
-  // The kernel phase half way down; the three outer rows and columns it leaves take the
-  // nearest sample it wrote.
-  static void spatialEstimate(const Field& f0, Field& missing) {
-    const ImgSize s = f0.size;
-    missing.resize(s);
-    interpolatePhase(f0, missing, 0, 1);
-    constexpr int r = 3;
-    for (int k = 0; k < 3; ++k)
-      for (int y = 0; y < s.height; ++y) {
-        const int from = std::clamp(y, r, s.height - 1 - r);
-        U8* row = vk::whole(missing, k).row(y);
-        const U8* src = vk::whole(missing, k).row(from);
-        const bool edgeRow = y < r || y >= s.height - r;
-        for (int x = 0; x < s.width; ++x) {
-          if (!edgeRow && x >= r && x < s.width - r) continue;
-          row[x] = src[std::clamp(x, r, s.width - 1 - r)];
-        }
-      }
-  }
+  // The kernel phase half way down, the line average along the band it cannot reach.
+  static void spatialEstimate(const Field& f0, Field& missing) { missingLineEstimate(f0, missing); }
   static void smooth(const Field& f, ImgBuf<U8, 1>& g) { f.gauss3x3(g); }
 
   struct Work {

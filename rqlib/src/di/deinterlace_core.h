@@ -47,7 +47,7 @@ int deinterlaceCore(const FieldBlock<ImgBuf<short, 1>>& fields, ImgBuf<short, 1>
                     const DeinterlaceSettings& settings, int* inserted = nullptr);
 
 // Three planes (Y, Cb, Cr): the spatial estimate is the kernel interpolation half way
-// down (its outer three rows and columns replicated from the nearest sample it writes),
+// down (its outer three rows and columns the line average of F0, as the one-plane forms),
 // luma decides, the chroma distances join the weight errors when the chroma weight is
 // above 8/64, the whole-row motion search reaches four velocities either side, and the
 // weight map goes into the Cr planes.

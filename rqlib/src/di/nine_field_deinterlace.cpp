@@ -10,7 +10,7 @@
 #include "kernels/list_blend.h"
 #include "kernels/motion_search.h"
 #include "kernels/pair_evaluators.h"
-#include "sr/phase_interpolation.h"
+#include "missing_line_estimate.h"
 
 using vk::Block;
 using U8 = unsigned char;
@@ -173,11 +173,7 @@ int sr_DI9YFieldYCbCr(const Frame& f0, const Frame& fm1, const Frame& fm2, const
     f0.copyTo(missing);
     return 0;
   }
-  // The estimate leaves three samples along every edge; they repeat its edge, so that a
-  // caller writing the whole output back writes defined lines.
-  missing.resize(f0.size);
-  interpolatePhase(f0, missing, 0, 1);
-  missing.fillBorders(3, 3, 3, 3);
+  missingLineEstimate(f0, missing);
   f0.copyTo(current);
   if (double(currentSigma) < 0.51 && double(missingSigma) < 0.51) return 1;
 

@@ -28,7 +28,7 @@ struct NineFieldProbe {
 // f0. Own weights are fractions of 255 (floored at 1e-5); listSize candidates per sample
 // (1..8); showWeights puts half the missing-line weight sum into Cr of both outputs inside
 // the refined region. Outside that region missing keeps the spatial estimate (its three
-// outermost rows and columns replicated from the estimate's edge) and current keeps f0.
+// outermost rows and columns the line average of f0) and current keeps f0.
 // Returns 1; 0 when the field is narrower than 58 or lower than 38, listSize is out of
 // range or a field's size differs from f0's: both outputs are then copies of f0.
 // Allocations: MemoryException, with everything this call allocated released.

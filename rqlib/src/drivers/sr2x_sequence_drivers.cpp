@@ -114,7 +114,8 @@ bool sequenceBlock(int frameWidth, int frameHeight, int x, int y, int bw, int bh
   b.width = bw > frameWidth - x ? frameWidth - x : bw;
   b.height = bh > frameHeight - y ? frameHeight - y : bh;
   if (b.width > INT_MAX - 2 * kMargin - 1 || b.height > INT_MAX - 2 * kMargin - 1) return false;
-  b.readWidth = (b.width + 2 * kMargin + 1) & ~1;
+  // Only the height is made even (whole row pairs); the width is the block and its margins.
+  b.readWidth = b.width + 2 * kMargin;
   b.readHeight = (b.height + 2 * kMargin + 1) & ~1;
   *block = b;
   return true;

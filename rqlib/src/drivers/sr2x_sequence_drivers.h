@@ -61,7 +61,7 @@ struct ArgbBlockTarget {
 };
 
 // A block clipped to the frame (width, height) and the size of the images it is read into:
-// the clipped size plus the margin on both sides, rounded up to even.
+// the clipped size plus the margin on both sides, the height rounded up to even.
 struct SequenceBlock {
   int x = 0, y = 0, width = 0, height = 0;
   int readWidth = 0, readHeight = 0;

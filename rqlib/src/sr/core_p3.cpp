@@ -154,7 +154,10 @@ int runCore(Frame* frames, int n, Frame* const (&out)[4], const float sigma[4], 
   for (int p = 0; p < 4; ++p) {
     Frame& x = *out[p];
     const bool refines = sigma[p] >= 0.51f;
-    if (p == 0 && !refines) continue;  // stays the copy of the centre frame
+    if (p == 0 && !refines) {
+      c.copyTo(x);  // the centre as sharpened, like the phases interpolated from it
+      continue;
+    }
     interpolatePhase(c, x, kPhase[p][0], kPhase[p][1]);
     if (!refines) continue;
     core.refine(p, x, set, w, showWeights != 0);

@@ -37,7 +37,8 @@ int temporalOffsets(MotionClass c, int k, bool half, int (&offsets)[6]);
 // is sharpened in place by amount (when above 1.05). Outputs: phases (0, 0), (1, 0),
 // (0, 1), (1, 1), made the centre frame's size. Per phase p: sigma[p] (refined from 0.51;
 // all below 0.51: phase (0, 0) is a copy of the centre frame, the others its
-// interpolations, frames untouched), ownWeight[p] (fraction of 255, floored at 1e-6),
+// interpolations, frames untouched; sigma[0] alone below 0.51: phase (0, 0) is a copy of
+// the centre after sharpening), ownWeight[p] (fraction of 255, floored at 1e-6),
 // chromaWeight[p], balance[p]; listSizes = spatial and temporal entries per sample (each
 // >= 1, together <= 12). showWeights writes the last weight map into Cr of output (1, 1)
 // (and of each phase as it is refined) and the activity into Cb of every output, inside the

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sr/phase_interpolation.h"
+#include "tests/support/missing_line_reference.h"
 #include "tests/support/param_names.h"
 #include "tests/support/random_frames.h"
 
@@ -95,31 +96,21 @@ bool equalFields(const Field& a, const Field& b) {
   return true;
 }
 
-int halfEven(int a, int b) {
-  const int s = a + b;
-  return (s + ((s >> 1) & 1)) >> 1;
-}
-
 // The spatial estimate each member starts from: the rounded line average (one plane, last
-// row F0's), or the kernel phase half way down with its outer band replicated.
+// row F0's), or the kernel phase half way down with the line average along its outer band.
 template <class Field>
 Field expectedEstimate(const Field& f0) {
-  Field e;
-  e.resize(f0.size);
-  const int w = f0.size.width, h = f0.size.height;
   if constexpr (std::is_same_v<Field, ImgBufP3<U8>>) {
-    interpolatePhase(f0, e, 0, 1);
-    for (int k = 0; k < 3; ++k)
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3)
-            e.at(k, x, y) = e.at(k, std::clamp(x, 3, w - 4), std::clamp(y, 3, h - 4));
+    return zvtest::missingLineReference(f0);
   } else {
+    Field e;
+    e.resize(f0.size);
+    const int w = f0.size.width, h = f0.size.height;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        e.at(x, y) = y + 1 < h ? halfEven(f0.at(x, y), f0.at(x, y + 1)) : f0.at(x, y);
+        e.at(x, y) = y + 1 < h ? zvtest::halfSumToEven(f0.at(x, y), f0.at(x, y + 1)) : f0.at(x, y);
+    return e;
   }
-  return e;
 }
 
 DeinterlaceSettings settings(float sigma, float balance, int listSize = 4, float own = 0.3f) {

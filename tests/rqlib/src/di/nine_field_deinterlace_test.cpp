@@ -1,6 +1,6 @@
 // Nine-field deinterlacing: the refusals (small fields, list sizes, field sizes), the
 // quick path, which output each sigma blends and the margins no blend touches, the
-// replicated band of the missing-line estimate, the global search (order, refinement,
+// line-average band of the missing-line estimate, the global search (order, refinement,
 // first of equal costs), candidate counts, the own-weight floor and empty entries, the
 // weight display, and quality on interlaced pans of photographs beside the line average.
 #include "di/nine_field_deinterlace.h"
@@ -17,6 +17,7 @@
 #include "platform/ipp/ipp_memory.h"
 #include "sr/phase_interpolation.h"
 #include "tests/support/imgbuf_revision_scope.h"
+#include "tests/support/missing_line_reference.h"
 #include "tests/support/param_names.h"
 #include "tests/support/photo_frames.h"
 #include "tests/support/random_frames.h"
@@ -65,13 +66,8 @@ std::vector<Frame> flatLumaFields(int w, int h, U8 luma) {
 }
 
 // The missing lines' spatial estimate: the vertical half-row phase of the centre, its
-// three outer rows and columns repeating its edge.
-Frame estimateOf(const Frame& centre) {
-  Frame e = copyOfFrame(centre);
-  interpolatePhase(centre, e, 0, 1);
-  e.fillBorders(3, 3, 3, 3);
-  return e;
-}
+// three outer rows and columns the centre's line average.
+Frame estimateOf(const Frame& centre) { return zvtest::missingLineReference(centre); }
 
 // Samples of plane k that differ inside the refined region (28, 18) .. (w - 28, h - 18) or outside it.
 int differences(const Frame& a, const Frame& b, int k, bool inside) {

@@ -1,7 +1,7 @@
 // Seven-frame 2x drivers: refused calls leave the output as it was, a refusing algorithm
 // gives the centre frame doubled pixel by pixel (as RGB, or as YCbCr with the weight
-// display), blocks past the frame's edge, alpha never written, the luma driver's amount
-// rule, its missing neighbours and its chroma means.
+// display), blocks past the frame's edge, the read block's size, alpha never written, the
+// luma driver's amount rule, its missing neighbours and its chroma means.
 #include "drivers/sr2x_sequence_drivers.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +327,38 @@ TEST_F(Sr2xBlocks, BlockPastTheRightEdgeIsClipped) {
     EXPECT_GT(written, 52L * 80 * 3 * 9 / 10);
   }
 }
+
+// ---- the read block ----------------------------------------------------------------------
+
+// The block clipped to the frame and read with 38 samples each side; only the read height
+// is rounded up to even.
+struct ReadSizeRow {
+  std::string label;
+  int frameWidth, frameHeight, x, y, bw, bh;
+  int width, height, readWidth, readHeight;
+};
+class SequenceReadSize : public ::testing::TestWithParam<ReadSizeRow> {};
+
+TEST_P(SequenceReadSize, MarginsAroundTheClippedBlockHeightEven) {
+  const ReadSizeRow& r = GetParam();
+  drivers::SequenceBlock b;
+  ASSERT_TRUE(drivers::sequenceBlock(r.frameWidth, r.frameHeight, r.x, r.y, r.bw, r.bh, &b));
+  EXPECT_EQ(r.x, b.x);
+  EXPECT_EQ(r.y, b.y);
+  EXPECT_EQ(r.width, b.width);
+  EXPECT_EQ(r.height, b.height);
+  EXPECT_EQ(r.readWidth, b.readWidth);
+  EXPECT_EQ(r.readHeight, b.readHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SequenceReadSize,
+                         ::testing::Values(ReadSizeRow{"even_block", 200, 100, 0, 0, 64, 32, 64, 32, 140, 108},
+                                           ReadSizeRow{"odd_width_stays_odd", 200, 100, 8, 4, 65, 32, 65, 32, 141, 108},
+                                           ReadSizeRow{"odd_height_made_even", 200, 100, 8, 4, 64, 33, 64, 33, 140, 110},
+                                           ReadSizeRow{"both_odd", 200, 100, 0, 0, 51, 31, 51, 31, 127, 108},
+                                           ReadSizeRow{"clipped_to_odd_width", 99, 60, 70, 10, 40, 40, 29, 40, 105, 116},
+                                           ReadSizeRow{"one_pixel", 10, 10, 9, 9, 1, 1, 1, 1, 77, 78}),
+                         zvtest::ParamName());
 
 // ---- the luma driver --------------------------------------------------------------------
 

@@ -273,6 +273,36 @@ TEST_F(CoreP3Test, AmountUpTo105LeavesTheFramesAndAboveSharpensLumaOnly) {
   }
 }
 
+// Phase (0, 0) left unrefined (sigma[0] below 0.51, the others refining) is a copy of the
+// centre as the pre-sharpening left it: the sharpened centre above amount 1.05, the
+// centre itself up to it.
+struct UnrefinedCentreRow {
+  std::string name;
+  bool blur;
+  float amount;
+};
+class CoreP3UnrefinedCentreTest : public zvtest::VideoRevisionTestWithParam<UnrefinedCentreRow> {};
+
+TEST_P(CoreP3UnrefinedCentreTest, PhaseZeroIsTheCentreAfterSharpening) {
+  const UnrefinedCentreRow& row = GetParam();
+  CoreRun r;
+  r.frames = panFrames(1, 64, 60, 1, 12);
+  const Frame original = copyOfFrame(r.frames[1]);
+  Settings s;
+  s.blur = row.blur;
+  s.amount = row.amount;
+  s.sigma[0] = 0.4f;
+  runCore(r, 1, s);
+  ASSERT_EQ(r.result, 1);
+  EXPECT_TRUE(sameFrame(r.out[0], r.frames[1]));
+  EXPECT_EQ(sameFrame(r.frames[1], original), row.amount <= 1.05f);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, CoreP3UnrefinedCentreTest,
+                         ::testing::Values(UnrefinedCentreRow{"sharpened", false, 2.0f},
+                                           UnrefinedCentreRow{"sharpened_blur", true, 2.0f},
+                                           UnrefinedCentreRow{"amount_105", false, 1.05f}),
+                         zvtest::ParamName());
+
 TEST_F(CoreP3Test, OuterBandKeepsTheInterpolation) {
   for (bool blur : {false, true}) {
     CoreRun r;
