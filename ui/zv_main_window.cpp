@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -402,6 +403,8 @@ void ZvMainWindow::setupConnections() {
   if (m_zoomFit)
     connect(m_zoomFit, &QPushButton::clicked, this, &ZvMainWindow::zoomFit);
   connect(m_zoom100, &QPushButton::clicked, this, &ZvMainWindow::zoom100);
+  view->setWheelNavigation(true);
+  connect(view, &ZvImage::wheelZoom, this, &ZvMainWindow::wheelZoom);
   connect(m_resetAll, &QPushButton::clicked, m_panel, &ZvParamPanel::doResetAll);
   if (m_lucky)
     connect(m_lucky, &QPushButton::clicked, m_panel, &ZvParamPanel::doRandParams);
@@ -612,24 +615,51 @@ void ZvMainWindow::applyPresetRecord(const piParam* record) {
 
 // ------------------------------------------------------------------ zoom
 
-void ZvMainWindow::zoomIn() {
+double ZvMainWindow::zoomInTarget() const {
   const double s = imageWidget()->scale();
-  if (s < 4.0) {
-    imageWidget()->setScale(m_product.window.wholeZoomSteps ? ZvImage::wholeZoomInScale(s) : ZvImage::zoomInScale(s));
+  if (!(s < 4.0))
+    return std::nan("");
+  return m_product.window.wholeZoomSteps ? ZvImage::wholeZoomInScale(s) : ZvImage::zoomInScale(s);
+}
+
+double ZvMainWindow::zoomOutTarget() const {
+  const double s = imageWidget()->scale();
+  const double fit = imageWidget()->fitScale();
+  if (m_product.window.wholeZoomSteps && s >= 0.999 && s <= 1.001)
+    return std::nan("");
+  if (!(s > fit))
+    return std::nan("");
+  return m_product.window.wholeZoomSteps ? ZvImage::wholeZoomOutScale(s) : ZvImage::zoomOutScale(s, fit);
+}
+
+void ZvMainWindow::zoomIn() {
+  const double target = zoomInTarget();
+  if (!std::isnan(target)) {
+    imageWidget()->setScale(target);
     handleResizeTimerEvent();
   }
 }
 
 void ZvMainWindow::zoomOut() {
-  const double s = imageWidget()->scale();
-  const double fit = imageWidget()->fitScale();
-  if (m_product.window.wholeZoomSteps && s >= 0.999 && s <= 1.001)
-    return;
-  if (s > fit) {
-    imageWidget()->setScale(m_product.window.wholeZoomSteps ? ZvImage::wholeZoomOutScale(s)
-                                                            : ZvImage::zoomOutScale(s, fit));
+  const double target = zoomOutTarget();
+  if (!std::isnan(target)) {
+    imageWidget()->setScale(target);
     handleResizeTimerEvent();
   }
+}
+
+void ZvMainWindow::wheelZoom(int steps, const QPoint& anchor) {
+  ZvImage* view = imageWidget();
+  const double before = view->scale();
+  for (int i = 0; i < std::abs(steps); ++i) {
+    const double target = steps > 0 ? zoomInTarget() : zoomOutTarget();
+    if (std::isnan(target))
+      break;
+    view->setScaleAt(target, anchor);
+  }
+  // One preview for the whole turn of the wheel.
+  if (view->scale() != before)
+    handleResizeTimerEvent();
 }
 
 void ZvMainWindow::zoom100() {

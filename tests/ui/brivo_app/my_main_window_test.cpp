@@ -26,6 +26,7 @@
 #include "ui/zv_presets.h"
 #include "ui/zv_slider.h"
 #include "tests/support/param_names.h"
+#include "tests/support/wheel_event.h"
 
 namespace {
 
@@ -76,11 +77,12 @@ protected:
 
 // ------------------------------------------------------------------ zoom
 
-enum class Zoom { In, Out, Hundred, Fit };
+// The buttons, and Ctrl+wheel notches over the middle of the preview.
+enum class Zoom { In, Out, Hundred, Fit, WheelIn, WheelOut };
 
 struct ZoomCase {
   const char* name;
-  double start;
+  double start;  // -1: the fit scale
   Zoom step;
   double expected;
 };
@@ -91,13 +93,16 @@ TEST_P(ZoomSteps, StepLandsOnExpectedScale) {
   const ZoomCase& c = GetParam();
   MyMainWindow& w = open(4000, 2000);
   ASSERT_LT(w.imageWidget()->fitScale(), 0.25) << "the large image fits below a quarter";
-  w.imageWidget()->setScale(c.start);
-  ASSERT_NEAR(scale(), c.start, 1e-9);
+  const double start = c.start < 0 ? w.imageWidget()->fitScale() : c.start;  // -1: the fit
+  w.imageWidget()->setScale(start);
+  ASSERT_NEAR(scale(), start, 1e-9);
   switch (c.step) {
     case Zoom::In: w.zoomIn(); break;
     case Zoom::Out: w.zoomOut(); break;
     case Zoom::Hundred: w.zoom100(); break;
     case Zoom::Fit: w.zoomFit(); break;
+    case Zoom::WheelIn: zvtest::sendWheel(w.imageWidget(), 120, Qt::ControlModifier); break;
+    case Zoom::WheelOut: zvtest::sendWheel(w.imageWidget(), -120, Qt::ControlModifier); break;
   }
   const double expected = c.expected < 0 ? w.imageWidget()->fitScale() : c.expected;
   EXPECT_NEAR(scale(), expected, 1e-6);
@@ -110,8 +115,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomSteps,
                                            ZoomCase{"in_1_bySqrt2", 1.0, Zoom::In, 1.41421356},
                                            ZoomCase{"out_2_bySqrt2", 2.0, Zoom::Out, 2.0 / 1.41421356},
                                            ZoomCase{"hundred_from_0_5", 0.5, Zoom::Hundred, 1.0},
-                                           ZoomCase{"fit_from_2", 2.0, Zoom::Fit, -1.0}),
+                                           ZoomCase{"fit_from_2", 2.0, Zoom::Fit, -1.0},
+                                           ZoomCase{"wheelIn_0_8_stopsAt1", 0.8, Zoom::WheelIn, 1.0},
+                                           ZoomCase{"wheelOut_1_2_stopsAt1", 1.2, Zoom::WheelOut, 1.0},
+                                           ZoomCase{"wheelIn_4_staysAt4", 4.0, Zoom::WheelIn, 4.0},
+                                           ZoomCase{"wheelIn_1_bySqrt2", 1.0, Zoom::WheelIn, 1.41421356},
+                                           ZoomCase{"wheelOut_2_bySqrt2", 2.0, Zoom::WheelOut, 2.0 / 1.41421356},
+                                           ZoomCase{"wheelOut_fit_staysAtFit", -1.0, Zoom::WheelOut, -1.0}),
                          zvtest::ParamName());
+
+TEST_F(MainWindowTest, CtrlWheelZoomsAboutThePointerAndUpdatesTheZoomBar) {
+  MyMainWindow& w = open(4000, 2000);
+  ASSERT_TRUE(w.doPreProcessing(true));
+  QTest::qWait(1100);  // the refresh after open()'s resize, so that it is not counted below
+  ZvImage* view = w.imageWidget();
+  view->setScale(1.0);
+  w.handleResizeTimerEvent();
+  const QPoint pointer(view->width() / 5, view->height() / 4);
+  const QPoint under = view->widgetToImage(pointer);
+  const int runs = w.viewChangeRuns();
+  EXPECT_TRUE(zvtest::sendWheel(view, pointer, QPoint(0, 240), Qt::ControlModifier));
+  EXPECT_NEAR(scale(), 2.0, 1e-6) << "two notches are two steps";
+  const QPoint after = view->widgetToImage(pointer);
+  EXPECT_LE(std::abs(after.x() - under.x()), 1);
+  EXPECT_LE(std::abs(after.y() - under.y()), 1);
+  EXPECT_EQ(w.zoomLabel()->text(), QStringLiteral("200.0%"));
+  EXPECT_TRUE(w.zoom100Button()->isEnabled());
+  EXPECT_EQ(w.viewChangeRuns() - runs, 1) << "one preview for the whole turn";
+}
 
 struct LabelCase {
   double scale;
