@@ -44,6 +44,7 @@
 #include "ui/zv_image.h"
 #include "ui/zv_image_view.h"
 #include "ui/zv_nav_view.h"
+#include "ui/zv_style.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ QToolButton* viewButton(QWidget* parent, const QString& text, const char* icon, 
   b->setFixedSize(width, 24);
   b->setToolTip(tip);
   b->setShortcut(QKeySequence(QLatin1String(keys)));
+  ZvStyle::showCheckedPlainly(b);
   return b;
 }
 

@@ -25,6 +25,7 @@
 #include "qt_test_env.h"
 #include "tests/frontends/finora/finora_test_engine.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 #include "ui/param_history.h"
 #include "ui/preset_item.h"
 #include "ui/zv_app.h"
@@ -412,6 +413,10 @@ TEST_F(FinoraWindowTest, AResizeRefreshesAfterOneAndAHalfSeconds) {
   QTest::qWait(1000);
   EXPECT_EQ(w.viewChangeRuns(), before) << "not yet refreshed after 1 s";
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.viewChangeRuns() > before; }, 1500));
+}
+
+TEST_F(FinoraWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+  zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "qt_test_env.h"
 #include "tests/frontends/glemo/glemo_test_engine.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 #include "ui/preset_item.h"
 #include "ui/zv_app.h"
 #include "ui/zv_errors.h"
@@ -524,5 +525,9 @@ INSTANTIATE_TEST_SUITE_P(
         PluginCase{"guardOverwritten", 1, 1, [](Exchange& e) { e.pixels->data()[e.pixels->count()] = 0; }, -1,
                    IPC_STATUS_ERROR, "IPC memory verify fail"}),
     zvtest::ParamName());
+
+TEST_F(GlemoWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+  zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
+}
 
 }  // namespace

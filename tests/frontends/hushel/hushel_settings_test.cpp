@@ -15,6 +15,7 @@
 #include "hushel_window_support.h"
 #include "platform/win/registry.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 #include "tests/support/scoped_env.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_header_button.h"
@@ -256,6 +257,11 @@ TEST_F(HushelHelp, WebPagesOfTheProduct) {
   ASSERT_EQ(shownBoxes().size(), 1u);
   EXPECT_EQ(shownBoxes()[0].title, QStringLiteral("About Zelvo Hushel"));
   EXPECT_TRUE(shownBoxes()[0].text.startsWith(QStringLiteral("<h3>Zelvo Hushel V4.1.0</h3>")));
+}
+
+TEST(HushelPreferencesDialog, EveryCaptionIsWhole) {
+  hushel::ZvPreferencesDialog dialog;
+  zvtest::expectWholeCaptionsAndPictures(&dialog);
 }
 
 }  // namespace

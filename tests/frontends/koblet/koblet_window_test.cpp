@@ -20,6 +20,7 @@
 #include "qt_test_env.h"
 #include "tests/frontends/koblet/koblet_test_engine.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 #include "ui/zv_app.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_slider.h"
@@ -193,6 +194,10 @@ TEST(KobletRandom, RecordsStayInsideTheSliderRanges) {
       ASSERT_LE(r.values[p.slot], p.maximum) << p.code;
     }
   }
+}
+
+TEST_F(KobletWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+  zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "ui/zv_slider.h"
 #include "tests/support/param_names.h"
 #include "tests/support/wheel_event.h"
+#include "tests/support/widget_fit.h"
 
 namespace {
 
@@ -173,6 +174,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomLabel,
                                            LabelCase{0.51, " 51.0%", true, true, true},
                                            LabelCase{1.0, "100.0%", true, true, false},
                                            LabelCase{4.0, "400.0%", true, false, true}), zvtest::ParamName());
+
+// ------------------------------------------------------------------ layout
+
+// The mean colour of a button as drawn.
+QColor drawnColour(QWidget* w) {
+  const QImage img = w->grab().toImage();
+  double r = 0, g = 0, b = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      r += c.red();
+      g += c.green();
+      b += c.blue();
+    }
+  const double n = double(img.width()) * img.height();
+  return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+double distance(const QColor& a, const QColor& b) {
+  return std::sqrt(std::pow(a.red() - b.red(), 2) + std::pow(a.green() - b.green(), 2) +
+                   std::pow(a.blue() - b.blue(), 2));
+}
+
+TEST_F(MainWindowTest, TheActiveViewTabIsPlainToSee) {
+  MyMainWindow& w = open(200, 100);
+  QAbstractButton* original = w.originalButton();
+  QAbstractButton* preview = w.previewButton();
+  ASSERT_TRUE(preview->isChecked());
+  // Far apart on the screen, not a slightly darker shade.
+  EXPECT_GT(distance(drawnColour(preview), drawnColour(original)), 60.0);
+  original->click();
+  ASSERT_TRUE(original->isChecked());
+  EXPECT_GT(distance(drawnColour(original), drawnColour(preview)), 60.0);
+  const QColor plain = drawnColour(preview);
+  preview->click();
+  EXPECT_LT(distance(drawnColour(original), plain), 8.0) << "the unchecked tab looks as before";
+}
+
+TEST_F(MainWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+  zvtest::expectWholeCaptionsAndPictures(&open(200, 100, false));
+}
 
 TEST_F(MainWindowTest, AtFitZoomOutAndFitAreDisabled) {
   MyMainWindow& w = open(4000, 2000);
