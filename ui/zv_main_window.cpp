@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -789,7 +791,15 @@ void ZvMainWindow::closeEvent(QCloseEvent* e) {
 
 // ------------------------------------------------------------------ help
 
-void ZvMainWindow::openUrl(const QString& url) { zvui::openUrl(QUrl(url)); }
+void ZvMainWindow::openUrl(const QString& url) {
+  if (zvui::openUrl(QUrl(url)))
+    return;
+  zvui::BoxRequest box;
+  box.title = tr(m_product.windowTitle);
+  box.text = tr("Cannot open the web page.");
+  box.informativeText = url;
+  zvui::showBox(box);
+}
 
 void ZvMainWindow::doPreferences() {
   ZvPreferencesDialog dialog;
@@ -818,7 +828,13 @@ void ZvMainWindow::getUserGuide() {
   const QString guide = isJapanese() ? QStringLiteral("Docs/UsersGuide_jp.pdf") : QStringLiteral("Docs/UsersGuide.pdf");
   const QString path = QString(install + guide).replace(QLatin1Char('\\'), QLatin1Char('/'));
   // A local path becomes a proper file URL whether or not it starts with a slash.
-  zvui::openUrl(QUrl::fromLocalFile(path));
+  if (QFileInfo::exists(path) && zvui::openUrl(QUrl::fromLocalFile(path)))
+    return;
+  zvui::BoxRequest box;
+  box.title = tr(m_product.guideCaption);
+  box.text = tr("Cannot find User's Guide");
+  box.informativeText = QDir::toNativeSeparators(path);
+  zvui::showBox(box);
 }
 
 void ZvMainWindow::goToSupportUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.supportPath)); }
