@@ -61,11 +61,7 @@ TEST_F(KobletEndToEnd, ThePlainDefaultsLeaveAPhotographAsItIs) {
   const std::string in = writeCrop("astronaut.png", 100, 60, 300, 200);
   ASSERT_EQ(runHost(in, ""), 0) << out() << err();
   zvhost::HostImage before, after;
-  std::string error;
-  ASSERT_TRUE(zvhost::readImage(in, &before, &error)) << error;
-  ASSERT_TRUE(zvhost::readImage(dir_ + "/out.png", &after, &error)) << error;
-  ASSERT_EQ(after.width, before.width);
-  ASSERT_EQ(after.height, before.height);
+  ASSERT_NO_FATAL_FAILURE(readInputAndResult(in, &before, &after));
   ASSERT_EQ(after.bytesPerChannel, before.bytesPerChannel);
   int worst = 0;
   long changed = 0;
