@@ -313,8 +313,9 @@ TEST_P(PresetsPanelOverwrite, AsksBeforeReplacingAUserPreset) {
   if (c.answer == QMessageBox::No) {
     EXPECT_EQ(m_panel->list()->count(), 5);
     EXPECT_FALSE(QFile::exists(path("Beta.zpp")));
-    if (!c.deleteFirst)
+    if (!c.deleteFirst) {
       EXPECT_EQ(readText(path("beta.zpp")), before);
+    }
     return;
   }
   ASSERT_EQ(m_panel->list()->count(), 6);
@@ -382,8 +383,9 @@ TEST_P(PresetsPanelDelete, RemovesOnlyAUserPresetsOwnFile) {
   }
   // Every other file is still there.
   for (const char* other : {"Alpha.zpp", "beta.zpp", "gamma.zpp", "Zeta.zpp"})
-    if (std::strcmp(other, c.file) != 0)
+    if (std::strcmp(other, c.file) != 0) {
       EXPECT_TRUE(QFile::exists(path(other))) << other;
+    }
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresetsPanelDelete,

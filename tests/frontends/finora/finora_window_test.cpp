@@ -48,8 +48,9 @@ ZvEngineSpec finoraTestSpec() {
 
 ZvFinoraTestState& state() {
   static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvfinoratestengine.so")));
-  if (!library.isLoaded())
+  if (!library.isLoaded()) {
     EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+  }
   auto fn = reinterpret_cast<ZvFinoraTestState* (*)()>(library.resolve("zvFinoraTestState"));
   static ZvFinoraTestState none{};
   return fn ? *fn() : none;

@@ -39,8 +39,9 @@ ZvEngineSpec kobletTestSpec() {
 
 ZvKobletTestState& state() {
   static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvkoblettestengine.so")));
-  if (!library.isLoaded())
+  if (!library.isLoaded()) {
     EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+  }
   auto fn = reinterpret_cast<ZvKobletTestState* (*)()>(library.resolve("zvKobletTestState"));
   static ZvKobletTestState none{};
   return fn ? *fn() : none;

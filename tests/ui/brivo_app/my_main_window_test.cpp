@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, EscapeCancelsWithResultOne) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
   // A button's shortcut clicks it with its short press animation.
-  QTest::qWaitFor([&] { return w.resultCode() != -1; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.resultCode() != -1; }));
   EXPECT_EQ(w.resultCode(), 1);
   EXPECT_FALSE(w.isVisible());
 }
