@@ -124,21 +124,13 @@ QRect ZvImage::widgetRectOf(const QRect& r) const {
 }
 
 void ZvImage::setScale(double x) {
-  if (std::isnan(x) || std::fabs(x - m_scale) <= kScaleTolerance)
-    return;
-  const double fit = fitScale();
-  if (x <= fit)
-    x = fit;
-  else if (x > kMaxScale)
-    x = kMaxScale;
-
   // Keep the centre of the visible area where it is on the screen.
   const QRect r = getViewRect();
   const QPoint centre(zvRound((r.left() + r.right()) * 0.5), zvRound((r.top() + r.bottom()) * 0.5));
-  zoomAbout(x, imageToWidget(centre));
+  setScaleAt(x, imageToWidget(centre));
 }
 
-void ZvImage::setScaleAt(double x, const QPoint& anchor) {
+void ZvImage::setScaleAt(double x, const QPoint& c) {
   if (std::isnan(x) || std::fabs(x - m_scale) <= kScaleTolerance)
     return;
   const double fit = fitScale();
@@ -146,10 +138,7 @@ void ZvImage::setScaleAt(double x, const QPoint& anchor) {
     x = fit;
   else if (x > kMaxScale)
     x = kMaxScale;
-  zoomAbout(x, anchor);
-}
 
-void ZvImage::zoomAbout(double x, const QPoint& c) {
   const double k = x / m_scale;
   m_offsetX = c.x() + zvRound((m_offsetX - c.x()) * k);
   m_offsetY = c.y() + zvRound((m_offsetY - c.y()) * k);

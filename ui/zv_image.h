@@ -103,7 +103,6 @@ protected:
   void wheelEvent(QWheelEvent* event) override;
 
 private:
-  void zoomAbout(double x, const QPoint& anchor);
   // Pans by d image pixels; returns the widget shift that was asked of the offsets.
   QPoint panBy(const QPoint& d);
   // Image rectangle (inclusive corners) to the widget rectangle that shows it whole.

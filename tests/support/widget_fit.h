@@ -138,28 +138,29 @@ inline std::vector<std::string> cutCaptions(const QWidget* root) {
   for (const QWidget* w : widgets) {
     if (!w->isVisibleTo(root) && w != root)
       continue;
+    const auto note = [&](const QString& text, int needs, int has) {
+      if (needs > has)
+        found.push_back(describe(w, text, needs, has));
+    };
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
       if (label->text().isEmpty() || label->wordWrap() || Qt::mightBeRichText(label->text()))
         continue;
       const QString text = label->buddy() ? shownText(label->text()) : label->text();
       const int needs = widestLine(label->fontMetrics(), text);
       const int has = label->contentsRect().width() - 2 * label->margin();
-      if (needs > has)
-        found.push_back(describe(w, text, needs, has));
+      note(text, needs, has);
     } else if (const auto* push = qobject_cast<const QPushButton*>(w)) {
       if (push->text().isEmpty())
         continue;
       const QString text = shownText(push->text());
       const int needs = pushButtonNeeds(push, text);
-      if (needs > push->width())
-        found.push_back(describe(w, text, needs, push->width()));
+      note(text, needs, push->width());
     } else if (const auto* tool = qobject_cast<const QToolButton*>(w)) {
       if (tool->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
         continue;
       const QString text = shownText(tool->text());
       const int needs = toolButtonNeeds(tool, text);
-      if (needs > tool->width())
-        found.push_back(describe(w, text, needs, tool->width()));
+      note(text, needs, tool->width());
     } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
       const auto* box = static_cast<const QAbstractButton*>(w);
       if (box->text().isEmpty())
@@ -167,16 +168,14 @@ inline std::vector<std::string> cutCaptions(const QWidget* root) {
       const QString text = shownText(box->text());
       const int needs = widestLine(box->fontMetrics(), text);
       const int has = indicatorButtonRoom(box);
-      if (needs > has)
-        found.push_back(describe(w, text, needs, has));
+      note(text, needs, has);
     } else if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
       if (group->title().isEmpty())
         continue;
       const QString text = shownText(group->title());
       // The title sits inside the frame with a few pixels on either side.
       const int needs = widestLine(group->fontMetrics(), text) + 12;
-      if (needs > group->width())
-        found.push_back(describe(w, text, needs, group->width()));
+      note(text, needs, group->width());
     } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
       QStyleOptionComboBox option;
       option.initFrom(combo);
@@ -185,8 +184,7 @@ inline std::vector<std::string> cutCaptions(const QWidget* root) {
           combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
       for (int i = 0; i < combo->count(); ++i) {
         const int needs = combo->fontMetrics().horizontalAdvance(combo->itemText(i));
-        if (needs > has)
-          found.push_back(describe(w, combo->itemText(i), needs, has));
+        note(combo->itemText(i), needs, has);
       }
     }
   }
