@@ -80,9 +80,12 @@ void ZvSavePresetDialog::setupUi() {
   m_goodForBox->setCurrentIndex(0);
   layout->addLayout(rightAligned(goodForLabel, m_goodForBox));
 
+  // The group spans the dialog, so that two columns of check boxes show their captions
+  // whole (the fields' 300 pixels hold only one of "Architecture and Buildings").
   auto* group = new QGroupBox(tr("Also Good For"), this);
-  group->setFixedWidth(300);
   auto* grid = new QGridLayout(group);
+  grid->setContentsMargins(6, 4, 6, 4);
+  grid->setHorizontalSpacing(6);
   QFont small = font();
   small.setPointSize(9);
   for (int i = 0; i < 6; ++i) {
@@ -90,10 +93,7 @@ void ZvSavePresetDialog::setupUi() {
     m_checks[i]->setFont(small);
     grid->addWidget(m_checks[i], i / 2, i % 2);
   }
-  auto* groupRow = new QHBoxLayout;
-  groupRow->addStretch();
-  groupRow->addWidget(group);
-  layout->addLayout(groupRow);
+  layout->addWidget(group);
 
   m_descriptionLabel = new QLabel(this);
   m_descriptionEdit = new QTextEdit(this);

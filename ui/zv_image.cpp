@@ -3,12 +3,15 @@
 // and the line, flood-fill, select and hand gestures.
 #include "ui/zv_image.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 #include <QResizeEvent>
+#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -31,11 +34,22 @@ QRect spanned(const QPoint& a, const QPoint& b) {
                QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
+// A run of wheel pans ends when the wheel has been still this long; the preview is made
+// once for where the run stopped.
+constexpr int kWheelSettleMs = 150;
+constexpr int kWheelNotch = 120;
+// Widget pixels per wheel line, as Qt's scroll areas step.
+constexpr int kWheelLinePixels = 20;
+
 }  // namespace
 
 ZvImage::ZvImage(const QImage* image, QWidget* parent) : QFrame(parent), m_image(image) {
   setBackgroundRole(QPalette::Light);
   setAutoFillBackground(true);
+  m_wheelSettle = new QTimer(this);
+  m_wheelSettle->setSingleShot(true);
+  m_wheelSettle->setInterval(kWheelSettleMs);
+  connect(m_wheelSettle, &QTimer::timeout, this, &ZvImage::viewChanged);
 }
 
 void ZvImage::setImage(const QImage* image) {
@@ -110,6 +124,13 @@ QRect ZvImage::widgetRectOf(const QRect& r) const {
 }
 
 void ZvImage::setScale(double x) {
+  // Keep the centre of the visible area where it is on the screen.
+  const QRect r = getViewRect();
+  const QPoint centre(zvRound((r.left() + r.right()) * 0.5), zvRound((r.top() + r.bottom()) * 0.5));
+  setScaleAt(x, imageToWidget(centre));
+}
+
+void ZvImage::setScaleAt(double x, const QPoint& c) {
   if (std::isnan(x) || std::fabs(x - m_scale) <= kScaleTolerance)
     return;
   const double fit = fitScale();
@@ -118,10 +139,6 @@ void ZvImage::setScale(double x) {
   else if (x > kMaxScale)
     x = kMaxScale;
 
-  // Keep the centre of the visible area where it is on the screen.
-  const QRect r = getViewRect();
-  const QPoint centre(zvRound((r.left() + r.right()) * 0.5), zvRound((r.top() + r.bottom()) * 0.5));
-  const QPoint c = imageToWidget(centre);
   const double k = x / m_scale;
   m_offsetX = c.x() + zvRound((m_offsetX - c.x()) * k);
   m_offsetY = c.y() + zvRound((m_offsetY - c.y()) * k);
@@ -348,5 +365,42 @@ void ZvImage::mouseReleaseEvent(QMouseEvent* event) {
       break;
     default:
       break;
+  }
+}
+
+void ZvImage::wheelEvent(QWheelEvent* event) {
+  if (!m_wheelNavigation || imageRect().isEmpty()) {
+    QFrame::wheelEvent(event);
+    return;
+  }
+  // Over the preview the wheel never reaches the panel or window behind it.
+  event->accept();
+  if (event->modifiers() & Qt::ControlModifier) {
+    m_zoomWheel += event->angleDelta().y();
+    const int steps = m_zoomWheel / kWheelNotch;
+    m_zoomWheel -= steps * kWheelNotch;
+    if (steps != 0)
+      emit wheelZoom(steps, QPoint(zvRound(event->position().x()), zvRound(event->position().y())));
+    return;
+  }
+  m_zoomWheel = 0;
+  if (scaledWidth() <= width() && scaledHeight() <= height())
+    return;
+  QPoint shift = event->pixelDelta();
+  if (shift.isNull()) {
+    const QPoint a = event->angleDelta();
+    const int line = QApplication::wheelScrollLines() * kWheelLinePixels;
+    shift = QPoint(a.x() * line / kWheelNotch, a.y() * line / kWheelNotch);
+  }
+  // Shift turns a plain wheel sideways, as in scroll areas.
+  if ((event->modifiers() & Qt::ShiftModifier) && shift.x() == 0)
+    shift = QPoint(shift.y(), 0);
+  const QPoint before = offset();
+  m_offsetX += shift.x();
+  m_offsetY += shift.y();
+  clampOffsets();
+  if (offset() != before) {
+    update();
+    m_wheelSettle->start();
   }
 }

@@ -9,6 +9,8 @@
 #include <QRect>
 
 class QImage;
+class QTimer;
+class QWheelEvent;
 
 class ZvImage : public QFrame {
   Q_OBJECT
@@ -28,6 +30,11 @@ public:
   double fitScale() const;
   // Zooms to x (clamped to [fit, 4]) around the centre of the visible area.
   void setScale(double x);
+  // As setScale, keeping the image point under a widget point where it is.
+  void setScaleAt(double x, const QPoint& anchor);
+  // The main window's wheel: Ctrl+wheel asks for zoom steps (wheelZoom), the plain
+  // wheel pans an image larger than the view. Off, the wheel goes to the parent.
+  void setWheelNavigation(bool on) { m_wheelNavigation = on; }
   // The visible part of the image, in image coordinates (inclusive corners).
   QRect getViewRect() const;
   // Centres a smaller image and keeps a larger one from showing blank strips.
@@ -75,6 +82,8 @@ signals:
   void viewChanged();
   void mousePressedOnImage(bool pressed);
   void smallMouseMovement();
+  // Ctrl+wheel: steps > 0 zoom in, < 0 out, about the widget point anchor.
+  void wheelZoom(int steps, const QPoint& anchor);
 
 public slots:
   // Repaints the widget area that shows the image rectangle.
@@ -91,6 +100,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
 private:
   // Pans by d image pixels; returns the widget shift that was asked of the offsets.
@@ -113,4 +123,7 @@ private:
   int m_offsetY = 0;
   const QImage* m_image;
   QRect m_selection;  // image coordinates; null (0, 0, -1, -1) when there is none
+  bool m_wheelNavigation = false;
+  int m_zoomWheel = 0;  // angle not yet turned into a zoom step (a notch is 120)
+  QTimer* m_wheelSettle = nullptr;  // one preview after a run of wheel pans
 };

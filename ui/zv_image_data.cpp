@@ -312,8 +312,6 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText, con
   int d = m_decimation;
   if (d < 1)
     throw ZvTextError("getInRectData failure");
-  if (rules.fullResolution)
-    d = 1;
   if (w < 1 || h < 1)
     return;  // no part of the image to process
   if (w / d < 1 || h / d < 1) {

@@ -142,9 +142,6 @@ protected:
     std::function<void(int)> reportFailure;
     // A finished preview ends the owner's progress display (showProgress(100, 100)).
     bool endProgress = false;
-    // The engine sees the region at full resolution whatever the view's decimation (its
-    // work depends on the pixel grid); the display conversion scales the result.
-    bool fullResolution = false;
   };
   // Output row bytes of a preview row of width pixels: (bytes / 16 + 1) x 16, so that even
   // an empty row has 16 bytes.

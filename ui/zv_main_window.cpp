@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,6 +46,7 @@
 #include "ui/zv_image.h"
 #include "ui/zv_image_view.h"
 #include "ui/zv_nav_view.h"
+#include "ui/zv_style.h"
 
 namespace {
 
@@ -84,6 +88,7 @@ QToolButton* viewButton(QWidget* parent, const QString& text, const char* icon, 
   b->setFixedSize(width, 24);
   b->setToolTip(tip);
   b->setShortcut(QKeySequence(QLatin1String(keys)));
+  ZvStyle::showCheckedPlainly(b);
   return b;
 }
 
@@ -402,6 +407,8 @@ void ZvMainWindow::setupConnections() {
   if (m_zoomFit)
     connect(m_zoomFit, &QPushButton::clicked, this, &ZvMainWindow::zoomFit);
   connect(m_zoom100, &QPushButton::clicked, this, &ZvMainWindow::zoom100);
+  view->setWheelNavigation(true);
+  connect(view, &ZvImage::wheelZoom, this, &ZvMainWindow::wheelZoom);
   connect(m_resetAll, &QPushButton::clicked, m_panel, &ZvParamPanel::doResetAll);
   if (m_lucky)
     connect(m_lucky, &QPushButton::clicked, m_panel, &ZvParamPanel::doRandParams);
@@ -613,24 +620,51 @@ void ZvMainWindow::applyPresetRecord(const piParam* record) {
 
 // ------------------------------------------------------------------ zoom
 
-void ZvMainWindow::zoomIn() {
+double ZvMainWindow::zoomInTarget() const {
   const double s = imageWidget()->scale();
-  if (s < 4.0) {
-    imageWidget()->setScale(m_product.window.wholeZoomSteps ? ZvImage::wholeZoomInScale(s) : ZvImage::zoomInScale(s));
+  if (!(s < 4.0))
+    return std::nan("");
+  return m_product.window.wholeZoomSteps ? ZvImage::wholeZoomInScale(s) : ZvImage::zoomInScale(s);
+}
+
+double ZvMainWindow::zoomOutTarget() const {
+  const double s = imageWidget()->scale();
+  const double fit = imageWidget()->fitScale();
+  if (m_product.window.wholeZoomSteps && s >= 0.999 && s <= 1.001)
+    return std::nan("");
+  if (!(s > fit))
+    return std::nan("");
+  return m_product.window.wholeZoomSteps ? ZvImage::wholeZoomOutScale(s) : ZvImage::zoomOutScale(s, fit);
+}
+
+void ZvMainWindow::zoomIn() {
+  const double target = zoomInTarget();
+  if (!std::isnan(target)) {
+    imageWidget()->setScale(target);
     handleResizeTimerEvent();
   }
 }
 
 void ZvMainWindow::zoomOut() {
-  const double s = imageWidget()->scale();
-  const double fit = imageWidget()->fitScale();
-  if (m_product.window.wholeZoomSteps && s >= 0.999 && s <= 1.001)
-    return;
-  if (s > fit) {
-    imageWidget()->setScale(m_product.window.wholeZoomSteps ? ZvImage::wholeZoomOutScale(s)
-                                                            : ZvImage::zoomOutScale(s, fit));
+  const double target = zoomOutTarget();
+  if (!std::isnan(target)) {
+    imageWidget()->setScale(target);
     handleResizeTimerEvent();
   }
+}
+
+void ZvMainWindow::wheelZoom(int steps, const QPoint& anchor) {
+  ZvImage* view = imageWidget();
+  const double before = view->scale();
+  for (int i = 0; i < std::abs(steps); ++i) {
+    const double target = steps > 0 ? zoomInTarget() : zoomOutTarget();
+    if (std::isnan(target))
+      break;
+    view->setScaleAt(target, anchor);
+  }
+  // One preview for the whole turn of the wheel.
+  if (view->scale() != before)
+    handleResizeTimerEvent();
 }
 
 void ZvMainWindow::zoom100() {
@@ -758,7 +792,15 @@ void ZvMainWindow::closeEvent(QCloseEvent* e) {
 
 // ------------------------------------------------------------------ help
 
-void ZvMainWindow::openUrl(const QString& url) { zvui::openUrl(QUrl(url)); }
+void ZvMainWindow::openUrl(const QString& url) {
+  if (zvui::openUrl(QUrl(url)))
+    return;
+  zvui::BoxRequest box;
+  box.title = tr(m_product.windowTitle);
+  box.text = tr("Cannot open the web page.");
+  box.informativeText = url;
+  zvui::showBox(box);
+}
 
 void ZvMainWindow::doPreferences() {
   ZvPreferencesDialog dialog;
@@ -787,7 +829,13 @@ void ZvMainWindow::getUserGuide() {
   const QString guide = isJapanese() ? QStringLiteral("Docs/UsersGuide_jp.pdf") : QStringLiteral("Docs/UsersGuide.pdf");
   const QString path = QString(install + guide).replace(QLatin1Char('\\'), QLatin1Char('/'));
   // A local path becomes a proper file URL whether or not it starts with a slash.
-  zvui::openUrl(QUrl::fromLocalFile(path));
+  if (QFileInfo::exists(path) && zvui::openUrl(QUrl::fromLocalFile(path)))
+    return;
+  zvui::BoxRequest box;
+  box.title = tr(m_product.guideCaption);
+  box.text = tr("Cannot find User's Guide");
+  box.informativeText = QDir::toNativeSeparators(path);
+  zvui::showBox(box);
 }
 
 void ZvMainWindow::goToSupportUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.supportPath)); }

@@ -165,6 +165,8 @@ public slots:
   void zoomOut();
   void zoom100();
   void zoomFit();
+  // Ctrl+wheel over the preview: zoom steps of the buttons, about the pointer.
+  void wheelZoom(int steps, const QPoint& anchor);
   void handleResizeTimerEvent();
   void moveLeftSplitter();
   void moveRightSplitter();
@@ -201,6 +203,9 @@ private:
   void restoreSettings();
   void loadPresetFolder();
   void openUrl(const QString& url);
+  // The scale one zoom-in (zoom-out) step leads to, NaN where the step does not apply.
+  double zoomInTarget() const;
+  double zoomOutTarget() const;
 
   int m_result = -1;
   bool m_spaceToggleAllowed = true;

@@ -60,6 +60,8 @@ void ZvParamPanel::addWarningRow(QFrame* frame, QToolButton** icon, QLabel** lab
   (*icon)->setAutoRaise(true);
   (*icon)->setFixedSize(30, 15);
   (*icon)->setIcon(QIcon(QStringLiteral(":/resources/warning.png")));
+  // The button is picture only and 15 high: the sign must fit it whole.
+  (*icon)->setIconSize(QSize(13, 13));
   (*icon)->setToolTip(trw(kWarningText));
   *label = new QLabel(trw(kWarningText), frame);
   (*label)->setFont(pointFont(*label, 7));

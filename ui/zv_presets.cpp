@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
 
 #include "plugin/trace/zvtrace.h"
 #include "ui/preset_file.h"
@@ -42,6 +43,21 @@ ZvPresets::FileChooser& fileChooser() {
 
 QString presetsText(const char* text) { return QCoreApplication::translate("Presets", text); }
 QString boxText(const char* text) { return QCoreApplication::translate("ZvPresets", text); }
+
+// Whose a preset file is: a readable file without any element of the product's (up to
+// where its XML may break off) was written by another product.
+enum class FileOwner { Unreadable, OtherProduct, ThisProduct };
+
+FileOwner ownerOf(const QString& path, const QString& productElement) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    return FileOwner::Unreadable;
+  QXmlStreamReader xml(&file);
+  while (!xml.atEnd())
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == productElement)
+      return FileOwner::ThisProduct;
+  return FileOwner::OtherProduct;
+}
 
 }  // namespace
 
@@ -515,9 +531,16 @@ void ZvPresets::doImportPreset() {
   const int firstRow = m_list->count();
   const int added = PresetReader(m_schema, m_list, this).readFile(source);
   // A file that holds no preset of this product is not copied: it would only give
-  // the same error at every start.
-  if (added == 0)
+  // the same error at every start. One of another product says so; a file of this
+  // product that could not be taken has said why.
+  if (added == 0) {
+    const FileOwner owner = ownerOf(source, m_schema->productElement);
+    if (owner == FileOwner::Unreadable)
+      showMessage(boxText("<p>Cannot read the preset file."));
+    else if (owner == FileOwner::OtherProduct)
+      showMessage(boxText("<p>This preset file belongs to another product."));
     return;
+  }
   generateThumbnails(false);
 
   QFile in(source);

@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "ui/zv_wheel_focus.h"
+
 int ZvSlider::positionOf(double value) {
   const double scaled = value * 100.0;
   // Truncation toward zero, forgiving representation error of a few ulps.
@@ -39,6 +41,7 @@ ZvSlider::ZvSlider(QWidget* parent, const QString& label, const QString& key, do
 
   m_slider->setRange(positionOf(minimum), positionOf(maximum));
   m_slider->setTracking(tracking);
+  zvui::wheelOnlyWithFocus(m_slider);
   m_slider->setValue(positionOf(std::clamp(m_value, m_min, m_max)));
 
   QFont small = font();

@@ -1,6 +1,7 @@
 // The application style with its dark palette.
 #include "ui/zv_style.h"
 
+#include <QAbstractButton>
 #include <QStyleFactory>
 
 ZvStyle::ZvStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -20,3 +21,20 @@ QPalette ZvStyle::darkPalette() {
 void ZvStyle::polish(QPalette& palette) { palette = darkPalette(); }
 
 QPalette ZvStyle::standardPalette() const { return darkPalette(); }
+
+void ZvStyle::showCheckedPlainly(QAbstractButton* button) {
+  const auto follow = [button](bool checked) {
+    if (!checked) {
+      button->setPalette(QPalette());
+      return;
+    }
+    QPalette p = button->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      p.setColor(group, QPalette::Button, p.color(group, QPalette::Highlight));
+      p.setColor(group, QPalette::ButtonText, p.color(group, QPalette::HighlightedText));
+    }
+    button->setPalette(p);
+  };
+  QObject::connect(button, &QAbstractButton::toggled, button, follow);
+  follow(button->isChecked());
+}

@@ -73,11 +73,14 @@ File openDump(const char* magic, const char* extension, int width, int height) {
   TraceState& s = state();
   if ((s.mask.load() & 2) == 0) return nullptr;
   char name[kDumpNameBytes];
+  int length = 0;
   {
     std::lock_guard<std::mutex> hold(s.lock);
-    std::snprintf(name, sizeof name, "%s/img_%04d.%s", s.folder, s.traceCounter, extension);
+    length = std::snprintf(name, sizeof name, "%s/img_%04d.%s", s.folder, s.traceCounter, extension);
     ++s.traceCounter;
   }
+  // setTrace keeps folders short enough; a cut name would write somewhere else.
+  if (length < 0 || std::size_t(length) >= sizeof name) return nullptr;
   File f(std::fopen(name, "wb"));
   if (!f) return nullptr;
   std::fputs(magic, f.get());
@@ -103,7 +106,8 @@ int setTrace(int mask, const char* folder) {
   if (folder && !folderFits(folder)) return 0;
   s.mask.store(mask);
   if (folder) std::snprintf(s.folder, sizeof s.folder, "%s", folder);
-  std::snprintf(s.logPath, sizeof s.logPath, "%s/zvtrace_log.txt", s.folder);
+  // folderFits leaves room for the log name behind the folder.
+  if (std::snprintf(s.logPath, sizeof s.logPath, "%s/zvtrace_log.txt", s.folder) >= int(sizeof s.logPath)) return 0;
   if ((mask & 1) == 0) return 0;
   appendEntry(s, "<<<<%d: %s\n -- %s \n>>>>\n", "setTrace - traceFile: ", s.logPath);
   return appendEntry(s, "<<<<%d: %s %d \n>>>>\n", "setTrace - traceMask: ", mask) ? 1 : 0;

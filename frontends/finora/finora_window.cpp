@@ -89,7 +89,8 @@ MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
                    ZvWindowParts{[this](ZvOwner* owner) {
                                    return std::make_unique<MyImageData>(owner, static_cast<PreProcessProgress*>(this));
                                  },
-                                 [] { return new ParamPanel; }},
+                                 [] { return new ParamPanel; },
+                                 {}},
                    image, record) {}
 
 MyMainWindow::~MyMainWindow() { delete m_preProcDialog; }

@@ -87,7 +87,8 @@ const ZvProductInfo& productInfo() {
 MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
     : ZvMainWindow(productInfo(),
                    ZvWindowParts{[](ZvOwner* owner) { return std::make_unique<MyImageData>(owner); },
-                                 [] { return new ParamPanel; }},
+                                 [] { return new ParamPanel; },
+                                 {}},
                    image, record) {}
 
 void MyMainWindow::processWholeImage() {

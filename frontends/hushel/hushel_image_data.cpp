@@ -25,7 +25,7 @@ int bytesPerPixel(int pixelType) { return pixelType == PS_RGB8 ? 3 : 6; }
 
 Record recordOf(const piParam* record) {
   Record r;
-  std::memcpy(&r, record, sizeof r);
+  std::memcpy(static_cast<void*>(&r), record, sizeof r);
   return r;
 }
 

@@ -73,7 +73,7 @@ void ParamPanel::setParams(const piParam* record) {
   if (!record)
     return;
   Record r;
-  std::memcpy(&r, record, sizeof r);
+  std::memcpy(static_cast<void*>(&r), record, sizeof r);
   m_map[QLatin1String(kModeKey)] = r.mode;
   for (const ParamInfo& p : params()) m_map[QLatin1String(p.code)] = r.value(p.code);
   mapToParams();

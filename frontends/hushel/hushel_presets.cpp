@@ -101,7 +101,7 @@ void ZvPresets::storeRecord(PresetItem* item) {
   if (!owner())
     return;
   Record absolute;
-  std::memcpy(&absolute, owner()->currentParams(), sizeof absolute);
+  std::memcpy(static_cast<void*>(&absolute), owner()->currentParams(), sizeof absolute);
   absolute.mode = kModeAbsolute;
   if (item->presetType != kPresetTypeRelative) {
     item->setRecord(reinterpret_cast<const piParam*>(&absolute));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace hushel {
 
@@ -46,6 +47,8 @@ struct Record {
   void setValue(std::string_view code, double v);
 };
 static_assert(sizeof(Record) == kRecordSize);
+// Records are copied to and from the host's parameter bytes.
+static_assert(std::is_trivially_copyable_v<Record>);
 
 // The six figures of the engine's noise estimate: luma, the two chroma levels (paired
 // with NGD and NRB), shadow, highlight, and one the front-end does not use.

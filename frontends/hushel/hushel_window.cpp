@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -157,6 +158,10 @@ void MyMainWindow::setupSnapshotButtons() {
                     "Ctrl+Shift+N");
   m_prevSnap->setEnabled(false);
   m_nextSnap->setEnabled(false);
+  // Room for the longest caption the numbered snapshots reach, so that none is cut.
+  m_snap->setText(tr("Snap-") + QString::number(kMaxSnapshots));
+  m_snap->setMinimumWidth(m_snap->sizeHint().width());
+  m_snap->setText(tr("Snap"));
   historyLayout()->addWidget(m_snap);
   historyLayout()->addWidget(m_prevSnap);
   historyLayout()->addWidget(m_nextSnap);
@@ -174,15 +179,17 @@ void MyMainWindow::setupPreviewModeGroups() {
                           QButtonGroup** group) {
     auto* box = new QGroupBox(title, rightPane());
     box->setFixedWidth(240);
-    auto* row = new QHBoxLayout(box);
+    // Three to a row: five captions side by side do not fit the column's 240 pixels.
+    auto* row = new QGridLayout(box);
     row->setContentsMargins(margins);
+    row->setVerticalSpacing(0);
     *group = new QButtonGroup(this);
     (*group)->setExclusive(true);
     for (int id = 0; id < count; ++id) {
       auto* b = new QRadioButton(tr(choices[id].caption), box);
       b->setToolTip(tr(choices[id].tip));
       b->setChecked(id == 0);
-      row->addWidget(b);
+      row->addWidget(b, id / 3, id % 3);
       (*group)->addButton(b, id);
     }
     return box;

@@ -33,7 +33,8 @@ int MyImageData::procImData(const piParam* record, int pixelType, int width, int
 void MyImageData::doProc(const piParam* record) {
   TraceText("ZQ-MyImageData::doProc()", "begin");
   PreviewRules rules;
-  rules.fullResolution = true;
+  // The engine's progress stops short of its total after the last tile.
+  rules.endProgress = true;
   runPreview(record, "zvEnhJpegRGB Error", rules);
   TraceText("ZQ-MyImageData::doProc()", "end");
 }

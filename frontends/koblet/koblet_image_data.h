@@ -1,6 +1,7 @@
 // The JPEG-artefact product's image data: every picture is one zvEnhJpegRGB call. The
-// preview runs on the visible region at full resolution, since the artefacts sit on the
-// image's 8-pixel grid; the display conversion then scales it to the view.
+// preview runs on the visible region at the view's decimation, as the other products'
+// do, so that a fit view of a large photograph stays quick; at 100 % and above it is the
+// result itself.
 #pragma once
 
 #include "frontends/koblet/koblet_binding.h"
@@ -15,8 +16,8 @@ public:
   explicit MyImageData(ZvOwner* owner);
 
   bool doPreProc() override { return true; }
-  // Preview of the processing region at full resolution; throws "zvEnhJpegRGB Error"
-  // when the engine does not answer 1.
+  // Preview of the processing region at the view's decimation, ending the progress
+  // display; throws "zvEnhJpegRGB Error" when the engine does not answer 1.
   void doProc(const piParam* record) override;
   // One zvEnhJpegRGB call with the record's settings; the engine's result (-1 without an
   // engine or a record).

@@ -11,15 +11,16 @@ namespace koblet {
 namespace {
 
 // Ranges chosen for the sliders: each covers what the engine argument can usefully take
-// through the mapping of engineArgumentsFor.
+// through the mapping of engineArgumentsFor, and each slider's minimum turns its step off.
 const ZvSliderSpec kParams[kParamCount] = {
     {"mdj_", 0, "Reduce Artifacts", "%5.2f", 0, 1, 0, "Strength of the removal of blocks and ringing."},
     {"MCM_", 1, "Smooth Color", "%5.2f", 0, 5, 2.0, "How strongly color noise is smoothed."},
-    {"msp_", 2, "Sharpen", "%5.2f", 1, 3, 1.0, "Sharpening of edges after the cleaning."},
+    {"msp_", 2, "Sharpen", "%5.2f", 1, 3, 1.0, "Sharpening of edges after the cleaning; 1 is off."},
     {"mrd_", 3, "Sharp Radius", "%5.2f", 0.3, 3, 0.8, "Radius of the sharpening in pixels."},
     {"mns_", 4, "Luma Noise", "%5.2f", 0, 1, 0, "Removal of noise in brightness."},
     {"acb_", 5, "Color Noise", "%5.2f", 0, 1, 0, "Removal of noise in color."},
-    {"aer_", 6, "Clr Edge Radius", "%5.2f", 0, 2, 0.5, "Reach of the color realignment with edges."},
+    {"aer_", 6, "Color Edge Radius", "%5.2f", 0, 2, 0.5,
+     "Reach of the color realignment with the sharpened edges (with Sharpen above 1)."},
     {"aec_", 7, "Edge Treshold", "%5.2f", 0, 0.5, 0.05, "Edges weaker than this keep their color."},
     {"ans_", 8, "Saturation", "%5.2f", 0, 2, 1.0, "Color saturation of the result."},
     {"mag_", 9, "Add Grain", "%5.2f", 0, 1, 0, "Film grain added to the result."},
@@ -73,7 +74,8 @@ EngineArguments engineArgumentsFor(const Record& r) {
   a.subsampling = 2;
   a.lumaShrink = float(held(r, "mns_") / 10.0);
   a.lumaScale = 0.0f;
-  a.edgeGain1 = float(held(r, "msp_") + 0.01);
+  // At its minimum of 1 the gain stays below the engine's threshold: no edge step.
+  a.edgeGain1 = float(held(r, "msp_"));
   a.radius = float(held(r, "mrd_"));
   a.edgeGain2 = 1.0f;
   a.guideShrink = 0.0f;

@@ -48,18 +48,20 @@ struct EngineArguments {
 // held to the range, non-finite ones to the default):
 //   mdj_ "Reduce Artifacts" 0..1   -> strength (re-compression; JPEG quality 100 - 90 x it)
 //   MCM_ "Smooth Color"     0..5   -> chromaScale = MCM_ / 10
-//   msp_ "Sharpen"          1..3   -> edgeGain1 = msp_ + 0.01 (the edge step, and with it the
-//                                     chroma realignment, always runs; 1 sharpens nothing)
+//   msp_ "Sharpen"          1..3   -> edgeGain1 = msp_ (1 is off: the edge step, and with it the
+//                                     chroma realignment, runs only above 1)
 //   mrd_ "Sharp Radius"     0.3..3 -> radius
 //   mns_ "Luma Noise"       0..1   -> lumaShrink = mns_ / 10
 //   acb_ "Color Noise"      0..1   -> chroma1Shrink = chroma2Shrink = acb_ / 10
-//   aer_ "Clr Edge Radius"  0..2   -> chromaRadius = 3 x aer_
+//   aer_ "Color Edge Radius" 0..2  -> chromaRadius = 3 x aer_
 //   aec_ "Edge Treshold"    0..0.5 -> chromaThreshold = aec_ / 5
 //   ans_ "Saturation"       0..2   -> saturation
 //   mag_ "Add Grain"        0..1   -> grain
 // and fixed: subsampling 2 (4:1:1, as camera JPEGs), lumaScale 0, edgeGain2 1, guideShrink 0.
-// The defaults re-align chroma with luma edges (radius 1.5, threshold 0.01) and change
-// nothing else; "Reduce Artifacts" turns the re-compression average on.
+// Every slider at its minimum, or at its neutral value (Saturation 1), is off; "Smooth
+// Color", "Color Edge Radius" and "Edge Treshold" shape the colour steps of the others. So
+// the defaults leave a photograph as it is; "Reduce Artifacts" turns the re-compression
+// average on, "Sharpen" the edge step with its chroma realignment.
 EngineArguments engineArgumentsFor(const Record& r);
 
 }  // namespace koblet

@@ -1,7 +1,7 @@
 // The JPEG-artefact window and the product's description. The product has no texts of its
 // own beyond its module's: they follow the other products (application "zelvokoblet4",
-// version 4.0.0, title "Zelvo Koblet 4", install key "...\Zelvo Labs\Zelvo Koblet 4\
-// InstallPath", preset element "ZelvoKoblet", pages under /koblet).
+// version 4.0.0, title "Zelvo Koblet 4", install key "...\Zelvo Labs\Zelvo Koblet 4\InstallPath",
+// preset element "ZelvoKoblet", pages under /koblet).
 #include "frontends/koblet/koblet_window.h"
 
 #include <cstring>
@@ -79,7 +79,8 @@ MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
                                      makeRandomParams(&r, seed);
                                      std::memcpy(values, r.values, sizeof r.values);
                                    });
-                                 }},
+                                 },
+                                 {}},
                    image, record) {}
 
 void MyMainWindow::processWholeImage() {

@@ -35,6 +35,7 @@
 #include "ui/zv_image_view.h"
 #include "ui/zv_main_window.h"
 #include "ui/zv_nav_view.h"
+#include "ui/zv_wheel_focus.h"
 
 namespace matuk {
 
@@ -269,6 +270,7 @@ QGroupBox* MyMainWindow::makeBrushesPanel() {
   size->addLayout(caption);
   m_brushSlider = new QSlider(Qt::Horizontal, m_brushes);
   m_brushSlider->setRange(1, 100);
+  zvui::wheelOnlyWithFocus(m_brushSlider);
   m_brushSlider->setToolTip(tr("Change the brush size"));
   sizeLabel->setBuddy(m_brushSlider);
   size->addWidget(m_brushSlider);
@@ -376,6 +378,7 @@ QGroupBox* MyMainWindow::makeComputePanel() {
   caption->addWidget(m_hardnessNumber);
   column->addLayout(caption);
   m_hardnessSlider = new QSlider(Qt::Horizontal, m_computeBox);
+  zvui::wheelOnlyWithFocus(m_hardnessSlider);
   m_hardnessSlider->setRange(0, 100);
   m_hardnessSlider->setValue(50);
   m_hardnessSlider->setToolTip(tr("Adjust the hardness of the edges on the mask"));

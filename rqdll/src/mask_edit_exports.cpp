@@ -36,9 +36,9 @@ MaskRect normalisedRect(const IppiRect& r, int width, int height) {
 // The mask value a pixel of the filled class takes (`v` otherwise kept).
 inline std::uint8_t filledValue(std::uint8_t v, std::uint8_t trimapClass, int keepLevel, int cutLevel) {
   switch (trimapClass) {
-    case TRIMAP_CLASS_KEEP: return v < keepLevel ? TRIMAP_KEEP : v;
-    case TRIMAP_CLASS_CUT: return v > cutLevel ? TRIMAP_CUT : v;
-    case TRIMAP_CLASS_COMPUTE: return v <= cutLevel || v >= keepLevel ? TRIMAP_COMPUTE : v;
+    case TRIMAP_CLASS_KEEP: return v < keepLevel ? std::uint8_t{TRIMAP_KEEP} : v;
+    case TRIMAP_CLASS_CUT: return v > cutLevel ? std::uint8_t{TRIMAP_CUT} : v;
+    case TRIMAP_CLASS_COMPUTE: return v <= cutLevel || v >= keepLevel ? std::uint8_t{TRIMAP_COMPUTE} : v;
     default: return v;
   }
 }

@@ -33,9 +33,18 @@ inline std::unique_ptr<GIMG<unsigned char>> randomBytePlane(int w, int h, unsign
 inline std::string firstDifference(const IMG<unsigned char, 1>& a, const IMG<unsigned char, 1>& b) {
   for (int y = 0; y < a.roiHeight; ++y)
     for (int x = 0; x < a.roiWidth; ++x)
-      if (a.row(y)[x] != b.row(y)[x])
-        return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-               std::to_string(a.row(y)[x]) + " vs " + std::to_string(b.row(y)[x]);
+      if (a.row(y)[x] != b.row(y)[x]) {
+        // Appended piece by piece: "literal" + string trips a false overlap warning of GCC 12.
+        std::string where("(");
+        where += std::to_string(x);
+        where += ", ";
+        where += std::to_string(y);
+        where += "): ";
+        where += std::to_string(a.row(y)[x]);
+        where += " vs ";
+        where += std::to_string(b.row(y)[x]);
+        return where;
+      }
   return "";
 }
 

@@ -84,6 +84,16 @@ protected:
   int runProgramAlone() { return sh(bin() + "/" + program_ + " > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt"); }
   void useEngineFile(const std::string& file) { ::setenv(engineVariable_.c_str(), file.c_str(), 1); }
 
+  // The run's input and the host's result (<dir>/out.png), read back; fails the test
+  // unless both are readable and of one size.
+  void readInputAndResult(const std::string& in, zvhost::HostImage* before, zvhost::HostImage* after) const {
+    std::string error;
+    ASSERT_TRUE(zvhost::readImage(in, before, &error)) << error;
+    ASSERT_TRUE(zvhost::readImage(dir_ + "/out.png", after, &error)) << error;
+    ASSERT_EQ(after->width, before->width);
+    ASSERT_EQ(after->height, before->height);
+  }
+
   std::string out() const { return readText(dir_ + "/stdout.txt"); }
   std::string err() const { return readText(dir_ + "/stderr.txt"); }
 

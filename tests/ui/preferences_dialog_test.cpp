@@ -15,6 +15,7 @@
 
 #include "presets_test_env.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 
 namespace {
 
@@ -126,6 +127,11 @@ TEST_F(PreferencesTest, LanguageSwitchUpdatesTheTexts) {
   QCoreApplication::removeTranslator(&translator);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(dialog.fillButton(1)->text(), QStringLiteral("Set to KEEP"));
+}
+
+TEST(PreferencesDialogLayout, EveryCaptionIsWhole) {
+  ZvPreferencesDialog dialog;
+  zvtest::expectWholeCaptionsAndPictures(&dialog);
 }
 
 }  // namespace

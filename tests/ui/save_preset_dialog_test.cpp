@@ -14,6 +14,7 @@
 
 #include "presets_test_env.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 
 namespace {
 
@@ -127,6 +128,11 @@ TEST(SavePresetDialog, LanguageSwitchRenamesTitleAndThreeLabelsOnly) {
   QCoreApplication::removeTranslator(&translator);
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Preset"));
+}
+
+TEST(SavePresetDialog, EveryCaptionIsWhole) {
+  ZvSavePresetDialog dialog;
+  zvtest::expectWholeCaptionsAndPictures(&dialog);
 }
 
 }  // namespace

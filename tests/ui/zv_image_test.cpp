@@ -6,10 +6,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "tests/support/param_names.h"
+#include "tests/support/wheel_event.h"
 #include "ui/zv_image.h"
 #include "ui/zv_image_view.h"
 #include "view_test_app.h"
@@ -213,6 +215,140 @@ INSTANTIATE_TEST_SUITE_P(
         // At 400 % the far corner rounds one pixel past the image; the rectangle stays inside.
         PanCase{4.0, {-10000, -10000}, {-7310, -3480}, QRect(QPoint(1828, 870), QPoint(1999, 999))},
         PanCase{4.0, {10000, 10000}, {0, 0}, QRect(QPoint(0, 0), QPoint(172, 130))}), zvtest::ParamName());
+
+// --- the wheel ----------------------------------------------------------------------
+
+struct AnchorCase {
+  double from, to;
+  QPoint anchor;  // widget point
+};
+void PrintTo(const AnchorCase& c, std::ostream* os) {
+  *os << "from" << c.from << "_to" << c.to << "_at" << c.anchor.x() << "_" << c.anchor.y();
+}
+
+class ScaleAtTest : public ::testing::TestWithParam<AnchorCase> {};
+
+TEST_P(ScaleAtTest, TheImagePointUnderTheAnchorStaysPut) {
+  const AnchorCase& c = GetParam();
+  ViewWindow w(2000, 1000, 690, 520);
+  w.view.setScale(0);
+  w.view.setScale(c.from);
+  w.view.updateOrigPositionWithOffset(QPoint(-300, -200));
+  const QPoint under = w.view.widgetToImage(c.anchor);
+  w.view.setScaleAt(c.to, c.anchor);
+  EXPECT_NEAR(w.view.scale(), c.to, 1e-9);
+  // Rounding of the offsets moves the point by less than one image pixel either way.
+  const QPoint after = w.view.widgetToImage(c.anchor);
+  EXPECT_LE(std::abs(after.x() - under.x()), 1) << under << " became " << after;
+  EXPECT_LE(std::abs(after.y() - under.y()), 1) << under << " became " << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, ScaleAtTest,
+                         ::testing::Values(AnchorCase{1.0, 1.41421356, {100, 80}},
+                                           AnchorCase{1.0, 2.0, {600, 450}},
+                                           AnchorCase{2.0, 1.0, {345, 260}},
+                                           AnchorCase{4.0, 2.0, {10, 500}}),
+                         zvtest::ParamName());
+
+TEST(ScaleAt, ClampsToTheFitAndFourLikeSetScale) {
+  ViewWindow w(2000, 1000, 690, 520);
+  w.view.setScale(1.0);
+  w.view.setScaleAt(9.0, QPoint(10, 10));
+  EXPECT_DOUBLE_EQ(w.view.scale(), ZvImage::kMaxScale);
+  w.view.setScaleAt(0.01, QPoint(10, 10));
+  EXPECT_DOUBLE_EQ(w.view.scale(), w.view.fitScale());
+}
+
+struct WheelZoomCase {
+  const char* label;
+  std::vector<int> angles;  // one Ctrl+wheel event each
+  std::vector<int> steps;   // the wheelZoom signals they give
+};
+
+class WheelZoomTest : public ::testing::TestWithParam<WheelZoomCase> {};
+
+TEST_P(WheelZoomTest, CtrlWheelAsksForWholeNotchesAboutThePointer) {
+  const WheelZoomCase& c = GetParam();
+  ViewWindow w(2000, 1000, 690, 520);
+  w.view.setScale(1.0);
+  w.view.setWheelNavigation(true);
+  const QPoint offset = w.view.offset();
+  QSignalSpy spy(&w.view, &ZvImage::wheelZoom);
+  const QPoint pointer(120, 90);
+  for (int angle : c.angles)
+    EXPECT_TRUE(zvtest::sendWheel(&w.view, pointer, QPoint(0, angle), Qt::ControlModifier));
+  ASSERT_EQ(spy.count(), int(c.steps.size()));
+  for (int i = 0; i < spy.count(); ++i) {
+    EXPECT_EQ(spy.at(i).at(0).toInt(), c.steps[i]);
+    EXPECT_EQ(spy.at(i).at(1).toPoint(), pointer);
+  }
+  // The window zooms; the view alone neither zooms nor pans.
+  EXPECT_DOUBLE_EQ(w.view.scale(), 1.0);
+  EXPECT_EQ(w.view.offset(), offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, WheelZoomTest,
+    ::testing::Values(WheelZoomCase{"oneNotchIn", {120}, {1}}, WheelZoomCase{"oneNotchOut", {-120}, {-1}},
+                      WheelZoomCase{"twoNotchesAtOnce", {240}, {2}},
+                      // Fine wheels send parts of a notch: a step once they add up to one.
+                      WheelZoomCase{"halfNotches", {60, 30, 30, 60}, {1}},
+                      WheelZoomCase{"backAndForth", {60, -60, -120}, {-1}}),
+    zvtest::ParamName());
+
+struct WheelPanCase {
+  const char* label;
+  int imageWidth, imageHeight;
+  QPoint angle;
+  Qt::KeyboardModifiers modifiers;
+  QPoint shift;  // widget pixels the offsets move
+};
+
+class WheelPanTest : public ::testing::TestWithParam<WheelPanCase> {};
+
+TEST_P(WheelPanTest, PlainWheelScrollsOnlyAnImageLargerThanTheView) {
+  const WheelPanCase& c = GetParam();
+  ViewWindow w(c.imageWidth, c.imageHeight, 690, 520);
+  w.view.setScale(0);
+  w.view.setScale(1.0);  // the large image's offsets are (-655, -240)
+  w.view.setWheelNavigation(true);
+  const QPoint before = w.view.offset();
+  QSignalSpy zoom(&w.view, &ZvImage::wheelZoom);
+  QSignalSpy settled(&w.view, &ZvImage::viewChanged);
+  EXPECT_TRUE(zvtest::sendWheel(&w.view, QPoint(300, 200), c.angle, c.modifiers)) << "the wheel stays in the view";
+  EXPECT_EQ(w.view.offset(), before + c.shift);
+  EXPECT_EQ(zoom.count(), 0);
+  if (c.shift.isNull()) {
+    EXPECT_FALSE(settled.wait(400));
+  } else {
+    // One preview once the wheel rests, for where it stopped.
+    ASSERT_TRUE(settled.wait(5000));
+    EXPECT_EQ(settled.count(), 1);
+  }
+}
+
+// A notch is three lines of 20 widget pixels (Qt's default of three lines a notch).
+INSTANTIATE_TEST_SUITE_P(
+    Turns, WheelPanTest,
+    ::testing::Values(WheelPanCase{"down", 2000, 1000, {0, -120}, Qt::NoModifier, {0, -60}},
+                      WheelPanCase{"up", 2000, 1000, {0, 120}, Qt::NoModifier, {0, 60}},
+                      WheelPanCase{"sideways", 2000, 1000, {-120, 0}, Qt::NoModifier, {-60, 0}},
+                      WheelPanCase{"shiftTurnsSideways", 2000, 1000, {0, -120}, Qt::ShiftModifier, {-60, 0}},
+                      // At the top edge a wheel up has nowhere to go.
+                      WheelPanCase{"pastTheEdge", 2000, 1000, {0, 1200}, Qt::NoModifier, {0, 240}},
+                      WheelPanCase{"smallImage", 300, 200, {0, -120}, Qt::NoModifier, {0, 0}}),
+    zvtest::ParamName());
+
+TEST(Wheel, WithoutWheelNavigationTheViewLeavesTheWheelToItsParent) {
+  ViewWindow w(2000, 1000, 690, 520);
+  w.view.setScale(1.0);
+  const QPoint before = w.view.offset();
+  QSignalSpy zoom(&w.view, &ZvImage::wheelZoom);
+  EXPECT_FALSE(zvtest::sendWheel(&w.view, QPoint(300, 200), QPoint(0, 120), Qt::ControlModifier));
+  EXPECT_FALSE(zvtest::sendWheel(&w.view, QPoint(300, 200), QPoint(0, -120)));
+  EXPECT_EQ(w.view.offset(), before);
+  EXPECT_EQ(zoom.count(), 0);
+}
 
 // --- mapping ----------------------------------------------------------------------
 

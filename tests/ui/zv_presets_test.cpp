@@ -316,8 +316,9 @@ TEST_P(PresetsPanelOverwrite, AsksBeforeReplacingAUserPreset) {
   if (c.answer == QMessageBox::No) {
     EXPECT_EQ(m_panel->list()->count(), 5);
     EXPECT_FALSE(QFile::exists(path("Beta.zpp")));
-    if (!c.deleteFirst)
+    if (!c.deleteFirst) {
       EXPECT_EQ(readText(path("beta.zpp")), before);
+    }
     return;
   }
   ASSERT_EQ(m_panel->list()->count(), 6);
@@ -385,8 +386,9 @@ TEST_P(PresetsPanelDelete, RemovesOnlyAUserPresetsOwnFile) {
   }
   // Every other file is still there.
   for (const char* other : {"Alpha.zpp", "beta.zpp", "gamma.zpp", "Zeta.zpp"})
-    if (std::strcmp(other, c.file) != 0)
+    if (std::strcmp(other, c.file) != 0) {
       EXPECT_TRUE(QFile::exists(path(other))) << other;
+    }
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresetsPanelDelete,
@@ -427,14 +429,32 @@ TEST_F(PresetsPanelTest, ImportCopiesIntoTheFolderAndDeleteRemovesTheCopy) {
   EXPECT_EQ(m_panel->list()->count(), 6);
   EXPECT_EQ(readText(path("beta.zpp")), before);
 
-  // A file of another product adds and copies nothing; an empty answer does nothing.
+  // A file of another product adds and copies nothing and says so; an empty answer does
+  // nothing.
+  boxes.boxes.clear();
   chosen = QDir(elsewhere.path()).filePath(QStringLiteral("foreign.zpp"));
   ASSERT_TRUE(writeText(chosen, QByteArray(current("F", 1)).replace("ZelvoBrivo", "ZelvoHushel")));
   m_panel->doImportPreset();
   EXPECT_FALSE(QFile::exists(path("foreign.zpp")));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("<p>This preset file belongs to another product."));
+  boxes.boxes.clear();
   chosen.clear();
   m_panel->doImportPreset();
   EXPECT_EQ(m_panel->list()->count(), 6);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A file that cannot be opened at all is named as unreadable, not as another product's.
+TEST_F(PresetsPanelTest, AnUnreadableImportSaysSo) {
+  load();
+  QTemporaryDir elsewhere;
+  chosen = QDir(elsewhere.path()).filePath(QStringLiteral("gone.zpp"));
+  m_panel->doImportPreset();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("<p>Cannot read the preset file."));
+  EXPECT_EQ(m_panel->list()->count(), 5);
+  EXPECT_FALSE(QFile::exists(path("gone.zpp")));
 }
 
 // ---- the user's own folder beside the install folder -------------------------------

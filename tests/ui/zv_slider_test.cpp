@@ -1,10 +1,16 @@
 // Slider with edit field: range mapping, value text, when a change is announced.
 #include "tests/support/param_names.h"
+#include "tests/support/wheel_event.h"
 #include "ui/zv_slider.h"
 
 #include <string>
+#include <vector>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QSignalSpy>
@@ -197,9 +203,20 @@ TEST_P(SliderDrag, AnnouncesOnceAtRelease) {
 
 INSTANTIATE_TEST_SUITE_P(Tracking, SliderDrag, ::testing::Bool(), zvtest::ParamName());
 
+// Gives the slider keyboard focus as a click or Tab would.
+void focusSlider(QWidget& window, QSlider* slider) {
+  window.show();
+  QApplication::setActiveWindow(&window);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  slider->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(slider->hasFocus());
+}
+
 TEST(SliderWheel, EachStepUpdatesAndAnnounces) {
   ZvSlider s(nullptr, "Sharpen", "DSP", 0, 4, 1, "%5.2f", false);
   s.show();
+  focusSlider(s, s.slider());
   QSignalSpy spy(&s, &ZvSlider::sliderChanged);
   const QPointF at(s.slider()->width() / 2.0, s.slider()->height() / 2.0);
   QWheelEvent wheel(at, s.slider()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
@@ -210,6 +227,62 @@ TEST(SliderWheel, EachStepUpdatesAndAnnounces) {
   EXPECT_EQ(s.edit()->text(), QString::number(s.value(), 'f', 2));
   EXPECT_EQ(spy.count(), 1);
 }
+
+// A panel of sliders taller than its scroll area: the wheel over a slider the user has
+// not clicked scrolls the panel and leaves every value alone.
+struct WheelCase {
+  const char* label;
+  bool focused;
+  int angle;
+};
+
+class SliderWheelInPanel : public ::testing::TestWithParam<WheelCase> {};
+
+TEST_P(SliderWheelInPanel, ScrollsThePanelUnlessTheSliderHasFocus) {
+  const WheelCase& c = GetParam();
+  QScrollArea area;
+  area.setFixedSize(240, 120);
+  area.setWidgetResizable(true);
+  auto* panel = new QWidget;
+  auto* column = new QVBoxLayout(panel);
+  std::vector<ZvSlider*> sliders;
+  for (int i = 0; i < 12; ++i) {
+    sliders.push_back(new ZvSlider(panel, "Contrast", "CON", -4, 4, 0, "%5.2f", false));
+    column->addWidget(sliders.back());
+  }
+  area.setWidget(panel);
+  area.show();
+  QScrollBar* bar = area.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(c.angle > 0 ? bar->maximum() : 0);
+  const int scrolledFrom = bar->value();
+  ZvSlider* under = sliders[2];
+  if (c.focused)
+    focusSlider(area, under->slider());
+  QSignalSpy spy(under, &ZvSlider::sliderChanged);
+
+  zvtest::sendWheel(under->slider(), c.angle);
+
+  if (c.focused) {
+    EXPECT_NE(under->slider()->value(), 0);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(bar->value(), scrolledFrom);
+  } else {
+    for (ZvSlider* s : sliders) {
+      EXPECT_EQ(s->slider()->value(), 0);
+      EXPECT_DOUBLE_EQ(s->value(), 0.0);
+    }
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_NE(bar->value(), scrolledFrom);
+    EXPECT_FALSE(under->slider()->hasFocus()) << "the wheel must not give the slider focus";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SliderWheelInPanel,
+                         ::testing::Values(WheelCase{"unfocused_down", false, -120},
+                                           WheelCase{"unfocused_up", false, 120},
+                                           WheelCase{"focused_down", true, -120}),
+                         zvtest::ParamName());
 
 TEST(SliderDoubleClick, RestoresTheDefaultAndAlwaysAnnounces) {
   ZvSlider s(nullptr, "Shadow", "LSD", 0, 0.2, 0.02, "%5.2f", false);

@@ -290,7 +290,7 @@ TEST_P(BlockProcPmPnTIdentity, PhotographPlanes) {
       for (int x = 0; x < 512; ++x) {
         const short v = outs[k]->row(y)[x];
         const bool frame = x < 12 || y < 12 || x >= 500 || y >= 500;
-        if (!frame || v != kMarker) ASSERT_EQ(v, photo.planes[k]->row(y)[x]) << k << " " << x << "," << y;
+        if (!frame || v != kMarker) { ASSERT_EQ(v, photo.planes[k]->row(y)[x]) << k << " " << x << "," << y; }
       }
 }
 

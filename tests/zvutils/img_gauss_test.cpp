@@ -47,7 +47,9 @@ TEST_P(GaussSmoothTaps, ImpulseResponseExtent) {
   EXPECT_EQ(across, c.horizontalTaps);
   EXPECT_EQ(down, c.verticalTaps);
   EXPECT_EQ(total, c.horizontalTaps * c.verticalTaps);
-  if (c.result == 0) EXPECT_EQ(img.row(mid)[mid], 1.0f);
+  if (c.result == 0) {
+    EXPECT_EQ(img.row(mid)[mid], 1.0f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -155,7 +155,9 @@ TEST_P(ProgressAdvance, AddsCapsAndCalls) {
   EXPECT_EQ(progressAdvance(&p, c.step), c.expectedResult);
   EXPECT_EQ(p.current, c.expectedCurrent);
   EXPECT_EQ(int(r.done.size()), c.calls);
-  if (c.calls) EXPECT_EQ(r.done[0], c.expectedCurrent);
+  if (c.calls) {
+    EXPECT_EQ(r.done[0], c.expectedCurrent);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgressAdvance,

@@ -56,7 +56,8 @@ MyMainWindow::MyMainWindow(int width, int height, unsigned char* displayBits, in
                            unsigned char* hostPixels, int hostRowBytes, int pixelType, const piParam* record)
     : ZvMainWindow(brivo::productInfo(),
                    ZvWindowParts{[](ZvOwner* owner) { return std::make_unique<brivo::MyImageData>(owner); },
-                                 [] { return new brivo::ParamPanel; }},
+                                 [] { return new brivo::ParamPanel; },
+                                 {}},
                    ZvWindowImage{width, height, displayBits, bytesPerLine, hostPixels, hostRowBytes, pixelType},
                    record) {}
 

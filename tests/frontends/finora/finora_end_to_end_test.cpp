@@ -70,11 +70,7 @@ TEST_F(FinoraEndToEnd, TheHostImageChangesAsTheRecordedDetailSays) {
   ASSERT_EQ(runHost(in, "kdk_=0.6 kdg_=0.4"), 0) << out() << err();
   EXPECT_NE(out().find("result: 0"), std::string::npos) << out();
   zvhost::HostImage before, after;
-  std::string error;
-  ASSERT_TRUE(zvhost::readImage(in, &before, &error)) << error;
-  ASSERT_TRUE(zvhost::readImage(dir_ + "/out.png", &after, &error)) << error;
-  ASSERT_EQ(after.width, before.width);
-  ASSERT_EQ(after.height, before.height);
+  ASSERT_NO_FATAL_FAILURE(readInputAndResult(in, &before, &after));
   double meanBefore = 0, meanAfter = 0, edgesBefore = 0, edgesAfter = 0;
   for (int y = 0; y < before.height; ++y)
     for (int x = 0; x < before.width; ++x)

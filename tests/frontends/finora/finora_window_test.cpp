@@ -25,6 +25,7 @@
 #include "qt_test_env.h"
 #include "tests/frontends/finora/finora_test_engine.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 #include "ui/param_history.h"
 #include "ui/preset_item.h"
 #include "ui/zv_app.h"
@@ -47,8 +48,9 @@ ZvEngineSpec finoraTestSpec() {
 
 ZvFinoraTestState& state() {
   static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvfinoratestengine.so")));
-  if (!library.isLoaded())
+  if (!library.isLoaded()) {
     EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+  }
   auto fn = reinterpret_cast<ZvFinoraTestState* (*)()>(library.resolve("zvFinoraTestState"));
   static ZvFinoraTestState none{};
   return fn ? *fn() : none;
@@ -412,6 +414,10 @@ TEST_F(FinoraWindowTest, AResizeRefreshesAfterOneAndAHalfSeconds) {
   QTest::qWait(1000);
   EXPECT_EQ(w.viewChangeRuns(), before) << "not yet refreshed after 1 s";
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.viewChangeRuns() > before; }, 1500));
+}
+
+TEST_F(FinoraWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+  zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "qt_test_env.h"
 #include "tests/frontends/glemo/glemo_test_engine.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 #include "ui/preset_item.h"
 #include "ui/zv_app.h"
 #include "ui/zv_errors.h"
@@ -48,8 +49,9 @@ ZvEngineSpec glemoTestSpec() {
 
 ZvGlemoTestState& state() {
   static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvglemotestengine.so")));
-  if (!library.isLoaded())
+  if (!library.isLoaded()) {
     EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+  }
   auto fn = reinterpret_cast<ZvGlemoTestState* (*)()>(library.resolve("zvGlemoTestState"));
   static ZvGlemoTestState none{};
   return fn ? *fn() : none;
@@ -302,8 +304,8 @@ TEST_P(GlemoThumbnail, CentreOfTheImageAndBlackBeyondIt) {
       const unsigned char* host = image_->host.data() + std::size_t(c.y0 + y * d) * image_->rowBytes + 3 * (c.x0 + x * d);
       EXPECT_EQ(QColor(thumb->pixel(x, y)), QColor(host[0], host[1], host[2])) << x << "," << y;
     }
-  if (c.filledWidth < 240) EXPECT_EQ(thumb->pixel(239, 0), qRgb(0, 0, 0));
-  if (c.filledHeight < 180) EXPECT_EQ(thumb->pixel(0, 179), qRgb(0, 0, 0));
+  if (c.filledWidth < 240) { EXPECT_EQ(thumb->pixel(239, 0), qRgb(0, 0, 0)); }
+  if (c.filledHeight < 180) { EXPECT_EQ(thumb->pixel(0, 179), qRgb(0, 0, 0)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GlemoThumbnail,
@@ -505,7 +507,7 @@ TEST_P(GlemoPluginMode, AnswersTheShim) {
                                 }};
   EXPECT_EQ(zvui::runPluginMode(program, testApp(), holder_), c.exitCode);
   EXPECT_EQ(ex.pb()->status, c.status);
-  if (c.message) EXPECT_EQ(ipcMessageText(ex.pb()->message), c.message);
+  if (c.message) { EXPECT_EQ(ipcMessageText(ex.pb()->message), c.message); }
   if (c.status == IPC_STATUS_OK) {
     EXPECT_EQ(std::memcmp(ex.pb()->piParam, record.values, glemo::kRecordSize), 0) << "the nine doubles come back";
     EXPECT_EQ(ex.pixels->data()[0], 0x80) << "the engine's result is in the block";
@@ -524,5 +526,9 @@ INSTANTIATE_TEST_SUITE_P(
         PluginCase{"guardOverwritten", 1, 1, [](Exchange& e) { e.pixels->data()[e.pixels->count()] = 0; }, -1,
                    IPC_STATUS_ERROR, "IPC memory verify fail"}),
     zvtest::ParamName());
+
+TEST_F(GlemoWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+  zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
+}
 
 }  // namespace

@@ -190,8 +190,9 @@ TEST_P(HushelPresetSave, KeepsTheRecordAbsoluteOrRelativeToTheEstimate) {
   EXPECT_EQ(stored.mode, c.absolute ? 0 : 1);
   for (const char* code : {"MST", "NRB", "NGD", "ASN", "AHN", "ACC", "MAG", "MDB", "AAG"})
     EXPECT_DOUBLE_EQ(stored.value(code), expected.value(code)) << code;
-  if (!c.absolute)
+  if (!c.absolute) {
     EXPECT_GT(stored.value("MST"), 1.0) << "a ratio to the estimate";
+  }
 
   // The file reads back as the same preset.
   QListWidget list;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 
 namespace {
 
@@ -224,6 +225,11 @@ TEST_F(HushelSavePresetDialog, ALanguageChangeRetranslatesTheTitleAndThreeCaptio
                                    "Image Type:", "Preset Type:"}));
   EXPECT_EQ(d.relativeButton()->text(), QStringLiteral("Relative to Noise Estimate"));
   EXPECT_EQ(d.isoBox()->itemText(8), QStringLiteral("Other, please specify"));
+}
+
+TEST_F(HushelSavePresetDialog, EveryCaptionIsWhole) {
+  ZvSavePresetDialog d;
+  zvtest::expectWholeCaptionsAndPictures(&d);
 }
 
 }  // namespace

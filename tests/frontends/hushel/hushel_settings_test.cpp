@@ -1,9 +1,14 @@
 // The noise program's preferences, menu, settings and help on the offscreen platform:
 // "STARTUP_MODE" in the dialog and at OK, the menu's order, the window settings across a
 // Cancel, and the user's guide and web pages through a recording opener.
+#include <algorithm>
+#include <string>
+
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
@@ -16,6 +21,7 @@
 #include "platform/win/registry.h"
 #include "tests/support/param_names.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/widget_fit.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_header_button.h"
 
@@ -178,7 +184,7 @@ protected:
     HushelWindowTest::SetUp();
     previous_ = zvui::setUrlOpener([this](const QUrl& url) {
       opened_ << url;
-      return true;
+      return opens_;
     });
     env_.set("ZV_REGISTRY_FILE", freshFolder("registry") + "/registry.txt");
   }
@@ -199,36 +205,92 @@ protected:
   zvtest::ScopedEnv env_;
   zvui::UrlOpener previous_;
   QList<QUrl> opened_;
+  bool opens_ = true;  // what the opener answers
 };
+
+// An install folder under the test's temporary root, with the guide of that name in its
+// Docs folder unless guide is null; returns the folder with a slash at its end.
+std::string installWithGuide(const char* tag, const char* guide) {
+  const std::string folder = freshFolder(tag) + "/zelvo hushel/";
+  EXPECT_TRUE(QDir().mkpath(QString::fromStdString(folder + "Docs")));
+  if (guide) {
+    QFile file(QString::fromStdString(folder + "Docs/" + guide));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+  }
+  return folder;
+}
 
 struct GuideCase {
   const char* name;
   const char* locale;
-  const char* install;
-  const char* url;
+  const char* guide;  // the file the locale opens
+  bool backslashes;   // the registry holds the folder with backslashes
 };
 
 class HushelUserGuide : public HushelHelp, public ::testing::WithParamInterface<GuideCase> {};
 
 TEST_P(HushelUserGuide, OpensTheGuideOfTheInstallFolder) {
   const GuideCase& c = GetParam();
-  setInstallFolder(c.install);
+  const std::string folder = installWithGuide(c.name, c.guide);
+  std::string install = folder;
+  if (c.backslashes)
+    std::replace(install.begin(), install.end(), '/', '\\');
+  setInstallFolder(install.c_str());
   zvui::setSystemLocaleName(QLatin1String(c.locale));
   hushel::MyMainWindow& w = open(64, 48);
   clearBoxes();
   w.getUserGuide();
   ASSERT_EQ(opened_.size(), 1);
-  EXPECT_EQ(opened_[0].toString(), QLatin1String(c.url));
+  EXPECT_EQ(opened_[0], QUrl::fromLocalFile(QString::fromStdString(folder + "Docs/" + c.guide)));
   EXPECT_TRUE(shownBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HushelUserGuide,
-    ::testing::Values(GuideCase{"english", "en_US", "/opt/zelvo/", "file:///opt/zelvo/Docs/UsersGuide.pdf"},
-                      GuideCase{"japanese", "ja_JP", "/opt/zelvo/", "file:///opt/zelvo/Docs/UsersGuide_jp.pdf"},
-                      GuideCase{"backslashes", "en_US", "\\opt\\zelvo hushel\\",
-                                "file:///opt/zelvo hushel/Docs/UsersGuide.pdf"}),
-    zvtest::ParamName());
+INSTANTIATE_TEST_SUITE_P(Cases, HushelUserGuide,
+                         ::testing::Values(GuideCase{"english", "en_US", "UsersGuide.pdf", false},
+                                           GuideCase{"japanese", "ja_JP", "UsersGuide_jp.pdf", false},
+                                           GuideCase{"backslashes", "en_US", "UsersGuide.pdf", true}),
+                         zvtest::ParamName());
+
+// A guide that is not there, or that nothing opens, is named in a box.
+struct MissingGuideCase {
+  const char* name;
+  const char* installed;  // the guide file present, or null
+  bool opens;
+};
+
+class HushelGuideFailure : public HushelHelp, public ::testing::WithParamInterface<MissingGuideCase> {};
+
+TEST_P(HushelGuideFailure, SaysWhichDocumentCouldNotBeOpened) {
+  const MissingGuideCase& c = GetParam();
+  const std::string folder = installWithGuide(c.name, c.installed);
+  setInstallFolder(folder.c_str());
+  zvui::setSystemLocaleName(QStringLiteral("en_US"));
+  opens_ = c.opens;
+  hushel::MyMainWindow& w = open(64, 48);
+  clearBoxes();
+  w.getUserGuide();
+  ASSERT_EQ(shownBoxes().size(), 1u);
+  EXPECT_EQ(shownBoxes()[0].text, QStringLiteral("Cannot find User's Guide"));
+  EXPECT_EQ(shownBoxes()[0].informativeText, QString::fromStdString(folder + "Docs/UsersGuide.pdf"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HushelGuideFailure,
+                         ::testing::Values(MissingGuideCase{"missing", nullptr, true},
+                                           MissingGuideCase{"otherLanguageOnly", "UsersGuide_jp.pdf", true},
+                                           MissingGuideCase{"nothingOpensIt", "UsersGuide.pdf", false}),
+                         zvtest::ParamName());
+
+TEST_F(HushelHelp, AWebPageNothingOpensIsNamedInABox) {
+  opens_ = false;
+  hushel::MyMainWindow& w = open(64, 48);
+  clearBoxes();
+  w.goToSupportUrl();
+  ASSERT_EQ(opened_.size(), 1);
+  ASSERT_EQ(shownBoxes().size(), 1u);
+  EXPECT_EQ(shownBoxes()[0].text, QStringLiteral("Cannot open the web page."));
+  EXPECT_EQ(shownBoxes()[0].informativeText, opened_[0].toString());
+}
 
 TEST_F(HushelHelp, WithoutTheInstallKeyTheGuideIsNotFound) {
   hushel::MyMainWindow& w = open(64, 48);
@@ -256,6 +318,11 @@ TEST_F(HushelHelp, WebPagesOfTheProduct) {
   ASSERT_EQ(shownBoxes().size(), 1u);
   EXPECT_EQ(shownBoxes()[0].title, QStringLiteral("About Zelvo Hushel"));
   EXPECT_TRUE(shownBoxes()[0].text.startsWith(QStringLiteral("<h3>Zelvo Hushel V4.1.0</h3>")));
+}
+
+TEST(HushelPreferencesDialog, EveryCaptionIsWhole) {
+  hushel::ZvPreferencesDialog dialog;
+  zvtest::expectWholeCaptionsAndPictures(&dialog);
 }
 
 }  // namespace

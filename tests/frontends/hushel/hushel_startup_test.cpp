@@ -139,8 +139,9 @@ TEST_P(HushelPlaybackResults, EngineResultBecomesTheStatus) {
   Exchange ex = makeExchange(13, 5, 1, false, recordWith({{"MST", 0.4}}));
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(ex.pb()->status, c.status);
-  if (c.message)
+  if (c.message) {
     EXPECT_EQ(ipcMessageText(ex.pb()->message), c.message);
+  }
   EXPECT_EQ(state().calls, 1);
 }
 

@@ -34,8 +34,9 @@ inline ZvEngineSpec testSpec() {
 
 inline ZvHushelTestState& state() {
   static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvhusheltestengine.so")));
-  if (!library.isLoaded())
+  if (!library.isLoaded()) {
     EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+  }
   auto fn = reinterpret_cast<ZvHushelTestState* (*)()>(library.resolve("zvHushelTestState"));
   static ZvHushelTestState none{};
   return fn ? *fn() : none;

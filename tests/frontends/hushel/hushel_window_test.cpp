@@ -16,6 +16,7 @@
 
 #include "hushel_window_support.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 #include "ui/param_history.h"
 #include "ui/preset_item.h"
 #include "ui/zv_errors.h"
@@ -440,6 +441,15 @@ TEST_F(HushelWindowTest, InteractiveStartShowsTwoHundredPercent) {
   EXPECT_EQ(w.zoomLabel()->text(), QStringLiteral("200.0%"));
   EXPECT_GE(state().calls, 1) << "the first preview ran";
   EXPECT_GE(state().displayCalls, 1);
+}
+
+TEST_F(HushelWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+  hushel::MyMainWindow& w = open(400, 300);
+  zvtest::expectWholeCaptionsAndPictures(&w);
+  // The snapshot button's caption grows with its number.
+  for (int i = 0; i < 12; ++i) w.snapButton()->click();
+  ASSERT_EQ(w.snapButton()->text(), QStringLiteral("Snap-12"));
+  EXPECT_EQ(zvtest::findings(zvtest::cutCaptions(&w)), "");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // the module, which starts the program through the registry; the program filters a JPEG-
 // compressed photograph with the settings played back without the window through the real
 // engine library and answers; the host writes the result.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -50,6 +53,28 @@ TEST_F(KobletEndToEnd, TheResultIsCloserToTheOriginalThanTheJpeg) {
     }
   EXPECT_TRUE(seen);
   zvhost::disposeHandle(recorded);
+}
+
+// Every slider at its default: the photograph comes back as it went in (the colour
+// conversion there and back may move a sample by one level, never more).
+TEST_F(KobletEndToEnd, ThePlainDefaultsLeaveAPhotographAsItIs) {
+  const std::string in = writeCrop("astronaut.png", 100, 60, 300, 200);
+  ASSERT_EQ(runHost(in, ""), 0) << out() << err();
+  zvhost::HostImage before, after;
+  ASSERT_NO_FATAL_FAILURE(readInputAndResult(in, &before, &after));
+  ASSERT_EQ(after.bytesPerChannel, before.bytesPerChannel);
+  int worst = 0;
+  long changed = 0;
+  for (int y = 0; y < before.height; ++y)
+    for (int x = 0; x < before.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int d = std::abs(int(before.sample(x, y, c)) - int(after.sample(x, y, c)));
+        worst = std::max(worst, d);
+        changed += d != 0;
+      }
+  std::printf("[ measured ] plain defaults: %ld of %d samples changed, by at most %d\n", changed,
+              before.width * before.height * 3, worst);
+  EXPECT_LE(worst, 1);
 }
 
 TEST_F(KobletEndToEnd, AMissingEngineIsACrashForTheHost) {

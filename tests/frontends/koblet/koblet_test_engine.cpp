@@ -29,7 +29,14 @@ ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lu
                           radius,        edgeGain2,          guideShrink,  chroma1Shrink, chroma2Shrink,
                           chromaScale,   chromaRadius,       chromaThreshold, saturation, grain};
   std::memcpy(s.args, args, sizeof args);
-  if (job->progress) job->progress(1, 1, job->user);
+  if (job->progress) {
+    if (s.progressCalls == 0) {
+      job->progress(1, 1, job->user);
+    } else {
+      const int step = 10000 / s.progressCalls;
+      for (int i = 1; i <= s.progressCalls; ++i) job->progress(i * step, 10000, job->user);
+    }
+  }
   return s.result;
 }
 

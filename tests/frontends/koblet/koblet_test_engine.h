@@ -8,6 +8,9 @@ struct ZvKobletTestState {
   PSJob job;       // the last job
   float args[15];  // strength .. grain of the last call, subsampling as a float
   int result;      // the answer
+  // 0: one progress call at the total; n: a call before each of n tiles, 10000 / n a
+  // step, as the real engine reports (3 stops at 9999 of 10000).
+  int progressCalls;
 };
 
 extern "C" ZvKobletTestState* zvKobletTestState();

@@ -1,7 +1,7 @@
 // The JPEG-artefact program on the offscreen platform with a recording engine library of
 // the same exports: the slot table's round trip through the sliders, the one table from
-// the record to the engine's sixteen arguments, the preview at full resolution whatever
-// the view's decimation, and OK's result check.
+// the record to the engine's sixteen arguments, the preview at the view's decimation with
+// its progress ended, and OK's result check.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLibrary>
 #include <QSettings>
 
@@ -19,6 +20,7 @@
 #include "qt_test_env.h"
 #include "tests/frontends/koblet/koblet_test_engine.h"
 #include "tests/support/param_names.h"
+#include "tests/support/widget_fit.h"
 #include "ui/zv_app.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_slider.h"
@@ -37,8 +39,9 @@ ZvEngineSpec kobletTestSpec() {
 
 ZvKobletTestState& state() {
   static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvkoblettestengine.so")));
-  if (!library.isLoaded())
+  if (!library.isLoaded()) {
     EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+  }
   auto fn = reinterpret_cast<ZvKobletTestState* (*)()>(library.resolve("zvKobletTestState"));
   static ZvKobletTestState none{};
   return fn ? *fn() : none;
@@ -127,8 +130,10 @@ TEST_P(KobletMapping, OkPassesTheSlotToItsArgument) {
 INSTANTIATE_TEST_SUITE_P(
     Slots, KobletMapping,
     ::testing::Values(MappingCase{"reduceArtifacts", "mdj_", 0.8, 0, 0.8f}, MappingCase{"subsamplingFixed", "mdj_", 0.8, 1, 2.0f},
-                      MappingCase{"lumaNoise", "mns_", 0.5, 2, 0.05f}, MappingCase{"sharpen", "msp_", 2.0, 4, 2.01f},
-                      MappingCase{"sharpenDefault", "msp_", 1.0, 4, 1.01f}, MappingCase{"sharpRadius", "mrd_", 1.5, 5, 1.5f},
+                      MappingCase{"lumaNoise", "mns_", 0.5, 2, 0.05f}, MappingCase{"sharpen", "msp_", 2.0, 4, 2.0f},
+                      // At its minimum the gain stays under the engine's threshold of 1.009: no edge step.
+                      MappingCase{"sharpenDefault", "msp_", 1.0, 4, 1.0f},
+                      MappingCase{"sharpenJustOn", "msp_", 1.01, 4, 1.01f}, MappingCase{"sharpRadius", "mrd_", 1.5, 5, 1.5f},
                       MappingCase{"colorNoiseBlue", "acb_", 0.4, 8, 0.04f}, MappingCase{"colorNoiseRed", "acb_", 0.4, 9, 0.04f},
                       MappingCase{"smoothColor", "MCM_", 3.0, 10, 0.3f}, MappingCase{"edgeRadius", "aer_", 0.5, 11, 1.5f},
                       MappingCase{"edgeThreshold", "aec_", 0.05, 12, 0.01f}, MappingCase{"saturation", "ans_", 1.3, 13, 1.3f},
@@ -136,19 +141,37 @@ INSTANTIATE_TEST_SUITE_P(
                       MappingCase{"nanGivesDefault", "ans_", std::nan(""), 13, 1.0f}),
     zvtest::ParamName());
 
-TEST_F(KobletWindowTest, PreviewRunsAtFullResolution) {
+// A fit view of a large photograph is previewed on the point-sampled region, as in the
+// other products; at 100 % the engine sees every pixel.
+struct PreviewCase {
+  const char* name;
+  int decimation;
+  int engineWidth, engineHeight;
+};
+
+class KobletPreview : public KobletWindowTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+TEST_P(KobletPreview, RunsAtTheViewsDecimationAndEndsTheProgress) {
+  const PreviewCase& c = GetParam();
   koblet::MyMainWindow& w = open(400, 300);
   ASSERT_TRUE(w.doPreProcessing(false));
-  w.imageData()->setInRectDec(QRect(16, 8, 200, 100), 2);
+  state().progressCalls = 3;
+  w.imageData()->setInRectDec(QRect(16, 8, 200, 100), c.decimation);
   w.imageData()->doProc(w.currentParams());
   const ZvKobletTestState& s = state();
   ASSERT_EQ(s.calls, 1);
-  EXPECT_EQ(s.job.width, 200);
-  EXPECT_EQ(s.job.height, 100);
-  EXPECT_EQ(s.job.decimation, 1);
+  EXPECT_EQ(s.job.width, c.engineWidth);
+  EXPECT_EQ(s.job.height, c.engineHeight);
+  EXPECT_EQ(s.job.decimation, c.decimation);
   ASSERT_NE(w.imageData()->processedImage(), nullptr);
   EXPECT_EQ(w.imageData()->processedImage()->size(), QSize(200, 100));
+  EXPECT_FALSE(w.progressBar()->isVisibleTo(&w)) << "the bar must not stay at its last step while idle";
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, KobletPreview,
+                         ::testing::Values(PreviewCase{"fullSize", 1, 200, 100}, PreviewCase{"half", 2, 100, 50},
+                                           PreviewCase{"quarter", 4, 50, 25}),
+                         zvtest::ParamName());
 
 TEST_F(KobletWindowTest, AnEngineFailureOnOkIsAnError) {
   koblet::MyMainWindow& w = open(40, 30);
@@ -172,6 +195,10 @@ TEST(KobletRandom, RecordsStayInsideTheSliderRanges) {
       ASSERT_LE(r.values[p.slot], p.maximum) << p.code;
     }
   }
+}
+
+TEST_F(KobletWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+  zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
 }
 
 }  // namespace

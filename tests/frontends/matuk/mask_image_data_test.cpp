@@ -155,7 +155,7 @@ TEST_P(OutsideSegment, IsClippedByTheEngine) {
   QPoint p0 = c.p0, p1 = c.p1;
   data.drawAlphaLine(p0, p1, c.radius, TRIMAP_CLASS_KEEP);
   EXPECT_EQ(blocks.count(TRIMAP_KEEP), c.keptPixels);
-  if (c.keptPixels > 0) EXPECT_EQ(blocks.at(c.keptPixel.x(), c.keptPixel.y()), TRIMAP_KEEP);
+  if (c.keptPixels > 0) { EXPECT_EQ(blocks.at(c.keptPixel.x(), c.keptPixel.y()), TRIMAP_KEEP); }
   EXPECT_EQ(blocks.at(c.untouchedPixel.x(), c.untouchedPixel.y()), TRIMAP_CUT);
   QPoint end = c.p1;
   data.drawAlphaLine(end, end, ZvImageData::kDrawEndOfStroke, TRIMAP_CLASS_KEEP);

@@ -262,7 +262,7 @@ TEST_P(Zoom, StepsAndButtons) {
   EXPECT_EQ(w.zoomOutButton()->isEnabled(), c.out);
   EXPECT_EQ(w.zoomFitButton()->isEnabled(), c.fit);
   EXPECT_EQ(w.zoom100Button()->isEnabled(), c.hundred);
-  if (c.label) EXPECT_EQ(w.zoomLabel()->text(), QString::fromLatin1(c.label));
+  if (c.label) { EXPECT_EQ(w.zoomLabel()->text(), QString::fromLatin1(c.label)); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -79,8 +79,9 @@ TEST_P(ToolCursor, FollowsModeClassRadiusAndZoom) {
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.size(), QSize(c.side, c.side));
   EXPECT_EQ(cursor.hotSpot(), c.hotSpot);
-  if (c.tint != 0)
+  if (c.tint != 0) {
     EXPECT_EQ(dominantChannel(picture.toImage()), c.tint == qRgb(255, 0, 0) ? 0 : c.tint == qRgb(0, 255, 0) ? 1 : 2);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

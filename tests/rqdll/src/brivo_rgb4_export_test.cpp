@@ -254,7 +254,7 @@ TEST_P(BrivoProgress, OneCallPerTileFromTheCallingThread) {
   const auto tiles = [&](int block, float overlap) {
     return planTiles(c.width, block, overlap, nullptr, nullptr) * planTiles(c.height, block, overlap, nullptr, nullptr);
   };
-  if (c.prepassTiles) EXPECT_EQ(tiles(kPrepassBlock, kPrepassOverlap), c.prepassTiles);
+  if (c.prepassTiles) { EXPECT_EQ(tiles(kPrepassBlock, kPrepassOverlap), c.prepassTiles); }
   EXPECT_EQ(tiles(kStagesBlock, kStagesOverlap), c.stagesTiles);
   ASSERT_EQ(int(recorder.calls.size()), c.prepassTiles + c.stagesTiles);
   const int s1 = c.prepassTiles ? (c.useHushel ? 30000 : 10000) / c.prepassTiles : 0;

@@ -343,7 +343,7 @@ TEST_P(FinoraEdgeRects, RenderInsideTheirRows) {
   EXPECT_EQ(render(pe.engine, out, c.rect, s), 1);
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x)
-      if (x >= c.outWidth || y >= c.outHeight) ASSERT_EQ(out.sample(x, y, 0), 0x5A5Au) << x << "," << y;
+      if (x >= c.outWidth || y >= c.outHeight) { ASSERT_EQ(out.sample(x, y, 0), 0x5A5Au) << x << "," << y; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rects, FinoraEdgeRects,

@@ -253,7 +253,7 @@ TEST(HushelHu4, CancelAfterTheForwardTransform) {
   EXPECT_EQ(zvHushelHu4(&p, &image, &kNoisy, 0, 0, 0, 0, 0, 0), 0);
   EXPECT_EQ(px[7], 32767);
   for (std::size_t i = 0; i < px.size(); ++i)
-    if (i != 7) ASSERT_EQ(px[i], before[i]) << i;
+    if (i != 7) { ASSERT_EQ(px[i], before[i]) << i; }
   EXPECT_EQ(rec.reports, (std::vector<int>{2, 1002}));
 }
 

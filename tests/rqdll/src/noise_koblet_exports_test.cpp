@@ -120,7 +120,7 @@ TEST_P(KobletExportFailure, ComesBackAsAResult) {
   const int rc = zvKoblet(0, px.data(), 3, 40 * 3, 40, 24, 30, 1, 1, 0);
   zvIppFailAllocations(0);
   EXPECT_EQ(rc, GetParam().result);
-  if (rc < 0) EXPECT_EQ(px, before);
+  if (rc < 0) { EXPECT_EQ(px, before); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, KobletExportFailure,

@@ -259,7 +259,7 @@ TEST_P(KeepCutIterative, UnfactorableSystems) {
   ASSERT_EQ(keepCut()(&c.params, row.highQuality), 0);
   const std::vector<unsigned char> alpha = c.alpha();
   for (std::size_t i = 0; i < alpha.size(); ++i) {
-    if (comp.trimap[i] != 127) ASSERT_EQ(alpha[i], comp.trimap[i]) << i;
+    if (comp.trimap[i] != 127) { ASSERT_EQ(alpha[i], comp.trimap[i]) << i; }
   }
   EXPECT_LT(comp.unknownMae(alpha), row.maxError);
 }

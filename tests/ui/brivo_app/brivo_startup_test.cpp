@@ -138,14 +138,17 @@ TEST_P(SilentRuns, AnswerAndPixels) {
 
   EXPECT_EQ(run(), c.exitCode);
   EXPECT_EQ(ex.pb()->status, c.status);
-  if (c.message)
+  if (c.message) {
     EXPECT_EQ(ipcMessageText(ex.pb()->message), c.message);
-  if (c.status != IPC_STATUS_OK)
+  }
+  if (c.status != IPC_STATUS_OK) {
     EXPECT_FALSE(ipcMessageText(ex.pb()->message).empty()) << "an error answer names its reason";
+  }
   if (c.pixelsProcessed)
     EXPECT_EQ(rowSamples(ex, 2), inverted(before, c.bpc));
-  else if (c.engineResult == 1)
+  else if (c.engineResult == 1) {
     EXPECT_EQ(rowSamples(ex, 2), before) << "pixels are untouched when nothing ran";
+  }
   EXPECT_EQ(testApp().mainWindow(), nullptr);
   // The locks are free again for the shim.
   EXPECT_EQ(ex.param->lock(), 0);
@@ -261,12 +264,14 @@ TEST_P(ShownRuns, UserChoiceIsAnswered) {
   EXPECT_EQ(run(), c.exitCode);
   EXPECT_TRUE(acted);
   EXPECT_EQ(ex.pb()->status, c.status);
-  if (c.message)
+  if (c.message) {
     EXPECT_EQ(ipcMessageText(ex.pb()->message), c.message);
+  }
   if (c.pixelsProcessed)
     EXPECT_EQ(rowSamples(ex, 7), inverted(before, 1));
-  else if (c.action != UserAction::OkWithFailingEngine && c.action != UserAction::SpoilGuardThenOk)
+  else if (c.action != UserAction::OkWithFailingEngine && c.action != UserAction::SpoilGuardThenOk) {
     EXPECT_EQ(rowSamples(ex, 7), before);
+  }
   EXPECT_EQ(testApp().mainWindow(), nullptr);
 }
 
@@ -354,8 +359,9 @@ TEST_P(StandaloneRuns, FileIsReadProcessedAndSavedOnOk) {
   // What the file says about itself stays when it is saved in place.
   image.metadata = zvtest::sampleMetadata(std::string(c.file).ends_with(".tif"));
   std::string error;
-  if (c.fileExists)
+  if (c.fileExists) {
     ASSERT_TRUE(zvhost::writeImage(path, image, &error)) << error;
+  }
 
   std::vector<std::string> args = {"zvbrivo4_x64"};
   if (c.twoArguments)

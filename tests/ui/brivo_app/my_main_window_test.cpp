@@ -26,6 +26,8 @@
 #include "ui/zv_presets.h"
 #include "ui/zv_slider.h"
 #include "tests/support/param_names.h"
+#include "tests/support/wheel_event.h"
+#include "tests/support/widget_fit.h"
 
 namespace {
 
@@ -76,11 +78,12 @@ protected:
 
 // ------------------------------------------------------------------ zoom
 
-enum class Zoom { In, Out, Hundred, Fit };
+// The buttons, and Ctrl+wheel notches over the middle of the preview.
+enum class Zoom { In, Out, Hundred, Fit, WheelIn, WheelOut };
 
 struct ZoomCase {
   const char* name;
-  double start;
+  double start;  // -1: the fit scale
   Zoom step;
   double expected;
 };
@@ -91,13 +94,16 @@ TEST_P(ZoomSteps, StepLandsOnExpectedScale) {
   const ZoomCase& c = GetParam();
   MyMainWindow& w = open(4000, 2000);
   ASSERT_LT(w.imageWidget()->fitScale(), 0.25) << "the large image fits below a quarter";
-  w.imageWidget()->setScale(c.start);
-  ASSERT_NEAR(scale(), c.start, 1e-9);
+  const double start = c.start < 0 ? w.imageWidget()->fitScale() : c.start;  // -1: the fit
+  w.imageWidget()->setScale(start);
+  ASSERT_NEAR(scale(), start, 1e-9);
   switch (c.step) {
     case Zoom::In: w.zoomIn(); break;
     case Zoom::Out: w.zoomOut(); break;
     case Zoom::Hundred: w.zoom100(); break;
     case Zoom::Fit: w.zoomFit(); break;
+    case Zoom::WheelIn: zvtest::sendWheel(w.imageWidget(), 120, Qt::ControlModifier); break;
+    case Zoom::WheelOut: zvtest::sendWheel(w.imageWidget(), -120, Qt::ControlModifier); break;
   }
   const double expected = c.expected < 0 ? w.imageWidget()->fitScale() : c.expected;
   EXPECT_NEAR(scale(), expected, 1e-6);
@@ -110,8 +116,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomSteps,
                                            ZoomCase{"in_1_bySqrt2", 1.0, Zoom::In, 1.41421356},
                                            ZoomCase{"out_2_bySqrt2", 2.0, Zoom::Out, 2.0 / 1.41421356},
                                            ZoomCase{"hundred_from_0_5", 0.5, Zoom::Hundred, 1.0},
-                                           ZoomCase{"fit_from_2", 2.0, Zoom::Fit, -1.0}),
+                                           ZoomCase{"fit_from_2", 2.0, Zoom::Fit, -1.0},
+                                           ZoomCase{"wheelIn_0_8_stopsAt1", 0.8, Zoom::WheelIn, 1.0},
+                                           ZoomCase{"wheelOut_1_2_stopsAt1", 1.2, Zoom::WheelOut, 1.0},
+                                           ZoomCase{"wheelIn_4_staysAt4", 4.0, Zoom::WheelIn, 4.0},
+                                           ZoomCase{"wheelIn_1_bySqrt2", 1.0, Zoom::WheelIn, 1.41421356},
+                                           ZoomCase{"wheelOut_2_bySqrt2", 2.0, Zoom::WheelOut, 2.0 / 1.41421356},
+                                           ZoomCase{"wheelOut_fit_staysAtFit", -1.0, Zoom::WheelOut, -1.0}),
                          zvtest::ParamName());
+
+TEST_F(MainWindowTest, CtrlWheelZoomsAboutThePointerAndUpdatesTheZoomBar) {
+  MyMainWindow& w = open(4000, 2000);
+  ASSERT_TRUE(w.doPreProcessing(true));
+  QTest::qWait(1100);  // the refresh after open()'s resize, so that it is not counted below
+  ZvImage* view = w.imageWidget();
+  view->setScale(1.0);
+  w.handleResizeTimerEvent();
+  const QPoint pointer(view->width() / 5, view->height() / 4);
+  const QPoint under = view->widgetToImage(pointer);
+  const int runs = w.viewChangeRuns();
+  EXPECT_TRUE(zvtest::sendWheel(view, pointer, QPoint(0, 240), Qt::ControlModifier));
+  EXPECT_NEAR(scale(), 2.0, 1e-6) << "two notches are two steps";
+  const QPoint after = view->widgetToImage(pointer);
+  EXPECT_LE(std::abs(after.x() - under.x()), 1);
+  EXPECT_LE(std::abs(after.y() - under.y()), 1);
+  EXPECT_EQ(w.zoomLabel()->text(), QStringLiteral("200.0%"));
+  EXPECT_TRUE(w.zoom100Button()->isEnabled());
+  EXPECT_EQ(w.viewChangeRuns() - runs, 1) << "one preview for the whole turn";
+}
 
 struct LabelCase {
   double scale;
@@ -142,6 +174,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZoomLabel,
                                            LabelCase{0.51, " 51.0%", true, true, true},
                                            LabelCase{1.0, "100.0%", true, true, false},
                                            LabelCase{4.0, "400.0%", true, false, true}), zvtest::ParamName());
+
+// ------------------------------------------------------------------ layout
+
+// The mean colour of a button as drawn.
+QColor drawnColour(QWidget* w) {
+  const QImage img = w->grab().toImage();
+  double r = 0, g = 0, b = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      r += c.red();
+      g += c.green();
+      b += c.blue();
+    }
+  const double n = double(img.width()) * img.height();
+  return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+double distance(const QColor& a, const QColor& b) {
+  return std::sqrt(std::pow(a.red() - b.red(), 2) + std::pow(a.green() - b.green(), 2) +
+                   std::pow(a.blue() - b.blue(), 2));
+}
+
+TEST_F(MainWindowTest, TheActiveViewTabIsPlainToSee) {
+  MyMainWindow& w = open(200, 100);
+  QAbstractButton* original = w.originalButton();
+  QAbstractButton* preview = w.previewButton();
+  ASSERT_TRUE(preview->isChecked());
+  // Far apart on the screen, not a slightly darker shade.
+  EXPECT_GT(distance(drawnColour(preview), drawnColour(original)), 60.0);
+  original->click();
+  ASSERT_TRUE(original->isChecked());
+  EXPECT_GT(distance(drawnColour(original), drawnColour(preview)), 60.0);
+  const QColor plain = drawnColour(preview);
+  preview->click();
+  EXPECT_LT(distance(drawnColour(original), plain), 8.0) << "the unchecked tab looks as before";
+}
+
+TEST_F(MainWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+  zvtest::expectWholeCaptionsAndPictures(&open(200, 100, false));
+}
 
 TEST_F(MainWindowTest, AtFitZoomOutAndFitAreDisabled) {
   MyMainWindow& w = open(4000, 2000);
@@ -232,7 +305,7 @@ TEST_F(MainWindowTest, EscapeCancelsWithResultOne) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
   // A button's shortcut clicks it with its short press animation.
-  QTest::qWaitFor([&] { return w.resultCode() != -1; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.resultCode() != -1; }));
   EXPECT_EQ(w.resultCode(), 1);
   EXPECT_FALSE(w.isVisible());
 }

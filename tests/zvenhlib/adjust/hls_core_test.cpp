@@ -1,9 +1,11 @@
 // Tests of the adjustment core on whole tiles: identity at neutral settings, hue
-// rotation and its wrap, the saturation clamp, the sharpen rule per decimation.
+// rotation and its wrap, the saturation clamp, darkened near-whites, the sharpen rule per
+// decimation.
 #include "zvenhlib/adjust/hls_core.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "adjust_test_support.h"
@@ -174,6 +176,34 @@ TEST(HlsCoreTest, SaturationCurveOnAGreyTileLeavesItGrey) {
   zv::adjust::setStageParameters(core, 1, 0, a);
   core.process(*t);
   EXPECT_LT(adjtest::maxAbsDiff(*t, *in), 2e-6);
+}
+
+// A near-white pixel with a channel at full scale has HLS saturation 1, and only the
+// lightness goes through the tone stage: darkening it keeps the full channels at 1 and
+// lowers the others, so a white with a cyan cast (245, 255, 255) turns visibly cyan.
+// That is the core's arithmetic, not a clip: R = 2 L' - 1 with L' the brightness curve
+// of L = (1 + 245/255) / 2.
+TEST(HlsCoreTest, DarkenedNearWhiteKeepsItsFullChannelsAndShowsItsTint) {
+  const float red = 245.0f / 255.0f;
+  auto t = adjtest::tileFromRgb(8, 8, [&](int, int, float* p) {
+    p[0] = red;
+    p[1] = p[2] = 1.0f;
+  });
+  HlsCore core;
+  StageArguments a = neutralArguments();
+  a.brightness = -1.95f;
+  zv::adjust::setStageParameters(core, 1, 0, a);
+  core.process(*t);
+  // The brightness curve: nine points (i / 8)^gamma x 1.001 at levels i x 1.001 / 8.
+  const double gamma = 1.0 + 1.95, l = (1.0 + red) / 2.0, step = 1.001 / 8.0;
+  const int i = int(l / step);
+  const double lo = std::pow(i / 8.0, gamma) * 1.001, hi = std::pow((i + 1) / 8.0, gamma) * 1.001;
+  const double darkened = lo + (l - i * step) / step * (hi - lo);
+  const float* px = t->row(4) + 3 * 4;
+  EXPECT_NEAR(px[1], 1.0f, 1e-5f);
+  EXPECT_NEAR(px[2], 1.0f, 1e-5f);
+  EXPECT_NEAR(px[0], 2.0 * darkened - 1.0, 1e-4);
+  EXPECT_LT(px[0] * 255.0f, 230.0f) << "245 falls to about 228 while green and blue stay at 255";
 }
 
 // ---- sharpening -----------------------------------------------------------------------

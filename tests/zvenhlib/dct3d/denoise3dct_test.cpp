@@ -187,7 +187,7 @@ TEST_P(ThresholdTable, SymmetricWithTheFixedRowAndCorner) {
       EXPECT_GT(t[8 * r + col], 0.0f);
       EXPECT_TRUE(std::isfinite(t[8 * r + col]));
     }
-  if (c.level == 0) EXPECT_EQ(t[63], kLevel0Corner[c.set]);
+  if (c.level == 0) { EXPECT_EQ(t[63], kLevel0Corner[c.set]); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ThresholdTable, ::testing::ValuesIn(everyTable()), zvtest::ParamName());

@@ -268,7 +268,7 @@ TEST_P(DtcwtSetInput, PlanesBelowHalfThePaddedSizeAreRefused) {
   const float mark = -7.0f;
   t.input().image()->row(0)[0] = mark;
   EXPECT_EQ(t.setInput(p.data(), p.step(), ImgSize(c.planeW, c.planeH)), c.status);
-  if (c.status != 0) EXPECT_EQ(t.input().image()->row(0)[0], mark);
+  if (c.status != 0) { EXPECT_EQ(t.input().image()->row(0)[0], mark); }
   EXPECT_EQ(t.fits(ImgSize(c.planeW, c.planeH)), c.status == 0);
 }
 

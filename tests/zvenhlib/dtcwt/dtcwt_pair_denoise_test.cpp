@@ -137,7 +137,7 @@ TEST_P(PairRefusal, AnswersFourAndLeavesThePlanes) {
   Plane target = wavyPlane(c.targetWidth, kH, 7, 0.05f), guide = wavyPlane(c.guideWidth, kH, 8, 0.05f);
   const Plane targetBefore = zvtest::copyPlane(*target), guideBefore = zvtest::copyPlane(*guide);
   CDTDWT2dDnCR d;
-  if (c.setUp) ASSERT_EQ(d.setup(kW, kH, kLevels), 0);
+  if (c.setUp) { ASSERT_EQ(d.setup(kW, kH, kLevels), 0); }
   EXPECT_EQ(denoise(d, *target, *guide, 0.05f, 0.05f, 0.5f), 4);
   EXPECT_EQ(maxAbsDifference(*target, *targetBefore), 0.0f);
   EXPECT_EQ(maxAbsDifference(*guide, *guideBefore), 0.0f);

@@ -117,7 +117,7 @@ TEST(DtcwtChromaShrink, UnchangedLumaNeverAttenuates) {
           const float mb = std::hypot(before.zero[i], before.one[i]);
           const float ma = std::hypot(after.zero[i], after.one[i]);
           ASSERT_GE(ma, mb * (1.0f - 1e-4f) - 1e-6f);
-          if (L == 0) ASSERT_NEAR(ma, mb, 1e-5f + 1e-4f * mb);
+          if (L == 0) { ASSERT_NEAR(ma, mb, 1e-5f + 1e-4f * mb); }
         }
       }
   // With the caps at 1 everywhere the plane comes back unchanged.

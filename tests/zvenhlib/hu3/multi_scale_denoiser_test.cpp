@@ -288,8 +288,8 @@ TEST_P(RunStrength, BlockFilterAndWaveletsOnlyAbove0009) {
   ASSERT_EQ(d.run(t.planes, 0.1f, c.strength, 0.5f, 3.0f, 1.5f, 0.0f, 0.0f, 0.2f, 0.0f, 0.0f, 0.5f, 0.0f), 0);
   EXPECT_EQ(!samePlanes(t, ref, 0), c.lumaChanged);
   EXPECT_EQ(!samePlanes(t, ref, 1) || !samePlanes(t, ref, 2), c.chromaChanged);
-  if (c.clearGain) EXPECT_LT(rmsError(t, 0, 96, 80, true), 0.6 * rmsError(ref, 0, 96, 80, true));
-  if (c.clearGain) EXPECT_LT(rmsError(t, 1, 96, 80, false), 0.8 * rmsError(ref, 1, 96, 80, false));
+  if (c.clearGain) { EXPECT_LT(rmsError(t, 0, 96, 80, true), 0.6 * rmsError(ref, 0, 96, 80, true)); }
+  if (c.clearGain) { EXPECT_LT(rmsError(t, 1, 96, 80, false), 0.8 * rmsError(ref, 1, 96, 80, false)); }
   for (int k = 0; k < 3; ++k)
     for (int y = 0; y < 80; ++y)
       for (int x = 0; x < 96; ++x) ASSERT_TRUE(std::isfinite(t.at(k, x, y)));
@@ -313,7 +313,7 @@ TEST(Run, OddTileWithEveryStage) {
     for (int k = 0; k < 3; ++k)
       for (int y = 0; y < 51; ++y)
         for (int x = 0; x < 67; ++x) ASSERT_TRUE(std::isfinite(t.at(k, x, y)));
-    if (deblur == 0.0f) EXPECT_LT(rmsError(t, 0, 67, 51, true), rmsError(ref, 0, 67, 51, true));
+    if (deblur == 0.0f) { EXPECT_LT(rmsError(t, 0, 67, 51, true), rmsError(ref, 0, 67, 51, true)); }
     EXPECT_LT(rmsError(t, 1, 67, 51, false), rmsError(ref, 1, 67, 51, false));
   }
 }

@@ -55,7 +55,7 @@ TEST_P(NlPipelineRun, LowersTheNoise) {
   ASSERT_EQ(p.configure(c.scale, c.tileSize, c.fast), 0);
   float noise[2] = {c.givenNoise, 0.0f};
   ASSERT_EQ(p.run(plane, noise, 1.2f, 3.0f, 1.5f), 0);
-  if (c.givenNoise == 0.0f) EXPECT_GT(noise[0], 0.005f);  // estimated and written back
+  if (c.givenNoise == 0.0f) { EXPECT_GT(noise[0], 0.005f); }  // estimated and written back
   const double after = rmsError(plane);
   EXPECT_LT(after, 0.8 * before) << "before " << before << " after " << after;
 }
@@ -118,7 +118,7 @@ TEST_P(NlPipelineRefusal, LeavesThePlaneAlone) {
   float noise[2] = {0.05f, 0.0f};
   EXPECT_EQ(p.run(plane, noise, 1.2f, 3.0f, 1.5f), NlDenoisePipeline::kRefused);
   float out[2] = {};
-  if (c.planeSize < c.tileSize) EXPECT_EQ(p.estimate(plane, out), 0);
+  if (c.planeSize < c.tileSize) { EXPECT_EQ(p.estimate(plane, out), 0); }
   EXPECT_EQ(std::vector<float>(plane.row(0), plane.row(0) + plane.width), before);
 }
 

@@ -299,7 +299,7 @@ TEST_P(RoundTrip, CodesOrReportsFailure) {
   EXPECT_EQ(jpegRoundTrip(img.rgb.data(), 33 * 3, 33, 17, stream.data(), stream.size(), (c.colourCode & 0xF0) == 0,
                           c.colourCode & 0xF, c.quality),
             c.ok);
-  if (c.ok) EXPECT_GT(psnr(img, original), c.quality >= 90 ? 35.0 : 24.0);
+  if (c.ok) { EXPECT_GT(psnr(img, original), c.quality >= 90 ? 35.0 : 24.0); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoundTrip,

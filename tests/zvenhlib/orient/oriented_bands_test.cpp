@@ -29,7 +29,7 @@ TEST(OrientedResponse, BorderIsZeroEvenOverOldContents) {
       for (int y = 0; y < 33; ++y)
         for (int x = 0; x < 40; ++x) {
           ASSERT_TRUE(std::isfinite(C.at(x, y)) && std::isfinite(O.at(x, y)));
-          if (!inFrame(x, y, v.size)) ASSERT_TRUE(C.at(x, y) == 0.0f && O.at(x, y) == 0.0f) << x << "," << y;
+          if (!inFrame(x, y, v.size)) { ASSERT_TRUE(C.at(x, y) == 0.0f && O.at(x, y) == 0.0f) << x << "," << y; }
         }
     }
   }
@@ -213,7 +213,7 @@ TEST(SplitBase, ThreePlanesSequentialAndParallelAgree) {
         for (int x = 0; x < 34; ++x) {
           ASSERT_EQ(a.at(p, x, y), b.at(p, x, y));
           ASSERT_NEAR(a.at(p, x, y) + baseA.at(p, x, y), in.at(p, x, y), 1e-3f);
-          if (sigma < 0.4f) ASSERT_EQ(a.at(p, x, y), 0.0f);  // skipped smoothing: all base
+          if (sigma < 0.4f) { ASSERT_EQ(a.at(p, x, y), 0.0f); }  // skipped smoothing: all base
         }
   }
 }

@@ -46,7 +46,7 @@ TEST_F(Dnsample2x, LargerDestinationKeepsItsOtherPixels) {
   CDnsampleZV2X(*src, *dst, true);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 8; ++x)
-      if (x >= 4 || y >= 3) EXPECT_EQ(dst->row(y)[x], 7) << x << "," << y;
+      if (x >= 4 || y >= 3) { EXPECT_EQ(dst->row(y)[x], 7) << x << "," << y; }
 }
 
 TEST_F(Dnsample2x, FilteredInteriorInsideTheUnfilteredFrame) {

@@ -39,7 +39,11 @@ TEST_P(ParseData, SplitsModeNameFolderAndShortcutFolders) {
 // A folder field of chars characters. Behind the 15 characters of "iZv``/opt/zv/``",
 // 1982 characters and the separator fill the 1999 the installer's buffer keeps;
 // with one more the buffer ends on a single grave accent.
-std::string longFolder(std::size_t chars) { return "/" + std::string(chars - 2, 'x') + "/"; }
+std::string longFolder(std::size_t chars) {
+  std::string folder(chars, 'x');
+  folder.front() = folder.back() = '/';
+  return folder;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseData,

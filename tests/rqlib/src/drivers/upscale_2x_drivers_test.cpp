@@ -98,10 +98,12 @@ TEST_P(OddEdges, LastColumnAndRowRepeatTheEnlargement) {
   const int w2 = r.width & ~1, h2 = r.height & ~1;
   const int tolerance = r.amount > 1.01f ? (r.depth == 8 ? 60 : 60 * 128) : 0;
   for (int c = 0; c < 3; ++c) {
-    if (w2 < r.width)
+    if (w2 < r.width) {
       for (int y = 0; y < h2; ++y) ASSERT_NEAR(f.at(w2 - 1, y, c), f.at(w2, y, c), tolerance) << "row " << y;
-    if (h2 < r.height)
+    }
+    if (h2 < r.height) {
       for (int x = 0; x < r.width; ++x) ASSERT_NEAR(f.at(x, h2 - 1, c), f.at(x, h2, c), tolerance) << "column " << x;
+    }
   }
 }
 

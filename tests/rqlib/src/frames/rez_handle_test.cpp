@@ -361,7 +361,7 @@ TEST_P(RezKindInitTest, RefusedArgumentsGiveNoHandle) {
   Source s;
   RezHandle* h = initKind(r.kind, s, r.pixelType, r.period, r.width, r.height);
   EXPECT_EQ(h != nullptr, r.made);
-  if (h != nullptr) EXPECT_EQ(rez::objFree(h), 1);
+  if (h != nullptr) { EXPECT_EQ(rez::objFree(h), 1); }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -199,7 +199,7 @@ TYPED_TEST(PlaneBlocks, FieldOffsetTwoIsOffsetZeroOneFieldRowLower) {
   for (int i = 0; i < 6; ++i) {
     for (int j = 0; j < 8; ++j) {
       ASSERT_EQ(zero.at(j, i), src.at(4 + j, 4 + 2 * i));
-      if (i < 5) ASSERT_EQ(two.at(j, i), zero.at(j, i + 1));
+      if (i < 5) { ASSERT_EQ(two.at(j, i), zero.at(j, i + 1)); }
     }
   }
 }
