@@ -19,8 +19,8 @@ of one run (decoding and writing included).
 
 INPUT names one of the built-in inputs (still, megamind, tree, vtest, pan-astronaut,
 pan-chelsea; default all). --check exits 1 when the default `di` or `rezdi` falls below the
-line average through zvvideo's conversions on any input. rezdi runs with --set fieldOrder=0
-(top field first, as the input is labelled). Needs ffmpeg and opencv-doc (scripts/deps.sh
+line average through zvvideo's conversions on any input. Every mode runs at its defaults:
+zvvideo reads the field order from the input (top field first). Needs ffmpeg and opencv-doc (scripts/deps.sh
 --bench); ZV_BUILD_DIR picks the build folder (default build/).
 """
 import argparse
@@ -50,7 +50,7 @@ INPUTS = {
     "pan-astronaut": ("pan", "astronaut.png", "1,1", 256, 256, False),
     "pan-chelsea": ("pan", "chelsea.png", "2,1", 256, 170, False),
 }
-OURS = [("di", []), ("di-core", []), ("di-argb", []), ("rezdi", ["--set", "fieldOrder=0"])]
+OURS = [("di", []), ("di-core", []), ("di-argb", []), ("rezdi", [])]
 # Field rate, top field first (w3fdif names its field-rate mode "field").
 PEERS = {"bwdif": "bwdif=mode=send_field:parity=tff", "yadif": "yadif=mode=send_field:parity=tff",
          "w3fdif": "w3fdif=mode=field:parity=tff"}

@@ -44,6 +44,8 @@ struct RezSettings {
   RezDIParams di;
 };
 
+constexpr float kRezdiOwnWeight = 0.1f;
+
 bool uses2X(const std::string& mode) { return mode == "rez2x" || mode == "rezdi2x"; }
 bool usesDI(const std::string& mode) { return mode == "rezdi" || mode == "rezdi2x"; }
 
@@ -180,6 +182,11 @@ bool RezRun::open(const VideoOptions& o, const RgbFrame& first, bool topFieldFir
   // The driver's own options stand for engine settings unless --set gives them.
   r.settings.di.fieldOrder = topFieldFirst ? 0 : 1;
   if (uses2X(o.mode) && o.grain > 0 && !sets(o, "grain")) r.settings.x.grain = o.grain;
+  // The engine's own weight of the centre field's candidate (0.03) leaves rezdi 0.15 dB under
+  // the line average on a slow clip (opencv-doc's Megamind); 0.1 and 0.2 scored above it on every
+  // clip and pan of bench/peers/deinterlace_peers.py, and 0.1 costs the still pans least
+  // (0.2 dB at 16 bits, where 0.2 costs 0.6). rezdi2x keeps the engine's.
+  if (o.mode == "rezdi") r.settings.di.diOwnWeight = kRezdiOwnWeight;
   if (!settingsOf(o, &r.settings, error)) return false;
   r.depth = first.depth;
   r.inWidth = first.width;

@@ -69,7 +69,7 @@ const char kUsage[] =
     "          rezdi: two progressive frames per frame, one per field time, by the\n"
     "          deinterlacing engine (a pan: interlaced, its frames being field times; scored\n"
     "          beside the line average); --set takes fieldOrder, diListSize, diSigma,\n"
-    "          diOwnWeight, diTemporalBalance\n"
+    "          diOwnWeight (0.1 here; the engine's own is 0.03), diTemporalBalance\n"
     "          rezdi2x: deinterlaced and doubled, one frame per field time (a pan: its\n"
     "          co-sited half interlaced; beside the line average then Lanczos); --set takes\n"
     "          both engines' settings\n"
