@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <tiffio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -279,8 +280,79 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"pngGiantProfile", [] { return zvtest::pngWithGiantChunk("iCCP"); }, "damaged PNG"},
         HostileCase{"tiff30000Square16Bit", [] { return zvtest::tiffDeclaring(30000, 30000, 16); }, "too large"},
         HostileCase{"tiffOnePixelOverTheCap", [] { return zvtest::tiffDeclaring(16385, 16384, 8); }, "too large"},
-        HostileCase{"tiffShortStrip", [] { return zvtest::tiffDeclaring(1000, 1000, 16); }, "damaged TIFF"}),
+        HostileCase{"tiffShortStrip", [] { return zvtest::tiffDeclaring(1000, 1000, 16); }, "damaged TIFF"},
+        // Under the cap, but their data could never hold the image (each took 2 GB).
+        HostileCase{"png16384SquareRgba16TenBytesOfData",
+                    [] { return zvtest::pngDeclaringDepth(16384, 16384, 16, 6); }, "damaged PNG file: its image data is far too short"},
+        HostileCase{"png16384SquareRgb8TenBytesOfData", [] { return zvtest::pngDeclaringDepth(16384, 16384, 8, 2); },
+                    "damaged PNG file: its image data is far too short"},
+        HostileCase{"png16384SquareGrey1TenBytesOfData", [] { return zvtest::pngDeclaringDepth(16384, 16384, 1, 0); },
+                    "damaged PNG file: its image data is far too short"},
+        HostileCase{"tiff16384SquareRgb16OneShortStrip",
+                    [] { return zvtest::tiffDeclaring(16384, 16384, 16, 3, 64); }, "damaged TIFF file: its strips are far too short"},
+        HostileCase{"tiff16384SquareRgb8OneShortStrip", [] { return zvtest::tiffDeclaring(16384, 16384, 8, 3, 64); },
+                    "damaged TIFF file: its strips are far too short"}),
     zvtest::ParamName());
+
+// The bound from the encoded data refuses nothing a real file holds: flat images
+// compress about as far as their coding goes and still read whole, and a coding with
+// no known bound (zstd) gets its rows as they arrive.
+struct FlatCase {
+  const char* label;
+  const char* name;
+  int bpc;
+  int tiffCompression;  // 0: written by writeImage
+  unsigned minRatio;    // how far the file must compress at least (strips of LZW restart often)
+};
+
+class FlatImage : public ImageFiles, public ::testing::WithParamInterface<FlatCase> {};
+
+TEST_P(FlatImage, ReadsWholeThoughItsDataIsTiny) {
+  const FlatCase& c = GetParam();
+  const std::string path = dir_ + "/" + c.name;
+  const std::int32_t w = 1000, h = 800;
+  zvhost::HostImage im;
+  im.allocate(w, h, c.bpc);
+  im.setSample(7, 0, 1, 200);
+  im.setSample(w - 1, h - 1, 2, 99);
+  std::string error;
+  if (c.tiffCompression == 0) {
+    ASSERT_TRUE(zvhost::writeImage(path, im, &error)) << error;
+  } else {
+    if (!TIFFIsCODECConfigured(std::uint16_t(c.tiffCompression))) GTEST_SKIP() << "libtiff lacks the coding";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, std::uint16_t(c.bpc * 8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(3));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, std::uint16_t(c.tiffCompression));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::uint32_t(h));
+    for (std::int32_t y = 0; y < h; ++y) ASSERT_GE(TIFFWriteScanline(t, im.row(y), std::uint32_t(y), 0), 0);
+    TIFFClose(t);
+  }
+  ASSERT_LT(std::filesystem::file_size(path), im.pixels.size() / c.minRatio) << "not flat enough to show the bound";
+  zvhost::HostImage back;
+  ASSERT_TRUE(zvhost::readImage(path, &back, &error)) << error;
+  ASSERT_EQ(back.width, w);
+  ASSERT_EQ(back.height, h);
+  ASSERT_EQ(back.pixels.size(), im.pixels.size());
+  // Samples written by libtiff itself are file values; writeImage's are host values.
+  const auto expected = [&](unsigned v) { return c.bpc == 2 && c.tiffCompression ? zvhost::fileToHost16(std::uint16_t(v)) : v; };
+  EXPECT_EQ(back.sample(7, 0, 1), expected(200));
+  EXPECT_EQ(back.sample(w - 1, h - 1, 2), expected(99));
+  EXPECT_EQ(back.sample(w / 2, h / 2, 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlatImage,
+                         ::testing::Values(FlatCase{"png8", "flat8.png", 1, 0, 500}, FlatCase{"png16", "flat16.png", 2, 0, 500},
+                                           FlatCase{"tiffLzw8", "flat8.tif", 1, 0, 10},
+                                           FlatCase{"tiffLzw16", "flat16.tif", 2, 0, 10},
+                                           FlatCase{"tiffZstd8", "zstd8.tif", 1, COMPRESSION_ZSTD, 500},
+                                           FlatCase{"tiffDeflate16", "deflate16.tif", 2, COMPRESSION_ADOBE_DEFLATE, 500}),
+                         zvtest::ParamName());
 
 TEST(ImageLimits, TheCapCountsPixelsAndSides) {
   EXPECT_TRUE(zvhost::imageSizeAllowed(16384, 16384));
