@@ -402,6 +402,49 @@ TEST_F(ImageFiles, SavingThroughALinkReplacesTheFileItPointsTo) {
   EXPECT_EQ(back.sample(2, 2, 2), 1234u);
 }
 
+// A link that names no file yet (these were replaced by a regular file) is kept: the
+// file is made where it points, or the save is refused when it cannot be.
+struct LinkCase {
+  const char* label;
+  const char* pointsTo;  // the link's text, relative to the test folder's "links"
+  const char* written;   // the file that appears, below the test folder; null: refused
+};
+
+class SavingThroughALink : public ImageFiles, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SavingThroughALink, KeepsTheLink) {
+  const LinkCase& c = GetParam();
+  std::filesystem::create_directories(dir_ + "/links");
+  std::filesystem::create_directories(dir_ + "/images");
+  const std::string link = dir_ + "/links/out.png";
+  std::filesystem::create_symlink(c.pointsTo, link);
+  // The second link of a chain, or one back to the first.
+  if (std::string(c.label) == "loop") std::filesystem::create_symlink("out.png", dir_ + "/links/loop.png");
+  if (std::string(c.label) == "danglingThroughAnotherLink")
+    std::filesystem::create_symlink("../images/chained.png", dir_ + "/links/chain.png");
+  zvhost::HostImage im;
+  im.allocate(3, 2, 1);
+  im.setSample(1, 1, 1, 77);
+  std::string error;
+  EXPECT_EQ(zvhost::writeImage(link, im, &error), c.written != nullptr) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link).string(), c.pointsTo);
+  if (!c.written) {
+    EXPECT_FALSE(error.empty());
+    return;
+  }
+  zvhost::HostImage back;
+  ASSERT_TRUE(zvhost::readImage(dir_ + "/" + c.written, &back, &error)) << error;
+  EXPECT_EQ(back.sample(1, 1, 1), 77u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavingThroughALink,
+                         ::testing::Values(LinkCase{"danglingRelative", "../images/new.png", "images/new.png"},
+                                           LinkCase{"danglingThroughAnotherLink", "chain.png", "images/chained.png"},
+                                           LinkCase{"danglingIntoAMissingFolder", "../nowhere/new.png", nullptr},
+                                           LinkCase{"loop", "loop.png", nullptr}),
+                         zvtest::ParamName());
+
 TEST_F(ImageFiles, AFailedSaveLeavesNothing) {
   zvhost::HostImage im;
   im.allocate(3, 3, 1);
