@@ -184,8 +184,7 @@ int run(const std::vector<std::string>& args) {
   zvvideo::VideoOptions o;
   std::string error;
   if (!zvvideo::parseVideoOptions(args, &o, &error)) {
-    std::fprintf(stderr, "zvvideo: %s\n%s", error.c_str(), kUsage);
-    return 2;
+    return zv::refuseCommandLine("zvvideo", error.c_str());
   }
   if (o.help) {
     std::fputs(kUsage, stdout);
@@ -211,8 +210,7 @@ int run(const std::vector<std::string>& args) {
     }
     settings = zvvideo::deinterlaceDefaults(o.mode);
   } else if (o.mode != "convert" && !engineMode) {
-    std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", o.mode.c_str(), kUsage);
-    return 2;
+    return zv::refuseCommandLine("zvvideo", ("unknown mode " + o.mode).c_str());
   }
   if (!engineMode && !zvvideo::applySettings(o.settings, settings, &error)) {
     std::fprintf(stderr, "zvvideo: mode %s: %s\n", o.mode.c_str(), error.c_str());
@@ -225,11 +223,11 @@ int run(const std::vector<std::string>& args) {
   std::vector<RgbFrame> input;
   if (!readInput(o, &input, &error)) {
     std::fprintf(stderr, "zvvideo: cannot read %s: %s\n", o.input.c_str(), error.c_str());
-    return 1;
+    return zv::kExitBadInput;
   }
   if (input.empty()) {
     std::fprintf(stderr, "zvvideo: %s holds no frames\n", o.input.c_str());
-    return 1;
+    return zv::kExitBadInput;
   }
   // A pan keeps its clean frames as the truth its result is scored against.
   zvvideo::PanInput pan;

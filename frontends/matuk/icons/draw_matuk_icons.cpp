@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -227,10 +228,13 @@ void drawAll(const QDir& folder) {
 
 int main(int argc, char** argv) {
   return zv::runGuardedMain("zvmatuk_icons", [&]() {
-    if (argc != 2) {
-      std::fprintf(stderr, "usage: zvmatuk_icons FOLDER\n");
-      return 2;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+      std::fputs("usage: zvmatuk_icons FOLDER\n  draws the masking program's tool icons into FOLDER\n", stdout);
+      return zv::kExitDone;
     }
+    if (argc != 2) return zv::refuseCommandLine("zvmatuk_icons", "needs one FOLDER");
+    if (argv[1][0] == '-')
+      return zv::refuseCommandLine("zvmatuk_icons", (std::string("unknown option ") + argv[1]).c_str());
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(folder.path()))
       throw std::runtime_error(std::string("cannot make ") + argv[1]);
