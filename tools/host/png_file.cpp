@@ -75,6 +75,12 @@ std::uint64_t inflatedImageBytes(png_structp png, png_infop info) {
   return std::uint64_t(png_get_image_height(png, info)) * (1 + (bits + 7) / 8);
 }
 
+// Kept out of readPng: strings built between its setjmp and a longjmp might be clobbered.
+[[gnu::noinline]] void describeShortData(png_uint_32 w, png_uint_32 h, std::string* error) {
+  *error = "damaged PNG file: its image data is far too short for a " + std::to_string(w) + " x " +
+           std::to_string(h) + " image";
+}
+
 std::string textOrEmpty(const char* s) { return s ? std::string(s) : std::string(); }
 
 void readMetadata(png_structp png, png_infop info, PngMetadata* m) {
@@ -181,8 +187,7 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   }
   if (!encodedDataCanHold(dataBytes, kDeflateExpansion, inflatedBytes)) {
     png_destroy_read_struct(&png, &info, nullptr);
-    *error = "damaged PNG file: its image data is far too short for a " + std::to_string(w) + " x " +
-             std::to_string(h) + " image";
+    describeShortData(w, h, error);
     return false;
   }
   std::size_t rawRowBytes = std::size_t(w) * std::size_t(channels) * std::size_t(bpc);
