@@ -286,8 +286,9 @@ TEST_P(PresetBrokenFile, AddsNothingAndSaysWhy) {
   ASSERT_TRUE(writeText(good, doc("3", "<Kept MODE=\"1000\"/>")));
   ASSERT_EQ(read(good), 1);
   const QString path = file("broken.zpp");
-  if (!c.content.isEmpty())
+  if (!c.content.isEmpty()) {
     ASSERT_TRUE(writeText(path, c.content));
+  }
   BoxRecorder boxes;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(read(path), 0);
@@ -296,9 +297,10 @@ TEST_P(PresetBrokenFile, AddsNothingAndSaysWhy) {
   EXPECT_EQ(itemAt(m_list, 0)->NAME, QStringLiteral("Kept"));
   EXPECT_EQ(readText(good), doc("3", "<Kept MODE=\"1000\"/>"));
   EXPECT_EQ(static_cast<int>(boxes.boxes.size()), c.boxes);
-  if (c.boxes)
+  if (c.boxes) {
     EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("<p>Cannot import preset. \nThe preset format is not "
                                                   "compatible with the plug-in."));
+  }
   if (*c.stderrStart) {
     const std::string start = std::string(c.stderrStart) + path.toStdString() + ": ";
     EXPECT_EQ(err.rfind(start, 0), 0u) << err;

@@ -220,6 +220,9 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return 2;
   }
+  std::string firstFrame;
+  if (!endsWith(o.output, ".y4m") && !zvvideo::framePath(o.output, 0, &firstFrame))
+    return zv::refuseCommandLine("zvvideo", ("OUTPUT is a .y4m file or a PNG pattern with one %d: " + o.output).c_str());
   std::vector<RgbFrame> input;
   if (!readInput(o, &input, &error)) {
     std::fprintf(stderr, "zvvideo: cannot read %s: %s\n", o.input.c_str(), error.c_str());

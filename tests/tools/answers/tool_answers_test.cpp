@@ -200,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"matukNoTrimap", "zvmatuk_cli", "{good} {dir}/o.png"},
                       BadLineCase{"videoUnknownMode", "zvvideo", "nomode {good} {dir}/o.y4m"},
                       BadLineCase{"videoUnknownOption", "zvvideo", "convert --no-such-option 1 {good} {dir}/o.y4m"},
+                      BadLineCase{"videoOutputNamesNoFrame", "zvvideo", "convert pan:{good} {dir}/o.png"},
                       BadLineCase{"hostUnknownOption", "zvhost", "--no-such-option"},
                       BadLineCase{"hostNoPlugin", "zvhost", "--in {good}"},
                       BadLineCase{"hostValueMissing", "zvhost", "--plugin"},
