@@ -17,6 +17,7 @@
 #include "tests/support/image_file_samples.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
+#include "tools/host/host_image.h"
 
 #ifndef ZV_PEAK_RSS_LIMIT_MB
 #define ZV_PEAK_RSS_LIMIT_MB 100
@@ -131,6 +132,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedInput, ::testing::Combine(::testing::Valu
                          [](const ::testing::TestParamInfo<RefusedParam>& info) {
                            return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
                          });
+
+// ---- where the result goes --------------------------------------------------------------
+
+struct OutputCase {
+  const char* label;
+  const char* program;
+  const char* words;     // "{photo}" is a small photograph in the run's folder, "{link}" a dangling link
+  int exitCode;
+  bool photoReplaced;    // false: the photograph keeps every byte
+};
+
+class OutputPlace : public ToolAnswers, public ::testing::WithParamInterface<OutputCase> {};
+
+// An OUTPUT naming the input is written through a temporary file and renamed over it (or
+// refused where the result is another kind of image); a dangling link as OUTPUT stays a
+// link, its file made where it points (it was replaced by a regular file).
+TEST_P(OutputPlace, KeepsLinksAndWritesInPlaceOnlyWhole) {
+  const OutputCase& c = GetParam();
+  zvhost::HostImage astronaut, photo;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(kData + "/astronaut.png", &astronaut, &error)) << error;
+  photo.allocate(160, 160, 1);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 160; ++x)
+      for (int ch = 0; ch < 3; ++ch) photo.setSample(x, y, ch, astronaut.sample(x + 180, y + 60, ch));
+  const std::string photoPath = dir_.path + "/photo.png";
+  ASSERT_TRUE(zvhost::writeImage(photoPath, photo, &error)) << error;
+  std::vector<std::uint8_t> trimap(160 * 160, 127);
+  for (int i = 0; i < 160 * 30; ++i) trimap[i] = 0;
+  for (int i = 160 * 100; i < 160 * 130; ++i) trimap[i] = 255;
+  ASSERT_TRUE(zvhost::writeGreyImage(dir_.path + "/trimap.png", 160, 160, trimap, &error)) << error;
+  std::filesystem::create_directory(dir_.path + "/results");
+  std::filesystem::create_symlink("results/new.png", dir_.path + "/link.png");
+  std::vector<std::uint8_t> before;
+  ASSERT_TRUE(zvhost::readFileBytes(photoPath, &before));
+
+  std::string words = c.words;
+  for (const auto& [field, value] : {std::pair<std::string, std::string>{"{photo}", photoPath},
+                                     {"{link}", dir_.path + "/link.png"},
+                                     {"{trimapFile}", dir_.path + "/trimap.png"}})
+    for (std::size_t at; (at = words.find(field)) != std::string::npos;) words.replace(at, field.size(), value);
+  const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine(c.program, words, dir_.path, ""), dir_.path);
+  EXPECT_EQ(a.exitCode, c.exitCode) << a.err;
+
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path + "/link.png"));
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(zvhost::readFileBytes(photoPath, &after));
+  EXPECT_EQ(after != before, c.photoReplaced);
+  zvhost::HostImage back;
+  EXPECT_TRUE(zvhost::readImage(photoPath, &back, &error)) << error;
+  EXPECT_EQ(back.width, 160);
+  const bool toLink = std::string(c.words).find("{link}") != std::string::npos;
+  EXPECT_EQ(std::filesystem::exists(dir_.path + "/results/new.png"), toLink && c.exitCode == 0);
+  std::vector<std::string> expected{"link.png", "photo.png", "results", "trimap.png"};
+  EXPECT_EQ(filesIn(dir_.path), expected) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputPlace,
+    ::testing::Values(OutputCase{"brivoInPlace", "zvbrivo_cli", "--saturation 2 -q {photo} {photo}", 0, true},
+                      OutputCase{"hushelInPlace", "zvhushel_cli", "--add-noise 5 {photo} {photo}", 0, true},
+                      OutputCase{"finoraInPlace", "zvfinora_cli", "-q {photo} {photo}", 0, true},
+                      OutputCase{"kobletInPlace", "zvkoblet_cli", "-q {photo} {photo}", 0, true},
+                      OutputCase{"matukOverItsImage", "zvmatuk_cli", "-q --trimap {trimapFile} {photo} {photo}", 2,
+                                 false},
+                      OutputCase{"brivoThroughADanglingLink", "zvbrivo_cli", "-q {photo} {link}", 0, false},
+                      OutputCase{"hushelThroughADanglingLink", "zvhushel_cli", "--add-noise 5 {photo} {link}", 0,
+                                 false},
+                      OutputCase{"finoraThroughADanglingLink", "zvfinora_cli", "-q {photo} {link}", 0, false},
+                      OutputCase{"kobletThroughADanglingLink", "zvkoblet_cli", "-q {photo} {link}", 0, false},
+                      OutputCase{"matukThroughADanglingLink", "zvmatuk_cli", "-q --trimap {trimapFile} {photo} {link}",
+                                 0, false}),
+    zvtest::ParamName());
 
 // ---- --help -----------------------------------------------------------------------------
 
