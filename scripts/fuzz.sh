@@ -25,6 +25,11 @@ export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive} OMP_NUM_THREADS=${OMP_NUM_THR
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 failed=0
 for name in "${targets[@]}"; do
+  # A reader handed a small input must not allocate much: one block of 512 MB or more
+  # is a finding (inputs are at most 64 KB). The engine exports take their sizes from
+  # the fuzzed arguments and keep only the overall limit.
+  limits=(-rss_limit_mb=3072)
+  [ "$name" = engine_exports ] || limits+=(-malloc_limit_mb=512)
   seeds="$root/tests/fuzz/corpus/$name"
   work="$build/corpus/$name"
   findings="$build/findings/$name"
@@ -32,7 +37,7 @@ for name in "${targets[@]}"; do
   [ -d "$seeds" ] || { echo "fuzz.sh: no seed corpus $seeds" >&2; exit 2; }
   echo "== $name: ${seconds}s"
   log="$build/findings/$name.log"
-  if ! "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=3072 \
+  if ! "$build/fuzz/${name}_fuzzer" -max_total_time="$seconds" -timeout=60 "${limits[@]}" \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$seeds" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz.sh: $name found a fault; input kept in $findings/:" >&2

@@ -2,6 +2,7 @@
 #include "ui/preset_file.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,6 +21,94 @@ bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isNameChar(QChar c) {
   return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
          c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining;
+}
+
+// The stream reader checks each attribute of an element against all before it, so an
+// element of many attributes costs their square (200,000 took minutes). No preset
+// writes more than a few hundred; a file with an element past this is refused.
+constexpr int kMaxPresetAttributes = 4096;
+
+// Counts the attributes of each tag as the file's bytes go by (the '=' outside quoted
+// values of a tag; comments and CDATA sections are skipped), across reads.
+class AttributeCounter {
+public:
+  // False once a tag has more than kMaxPresetAttributes.
+  bool add(const char* data, qint64 size) {
+    for (qint64 i = 0; i < size; ++i) {
+      const char c = data[i];
+      switch (m_state) {
+        case State::Text:
+          if (c == '<') {
+            m_state = State::TagStart;
+            m_count = 0;
+            m_opening.clear();
+          }
+          break;
+        case State::TagStart:
+          m_opening += c;
+          if (m_opening == "!--" || m_opening == "![CDATA[") {
+            m_closing = m_opening == "!--" ? "-->" : "]]>";
+            std::memset(m_last, 0, sizeof m_last);
+            m_state = State::Skip;
+          } else if (!QByteArray("!--").startsWith(m_opening) && !QByteArray("![CDATA[").startsWith(m_opening)) {
+            m_state = State::Tag;
+            if (!inTag(c))
+              return false;
+          }
+          break;
+        case State::Tag:
+          if (!inTag(c))
+            return false;
+          break;
+        case State::Quoted:
+          if (c == m_quote)
+            m_state = State::Tag;
+          break;
+        case State::Skip:
+          m_last[0] = m_last[1];
+          m_last[1] = m_last[2];
+          m_last[2] = c;
+          if (std::memcmp(m_last, m_closing, 3) == 0)
+            m_state = State::Text;
+          break;
+      }
+    }
+    return true;
+  }
+
+private:
+  enum class State { Text, TagStart, Tag, Quoted, Skip };
+  bool inTag(char c) {
+    if (c == '"' || c == '\'') {
+      m_state = State::Quoted;
+      m_quote = c;
+    } else if (c == '>') {
+      m_state = State::Text;
+    } else if (c == '=' && ++m_count > kMaxPresetAttributes) {
+      return false;
+    }
+    return true;
+  }
+  State m_state = State::Text;
+  int m_count = 0;
+  char m_quote = 0;
+  QByteArray m_opening;
+  const char* m_closing = "";
+  char m_last[3] = {};
+};
+
+// False, with the reason, when an element of the file has too many attributes; the
+// whole file is read.
+bool attributeCountsAllowed(QFile* file, QString* reason) {
+  AttributeCounter counter;
+  char chunk[65536];
+  qint64 got = 0;
+  bool allowed = true;
+  while (allowed && (got = file->read(chunk, sizeof chunk)) > 0)
+    allowed = counter.add(chunk, got);
+  if (!allowed)
+    *reason = QStringLiteral("an element has more than %1 attributes").arg(kMaxPresetAttributes);
+  return allowed;
 }
 
 }  // namespace
@@ -88,6 +177,15 @@ PresetReader::PresetReader(std::shared_ptr<const PresetSchema> schema, QListWidg
 int PresetReader::readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    presetErrorLine(QStringLiteral("Error: Cannot read file %1: %2").arg(path, file.errorString()));
+    return 0;
+  }
+  QString tooMany;
+  if (!attributeCountsAllowed(&file, &tooMany)) {
+    presetErrorLine(QStringLiteral("Error: Failed to parse file %1: %2").arg(path, tooMany));
+    return 0;
+  }
+  if (file.error() != QFileDevice::NoError || !file.seek(0)) {
     presetErrorLine(QStringLiteral("Error: Cannot read file %1: %2").arg(path, file.errorString()));
     return 0;
   }

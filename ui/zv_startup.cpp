@@ -401,8 +401,25 @@ int runStandaloneMode(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvIm
   return kExitOk;
 }
 
+bool answerHelp(int argc, char** argv, const char* usage) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      std::fflush(stdout);
+      return true;
+    }
+  }
+  return false;
+}
+
 int runProgram(const ZvProgram& program, int argc, char** argv) {
   const ZvProductInfo& product = *program.product;
+  const std::string usage = std::string("usage: ") + product.programName +
+                            " [IMAGE]\n"
+                            "  without IMAGE: serves the filter module that started it, through the exchange blocks\n"
+                            "  IMAGE: a PNG or TIFF file (8 or 16 bits) to work on, saved in place on OK\n";
+  if (answerHelp(argc, argv, usage.c_str()))
+    return 0;
   TraceText("ZQ-Main() - begin", QDateTime::currentDateTime().toString().toLocal8Bit().constData());
   ZVApp app(argc, argv);
   setupApplication(app, product);

@@ -10,7 +10,19 @@
 
 namespace zv {
 
-inline constexpr int kGuardedMainFailure = 2;
+// Exit statuses of every tool: the work done; the work failed (an engine's answer, a
+// result that cannot be written); bad input refused (a command line, a file that
+// cannot be used). An exception caught here counts as refused input.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitBadInput = 2;
+inline constexpr int kGuardedMainFailure = kExitBadInput;
+
+// A command line that cannot be run gets one line, which points at --help.
+inline int refuseCommandLine(const char* program, const char* reason) {
+  std::fprintf(stderr, "%s: %s (see %s --help)\n", program, reason, program);
+  return kExitBadInput;
+}
 
 template <class Body>
 int runGuardedMain(const char* program, Body&& body) noexcept {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct ZvRegKeyObject {
@@ -33,9 +38,42 @@ struct RegValue {
   std::vector<BYTE> bytes;
 };
 
+std::string foldCase(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+// A key's values in the order they were stored, found by name through an index.
 struct RegKey {
   std::string path;
   std::vector<RegValue> values;
+  std::unordered_map<std::string, std::size_t> byName;  // lower-case name -> place in values
+
+  RegValue* value(const std::string& name) {
+    const auto it = byName.find(foldCase(name));
+    return it == byName.end() ? nullptr : &values[it->second];
+  }
+  // Adds the value, or replaces the type and bytes of the one of that name (whose
+  // spelling is kept).
+  void set(RegValue v) {
+    if (RegValue* old = value(v.name)) {
+      old->type = v.type;
+      old->bytes = std::move(v.bytes);
+      return;
+    }
+    byName.emplace(foldCase(v.name), values.size());
+    values.push_back(std::move(v));
+  }
+  bool erase(const std::string& name) {
+    const auto it = byName.find(foldCase(name));
+    if (it == byName.end()) return false;
+    values.erase(values.begin() + std::ptrdiff_t(it->second));
+    byName.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) byName.emplace(foldCase(values[i].name), i);
+    return true;
+  }
 };
 
 const char* rootName(HKEY root) {
@@ -91,7 +129,7 @@ int hexDigit(char c) {
 }
 
 // Parses a quoted, escaped string starting at s[pos] == '"'; pos ends after it.
-bool parseQuoted(const std::string& s, std::size_t& pos, std::string* out) {
+bool parseQuoted(std::string_view s, std::size_t& pos, std::string* out) {
   if (pos >= s.size() || s[pos] != '"') return false;
   ++pos;
   out->clear();
@@ -117,8 +155,9 @@ bool parseQuoted(const std::string& s, std::size_t& pos, std::string* out) {
   return false;
 }
 
-bool parseHexBytes(const std::string& s, std::vector<BYTE>* out) {
+bool parseHexBytes(std::string_view s, std::vector<BYTE>* out) {
   out->clear();
+  out->reserve(s.size() / 3 + 1);
   std::size_t i = 0;
   while (i < s.size()) {
     if (s[i] == ',' || s[i] == ' ') {
@@ -134,7 +173,7 @@ bool parseHexBytes(const std::string& s, std::vector<BYTE>* out) {
   return true;
 }
 
-bool parseValueLine(const std::string& line, RegValue* v) {
+bool parseValueLine(std::string_view line, RegValue* v) {
   std::size_t pos = 0;
   if (line[0] == '@') {
     v->name.clear();
@@ -143,8 +182,8 @@ bool parseValueLine(const std::string& line, RegValue* v) {
     return false;
   }
   if (pos >= line.size() || line[pos] != '=') return false;
-  std::string rest = line.substr(pos + 1);
-  auto startsWith = [&](const char* p) { return rest.rfind(p, 0) == 0; };
+  const std::string_view rest = line.substr(pos + 1);
+  auto startsWith = [&](std::string_view p) { return rest.substr(0, p.size()) == p; };
   if (startsWith("sz:") || startsWith("expand_sz:")) {
     v->type = startsWith("sz:") ? REG_SZ : REG_EXPAND_SZ;
     std::size_t q = rest.find(':') + 1;
@@ -154,7 +193,7 @@ bool parseValueLine(const std::string& line, RegValue* v) {
     return true;
   }
   if (startsWith("dword:")) {
-    std::string digits = rest.substr(6);
+    const std::string_view digits = rest.substr(6);
     if (digits.size() != 8) return false;
     DWORD n = 0;
     for (char c : digits) {
@@ -170,7 +209,7 @@ bool parseValueLine(const std::string& line, RegValue* v) {
   if (startsWith("hex(")) {
     std::size_t close = rest.find("):");
     if (close == std::string::npos) return false;
-    v->type = static_cast<DWORD>(std::strtoul(rest.c_str() + 4, nullptr, 10));
+    v->type = static_cast<DWORD>(std::strtoul(std::string(rest.substr(4, close - 4)).c_str(), nullptr, 10));
     return parseHexBytes(rest.substr(close + 2), &v->bytes);
   }
   return false;
@@ -215,16 +254,154 @@ void makeParentFolders(const std::string& file) {
   }
 }
 
-// The whole store, loaded under a lock for the duration of one call.
+// The file is outside input: only a regular file is read, of at most this many bytes
+// and lines no longer than the longest value (name and data, escaped) can take.
+constexpr std::uint64_t kMaxRegistryFileBytes = std::uint64_t(64) << 20;
+constexpr std::size_t kMaxRegistryLineBytes = 4 * std::size_t(kRegMaxValueData) + 4 * kRegMaxValueName + 64;
+// A file changed within this long of its reading may change again without its time
+// changing (coarse file clocks): it is read again on the next call.
+constexpr std::int64_t kFileClockSlackNs = 100'000'000;
+
+// Every key of the file, in the file's order, found by path through an index.
+struct RegTree {
+  std::deque<RegKey> keys;
+  std::unordered_map<std::string, RegKey*> byPath;  // lower-case path
+
+  RegKey* find(const std::string& path) {
+    const auto it = byPath.find(foldCase(path));
+    return it == byPath.end() ? nullptr : it->second;
+  }
+  RegKey& add(const std::string& path) {
+    keys.push_back(RegKey{path, {}, {}});
+    byPath.emplace(foldCase(path), &keys.back());
+    return keys.back();
+  }
+};
+
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+std::int64_t nowNs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return nanoseconds(t);
+}
+
+// What the file was when it was read: it is read again when any of it differs.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified = 0, changed = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const struct stat& st) {
+  return FileIdentity{true, st.st_dev, st.st_ino, st.st_size, nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+}
+
+// The process's copy of the file, kept from call to call while the file is unchanged.
+struct CachedStore {
+  std::string path;
+  bool valid = false;
+  bool readable = false;  // false: the file is there but refused (then nothing is written)
+  FileIdentity identity;
+  std::int64_t readAt = 0;
+  RegTree tree;
+};
+
+std::mutex gStoreMutex;
+CachedStore gCache;
+
+// The key, made with its parents when missing.
+RegKey& createKey(RegTree* tree, const std::string& path) {
+  if (RegKey* k = tree->find(path)) return *k;
+  // Parents exist with their children.
+  const std::size_t slash = path.rfind('\\');
+  if (slash != std::string::npos && slash > 0) createKey(tree, path.substr(0, slash));
+  // A root alone (values set on a root, or a file's section naming only a root).
+  return tree->add(path);
+}
+
+// Parses one line of the file into the tree; `current` is the section the line is in.
+void addLine(RegTree* tree, std::string_view line, RegKey** current) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.empty() || line[0] == ';') return;
+  if (line[0] == '[') {
+    *current = nullptr;
+    std::size_t close = line.rfind(']');
+    if (close == std::string::npos) return;
+    std::string path;
+    const std::string raw(line.substr(1, close - 1));
+    std::size_t slash = raw.find('\\');
+    std::string root = raw.substr(0, slash);
+    if (root.empty() || !joinPath(root, slash == std::string::npos ? "" : raw.c_str() + slash + 1, &path)) return;
+    *current = &createKey(tree, path);
+    return;
+  }
+  RegValue v;
+  if (*current && parseValueLine(line, &v)) (*current)->set(std::move(v));
+}
+
+
+// Reads the file into the cache; false when it is refused.
+bool readStoreFile(CachedStore* cache) {
+  cache->tree = RegTree{};
+  cache->identity = FileIdentity{};
+  cache->readAt = nowNs();
+  const int fd = ::open(cache->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;  // no file yet: an empty store
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= kMaxRegistryFileBytes;
+  std::string text;
+  if (ok) {
+    text.resize(std::size_t(st.st_size) + 1);
+    std::size_t got = 0;
+    // One byte more than the size tells a file that grew past its limit.
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      got += std::size_t(n);
+    }
+    ok = ok && got <= std::size_t(st.st_size);
+    text.resize(got);
+    cache->identity = identityOf(st);
+  }
+  ::close(fd);
+  if (!ok) return false;
+  RegKey* section = nullptr;
+  for (std::size_t begin = 0; begin < text.size();) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    if (end - begin > kMaxRegistryLineBytes) {
+      cache->tree = RegTree{};
+      return false;
+    }
+    addLine(&cache->tree, std::string_view(text).substr(begin, end - begin), &section);
+    begin = end + 1;
+  }
+  return true;
+}
+
+// The store for the duration of one call: the file's lock is held, and the process's
+// copy is read again only when the file changed since it was read.
 class Store {
 public:
-  explicit Store(bool forWriting) : path_(zvwin::registryFilePath()) {
+  explicit Store(bool forWriting) : lock_(gStoreMutex), path_(zvwin::registryFilePath()) {
     if (forWriting) makeParentFolders(path_);
     std::string lockPath = path_ + ".lock";
     lockFd_ = ::open(lockPath.c_str(), forWriting ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC),
                      0600);
     if (lockFd_ >= 0) ::flock(lockFd_, forWriting ? LOCK_EX : LOCK_SH);
-    load();
+    if (!current()) {
+      gCache.path = path_;
+      gCache.readable = readStoreFile(&gCache);
+      gCache.valid = true;
+    }
   }
   ~Store() {
     if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
@@ -232,37 +409,45 @@ public:
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  RegKey* find(const std::string& path) {
-    for (auto& k : keys_)
-      if (zvwin::regNamesEqual(k.path, path)) return &k;
-    return nullptr;
-  }
+  // False when the file is there but was refused: nothing may be written over it.
+  bool readable() const { return gCache.readable; }
+  RegKey* find(const std::string& path) { return gCache.tree.find(path); }
   // True when the key or one below it is stored (a key exists once created).
   bool exists(const std::string& path) {
     if (path.find('\\') == std::string::npos) return true;  // a root
     return find(path) != nullptr;
   }
-  RegKey& create(const std::string& path) {
-    // Parents exist with their children.
-    std::size_t pos = path.find('\\');
-    while (pos != std::string::npos) {
-      std::size_t next = path.find('\\', pos + 1);
-      std::string prefix = next == std::string::npos ? path : path.substr(0, next);
-      if (!find(prefix)) keys_.push_back(RegKey{prefix, {}});
-      pos = next;
-    }
-    // A root alone (values set on a root, or a file's section naming only a root).
-    if (RegKey* k = find(path)) return *k;
-    keys_.push_back(RegKey{path, {}});
-    return keys_.back();
-  }
+  RegKey& create(const std::string& path) { return createKey(&gCache.tree, path); }
   bool save() {
+    if (!gCache.readable) return false;
+    const bool ok = write();
+    struct stat st {};
+    if (ok && ::stat(path_.c_str(), &st) == 0) {
+      gCache.identity = identityOf(st);
+      gCache.readAt = nowNs();
+    } else {
+      gCache.valid = false;  // the copy may differ from the file now
+    }
+    return ok;
+  }
+
+private:
+  bool current() const {
+    if (!gCache.valid || gCache.path != path_) return false;
+    struct stat st {};
+    const bool there = ::stat(path_.c_str(), &st) == 0;
+    if (!there) return !gCache.identity.exists && gCache.readable && gCache.tree.keys.empty();
+    const FileIdentity now = identityOf(st);
+    return now == gCache.identity && gCache.readAt - now.modified > kFileClockSlackNs &&
+           gCache.readAt - now.changed > kFileClockSlackNs;
+  }
+  bool write() {
     std::string tmp = path_ + ".tmp";
     {
       std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
       if (!out) return false;
       out << "; registry of the Zelvo programs\n";
-      for (const auto& k : keys_) {
+      for (const auto& k : gCache.tree.keys) {
         out << '[' << k.path << "]\n";
         for (const auto& v : k.values) out << formatValue(v) << '\n';
       }
@@ -273,46 +458,9 @@ public:
     return std::rename(tmp.c_str(), path_.c_str()) == 0;
   }
 
-private:
-  void load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    std::string line;
-    RegKey* current = nullptr;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty() || line[0] == ';') continue;
-      if (line[0] == '[') {
-        std::size_t close = line.rfind(']');
-        if (close == std::string::npos) {
-          current = nullptr;
-          continue;
-        }
-        std::string path;
-        std::string raw = line.substr(1, close - 1);
-        std::size_t slash = raw.find('\\');
-        std::string root = raw.substr(0, slash);
-        if (root.empty() ||
-            !joinPath(root, slash == std::string::npos ? "" : raw.c_str() + slash + 1, &path)) {
-          current = nullptr;
-          continue;
-        }
-        current = &create(path);
-        continue;
-      }
-      RegValue v;
-      if (current && parseValueLine(line, &v)) {
-        auto it = std::find_if(current->values.begin(), current->values.end(),
-                               [&](const RegValue& x) { return zvwin::regNamesEqual(x.name, v.name); });
-        if (it != current->values.end()) *it = std::move(v);
-        else current->values.push_back(std::move(v));
-      }
-    }
-  }
-
+  std::lock_guard<std::mutex> lock_;
   std::string path_;
   int lockFd_ = -1;
-  std::vector<RegKey> keys_;
 };
 
 bool basePath(HKEY key, std::string* out) {
@@ -336,6 +484,7 @@ LONG openOrCreate(HKEY root, const char* subKey, REGSAM access, HKEY* result, DW
   bool existed = store.exists(path);
   if (!existed) {
     if (!create) return ERROR_FILE_NOT_FOUND;
+    if (!store.readable()) return ERROR_CANTWRITE;
     store.create(path);
     if (!store.save()) return ERROR_CANTWRITE;
   }
@@ -440,16 +589,8 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD type, const BYTE* data, DWO
   if (bytes && !data) return ERROR_INVALID_PARAMETER;
   Store store(true);
   if (!store.exists(path)) return ERROR_FILE_NOT_FOUND;
-  RegKey& k = store.create(path);
-  RegValue v{valueName, type, std::vector<BYTE>(data, data + bytes)};
-  auto it = std::find_if(k.values.begin(), k.values.end(),
-                         [&](const RegValue& x) { return zvwin::regNamesEqual(x.name, valueName); });
-  if (it != k.values.end()) {
-    it->type = type;  // the stored name keeps its spelling
-    it->bytes = std::move(v.bytes);
-  } else {
-    k.values.push_back(std::move(v));
-  }
+  if (!store.readable()) return ERROR_CANTWRITE;
+  store.create(path).set(RegValue{valueName, type, std::vector<BYTE>(data, data + bytes)});
   return store.save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
@@ -461,9 +602,8 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD* type, BYTE* data, DWORD*
   Store store(false);
   RegKey* k = store.find(path);
   if (!k) return ERROR_FILE_NOT_FOUND;
-  auto it = std::find_if(k->values.begin(), k->values.end(),
-                         [&](const RegValue& x) { return zvwin::regNamesEqual(x.name, valueName); });
-  if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
+  const RegValue* it = k->value(valueName);
+  if (!it) return ERROR_FILE_NOT_FOUND;
   if (type) *type = it->type;
   if (dataBytes) {
     DWORD capacity = *dataBytes;
@@ -484,9 +624,7 @@ LONG RegDeleteValue(HKEY key, const char* name) {
   Store store(true);
   RegKey* k = store.find(path);
   if (!k) return ERROR_FILE_NOT_FOUND;
-  auto it = std::find_if(k->values.begin(), k->values.end(),
-                         [&](const RegValue& x) { return zvwin::regNamesEqual(x.name, valueName); });
-  if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
-  k->values.erase(it);
+  if (!store.readable()) return ERROR_CANTWRITE;
+  if (!k->erase(valueName)) return ERROR_FILE_NOT_FOUND;
   return store.save() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }

@@ -1,9 +1,11 @@
 // A small registry kept in one text file (see registryFilePath), offering the calls the
 // registry wrapper needs: open/create/close a key, count and enumerate its values,
 // set, query and delete a value. Key paths and value names compare without regard
-// to ASCII case, as on Windows. Every call re-reads the file under a lock, and a
-// change is written to a temporary file and renamed over the old one, so several
-// processes may share the store.
+// to ASCII case, as on Windows. Every call takes the file's lock and reads the file
+// again only when it changed since this process read it; a change is written to a
+// temporary file and renamed over the old one, so several processes may share the
+// store. Only a regular file of bounded size and line length is read; one refused is
+// read as empty and never written over.
 #pragma once
 
 #include <cstdint>

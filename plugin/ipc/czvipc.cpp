@@ -10,6 +10,7 @@
 #include <boost/interprocess/file_mapping.hpp>
 #include <boost/interprocess/mapped_region.hpp>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -38,6 +39,13 @@ std::atomic_ref<std::uint32_t> recursionOf(ShmInfo* info) {
 [[noreturn]] void failCreate(const std::string& text) {
   TraceText("ZB-createSharedMem(), CZVIPC_NEWALLOC_FAILURE", text.c_str());
   throw CZVIPC_NEWALLOC_FAILURE;
+}
+
+// An exchange folder refused as unsafe (a link, another user's, a file in its place)
+// is said on standard error too: the box the user sees names no reason.
+void reportRefusedFolder(const char* side, const std::string& why) {
+  std::fprintf(stderr, "the exchange blocks cannot be %s: %s\n", side, why.c_str());
+  std::fflush(stderr);
 }
 
 [[noreturn]] void failOpen(const std::string& text) {
@@ -91,7 +99,10 @@ void CZVIPCBase::createSharedMem() {
   std::string why;
   std::string infoPath = zv::ipc::shmFilePath(m_infoName, true, &why);
   std::string dataPath = infoPath.empty() ? std::string() : zv::ipc::shmFilePath(m_name, false, &why);
-  if (infoPath.empty() || dataPath.empty()) failCreate(why);
+  if (infoPath.empty() || dataPath.empty()) {
+    reportRefusedFolder("made", why);
+    failCreate(why);
+  }
 
   // Stale blocks of an earlier run go first; a program still mapping them keeps
   // its view.
@@ -149,7 +160,10 @@ void CZVIPCBase::OpenSharedMem() {
   std::string why;
   std::string infoPath = zv::ipc::shmFilePath(m_infoName, true, &why);
   std::string dataPath = infoPath.empty() ? std::string() : zv::ipc::shmFilePath(m_name, false, &why);
-  if (infoPath.empty() || dataPath.empty()) failOpen(why);
+  if (infoPath.empty() || dataPath.empty()) {
+    reportRefusedFolder("opened", why);
+    failOpen(why);
+  }
   try {
     m_infoObject = std::make_unique<bip::file_mapping>(infoPath.c_str(), bip::read_write);
     m_dataObject = std::make_unique<bip::file_mapping>(dataPath.c_str(), bip::read_write);

@@ -42,26 +42,35 @@ inline int runCommand(const std::vector<std::string>& argv, int timeoutMs = 2000
   return zvwin::processExitCode(pid);
 }
 
-// What a child run with captured output answered.
-struct CapturedRun {
-  int exitCode = -1;  // -1 when killed or not started, -2 on time-out
-  std::string out;    // standard output
-  std::string err;    // standard error
+// What a program answered: its exit status (-1 when killed or not started, -2 on
+// time-out), what it wrote to standard output and error, and its peak resident memory.
+struct ProgramAnswer {
+  int exitCode = -1;
+  std::string out, err;
+  long peakRssKb = 0;
+};
+using CapturedRun = ProgramAnswer;
+
+// How a child is run: its environment extended by `extraEnv` ("NAME=VALUE"), its address
+// space limited to addressSpaceBytes when above 0 (RLIMIT_AS: what a program must do within a
+// memory budget), and started in `folder` itself when inFolder.
+struct ChildSetting {
+  std::vector<std::string> extraEnv;
+  long long addressSpaceBytes = 0;
+  bool inFolder = false;
 };
 
-// Runs argv with standard output and error captured through files in `folder`, the
-// environment extended by `extraEnv` ("NAME=VALUE"), and, when addressSpaceBytes > 0, its
-// address space limited to that many bytes (RLIMIT_AS): what a program must do within a
-// memory budget.
-inline CapturedRun runCapturing(const std::vector<std::string>& argv, const std::string& folder, int timeoutMs = 60000,
-                                const std::vector<std::string>& extraEnv = {}, long long addressSpaceBytes = 0) {
-  CapturedRun run;
-  const std::string outPath = folder + "/child.out", errPath = folder + "/child.err";
+// Runs argv to its end (killed past timeoutMs) with standard output and error captured
+// through files in `folder`, which are removed afterwards.
+inline ProgramAnswer runChild(const std::vector<std::string>& argv, const std::string& folder, int timeoutMs,
+                              const ChildSetting& setting) {
+  ProgramAnswer run;
+  const std::string outPath = folder + "/.child.out", errPath = folder + "/.child.err";
   // Everything the child needs is made before fork: it only opens, redirects and execs.
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  std::vector<std::string> envText(extraEnv);
+  std::vector<std::string> envText(setting.extraEnv);
   for (char** e = environ; *e != nullptr; ++e) envText.emplace_back(*e);
   std::vector<char*> env;
   for (std::string& e : envText) env.push_back(e.data());
@@ -72,8 +81,9 @@ inline CapturedRun runCapturing(const std::vector<std::string>& argv, const std:
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    if (addressSpaceBytes > 0) {
-      const rlimit limit{rlim_t(addressSpaceBytes), rlim_t(addressSpaceBytes)};
+    if (setting.inFolder && chdir(folder.c_str()) != 0) _exit(126);
+    if (setting.addressSpaceBytes > 0) {
+      const rlimit limit{rlim_t(setting.addressSpaceBytes), rlim_t(setting.addressSpaceBytes)};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
     execve(args[0], args.data(), env.data());
@@ -81,26 +91,43 @@ inline CapturedRun runCapturing(const std::vector<std::string>& argv, const std:
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   int status = 0;
+  rusage usage{};
   while (true) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
+    const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
     if (done == pid) break;
     if (done < 0) return run;
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
+      ::wait4(pid, &status, 0, &usage);
       run.exitCode = -2;
       return run;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peakRssKb = usage.ru_maxrss;
   const auto slurp = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   run.out = slurp(outPath);
   run.err = slurp(errPath);
+  ::unlink(outPath.c_str());
+  ::unlink(errPath.c_str());
   return run;
+}
+
+// Runs argv with its output captured in `folder`, the environment extended by extraEnv, and
+// the address space limited when addressSpaceBytes > 0.
+inline CapturedRun runCapturing(const std::vector<std::string>& argv, const std::string& folder, int timeoutMs = 60000,
+                                const std::vector<std::string>& extraEnv = {}, long long addressSpaceBytes = 0) {
+  return runChild(argv, folder, timeoutMs, ChildSetting{extraEnv, addressSpaceBytes, false});
+}
+
+// Runs argv in `folder` to its end.
+inline ProgramAnswer runProgram(const std::vector<std::string>& argv, const std::string& folder,
+                                int timeoutMs = 60000) {
+  return runChild(argv, folder, timeoutMs, ChildSetting{{}, 0, true});
 }
 
 }  // namespace zvtest

@@ -73,14 +73,24 @@ inline std::string pngChunk(const char* type, const std::string& data) {
 }  // namespace detail
 
 namespace detail {
-inline std::string pngHeader(std::uint32_t width, std::uint32_t height) {
+inline std::string pngHeader(std::uint32_t width, std::uint32_t height, int bitDepth = 8, int colourType = 2) {
   std::string header;
   put32be(&header, width);
   put32be(&header, height);
-  header += std::string("\x08\x02\x00\x00\x00", 5);
+  header += char(bitDepth);
+  header += char(colourType);
+  header += std::string(3, '\0');
   return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
 }
 }  // namespace detail
+
+// A PNG declaring width x height at bitDepth and colourType whose only image data is
+// the zlib stream of ten zero bytes: right CRCs, 68 bytes in all.
+inline std::string pngDeclaringDepth(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType) {
+  return detail::pngHeader(width, height, bitDepth, colourType) +
+         detail::pngChunk("IDAT", std::string("\x78\x9c\x63\x60\x80\x01\x00\x00\x0a\x00\x01", 11)) +
+         detail::pngChunk("IEND", "");
+}
 
 // An 8-bit RGB PNG declaring width x height with a few bytes of pixel data.
 inline std::string pngDeclaring(std::uint32_t width, std::uint32_t height) {
@@ -93,15 +103,18 @@ inline std::string pngWithGiantChunk(const char* type) {
   return detail::pngHeader(1, 1) + detail::pngChunk(type, std::string(8, '\0'), 0x7fffffffu);
 }
 
-// A little-endian, uncompressed grey TIFF of one strip declaring width x height at
-// `bits` per sample, with 16 bytes of pixel data.
-inline std::string tiffDeclaring(std::uint32_t width, std::uint32_t height, std::uint16_t bits) {
+// A little-endian, uncompressed TIFF of one strip declaring width x height at `bits`
+// per sample (grey with one sample, RGB with three or more), with dataBytes bytes of
+// pixel data.
+inline std::string tiffDeclaring(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                                 std::uint16_t samples, std::uint32_t dataBytes) {
   struct Entry {
     std::uint16_t tag, type;
     std::uint32_t value;
   };
-  const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, bits}, {259, 3, 1},  {262, 3, 1},
-                           {273, 4, 0},     {277, 3, 1},      {278, 4, height}, {279, 4, 16}};
+  const std::uint32_t photometric = samples >= 3 ? 2 : 1;
+  const Entry entries[] = {{256, 4, width}, {257, 4, height},  {258, 3, bits},   {259, 3, 1},        {262, 3, photometric},
+                           {273, 4, 0},     {277, 3, samples}, {278, 4, height}, {279, 4, dataBytes}};
   const std::uint32_t count = sizeof entries / sizeof entries[0];
   const std::uint32_t dataAt = 8 + 2 + 12 * count + 4;
   std::string s = "II";
@@ -113,6 +126,7 @@ inline std::string tiffDeclaring(std::uint32_t width, std::uint32_t height, std:
     detail::put16le(&s, e.type);
     detail::put32le(&s, 1);
     const std::uint32_t value = e.tag == 273 ? dataAt : e.value;
+    // Several bits-per-sample values would need an array; one value stands for all.
     if (e.type == 3) {
       detail::put16le(&s, std::uint16_t(value));
       detail::put16le(&s, 0);
@@ -121,7 +135,12 @@ inline std::string tiffDeclaring(std::uint32_t width, std::uint32_t height, std:
     }
   }
   detail::put32le(&s, 0);
-  return s + std::string(16, '\x40');
+  return s + std::string(dataBytes, '\x40');
+}
+
+// The same as a grey TIFF with 16 bytes of pixel data.
+inline std::string tiffDeclaring(std::uint32_t width, std::uint32_t height, std::uint16_t bits) {
+  return tiffDeclaring(width, height, bits, 1, 16);
 }
 
 inline bool writeBytes(const std::string& path, const std::string& bytes) {

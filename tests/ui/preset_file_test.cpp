@@ -33,6 +33,14 @@ QByteArray doc(const QByteArray& version, const QByteArray& body, const QByteArr
          "\">" + body + "</" + product + "></ZelvoLabs></root>\n";
 }
 
+// A Parameters element of `count` attributes beyond the ones the product knows.
+QByteArray parametersWithExtra(int count) {
+  QByteArray attributes;
+  for (int i = 0; i < count; ++i)
+    attributes += " x" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 10) + "\"";
+  return doc("4.0.3", "<A NAME=\"A\" Mod=\"1\"><Parameters Regions=\"4000\"" + attributes + "/></A>");
+}
+
 class PresetFileTest : public ::testing::Test {
 protected:
   QString file(const char* name) const { return QDir(m_dir.path()).filePath(QString::fromLatin1(name)); }
@@ -149,6 +157,19 @@ TEST_F(PresetFileTest, WindowsLineEndsReadAlike) {
   ASSERT_TRUE(writeText(path, text));
   ASSERT_EQ(read(path), 1);
   EXPECT_EQ(itemAt(m_list, 0)->NAME, QStringLiteral("Crlf"));
+  EXPECT_DOUBLE_EQ(itemAt(m_list, 0)->value(param("LAEQS")), 4);
+}
+
+// The cap on attributes counts only those of tags: '=' in comments, CDATA and quoted
+// values, and attributes up to the cap, read as before.
+TEST_F(PresetFileTest, EqualsSignsOutsideTagsAndAttributesUpToTheCapRead) {
+  const QString path = file("many.zpp");
+  const QByteArray signs(9000, '=');
+  QByteArray text = parametersWithExtra(4000);
+  text.replace("<root>", "<!-- " + signs + " --><root><![CDATA[" + signs + "]]>");
+  text.replace("NAME=\"A\"", "NAME=\"A\" DESCRIPTION=\"" + signs + "\"");
+  ASSERT_TRUE(writeText(path, text));
+  ASSERT_EQ(read(path), 1);
   EXPECT_DOUBLE_EQ(itemAt(m_list, 0)->value(param("LAEQS")), 4);
 }
 
@@ -298,6 +319,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"truncated_old", doc("3", "<A MODE=\"1000\"/><B MODE=\"1000\"/>").left(110),
                    "Error: Failed to parse file ", 0},
         BrokenCase{"not_xml", QByteArray("this is no preset\n"), "Error: Failed to parse file ", 0},
+        // The stream reader's check of each attribute against the others took minutes.
+        BrokenCase{"two_hundred_thousand_attributes", parametersWithExtra(200000), "Error: Failed to parse file ", 0},
+        BrokenCase{"one_attribute_over_the_cap", parametersWithExtra(4096), "Error: Failed to parse file ", 0},
         // What an unsanitised preset name would give: the file is refused as a whole.
         BrokenCase{"bad_element_name", doc("4.0.3", "<1st_try NAME=\"1st try\"><Parameters/></1st_try>"),
                    "Error: Failed to parse file ", 0},

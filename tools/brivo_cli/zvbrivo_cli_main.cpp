@@ -25,8 +25,7 @@ int run(int argc, char** argv) {
   zvbrivo::CliOptions options;
   std::string error;
   if (!zvbrivo::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-    std::fprintf(stderr, "zvbrivo_cli: %s\n%s", error.c_str(), zvbrivo::usageText().c_str());
-    return 2;
+    return zv::refuseCommandLine("zvbrivo_cli", error.c_str());
   }
   if (options.help) {
     std::fputs(zvbrivo::usageText().c_str(), stdout);
@@ -37,7 +36,7 @@ int run(int argc, char** argv) {
   zvhost::HostImage image;
   if (!zvhost::readImage(options.input, &image, &error)) {
     std::fprintf(stderr, "zvbrivo_cli: cannot read %s: %s\n", options.input.c_str(), error.c_str());
-    return 1;
+    return zv::kExitBadInput;
   }
   const int type = image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8;
 
@@ -48,7 +47,7 @@ int run(int argc, char** argv) {
     work.allocate(image.width / d, image.height / d, image.bytesPerChannel);
     if (work.width < 1 || work.height < 1) {
       std::fprintf(stderr, "zvbrivo_cli: decimation %d leaves no pixel\n", d);
-      return 1;
+      return zv::kExitBadInput;
     }
     for (int y = 0; y < work.height; ++y)
       for (int x = 0; x < work.width; ++x)

@@ -28,8 +28,7 @@ int run(int argc, char** argv) {
   zvfinora::CliOptions options;
   std::string error;
   if (!zvfinora::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-    std::fprintf(stderr, "zvfinora_cli: %s\n%s", error.c_str(), zvfinora::usageText().c_str());
-    return 2;
+    return zv::refuseCommandLine("zvfinora_cli", error.c_str());
   }
   if (options.help) {
     std::fputs(zvfinora::usageText().c_str(), stdout);
@@ -40,7 +39,7 @@ int run(int argc, char** argv) {
   zvhost::HostImage image;
   if (!zvhost::readImage(options.input, &image, &error)) {
     std::fprintf(stderr, "zvfinora_cli: cannot read %s: %s\n", options.input.c_str(), error.c_str());
-    return 1;
+    return zv::kExitBadInput;
   }
   const int type = image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8;
   const int d = options.decimation;
@@ -55,7 +54,7 @@ int run(int argc, char** argv) {
   }
   if (result.width < 1 || result.height < 1) {
     std::fprintf(stderr, "zvfinora_cli: decimation %d leaves no pixel\n", d);
-    return 1;
+    return zv::kExitBadInput;
   }
 
   EngineCallbacks callbacks{nullptr, nullptr, nullptr, options.quiet ? nullptr : &printProgress, nullptr};

@@ -4,12 +4,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace zvhost {
 
 bool imageSizeAllowed(std::uint64_t width, std::uint64_t height) {
   return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
          width * height <= kMaxImagePixels;
+}
+
+bool encodedDataCanHold(std::uint64_t encodedBytes, std::uint64_t maxExpansion, std::uint64_t decodedBytes) {
+  // A few kilobytes of slack for stream headers and a last partial block.
+  constexpr std::uint64_t kSlack = 4096;
+  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max();
+  if (maxExpansion != 0 && encodedBytes > (limit - kSlack) / maxExpansion) return true;
+  return decodedBytes <= encodedBytes * maxExpansion + kSlack;
 }
 
 unsigned HostImage::sample(std::int32_t x, std::int32_t y, int c) const {

@@ -21,6 +21,13 @@ inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t(1) << 28;
 inline constexpr std::uint32_t kMaxImageSide = 1000000;
 bool imageSizeAllowed(std::uint64_t width, std::uint64_t height);
 
+// A size under the cap may still be far more than a small file holds: its encoded
+// data bounds what it decodes to. Every reader checks this before it allocates the
+// samples, with the largest expansion its coding allows (kDeflateExpansion for zlib
+// streams, 1 for stored samples); a coding without a known bound grows as rows arrive.
+inline constexpr std::uint64_t kDeflateExpansion = 1032;
+bool encodedDataCanHold(std::uint64_t encodedBytes, std::uint64_t maxExpansion, std::uint64_t decodedBytes);
+
 struct HostImage {
   std::int32_t width = 0;
   std::int32_t height = 0;

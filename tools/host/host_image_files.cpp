@@ -105,15 +105,28 @@ bool writeFormat(const std::string& path, FileFormat format, const HostImage& im
   return writeOpenFile(path, [&](std::FILE* f) { return writePng(f, image, fileRows, error); }, error);
 }
 
+// Where saving over path writes: through every link to the file it names, which need
+// not exist yet, so that a link (dangling or not) stays a link. Empty for a loop of links.
+std::string saveTarget(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path target = path;
+  std::error_code ec;
+  for (int hops = 0; fs::is_symlink(target, ec); ++hops) {
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec || hops == 40) return {};
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target.string();
+}
+
 // Writes the file through `write` (handed a new file's name beside it) and renames it over
 // path once complete. Saving over a link replaces the file it points to, not the link.
 template <class WriteFn>
 bool replaceFile(const std::string& path, WriteFn&& write, std::string* error) {
-  std::error_code ec;
-  std::string target = path;
-  if (std::filesystem::is_symlink(path, ec)) {
-    const auto resolved = std::filesystem::weakly_canonical(path, ec);
-    if (!ec) target = resolved.string();
+  const std::string target = saveTarget(path);
+  if (target.empty()) {
+    *error = "cannot write " + path + ": too many levels of links";
+    return false;
   }
   std::string temporary;
   if (!createBeside(target, &temporary, error)) return false;

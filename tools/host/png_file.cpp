@@ -3,9 +3,12 @@
 // kept ancillary chunks, and its allocator refuses any block beyond a bound (libpng
 // sizes a chunk's buffer by the chunk's length field before reading it); the
 // declared size is checked against the document limits before the pixels are
-// allocated.
+// allocated, and so is what the file's image data can decode to (read from the chunk
+// lengths first), so that a tiny file declaring a huge image allocates nothing large.
 #include <png.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -44,6 +47,48 @@ void pngError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 void pngWarning(png_structp, png_const_charp) {}
+
+// Bytes of image data the file holds: the lengths of its IDAT chunks, each no more
+// than what is left of the file. The file is left at its start.
+std::uint64_t imageDataBytes(std::FILE* file) {
+  struct stat st {};
+  if (::fstat(fileno(file), &st) != 0 || std::fseek(file, 8, SEEK_SET) != 0) return 0;
+  const std::uint64_t fileBytes = std::uint64_t(st.st_size);
+  std::uint64_t at = 8, total = 0;
+  unsigned char head[8];
+  while (std::fread(head, 1, sizeof head, file) == sizeof head) {
+    const std::uint64_t length =
+        (std::uint64_t(head[0]) << 24) | (std::uint64_t(head[1]) << 16) | (std::uint64_t(head[2]) << 8) | head[3];
+    at += sizeof head;
+    const std::uint64_t left = fileBytes > at ? fileBytes - at : 0;
+    if (std::memcmp(head + 4, "IDAT", 4) == 0) total += std::min(length, left);
+    if (std::memcmp(head + 4, "IEND", 4) == 0 || length + 4 >= left) break;
+    at += length + 4;
+    if (std::fseek(file, long(at), SEEK_SET) != 0) break;
+  }
+  std::rewind(file);
+  return total;
+}
+
+// Bytes of the decompressed image data of a non-interlaced PNG (filter byte and packed
+// samples of every row); an interlaced one decompresses to at least as many.
+std::uint64_t inflatedImageBytes(png_structp png, png_infop info) {
+  int samples = 1;
+  switch (png_get_color_type(png, info)) {
+    case PNG_COLOR_TYPE_RGB: samples = 3; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: samples = 4; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: samples = 2; break;
+    default: break;
+  }
+  const std::uint64_t bits = std::uint64_t(png_get_image_width(png, info)) * samples * png_get_bit_depth(png, info);
+  return std::uint64_t(png_get_image_height(png, info)) * (1 + (bits + 7) / 8);
+}
+
+// Kept out of readPng: strings built between its setjmp and a longjmp might be clobbered.
+[[gnu::noinline]] void describeShortData(png_uint_32 w, png_uint_32 h, std::string* error) {
+  *error = "damaged PNG file: its image data is far too short for a " + std::to_string(w) + " x " +
+           std::to_string(h) + " image";
+}
 
 std::string textOrEmpty(const char* s) { return s ? std::string(s) : std::string(); }
 
@@ -124,12 +169,15 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
     *error = "damaged PNG file: " + *error;
     return false;
   }
+  const std::uint64_t dataBytes = imageDataBytes(file);
   png_init_io(png, file);
   png_set_benign_errors(png, 1);
   png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
   png_set_chunk_malloc_max(png, kMaxChunkBytes);
   png_set_chunk_cache_max(png, kMaxKeptChunks);
   png_read_info(png, info);
+  // Before the transforms below change what the info reports.
+  const std::uint64_t inflatedBytes = inflatedImageBytes(png, info);
   int colourType = png_get_color_type(png, info);
   int depth = png_get_bit_depth(png, info);
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -144,6 +192,11 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   if (!imageSizeAllowed(w, h) || (channels != 3 && channels != 4)) {
     png_destroy_read_struct(&png, &info, nullptr);
     *error = imageSizeAllowed(w, h) ? "unsupported PNG layout" : "PNG image too large";
+    return false;
+  }
+  if (!encodedDataCanHold(dataBytes, kDeflateExpansion, inflatedBytes)) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    describeShortData(w, h, error);
     return false;
   }
   std::size_t rawRowBytes = std::size_t(w) * std::size_t(channels) * std::size_t(bpc);

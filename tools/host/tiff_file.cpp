@@ -1,10 +1,14 @@
 // TIFF documents through libtiff. The reader is handed outside input: libtiff may
 // allocate no single block beyond a bound, the declared size is checked against the
 // document limits and the sample layout against what a document holds before the
-// pixels are allocated, and libtiff's messages go to the caller's error text, not
+// pixels are allocated, the strips' byte counts bound what their rows can decode to
+// (a coding without a known bound gets its rows as they arrive), and libtiff's messages go to the caller's error text, not
 // to standard error.
 #include <tiffio.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +66,34 @@ bool fail(std::string* error, const std::string& reason, const std::string& mess
   return false;
 }
 
+// The largest expansion of a strip's coding; 0 when it has no known bound.
+std::uint64_t codingExpansion(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 128;  // two bytes give a run of 128
+    case COMPRESSION_LZW: return 4096;      // one code of 9 to 12 bits gives at most a table entry
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: return kDeflateExpansion;
+    default: return 0;
+  }
+}
+
+// Bytes the strips hold, each no more than the file.
+std::uint64_t stripBytes(TIFF* tif, std::uint64_t fileBytes) {
+  std::uint64_t total = 0;
+  const std::uint32_t strips = TIFFNumberOfStrips(tif);
+  for (std::uint32_t i = 0; i < strips && total < fileBytes; ++i)
+    total += std::min(TIFFGetStrileByteCount(tif, i), fileBytes);
+  return std::min(total, fileBytes);
+}
+
+// Makes room for `rows` rows of the image's planes; new samples are 0.
+void growRows(HostImage* image, std::uint32_t rows) {
+  const std::size_t pixels = std::size_t(image->width) * rows;
+  image->pixels.resize(image->rowBytes() * rows);
+  if (image->hasTransparency) image->transparency.resize(pixels * std::size_t(image->bytesPerChannel));
+}
+
 void readMetadata(TIFF* tif, TiffMetadata* m) {
   *m = TiffMetadata{};
   for (std::uint32_t tag : kTextTags) {
@@ -104,7 +136,8 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
   TiffPtr tif(openTiff(path, "r", &messages));
   if (!tif) return fail(error, "cannot open TIFF file", messages);
   std::uint32_t w = 0, h = 0;
-  std::uint16_t bits = 0, spp = 0, planar = PLANARCONFIG_CONTIG, photometric = 0, format = SAMPLEFORMAT_UINT;
+  std::uint16_t bits = 0, spp = 0, planar = PLANARCONFIG_CONTIG, photometric = 0, format = SAMPLEFORMAT_UINT,
+                compression = COMPRESSION_NONE;
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
@@ -112,6 +145,7 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
   TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
   if (!imageSizeAllowed(w, h)) return fail(error, "TIFF image too large", "");
   const bool grey = photometric == PHOTOMETRIC_MINISBLACK && spp >= 1;
   const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
@@ -121,11 +155,33 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
   const int bpc = bits / 8;
   const std::size_t need = std::size_t(w) * spp * bpc;
   if (TIFFScanlineSize64(tif.get()) < need) return fail(error, "damaged TIFF file", messages);
+  struct stat st {};
+  const std::uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
+  const std::uint64_t encoded = stripBytes(tif.get(), fileBytes);
+  const std::uint64_t decoded = std::uint64_t(h) * std::uint64_t(TIFFScanlineSize64(tif.get()));
+  const std::uint64_t expansion = codingExpansion(compression);
+  if (expansion != 0 && !encodedDataCanHold(encoded, expansion, decoded))
+    return fail(error, "damaged TIFF file: its strips are far too short for a " + std::to_string(w) + " x " +
+                           std::to_string(h) + " image", "");
+  // Rows the strips could hold as deflate does; with an unknown coding more rows are
+  // made room for only when they arrive.
+  std::uint32_t capacity = h;
+  if (expansion == 0) {
+    const std::uint64_t rowBytes = std::max<std::uint64_t>(1, std::uint64_t(TIFFScanlineSize64(tif.get())));
+    capacity = std::uint32_t(std::clamp<std::uint64_t>((encoded * kDeflateExpansion) / rowBytes, 1, h));
+  }
   std::vector<std::uint8_t> line;
   try {
-    image->allocate(std::int32_t(w), std::int32_t(h), bpc);
+    image->width = std::int32_t(w);
+    image->height = std::int32_t(h);
+    image->bytesPerChannel = bpc;
+    image->pixels.clear();
     // The first extra sample after the colours is taken as the alpha channel.
-    image->addLayerPlanes(spp > (grey ? 1 : 3), false, 0);
+    image->hasTransparency = spp > (grey ? 1 : 3);
+    image->hasLayerMask = false;
+    image->transparency.clear();
+    image->layerMask.clear();
+    growRows(image, capacity);
     line.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif.get())));
   } catch (const std::bad_alloc&) {
     return fail(error, "not enough memory for the TIFF image", "");
@@ -133,6 +189,14 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
   const int alphaAt = grey ? 1 : 3;
   for (std::uint32_t y = 0; y < h; ++y) {
     if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0) return fail(error, "damaged TIFF file", messages);
+    if (y == capacity) {
+      capacity = std::uint32_t(std::min<std::uint64_t>(h, std::uint64_t(capacity) * 2));
+      try {
+        growRows(image, capacity);
+      } catch (const std::bad_alloc&) {
+        return fail(error, "not enough memory for the TIFF image", "");
+      }
+    }
     std::uint8_t* dst = image->row(std::int32_t(y));
     for (std::uint32_t x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c) {

@@ -20,7 +20,7 @@
 namespace {
 
 void usage() {
-  std::fprintf(stderr,
+  std::fprintf(stdout,
                "usage: zvhost --plugin MODULE --in IMAGE [--out IMAGE] [options]\n"
                "  --about              call About only\n"
                "  --info               print the module's property list only\n"
@@ -74,9 +74,7 @@ bool rectFits(const VRect& r, const zvhost::HostImage& image) {
 }
 
 int badOption(const std::string& option, const char* value) {
-  std::fprintf(stderr, "zvhost: bad value '%s' for %s\n", value, option.c_str());
-  usage();
-  return 2;
+  return zv::refuseCommandLine("zvhost", ("bad value '" + std::string(value) + "' for " + option).c_str());
 }
 
 int run(int argc, char** argv) {
@@ -89,12 +87,13 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> const char* {
-      if (i + 1 >= argc) {
-        usage();
-        std::exit(2);
-      }
+      if (i + 1 >= argc) std::exit(zv::refuseCommandLine("zvhost", ("option " + a + " needs a value").c_str()));
       return argv[++i];
     };
+    if (a == "-h" || a == "--help") {
+      usage();
+      return zv::kExitDone;
+    }
     if (a == "--plugin") plugin = next();
     else if (a == "--in") in = next();
     else if (a == "--out") out = next();
@@ -133,18 +132,12 @@ int run(int argc, char** argv) {
     else if (a == "--layer-mask") layerMaskPath = next();
     else if (a == "--out-layer-mask") outLayerMaskPath = next();
     else {
-      usage();
-      return 2;
+      return zv::refuseCommandLine("zvhost", ("unknown option " + a).c_str());
     }
   }
-  if (plugin.empty() || (!aboutOnly && !infoOnly && in.empty())) {
-    usage();
-    return 2;
-  }
-  if (layer && background) {
-    std::fprintf(stderr, "zvhost: --layer and --background contradict each other\n");
-    return 2;
-  }
+  if (plugin.empty() || (!aboutOnly && !infoOnly && in.empty()))
+    return zv::refuseCommandLine("zvhost", plugin.empty() ? "no --plugin MODULE" : "no --in IMAGE");
+  if (layer && background) return zv::refuseCommandLine("zvhost", "--layer and --background contradict each other");
   std::string error;
   if (infoOnly) {
     zvhost::ModuleProperties properties;
@@ -251,11 +244,11 @@ int run(int argc, char** argv) {
   if (!recordPath.empty() && host.recordedDescriptor() &&
       !zvhost::writeDescriptorFile(host.recordedDescriptor(), recordPath.c_str())) {
     std::fprintf(stderr, "zvhost: cannot write %s\n", recordPath.c_str());
-    return 2;
+    return zv::kExitFailed;
   }
   if (result == 0 && !out.empty() && !zvhost::writeImage(out, host.image(), &error)) {
     std::fprintf(stderr, "zvhost: %s\n", error.c_str());
-    return 2;
+    return zv::kExitFailed;
   }
   if (result == 0 && !outLayerMaskPath.empty() && doc.hasLayerMask) {
     zvhost::HostImage mask;
@@ -267,10 +260,10 @@ int run(int argc, char** argv) {
                       std::size_t(doc.bytesPerChannel));
     if (!zvhost::writeImage(outLayerMaskPath, mask, &error)) {
       std::fprintf(stderr, "zvhost: %s\n", error.c_str());
-      return 2;
+      return zv::kExitFailed;
     }
   }
-  return result == 0 ? 0 : 1;
+  return result == 0 ? zv::kExitDone : zv::kExitFailed;
 }
 
 }  // namespace

@@ -26,16 +26,21 @@ bool writeString(const std::string& key, const char* name, const std::string& va
 }
 
 int run(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: zvregister FOLDER PROGRAM... [--install KEY]...\n");
-    return 2;
-  }
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs("usage: zvregister FOLDER PROGRAM... [--install KEY]...\n"
+                 "  writes the App Paths entry of each PROGRAM (found in FOLDER) and, for each KEY,\n"
+                 "  the product's install path FOLDER, into the registry file the programs use\n",
+                 stdout);
+      return zv::kExitDone;
+    }
+  if (argc < 3) return zv::refuseCommandLine("zvregister", "needs FOLDER and at least one PROGRAM");
+  if (argv[1][0] == '-') return zv::refuseCommandLine("zvregister", (std::string("unknown option ") + argv[1]).c_str());
   const std::string folder = argv[1];
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--install") == 0) {
       if (i + 1 >= argc) {
-        std::fprintf(stderr, "zvregister: --install needs a key\n");
-        return 2;
+        return zv::refuseCommandLine("zvregister", "--install needs a key");
       }
       const std::string install = folder.empty() || folder.back() == '/' ? folder : folder + "/";
       if (!writeString(argv[++i], "", install)) return 1;

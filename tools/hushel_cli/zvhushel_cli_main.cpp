@@ -47,9 +47,9 @@ bool measureNoise(const zvhushel::CliOptions& options, zvhost::HostImage& image,
 
 int estimate(const zvhushel::CliOptions& options) {
   zvhost::HostImage image;
-  if (!readOrReport(options.input, &image)) return 1;
+  if (!readOrReport(options.input, &image)) return zv::kExitBadInput;
   Hu4NoiseEstimate e{};
-  if (!measureNoise(options, image, &e)) return 1;
+  if (!measureNoise(options, image, &e)) return zv::kExitBadInput;
   std::printf("%.9g %.9g %.9g %.9g %.9g %.9g\n", e.sigmaY, e.sigmaU, e.sigmaV, e.sigmaBlack, e.sigmaWhite,
               e.tableBlend);
   return 0;
@@ -60,7 +60,7 @@ int addNoise(const zvhushel::CliOptions& options) {
   std::string error;
   if (!zvhost::readImage(options.input, &image, &error)) {
     std::fprintf(stderr, "zvhushel_cli: cannot read %s: %s\n", options.input.c_str(), error.c_str());
-    return 1;
+    return zv::kExitBadInput;
   }
   zvhushel::addHostNoise(image.pixels.data(), image.rowBytes(), image.width, image.height, image.bytesPerChannel,
                          options.sigma, options.seed);
@@ -84,19 +84,20 @@ int reportProgress(int current, int total, void* user) {
 
 int denoise(const zvhushel::CliOptions& options) {
   zvhost::HostImage image, reference;
-  if (!readOrReport(options.input, &image)) return 1;
+  if (!readOrReport(options.input, &image)) return zv::kExitBadInput;
   if (!options.reference.empty()) {
-    if (!readOrReport(options.reference, &reference)) return 1;
+    if (!readOrReport(options.reference, &reference)) return zv::kExitBadInput;
     if (reference.width != image.width || reference.height != image.height ||
         reference.bytesPerChannel != image.bytesPerChannel) {
       std::fprintf(stderr, "zvhushel_cli: %s differs from %s in size or depth\n", options.reference.c_str(),
                    options.input.c_str());
-      return 1;
+      return zv::kExitBadInput;
     }
   }
   PSImage ps = psImageOf(image);
   Hu4NoiseEstimate noise{};
-  if (!measureNoise(options, image, &noise)) return 1;
+  // An image too small to measure is one the denoiser cannot take.
+  if (!measureNoise(options, image, &noise)) return zv::kExitBadInput;
   const float k = float(options.strength);
   for (float* level : {&noise.sigmaY, &noise.sigmaU, &noise.sigmaV, &noise.sigmaBlack, &noise.sigmaWhite})
     *level *= k;
@@ -126,8 +127,7 @@ int main(int argc, char** argv) {
     zvhushel::CliOptions options;
     std::string error;
     if (!zvhushel::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-      std::fprintf(stderr, "zvhushel_cli: %s\n%s", error.c_str(), zvhushel::usageText().c_str());
-      return 2;
+      return zv::refuseCommandLine("zvhushel_cli", error.c_str());
     }
     if (options.help) {
       std::fputs(zvhushel::usageText().c_str(), stdout);

@@ -46,8 +46,7 @@ int run(int argc, char** argv) {
   zvkoblet::CliOptions options;
   std::string error;
   if (!zvkoblet::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-    std::fprintf(stderr, "zvkoblet_cli: %s\n%s", error.c_str(), zvkoblet::usageText().c_str());
-    return 2;
+    return zv::refuseCommandLine("zvkoblet_cli", error.c_str());
   }
   if (options.help) {
     std::fputs(zvkoblet::usageText().c_str(), stdout);
@@ -58,7 +57,7 @@ int run(int argc, char** argv) {
   zvhost::HostImage original;
   if (!zvhost::readImage(options.input, &original, &error)) {
     std::fprintf(stderr, "zvkoblet_cli: cannot read %s: %s\n", options.input.c_str(), error.c_str());
-    return 1;
+    return zv::kExitBadInput;
   }
   zvhost::HostImage image = original;
   if (options.jpegQuality > 0) {

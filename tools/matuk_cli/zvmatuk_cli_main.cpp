@@ -3,6 +3,7 @@
 // given the true alpha, prints how far the result lies from it.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,21 +39,31 @@ int run(int argc, char** argv) {
   zvmatuk::CliOptions options;
   std::string error;
   if (!zvmatuk::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-    std::fprintf(stderr, "zvmatuk_cli: %s\n%s", error.c_str(), zvmatuk::usageText().c_str());
-    return 2;
+    return zv::refuseCommandLine("zvmatuk_cli", error.c_str());
   }
   if (options.help) {
     std::fputs(zvmatuk::usageText().c_str(), stdout);
     return 0;
   }
+  // The alpha written over one of the files read would lose it: the photograph would
+  // become a grey image.
+  for (const std::string* read : {&options.input, &options.trimap, &options.truth}) {
+    std::error_code ec;
+    if (!read->empty() && std::filesystem::equivalent(*read, options.output, ec)) {
+      std::fprintf(stderr, "zvmatuk_cli: OUTPUT %s is the file %s itself; name another file\n",
+                   options.output.c_str(), read->c_str());
+      return zv::kExitBadInput;
+    }
+  }
   zvhost::HostImage image, trimapFile, truthFile;
   if (!zvhost::readImage(options.input, &image, &error)) {
     std::fprintf(stderr, "zvmatuk_cli: cannot read %s: %s\n", options.input.c_str(), error.c_str());
-    return 1;
+    return zv::kExitBadInput;
   }
   zvhost::changeDepth(&image, 1);  // the exports take 8-bit colours
-  if (!readSameSize(options.trimap, "trimap", image, &trimapFile)) return 1;
-  if (!options.truth.empty() && !readSameSize(options.truth, "true alpha", image, &truthFile)) return 1;
+  if (!readSameSize(options.trimap, "trimap", image, &trimapFile)) return zv::kExitBadInput;
+  if (!options.truth.empty() && !readSameSize(options.truth, "true alpha", image, &truthFile))
+    return zv::kExitBadInput;
   const std::vector<std::uint8_t> trimap = zvmatuk::greyPlane(trimapFile);
   zvmatuk::Region region = options.region;
   if (!options.hasRegion) region = {0, 0, image.width, image.height};

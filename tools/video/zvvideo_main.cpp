@@ -284,8 +284,7 @@ int run(const std::vector<std::string>& args) {
   zvvideo::VideoOptions o;
   std::string error;
   if (!zvvideo::parseVideoOptions(args, &o, &error)) {
-    std::fprintf(stderr, "zvvideo: %s\n%s", error.c_str(), kUsage);
-    return kBadInput;
+    return zv::refuseCommandLine("zvvideo", error.c_str());
   }
   if (o.help) {
     std::fputs(kUsage, stdout);
@@ -311,8 +310,7 @@ int run(const std::vector<std::string>& args) {
   } else if (zvvideo::isDeinterlaceMode(mode)) {
     settings = zvvideo::deinterlaceDefaults(mode);
   } else if (mode != "convert" && !engineMode) {
-    std::fprintf(stderr, "zvvideo: unknown mode %s\n%s", mode.c_str(), kUsage);
-    return kBadInput;
+    return zv::refuseCommandLine("zvvideo", ("unknown mode " + mode).c_str());
   }
   // An option the mode would not use is refused rather than ignored.
   const auto refuse = [&](const std::string& why) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/hostapi/descriptor_store.h"
@@ -16,7 +17,18 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: zvbrivo4_defaults [--product NAME] FILE [KEY=VALUE...]\n"
+    "  writes to FILE the recorded-step descriptor of a product's default parameters\n"
+    "  --product NAME  brivo (default), plenio, finora, hushel, koblet, glemo or matuk\n"
+    "  KEY=VALUE       a parameter by its four-character scripting key, e.g. klq_=0.5\n";
+
 int run(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return zv::kExitDone;
+    }
   zv::Product product = zv::Product::Brivo;
   if (argc >= 3 && std::strcmp(argv[1], "--product") == 0) {
     const struct {
@@ -32,16 +44,14 @@ int run(int argc, char** argv) {
         known = true;
       }
     if (!known) {
-      std::fprintf(stderr, "zvbrivo4_defaults: unknown product %s\n", argv[2]);
-      return 2;
+      return zv::refuseCommandLine("zvbrivo4_defaults", (std::string("unknown product ") + argv[2]).c_str());
     }
     argc -= 2;
     argv += 2;
   }
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: zvbrivo4_defaults [--product NAME] FILE [KEY=VALUE...]\n");
-    return 2;
-  }
+  if (argc < 2) return zv::refuseCommandLine("zvbrivo4_defaults", "no FILE");
+  // A FILE starting with "-" is an option this program does not know.
+  if (argv[1][0] == '-') return zv::refuseCommandLine("zvbrivo4_defaults", (std::string("unknown option ") + argv[1]).c_str());
   const zv::ProductParamSet& set = zv::paramSet(product);
   std::vector<unsigned char> record(set.recordSize);
   zv::LoadDefaultParams(set, record.data());

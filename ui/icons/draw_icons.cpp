@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -449,10 +450,13 @@ void drawAll(const QDir& folder) {
 
 int main(int argc, char** argv) {
   return zv::runGuardedMain("zvdraw_icons", [&]() {
-    if (argc != 2) {
-      std::fprintf(stderr, "usage: zvdraw_icons FOLDER\n");
-      return 2;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+      std::fputs("usage: zvdraw_icons FOLDER\n  draws the programs' button pictures and icons into FOLDER\n", stdout);
+      return zv::kExitDone;
     }
+    if (argc != 2) return zv::refuseCommandLine("zvdraw_icons", "needs one FOLDER");
+    if (argv[1][0] == '-')
+      return zv::refuseCommandLine("zvdraw_icons", (std::string("unknown option ") + argv[1]).c_str());
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(folder.path()))
       throw std::runtime_error(std::string("cannot make ") + argv[1]);

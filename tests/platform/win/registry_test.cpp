@@ -9,6 +9,9 @@
 
 #include <sys/wait.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +190,93 @@ TEST_F(RegistryTest, SectionsOfARootAloneAndValuesOnARootAreKept) {
   EXPECT_EQ(value, 7u);
   EXPECT_EQ(RegQueryValueEx(HKEY_LOCAL_MACHINE, "a", &type, reinterpret_cast<BYTE*>(&value), &bytes), ERROR_SUCCESS);
   EXPECT_EQ(value, 1u);
+}
+
+// ---- the file as outside input ------------------------------------------------------
+
+struct RefusedFileCase {
+  const char* label;
+  void (*make)(const std::string& path);  // puts something at the registry's place
+};
+
+class RefusedRegistryFile : public RegistryTest, public ::testing::WithParamInterface<RefusedFileCase> {};
+
+// Something that is not a plain file of bounded size is read as an empty store at once
+// (a device or a FIFO took gigabytes or blocked) and is never written over.
+TEST_P(RefusedRegistryFile, ReadsAsEmptyAndIsNotReplaced) {
+  const std::string path = dir_ + "/sub/registry.txt";
+  std::filesystem::create_directories(dir_ + "/sub");
+  GetParam().make(path);
+  const auto before = std::filesystem::symlink_status(path).type();
+  HKEY k = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_QUERY_VALUE, &k), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_ALL_ACCESS, &k, nullptr), ERROR_CANTWRITE);
+  EXPECT_EQ(std::filesystem::symlink_status(path).type(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRegistryFile,
+    ::testing::Values(
+        RefusedFileCase{"endlessDevice", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        RefusedFileCase{"fifoWithoutWriter", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        RefusedFileCase{"folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        RefusedFileCase{"lineLongerThanAnyValue",
+                        [](const std::string& p) {
+                          std::ofstream(p) << "[HKEY_LOCAL_MACHINE\\K]\n\"v\"=hex(3):" << std::string(5u << 20, '0')
+                                           << "\n";
+                        }}),
+    zvtest::ParamName());
+
+// Many values in one key and deeply nested keys read in time linear in the file (these
+// took minutes), and the file is read once while it stays unchanged. The bound is far
+// above what the store takes: it only tells quadratic work.
+TEST_F(RegistryTest, LargeFilesReadInLinearTime) {
+  std::filesystem::create_directories(dir_ + "/sub");
+  const int values = 200000, depth = 3000;
+  {
+    std::ofstream out(dir_ + "/sub/registry.txt");
+    out << "[HKEY_LOCAL_MACHINE\\Many]\n";
+    for (int i = 0; i < values; ++i) out << "\"value" << i << "\"=sz:\"some text of the value " << i << "\"\n";
+    std::string nested = "HKEY_LOCAL_MACHINE\\Deep";
+    for (int i = 0; i < depth; ++i) {
+      nested += "\\k";
+      out << '[' << nested << "]\n";
+    }
+  }
+  const auto start = std::chrono::steady_clock::now();
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "many", 0, KEY_QUERY_VALUE, &k), ERROR_SUCCESS);
+  DWORD count = 0;
+  ASSERT_EQ(RegQueryInfoKey(k, &count), ERROR_SUCCESS);
+  EXPECT_EQ(count, DWORD(values));
+  for (int i = 0; i < values; i += values / 100) {
+    char buf[64];
+    DWORD bytes = sizeof buf;
+    ASSERT_EQ(RegQueryValueEx(k, ("VALUE" + std::to_string(i)).c_str(), nullptr, reinterpret_cast<BYTE*>(buf), &bytes),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::string(buf, bytes), "some text of the value " + std::to_string(i));
+  }
+  RegCloseKey(k);
+  std::string deepest = "Deep";
+  for (int i = 0; i < depth; ++i) deepest += "\\K";
+  ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, deepest.c_str(), 0, KEY_QUERY_VALUE, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// Another process's change is seen by the next call, however soon it comes.
+TEST_F(RegistryTest, AChangedFileIsReadAgain) {
+  std::filesystem::create_directories(dir_ + "/sub");
+  const std::string path = dir_ + "/sub/registry.txt";
+  for (const char* digit : {"1", "2", "3"}) {
+    std::ofstream(path) << "[HKEY_LOCAL_MACHINE\\K]\n\"v\"=dword:0000000" << digit << "\n";
+    DWORD value = 0, bytes = 4;
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_QUERY_VALUE, &k), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueEx(k, "v", nullptr, reinterpret_cast<BYTE*>(&value), &bytes), ERROR_SUCCESS);
+    EXPECT_EQ(value, DWORD(std::stoul(digit)));
+    RegCloseKey(k);
+  }
 }
 
 // ---- where the file is ---------------------------------------------------------------

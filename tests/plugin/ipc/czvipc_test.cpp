@@ -208,6 +208,7 @@ TEST_F(CZVIPCTest, AnUnsafeFolderFailsCreateAndOpen) {
   ::setenv("ZVTRACE", "1", 1);
   fs::create_directories(dir_ + "/elsewhere");
   fs::create_directory_symlink(dir_ + "/elsewhere", base());
+  ::testing::internal::CaptureStderr();
   EXPECT_THROW(
       {
         try {
@@ -219,6 +220,10 @@ TEST_F(CZVIPCTest, AnUnsafeFolderFailsCreateAndOpen) {
       },
       int);
   EXPECT_THROW((CZVIPC<std::uint8_t>("__zelvoBrivo_rgb", 0)), int);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("the exchange blocks cannot be made: the exchange folder is a symbolic link"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("the exchange blocks cannot be opened: "), std::string::npos) << err;
   EXPECT_TRUE(fs::is_empty(dir_ + "/elsewhere"));
   EXPECT_NE(traceText().find("ZB-createSharedMem(), CZVIPC_NEWALLOC_FAILURE - the exchange folder is a symbolic link"),
             std::string::npos);

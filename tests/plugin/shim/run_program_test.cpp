@@ -311,8 +311,14 @@ TEST_F(ShimFixture, ExchangeThatCannotBeCreatedShowsOnlyTheGeneralBox) {
   std::filesystem::create_directory(dir_ + "/elsewhere");
   std::filesystem::create_directory_symlink(dir_ + "/elsewhere", dir_ + "/boost_interprocess_zvtest");
   std::vector<std::uint8_t> before = host_->image().pixels;
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(host_->runFilter(true), userCanceledErr);
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(boxTexts(), (std::vector<std::string>{kReportAgain}));
+  // The box keeps its text; the reason goes to standard error.
+  EXPECT_NE(err.find("the exchange blocks cannot be made: the exchange folder is a symbolic link"),
+            std::string::npos)
+      << err;
   EXPECT_TRUE(fakeLog().empty());
   EXPECT_EQ(host_->image().pixels, before);
 }

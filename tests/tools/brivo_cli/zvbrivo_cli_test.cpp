@@ -124,14 +124,14 @@ TEST_P(BrivoCliFail, ErrorAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrivoCliFail,
-    ::testing::Values(FailCase{"missingInput", "{dir}/none.png {dir}/out.png", 1},
-                      FailCase{"notAnImage", "{dir} {dir}/out.png", 1},
+    ::testing::Values(FailCase{"missingInput", "{dir}/none.png {dir}/out.png", 2},
+                      FailCase{"notAnImage", "{dir} {dir}/out.png", 2},
                       FailCase{"badOption", "--contrast x {dir}/in.png {dir}/out.png", 2},
-                      FailCase{"decimationTooLarge", "--decimation 1000 {dir}/in.png {dir}/out.png", 1},
+                      FailCase{"decimationTooLarge", "--decimation 1000 {dir}/in.png {dir}/out.png", 2},
                       // Files declaring far more than they hold are refused, not allocated.
-                      FailCase{"png100000Square", "{dir}/huge.png {dir}/out.png", 1},
-                      FailCase{"tiff30000Square16Bit", "{dir}/huge.tif {dir}/out.png", 1},
-                      FailCase{"pngGiantTextChunk", "{dir}/giant.png {dir}/out.png", 1},
+                      FailCase{"png100000Square", "{dir}/huge.png {dir}/out.png", 2},
+                      FailCase{"tiff30000Square16Bit", "{dir}/huge.tif {dir}/out.png", 2},
+                      FailCase{"pngGiantTextChunk", "{dir}/giant.png {dir}/out.png", 2},
                       FailCase{"bitsNotANumber", "--bits 16x {dir}/in.png {dir}/out.png", 2}),
     zvtest::ParamName());
 

@@ -113,8 +113,8 @@ TEST_P(FinoraCliFail, ErrorAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FinoraCliFail,
-    ::testing::Values(FailCase{"missingInput", "{dir}/none.png {dir}/out.png", 1},
-                      FailCase{"notAnImage", "{dir} {dir}/out.png", 1},
+    ::testing::Values(FailCase{"missingInput", "{dir}/none.png {dir}/out.png", 2},
+                      FailCase{"notAnImage", "{dir} {dir}/out.png", 2},
                       FailCase{"badValue", "--DK x {dir}/in.png {dir}/out.png", 2},
                       FailCase{"unknownCode", "--XYZ 1 {dir}/in.png {dir}/out.png", 2},
                       FailCase{"decimationAboveRange", "--decimation 65 {dir}/in.png {dir}/out.png", 2}),

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <png.h>
+#include <tiffio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -278,8 +280,107 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"jpegProgressiveCutShort", [] { return zvtest::jpegCutShort(); }, "damaged JPEG"},
         HostileCase{"jpeg70MegabytesOfMarkers", [] { return zvtest::jpegWithMarkers(1100, 65000); }, "MB of markers"},
         HostileCase{"jpegCmyk", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.cmyk()); }, "CMYK"},
-        HostileCase{"jpegHeaderOnly", [] { return std::string("\xFF\xD8\xFF\xE0", 4); }, "damaged JPEG"}),
+        HostileCase{"jpegHeaderOnly", [] { return std::string("\xFF\xD8\xFF\xE0", 4); }, "damaged JPEG"},
+        // Under the cap, but their data could never hold the image (each took 2 GB).
+        HostileCase{"png16384SquareRgba16TenBytesOfData",
+                    [] { return zvtest::pngDeclaringDepth(16384, 16384, 16, 6); }, "damaged PNG file: its image data is far too short"},
+        HostileCase{"png16384SquareRgb8TenBytesOfData", [] { return zvtest::pngDeclaringDepth(16384, 16384, 8, 2); },
+                    "damaged PNG file: its image data is far too short"},
+        HostileCase{"png16384SquareGrey1TenBytesOfData", [] { return zvtest::pngDeclaringDepth(16384, 16384, 1, 0); },
+                    "damaged PNG file: its image data is far too short"},
+        HostileCase{"tiff16384SquareRgb16OneShortStrip",
+                    [] { return zvtest::tiffDeclaring(16384, 16384, 16, 3, 64); }, "damaged TIFF file: its strips are far too short"},
+        HostileCase{"tiff16384SquareRgb8OneShortStrip", [] { return zvtest::tiffDeclaring(16384, 16384, 8, 3, 64); },
+                    "damaged TIFF file: its strips are far too short"}),
     zvtest::ParamName());
+
+// The bound from the encoded data refuses nothing a real file holds: flat images
+// compress about as far as their coding goes and still read whole, and a coding with
+// no known bound (zstd) gets its rows as they arrive.
+struct FlatCase {
+  const char* label;
+  const char* name;
+  int bpc;
+  int tiffCompression;  // 0: written by writeImage
+  unsigned minRatio;    // how far the file must compress at least (strips of LZW restart often)
+};
+
+class FlatImage : public ImageFiles, public ::testing::WithParamInterface<FlatCase> {};
+
+// The PNG at zlib's best level (our writer uses a fast one), as far as deflate compresses:
+// the worst case for the bound. Samples are stored as they are (file values).
+bool writePngAtBestLevel(const std::string& path, const zvhost::HostImage& im) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, png_uint_32(im.width), png_uint_32(im.height), im.bytesPerChannel * 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  if (im.bytesPerChannel == 2) png_set_swap(png);  // the host's samples are little-endian words
+  for (std::int32_t y = 0; y < im.height; ++y) png_write_row(png, reinterpret_cast<png_const_bytep>(im.row(y)));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+TEST_P(FlatImage, ReadsWholeThoughItsDataIsTiny) {
+  const FlatCase& c = GetParam();
+  const std::string path = dir_ + "/" + c.name;
+  const std::int32_t w = 1000, h = 800;
+  zvhost::HostImage im;
+  im.allocate(w, h, c.bpc);
+  im.setSample(7, 0, 1, 200);
+  im.setSample(w - 1, h - 1, 2, 99);
+  std::string error;
+  const bool png = std::string(c.name).ends_with(".png");
+  if (png) {
+    ASSERT_TRUE(writePngAtBestLevel(path, im));
+  } else if (c.tiffCompression == 0) {
+    ASSERT_TRUE(zvhost::writeImage(path, im, &error)) << error;
+  } else {
+    if (!TIFFIsCODECConfigured(std::uint16_t(c.tiffCompression))) GTEST_SKIP() << "libtiff lacks the coding";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(t, nullptr);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, std::uint16_t(c.bpc * 8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(3));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, std::uint16_t(c.tiffCompression));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::uint32_t(h));
+    for (std::int32_t y = 0; y < h; ++y) ASSERT_GE(TIFFWriteScanline(t, im.row(y), std::uint32_t(y), 0), 0);
+    TIFFClose(t);
+  }
+  ASSERT_LT(std::filesystem::file_size(path), im.pixels.size() / c.minRatio) << "not flat enough to show the bound";
+  zvhost::HostImage back;
+  ASSERT_TRUE(zvhost::readImage(path, &back, &error)) << error;
+  ASSERT_EQ(back.width, w);
+  ASSERT_EQ(back.height, h);
+  ASSERT_EQ(back.pixels.size(), im.pixels.size());
+  // Samples written by libtiff or libpng themselves are file values; writeImage's are host values.
+  const bool fileValues = png || c.tiffCompression != 0;
+  const auto expected = [&](unsigned v) { return c.bpc == 2 && fileValues ? zvhost::fileToHost16(std::uint16_t(v)) : v; };
+  EXPECT_EQ(back.sample(7, 0, 1), expected(200));
+  EXPECT_EQ(back.sample(w - 1, h - 1, 2), expected(99));
+  EXPECT_EQ(back.sample(w / 2, h / 2, 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlatImage,
+                         ::testing::Values(FlatCase{"png8", "flat8.png", 1, 0, 500}, FlatCase{"png16", "flat16.png", 2, 0, 500},
+                                           FlatCase{"tiffLzw8", "flat8.tif", 1, 0, 10},
+                                           FlatCase{"tiffLzw16", "flat16.tif", 2, 0, 10},
+                                           FlatCase{"tiffZstd8", "zstd8.tif", 1, COMPRESSION_ZSTD, 500},
+                                           FlatCase{"tiffDeflate16", "deflate16.tif", 2, COMPRESSION_ADOBE_DEFLATE, 500}),
+                         zvtest::ParamName());
 
 TEST(ImageLimits, TheCapCountsPixelsAndSides) {
   EXPECT_TRUE(zvhost::imageSizeAllowed(16384, 16384));
@@ -328,6 +429,49 @@ TEST_F(ImageFiles, SavingThroughALinkReplacesTheFileItPointsTo) {
   ASSERT_TRUE(zvhost::readImage(real, &back, &error)) << error;
   EXPECT_EQ(back.sample(2, 2, 2), 1234u);
 }
+
+// A link that names no file yet (these were replaced by a regular file) is kept: the
+// file is made where it points, or the save is refused when it cannot be.
+struct LinkCase {
+  const char* label;
+  const char* pointsTo;  // the link's text, relative to the test folder's "links"
+  const char* written;   // the file that appears, below the test folder; null: refused
+};
+
+class SavingThroughALink : public ImageFiles, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(SavingThroughALink, KeepsTheLink) {
+  const LinkCase& c = GetParam();
+  std::filesystem::create_directories(dir_ + "/links");
+  std::filesystem::create_directories(dir_ + "/images");
+  const std::string link = dir_ + "/links/out.png";
+  std::filesystem::create_symlink(c.pointsTo, link);
+  // The second link of a chain, or one back to the first.
+  if (std::string(c.label) == "loop") std::filesystem::create_symlink("out.png", dir_ + "/links/loop.png");
+  if (std::string(c.label) == "danglingThroughAnotherLink")
+    std::filesystem::create_symlink("../images/chained.png", dir_ + "/links/chain.png");
+  zvhost::HostImage im;
+  im.allocate(3, 2, 1);
+  im.setSample(1, 1, 1, 77);
+  std::string error;
+  EXPECT_EQ(zvhost::writeImage(link, im, &error), c.written != nullptr) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link).string(), c.pointsTo);
+  if (!c.written) {
+    EXPECT_FALSE(error.empty());
+    return;
+  }
+  zvhost::HostImage back;
+  ASSERT_TRUE(zvhost::readImage(dir_ + "/" + c.written, &back, &error)) << error;
+  EXPECT_EQ(back.sample(1, 1, 1), 77u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavingThroughALink,
+                         ::testing::Values(LinkCase{"danglingRelative", "../images/new.png", "images/new.png"},
+                                           LinkCase{"danglingThroughAnotherLink", "chain.png", "images/chained.png"},
+                                           LinkCase{"danglingIntoAMissingFolder", "../nowhere/new.png", nullptr},
+                                           LinkCase{"loop", "loop.png", nullptr}),
+                         zvtest::ParamName());
 
 TEST_F(ImageFiles, AFailedSaveLeavesNothing) {
   zvhost::HostImage im;

@@ -168,13 +168,13 @@ TEST_F(HushelCli, SigmaZeroLeavesThePicture) {
 }
 
 TEST_F(HushelCli, BadInputGivesAnErrorAndNoFile) {
-  EXPECT_EQ(run("--add-noise 5 " + path("missing.png") + " " + path("out.png")), 1);
+  EXPECT_EQ(run("--add-noise 5 " + path("missing.png") + " " + path("out.png")), 2);
   EXPECT_FALSE(std::filesystem::exists(path("out.png")));
-  EXPECT_EQ(run("--estimate " + path("missing.png")), 1);
+  EXPECT_EQ(run("--estimate " + path("missing.png")), 2);
   EXPECT_EQ(run("--add-noise -5 " + photo("chelsea.png") + " " + path("out.png")), 2);
   EXPECT_FALSE(std::filesystem::exists(path("out.png")));
   EXPECT_EQ(run(""), 2);
-  EXPECT_EQ(run(path("missing.png") + " " + path("out.png")), 1);
+  EXPECT_EQ(run(path("missing.png") + " " + path("out.png")), 2);
   EXPECT_FALSE(std::filesystem::exists(path("out.png")));
   std::string help;
   EXPECT_EQ(run("--help", &help), 0);
@@ -187,7 +187,7 @@ TEST_F(HushelCli, TooSmallToEstimate) {
   std::string error;
   ASSERT_TRUE(zvhost::writeImage(path("small.png"), small, &error)) << error;
   std::string out;
-  EXPECT_EQ(run("--estimate " + path("small.png"), &out), 1);
+  EXPECT_EQ(run("--estimate " + path("small.png"), &out), 2);
   EXPECT_TRUE(out.empty());
 }
 

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KobletCliRun,
 TEST_F(KobletCli, BadOptionsAndUnreadableInputFail) {
   const std::string in = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
   EXPECT_EQ(run("--export rgb3 --lumaShrink 0.1 " + in + " " + path("a.png")), 2);
-  EXPECT_EQ(run(path("missing.png") + " " + path("b.png")), 1);
+  EXPECT_EQ(run(path("missing.png") + " " + path("b.png")), 2);
   EXPECT_FALSE(std::filesystem::exists(path("a.png")));
   EXPECT_FALSE(std::filesystem::exists(path("b.png")));
   EXPECT_EQ(run("--help"), 0);

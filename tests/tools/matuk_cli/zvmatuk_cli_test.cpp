@@ -192,23 +192,35 @@ struct FailCase {
 
 class MatukCliFail : public MatukCli, public ::testing::WithParamInterface<FailCase> {};
 
+// The files read stay as they were (an OUTPUT naming the photograph made it a grey alpha).
 TEST_P(MatukCliFail, ErrorAndNoOutput) {
   std::string args = GetParam().arguments;
   for (std::size_t at; (at = args.find("{dir}")) != std::string::npos;) args.replace(at, 5, dir_.path);
+  std::vector<std::uint8_t> image, trimap;
+  ASSERT_TRUE(zvhost::readFileBytes(path("image.png"), &image));
+  ASSERT_TRUE(zvhost::readFileBytes(path("trimap.png"), &trimap));
   EXPECT_EQ(runCli(args).exitCode, GetParam().exitCode);
   EXPECT_FALSE(std::filesystem::exists(path("out.png")));
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(zvhost::readFileBytes(path("image.png"), &after));
+  EXPECT_EQ(after, image);
+  ASSERT_TRUE(zvhost::readFileBytes(path("trimap.png"), &after));
+  EXPECT_EQ(after, trimap);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatukCliFail,
-    ::testing::Values(FailCase{"missingImage", "--trimap {dir}/trimap.png {dir}/none.png {dir}/out.png", 1},
-                      FailCase{"missingTrimap", "--trimap {dir}/none.png {dir}/image.png {dir}/out.png", 1},
+    ::testing::Values(FailCase{"missingImage", "--trimap {dir}/trimap.png {dir}/none.png {dir}/out.png", 2},
+                      FailCase{"missingTrimap", "--trimap {dir}/none.png {dir}/image.png {dir}/out.png", 2},
                       FailCase{"trimapOfAnotherSize",
-                               "--trimap " ZV_TEST_DATA_DIR "/astronaut-trimap.png {dir}/image.png {dir}/out.png", 1},
+                               "--trimap " ZV_TEST_DATA_DIR "/astronaut-trimap.png {dir}/image.png {dir}/out.png", 2},
                       FailCase{"truthOfAnotherSize",
                                "--truth " ZV_TEST_DATA_DIR "/astronaut-trimap.png --trimap {dir}/trimap.png "
                                "{dir}/image.png {dir}/out.png",
-                               1},
+                               2},
+                      FailCase{"outputIsTheImage", "--trimap {dir}/trimap.png {dir}/image.png {dir}/image.png", 2},
+                      FailCase{"outputIsTheTrimapSpeltOtherwise",
+                               "--trimap {dir}/trimap.png {dir}/image.png {dir}/./trimap.png", 2},
                       FailCase{"noTrimapOption", "{dir}/image.png {dir}/out.png", 2},
                       FailCase{"badRegion", "--region 9,9,3,3 --trimap {dir}/trimap.png {dir}/image.png {dir}/out.png",
                                2},

@@ -293,6 +293,7 @@ TEST(Zvvideo, BadCommandLinesAndInputsFail) {
   EXPECT_EQ(2, runVideo({"single2x", "--set", "guideSigma=1", "pan:" + kPhoto, folder.path + "/x%d.png"}));
   EXPECT_EQ(2, runVideo({"convert", "--set", "a=1", "pan:" + kPhoto, folder.path + "/x%d.png"}));
   EXPECT_EQ(2, runVideo({"convert", "--depth", "10", "pan:" + kPhoto, folder.path + "/x%d.png"}));
+  // A missing input and an OUTPUT that names no frame are bad input, like every program's.
   EXPECT_EQ(2, runVideo({"convert", folder.path + "/missing.mkv", folder.path + "/x%d.png"}));
   EXPECT_EQ(2, runVideo({"convert", "--frames", "1", "pan:" + kPhoto, folder.path + "/no_number.png"}));
   EXPECT_EQ(0, runVideo({"--help"}));

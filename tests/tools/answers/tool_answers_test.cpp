@@ -1,0 +1,290 @@
+// What every program answers on its command line, by one rule: 0 when done, 1 when the
+// work failed, 2 for bad input (an option, an input file it cannot use) said in one
+// line; --help answers the usage on standard output and does nothing else; a bad option
+// gets one line that points at --help. Tiny files declaring huge images are refused by
+// every driver and zvhost before anything large is allocated (each took 0.8 to 2 GB).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/image_file_samples.h"
+#include "tests/support/param_names.h"
+#include "tests/support/temp_folder.h"
+#include "tools/host/host_image.h"
+
+#ifndef ZV_PEAK_RSS_LIMIT_MB
+#define ZV_PEAK_RSS_LIMIT_MB 100
+#endif
+
+namespace {
+
+const std::string kBin = ZV_BIN_DIR;
+const std::string kData = ZV_TEST_DATA_DIR;
+
+// Words of a command line; "{bad}", "{dir}", "{good}", "{trimap}" and "{bin}" are
+// replaced by the input under test, the run's folder, a photograph, its trimap and the
+// build's program folder.
+std::vector<std::string> commandLine(const std::string& program, const std::string& words, const std::string& dir,
+                                     const std::string& bad) {
+  std::vector<std::string> argv{kBin + "/" + program};
+  std::string text = words;
+  const std::pair<const char*, std::string> fields[] = {{"{bad}", bad},
+                                                        {"{dir}", dir},
+                                                        {"{good}", kData + "/astronaut.png"},
+                                                        {"{trimap}", kData + "/astronaut-trimap.png"},
+                                                        {"{bin}", kBin}};
+  for (const auto& [field, value] : fields)
+    for (std::size_t at; (at = text.find(field)) != std::string::npos;) text.replace(at, std::strlen(field), value);
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find(' ', begin);
+    if (end == std::string::npos) end = text.size();
+    if (end > begin) argv.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  return argv;
+}
+
+// Files of the run's folder other than its captured output.
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ToolAnswers : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ASSERT_FALSE(dir_.path.empty());
+  }
+  zvtest::TempFolder dir_{"zvanswer"};
+};
+
+// ---- input files a program cannot use ----------------------------------------------
+
+struct ProgramCase {
+  const char* label;
+  const char* program;
+  const char* words;  // "{bad}" is the input under test, written as "{dir}/out.png" is not
+};
+
+struct InputCase {
+  const char* label;
+  const char* name;                  // in the run's folder
+  std::string (*bytes)();            // null: no file at all
+  const char* reason;                // part of the error line
+};
+
+const ProgramCase kReaders[] = {
+    {"brivo", "zvbrivo_cli", "{bad} {dir}/out.png"},
+    {"hushel", "zvhushel_cli", "{bad} {dir}/out.png"},
+    {"hushelEstimate", "zvhushel_cli", "--estimate {bad}"},
+    {"finora", "zvfinora_cli", "{bad} {dir}/out.png"},
+    {"koblet", "zvkoblet_cli", "{bad} {dir}/out.png"},
+    {"matukImage", "zvmatuk_cli", "--trimap {trimap} {bad} {dir}/out.png"},
+    {"matukTrimap", "zvmatuk_cli", "--trimap {bad} {good} {dir}/out.png"},
+    {"videoPan", "zvvideo", "convert pan:{bad} {dir}/out%02d.png"},
+    {"host", "zvhost", "--plugin {bin}/zvbrivo4ps_x64.8bf --in {bad} --out {dir}/out.png"},
+};
+
+const InputCase kBadInputs[] = {
+    {"png16384SquareRgba16TenBytesOfData", "big.png", [] { return zvtest::pngDeclaringDepth(16384, 16384, 16, 6); },
+     "damaged PNG"},
+    {"png16384SquareRgb8TenBytesOfData", "big8.png", [] { return zvtest::pngDeclaringDepth(16384, 16384, 8, 2); },
+     "damaged PNG"},
+    {"tiff16384SquareRgb16OneShortStrip", "big.tif", [] { return zvtest::tiffDeclaring(16384, 16384, 16, 3, 64); },
+     "damaged TIFF"},
+    {"missing", "none.png", nullptr, "none.png"},
+    {"notAnImage", "text.png", [] { return std::string("no image at all\n"); }, "not a PNG or TIFF"},
+};
+
+using RefusedParam = std::tuple<ProgramCase, InputCase>;
+
+class RefusedInput : public ToolAnswers, public ::testing::WithParamInterface<RefusedParam> {};
+
+TEST_P(RefusedInput, StatusTwoOneReasonLittleMemoryNoOutput) {
+  const auto& [program, input] = GetParam();
+  const std::string bad = dir_.path + "/" + input.name;
+  if (input.bytes) {
+    ASSERT_TRUE(zvtest::writeBytes(bad, input.bytes()));
+  }
+  const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine(program.program, program.words, dir_.path, bad),
+                                                     dir_.path);
+  EXPECT_EQ(a.exitCode, 2) << a.err;
+  EXPECT_NE(a.err.find(input.reason), std::string::npos) << a.err;
+  EXPECT_LT(a.peakRssKb, ZV_PEAK_RSS_LIMIT_MB * 1024L) << "kilobytes at the peak";
+  const std::vector<std::string> expected = input.bytes ? std::vector<std::string>{input.name}
+                                                        : std::vector<std::string>{};
+  EXPECT_EQ(filesIn(dir_.path), expected) << "nothing is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedInput, ::testing::Combine(::testing::ValuesIn(kReaders),
+                                                                 ::testing::ValuesIn(kBadInputs)),
+                         [](const ::testing::TestParamInfo<RefusedParam>& info) {
+                           return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+                         });
+
+// ---- where the result goes --------------------------------------------------------------
+
+struct OutputCase {
+  const char* label;
+  const char* program;
+  const char* words;     // "{photo}" is a small photograph in the run's folder, "{link}" a dangling link
+  int exitCode;
+  bool photoReplaced;    // false: the photograph keeps every byte
+};
+
+class OutputPlace : public ToolAnswers, public ::testing::WithParamInterface<OutputCase> {};
+
+// An OUTPUT naming the input is written through a temporary file and renamed over it (or
+// refused where the result is another kind of image); a dangling link as OUTPUT stays a
+// link, its file made where it points (it was replaced by a regular file).
+TEST_P(OutputPlace, KeepsLinksAndWritesInPlaceOnlyWhole) {
+  const OutputCase& c = GetParam();
+  zvhost::HostImage astronaut, photo;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(kData + "/astronaut.png", &astronaut, &error)) << error;
+  photo.allocate(160, 160, 1);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 160; ++x)
+      for (int ch = 0; ch < 3; ++ch) photo.setSample(x, y, ch, astronaut.sample(x + 180, y + 60, ch));
+  const std::string photoPath = dir_.path + "/photo.png";
+  ASSERT_TRUE(zvhost::writeImage(photoPath, photo, &error)) << error;
+  std::vector<std::uint8_t> trimap(160 * 160, 127);
+  for (int i = 0; i < 160 * 30; ++i) trimap[i] = 0;
+  for (int i = 160 * 100; i < 160 * 130; ++i) trimap[i] = 255;
+  ASSERT_TRUE(zvhost::writeGreyImage(dir_.path + "/trimap.png", 160, 160, trimap, &error)) << error;
+  std::filesystem::create_directory(dir_.path + "/results");
+  std::filesystem::create_symlink("results/new.png", dir_.path + "/link.png");
+  std::vector<std::uint8_t> before;
+  ASSERT_TRUE(zvhost::readFileBytes(photoPath, &before));
+
+  std::string words = c.words;
+  for (const auto& [field, value] : {std::pair<std::string, std::string>{"{photo}", photoPath},
+                                     {"{link}", dir_.path + "/link.png"},
+                                     {"{trimapFile}", dir_.path + "/trimap.png"}})
+    for (std::size_t at; (at = words.find(field)) != std::string::npos;) words.replace(at, field.size(), value);
+  const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine(c.program, words, dir_.path, ""), dir_.path);
+  EXPECT_EQ(a.exitCode, c.exitCode) << a.err;
+
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.path + "/link.png"));
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(zvhost::readFileBytes(photoPath, &after));
+  EXPECT_EQ(after != before, c.photoReplaced);
+  zvhost::HostImage back;
+  EXPECT_TRUE(zvhost::readImage(photoPath, &back, &error)) << error;
+  EXPECT_EQ(back.width, 160);
+  const bool toLink = std::string(c.words).find("{link}") != std::string::npos;
+  EXPECT_EQ(std::filesystem::exists(dir_.path + "/results/new.png"), toLink && c.exitCode == 0);
+  std::vector<std::string> expected{"link.png", "photo.png", "results", "trimap.png"};
+  EXPECT_EQ(filesIn(dir_.path), expected) << "no temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputPlace,
+    ::testing::Values(OutputCase{"brivoInPlace", "zvbrivo_cli", "--saturation 2 -q {photo} {photo}", 0, true},
+                      OutputCase{"hushelInPlace", "zvhushel_cli", "--add-noise 5 {photo} {photo}", 0, true},
+                      OutputCase{"finoraInPlace", "zvfinora_cli", "-q {photo} {photo}", 0, true},
+                      OutputCase{"kobletInPlace", "zvkoblet_cli", "-q {photo} {photo}", 0, true},
+                      OutputCase{"matukOverItsImage", "zvmatuk_cli", "-q --trimap {trimapFile} {photo} {photo}", 2,
+                                 false},
+                      OutputCase{"brivoThroughADanglingLink", "zvbrivo_cli", "-q {photo} {link}", 0, false},
+                      OutputCase{"hushelThroughADanglingLink", "zvhushel_cli", "--add-noise 5 {photo} {link}", 0,
+                                 false},
+                      OutputCase{"finoraThroughADanglingLink", "zvfinora_cli", "-q {photo} {link}", 0, false},
+                      OutputCase{"kobletThroughADanglingLink", "zvkoblet_cli", "-q {photo} {link}", 0, false},
+                      OutputCase{"matukThroughADanglingLink", "zvmatuk_cli", "-q --trimap {trimapFile} {photo} {link}",
+                                 0, false}),
+    zvtest::ParamName());
+
+// ---- --help -----------------------------------------------------------------------------
+
+struct HelpCase {
+  const char* label;
+  const char* program;
+  const char* words;
+};
+
+class Help : public ToolAnswers, public ::testing::WithParamInterface<HelpCase> {};
+
+// The usage and nothing else: no file (a descriptor file named "--help" was written),
+// no image opened, no window.
+TEST_P(Help, AnswersTheUsageAndDoesNothingElse) {
+  const HelpCase& c = GetParam();
+  const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine(c.program, c.words, dir_.path, ""), dir_.path);
+  EXPECT_EQ(a.exitCode, 0) << a.err;
+  EXPECT_EQ(a.out.rfind(std::string("usage: ") + c.program, 0), 0u) << a.out;
+  EXPECT_EQ(a.err, "");
+  EXPECT_TRUE(filesIn(dir_.path).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Help,
+    ::testing::Values(HelpCase{"zvbrivo_cli", "zvbrivo_cli", "--help"}, HelpCase{"zvhushel_cli", "zvhushel_cli", "--help"},
+                      HelpCase{"zvfinora_cli", "zvfinora_cli", "--help"}, HelpCase{"zvkoblet_cli", "zvkoblet_cli", "--help"},
+                      HelpCase{"zvmatuk_cli", "zvmatuk_cli", "--help"}, HelpCase{"zvvideo", "zvvideo", "--help"}, HelpCase{"zvhost", "zvhost", "--help"},
+                      HelpCase{"zvregister", "zvregister", "--help"}, HelpCase{"zvbrivo4_defaults", "zvbrivo4_defaults", "--help"},
+                      HelpCase{"zvicaction", "zvicaction", "--help"}, HelpCase{"zvdraw_icons", "zvdraw_icons", "--help"},
+                      HelpCase{"zvbrivo4_x64", "zvbrivo4_x64", "--help"}, HelpCase{"zvfinora2_x64", "zvfinora2_x64", "--help"},
+                      HelpCase{"zvglemo3_x64", "zvglemo3_x64", "--help"}, HelpCase{"zvkoblet4_x64", "zvkoblet4_x64", "--help"},
+                      HelpCase{"zvhushel4_x64", "zvhushel4_x64", "--help"}, HelpCase{"zvmatuk2_x64", "zvmatuk2_x64", "--help"},
+                      // Asked for among other words, help still comes first.
+                      HelpCase{"zvbrivo4_defaultsAfterAFile", "zvbrivo4_defaults", "{dir}/d.bin --help"},
+                      HelpCase{"zvbrivo4_x64AfterAnImage", "zvbrivo4_x64", "{good} --help"}, HelpCase{"zvbrivo_cliShortAfterFiles", "zvbrivo_cli", "{good} {dir}/o.png -h"}),
+    zvtest::ParamName());
+
+// ---- a bad command line -------------------------------------------------------------
+
+struct BadLineCase {
+  const char* label;
+  const char* program;
+  const char* words;
+};
+
+class BadCommandLine : public ToolAnswers, public ::testing::WithParamInterface<BadLineCase> {};
+
+// One line naming the fault and pointing at --help (the whole usage followed it).
+TEST_P(BadCommandLine, OneLineThatPointsAtHelp) {
+  const BadLineCase& c = GetParam();
+  const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine(c.program, c.words, dir_.path, ""), dir_.path);
+  EXPECT_EQ(a.exitCode, 2) << a.err;
+  EXPECT_EQ(std::count(a.err.begin(), a.err.end(), '\n'), 1) << a.err;
+  EXPECT_EQ(a.err.rfind(std::string(c.program) + ": ", 0), 0u) << a.err;
+  EXPECT_NE(a.err.find("see " + std::string(c.program) + " --help"), std::string::npos) << a.err;
+  EXPECT_EQ(a.out, "");
+  EXPECT_TRUE(filesIn(dir_.path).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCommandLine,
+    ::testing::Values(BadLineCase{"brivoUnknownOption", "zvbrivo_cli", "--no-such-option 1 {good} {dir}/o.png"},
+                      BadLineCase{"brivoNoFiles", "zvbrivo_cli", ""},
+                      BadLineCase{"hushelUnknownOption", "zvhushel_cli", "--no-such-option 1 {good} {dir}/o.png"},
+                      BadLineCase{"finoraUnknownCode", "zvfinora_cli", "--XYZ 1 {good} {dir}/o.png"},
+                      BadLineCase{"kobletUnknownOption", "zvkoblet_cli", "--no-such-option 1 {good} {dir}/o.png"},
+                      BadLineCase{"matukNoTrimap", "zvmatuk_cli", "{good} {dir}/o.png"},
+                      BadLineCase{"videoUnknownMode", "zvvideo", "nomode {good} {dir}/o.y4m"},
+                      BadLineCase{"videoUnknownOption", "zvvideo", "convert --no-such-option 1 {good} {dir}/o.y4m"},
+                      BadLineCase{"videoOutputNamesNoFrame", "zvvideo", "convert pan:{good} {dir}/o.png"},
+                      BadLineCase{"hostUnknownOption", "zvhost", "--no-such-option"},
+                      BadLineCase{"hostNoPlugin", "zvhost", "--in {good}"},
+                      BadLineCase{"hostValueMissing", "zvhost", "--plugin"},
+                      BadLineCase{"hostBadValue", "zvhost", "--plugin x --in {good} --row-pad -5"},
+                      BadLineCase{"registerUnknownOption", "zvregister", "--no-such-option {dir} zvprog"},
+                      BadLineCase{"registerNoProgram", "zvregister", "{dir}"},
+                      BadLineCase{"defaultsUnknownOption", "zvbrivo4_defaults", "--no-such-option"},
+                      BadLineCase{"defaultsUnknownProduct", "zvbrivo4_defaults", "--product nothing {dir}/d.bin"},
+                      BadLineCase{"iconsUnknownOption", "zvdraw_icons", "--no-such-option"},
+                      BadLineCase{"cactionTwoData", "zvicaction", "a b"}),
+    zvtest::ParamName());
+
+}  // namespace
