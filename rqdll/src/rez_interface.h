@@ -20,7 +20,8 @@ ZV_EXPORT int zvRez2XParam(RezHandle* h, int period, float errorScale, float err
                            int chromaMode, int grain) noexcept;
 // out: outWidth x outHeight four-channel pixels (bytes, or 16-bit samples for 16-bit handles
 // at an even address and step), outStep bytes apart; another size than the 2x frame's is
-// resampled. Alpha is left as it was.
+// resampled. Alpha is left as it was. 2048 with out untouched when the source has no
+// picture for the time (its callback answered 9901 for the frame's centre).
 ZV_EXPORT int zvRez2XProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth,
                           int outHeight) noexcept;
 ZV_EXPORT void zvRez2XClearCache(RezHandle* h) noexcept;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -275,14 +277,19 @@ TEST_F(RezHandleTest, ClearCacheEmptiesTheGraph) {
 
 // ---- Proc: missing centre, output checks -----------------------------------------------------
 
-TEST_F(RezHandleTest, MissingCentreAnswersZeroWithTheLastOutput) {
+// No picture for the time: the answer says so and the output is not written (the
+// target's planes still hold the last frame, which is not the one asked for).
+TEST_F(RezHandleTest, MissingCentreAnswersNoFrameAndWritesNothing) {
   Source s;
   Output first, second;
   RezHandle* h = init(s);
   ASSERT_EQ(proc(h, s, 30, first), 0);
   s.lastTime = 60;  // from now on nothing after 60 exists: the centre 80 is missing
-  EXPECT_EQ(proc(h, s, 80, second), 0);
+  EXPECT_EQ(proc(h, s, 80, second), REZ_NO_FRAME);
   EXPECT_TRUE(engine8(h).target().empty());
+  EXPECT_EQ(second.pixels, Output().pixels);
+  s.lastTime = 1000;
+  EXPECT_EQ(proc(h, s, 30, second), 0) << "a time with a picture is served again";
   EXPECT_EQ(first.pixels, second.pixels);
 }
 
@@ -499,14 +506,15 @@ INSTANTIATE_TEST_SUITE_P(Changes, RezDIParamTest,
                                            DIParamRow{"periodBelowOneKept", 4.0f, -1, false}),
                          zvtest::ParamName());
 
-TEST_F(RezDIHandleTest, MissingCentreAnswersZeroWithTheLastOutput) {
+TEST_F(RezDIHandleTest, MissingCentreAnswersNoFrameAndWritesNothing) {
   Source s;
   RezHandle* h = initDI(s, 2);
   Output wide(2);
   ASSERT_EQ(rez::rezDIProc(h, &s, 30, wide.pixels.data(), wide.step, kW, kH), 0);
+  std::fill(wide.pixels.begin(), wide.pixels.end(), 7);
   const std::vector<unsigned char> kept = wide.pixels;
   s.lastTime = 60;
-  EXPECT_EQ(rez::rezDIProc(h, &s, 80, wide.pixels.data(), wide.step, kW, kH), 0);
+  EXPECT_EQ(rez::rezDIProc(h, &s, 80, wide.pixels.data(), wide.step, kW, kH), REZ_NO_FRAME);
   EXPECT_TRUE(dynamic_cast<RezDIEngine<short>*>(h->engine)->target().empty());
   EXPECT_EQ(wide.pixels, kept);
 }
