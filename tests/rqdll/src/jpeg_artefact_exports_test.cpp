@@ -232,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          BadJobCase{"odd_16bit_stride", [](PSJob& j) { j.dstRowBytes = 127; }})),
     zvtest::ParamName());
 
-// One float setting of one export set to a value that is not finite, the others as runRgb3
-// and runEnhJpeg have them.
+// One float setting of one export set to a value that is not finite or far out of range,
+// the others as runRgb3 and runEnhJpeg have them.
 struct BadSettingCase {
   const char* name;
   bool enh;   // zvEnhJpegRGB, else zvKobletRGB3
@@ -286,7 +286,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSettingCase{"enh_chroma2Shrink_minusInf", true, 8, -kInf},
                       BadSettingCase{"enh_chromaThreshold_nan", true, 11, kNaN},
                       BadSettingCase{"enh_saturation_inf", true, 12, kInf},
-                      BadSettingCase{"enh_grain_inf", true, 13, kInf}),
+                      BadSettingCase{"enh_grain_inf", true, 13, kInf},
+                      BadSettingCase{"rgb3_edgeGain1_1e30", false, 1, 1e30f},
+                      BadSettingCase{"rgb3_edgeGain2_minus1e30", false, 3, -1e30f},
+                      BadSettingCase{"rgb3_grain_above100", false, 4, 100.5f},
+                      BadSettingCase{"enh_edgeGain1_intMax", true, 3, 2147483647.0f},
+                      BadSettingCase{"enh_saturation_1e30", true, 12, 1e30f},
+                      BadSettingCase{"enh_saturation_belowMinus100", true, 12, -101.0f}),
     zvtest::ParamName());
 
 class ExportRun : public ::testing::TestWithParam<ExportCase> {};
