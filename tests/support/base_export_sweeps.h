@@ -13,6 +13,18 @@
 
 namespace zvtest {
 
+// The library at `path`, loaded once for the whole test program (the sweep tables are made
+// before any test runs).
+template <const char* path>
+LoadedLibrary& sweptLibrary() {
+  static LoadedLibrary lib = [] {
+    LoadedLibrary l;
+    l.load(path);
+    return l;
+  }();
+  return lib;
+}
+
 namespace base_sweeps_detail {
 
 constexpr int kW = 24, kH = 16;

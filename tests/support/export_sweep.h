@@ -89,7 +89,9 @@ inline Outcome succeeded() { return {true, true, {}}; }
 
 // Judges the samples a call wrote: not made when more than 5 % still hold the value the
 // buffer was filled with before the call (`untouched`; a value no correct result holds)
-// or, for sources without black, are black.
+// or, for sources without black, more than 30 % are black (the strongest settings in
+// range darken or sharpen some samples to black; the faults this finds blacken a third to
+// all of them).
 template <class T>
 Outcome judged(bool success, const T* samples, std::size_t count, T untouched, bool blackMeansUnmade = true) {
   Outcome o{success, true, {}};
@@ -100,7 +102,7 @@ Outcome judged(bool success, const T* samples, std::size_t count, T untouched, b
     black += samples[k] == T(0);
   }
   if (same * 20 > count) o = {true, false, std::to_string(same) + " of " + std::to_string(count) + " samples untouched"};
-  else if (blackMeansUnmade && black * 20 > count)
+  else if (blackMeansUnmade && black * 10 > count * 3)
     o = {true, false, std::to_string(black) + " of " + std::to_string(count) + " samples black"};
   return o;
 }
@@ -116,7 +118,7 @@ Outcome judgedInPlace(bool success, const std::vector<T>& samples) {
   if (!success || samples.empty()) return o;
   std::size_t black = 0;
   for (T v : samples) black += v == T(0);
-  if (black * 20 > samples.size()) o = {true, false, std::to_string(black) + " samples black"};
+  if (black * 10 > samples.size() * 3) o = {true, false, std::to_string(black) + " samples black"};
   return o;
 }
 

@@ -18,14 +18,7 @@ using namespace zvtest::sweep;
 constexpr char kLibraryPath[] = ZV_ENGINE_LIBRARY;
 constexpr int kW = 40, kH = 30;
 
-zvtest::LoadedLibrary& library() {
-  static zvtest::LoadedLibrary lib = [] {
-    zvtest::LoadedLibrary l;
-    l.load(kLibraryPath);
-    return l;
-  }();
-  return lib;
-}
+zvtest::LoadedLibrary& library() { return zvtest::sweptLibrary<kLibraryPath>(); }
 
 template <class Fn>
 Fn bound(const char* name) {
