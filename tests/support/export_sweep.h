@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -175,6 +176,7 @@ inline void run(const Export& e) {
       std::vector<double> a = usable;
       a[k] = v.v;
       const std::string label = e.args[k].name + " = " + v.name;
+      if (std::getenv("ZV_SWEEP_TRACE")) std::fprintf(stderr, "%s %s\n", e.name.c_str(), label.c_str());
       const auto start = std::chrono::steady_clock::now();
       const Outcome o = e.call(Args(&e.args, a));
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
