@@ -15,6 +15,9 @@ struct RezHandle;
 // period below 1, a size below 1 x 1 or no memory.
 ZV_EXPORT RezHandle* zvRez2XInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* user, int period,
                                  int tolerance, int width, int height, int pixelType) noexcept;
+// Param: 2055 with the stored settings kept for an errorScale, errorScaleOrig,
+// temporalBalance, unsharpAmount or edgeEnhance outside -100..100 (or not a number) and a
+// grain outside 0..255; the deinterlace-then-2x Param likewise.
 ZV_EXPORT int zvRez2XParam(RezHandle* h, int period, float errorScale, float errorScaleOrig, float temporalBalance,
                            float unsharpAmount, float edgeEnhance, int candidatesKept, int chromaMedianLevel,
                            int chromaMode, int grain) noexcept;

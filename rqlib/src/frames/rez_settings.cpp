@@ -1,8 +1,9 @@
 // Change rules of the settings records: float settings against their own thresholds,
-// int settings on any difference.
+// int settings on any difference; and the range a 2x record must keep.
 #include "frames/rez_settings.h"
 
 #include <cmath>
+#include <initializer_list>
 
 bool rezFloatChanged(float stored, float incoming, double threshold) {
   const float difference = std::fabs(incoming - stored);
@@ -31,4 +32,11 @@ unsigned rezDIChangedFields(const RezDIParams& stored, const RezDIParams& incomi
   if (rezFloatChanged(stored.diOwnWeight, incoming.diOwnWeight, 0.01)) changed |= REZDI_OWN_WEIGHT;
   if (rezFloatChanged(stored.diTemporalBalance, incoming.diTemporalBalance, 0.05)) changed |= REZDI_TEMPORAL_BALANCE;
   return changed;
+}
+
+bool rez2XParamsUsable(const Rez2XParams& p) {
+  constexpr float kLimit = 100.0f;
+  for (float v : {p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance})
+    if (!(v >= -kLimit && v <= kLimit)) return false;
+  return p.grain >= 0 && p.grain <= 255;
 }

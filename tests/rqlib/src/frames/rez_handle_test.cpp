@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -234,6 +235,53 @@ INSTANTIATE_TEST_SUITE_P(Changes, RezParamTest,
                                            // The target is served from its cache; the sources are empty.
                                            ParamRow{"chromaMedianLevelOnly", 4.0f, 2, 0, 0, false}),
                          zvtest::ParamName());
+
+// Settings far out of range are refused by both 2x kinds, and the stored ones stay: the
+// cached frame is served again without a source read.
+struct RefusedParamRow {
+  std::string name;
+  void (*spoil)(Rez2XParams&);
+};
+class RezParamRefused : public zvtest::VideoRevisionTestWithParam<RefusedParamRow> {};
+
+TEST_P(RezParamRefused, OutOfRangeAndNothingChanges) {
+  Source s;
+  Output out;
+  RezHandle* h = rez::rez2XInit(&Source::read, nullptr, &s, kPeriod, 0, kW, kH, 1);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(rez::rez2XProc(h, &s, 30, out.pixels.data(), out.step, 2 * kW, 2 * kH), 0);
+  const std::vector<unsigned char> first = out.pixels;
+  const int before = s.total();
+  Rez2XParams p;
+  GetParam().spoil(p);
+  EXPECT_EQ(rez::rez2XParam(h, 0, p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance,
+                            p.candidatesKept, p.chromaMedianLevel, p.chromaMode, p.grain),
+            REZ_OUT_OF_RANGE);
+  EXPECT_EQ(rez::rez2XProc(h, &s, 30, out.pixels.data(), out.step, 2 * kW, 2 * kH), 0);
+  EXPECT_EQ(s.total(), before);
+  EXPECT_EQ(out.pixels, first);
+  rez::objFree(h);
+  RezHandle* di2x = rez::rezDI2XInit(&Source::read, nullptr, &s, kPeriod, 0, kW, kH, 1);
+  ASSERT_NE(di2x, nullptr);
+  EXPECT_EQ(rez::rezDI2XParam(di2x, 0, 1, 2, 4.0f, 0.03f, 0.65f, p.errorScale, p.errorScaleOrig, p.temporalBalance,
+                              p.unsharpAmount, p.edgeEnhance, p.candidatesKept, p.chromaMedianLevel, p.chromaMode,
+                              p.grain),
+            REZ_OUT_OF_RANGE);
+  rez::objFree(di2x);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RezParamRefused,
+    ::testing::Values(RefusedParamRow{"errorScale1e30", [](Rez2XParams& p) { p.errorScale = 1e30f; }},
+                      RefusedParamRow{"errorScaleNaN", [](Rez2XParams& p) { p.errorScale = NAN; }},
+                      RefusedParamRow{"errorScaleOrigAbove100", [](Rez2XParams& p) { p.errorScaleOrig = 100.5f; }},
+                      RefusedParamRow{"temporalBalanceMinus1e30", [](Rez2XParams& p) { p.temporalBalance = -1e30f; }},
+                      RefusedParamRow{"unsharpAmount1e30", [](Rez2XParams& p) { p.unsharpAmount = 1e30f; }},
+                      RefusedParamRow{"edgeEnhanceInfinite", [](Rez2XParams& p) { p.edgeEnhance = INFINITY; }},
+                      RefusedParamRow{"grain256", [](Rez2XParams& p) { p.grain = 256; }},
+                      RefusedParamRow{"grainNegative", [](Rez2XParams& p) { p.grain = -1; }},
+                      RefusedParamRow{"grainIntMax", [](Rez2XParams& p) { p.grain = INT_MAX; }}),
+    zvtest::ParamName());
 
 TEST_F(RezHandleTest, FirstParamWithLevelOneEmptiesNothingButReachesTheSources) {
   Source s;
