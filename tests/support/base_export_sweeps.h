@@ -9,21 +9,38 @@
 #include "rqdll/src/base_exports.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/export_sweep.h"
+#include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 
 namespace zvtest {
 
 // The library at `path`, loaded once for the whole test program (the sweep tables are made
-// before any test runs).
+// before any test runs), and its exports by name.
 template <const char* path>
-LoadedLibrary& sweptLibrary() {
-  static LoadedLibrary lib = [] {
-    LoadedLibrary l;
-    l.load(path);
-    return l;
-  }();
-  return lib;
-}
+struct SweptLibrary {
+  static LoadedLibrary& get() {
+    static LoadedLibrary lib = [] {
+      LoadedLibrary l;
+      l.load(path);
+      return l;
+    }();
+    return lib;
+  }
+  template <class Fn>
+  static Fn symbol(const char* name) {
+    return get().template symbol<Fn>(name);
+  }
+};
+
+// The table test of a library's sweep: one case per export of the table `rows()` gives,
+// through the library `Library` names.
+#define ZV_EXPORT_SWEEP_TEST(Library, rows)                                                 \
+  class ExportSweep : public ::testing::TestWithParam<::zvtest::sweep::Export> {};           \
+  TEST_P(ExportSweep, NoCaseHangsOrAnswersSuccessOverAnImageItDidNotMake) {                   \
+    ASSERT_NE(Library::get().handle, nullptr);                                                \
+    ::zvtest::sweep::run(GetParam());                                                         \
+  }                                                                                           \
+  INSTANTIATE_TEST_SUITE_P(Exports, ExportSweep, ::testing::ValuesIn(rows()), ::zvtest::ParamName())
 
 namespace base_sweeps_detail {
 

@@ -12,7 +12,6 @@
 #include "rqdll/src/noise_exports.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
-#include "tests/support/param_names.h"
 
 namespace {
 
@@ -21,12 +20,7 @@ using namespace zvtest::sweep;
 constexpr char kLibraryPath[] = ZV_ENGINE_LIBRARY;
 constexpr int kW = 40, kH = 30;
 
-zvtest::LoadedLibrary& library() { return zvtest::sweptLibrary<kLibraryPath>(); }
-
-template <class Fn>
-Fn bound(const char* name) {
-  return library().symbol<Fn>(name);
-}
+using Library = zvtest::SweptLibrary<kLibraryPath>;
 
 const std::vector<float> kNoise = {0.4f, 0.02f, 0.0f, 0.4f, 0.007f, 0.0f};
 
@@ -65,7 +59,7 @@ std::vector<Export> sweeps() {
                      float s[17], noise[6];
                      for (std::size_t k = 0; k < kBrivoSettings.size(); ++k) s[k] = a.f(kBrivoSettings[k].first);
                      a.fill("noiseEstimate", noise);
-                     const int rc = bound<decltype(&zvBrivoRgb4)>("zvBrivoRgb4")(
+                     const int rc = Library::symbol<decltype(&zvBrivoRgb4)>("zvBrivoRgb4")(
                          &j.job, a.i("mode"), s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11],
                          s[12], s[13], s[14], s[15], s[16], noise, a.f("restore"), a.f("jpegStrength"),
                          a.i("useHushel"));
@@ -81,7 +75,7 @@ std::vector<Export> sweeps() {
                      SweepJob j(a, kW, kH);
                      float noise[6];
                      a.fill("noise", noise);
-                     const int rc = bound<decltype(&zvHushelHu3)>("zvHushelHu3")(
+                     const int rc = Library::symbol<decltype(&zvHushelHu3)>("zvHushelHu3")(
                          &j.job, noise, a.f("strength"), a.f("lumaSmooth"), a.f("detail"), a.f("deblur"),
                          a.i("chromaMedian"), a.f("lumaBias"), a.f("chromaSmooth"), a.f("keepFirst"),
                          a.f("keepSecond"), a.f("grain"), a.f("shrinkFloor"), &sharedHu3Handle());
@@ -94,7 +88,7 @@ std::vector<Export> sweeps() {
                  [](const Args& a) {
                    HostRgb image(kW, kH);
                    float out[6] = {NAN, NAN, NAN, NAN, NAN, NAN};
-                   const int rc = bound<decltype(&zvHushelEstNoise)>("zvHushelEstNoise")(
+                   const int rc = Library::symbol<decltype(&zvHushelEstNoise)>("zvHushelEstNoise")(
                        image.bytes.data(), a.i("type"), a.i("rowBytes"), a.i("width"), a.i("height"), out);
                    Outcome o{rc == 1, true, {}};
                    for (float v : out)
@@ -108,26 +102,19 @@ std::vector<Export> sweeps() {
                  [](const Args& a) {
                    // Rows twice as long as the 8-bit rows: room for the samples a 16-bit call reads.
                    HostRgb image(2 * kW, kH);
-                   const int rc = bound<decltype(&zvKoblet)>("zvKoblet")(
+                   const int rc = Library::symbol<decltype(&zvKoblet)>("zvKoblet")(
                        a.i("is16bit"), image.bytes.data(), a.i("pixelStep"), a.i("rowStride"), a.i("width"),
                        a.i("height"), static_cast<unsigned char>(a.i("quality")), a.i("colourCode"), a.i("shiftStep"),
                        a.i("reserved"));
                    return judgedInPlace(rc > 0, image.bytes);
                  }});
-  zvtest::appendDisplaySweeps(all, library(), /*secondRevision=*/false);
-  zvtest::appendSetupSweeps(all, library());
-  zvtest::appendAutoLevelSweeps(all, library(), {"zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel"});
-  zvtest::appendPlaneConverterSweeps(all, library());
+  zvtest::appendDisplaySweeps(all, Library::get(), /*secondRevision=*/false);
+  zvtest::appendSetupSweeps(all, Library::get());
+  zvtest::appendAutoLevelSweeps(all, Library::get(), {"zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel"});
+  zvtest::appendPlaneConverterSweeps(all, Library::get());
   return all;
 }
 
-class ExportSweep : public ::testing::TestWithParam<Export> {};
-
-TEST_P(ExportSweep, NoCaseHangsOrAnswersSuccessOverAnImageItDidNotMake) {
-  ASSERT_NE(library().handle, nullptr);
-  run(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Exports, ExportSweep, ::testing::ValuesIn(sweeps()), zvtest::ParamName());
+ZV_EXPORT_SWEEP_TEST(Library, sweeps);
 
 }  // namespace

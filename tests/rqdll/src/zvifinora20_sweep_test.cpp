@@ -10,7 +10,6 @@
 #include "rqdll/src/finora_exports.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
-#include "tests/support/param_names.h"
 
 namespace {
 
@@ -19,12 +18,7 @@ using namespace zvtest::sweep;
 constexpr char kLibraryPath[] = ZV_ENGINE_LIBRARY;
 constexpr int kW = 40, kH = 30;
 
-zvtest::LoadedLibrary& library() { return zvtest::sweptLibrary<kLibraryPath>(); }
-
-template <class Fn>
-Fn bound(const char* name) {
-  return library().symbol<Fn>(name);
-}
+using Library = zvtest::SweptLibrary<kLibraryPath>;
 
 // A neutral full-size rendering of the engine into a destination of kW x kH.
 Outcome rendersAnImage(FinoraEngine* engine) {
@@ -32,7 +26,7 @@ Outcome rendersAnImage(FinoraEngine* engine) {
   const PSImage dst{PS_RGB8, 0, out.bytes.data(), out.rowBytes, kW, kH, 0};
   const ProcRect rect{0, 0, kW, kH, 1};
   const float zero3[3] = {0, 0, 0};
-  const int rc = bound<decltype(&zvFinoraProc)>("zvFinoraProc")(engine, nullptr, &dst, &rect, zero3, zero3, 0, 0, 0,
+  const int rc = Library::symbol<decltype(&zvFinoraProc)>("zvFinoraProc")(engine, nullptr, &dst, &rect, zero3, zero3, 0, 0, 0,
                                                                 0, zero3, 0, 0, 0, 0.85f, 0);
   return judged(rc == 1, out.samples(), HostRgb::kUntouched);
 }
@@ -44,7 +38,7 @@ FinoraEngine* sharedEngine() {
     const PSImage img{PS_RGB8, 0, image.bytes.data(), image.rowBytes, kW, kH, 0};
     const float lambda[3] = {0.1f, 0.6f, 3.2f}, alpha[3] = {1.2f, 1.2f, 1.2f}, overlap[3] = {0.1f, 0.17f, 0.3f};
     int status = 0;
-    return bound<decltype(&zvFinoraCreate)>("zvFinoraCreate")(nullptr, &img, 0, lambda, alpha, 384, overlap, &status);
+    return Library::symbol<decltype(&zvFinoraCreate)>("zvFinoraCreate")(nullptr, &img, 0, lambda, alpha, 384, overlap, &status);
   }();
   return engine;
 }
@@ -67,13 +61,13 @@ std::vector<Export> sweeps() {
                      a.fill("alpha", alpha);
                      a.fill("overlap", overlap);
                      int status = 0;
-                     FinoraEngine* engine = bound<decltype(&zvFinoraCreate)>("zvFinoraCreate")(
+                     FinoraEngine* engine = Library::symbol<decltype(&zvFinoraCreate)>("zvFinoraCreate")(
                          nullptr, &img, a.i("reserved"), lambda, alpha, a.i("blockSize"), overlap, &status);
                      if (!engine) return refusedOrFailed();
                      Outcome o = rendersAnImage(engine);
                      o.success = true;  // made: the engine must render
                      if (!o.produced) o.why = "its rendering: " + o.why;
-                     EXPECT_EQ(bound<decltype(&zvFinoraFree)>("zvFinoraFree")(engine), 1);
+                     EXPECT_EQ(Library::symbol<decltype(&zvFinoraFree)>("zvFinoraFree")(engine), 1);
                      return o;
                    }});
   }
@@ -99,7 +93,7 @@ std::vector<Export> sweeps() {
                      a.fill("details", details);
                      a.fill("boosts", boosts);
                      a.fill("colorToTone", tone);
-                     const int rc = bound<decltype(&zvFinoraProc)>("zvFinoraProc")(
+                     const int rc = Library::symbol<decltype(&zvFinoraProc)>("zvFinoraProc")(
                          sharedEngine(), nullptr, &dst, &rect, details, boosts, a.f("brightness"), a.f("contrast"),
                          a.f("protectShadow"), a.f("protectHighlight"), tone, a.f("saturation"),
                          a.f("saturationBoost"), a.f("hue"), a.f("deblurRadius"), a.i("deblurIterations"));
@@ -114,17 +108,10 @@ std::vector<Export> sweeps() {
                      return judged(rc == 1, written, HostRgb::kUntouched);
                    }});
   }
-  zvtest::appendDisplaySweeps(all, library(), /*secondRevision=*/false);
+  zvtest::appendDisplaySweeps(all, Library::get(), /*secondRevision=*/false);
   return all;
 }
 
-class ExportSweep : public ::testing::TestWithParam<Export> {};
-
-TEST_P(ExportSweep, NoCaseHangsOrAnswersSuccessOverAnImageItDidNotMake) {
-  ASSERT_NE(library().handle, nullptr);
-  run(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Exports, ExportSweep, ::testing::ValuesIn(sweeps()), zvtest::ParamName());
+ZV_EXPORT_SWEEP_TEST(Library, sweeps);
 
 }  // namespace

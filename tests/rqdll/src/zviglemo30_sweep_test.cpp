@@ -8,7 +8,6 @@
 #include "rqdll/src/glemo_exports.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
-#include "tests/support/param_names.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ using namespace zvtest::sweep;
 constexpr char kLibraryPath[] = ZV_ENGINE_LIBRARY;
 constexpr int kW = 40, kH = 30;
 
-zvtest::LoadedLibrary& library() { return zvtest::sweptLibrary<kLibraryPath>(); }
+using Library = zvtest::SweptLibrary<kLibraryPath>;
 
 std::vector<Export> sweeps() {
   std::vector<Arg> args = jobArgs(kW, kH);
@@ -38,24 +37,17 @@ std::vector<Export> sweeps() {
                                 float thresholds[3], weights[3];
                                 a.fill("thresholds", thresholds);
                                 a.fill("weights", weights);
-                                const auto fn = library().symbol<decltype(&zvGlemoRGB2)>("zvGlemoRGB2");
+                                const auto fn = Library::symbol<decltype(&zvGlemoRGB2)>("zvGlemoRGB2");
                                 const int rc = fn(&j.job, a.i("mode"), a.i("passes"), thresholds, a.f("radius"),
                                                   weights, a.f("edgeRadius"), a.f("edgeSharpness"), a.i("accent"),
                                                   a.f("edgeEps"), a.f("texture"), a.f("textureExponent"),
                                                   a.f("textureSize"));
                                 return j.judge(rc == 1);
                               }}};
-  zvtest::appendDisplaySweeps(all, library(), /*secondRevision=*/false, /*plain=*/false);
+  zvtest::appendDisplaySweeps(all, Library::get(), /*secondRevision=*/false, /*plain=*/false);
   return all;
 }
 
-class ExportSweep : public ::testing::TestWithParam<Export> {};
-
-TEST_P(ExportSweep, NoCaseHangsOrAnswersSuccessOverAnImageItDidNotMake) {
-  ASSERT_NE(library().handle, nullptr);
-  run(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Exports, ExportSweep, ::testing::ValuesIn(sweeps()), zvtest::ParamName());
+ZV_EXPORT_SWEEP_TEST(Library, sweeps);
 
 }  // namespace

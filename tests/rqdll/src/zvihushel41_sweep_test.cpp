@@ -9,7 +9,6 @@
 #include "rqdll/src/hushel4_if.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
-#include "tests/support/param_names.h"
 
 namespace {
 
@@ -19,12 +18,7 @@ constexpr char kLibraryPath[] = ZV_ENGINE_LIBRARY;
 constexpr int kW = 40, kH = 30;
 constexpr int kEstimateSize = 160;  // the estimate needs 148 x 148
 
-zvtest::LoadedLibrary& library() { return zvtest::sweptLibrary<kLibraryPath>(); }
-
-template <class Fn>
-Fn bound(const char* name) {
-  return library().symbol<Fn>(name);
-}
+using Library = zvtest::SweptLibrary<kLibraryPath>;
 
 std::vector<Arg> imageArgs(int w, int h) {
   return {intArg("image.type", PS_RGB8), extentArg("image.rowBytes", 3 * w + 8), extentArg("image.width", w),
@@ -56,7 +50,7 @@ std::vector<Export> sweeps() {
                      a.fill("noise", n);
                      const Hu4NoiseEstimate noise{n[0], n[1], n[2], n[3], n[4], n[5]};
                      ProgressInfo progress{};
-                     const int rc = bound<decltype(&zvHushelHu4)>("zvHushelHu4")(
+                     const int rc = Library::symbol<decltype(&zvHushelHu4)>("zvHushelHu4")(
                          &progress, &image, &noise, a.f("lumaSmooth"), a.f("deblur"), a.i("medianMode"),
                          a.f("chromaAmount"), a.f("grain"), a.i("qualityMode"));
                      return judgedInPlace(rc == 1, pixels.samples());
@@ -66,27 +60,20 @@ std::vector<Export> sweeps() {
                    HostRgb pixels(kEstimateSize, kEstimateSize);
                    PSImage image = imageOf(a, pixels);
                    Hu4NoiseEstimate out{};
-                   const int rc = bound<decltype(&zvHu4NoiseEst)>("zvHu4NoiseEst")(&image, &out);
+                   const int rc = Library::symbol<decltype(&zvHu4NoiseEst)>("zvHu4NoiseEst")(&image, &out);
                    Outcome o{rc == 1, true, {}};
                    for (float v : {out.sigmaY, out.sigmaU, out.sigmaV, out.sigmaBlack, out.sigmaWhite, out.tableBlend})
                      if (!std::isfinite(v)) o = {rc == 1, false, "an estimate that is not a number"};
                    return o;
                  }});
-  zvtest::appendDisplaySweeps(all, library(), /*secondRevision=*/true);
-  zvtest::appendSetupSweeps(all, library());
-  zvtest::appendAutoLevelSweeps(all, library(),
+  zvtest::appendDisplaySweeps(all, Library::get(), /*secondRevision=*/true);
+  zvtest::appendSetupSweeps(all, Library::get());
+  zvtest::appendAutoLevelSweeps(all, Library::get(),
                                 {"zvPreviewAutoLevel", "zvRGBAutoLevel", "zvRGB2YCbCrAutoLevel", "zvRGB2GDbDrAutoLevel"});
-  zvtest::appendPlaneConverterSweeps(all, library());
+  zvtest::appendPlaneConverterSweeps(all, Library::get());
   return all;
 }
 
-class ExportSweep : public ::testing::TestWithParam<Export> {};
-
-TEST_P(ExportSweep, NoCaseHangsOrAnswersSuccessOverAnImageItDidNotMake) {
-  ASSERT_NE(library().handle, nullptr);
-  run(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Exports, ExportSweep, ::testing::ValuesIn(sweeps()), zvtest::ParamName());
+ZV_EXPORT_SWEEP_TEST(Library, sweeps);
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/export_sweep.h"
-#include "tests/support/param_names.h"
 
 namespace {
 
@@ -18,12 +17,7 @@ using namespace zvtest::sweep;
 constexpr char kLibraryPath[] = ZV_ENGINE_LIBRARY;
 constexpr int kW = 40, kH = 30;
 
-zvtest::LoadedLibrary& library() { return zvtest::sweptLibrary<kLibraryPath>(); }
-
-template <class Fn>
-Fn bound(const char* name) {
-  return library().symbol<Fn>(name);
-}
+using Library = zvtest::SweptLibrary<kLibraryPath>;
 
 std::vector<Export> sweeps() {
   std::vector<Export> all;
@@ -34,7 +28,7 @@ std::vector<Export> sweeps() {
       args.push_back(floatArg(name, usable));
     all.push_back({"zvKobletRGB3", args, [](const Args& a) {
                      SweepJob j(a, kW, kH);
-                     const auto fn = bound<decltype(&zvKobletRGB3)>("zvKobletRGB3");
+                     const auto fn = Library::symbol<decltype(&zvKobletRGB3)>("zvKobletRGB3");
                      return j.judge(fn(&j.job, a.f("strength"), a.f("edgeGain1"), a.f("radius"), a.f("edgeGain2"),
                                        a.f("grain")) == 1);
                    }});
@@ -51,7 +45,7 @@ std::vector<Export> sweeps() {
       args.push_back(floatArg(name, usable));
     all.push_back({"zvEnhJpegRGB", args, [](const Args& a) {
                      SweepJob j(a, kW, kH);
-                     const auto fn = bound<decltype(&zvEnhJpegRGB)>("zvEnhJpegRGB");
+                     const auto fn = Library::symbol<decltype(&zvEnhJpegRGB)>("zvEnhJpegRGB");
                      const int rc = fn(&j.job, a.f("strength"), a.i("subsampling"), a.f("lumaShrink"), a.f("lumaScale"),
                                        a.f("edgeGain1"), a.f("radius"), a.f("edgeGain2"), a.f("guideShrink"),
                                        a.f("chroma1Shrink"), a.f("chroma2Shrink"), a.f("chromaScale"),
@@ -59,17 +53,10 @@ std::vector<Export> sweeps() {
                      return j.judge(rc == 1);
                    }});
   }
-  zvtest::appendDisplaySweeps(all, library(), /*secondRevision=*/false);
+  zvtest::appendDisplaySweeps(all, Library::get(), /*secondRevision=*/false);
   return all;
 }
 
-class ExportSweep : public ::testing::TestWithParam<Export> {};
-
-TEST_P(ExportSweep, NoCaseHangsOrAnswersSuccessOverAnImageItDidNotMake) {
-  ASSERT_NE(library().handle, nullptr);
-  run(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Exports, ExportSweep, ::testing::ValuesIn(sweeps()), zvtest::ParamName());
+ZV_EXPORT_SWEEP_TEST(Library, sweeps);
 
 }  // namespace

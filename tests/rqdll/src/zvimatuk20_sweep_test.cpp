@@ -16,7 +16,6 @@
 #include "rqdll/src/sr2x_sequence_interface.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
-#include "tests/support/param_names.h"
 
 namespace {
 
@@ -28,12 +27,7 @@ constexpr int kW = 64, kH = 48;  // frames of the cheap drivers and masks
 constexpr int kVideoW = 48, kVideoH = 40;
 constexpr int kMattingW = 32, kMattingH = 24;
 
-zvtest::LoadedLibrary& library() { return zvtest::sweptLibrary<kLibraryPath>(); }
-
-template <class Fn>
-Fn bound(const char* name) {
-  return library().symbol<Fn>(name);
-}
+using Library = zvtest::SweptLibrary<kLibraryPath>;
 
 // A mask of kW x kH: KEEP left, CUT right, a computed band between.
 std::vector<std::uint8_t> trimap(int w = kW, int h = kH) {
@@ -91,7 +85,7 @@ void appendMaskSweeps(std::vector<Export>& all) {
                                                 intArg("radius", 3), intArg("trimapClass", 1)}),
                  [](const Args& a) {
                    auto m = trimap();
-                   const int rc = bound<decltype(&zvDrawLine8u)>("zvDrawLine8u")(
+                   const int rc = Library::symbol<decltype(&zvDrawLine8u)>("zvDrawLine8u")(
                        m.data(), a.i("step"), a.i("width"), a.i("height"), a.i("x1"), a.i("y1"), a.i("x2"), a.i("y2"),
                        a.i("radius"), std::uint8_t(a.i("trimapClass")));
                    return Outcome{rc == 1, true, {}};
@@ -103,7 +97,7 @@ void appendMaskSweeps(std::vector<Export>& all) {
                  [](const Args& a) {
                    auto m = trimap();
                    MaskRect changed{};
-                   const int rc = bound<decltype(&zvFloodFillAlpha)>("zvFloodFillAlpha")(
+                   const int rc = Library::symbol<decltype(&zvFloodFillAlpha)>("zvFloodFillAlpha")(
                        m.data(), a.i("step"), a.i("width"), a.i("height"), a.i("seedX"), a.i("seedY"),
                        std::uint8_t(a.i("keepLevel")), std::uint8_t(a.i("cutLevel")), std::uint8_t(a.i("trimapClass")),
                        a.i("connectivity"), &changed);
@@ -113,7 +107,7 @@ void appendMaskSweeps(std::vector<Export>& all) {
                  joined(plane, std::vector<Arg>{intArg("keepLevel", 200), intArg("cutLevel", 50), intArg("keepSettled", 1)}),
                  [](const Args& a) {
                    auto m = trimap();
-                   const int rc = bound<decltype(&zvScaleAlpha)>("zvScaleAlpha")(
+                   const int rc = Library::symbol<decltype(&zvScaleAlpha)>("zvScaleAlpha")(
                        m.data(), a.i("step"), a.i("width"), a.i("height"), std::uint8_t(a.i("keepLevel")),
                        std::uint8_t(a.i("cutLevel")), a.i("keepSettled"));
                    return Outcome{rc == 1, true, {}};
@@ -124,7 +118,7 @@ void appendMaskSweeps(std::vector<Export>& all) {
                  [](const Args& a) {
                    std::vector<std::uint8_t> m = trimap(2 * kW, kH);  // room for 16-bit samples
                    int x = 0, w = 0, y = 0, h = 0, keep = 0, cut = 0;
-                   const int rc = bound<decltype(&zvMaskBBox)>("zvMaskBBox")(
+                   const int rc = Library::symbol<decltype(&zvMaskBBox)>("zvMaskBBox")(
                        a.i("sixteenBit"), m.data(), a.i("step") * (a.i("sixteenBit") && a.i("step") > 0 ? 2 : 1),
                        a.i("width"), a.i("height"), &x, &w, &y, &h, &keep, &cut, a.i("reserved"), a.i("keepLevel"),
                        a.i("cutLevel"));
@@ -137,7 +131,7 @@ void appendMaskSweeps(std::vector<Export>& all) {
                    std::vector<std::uint8_t> display(std::size_t(4) * kW * kH, 70);
                    const auto m = trimap();
                    const std::uint8_t background[4] = {10, 20, 30, 255};
-                   const int rc = bound<decltype(&zvShowImageAlpha)>("zvShowImageAlpha")(
+                   const int rc = Library::symbol<decltype(&zvShowImageAlpha)>("zvShowImageAlpha")(
                        display.data(), a.i("displayStep"), a.i("width"), a.i("height"), m.data(), a.i("maskStep"),
                        std::uint8_t(a.i("keepLevel")), std::uint8_t(a.i("cutLevel")), a.i("displayType"), background);
                    return Outcome{rc == 1, true, {}};
@@ -161,7 +155,7 @@ void appendMaskSweeps(std::vector<Export>& all) {
                    p.roiWidth = a.i("roiWidth");
                    p.roiHeight = a.i("roiHeight");
                    p.margin = a.i("margin");
-                   const int rc = bound<decltype(&zvKeepCutToAlpha)>("zvKeepCutToAlpha")(&p, a.i("highQuality"));
+                   const int rc = Library::symbol<decltype(&zvKeepCutToAlpha)>("zvKeepCutToAlpha")(&p, a.i("highQuality"));
                    return Outcome{rc == 0 || rc == 1, true, {}};
                  }});
   all.push_back({"zvMaskAlpha",
@@ -179,14 +173,14 @@ void appendMaskSweeps(std::vector<Export>& all) {
                    p.trimapStep = a.i("trimapStep");
                    p.width = a.i("width");
                    p.height = a.i("height");
-                   const int rc = bound<decltype(&zvMaskAlpha)>("zvMaskAlpha")(
+                   const int rc = Library::symbol<decltype(&zvMaskAlpha)>("zvMaskAlpha")(
                        &p, a.i("reserved"), a.f("workload"), a.i("solverHigh"), a.i("solverLow"), a.i("stretchHigh"),
                        a.i("stretchLow"));
                    return Outcome{rc == 1, true, {}};
                  }});
   all.push_back({"zvfilterIm8u", joined(plane, std::vector<Arg>{intArg("mode", 1)}), [](const Args& a) {
                    auto m = trimap();
-                   const int rc = bound<decltype(&zvfilterIm8u)>("zvfilterIm8u")(m.data(), a.i("step"), a.i("width"),
+                   const int rc = Library::symbol<decltype(&zvfilterIm8u)>("zvfilterIm8u")(m.data(), a.i("step"), a.i("width"),
                                                                                  a.i("height"), a.i("mode"));
                    return Outcome{rc == 1, true, {}};
                  }});
@@ -199,7 +193,7 @@ void appendFrameDriverSweeps(std::vector<Export>& all) {
                         sharpenArgs(), std::vector<Arg>{intArg("unused", 0)}),
                  [](const Args& a) {
                    auto f = frames(1, 6);  // room for 16-bit samples
-                   const int rc = bound<decltype(&sharpenRgb)>("sharpenRgb")(
+                   const int rc = Library::symbol<decltype(&sharpenRgb)>("sharpenRgb")(
                        a.i("sampleType"), f[0].data(), a.i("rowStep") * (a.i("sampleType") && a.i("rowStep") > 0 ? 2 : 1),
                        a.i("width"), a.i("height"), ZV_SHARPEN_ARGS(a), a.i("unused"));
                    return judgedInPlace(rc == 1, f[0]);
@@ -211,7 +205,7 @@ void appendFrameDriverSweeps(std::vector<Export>& all) {
                  [](const Args& a) {
                    auto f = frames(1, 8);  // room for four 16-bit samples a pixel
                    const int kind = a.i("kind");
-                   const int rc = bound<decltype(&sharpenLumaChannel)>("sharpenLumaChannel")(
+                   const int rc = Library::symbol<decltype(&sharpenLumaChannel)>("sharpenLumaChannel")(
                        a.i("sampleType"), f[0].data(), kind,
                        a.i("rowStep") * (a.i("rowStep") > 0 ? (a.i("sampleType") ? 2 : 1) * (kind == 3 || kind == 4 ? kind : 1) : 1),
                        a.i("width"), a.i("height"), a.at("amount"), a.at("epsilon"), a.at("sigmaX"), a.at("sigmaY"),
@@ -228,7 +222,7 @@ void appendFrameDriverSweeps(std::vector<Export>& all) {
                    float sigmas[4], own[4];
                    a.fill("sigmas", sigmas);
                    a.fill("ownWeights", own);
-                   const int rc = bound<decltype(&upscale2xInPlaceRGB)>("upscale2xInPlaceRGB")(
+                   const int rc = Library::symbol<decltype(&upscale2xInPlaceRGB)>("upscale2xInPlaceRGB")(
                        f[0].data(), a.i("width"), a.i("height"), sigmas, own, a.f("amount"), a.f("sharpenSigma"),
                        a.f("edgeGain"), a.i("clampTwice"), a.i("showWeights"));
                    return judgedInPlace(rc == 1, f[0]);
@@ -260,7 +254,7 @@ void appendSequenceSweeps(std::vector<Export>& all) {
                    a.fill("keep", keep);
                    a.fill("errSigma", errSigma);
                    const int n = a.i("n");
-                   const int rc = bound<decltype(&filterFramesRGB)>("filterFramesRGB")(
+                   const int rc = Library::symbol<decltype(&filterFramesRGB)>("filterFramesRGB")(
                        p.data(), n, a.i("width"), a.i("height"), a.f("sigma"), a.f("amount"), a.f("ownWeight"),
                        a.f("chroma"), keep, a.f("balance"), errSigma, a.i("showWeights"));
                    return judgedInPlace(rc == 1, f[1]);
@@ -277,7 +271,7 @@ void appendSequenceSweeps(std::vector<Export>& all) {
                    std::vector<unsigned char> out(std::size_t(4) * kW * kH, HostRgb::kUntouched);
                    int keep[2];
                    a.fill("keep", keep);
-                   const int rc = bound<decltype(&filterFramesARGBBlock)>("filterFramesARGBBlock")(
+                   const int rc = Library::symbol<decltype(&filterFramesARGBBlock)>("filterFramesARGBBlock")(
                        a.i("type"), p.data(), steps.data(), a.i("width"), a.i("height"), a.i("count"), a.i("x"),
                        a.i("y"), a.i("bw"), a.i("bh"), out.data(), a.i("outputStep"), a.f("sigma"), a.f("amount"),
                        a.f("ownWeight"), a.f("chroma"), keep, a.f("balance"), a.i("showWeights"));
@@ -303,7 +297,7 @@ void appendSequenceSweeps(std::vector<Export>& all) {
                    float sigma[4], own[4];
                    a.fill("sigma", sigma);
                    a.fill("ownWeight", own);
-                   const int rc = bound<decltype(&sr2xFramesRGB)>("sr2xFramesRGB")(
+                   const int rc = Library::symbol<decltype(&sr2xFramesRGB)>("sr2xFramesRGB")(
                        p.data(), a.i("centre"), a.i("width"), a.i("height"), out.data(), sigma, own, a.i("listSize"),
                        a.i("showWeights"));
                    return judged(rc == 1, out, HostRgb::kUntouched);
@@ -328,7 +322,7 @@ void appendSequenceSweeps(std::vector<Export>& all) {
                    a.fill("spatialSigma", spatial);
                    a.fill("temporalSigma", temporal);
                    a.fill("listSizes", lists);
-                   const int rc = bound<decltype(&sr2xBlurFramesRGB)>("sr2xBlurFramesRGB")(
+                   const int rc = Library::symbol<decltype(&sr2xBlurFramesRGB)>("sr2xBlurFramesRGB")(
                        p.data(), a.i("centre"), a.i("width"), a.i("height"), out.data(), sigma, a.f("amount"), own,
                        chroma, lists, balance, spatial, temporal, a.i("showWeights"));
                    return judged(rc == 1, out, HostRgb::kUntouched);
@@ -350,7 +344,7 @@ void appendSequenceSweeps(std::vector<Export>& all) {
                    a.fill("chromaWeight", chroma);
                    a.fill("balance", balance);
                    a.fill("listSizes", lists);
-                   const int rc = bound<decltype(&sr2xFramesARGBBlock)>("sr2xFramesARGBBlock")(
+                   const int rc = Library::symbol<decltype(&sr2xFramesARGBBlock)>("sr2xFramesARGBBlock")(
                        p.data(), steps.data(), a.i("width"), a.i("height"), a.i("count"), a.i("x"), a.i("y"), a.i("bw"),
                        a.i("bh"), out.data(), a.i("outputStep"), sigma, a.f("amount"), own, chroma, lists, balance,
                        a.i("showWeights"));
@@ -384,20 +378,20 @@ void appendRezSweeps(std::vector<Export>& all) {
                   intArg("chromaMode", 0), intArg("grain", 0), intArg("time", 30), extentArg("outStep", 8 * kW),
                   extentArg("outWidth", 2 * kW), extentArg("outHeight", 2 * kH)},
                  [](const Args& a) {
-                   RezHandle* h = bound<decltype(&zvRez2XInit)>("zvRez2XInit")(
+                   RezHandle* h = Library::symbol<decltype(&zvRez2XInit)>("zvRez2XInit")(
                        readPan, nullptr, nullptr, a.i("period"), a.i("tolerance"), a.i("width"), a.i("height"),
                        a.i("pixelType"));
                    if (!h) return refusedOrFailed();
-                   const int param = bound<decltype(&zvRez2XParam)>("zvRez2XParam")(
+                   const int param = Library::symbol<decltype(&zvRez2XParam)>("zvRez2XParam")(
                        h, a.i("paramPeriod"), a.f("errorScale"), a.f("errorScaleOrig"), a.f("temporalBalance"),
                        a.f("unsharpAmount"), a.f("edgeEnhance"), a.i("candidatesKept"), a.i("chromaMedianLevel"),
                        a.i("chromaMode"), a.i("grain"));
                    std::vector<unsigned char> out(std::size_t(16) * kW * kH * 2, HostRgb::kUntouched);
                    const int rc = param != 0 ? param
-                                             : bound<decltype(&zvRez2XProc)>("zvRez2XProc")(
+                                             : Library::symbol<decltype(&zvRez2XProc)>("zvRez2XProc")(
                                                    h, nullptr, a.i("time"), out.data(), a.i("outStep"), a.i("outWidth"),
                                                    a.i("outHeight"));
-                   EXPECT_EQ(bound<decltype(&ObjFree)>("ObjFree")(h), 1);
+                   EXPECT_EQ(Library::symbol<decltype(&ObjFree)>("ObjFree")(h), 1);
                    if (rc == 0 && (a.i("outWidth") == 0 || a.i("outHeight") == 0)) return succeeded();  // nothing asked
                    std::vector<unsigned char> colour;  // the frame's colour bytes (pixel type 2: 16-bit samples)
                    const int bytes = a.i("pixelType") == 2 ? 2 : 1;
@@ -414,19 +408,12 @@ std::vector<Export> sweeps() {
   appendFrameDriverSweeps(all);
   appendSequenceSweeps(all);
   appendRezSweeps(all);
-  zvtest::appendSetupSweeps(all, library());
-  zvtest::appendAutoLevelSweeps(all, library(), {"zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel"});
-  zvtest::appendPlaneConverterSweeps(all, library());
+  zvtest::appendSetupSweeps(all, Library::get());
+  zvtest::appendAutoLevelSweeps(all, Library::get(), {"zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel"});
+  zvtest::appendPlaneConverterSweeps(all, Library::get());
   return all;
 }
 
-class ExportSweep : public ::testing::TestWithParam<Export> {};
-
-TEST_P(ExportSweep, NoCaseHangsOrAnswersSuccessOverAnImageItDidNotMake) {
-  ASSERT_NE(library().handle, nullptr);
-  run(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Exports, ExportSweep, ::testing::ValuesIn(sweeps()), zvtest::ParamName());
+ZV_EXPORT_SWEEP_TEST(Library, sweeps);
 
 }  // namespace
