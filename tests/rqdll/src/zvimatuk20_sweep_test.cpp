@@ -349,11 +349,11 @@ void appendSequenceSweeps(std::vector<Export>& all) {
                        a.i("bh"), out.data(), a.i("outputStep"), sigma, a.f("amount"), own, chroma, lists, balance,
                        a.i("showWeights"));
                    std::vector<unsigned char> block;  // the block's doubled colour bytes
-                   const int x0 = 2 * std::max(a.i("x"), 0), y0 = 2 * std::max(a.i("y"), 0);
-                   const int x1 = int(2 * std::min<long long>(kVideoW, (long long)a.i("x") + a.i("bw")));
-                   const int y1 = int(2 * std::min<long long>(kVideoH, (long long)a.i("y") + a.i("bh")));
-                   for (int y = y0; y < y1; ++y)
-                     for (int x = x0; x < x1; ++x)
+                   const long long x0 = 2LL * std::max(a.i("x"), 0), y0 = 2LL * std::max(a.i("y"), 0);
+                   const long long x1 = 2 * std::min<long long>(kVideoW, (long long)a.i("x") + a.i("bw"));
+                   const long long y1 = 2 * std::min<long long>(kVideoH, (long long)a.i("y") + a.i("bh"));
+                   for (long long y = y0; y < y1; ++y)
+                     for (long long x = x0; x < x1; ++x)
                        for (int c = 1; c < 4; ++c) block.push_back(out[(std::size_t(y) * 2 * kVideoW + x) * 4 + c]);
                    return judged(rc == 1, block, HostRgb::kUntouched);
                  }});
