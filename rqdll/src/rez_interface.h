@@ -17,7 +17,8 @@ ZV_EXPORT RezHandle* zvRez2XInit(RezFrameSourceFn sourceFn, RezProgressFn progre
                                  int tolerance, int width, int height, int pixelType) noexcept;
 // Param: 2055 with the stored settings kept for an errorScale, errorScaleOrig,
 // temporalBalance, unsharpAmount or edgeEnhance outside -100..100 (or not a number) and a
-// grain outside 0..255; the deinterlace-then-2x Param likewise.
+// grain outside 0..255; the deinterlace-then-2x Param likewise, and both deinterlacing
+// Params for a diSigma, diOwnWeight or diTemporalBalance outside -100..100.
 ZV_EXPORT int zvRez2XParam(RezHandle* h, int period, float errorScale, float errorScaleOrig, float temporalBalance,
                            float unsharpAmount, float edgeEnhance, int candidatesKept, int chromaMedianLevel,
                            int chromaMode, int grain) noexcept;

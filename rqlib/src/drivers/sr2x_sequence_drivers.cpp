@@ -77,9 +77,12 @@ bool coreP3SettingsUsable(const CoreP3Settings& s, bool blurred) {
   return !blurred || (phaseValuesFinite(s.spatialSigma) && phaseValuesFinite(s.temporalSigma));
 }
 
+constexpr float kMaxLumaAmount = 100.0f;
+
 bool lumaCoreSettingsUsable(const LumaCoreSettings& s) {
   if (!s.sigma || !s.ownWeight || !s.keep || !s.balance) return false;
-  return std::isfinite(s.amount) && listPairUsable(s.keep) && phaseValuesFinite(s.sigma) &&
+  // An amount far beyond sharpening drives the luma to black and white.
+  return std::fabs(s.amount) <= kMaxLumaAmount && listPairUsable(s.keep) && phaseValuesFinite(s.sigma) &&
          phaseValuesFinite(s.ownWeight) && phaseValuesFinite(s.balance);
 }
 

@@ -112,7 +112,7 @@ int sr2xFramesARGBBlock(const ArgbSequence& frames, const ArgbBlockTarget& block
 // means, luma sharpened by the edge enhancer as lumaSharpening says. Only the centre frame
 // is required: a missing neighbour reads as the centre's luma and sets the caller's
 // balance to zeros (no temporal candidates). Refusals as sr2xFramesARGBBlock (keep as the
-// core lists).
+// core lists), and an amount outside -100..100.
 int sr2xLumaFramesARGBBlock(const ArgbSequence& frames, const ArgbBlockTarget& block, const LumaCoreSettings& s);
 
 }  // namespace drivers

@@ -34,9 +34,21 @@ unsigned rezDIChangedFields(const RezDIParams& stored, const RezDIParams& incomi
   return changed;
 }
 
-bool rez2XParamsUsable(const Rez2XParams& p) {
-  constexpr float kLimit = 100.0f;
-  for (float v : {p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance})
-    if (!(v >= -kLimit && v <= kLimit)) return false;
-  return p.grain >= 0 && p.grain <= 255;
+namespace {
+
+constexpr float kSettingLimit = 100.0f;
+
+bool withinLimit(std::initializer_list<float> values) {
+  for (float v : values)
+    if (!(v >= -kSettingLimit && v <= kSettingLimit)) return false;  // false for NaN
+  return true;
 }
+
+}  // namespace
+
+bool rez2XParamsUsable(const Rez2XParams& p) {
+  return withinLimit({p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance}) &&
+         p.grain >= 0 && p.grain <= 255;
+}
+
+bool rezDIParamsUsable(const RezDIParams& p) { return withinLimit({p.diSigma, p.diOwnWeight, p.diTemporalBalance}); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rqdll/src/candidate_filter_interface.h"
+#include "rqdll/src/deinterlace_driver_interface.h"
 #include "rqdll/src/frame_driver_interface.h"
 #include "rqdll/src/mask_interface.h"
 #include "rqdll/src/rez_interface.h"
@@ -229,6 +230,129 @@ void appendFrameDriverSweeps(std::vector<Export>& all) {
                  }});
 }
 
+// The sharpeners of the other layouts, the 16-bit single-frame 2x and the upsampler.
+void appendMoreFrameDriverSweeps(std::vector<Export>& all) {
+  const std::vector<Arg> frame = {extentArg("rowStep", 4 * kW), extentArg("width", kW), extentArg("height", kH)};
+  all.push_back({"sharpenInterleavedYCbCr8u",
+                 joined(std::vector<Arg>{extentArg("pixelStep", 4)}, frame, sharpenArgs()), [](const Args& a) {
+                   auto f = frames(1, 4);
+                   const int rc = Library::symbol<decltype(&sharpenInterleavedYCbCr8u)>("sharpenInterleavedYCbCr8u")(
+                       f[0].data(), a.i("pixelStep"), a.i("rowStep"), a.i("width"), a.i("height"), ZV_SHARPEN_ARGS(a));
+                   return judgedInPlace(rc == 1, f[0]);
+                 }});
+  all.push_back({"sharpenInterleavedYCbCr16s", joined(std::vector<Arg>{extentArg("rowStep", 6 * kW), extentArg("width", kW),
+                                                                       extentArg("height", kH)},
+                                                      sharpenArgs()),
+                 [](const Args& a) {
+                   auto f = frames(1, 6);
+                   const int rc = Library::symbol<decltype(&sharpenInterleavedYCbCr16s)>("sharpenInterleavedYCbCr16s")(
+                       reinterpret_cast<short*>(f[0].data()), a.i("rowStep"), a.i("width"), a.i("height"),
+                       ZV_SHARPEN_ARGS(a));
+                   return Outcome{rc == 1, true, {}};
+                 }});
+  all.push_back({"sharpenInterleavedYCbCr32s", joined(std::vector<Arg>{extentArg("rowStep", 12 * kW), extentArg("width", kW),
+                                                                       extentArg("height", kH)},
+                                                      sharpenArgs()),
+                 [](const Args& a) {
+                   auto f = frames(1, 12);
+                   const int rc = Library::symbol<decltype(&sharpenInterleavedYCbCr32s)>("sharpenInterleavedYCbCr32s")(
+                       reinterpret_cast<int*>(f[0].data()), a.i("rowStep"), a.i("width"), a.i("height"),
+                       ZV_SHARPEN_ARGS(a));
+                   return Outcome{rc == 1, true, {}};
+                 }});
+  all.push_back({"sharpenArgbYCbCr", joined(std::vector<Arg>{intArg("sampleType", 0)}, frame, sharpenArgs()),
+                 [](const Args& a) {
+                   auto f = frames(1, 8);  // room for 16-bit samples
+                   const int rc = Library::symbol<decltype(&sharpenArgbYCbCr)>("sharpenArgbYCbCr")(
+                       a.i("sampleType"), f[0].data(), a.i("rowStep") * (a.i("sampleType") && a.i("rowStep") > 0 ? 2 : 1),
+                       a.i("width"), a.i("height"), ZV_SHARPEN_ARGS(a));
+                   return judgedInPlace(rc == 1, f[0]);
+                 }});
+  all.push_back({"upscale2xInPlaceRGB16",
+                 joined(std::vector<Arg>{extentArg("width", kVideoW), extentArg("height", kVideoH)},
+                        floatArray("sigmas", {12, 12, 12, 12}), floatArray("ownWeights", {0.2f, 0.2f, 0.2f, 0.2f}),
+                        std::vector<Arg>{floatArg("amount", 1.2f), floatArg("sharpenSigma", 1.0f),
+                                         floatArg("edgeGain", 1.2f), intArg("clampTwice", 0), intArg("showWeights", 0)}),
+                 [](const Args& a) {
+                   std::vector<short> f(std::size_t(3) * kVideoW * kVideoH);
+                   for (std::size_t k = 0; k < f.size(); ++k) f[k] = short(64 * HostRgb::textured(int(k % (3 * kVideoW)), int(k / (3 * kVideoW))));
+                   float sigmas[4], own[4];
+                   a.fill("sigmas", sigmas);
+                   a.fill("ownWeights", own);
+                   const int rc = Library::symbol<decltype(&upscale2xInPlaceRGB16)>("upscale2xInPlaceRGB16")(
+                       f.data(), a.i("width"), a.i("height"), sigmas, own, a.f("amount"), a.f("sharpenSigma"),
+                       a.f("edgeGain"), a.i("clampTwice"), a.i("showWeights"));
+                   return judgedInPlace(rc == 1, f);
+                 }});
+  all.push_back({"upsample2xChannel",
+                 {extentArg("pixelStep", 3), extentArg("rowStep", 3 * kW), extentArg("width", kW), extentArg("height", kH),
+                  extentArg("destinationRowStep", 6 * kW), intArg("xFactor", 2), intArg("yFactor", 2)},
+                 [](const Args& a) {
+                   auto f = frames(1, 3);
+                   std::vector<unsigned char> out(std::size_t(12) * kW * kH, HostRgb::kUntouched);
+                   const int rc = Library::symbol<decltype(&upsample2xChannel)>("upsample2xChannel")(
+                       f[0].data(), a.i("pixelStep"), a.i("rowStep"), a.i("width"), a.i("height"), out.data(),
+                       a.i("destinationRowStep"), a.i("xFactor"), a.i("yFactor"));
+                   return Outcome{rc == 1, true, {}};
+                 }});
+}
+
+// The five-frame deinterlacing drivers.
+void appendDeinterlaceSweeps(std::vector<Export>& all) {
+  const std::vector<Arg> size = {extentArg("width", kVideoW), extentArg("height", kVideoH), intArg("centreEven", 1),
+                                 intArg("topFieldFirst", 1)};
+  all.push_back({"deinterlaceFramesRGB",
+                 joined(size, std::vector<Arg>{intArg("mode", 0), floatArg("missingSigma", 4.0f),
+                                               floatArg("currentSigma", 2.0f), intArg("listSize", 2)}),
+                 [](const Args& a) {
+                   auto f = frames(5, 3, kVideoW, kVideoH);
+                   auto p = pointers<unsigned char>(f);
+                   const int rc = Library::symbol<decltype(&deinterlaceFramesRGB)>("deinterlaceFramesRGB")(
+                       p.data(), a.i("width"), a.i("height"), a.i("centreEven"), a.i("topFieldFirst"), a.i("mode"),
+                       a.f("missingSigma"), a.f("currentSigma"), a.i("listSize"));
+                   return judgedInPlace(rc == 1, f[2]);
+                 }});
+  all.push_back({"deinterlaceCoreFramesRGB",
+                 joined(size, std::vector<Arg>{floatArg("sigma", 4.0f), floatArg("ownWeight", 0.03f),
+                                               floatArg("chromaWeight", 0.5f), intArg("listSize", 2),
+                                               floatArg("balance", 0.65f)},
+                        floatArray("errorSigmas", {1.2f, 1.2f}), std::vector<Arg>{intArg("showWeights", 0)}),
+                 [](const Args& a) {
+                   auto f = frames(5, 3, kVideoW, kVideoH);
+                   auto p = pointers<unsigned char>(f);
+                   float errorSigmas[2];
+                   a.fill("errorSigmas", errorSigmas);
+                   const int rc = Library::symbol<decltype(&deinterlaceCoreFramesRGB)>("deinterlaceCoreFramesRGB")(
+                       p.data(), a.i("width"), a.i("height"), a.i("centreEven"), a.i("topFieldFirst"), a.f("sigma"),
+                       a.f("ownWeight"), a.f("chromaWeight"), a.i("listSize"), a.f("balance"), errorSigmas,
+                       a.i("showWeights"));
+                   return judgedInPlace(rc == 1, f[2]);
+                 }});
+  all.push_back({"deinterlaceFramesARGBBlock",
+                 {intArg("ignored", 0), extentArg("outputStep", 4 * kVideoW), extentArg("width", kVideoW),
+                  extentArg("height", kVideoH), intArg("x", 4), intArg("y", 4), intArg("bw", 32), intArg("bh", 24),
+                  intArg("centreEven", 1), intArg("topFieldFirst", 1), floatArg("sigma", 4.0f), floatArg("ownWeight", 0.03f),
+                  intArg("listSize", 2), floatArg("balance", 0.65f), intArg("showWeights", 0)},
+                 [](const Args& a) {
+                   auto f = frames(5, 4, kVideoW, kVideoH);
+                   auto p = pointers<const unsigned char>(f);
+                   std::vector<int> steps(5, 4 * kVideoW);
+                   std::vector<unsigned char> out(std::size_t(4) * kVideoW * kVideoH, HostRgb::kUntouched);
+                   const int rc = Library::symbol<decltype(&deinterlaceFramesARGBBlock)>("deinterlaceFramesARGBBlock")(
+                       p.data(), steps.data(), a.i("ignored"), out.data(), a.i("outputStep"), a.i("width"),
+                       a.i("height"), a.i("x"), a.i("y"), a.i("bw"), a.i("bh"), a.i("centreEven"), a.i("topFieldFirst"),
+                       a.f("sigma"), a.f("ownWeight"), a.i("listSize"), a.f("balance"), a.i("showWeights"));
+                   std::vector<unsigned char> block;
+                   const long long x0 = std::max(a.i("x"), 0), y0 = std::max(a.i("y"), 0);
+                   const long long x1 = std::min<long long>(kVideoW, (long long)a.i("x") + a.i("bw"));
+                   const long long y1 = std::min<long long>(kVideoH, (long long)a.i("y") + a.i("bh"));
+                   for (long long y = y0; y < y1; ++y)
+                     for (long long x = x0; x < x1; ++x)
+                       for (int c = 1; c < 4; ++c) block.push_back(out[(std::size_t(y) * kVideoW + x) * 4 + c]);
+                   return judged(rc == 1, block, HostRgb::kUntouched);
+                 }});
+}
+
 // The candidate filter's settings in their order, keep and errSigma as arrays.
 std::vector<Arg> candidateArgs(bool errSigma) {
   std::vector<Arg> args = {floatArg("sigma", 12.0f), floatArg("amount", 1.2f), floatArg("ownWeight", 0.2f),
@@ -359,6 +483,55 @@ void appendSequenceSweeps(std::vector<Export>& all) {
                  }});
 }
 
+// The 16-bit whole-frame candidate driver and the luma 2x block driver.
+void appendMoreSequenceSweeps(std::vector<Export>& all) {
+  all.push_back({"filterFramesRGB16",
+                 {intArg("n", 1), extentArg("width", kW), extentArg("height", kH), floatArg("unused1", 0),
+                  floatArg("unused2", 0), floatArg("unused3", 0), floatArg("unused4", 0), floatArg("unused6", 0),
+                  intArg("showWeights", 0)},
+                 [](const Args& a) {
+                   auto f = frames(3, 6);  // 16-bit RGB samples of the texture's bytes, below 32768
+                   for (auto& frame : f)
+                     for (std::size_t k = 1; k < frame.size(); k += 2) frame[k] &= 0x3F;
+                   auto p = pointers<short>(f);
+                   const int rc = Library::symbol<decltype(&filterFramesRGB16)>("filterFramesRGB16")(
+                       p.data(), a.i("n"), a.i("width"), a.i("height"), a.f("unused1"), a.f("unused2"), a.f("unused3"),
+                       a.f("unused4"), nullptr, a.f("unused6"), nullptr, a.i("showWeights"));
+                   return Outcome{rc == 1, true, {}};
+                 }});
+  all.push_back({"sr2xLumaFramesARGBBlock",
+                 joined(std::vector<Arg>{extentArg("width", kVideoW), extentArg("height", kVideoH), intArg("count", 7),
+                                         intArg("x", 8), intArg("y", 8), intArg("bw", 24), intArg("bh", 16),
+                                         extentArg("outputStep", 8 * kVideoW)},
+                        phaseArgs("sigma", 12.0f), std::vector<Arg>{floatArg("amount", 1.2f)},
+                        phaseArgs("ownWeight", 0.2f), intArray("keep", {2, 4}), phaseArgs("balance", 0.5f),
+                        std::vector<Arg>{intArg("showWeights", 0)}),
+                 [](const Args& a) {
+                   auto f = frames(7, 4, kVideoW, kVideoH);
+                   auto p = pointers<const unsigned char>(f);
+                   std::vector<int> steps(7, 4 * kVideoW);
+                   std::vector<unsigned char> out(std::size_t(16) * kVideoW * kVideoH, HostRgb::kUntouched);
+                   float sigma[4], own[4], balance[4];
+                   int keep[2];
+                   a.fill("sigma", sigma);
+                   a.fill("ownWeight", own);
+                   a.fill("balance", balance);
+                   a.fill("keep", keep);
+                   const int rc = Library::symbol<decltype(&sr2xLumaFramesARGBBlock)>("sr2xLumaFramesARGBBlock")(
+                       p.data(), steps.data(), a.i("width"), a.i("height"), a.i("count"), a.i("x"), a.i("y"), a.i("bw"),
+                       a.i("bh"), out.data(), a.i("outputStep"), sigma, a.f("amount"), own, keep, balance,
+                       a.i("showWeights"));
+                   std::vector<unsigned char> block;  // the block's doubled colour bytes
+                   const long long x0 = 2LL * std::max(a.i("x"), 0), y0 = 2LL * std::max(a.i("y"), 0);
+                   const long long x1 = 2 * std::min<long long>(kVideoW, (long long)a.i("x") + a.i("bw"));
+                   const long long y1 = 2 * std::min<long long>(kVideoH, (long long)a.i("y") + a.i("bh"));
+                   for (long long y = y0; y < y1; ++y)
+                     for (long long x = x0; x < x1; ++x)
+                       for (int c = 1; c < 4; ++c) block.push_back(out[(std::size_t(y) * 2 * kVideoW + x) * 4 + c]);
+                   return judged(rc == 1, block, HostRgb::kUntouched);
+                 }});
+}
+
 // A source of the pan's frames for the video handles (time in tenths of a frame).
 int readPan(void*, int time, unsigned char* buffer, int step, int width, int height, int* format) {
   if (time < 0) return 9901;
@@ -402,12 +575,73 @@ void appendRezSweeps(std::vector<Export>& all) {
                  }});
 }
 
+// The deinterlacing handles: Init, Param and a Proc of the frame at time 30.
+void appendRezDeinterlaceSweeps(std::vector<Export>& all) {
+  const std::vector<Arg> init = {intArg("period", 10), intArg("tolerance", 0), extentArg("width", kW),
+                                 extentArg("height", kH), intArg("pixelType", 1)};
+  const std::vector<Arg> di = {intArg("fieldOrder", 1), intArg("diListSize", 2), floatArg("diSigma", 4.0f),
+                               floatArg("diOwnWeight", 0.03f), floatArg("diTemporalBalance", 0.65f)};
+  const std::vector<Arg> proc = {intArg("time", 30), extentArg("outStep", 8 * kW)};
+  // The frame's colour bytes of a Proc into outWidth x outHeight pixels.
+  const auto judgeFrame = [](int rc, const std::vector<unsigned char>& out, int w, int h) {
+    std::vector<unsigned char> colour;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 1; c < 4; ++c) colour.push_back(out[(std::size_t(y) * 2 * kW + x) * 4 + c]);
+    return judged(rc == 0, colour, HostRgb::kUntouched);
+  };
+  all.push_back({"zvRezDIInit+Param+Proc", joined(init, di, std::vector<Arg>{intArg("paramPeriod", 10)}, proc),
+                 [judgeFrame](const Args& a) {
+                   RezHandle* h = Library::symbol<decltype(&zvRezDIInit)>("zvRezDIInit")(
+                       readPan, nullptr, nullptr, a.i("period"), a.i("tolerance"), a.i("width"), a.i("height"),
+                       a.i("pixelType"));
+                   if (!h) return refusedOrFailed();
+                   const int param = Library::symbol<decltype(&zvRezDIParam)>("zvRezDIParam")(
+                       h, a.i("fieldOrder"), a.i("diListSize"), a.f("diSigma"), a.f("diOwnWeight"),
+                       a.f("diTemporalBalance"), a.i("paramPeriod"));
+                   std::vector<unsigned char> out(std::size_t(16) * kW * kH * 2, HostRgb::kUntouched);
+                   const int rc = param != 0 ? param
+                                             : Library::symbol<decltype(&zvRezDIProc)>("zvRezDIProc")(
+                                                   h, nullptr, a.i("time"), out.data(), a.i("outStep"), kW, kH);
+                   EXPECT_EQ(Library::symbol<decltype(&ObjFree)>("ObjFree")(h), 1);
+                   return judgeFrame(rc, out, kW, kH);
+                 }});
+  all.push_back({"zvRezDI2XInit+Param+Proc",
+                 joined(init, std::vector<Arg>{intArg("paramPeriod", 10)}, di,
+                        std::vector<Arg>{floatArg("errorScale", 4.0f), floatArg("errorScaleOrig", 0.0f),
+                                         floatArg("temporalBalance", 0.65f), floatArg("unsharpAmount", 1.1f),
+                                         floatArg("edgeEnhance", 1.1f), intArg("candidatesKept", 3),
+                                         intArg("chromaMedianLevel", 1), intArg("chromaMode", 0), intArg("grain", 0)},
+                        proc),
+                 [judgeFrame](const Args& a) {
+                   RezHandle* h = Library::symbol<decltype(&zvRezDI2XInit)>("zvRezDI2XInit")(
+                       readPan, nullptr, nullptr, a.i("period"), a.i("tolerance"), a.i("width"), a.i("height"),
+                       a.i("pixelType"));
+                   if (!h) return refusedOrFailed();
+                   const int param = Library::symbol<decltype(&zvRezDI2XParam)>("zvRezDI2XParam")(
+                       h, a.i("paramPeriod"), a.i("fieldOrder"), a.i("diListSize"), a.f("diSigma"), a.f("diOwnWeight"),
+                       a.f("diTemporalBalance"), a.f("errorScale"), a.f("errorScaleOrig"), a.f("temporalBalance"),
+                       a.f("unsharpAmount"), a.f("edgeEnhance"), a.i("candidatesKept"), a.i("chromaMedianLevel"),
+                       a.i("chromaMode"), a.i("grain"));
+                   std::vector<unsigned char> out(std::size_t(16) * kW * kH * 2, HostRgb::kUntouched);
+                   const int rc = param != 0 ? param
+                                             : Library::symbol<decltype(&zvRezDI2XProc)>("zvRezDI2XProc")(
+                                                   h, nullptr, a.i("time"), out.data(), a.i("outStep"), 2 * kW, 2 * kH);
+                   EXPECT_EQ(Library::symbol<decltype(&ObjFree)>("ObjFree")(h), 1);
+                   return judgeFrame(rc, out, 2 * kW, 2 * kH);
+                 }});
+}
+
 std::vector<Export> sweeps() {
   std::vector<Export> all;
   appendMaskSweeps(all);
   appendFrameDriverSweeps(all);
+  appendMoreFrameDriverSweeps(all);
+  appendDeinterlaceSweeps(all);
   appendSequenceSweeps(all);
+  appendMoreSequenceSweeps(all);
   appendRezSweeps(all);
+  appendRezDeinterlaceSweeps(all);
   zvtest::appendSetupSweeps(all, Library::get());
   zvtest::appendAutoLevelSweeps(all, Library::get(), {"zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel"});
   zvtest::appendPlaneConverterSweeps(all, Library::get());

@@ -244,6 +244,10 @@ std::vector<RefusalRow> refusalRows() {
                         return argbCall(c, luma, [](ArgbCall&) {});
                       }});
   }
+  rows.push_back({"luma_amount_1e30", [](RefusalCall& c) {
+                    c.settings.amount = 1e30f;
+                    return argbCall(c, true, [](ArgbCall&) {});
+                  }});
   rows.push_back({"rgb_sigma_nan", [](RefusalCall& c) {
                     c.settings.sigma[0] = std::numeric_limits<float>::quiet_NaN();
                     return rgbCall(c, 3, c.seq.width, nullptr, false);

@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frames/frame_codes.h"
@@ -553,6 +554,26 @@ INSTANTIATE_TEST_SUITE_P(Changes, RezDIParamTest,
                                            DIParamRow{"periodAlone", 4.0f, 20, false},
                                            DIParamRow{"periodBelowOneKept", 4.0f, -1, false}),
                          zvtest::ParamName());
+
+// Deinterlacing settings that are not numbers or far out of range are refused by both
+// deinterlacing kinds (they blackened half the frame).
+TEST_F(RezDIHandleTest, SettingsOutOfRangeAreRefused) {
+  Source s;
+  RezHandle* di = initDI(s);
+  RezHandle* di2x = initDI2X(s);
+  const Rez2XParams p;
+  for (const auto& [sigma, own, balance] : {std::tuple{NAN, 0.03f, 0.65f}, std::tuple{4.0f, INFINITY, 0.65f},
+                                            std::tuple{4.0f, 0.03f, -1e30f}, std::tuple{100.5f, 0.03f, 0.65f}}) {
+    EXPECT_EQ(rez::rezDIParam(di, 1, 2, sigma, own, balance, 10), REZ_OUT_OF_RANGE);
+    EXPECT_EQ(rez::rezDI2XParam(di2x, 10, 1, 2, sigma, own, balance, p.errorScale, p.errorScaleOrig,
+                                p.temporalBalance, p.unsharpAmount, p.edgeEnhance, p.candidatesKept,
+                                p.chromaMedianLevel, p.chromaMode, p.grain),
+              REZ_OUT_OF_RANGE);
+  }
+  EXPECT_EQ(rez::rezDIParam(di, 1, 2, 100.0f, 0.03f, 0.65f, 10), 0);
+  rez::objFree(di);
+  rez::objFree(di2x);
+}
 
 TEST_F(RezDIHandleTest, MissingCentreAnswersNoFrameAndWritesNothing) {
   Source s;
