@@ -35,12 +35,12 @@ std::vector<Export> sweeps() {
   {
     std::vector<Arg> args = imageArgs(kW, kH);
     for (const Arg& a : floatArray("noise", {0.04f, 0.03f, 0.03f, 0.04f, 0.04f, 0.3f})) args.push_back(a);
-    // The optional stages (smoothing, deblur, median, grain) run only where their own
+    // The optional stages (smoothing, deblur, median, chroma, grain) run only where their own
     // settings are swept: each full run costs a tenth of a second even on a tiny image.
     args.push_back(floatArg("lumaSmooth", 0.0f));
     args.push_back(floatArg("deblur", 0.0f));
     args.push_back(intArg("medianMode", 0));
-    args.push_back(floatArg("chromaAmount", 0.02f));
+    args.push_back(floatArg("chromaAmount", 0.0f));
     args.push_back(floatArg("grain", 0.0f));
     args.push_back(intArg("qualityMode", 0));
     all.push_back({"zvHushelHu4", args, [](const Args& a) {
