@@ -575,6 +575,20 @@ void appendRezSweeps(std::vector<Export>& all) {
                  }});
 }
 
+// ObjIsValid over ids: only the handle's own answers 1 (the handle lives for the program).
+void appendObjectSweeps(std::vector<Export>& all) {
+  all.push_back({"ObjIsValid", {intArg("id", 0)}, [](const Args& a) {
+                   static RezHandle* h =
+                       Library::symbol<decltype(&zvRez2XInit)>("zvRez2XInit")(readPan, nullptr, nullptr, 10, 0, kW, kH, 1);
+                   const int own = Library::symbol<decltype(&ObjGetId)>("ObjGetId")(h);
+                   const int valid = Library::symbol<decltype(&ObjIsValid)>("ObjIsValid")(h, a.i("id"));
+                   EXPECT_EQ(valid, a.i("id") == own ? 1 : 0) << a.i("id");
+                   // The usable case asks about the handle's own id.
+                   const int asked = Library::symbol<decltype(&ObjIsValid)>("ObjIsValid")(h, own);
+                   return Outcome{asked == 1, true, {}};
+                 }});
+}
+
 // The deinterlacing handles: Init, Param and a Proc of the frame at time 30.
 void appendRezDeinterlaceSweeps(std::vector<Export>& all) {
   const std::vector<Arg> init = {intArg("period", 10), intArg("tolerance", 0), extentArg("width", kW),
@@ -642,6 +656,7 @@ std::vector<Export> sweeps() {
   appendMoreSequenceSweeps(all);
   appendRezSweeps(all);
   appendRezDeinterlaceSweeps(all);
+  appendObjectSweeps(all);
   zvtest::appendSetupSweeps(all, Library::get());
   zvtest::appendAutoLevelSweeps(all, Library::get(), {"zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel"});
   zvtest::appendPlaneConverterSweeps(all, Library::get());
