@@ -57,10 +57,10 @@ inline std::vector<Arg> intArray(const std::string& name, std::vector<int> usabl
 // The values of one call, by argument name.
 class Args {
 public:
-  Args(const std::vector<Arg>* spec, std::vector<double> values) : spec_(spec), values_(std::move(values)) {}
+  Args(const std::vector<Arg>* described, std::vector<double> values) : described_(described), values_(std::move(values)) {}
   double at(const std::string& name) const {
-    for (std::size_t i = 0; i < spec_->size(); ++i)
-      if ((*spec_)[i].name == name) return values_[i];
+    for (std::size_t i = 0; i < described_->size(); ++i)
+      if ((*described_)[i].name == name) return values_[i];
     ADD_FAILURE() << "no argument " << name;
     return 0;
   }
@@ -73,7 +73,7 @@ public:
   }
 
 private:
-  const std::vector<Arg>* spec_;
+  const std::vector<Arg>* described_;
   std::vector<double> values_;
 };
 
