@@ -24,6 +24,9 @@ namespace {
 
 inline bool emptySize(IppiSize size) { return size.width <= 0 || size.height <= 0; }
 
+// No image at all is refused; an empty one has nothing to do.
+inline bool noImage(const unsigned char* rgb, int width, int height) { return !rgb || width < 0 || height < 0; }
+
 // The helpers below answer the first failed primitive's status (ippStsNoErr when all ran).
 IppStatus meanAbove128(const Ipp8u* plane, int step, IppiSize size, Ipp8u* scratch, int scratchStep,
                        double* mean) {
@@ -60,7 +63,8 @@ struct IppFree {
 }  // namespace
 
 int previewAutoLevel(unsigned char* rgb, int rowBytes, int width, int height, float target) noexcept {
-  if (!rgb || width <= 0 || height <= 0) return 1;
+  if (noImage(rgb, width, height)) return kAutoLevelRefused;
+  if (width == 0 || height == 0) return 1;
   if (!std::isfinite(target) || !psRowsUsable(PS_RGB8, rgb, rowBytes, width)) return kAutoLevelRefused;
   const IppiSize size{width, height};
   Ipp64f means[3] = {0, 0, 0};
@@ -150,8 +154,8 @@ IppStatus splitGDbDr(const Ipp8u* rgb, int rowBytes, Ipp8u* const planes[3], int
 // buffer taken before the image is touched.
 int componentViews(unsigned char* rgb, int rowBytes, int width, int height, int mode, int level,
                    ComponentSplit split) noexcept {
-  if (mode < 0 || mode > 4) return kAutoLevelRefused;
-  if (!rgb || width <= 0 || height <= 0) return 1;
+  if (mode < 0 || mode > 4 || noImage(rgb, width, height)) return kAutoLevelRefused;
+  if (width == 0 || height == 0) return 1;
   if (!psRowsUsable(PS_RGB8, rgb, rowBytes, width)) return kAutoLevelRefused;
   if (mode == 0) return level > 1 ? previewAutoLevel(rgb, rowBytes, width, height, float(level)) : 1;
 
@@ -202,8 +206,8 @@ int rgbToGDbDrAutoLevel(unsigned char* rgb, int rowBytes, int width, int height,
 
 int rgbAutoLevel(unsigned char* rgb, int rowBytes, int width, int height, int mode,
                  int target) noexcept {
-  if (mode < 0 || mode > 3) return kAutoLevelRefused;
-  if (!rgb || width <= 0 || height <= 0) return 1;
+  if (mode < 0 || mode > 3 || noImage(rgb, width, height)) return kAutoLevelRefused;
+  if (width == 0 || height == 0) return 1;
   if (!psRowsUsable(PS_RGB8, rgb, rowBytes, width)) return kAutoLevelRefused;
   if (mode > 0) {
     const int shown = mode - 1;

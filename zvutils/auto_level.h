@@ -9,14 +9,14 @@
 namespace zv {
 
 // Result of the preview helpers when they change nothing because an argument is unusable
-// (a row stride that is not positive or shorter than a row, a target that is not finite,
-// an unknown mode) or a primitive failed.
+// (no image: a null buffer or a negative size; a row stride that is not positive or
+// shorter than a row, a target that is not finite, an unknown mode) or a primitive failed.
 inline constexpr int kAutoLevelRefused = 0;
 
 // Brightens so that the largest channel mean approaches `target`: f = target / (M +
 // 0.0001); when f > 1 every sample becomes round(v g / 8), saturated, with g = min(250,
-// trunc(8 f)). Never darkens. Returns 1 (also for an empty or missing image), or
-// kAutoLevelRefused with the image untouched.
+// trunc(8 f)). Never darkens. Returns 1 (also for an empty image), or kAutoLevelRefused
+// with the image untouched.
 int previewAutoLevel(unsigned char* rgb, int rowBytes, int width, int height, float target) noexcept;
 
 // Stretches one chroma plane around 128 by the larger mean deviation D (above and below

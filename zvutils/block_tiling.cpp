@@ -26,10 +26,11 @@
 int planTiles(int length, int block, float overlap, int* tileSize, int* tileStep) {
   const float x = 1.0f - overlap;
   int size = 0, step = 0, count = 0;
-  if (length < int(block * 1.5)) {
+  // The thresholds in 64 bits: 1.5 and 3 blocks pass the int range for blocks near it.
+  if (length < std::int64_t(double(block) * 1.5)) {
     size = step = alignTo16(length);
     count = 1;
-  } else if (length < int(double(float(2 * block) * x) * 1.5)) {
+  } else if (length < std::int64_t(double(2.0f * float(block) * x) * 1.5)) {
     size = alignTo16(int(length * 0.5 / double(x)));
     step = alignTo16(length / 2);
     count = 2;

@@ -1,6 +1,8 @@
 // Clipped drawing into 8-bit planes; used to paint brush strokes into masks. Spans are
-// filled with one byte fill each, and stamps that cannot touch the plane are skipped,
-// so huge coordinates or radii cost no more than the visible part.
+// filled with one byte fill each, and stamps that cannot touch the plane are skipped;
+// where the stamps that can would still repeat the same spans too often (a radius or a
+// line far larger than the plane), the stroke is drawn as its shape, one span a row, so
+// huge coordinates or radii cost no more than the visible part.
 #include "zvutils/drawing.h"
 
 #include <algorithm>
@@ -43,6 +45,56 @@ struct Plane {
   }
 };
 
+// The stroke as one convex shape: every point within `radius` of the segment (x0, y0) ..
+// (x1, y1), with the stamps' 0.49 of slack along the rows. Each row of the plane meets it
+// in one span, found from the two end discs and the band between them; the cost is one
+// span per row whatever the radius or the length.
+void strokeShape(const Plane& p, double x0, double y0, double x1, double y1, double radius,
+                 unsigned char value) {
+  const double dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy, length = std::sqrt(length2);
+  const double yLo = std::max(0.0, std::min(y0, y1) - radius), yHi = std::min(p.height - 1.0, std::max(y0, y1) + radius);
+  for (double y = std::ceil(yLo); y <= yHi; ++y) {
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    const auto disc = [&](double cx, double cy) {
+      const double e = radius * radius - (y - cy) * (y - cy);
+      if (e < 0) return;
+      const double half = std::sqrt(e);
+      lo = std::min(lo, cx - half);
+      hi = std::max(hi, cx + half);
+    };
+    disc(x0, y0);
+    disc(x1, y1);
+    // The band: projection onto the segment within [0, length2] and distance at most
+    // radius, both linear in x along the row.
+    if (length2 > 0) {
+      double bandLo = -HUGE_VAL, bandHi = HUGE_VAL;
+      const auto within = [&](double slope, double offset, double from, double to) {
+        // from <= slope * x + offset <= to
+        if (slope == 0) {
+          if (offset < from || offset > to) bandLo = HUGE_VAL;
+          return;
+        }
+        double a = (from - offset) / slope, b = (to - offset) / slope;
+        if (a > b) std::swap(a, b);
+        bandLo = std::max(bandLo, a);
+        bandHi = std::min(bandHi, b);
+      };
+      within(dx, (y - y0) * dy - x0 * dx, 0.0, length2);
+      within(dy / length, (-(y - y0) * dx - x0 * dy) / length, -radius, radius);
+      if (bandLo <= bandHi) {
+        lo = std::min(lo, bandLo);
+        hi = std::max(hi, bandHi);
+      }
+    }
+    if (lo > hi) continue;
+    const double first = std::max(std::ceil(lo - 0.49), -1.0), last = std::min(std::floor(hi + 0.49), double(p.width));
+    if (first <= last) p.span(i64(first), i64(last), int(y), value);
+  }
+}
+
+// Above this many row spans the stamps give way to the stroke's shape.
+constexpr double kStampSpanBudget = double(1 << 22);
+
 }  // namespace
 
 int drawHLine8u(unsigned char* plane, int step, int width, int height, int x0, int x1, int y,
@@ -81,6 +133,19 @@ int drawThickLine8u(unsigned char* plane, int step, int width, int height, int x
   const float intercept = xMajor ? float(y0) - float(x0) * slope : float(x0) - float(y0) * slope;
   // Stamps whose major coordinate is further than the radius from the plane touch nothing.
   const i64 limit = xMajor ? width : height;
+  {
+    // The stamps that can reach the plane, each filling up to one span a row it reaches:
+    // a radius or a line much larger than the plane would repeat the same spans millions
+    // of times, so there the stroke is drawn as its shape.
+    const i64 a = start + sign, b = start + dMajor;
+    const i64 reachLo = std::max(std::min(a, b), -i64(radius)), reachHi = std::min(std::max(a, b), limit - 1 + radius);
+    const double stamps = reachHi >= reachLo ? double(reachHi - reachLo + 1) : 0.0;
+    const double rows = std::min(2.0 * radius + 1.0, double(xMajor ? height : width));
+    if (stamps * rows > kStampSpanBudget) {
+      strokeShape(p, x0, y0, x1, y1, radius, value);
+      return 1;
+    }
+  }
   for (i64 k = 1; k <= std::llabs(dMajor); ++k) {
     const i64 major = start + sign * k;
     if (major < -i64(radius) || major > limit - 1 + radius) {

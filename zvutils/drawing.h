@@ -21,6 +21,8 @@ int drawDisc8u(unsigned char* plane, int step, int width, int height, int cx, in
 
 // Discs (single pixels for radius 0) along the line from (x0, y0) to (x1, y1), one per
 // step of the major axis (x when |y1 - y0| < |x1 - x0|, else y). A negative radius draws
-// nothing. Returns 1.
+// nothing. A stroke whose stamps would fill millions of spans (a radius or a line far larger
+// than the plane) is drawn as the shape those discs cover, within a pixel of them, in one
+// span a row. Returns 1.
 int drawThickLine8u(unsigned char* plane, int step, int width, int height, int x0, int y0, int x1,
                     int y1, int radius, unsigned char value);

@@ -23,8 +23,9 @@ ZV_EXPORT int PSImageICC2QImage(const IccProfilePair* icc, const PSImage* img, u
 ZV_EXPORT int zvSetupLib(int mask, const char* folder) noexcept;
 ZV_EXPORT int setDebugTrace(int mask, const char* folder) noexcept;
 
-// In-place previews of interleaved 8-bit RGB images: 1 done (also nothing to do); 0,
-// the image untouched, for a row stride that is not positive or shorter than a row, a
+// In-place previews of interleaved 8-bit RGB images: 1 done (also nothing to do: a width
+// or height of 0); 0, the image untouched, for a null image, a negative width or height,
+// a row stride that is not positive or shorter than a row, a
 // target that is not finite, a mode outside 0..4 or a failed primitive.
 ZV_EXPORT int zvPreviewAutoLevel(unsigned char* rgb, int rowBytes, int width, int height,
                                  float target) noexcept;

@@ -28,6 +28,17 @@ bool finite3(const float* v) {
   return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
+// Tile sizes and rendering settings far beyond any sensible use (the program passes 384 and
+// settings within -1..1); larger ones only overflow the tile plans or the curves.
+constexpr int kMinBlockSize = 32, kMaxBlockSize = 65536;
+constexpr float kRenderSettingLimit = 1000.0f;
+
+bool renderSettingUsable(float v) { return std::fabs(v) <= kRenderSettingLimit; }  // false for NaN
+
+bool renderSettings3Usable(const float* v) {
+  return v && renderSettingUsable(v[0]) && renderSettingUsable(v[1]) && renderSettingUsable(v[2]);
+}
+
 EngineCallbacks callbacksOf(const EngineCallbacks* c) {
   return c ? *c : EngineCallbacks{nullptr, nullptr, nullptr, nullptr, nullptr};
 }
@@ -40,7 +51,7 @@ ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const P
   const zv::ExportCall call(g_lock);
   if (!call.held() || !status) return nullptr;
   *status = 1;
-  if (!image || !image->data || image->width <= 0 || image->height <= 0 || blockSize <= 0 ||
+  if (!image || !image->data || image->width <= 0 || image->height <= 0 || blockSize < kMinBlockSize || blockSize > kMaxBlockSize ||
       !finite3(lambda) || !finite3(alpha) || !finite3(overlap)) {
     *status = kBadArguments;
     return nullptr;
@@ -88,11 +99,11 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
   const zv::ExportCall call(g_lock);
   if (!call.held()) return 1;
   if (!isLive(engine)) return kNoEngine;
-  if (!destination || !rect || !finite3(details) || !finite3(boosts) || !finite3(colorToTone) ||
-      engine->planeCount != FinoraEngine::kPlaneCount || !engine->planes[0])
+  if (!destination || !rect || !renderSettings3Usable(details) || !renderSettings3Usable(boosts) ||
+      !renderSettings3Usable(colorToTone) || engine->planeCount != FinoraEngine::kPlaneCount || !engine->planes[0])
     return kBadArguments;
   for (float v : {brightness, contrast, protectShadow, protectHighlight, saturation, saturationBoost, hue})
-    if (!std::isfinite(v)) return kBadArguments;
+    if (!renderSettingUsable(v)) return kBadArguments;
   // fmin/fmax also turn a NaN radius into the largest one.
   const FinoraRenderSettings s{
       {details[0], details[1], details[2]},

@@ -12,7 +12,8 @@
 // Decomposes the image (pixel type 1 or 3) into a new engine. status: 1 done (engine
 // returned); on failure null with status -1 (engine object not allocated), -2 (cancelled
 // by the progress callback, no tile, or unusable arguments: null records, non-finite
-// settings, rows shorter than a row, 16-bit rows on an odd address or stride), e - 1000
+// settings, a blockSize outside 32..65536, rows shorter than a row, 16-bit rows on an odd
+// address or stride), e - 1000
 // for an engine error e (-900 host buffer, -898 image allocation, -896 guard byte, -880
 // solver arrays) or -1000 for any other failure. Busy (re-entry): null, status untouched.
 ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const PSImage* image,
@@ -23,9 +24,9 @@ ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const P
 // rectangle clipped to the image). deblurRadius is clamped to [0.5, 2], deblurIterations
 // to [0, 20]; a decimation below 1 counts as 1. 1 done; -1 the rectangle has no pixel in
 // the image; -2 unusable arguments (also a destination type other than 1 and 3, and
-// non-finite settings; a NaN radius counts as the largest); -3 not a live engine of this
-// library; -1000 any failure inside. Busy (re-entry from a callback only): 1 without
-// rendering.
+// settings other than the radius and iterations beyond -1000..1000 or not finite; a NaN
+// radius counts as the largest); -3 not a live engine of this library; -1000 any failure
+// inside. Busy (re-entry from a callback only): 1 without rendering.
 ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callbacks,
                            const PSImage* destination, const ProcRect* rect, const float details[3],
                            const float boosts[3], float brightness, float contrast,

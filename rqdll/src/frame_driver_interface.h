@@ -6,7 +6,8 @@
 // The sharpeners after their layout arguments take twelve settings: amount (gain of the
 // luma high-pass), epsilon (raised to at least 1e-5), sigmaX, sigmaY, edgeGain,
 // chromaBlurSigmaX, chromaBlurSigmaY, chromaShiftX, chromaShiftY (held to -7..7),
-// guideSigmaX, guideSigmaY, guideWeight. Frames too small for the enhancer (below 7 x 7,
+// guideSigmaX, guideSigmaY, guideWeight; a setting that is not finite, or an amount or
+// edgeGain outside -100..100, is refused (0). Frames too small for the enhancer (below 7 x 7,
 // or for the chroma correction's radii) come back unchanged with 1.
 #pragma once
 

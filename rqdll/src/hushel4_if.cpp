@@ -18,9 +18,20 @@ bool usableImage(const PSImage& image) {
          psRowsUsable(image.type, image.data, image.rowBytes, image.width);
 }
 
-bool finiteNoise(const Hu4NoiseEstimate& n) {
-  return std::isfinite(n.sigmaY) && std::isfinite(n.sigmaU) && std::isfinite(n.sigmaV) &&
-         std::isfinite(n.sigmaBlack) && std::isfinite(n.sigmaWhite) && std::isfinite(n.tableBlend);
+// Noise figures and grain far beyond any image (estimates and the program's settings stay
+// below 3 and 0.1): larger ones only turn the planes black or overflow the grain amplitude.
+constexpr float kMaxNoiseFigure = 10.0f;
+constexpr float kMaxGrain = 1.0f;
+
+bool usableNoise(const Hu4NoiseEstimate& n) {
+  for (float sigma : {n.sigmaY, n.sigmaU, n.sigmaV, n.sigmaBlack, n.sigmaWhite})
+    if (!(sigma >= 0.0f && sigma <= kMaxNoiseFigure)) return false;
+  return std::isfinite(n.tableBlend);
+}
+
+bool usableSettings(float lumaSmooth, float deblur, float chromaAmount, float grain) {
+  return std::isfinite(lumaSmooth) && std::isfinite(deblur) && std::isfinite(chromaAmount) &&
+         grain >= -kMaxGrain && grain <= kMaxGrain;
 }
 
 constexpr int kRefused = -3;
@@ -33,7 +44,9 @@ zv::ExportLock hu4Lock;
 
 ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4NoiseEstimate* noise, float lumaSmooth,
                           float deblur, int medianMode, float chromaAmount, float grain, int qualityMode) noexcept {
-  if (!progress || !image || !noise || !usableImage(*image) || !finiteNoise(*noise)) return kRefused;
+  if (!progress || !image || !noise || !usableImage(*image) || !usableNoise(*noise) ||
+      !usableSettings(lumaSmooth, deblur, chromaAmount, grain))
+    return kRefused;
   const zv::ExportCall call(hu4Lock);
   if (!call.held()) return 1;
   try {

@@ -18,7 +18,8 @@ ZV_EXPORT int zvHu4NoiseEst(PSImage* image, Hu4NoiseEstimate* out) noexcept;
 // callback) answers 1 at once with nothing touched; 0 cancelled by the progress callback
 // (or the deblur tiler refused); e - 1000 for an engine code e thrown inside, -1000 for any
 // other failure (both after a last report of 100000); -3, with nothing touched, for a missing
-// pointer, a type other than 1 and 3, a non-positive size, unusable rows or a non-finite noise
-// figure. At most 4 threads work for the call.
+// pointer, a type other than 1 and 3, a non-positive size, unusable rows, a noise figure
+// outside 0..10 (tableBlend: not finite), a grain outside -1..1 or another setting that is
+// not finite. At most 4 threads work for the call.
 ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4NoiseEstimate* noise, float lumaSmooth,
                           float deblur, int medianMode, float chromaAmount, float grain, int qualityMode) noexcept;

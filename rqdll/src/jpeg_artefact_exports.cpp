@@ -3,10 +3,12 @@
 #include "rqdll/src/jpeg_artefact_exports.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "rqdll/src/jpeg_artefact_tiles.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/export_settings.h"
 
 namespace zv::koblet {
 
@@ -43,6 +45,16 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
   return kAllTiles;
 }
 
+// Gains, saturation and grain far beyond any use (the program's reach a few units) only
+// clamp whole tiles to black or white.
+constexpr float kGainLimit = 100.0f;
+
+bool gainsUsable(std::initializer_list<float> values) {
+  for (float v : values)
+    if (!zv::settingInRange(v, -kGainLimit, kGainLimit)) return false;
+  return true;
+}
+
 template <class Run>
 int resultOf(Run&& run) noexcept {
   try {
@@ -61,6 +73,9 @@ int resultOf(Run&& run) noexcept {
 ZV_EXPORT int zvKobletRGB3(PSJob* job, float strength, float edgeGain1, float radius, float edgeGain2,
                            float grain) noexcept {
   using namespace zv::koblet;
+  // A NaN or infinite setting turns whole tiles black through the colour clamps.
+  if (!zv::allFinite({strength, edgeGain1, radius, edgeGain2, grain}) || !gainsUsable({edgeGain1, edgeGain2, grain}))
+    return kSetupFailed;
   const float g1 = radiusScaledGain(edgeGain1, radius);
   const float g2 = radiusScaledGain(edgeGain2, radius);
   return resultOf([&] {
@@ -75,6 +90,10 @@ ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lu
                            float chroma2Shrink, float chromaScale, float chromaRadius, float chromaThreshold,
                            float saturation, float grain) noexcept {
   using namespace zv::koblet;
+  if (!zv::allFinite({strength, lumaShrink, lumaScale, edgeGain1, radius, edgeGain2, guideShrink, chroma1Shrink,
+                      chroma2Shrink, chromaScale, chromaRadius, chromaThreshold, saturation, grain}) ||
+      !gainsUsable({edgeGain1, edgeGain2, saturation, grain}))
+    return kSetupFailed;
   return resultOf([&] {
     return runTiles(job, [&](GIMG<float>** planes, unsigned seed) {
       return processTileEnhJpeg(planes, strength, subsampling, lumaShrink, lumaScale, edgeGain1, radius, edgeGain2,

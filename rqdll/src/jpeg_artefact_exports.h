@@ -26,7 +26,8 @@ inline constexpr float kTileOverlap = 0.078125f;  // 20 of 256 pixels
 // positive) and film grain (off below 0.009). Results as above; an engine code e thrown
 // inside gives e - 1000, any other exception -1000. A job that describes no RGB image
 // (null pointers, sizes of 0 or less, pixel types other than 1 and 3, strides shorter
-// than a row, odd 16-bit addresses or strides) gives -1 before anything is written.
+// than a row, odd 16-bit addresses or strides), a setting that is not finite, or an edge
+// gain, saturation or grain outside -100..100 gives -1 before anything is written.
 ZV_EXPORT int zvKobletRGB3(PSJob* job, float strength, float edgeGain1, float radius, float edgeGain2,
                            float grain) noexcept;
 

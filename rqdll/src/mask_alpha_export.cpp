@@ -43,9 +43,10 @@ unsigned char levelByte(int level) { return static_cast<unsigned char>(std::clam
 // v - low (saturated at 0) times min(255, 16320 / m) / 64, rounded half to even and
 // saturated, with m = max(1, high - low); nothing when m reaches 255.
 void stretchLevels(Plane& alpha, int high, int low) {
-  const int m = std::max(1, high - low);
+  // In 64 bits: levels from the whole int range must not wrap the difference.
+  const long long m = std::max(1LL, static_cast<long long>(high) - low);
   if (m >= 255) return;
-  const int gain = std::min(255, 16320 / m);
+  const int gain = std::min(255, 16320 / int(m));
   alpha.status = ippiSubC_8u_C1IRSfs(levelByte(low), alpha.data, alpha.step, alpha.roiSize(), 0);
   alpha.status = ippiMulC_8u_C1IRSfs(Ipp8u(gain), alpha.data, alpha.step, alpha.roiSize(), 6);
 }

@@ -207,6 +207,10 @@ ZV_EXPORT int zvMaskBBox(int sixteenBit, const void* data, int step, int width, 
   if (!zvmask::planeUsable(data, step, width, height, sixteenBit ? 2 : 1)) return 0;
   if (!x || !w || !y || !h) return 1;
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
+  // Levels beyond -1..513 compare as those do with any sample (513 x 128 passes 65535), and
+  // the 16-bit scaling cannot overflow.
+  keepLevel = std::clamp(keepLevel, -1, 513);
+  cutLevel = std::clamp(cutLevel, -1, 513);
   if (sixteenBit)
     maskBox<std::uint16_t>(bytes, step, width, height, keepLevel * 128, cutLevel * 128, x, w, y, h,
                            keepCount, cutCount);

@@ -15,12 +15,17 @@ struct RezHandle;
 // period below 1, a size below 1 x 1 or no memory.
 ZV_EXPORT RezHandle* zvRez2XInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* user, int period,
                                  int tolerance, int width, int height, int pixelType) noexcept;
+// Param: 2055 with the stored settings kept for an errorScale, errorScaleOrig,
+// temporalBalance, unsharpAmount or edgeEnhance outside -100..100 (or not a number) and a
+// grain outside 0..255; the deinterlace-then-2x Param likewise, and both deinterlacing
+// Params for a diSigma, diOwnWeight or diTemporalBalance outside -100..100.
 ZV_EXPORT int zvRez2XParam(RezHandle* h, int period, float errorScale, float errorScaleOrig, float temporalBalance,
                            float unsharpAmount, float edgeEnhance, int candidatesKept, int chromaMedianLevel,
                            int chromaMode, int grain) noexcept;
 // out: outWidth x outHeight four-channel pixels (bytes, or 16-bit samples for 16-bit handles
 // at an even address and step), outStep bytes apart; another size than the 2x frame's is
-// resampled. Alpha is left as it was.
+// resampled. Alpha is left as it was. 2048 with out untouched when the source has no
+// picture for the time (its callback answered 9901 for the frame's centre).
 ZV_EXPORT int zvRez2XProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth,
                           int outHeight) noexcept;
 ZV_EXPORT void zvRez2XClearCache(RezHandle* h) noexcept;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -85,11 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"grey50_target100", {50, 50, 50}, {50, 50, 50}, 100.0f, 15}),
     zvtest::ParamName());
 
+// An empty image has nothing to do; a missing one (AutoLevelRefused) is refused.
 TEST(PreviewAutoLevelEdges, EmptyImageReturns1) {
   std::uint8_t pixel[3] = {1, 2, 3};
   EXPECT_EQ(zv::previewAutoLevel(pixel, 3, 0, 1, 200.0f), 1);
   EXPECT_EQ(zv::previewAutoLevel(pixel, 3, 1, 0, 200.0f), 1);
-  EXPECT_EQ(zv::previewAutoLevel(nullptr, 3, 1, 1, 200.0f), 1);
   EXPECT_EQ(pixel[0], 1);
 }
 
@@ -103,6 +104,8 @@ struct RefusedCase {
   int mode;        // of the mode functions (their level or target is 40)
   int rowBytes;    // of an 11 x 7 image whose rows are 38 bytes apart
   float target;    // of the brightening
+  int width = 11, height = 7;
+  bool noImage = false;  // a null buffer
 };
 
 class AutoLevelRefused : public ::testing::TestWithParam<RefusedCase> {};
@@ -114,12 +117,14 @@ TEST_P(AutoLevelRefused, AnswersTheRefusalAndChangesNothing) {
   const std::vector<std::uint8_t> before = img.bytes;
   // A negative stride walks up from the last row, inside the buffer.
   std::uint8_t* first = c.rowBytes < 0 ? img.bytes.data() + std::size_t(img.rowBytes) * 6 : img.bytes.data();
+  if (c.noImage) first = nullptr;
+  const int w = c.width, h = c.height;
   int result = -1;
   switch (c.preview) {
-    case Preview::Brightening: result = zv::previewAutoLevel(first, c.rowBytes, 11, 7, c.target); break;
-    case Preview::YCbCr: result = zv::rgbToYCbCrAutoLevel(first, c.rowBytes, 11, 7, c.mode, 40); break;
-    case Preview::GDbDr: result = zv::rgbToGDbDrAutoLevel(first, c.rowBytes, 11, 7, c.mode, 40); break;
-    case Preview::Channels: result = zv::rgbAutoLevel(first, c.rowBytes, 11, 7, c.mode, 40); break;
+    case Preview::Brightening: result = zv::previewAutoLevel(first, c.rowBytes, w, h, c.target); break;
+    case Preview::YCbCr: result = zv::rgbToYCbCrAutoLevel(first, c.rowBytes, w, h, c.mode, 40); break;
+    case Preview::GDbDr: result = zv::rgbToGDbDrAutoLevel(first, c.rowBytes, w, h, c.mode, 40); break;
+    case Preview::Channels: result = zv::rgbAutoLevel(first, c.rowBytes, w, h, c.mode, 40); break;
   }
   EXPECT_EQ(result, zv::kAutoLevelRefused);
   EXPECT_EQ(img.bytes, before);
@@ -140,7 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"negativeStrideGDbDr2", Preview::GDbDr, 2, -38, 0.0f},
                       RefusedCase{"shortRowsGDbDr3", Preview::GDbDr, 3, 32, 0.0f},
                       RefusedCase{"negativeStrideChannels1", Preview::Channels, 1, -38, 0.0f},
-                      RefusedCase{"shortRowsChannels0", Preview::Channels, 0, 32, 0.0f}),
+                      RefusedCase{"shortRowsChannels0", Preview::Channels, 0, 32, 0.0f},
+                      RefusedCase{"nullImage", Preview::Brightening, 0, 38, 200.0f, 11, 7, true},
+                      RefusedCase{"widthMinusOne", Preview::Brightening, 0, 38, 200.0f, -1, 7},
+                      RefusedCase{"heightMinusOne", Preview::Brightening, 0, 38, 200.0f, 11, -1},
+                      RefusedCase{"nullImageYCbCr1", Preview::YCbCr, 1, 38, 0.0f, 11, 7, true},
+                      RefusedCase{"widthMinusOneYCbCr0", Preview::YCbCr, 0, 38, 0.0f, -1, 7},
+                      RefusedCase{"heightIntMinGDbDr2", Preview::GDbDr, 2, 38, 0.0f, 11, INT_MIN},
+                      RefusedCase{"nullImageGDbDr3", Preview::GDbDr, 3, 38, 0.0f, 11, 7, true},
+                      RefusedCase{"nullImageChannels1", Preview::Channels, 1, 38, 0.0f, 11, 7, true},
+                      RefusedCase{"heightMinusOneChannels0", Preview::Channels, 0, 38, 0.0f, 11, -1}),
     zvtest::ParamName());
 
 // ---- chroma stretch of one plane -------------------------------------------------------
@@ -465,7 +479,7 @@ TEST(GDbDrModesValues, Mode0IsTheBrighteningAndEmptyImagesAreLeftAlone) {
   EXPECT_EQ(a.bytes, b.bytes);
   std::uint8_t pixel[3] = {1, 2, 3};
   EXPECT_EQ(zv::rgbToGDbDrAutoLevel(pixel, 3, 0, 1, 2, 40), 1);
-  EXPECT_EQ(zv::rgbToGDbDrAutoLevel(nullptr, 3, 1, 1, 3, 40), 1);
+  EXPECT_EQ(zv::rgbToGDbDrAutoLevel(nullptr, 3, 1, 1, 3, 40), 0) << "no image";
   EXPECT_EQ(zv::rgbToGDbDrAutoLevel(pixel, 3, 1, 1, 9, 40), 0);
   EXPECT_EQ(pixel[0], 1);
 }
@@ -511,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChannelViewEdges, EmptyImagesAnswerOne) {
   std::uint8_t pixel[3] = {1, 2, 3};
   EXPECT_EQ(zv::rgbAutoLevel(pixel, 3, 0, 1, 2, 100), 1);
-  EXPECT_EQ(zv::rgbAutoLevel(nullptr, 3, 1, 1, 2, 100), 1);
+  EXPECT_EQ(zv::rgbAutoLevel(nullptr, 3, 1, 1, 2, 100), 0) << "no image";
   EXPECT_EQ(pixel[0], 1);
 }
 

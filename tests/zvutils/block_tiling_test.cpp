@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"threeTiles1500", 1500, 512, 0.1f, 3, 512, 495},
                       PlanCase{"sevenTiles3000", 3000, 512, 0.1f, 7, 512, 415},
                       PlanCase{"twoTiles2048", 2048, 1024, 0.078125f, 2, 1120, 1024},
+                      PlanCase{"hugeBlockOneTile", 1000, 2147483647, 0.1f, 1, 1008, 1008},
+                      PlanCase{"blockAboveHalfTheIntRangeOneTile", 5000, 1500000000, 0.3f, 1, 5008, 5008},
                       // planTilesPx: sizes even, one tile exactly the length
                       PlanCase{"px_oneTileNotRounded", 200, 256, 8, 1, 200, 200, true},
                       PlanCase{"px_oneTileOdd", 319, 256, 8, 1, 319, 319, true},

@@ -197,4 +197,36 @@ TEST(DrawThickLine, HugeCoordinatesDrawOnlyTheVisiblePart) {
   EXPECT_EQ(cv.set(), expected);
 }
 
+// Strokes far larger than a 100 x 80 plane: drawn in a bounded time, as their shape (rows
+// 0..lastRow of every column set, the others and the guards clean).
+struct HugeStrokeCase {
+  const char* name;
+  int x0, y0, x1, y1, radius;
+  int lastRow;
+};
+
+class DrawThickLineHuge : public ::testing::TestWithParam<HugeStrokeCase> {};
+
+TEST_P(DrawThickLineHuge, FillsTheRowsItCovers) {
+  const HugeStrokeCase& c = GetParam();
+  Canvas cv(100, 80);
+  EXPECT_EQ(drawThickLine8u(cv.data(), cv.step, cv.w, cv.h, c.x0, c.y0, c.x1, c.y1, c.radius, 9), 1);
+  Pixels expected;
+  for (int y = 0; y <= c.lastRow; ++y)
+    for (int x = 0; x < cv.w; ++x) expected.insert({x, y});
+  EXPECT_EQ(cv.set(), expected);
+  EXPECT_TRUE(cv.guardsClean());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawThickLineHuge,
+    ::testing::Values(HugeStrokeCase{"radius1e6", -1000000, 40, 1000000, 40, 1000000, 79},
+                      HugeStrokeCase{"radius3e7", -30000000, 40, 30000000, 40, 30000000, 79},
+                      HugeStrokeCase{"radius1e8", -100000000, 40, 100000000, 40, 100000000, 79},
+                      HugeStrokeCase{"radiusIntMax", -2147483647, 40, 2147483647, 40, 2147483647, 79},
+                      HugeStrokeCase{"steepRadius1e8", 50, -100000000, 50, 100000000, 100000000, 79},
+                      HugeStrokeCase{"edgeAtRow40", -100000000, -99999960, 100000000, -99999960, 100000000, 40},
+                      HugeStrokeCase{"besideThePlane", -100000000, -100000100, 100000000, -100000100, 100000000, -1}),
+    zvtest::ParamName());
+
 }  // namespace

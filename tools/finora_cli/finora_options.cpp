@@ -48,7 +48,7 @@ bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std
 std::string usageText() {
   std::string text =
       "usage: zvfinora_cli [--CODE VALUE]... [--decimation N] [--threads N] [--bits 8|16] [-q] IN OUT\n"
-      "Decomposes IN (8- or 16-bit PNG or TIFF) once and renders it with the detail settings\n"
+      "Decomposes IN (8- or 16-bit PNG or TIFF, or 8-bit JPEG) once and renders it with the detail settings\n"
       "into OUT, as the detail program does on OK (at a decimation above 1, as its previews).\n"
       "Settings (record codes, defaults of the product):\n";
   for (const finora::ParamInfo& p : finora::params()) {

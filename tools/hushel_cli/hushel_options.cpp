@@ -134,7 +134,7 @@ std::string usageText() {
          "                      every sample, clipped to the sample range; depth kept\n"
          "  --seed N            seed of the noise (0..2147483647, default 0)\n"
          "  --threads N         OpenMP threads (1..256)\n"
-         "Images: PNG or TIFF, 8 or 16 bits per channel.\n";
+         "Images: PNG or TIFF, 8 or 16 bits per channel, or 8-bit JPEG.\n";
 }
 
 }  // namespace zvhushel

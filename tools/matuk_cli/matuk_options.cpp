@@ -77,7 +77,7 @@ bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std
 std::string usageText() {
   return "usage: zvmatuk_cli [--hq] [--region L,T,R,B] [--margin N] [--mask-alpha] [--truth FILE] [-q]\n"
          "                   --trimap FILE IMAGE OUT\n"
-         "Solves the alpha of IMAGE (8- or 16-bit PNG or TIFF) where the trimap (grey, same size:\n"
+         "Solves the alpha of IMAGE (8- or 16-bit PNG or TIFF, or JPEG) where the trimap (grey, same size:\n"
          "0 cut, 255 keep, anything else to compute) leaves it open, and writes it as a grey PNG.\n"
          "  --hq             high quality: the finest levels solved again in overlapping tiles\n"
          "  --region L,T,R,B solve only inside this rectangle (right and bottom exclusive)\n"

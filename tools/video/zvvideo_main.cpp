@@ -335,10 +335,7 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kBadInput;
   }
-  if (!zvvideo::outputNameAllowed(o.output, &error)) {
-    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
-    return kBadInput;
-  }
+  if (!zvvideo::outputNameAllowed(o.output, &error)) return zv::refuseCommandLine("zvvideo", error.c_str());
 
   std::unique_ptr<zvvideo::FrameReader> input = openInput(o, &error);
   if (!input) {

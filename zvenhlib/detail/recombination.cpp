@@ -52,6 +52,7 @@ void addWeighted(GIMG<float>& l, const GIMG<float>& chroma, float weight, GIMG<f
 }  // namespace
 
 void FinoraEngine::reportRender(int done) const {
+  // A rendering cannot be cancelled: the program's previews and its OK pass read every tile.
   if (progress) (void)progress(done, kRenderTotal, progressUser);
 }
 

@@ -35,6 +35,8 @@ bool countUsable(int count) { return count == 3 || count == 5 || count == 7 || c
 
 int filterFramesRGB(unsigned char* const* frames, int n, int width, int height, const CandidateFilterSettings& s) {
   if (n < 0 || n > 4 || !framesUsable(frames, n, width, height)) return 0;
+  // Refused here, not by the filter: its refusal would still have the centre written back.
+  if (!candidateFilterSettingsUsable(withSearchRange(s))) return 0;
   if (width == 0 || height == 0) return 1;
   const int step = 3 * width;
   std::array<ImgBufP3<unsigned char>, 9> images;
@@ -66,6 +68,7 @@ int filterFramesARGBBlock(int type, const unsigned char* const* frames, const in
   if (!countUsable(count)) return 0;
   if (type == 1 || type == 2) return 1;  // no processing exists for these pixel types
   if (type != 0) return 0;
+  if (!candidateFilterSettingsUsable(withSearchRange(s))) return 0;
   const int n = count / 2;
   if (width < 1 || height < 1 || static_cast<long long>(width) * 4 > INT_MAX) return 0;
   if (x < 0 || y < 0 || x >= width || y >= height || bw < 1 || bh < 1) return 0;

@@ -12,10 +12,10 @@ namespace drivers {
 
 // Frames of width x height packed 8-bit RGB (row step 3 x width bytes), n 0..4; the
 // blurred filter with s (its range replaced by 4, 4); the filtered centre written over
-// frames[n] as RGB, or as Y, Cb, Cr when s.showWeights != 0. A refusal of the filter
-// itself (keep out of range, frames too small for the margins) writes the centre's
-// colour round trip. 1 when done (an empty frame: nothing to do); 0, nothing written,
-// for n outside 0..4, a null frame, a negative size or rows beyond the int range.
+// frames[n] as RGB, or as Y, Cb, Cr when s.showWeights != 0. Frames too small for the
+// filter's margins get the centre's colour round trip. 1 when done (an empty frame:
+// nothing to do); 0, nothing written, for n outside 0..4, a null frame, a negative size,
+// rows beyond the int range, a keep out of range or a float setting that is not finite.
 // A failed allocation throws MemoryException before the centre is written.
 int filterFramesRGB(unsigned char* const* frames, int n, int width, int height, const CandidateFilterSettings& s);
 
@@ -34,7 +34,8 @@ FilterBlockGeometry filterBlockGeometry(int count, int frameWidth, int frameHeig
 // the mean-ranked filter with s (range 4, 4), and the block's filtered pixels written to
 // the same place of `output` (outputStep bytes), clipped to the frame; alpha bytes are
 // never written. type 0 is 8-bit ARGB; types 1 and 2 have no processing and return 1
-// untouched. 0, nothing written, for another count (checked first), another type, null
+// untouched. 0, nothing written, for another count (checked first), another type,
+// settings the filter cannot use (as filterFramesRGB), null
 // frames, steps or output, steps below 4 x width, or a block that does not start inside
 // the frame or is empty.
 int filterFramesARGBBlock(int type, const unsigned char* const* frames, const int* steps, int width, int height,

@@ -13,13 +13,17 @@ constexpr int kMinSide = 7;
 
 bool storable(double v) { return std::isfinite(v) && std::fabs(v) <= double(FLT_MAX); }
 
+// Gains far beyond any sharpening (the drivers' callers stay within a few units): larger
+// ones only drive the luma to black and white.
+constexpr double kMaxGain = 100.0;
+
 }  // namespace
 
 bool SharpenSettings::usable() const {
   for (double v : {amount, epsilon, sigmaX, sigmaY, edgeGain, chromaBlurSigmaX, chromaBlurSigmaY, guideSigmaX,
                    guideSigmaY, guideWeight})
     if (!storable(v)) return false;
-  return true;
+  return std::fabs(amount) <= kMaxGain && std::fabs(edgeGain) <= kMaxGain;
 }
 
 void SharpenSettings::applyTo(EnhEdge& e) const {

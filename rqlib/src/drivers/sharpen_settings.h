@@ -17,7 +17,8 @@ struct SharpenSettings {
   double guideSigmaX = 0.0, guideSigmaY = 0.0;
   double guideWeight = 0.0;  // luma high-pass below which the chroma correction is undone
 
-  // Every value finite and within float range (what the enhancer can be given).
+  // Every value finite and within float range (what the enhancer can be given), the
+  // amount and the edge gain within -100..100.
   bool usable() const;
   // Stores the settings in the enhancer, narrowed to float. An epsilon below 1e-5 is
   // raised to it: the enhancer divides by the local range plus epsilon, and a flat area

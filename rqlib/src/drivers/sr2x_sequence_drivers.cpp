@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "frameio/frame_readers.h"
 #include "frameio/frame_writers.h"
 #include "imgbuf/enh_edge.h"
 #include "imgbuf/img_buf_blocks.h"
+#include "kernels/list_blend.h"
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_copy.h"
 #include "sr/core_p3.h"
@@ -50,9 +52,38 @@ bool argbArgumentsUsable(const ArgbSequence& f, const ArgbBlockTarget& t, bool n
   return sequenceBlock(f.width, f.height, t.x, t.y, t.width, t.height, block);
 }
 
+// Four values a phase, each a finite number.
+bool phaseValuesFinite(const float* values) {
+  return std::all_of(values, values + 4, [](float v) { return std::isfinite(v); });
+}
+
+// Spatial and temporal entries kept per sample: each at least 1, together at most 12.
+bool listPairUsable(const int* lists) { return lists[0] >= 1 && lists[1] >= 1 && lists[0] <= 12 - lists[1]; }
+
+// The cores would refuse these settings only after the centre had been copied into the
+// phases, and the write-back would then answer 1 over an unfiltered frame: refused here.
+bool sevenFrameSettingsUsable(const SevenFrameSettings& s) {
+  if (!s.sigma || !s.ownWeight) return false;
+  return s.listSize >= 1 && s.listSize <= CandidateList::kCapacity && phaseValuesFinite(s.sigma) &&
+         phaseValuesFinite(s.ownWeight);
+}
+
 bool coreP3SettingsUsable(const CoreP3Settings& s, bool blurred) {
   if (!s.sigma || !s.ownWeight || !s.chromaWeight || !s.listSizes || !s.balance) return false;
-  return !blurred || (s.spatialSigma && s.temporalSigma);
+  if (blurred && (!s.spatialSigma || !s.temporalSigma)) return false;
+  if (!std::isfinite(s.amount) || !listPairUsable(s.listSizes)) return false;
+  for (const float* values : {s.sigma, s.ownWeight, s.chromaWeight, s.balance})
+    if (!phaseValuesFinite(values)) return false;
+  return !blurred || (phaseValuesFinite(s.spatialSigma) && phaseValuesFinite(s.temporalSigma));
+}
+
+constexpr float kMaxLumaAmount = 100.0f;
+
+bool lumaCoreSettingsUsable(const LumaCoreSettings& s) {
+  if (!s.sigma || !s.ownWeight || !s.keep || !s.balance) return false;
+  // An amount far beyond sharpening drives the luma to black and white.
+  return std::fabs(s.amount) <= kMaxLumaAmount && listPairUsable(s.keep) && phaseValuesFinite(s.sigma) &&
+         phaseValuesFinite(s.ownWeight) && phaseValuesFinite(s.balance);
 }
 
 // The three-plane drivers' course: seven frame images of `size` filled by read(i, image,
@@ -144,7 +175,7 @@ void phaseChromaMeans(const Image& centre, int px, int py, Image& a, Image& b, I
 int sr2xFramesRGB(const unsigned char* const* frames, int centre, int width, int height, unsigned char* output,
                   const SevenFrameSettings& s) {
   if (centre != kSequenceCentre || !rgbFramesUsable(frames, width, height, output)) return 0;
-  if (s.sigma == nullptr || s.ownWeight == nullptr) return 0;
+  if (!sevenFrameSettingsUsable(s)) return 0;
   return runThreePlaneCourse(
       ImgSize(width, height),
       [&](int i, Image& image, Image& work) { rgbRowsToYCbCr(frames[i], 3 * width, width, height, image, work); },
@@ -193,7 +224,7 @@ int sr2xFramesARGBBlock(const ArgbSequence& f, const ArgbBlockTarget& t, const C
 int sr2xLumaFramesARGBBlock(const ArgbSequence& f, const ArgbBlockTarget& t, const LumaCoreSettings& s) {
   SequenceBlock g;
   if (!argbArgumentsUsable(f, t, false, &g)) return 0;
-  if (!s.sigma || !s.ownWeight || !s.keep || !s.balance) return 0;
+  if (!lumaCoreSettingsUsable(s)) return 0;
   const int W = g.readWidth, H = g.readHeight, bx = g.x - kMargin, by = g.y - kMargin;
   Image centre(W, H), work(W, H);
   argbBlockToYCbCr(f.frames[kSequenceCentre], f.steps[kSequenceCentre], f.width, f.height, bx, by, centre, work);

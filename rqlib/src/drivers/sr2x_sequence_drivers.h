@@ -89,10 +89,12 @@ void phaseChromaMeans(const ImgBufP3<unsigned char>& centre, int px, int py, Img
 // Whole frames of packed 8-bit RGB (row step 3 x width) into a packed RGB frame of
 // 2 width x 2 height (row step 6 x width) through the seven-frame 2x algorithm, or through
 // the three-plane core with blurred ranking. The output holds RGB, or with showWeights the
-// phases' Y, Cb, Cr unconverted. When the algorithm refuses (frames too small, a list size
-// out of range) the output is the centre frame's YCbCr with every pixel repeated 2 x 2.
+// phases' Y, Cb, Cr unconverted. When the algorithm refuses frames too small for it the
+// output is the centre frame's YCbCr with every pixel repeated 2 x 2.
 // 1 when run; 0, nothing written, for centre != 3, a null frame list, frame, output or
-// settings array, a size below 1 or one whose output rows do not fit an int.
+// settings array, a size below 1 or one whose output rows do not fit an int, a list size
+// out of range (seven-frame 1..8; core lists each >= 1, together <= 12) or a setting that
+// is not finite.
 // A failed allocation throws MemoryException before the output is written.
 int sr2xFramesRGB(const unsigned char* const* frames, int centre, int width, int height, unsigned char* output,
                   const SevenFrameSettings& s);
@@ -102,14 +104,15 @@ int sr2xBlurFramesRGB(const unsigned char* const* frames, int centre, int width,
 // One block of seven ARGB frames through the three-plane core, written to the block's
 // pixels (columns 2x .. 2(x + bw') - 1, rows 2y .. 2(y + bh') - 1) of the double-size
 // output; alpha bytes are never written. 1 when run; 0, nothing written, for count != 7, a
-// null frame, step list, output or settings array, a row step shorter than its frame's
-// rows, or a block that does not start inside the frame or is empty.
+// null frame, step list, output or settings array, settings refused as above, a row step
+// shorter than its frame's rows, or a block that does not start inside the frame or is empty.
 int sr2xFramesARGBBlock(const ArgbSequence& frames, const ArgbBlockTarget& block, const CoreP3Settings& s);
 
 // The same block through the luma tile core: chroma from the centre's samples by rounded
 // means, luma sharpened by the edge enhancer as lumaSharpening says. Only the centre frame
 // is required: a missing neighbour reads as the centre's luma and sets the caller's
-// balance to zeros (no temporal candidates).
+// balance to zeros (no temporal candidates). Refusals as sr2xFramesARGBBlock (keep as the
+// core lists), and an amount outside -100..100.
 int sr2xLumaFramesARGBBlock(const ArgbSequence& frames, const ArgbBlockTarget& block, const LumaCoreSettings& s);
 
 }  // namespace drivers

@@ -23,7 +23,9 @@ bool settingsUsable(const Upscale2xSettings& s) {
   if (s.sigmas == nullptr || s.ownWeights == nullptr) return false;
   for (int p = 0; p < 4; ++p)
     if (!std::isfinite(s.sigmas[p]) || !std::isfinite(s.ownWeights[p])) return false;
-  return std::isfinite(s.amount) && std::isfinite(s.sharpenSigma) && std::isfinite(s.edgeGain);
+  // The sharpening pass refuses what it cannot use only after the upscaler wrote the frame.
+  return std::isfinite(s.amount) && std::isfinite(s.sharpenSigma) && std::isfinite(s.edgeGain) &&
+         upscaleSharpenSettings(s.amount, s.sharpenSigma, s.edgeGain).usable();
 }
 
 bool frameUsable(const void* frame, int width, int height, int sampleBytes) {

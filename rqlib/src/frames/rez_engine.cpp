@@ -82,6 +82,8 @@ int computeAndWrite(CFrameP<T>& target, int32_t time, unsigned char* out, int ou
                     int grain) {
   const int rc = target.computeAt(time);
   if (rc != 0) return rc;
+  // An empty target holds no picture for the time (its source had none): nothing to write.
+  if (target.time == TIME_NONE) return REZ_NO_FRAME;
   return writeOut<T>(target, out, outStep, outWidth, outHeight, grain);
 }
 

@@ -128,8 +128,10 @@ int rez2XParam(RezHandle* h, int period, float errorScale, float errorScaleOrig,
                int grain) {
   const Rez2XParams incoming{errorScale,    errorScaleOrig, temporalBalance,  unsharpAmount, edgeEnhance,
                              candidatesKept, chromaMedianLevel, chromaMode, grain};
-  const int rc = paramHandle<Rez2XEngine>(h, REZ_ID_2X8, REZ_ID_2X16,
-                                          [&](auto& e) { return e.param(period, incoming); });
+  // Refused settings leave the stored ones as they were.
+  const int rc = paramHandle<Rez2XEngine>(h, REZ_ID_2X8, REZ_ID_2X16, [&](auto& e) {
+    return rez2XParamsUsable(incoming) ? e.param(period, incoming) : REZ_OUT_OF_RANGE;
+  });
   traceLine("F: zvRez2XParam", "%lx %d %f %f %f %f %f   %d %d %d %d rc=%d", asHex(h), period, double(errorScale),
             double(errorScaleOrig), double(temporalBalance), double(unsharpAmount), double(edgeEnhance),
             candidatesKept, chromaMedianLevel, chromaMode, grain, rc);
@@ -168,7 +170,9 @@ RezHandle* rezDIInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* 
 int rezDIParam(RezHandle* h, int fieldOrder, int diListSize, float diSigma, float diOwnWeight,
                float diTemporalBalance, int period) {
   const RezDIParams incoming{fieldOrder, diListSize, diSigma, diOwnWeight, diTemporalBalance};
-  return paramHandle<RezDIEngine>(h, REZ_ID_DI8, REZ_ID_DI16, [&](auto& e) { return e.param(period, incoming); });
+  return paramHandle<RezDIEngine>(h, REZ_ID_DI8, REZ_ID_DI16, [&](auto& e) {
+    return rezDIParamsUsable(incoming) ? e.param(period, incoming) : REZ_OUT_OF_RANGE;
+  });
 }
 
 int rezDIProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth, int outHeight) {
@@ -196,8 +200,9 @@ int rezDI2XParam(RezHandle* h, int period, int fieldOrder, int diListSize, float
   const RezDIParams di{fieldOrder, diListSize, diSigma, diOwnWeight, diTemporalBalance};
   const Rez2XParams incoming{errorScale,    errorScaleOrig, temporalBalance,  unsharpAmount, edgeEnhance,
                              candidatesKept, chromaMedianLevel, chromaMode, grain};
-  const int rc = paramHandle<RezDI2XEngine>(h, REZ_ID_DI2X8, REZ_ID_DI2X16,
-                                            [&](auto& e) { return e.param(period, di, incoming); });
+  const int rc = paramHandle<RezDI2XEngine>(h, REZ_ID_DI2X8, REZ_ID_DI2X16, [&](auto& e) {
+    return rez2XParamsUsable(incoming) && rezDIParamsUsable(di) ? e.param(period, di, incoming) : REZ_OUT_OF_RANGE;
+  });
   traceLine("F: zvRezDI2XParam", "%lx %d %d %d  %f %f %f  %f %f %f %f %f   %d %d %d %d rc=%d", asHex(h), period,
             fieldOrder, diListSize, double(diSigma), double(diOwnWeight), double(diTemporalBalance),
             double(errorScale), double(errorScaleOrig), double(temporalBalance), double(unsharpAmount),

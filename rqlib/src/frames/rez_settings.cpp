@@ -1,8 +1,9 @@
 // Change rules of the settings records: float settings against their own thresholds,
-// int settings on any difference.
+// int settings on any difference; and the range a 2x record must keep.
 #include "frames/rez_settings.h"
 
 #include <cmath>
+#include <initializer_list>
 
 bool rezFloatChanged(float stored, float incoming, double threshold) {
   const float difference = std::fabs(incoming - stored);
@@ -32,3 +33,22 @@ unsigned rezDIChangedFields(const RezDIParams& stored, const RezDIParams& incomi
   if (rezFloatChanged(stored.diTemporalBalance, incoming.diTemporalBalance, 0.05)) changed |= REZDI_TEMPORAL_BALANCE;
   return changed;
 }
+
+namespace {
+
+constexpr float kSettingLimit = 100.0f;
+
+bool withinLimit(std::initializer_list<float> values) {
+  for (float v : values)
+    if (!(v >= -kSettingLimit && v <= kSettingLimit)) return false;  // false for NaN
+  return true;
+}
+
+}  // namespace
+
+bool rez2XParamsUsable(const Rez2XParams& p) {
+  return withinLimit({p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance}) &&
+         p.grain >= 0 && p.grain <= 255;
+}
+
+bool rezDIParamsUsable(const RezDIParams& p) { return withinLimit({p.diSigma, p.diOwnWeight, p.diTemporalBalance}); }

@@ -34,6 +34,12 @@ struct RezDIParams {
   float diTemporalBalance = 0.65f; // directional against temporal candidates
 };
 
+// Settings a 2x engine can use: the five floats finite and within -100..100 (the program
+// keeps them within a few units; larger ones turn the frames black), grain 0..255.
+bool rez2XParamsUsable(const Rez2XParams& p);
+// The deinterlacing record's three floats likewise within -100..100.
+bool rezDIParamsUsable(const RezDIParams& p);
+
 // One bit per field, in record order.
 enum Rez2XField : unsigned {
   REZ2X_ERROR_SCALE = 1u << 0,

@@ -30,12 +30,6 @@ struct Work {
   }
 };
 
-bool settingsFinite(const CandidateFilterSettings& s) {
-  for (float v : {s.sigma, s.amount, s.ownWeight, s.chroma, s.balance, s.errSigma[0], s.errSigma[1]})
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
 bool sameSizes(const Frame* frames, int n) {
   for (int i = 0; i <= 2 * n; ++i)
     if (!(frames[i].size == frames[n].size)) return false;
@@ -119,9 +113,7 @@ int filterFrame(Frame* frames, int n, Frame& out, const CandidateFilterSettings&
   const long long mx = (long long)(std::min(n, kMaxN)) * s.range[0] + kMarginPad;
   const long long my = (long long)(std::min(n, kMaxN)) * s.range[1] + kMarginPad;
   const long long innerW = c.size.width - 2 * mx, innerH = c.size.height - 2 * my;
-  const int e0 = s.keep[0], e1 = s.keep[1];
-  if (n > kMaxN || s.range[0] < 0 || s.range[1] < 0 || innerW < 2 || innerH < 2 || e0 < 1 || e1 < 1 ||
-      e0 > kMaxCandidates - e1 || !settingsFinite(s) || !sameSizes(frames, n)) {
+  if (n > kMaxN || innerW < 2 || innerH < 2 || !candidateFilterSettingsUsable(s) || !sameSizes(frames, n)) {
     c.copyTo(out);
     return 0;
   }
@@ -135,6 +127,13 @@ int filterFrame(Frame* frames, int n, Frame& out, const CandidateFilterSettings&
 }
 
 }  // namespace
+
+bool candidateFilterSettingsUsable(const CandidateFilterSettings& s) {
+  for (float v : {s.sigma, s.amount, s.ownWeight, s.chroma, s.balance, s.errSigma[0], s.errSigma[1]})
+    if (!std::isfinite(v)) return false;
+  const int e0 = s.keep[0], e1 = s.keep[1];
+  return s.range[0] >= 0 && s.range[1] >= 0 && e0 >= 1 && e1 >= 1 && e0 <= kMaxCandidates - e1;
+}
 
 int candidateFilterOffsets(int k, int vx, int vy, int (&offsets)[7]) {
   const bool still = vx == 0 && vy == 0;

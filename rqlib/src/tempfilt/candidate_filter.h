@@ -24,6 +24,10 @@ struct CandidateFilterSettings {
   int showWeights = 0;    // the blend's weight map into the Cr plane of the inner region
 };
 
+// Both keeps in range, both search ranges >= 0 and every float setting finite: settings the
+// filter can use. Callers that must not write on a refusal check this first.
+bool candidateFilterSettingsUsable(const CandidateFilterSettings& s);
+
 // The temporal offsets of frame distance k (1..4) for the motion vector (vx, vy): the same
 // set serves both axes. -3..3 at k = 1, -2..2 at k = 2; at k = 3 -2..2 for no motion and
 // -1..1 otherwise; at k = 4 -1..1 for no or small motion (both components at most 1 as

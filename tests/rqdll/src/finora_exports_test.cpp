@@ -287,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"rgb16OddAddress", PS_RGB16, 40, 30, 2, 1, 384},
                       RefusedCase{"rgb8ShortRows", PS_RGB8, 40, 30, -1, 0, 384},
                       RefusedCase{"zeroWidth", PS_RGB8, 0, 30, 0, 0, 384},
-                      RefusedCase{"zeroBlock", PS_RGB8, 40, 30, 0, 0, 0}),
+                      RefusedCase{"zeroBlock", PS_RGB8, 40, 30, 0, 0, 0},
+                      RefusedCase{"block31", PS_RGB8, 40, 30, 0, 0, 31},
+                      RefusedCase{"block65537", PS_RGB8, 40, 30, 0, 0, 65537},
+                      RefusedCase{"blockIntMax", PS_RGB8, 40, 30, 0, 0, 2147483647}),
     zvtest::ParamName());
 
 TEST(FinoraExports, CreateRefusesMissingRecordsAndNonFiniteSettings) {

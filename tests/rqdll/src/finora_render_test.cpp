@@ -278,6 +278,24 @@ TEST(FinoraRender, NonFiniteSettingsAreRefused) {
   EXPECT_EQ(render(pe.engine, out, ProcRect{0, 0, 40, 30, 1}, s), -2);
 }
 
+// Beyond -1000..1000 a setting is refused (1e30 used to render black); at the limits it renders.
+TEST(FinoraRender, SettingsBeyondAThousandAreRefused) {
+  PhotoEngine pe(gradient(PS_RGB8, 40, 30));
+  ASSERT_NE(pe.engine, nullptr);
+  HostPicture out(PS_RGB8, 40, 30);
+  for (float v : {1e30f, -1e30f, 1000.5f, 2147483647.0f}) {
+    for (int i = 0; i < 4; ++i) {
+      Settings s;
+      (i == 0 ? s.details[0] : i == 1 ? s.saturation : i == 2 ? s.boosts[1] : s.brightness) = v;
+      EXPECT_EQ(render(pe.engine, out, ProcRect{0, 0, 40, 30, 1}, s), -2) << v << " " << i;
+    }
+  }
+  Settings s;
+  s.details[0] = 1000.0f;
+  s.saturation = -1000.0f;
+  EXPECT_EQ(render(pe.engine, out, ProcRect{0, 0, 40, 30, 1}, s), 1);
+}
+
 // ---- progress ------------------------------------------------------------------------------
 
 struct ProgressLog {

@@ -138,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"nanNoise", PS_RGB8, 40, 0, false, false, false,
                                   std::numeric_limits<float>::quiet_NaN()},
                       RefusalCase{"infiniteNoise", PS_RGB8, 40, 0, false, false, false,
-                                  std::numeric_limits<float>::infinity()}),
+                                  std::numeric_limits<float>::infinity()},
+                      RefusalCase{"noiseFigure100", PS_RGB8, 40, 0, false, false, false, 100.0f},
+                      RefusalCase{"noiseFigureAboveTen", PS_RGB8, 40, 0, false, false, false, 10.5f},
+                      RefusalCase{"negativeNoiseFigure", PS_RGB8, 40, 0, false, false, false, -1.0f},
+                      RefusalCase{"noiseFigure1e30", PS_RGB8, 40, 0, false, false, false, 1e30f}),
     zvtest::ParamName());
 
 TEST(HushelHu4, PlaneSides) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -229,6 +230,69 @@ INSTANTIATE_TEST_SUITE_P(
                                          BadJobCase{"type_grey8", [](PSJob& j) { j.type = PS_GRAY8; }},
                                          BadJobCase{"short_stride", [](PSJob& j) { j.srcRowBytes = 119; }},
                                          BadJobCase{"odd_16bit_stride", [](PSJob& j) { j.dstRowBytes = 127; }})),
+    zvtest::ParamName());
+
+// One float setting of one export set to a value that is not finite or far out of range,
+// the others as runRgb3 and runEnhJpeg have them.
+struct BadSettingCase {
+  const char* name;
+  bool enh;   // zvEnhJpegRGB, else zvKobletRGB3
+  int index;  // among the export's float settings, in the order of the call
+  float value;
+};
+
+int runWithSetting(const BadSettingCase& c, PSJob* job) {
+  float rgb3[5] = {0.5f, 1.6f, 1.2f, 2.5f, 0.5f};
+  float enh[14] = {0.5f, 0.02f, 0.2f, 1.2f, 1.0f, 1.5f, 0.05f, 0.03f, 0.03f, 0.2f, 1.2f, 0.01f, 1.1f, 0.5f};
+  (c.enh ? enh : rgb3)[c.index] = c.value;
+  if (!c.enh) return zvKobletRGB3(job, rgb3[0], rgb3[1], rgb3[2], rgb3[3], rgb3[4]);
+  const float* e = enh;
+  return zvEnhJpegRGB(job, e[0], 2, e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13]);
+}
+
+class BadSetting : public ::testing::TestWithParam<BadSettingCase> {};
+
+// Refused as a bad job is: before any callback or write.
+TEST_P(BadSetting, MinusOneWithoutProgressOrWrites) {
+  HostPicture src(PS_RGB8, 20, 12), dst(PS_RGB8, 20, 12);
+  std::fill(src.bytes.begin(), src.bytes.end(), 0x70);
+  std::fill(dst.bytes.begin(), dst.bytes.end(), 0x5A);
+  const std::vector<unsigned char> before = dst.bytes;
+  PSJob job = jobFor(src, dst);
+  ProgressLog log;
+  job.progress = ProgressLog::callback;
+  job.user = &log;
+  EXPECT_EQ(runWithSetting(GetParam(), &job), kSetupFailed);
+  EXPECT_TRUE(log.done.empty());
+  EXPECT_EQ(dst.bytes, before);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSetting,
+    ::testing::Values(BadSettingCase{"rgb3_strength_nan", false, 0, kNaN},
+                      BadSettingCase{"rgb3_edgeGain1_nan", false, 1, kNaN},
+                      BadSettingCase{"rgb3_radius_inf", false, 2, kInf},
+                      BadSettingCase{"rgb3_edgeGain2_nan", false, 3, kNaN},
+                      BadSettingCase{"rgb3_grain_inf", false, 4, kInf},
+                      BadSettingCase{"enh_lumaShrink_nan", true, 1, kNaN},
+                      BadSettingCase{"enh_lumaShrink_inf", true, 1, kInf},
+                      BadSettingCase{"enh_lumaShrink_minusInf", true, 1, -kInf},
+                      BadSettingCase{"enh_edgeGain1_nan", true, 3, kNaN},
+                      BadSettingCase{"enh_edgeGain2_nan", true, 5, kNaN},
+                      BadSettingCase{"enh_chroma1Shrink_inf", true, 7, kInf},
+                      BadSettingCase{"enh_chroma2Shrink_minusInf", true, 8, -kInf},
+                      BadSettingCase{"enh_chromaThreshold_nan", true, 11, kNaN},
+                      BadSettingCase{"enh_saturation_inf", true, 12, kInf},
+                      BadSettingCase{"enh_grain_inf", true, 13, kInf},
+                      BadSettingCase{"rgb3_edgeGain1_1e30", false, 1, 1e30f},
+                      BadSettingCase{"rgb3_edgeGain2_minus1e30", false, 3, -1e30f},
+                      BadSettingCase{"rgb3_grain_above100", false, 4, 100.5f},
+                      BadSettingCase{"enh_edgeGain1_intMax", true, 3, 2147483647.0f},
+                      BadSettingCase{"enh_saturation_1e30", true, 12, 1e30f},
+                      BadSettingCase{"enh_saturation_belowMinus100", true, 12, -101.0f}),
     zvtest::ParamName());
 
 class ExportRun : public ::testing::TestWithParam<ExportCase> {};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -160,6 +161,18 @@ TEST_F(MaskAlphaExport, SolverLevels) {
   for (const auto& [high, low] : {std::pair{100, 100}, std::pair{20, 200}, std::pair{900, -40}}) {
     Job job(composite());
     EXPECT_EQ(maskAlpha()(&job.params, 0, 0.0f, high, low, 255, 0), 1) << high << "/" << low;
+    EXPECT_EQ(job.alpha(), reference.alpha()) << high << "/" << low;
+  }
+}
+
+// Stretch levels from the ends of the int range are as far apart as they look: no stretch,
+// the alpha of 255 / 0.
+TEST_F(MaskAlphaExport, StretchLevelsAtTheIntEndsDoNotWrap) {
+  Job reference(composite());
+  ASSERT_EQ(maskAlpha()(&reference.params, 0, 0.0f, 255, 0, 255, 0), 1);
+  for (const auto& [high, low] : {std::pair{INT_MAX, INT_MIN}, std::pair{INT_MAX, -1}, std::pair{1000, INT_MIN}}) {
+    Job job(composite());
+    EXPECT_EQ(maskAlpha()(&job.params, 0, 0.0f, 255, 0, high, low), 1) << high << "/" << low;
     EXPECT_EQ(job.alpha(), reference.alpha()) << high << "/" << low;
   }
 }

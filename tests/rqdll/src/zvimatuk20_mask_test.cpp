@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <queue>
@@ -300,6 +301,52 @@ TEST_F(MaskExports, BoxOfSixteenBitSamplesComparesLevelsTimes128) {
   EXPECT_EQ(b.keep, 0);
   EXPECT_EQ(b.cut, 25 * 25 - 1);
 }
+
+// Levels from the ends of the int range compare as the numbers they are, in both depths:
+// every sample open (the whole plane, nothing KEEP or CUT) or none (the empty box).
+struct BoxLevelCase {
+  const char* name;
+  int sixteenBit, keepLevel, cutLevel;
+  bool allOpen;
+};
+
+class MaskBoxLevels : public MaskExports, public ::testing::WithParamInterface<BoxLevelCase> {};
+
+TEST_P(MaskBoxLevels, CompareWithoutOverflow) {
+  const BoxLevelCase& c = GetParam();
+  const int w = 60, h = 40;
+  std::vector<std::uint16_t> samples(std::size_t(w) * h);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::uint16_t(i * 977 % 65536);
+  std::vector<std::uint8_t> bytes(std::size_t(w) * h);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7 % 256);
+  const void* data = c.sixteenBit ? static_cast<const void*>(samples.data()) : bytes.data();
+  BoxResult b;
+  EXPECT_EQ(box()(c.sixteenBit, data, c.sixteenBit ? 2 * w : w, w, h, &b.x, &b.w, &b.y, &b.h, &b.keep, &b.cut, 0,
+                  c.keepLevel, c.cutLevel),
+            1);
+  if (c.allOpen) {
+    EXPECT_EQ(b.x, 0);
+    EXPECT_EQ(b.w, w);
+    EXPECT_EQ(b.y, 0);
+    EXPECT_EQ(b.h, h);
+    EXPECT_EQ(b.keep, 0);
+    EXPECT_EQ(b.cut, 0);
+  } else {
+    EXPECT_EQ(b.x + b.w + b.y + b.h, 0);
+    EXPECT_EQ(b.keep, -1);
+    EXPECT_EQ(b.cut, -1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, MaskBoxLevels,
+    ::testing::Values(BoxLevelCase{"sixteenBitKeepIntMax", 1, INT_MAX, -1, true},
+                      BoxLevelCase{"sixteenBitCutIntMin", 1, 600, INT_MIN, true},
+                      BoxLevelCase{"sixteenBitBothEnds", 1, INT_MAX, INT_MIN, true},
+                      BoxLevelCase{"sixteenBitCrossedEnds", 1, INT_MIN, INT_MAX, false},
+                      BoxLevelCase{"eightBitBothEnds", 0, INT_MAX, INT_MIN, true},
+                      BoxLevelCase{"eightBitCrossedEnds", 0, INT_MIN, INT_MAX, false}),
+    zvtest::ParamName());
 
 TEST_F(MaskExports, BoxWithANullBoxPointerWritesNothing) {
   Plane p(300, 300, 0);

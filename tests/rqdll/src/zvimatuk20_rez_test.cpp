@@ -81,4 +81,44 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RezExportKinds,
                          ::testing::Values(KindRow{"deinterlace", false, 63857}, KindRow{"deinterlaceThen2x", true, 64057}),
                          zvtest::ParamName());
 
+// A source without a picture for any time.
+int readNothing(void* user, int, unsigned char*, int, int, int, int*) {
+  ++*static_cast<int*>(user);
+  return 9901;
+}
+
+struct NoFrameRow {
+  std::string name;
+  const char* init;
+  const char* proc;
+  int scale;
+};
+class RezNoFrame : public zvtest::EngineLibraryTest<kLibraryPath>, public ::testing::WithParamInterface<NoFrameRow> {};
+
+// Nothing is written and the answer says why, at a time of the first period and later.
+TEST_P(RezNoFrame, AnswersNoFrameAndLeavesTheOutput) {
+  const NoFrameRow& row = GetParam();
+  auto init = symbol<decltype(&zvRezDIInit)>(row.init);
+  auto proc = symbol<decltype(&zvRezDIProc)>(row.proc);
+  auto release = symbol<decltype(&ObjFree)>("ObjFree");
+  ASSERT_TRUE(init && proc && release);
+  int reads = 0;
+  RezHandle* h = init(readNothing, nullptr, &reads, kPeriod, 0, kW, kH, 1);
+  ASSERT_NE(h, nullptr);
+  const int step = 4 * row.scale * kW;
+  std::vector<unsigned char> out(std::size_t(step) * row.scale * kH, 7);
+  for (int time : {0, 30, 500}) {
+    EXPECT_EQ(proc(h, &reads, time, out.data(), step, row.scale * kW, row.scale * kH), 2048) << time;
+    EXPECT_EQ(out, std::vector<unsigned char>(out.size(), 7)) << time;
+  }
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(release(h), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RezNoFrame,
+                         ::testing::Values(NoFrameRow{"superResolution", "zvRez2XInit", "zvRez2XProc", 2},
+                                           NoFrameRow{"deinterlace", "zvRezDIInit", "zvRezDIProc", 1},
+                                           NoFrameRow{"deinterlaceThen2x", "zvRezDI2XInit", "zvRezDI2XProc", 2}),
+                         zvtest::ParamName());
+
 }  // namespace

@@ -104,7 +104,7 @@ const InputCase kBadInputs[] = {
     {"tiff16384SquareRgb16OneShortStrip", "big.tif", [] { return zvtest::tiffDeclaring(16384, 16384, 16, 3, 64); },
      "damaged TIFF"},
     {"missing", "none.png", nullptr, "none.png"},
-    {"notAnImage", "text.png", [] { return std::string("no image at all\n"); }, "not a PNG or TIFF"},
+    {"notAnImage", "text.png", [] { return std::string("no image at all\n"); }, "not a PNG, TIFF or JPEG"},
 };
 
 using RefusedParam = std::tuple<ProgramCase, InputCase>;

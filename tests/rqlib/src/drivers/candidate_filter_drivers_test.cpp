@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -294,6 +296,51 @@ INSTANTIATE_TEST_SUITE_P(Borders, ArgbBorder,
                                            BorderRow{"count9", 9, 20, 16, 24, 20},
                                            BorderRow{"count5_corner", 5, 56, 48, 32, 32}),
                          zvtest::ParamName());
+
+// ---- settings the filter cannot use: both drivers answer 0 and write nothing
+
+struct SettingRow {
+  std::string label;
+  void (*spoil)(CandidateFilterSettings&);
+  int result;
+};
+
+class DriverSettings : public zvtest::VideoRevisionTestWithParam<SettingRow> {};
+
+TEST_P(DriverSettings, RefusedBeforeAnythingIsWritten) {
+  const SettingRow& r = GetParam();
+  CandidateFilterSettings s = defaults();
+  r.spoil(s);
+  std::vector<Bytes> frames = bytesOf(cropPan(3, 48, 40, 1, 0));
+  const std::vector<Bytes> before = frames;
+  std::vector<unsigned char*> p = pointers(frames);
+  EXPECT_EQ(r.result, drivers::filterFramesRGB(p.data(), 1, 48, 40, s));
+  EXPECT_EQ(r.result == 1, frames != before);
+  ArgbSequence seq(3, 48, 40);
+  const Bytes outputBefore = seq.output;
+  EXPECT_EQ(r.result, seq.run(0, 3, 4, 4, 32, 32, s));
+  EXPECT_EQ(r.result == 1, seq.output != outputBefore);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DriverSettings,
+    ::testing::Values(
+        SettingRow{"keep_0_0", [](CandidateFilterSettings& s) { s.keep[0] = s.keep[1] = 0; }, 0},
+        SettingRow{"keep_13_1", [](CandidateFilterSettings& s) { s.keep[0] = 13, s.keep[1] = 1; }, 0},
+        SettingRow{"keep_6_7", [](CandidateFilterSettings& s) { s.keep[0] = 6, s.keep[1] = 7; }, 0},
+        SettingRow{"keep_m1_5", [](CandidateFilterSettings& s) { s.keep[0] = -1, s.keep[1] = 5; }, 0},
+        SettingRow{"keep_intMax", [](CandidateFilterSettings& s) { s.keep[0] = s.keep[1] = INT_MAX; }, 0},
+        SettingRow{"sigma_nan", [](CandidateFilterSettings& s) { s.sigma = kNaN; }, 0},
+        SettingRow{"amount_inf", [](CandidateFilterSettings& s) { s.amount = kInf; }, 0},
+        SettingRow{"ownWeight_nan", [](CandidateFilterSettings& s) { s.ownWeight = kNaN; }, 0},
+        SettingRow{"chroma_minusInf", [](CandidateFilterSettings& s) { s.chroma = -kInf; }, 0},
+        SettingRow{"balance_nan", [](CandidateFilterSettings& s) { s.balance = kNaN; }, 0},
+        SettingRow{"errSigma_inf", [](CandidateFilterSettings& s) { s.errSigma[1] = kInf; }, 0},
+        SettingRow{"keep_6_6_usable", [](CandidateFilterSettings& s) { s.keep[0] = s.keep[1] = 6; }, 1}),
+    zvtest::ParamName());
 
 // ---- filterFramesRGB16
 

@@ -291,6 +291,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"guide_beyond_float",
                    [](auto& b) {
                      return drivers::sharpenArgbYCbCr(0, b.data(), 64, 16, 16, with(&SharpenSettings::guideWeight, 1e300));
+                   }},
+        // Gains far beyond sharpening blackened the luma under 1.
+        RefusalRow{"luma_amount_1e30",
+                   [](auto& b) {
+                     return drivers::sharpenLumaChannel(0, b.data(), 1, 16, 16, 16, with(&SharpenSettings::amount, 1e30));
+                   }},
+        RefusalRow{"amount_above_100",
+                   [](auto& b) { return drivers::sharpenRgb(0, b.data(), 48, 16, 16, with(&SharpenSettings::amount, 100.5)); }},
+        RefusalRow{"edge_gain_minus_1e30",
+                   [](auto& b) {
+                     return drivers::sharpenInterleavedYCbCr8u(b.data(), 3, 48, 16, 16, with(&SharpenSettings::edgeGain, -1e30));
                    }}),
     zvtest::ParamName());
 

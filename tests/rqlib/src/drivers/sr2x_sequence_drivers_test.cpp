@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,43 @@ std::vector<RefusalRow> refusalRows() {
                     s.keep = nullptr;
                     return drivers::sr2xLumaFramesARGBBlock(a.frames, a.block, s);
                   }});
+  // List sizes out of range and settings that are not finite: the algorithms would refuse
+  // them after the output's phases were filled with the centre.
+  for (int listSize : {0, -1, 9, 100})
+    rows.push_back({"rgb_list_size_" + std::to_string(listSize), [listSize](RefusalCall& c) {
+                      c.settings.listSize = listSize;
+                      return rgbCall(c, 3, c.seq.width, nullptr, false);
+                    }});
+  const std::vector<std::pair<std::string, std::function<void(Settings&)>>> settingChanges = {
+      {"lists_0_3", [](Settings& s) { s.lists[0] = 0, s.keep[0] = 0; }},
+      {"lists_3_m1", [](Settings& s) { s.lists[1] = -1, s.keep[1] = -1; }},
+      {"lists_13_1", [](Settings& s) { s.lists[0] = 13, s.keep[0] = 13, s.lists[1] = s.keep[1] = 1; }},
+      {"lists_intMax", [](Settings& s) { s.lists[0] = s.lists[1] = s.keep[0] = s.keep[1] = INT_MAX; }},
+      {"sigma_nan", [](Settings& s) { s.sigma[2] = std::numeric_limits<float>::quiet_NaN(); }},
+      {"own_inf", [](Settings& s) { s.own[0] = std::numeric_limits<float>::infinity(); }},
+      {"amount_inf", [](Settings& s) { s.amount = std::numeric_limits<float>::infinity(); }},
+      {"balance_nan", [](Settings& s) { s.balance[3] = std::numeric_limits<float>::quiet_NaN(); }},
+  };
+  for (const auto& [label, change] : settingChanges) {
+    const auto how = change;
+    rows.push_back({"blur_" + label, [how](RefusalCall& c) {
+                      how(c.settings);
+                      return rgbCall(c, 3, c.seq.width, nullptr, true);
+                    }});
+    for (bool luma : {false, true})
+      rows.push_back({std::string(luma ? "luma_" : "argb_") + label, [how, luma](RefusalCall& c) {
+                        how(c.settings);
+                        return argbCall(c, luma, [](ArgbCall&) {});
+                      }});
+  }
+  rows.push_back({"luma_amount_1e30", [](RefusalCall& c) {
+                    c.settings.amount = 1e30f;
+                    return argbCall(c, true, [](ArgbCall&) {});
+                  }});
+  rows.push_back({"rgb_sigma_nan", [](RefusalCall& c) {
+                    c.settings.sigma[0] = std::numeric_limits<float>::quiet_NaN();
+                    return rgbCall(c, 3, c.seq.width, nullptr, false);
+                  }});
   rows.push_back({"argb_null_chroma_weight", [](RefusalCall& c) {
                     ArgbCall a{c.seq.argbSequence(), {8, 8, 32, 32, c.output.data(), c.outputStep}};
                     drivers::CoreP3Settings s = c.settings.coreP3();
@@ -264,38 +303,13 @@ TEST_P(CentreDoubled, EveryPixelRepeatedTwoByTwo) {
 INSTANTIATE_TEST_SUITE_P(Drivers, CentreDoubled,
                          ::testing::Values(CentreRow{"narrower_than_46", false, 45, 50, 4, 0},
                                            CentreRow{"lower_than_38", false, 60, 37, 4, 0},
-                                           CentreRow{"list_size_0", false, 64, 48, 0, 0},
-                                           CentreRow{"list_size_9", false, 64, 48, 9, 0},
-                                           CentreRow{"list_size_9_unconverted", false, 64, 48, 9, 1},
                                            CentreRow{"blur_lower_than_46", true, 64, 45, 3, 0},
-                                           CentreRow{"blur_spatial_list_0_unconverted", true, 64, 48, 0, 1}),
+                                           CentreRow{"blur_lower_than_46_unconverted", true, 64, 45, 3, 1}),
                          zvtest::ParamName());
 
 // ---- ARGB blocks ------------------------------------------------------------------------
 
 class Sr2xBlocks : public zvtest::VideoRevisionTest {};
-
-// With the core refusing (spatial list 0) and the weight display on, the block's pixels
-// hold the centre block's Y, Cb, Cr doubled; every other byte, alpha included, is as it was.
-TEST_F(Sr2xBlocks, RefusedCoreWritesTheCentreBlockUnconverted) {
-  const Sequence seq(96, 64);
-  Settings s;
-  s.lists[0] = 0;
-  s.showWeights = 1;
-  ArgbOutput out(seq);
-  const int x = 64, y = 16, bw = 50, bh = 30, clipped = 32;  // reaches past the right edge
-  ASSERT_EQ(1, drivers::sr2xFramesARGBBlock(seq.argbSequence(), out.block(x, y, bw, bh), s.coreP3()));
-  ImgBufP3<unsigned char> centre(clipped, bh), work;
-  ASSERT_EQ(1, argbBlockToYCbCr(seq.argb[3].data(), seq.argbStep, seq.width, seq.height, x, y, centre, work));
-  for (int oy = 0; oy < 2 * seq.height; ++oy)
-    for (int ox = 0; ox < out.step / 4; ++ox)
-      for (int k = 0; k < 4; ++k) {
-        const bool inside = k > 0 && ox >= 2 * x && ox < 2 * seq.width && oy >= 2 * y && oy < 2 * (y + bh);
-        const std::uint8_t want =
-            inside ? centre.at(k - 1, ox / 2 - x, oy / 2 - y) : kUntouched;
-        ASSERT_EQ(want, out.bytes[std::size_t(oy) * out.step + 4 * ox + k]) << ox << "," << oy << "," << k;
-      }
-}
 
 // A block past the right edge is the block clipped to the frame: both drivers write the
 // same bytes for bw = 200 as for bw = width - x, and nothing beyond column 2 width - 1.

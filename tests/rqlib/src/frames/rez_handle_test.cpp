@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frames/frame_codes.h"
@@ -233,6 +237,53 @@ INSTANTIATE_TEST_SUITE_P(Changes, RezParamTest,
                                            ParamRow{"chromaMedianLevelOnly", 4.0f, 2, 0, 0, false}),
                          zvtest::ParamName());
 
+// Settings far out of range are refused by both 2x kinds, and the stored ones stay: the
+// cached frame is served again without a source read.
+struct RefusedParamRow {
+  std::string name;
+  void (*spoil)(Rez2XParams&);
+};
+class RezParamRefused : public zvtest::VideoRevisionTestWithParam<RefusedParamRow> {};
+
+TEST_P(RezParamRefused, OutOfRangeAndNothingChanges) {
+  Source s;
+  Output out;
+  RezHandle* h = rez::rez2XInit(&Source::read, nullptr, &s, kPeriod, 0, kW, kH, 1);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(rez::rez2XProc(h, &s, 30, out.pixels.data(), out.step, 2 * kW, 2 * kH), 0);
+  const std::vector<unsigned char> first = out.pixels;
+  const int before = s.total();
+  Rez2XParams p;
+  GetParam().spoil(p);
+  EXPECT_EQ(rez::rez2XParam(h, 0, p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance,
+                            p.candidatesKept, p.chromaMedianLevel, p.chromaMode, p.grain),
+            REZ_OUT_OF_RANGE);
+  EXPECT_EQ(rez::rez2XProc(h, &s, 30, out.pixels.data(), out.step, 2 * kW, 2 * kH), 0);
+  EXPECT_EQ(s.total(), before);
+  EXPECT_EQ(out.pixels, first);
+  rez::objFree(h);
+  RezHandle* di2x = rez::rezDI2XInit(&Source::read, nullptr, &s, kPeriod, 0, kW, kH, 1);
+  ASSERT_NE(di2x, nullptr);
+  EXPECT_EQ(rez::rezDI2XParam(di2x, 0, 1, 2, 4.0f, 0.03f, 0.65f, p.errorScale, p.errorScaleOrig, p.temporalBalance,
+                              p.unsharpAmount, p.edgeEnhance, p.candidatesKept, p.chromaMedianLevel, p.chromaMode,
+                              p.grain),
+            REZ_OUT_OF_RANGE);
+  rez::objFree(di2x);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RezParamRefused,
+    ::testing::Values(RefusedParamRow{"errorScale1e30", [](Rez2XParams& p) { p.errorScale = 1e30f; }},
+                      RefusedParamRow{"errorScaleNaN", [](Rez2XParams& p) { p.errorScale = NAN; }},
+                      RefusedParamRow{"errorScaleOrigAbove100", [](Rez2XParams& p) { p.errorScaleOrig = 100.5f; }},
+                      RefusedParamRow{"temporalBalanceMinus1e30", [](Rez2XParams& p) { p.temporalBalance = -1e30f; }},
+                      RefusedParamRow{"unsharpAmount1e30", [](Rez2XParams& p) { p.unsharpAmount = 1e30f; }},
+                      RefusedParamRow{"edgeEnhanceInfinite", [](Rez2XParams& p) { p.edgeEnhance = INFINITY; }},
+                      RefusedParamRow{"grain256", [](Rez2XParams& p) { p.grain = 256; }},
+                      RefusedParamRow{"grainNegative", [](Rez2XParams& p) { p.grain = -1; }},
+                      RefusedParamRow{"grainIntMax", [](Rez2XParams& p) { p.grain = INT_MAX; }}),
+    zvtest::ParamName());
+
 TEST_F(RezHandleTest, FirstParamWithLevelOneEmptiesNothingButReachesTheSources) {
   Source s;
   Output out;
@@ -275,14 +326,19 @@ TEST_F(RezHandleTest, ClearCacheEmptiesTheGraph) {
 
 // ---- Proc: missing centre, output checks -----------------------------------------------------
 
-TEST_F(RezHandleTest, MissingCentreAnswersZeroWithTheLastOutput) {
+// No picture for the time: the answer says so and the output is not written (the
+// target's planes still hold the last frame, which is not the one asked for).
+TEST_F(RezHandleTest, MissingCentreAnswersNoFrameAndWritesNothing) {
   Source s;
   Output first, second;
   RezHandle* h = init(s);
   ASSERT_EQ(proc(h, s, 30, first), 0);
   s.lastTime = 60;  // from now on nothing after 60 exists: the centre 80 is missing
-  EXPECT_EQ(proc(h, s, 80, second), 0);
+  EXPECT_EQ(proc(h, s, 80, second), REZ_NO_FRAME);
   EXPECT_TRUE(engine8(h).target().empty());
+  EXPECT_EQ(second.pixels, Output().pixels);
+  s.lastTime = 1000;
+  EXPECT_EQ(proc(h, s, 30, second), 0) << "a time with a picture is served again";
   EXPECT_EQ(first.pixels, second.pixels);
 }
 
@@ -499,14 +555,35 @@ INSTANTIATE_TEST_SUITE_P(Changes, RezDIParamTest,
                                            DIParamRow{"periodBelowOneKept", 4.0f, -1, false}),
                          zvtest::ParamName());
 
-TEST_F(RezDIHandleTest, MissingCentreAnswersZeroWithTheLastOutput) {
+// Deinterlacing settings that are not numbers or far out of range are refused by both
+// deinterlacing kinds (they blackened half the frame).
+TEST_F(RezDIHandleTest, SettingsOutOfRangeAreRefused) {
+  Source s;
+  RezHandle* di = initDI(s);
+  RezHandle* di2x = initDI2X(s);
+  const Rez2XParams p;
+  for (const auto& [sigma, own, balance] : {std::tuple{NAN, 0.03f, 0.65f}, std::tuple{4.0f, INFINITY, 0.65f},
+                                            std::tuple{4.0f, 0.03f, -1e30f}, std::tuple{100.5f, 0.03f, 0.65f}}) {
+    EXPECT_EQ(rez::rezDIParam(di, 1, 2, sigma, own, balance, 10), REZ_OUT_OF_RANGE);
+    EXPECT_EQ(rez::rezDI2XParam(di2x, 10, 1, 2, sigma, own, balance, p.errorScale, p.errorScaleOrig,
+                                p.temporalBalance, p.unsharpAmount, p.edgeEnhance, p.candidatesKept,
+                                p.chromaMedianLevel, p.chromaMode, p.grain),
+              REZ_OUT_OF_RANGE);
+  }
+  EXPECT_EQ(rez::rezDIParam(di, 1, 2, 100.0f, 0.03f, 0.65f, 10), 0);
+  rez::objFree(di);
+  rez::objFree(di2x);
+}
+
+TEST_F(RezDIHandleTest, MissingCentreAnswersNoFrameAndWritesNothing) {
   Source s;
   RezHandle* h = initDI(s, 2);
   Output wide(2);
   ASSERT_EQ(rez::rezDIProc(h, &s, 30, wide.pixels.data(), wide.step, kW, kH), 0);
+  std::fill(wide.pixels.begin(), wide.pixels.end(), 7);
   const std::vector<unsigned char> kept = wide.pixels;
   s.lastTime = 60;
-  EXPECT_EQ(rez::rezDIProc(h, &s, 80, wide.pixels.data(), wide.step, kW, kH), 0);
+  EXPECT_EQ(rez::rezDIProc(h, &s, 80, wide.pixels.data(), wide.step, kW, kH), REZ_NO_FRAME);
   EXPECT_TRUE(dynamic_cast<RezDIEngine<short>*>(h->engine)->target().empty());
   EXPECT_EQ(wide.pixels, kept);
 }
