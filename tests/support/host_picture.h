@@ -35,3 +35,17 @@ struct HostPicture {
   }
   unsigned maxValue() const { return type == PS_RGB8 ? 255u : unsigned(kHost16Max); }
 };
+
+// The job of an engine call from src into dst at a decimation, without callbacks.
+inline PSJob psJobFor(const HostPicture& src, HostPicture& dst, int decimation = 1) {
+  PSJob job{};
+  job.type = src.type;
+  job.src = const_cast<unsigned char*>(src.bytes.data());
+  job.srcRowBytes = src.rowBytes;
+  job.dst = dst.bytes.data();
+  job.dstRowBytes = dst.rowBytes;
+  job.width = src.width;
+  job.height = src.height;
+  job.decimation = decimation;
+  return job;
+}

@@ -105,15 +105,7 @@ struct Recorder {
 };
 
 PSJob makeJob(const HostPicture& src, HostPicture& dst, Recorder* recorder, int decimation = 1) {
-  PSJob job{};
-  job.type = src.type;
-  job.src = const_cast<unsigned char*>(src.bytes.data());
-  job.srcRowBytes = src.rowBytes;
-  job.dst = dst.bytes.data();
-  job.dstRowBytes = dst.rowBytes;
-  job.width = src.width;
-  job.height = src.height;
-  job.decimation = decimation;
+  PSJob job = psJobFor(src, dst, decimation);
   job.progress = recorder ? &Recorder::report : nullptr;
   job.user = recorder;
   return job;

@@ -25,16 +25,7 @@ struct Settings {
 };
 
 inline PSJob jobFor(const HostPicture& src, HostPicture& dst, int decimation = 1) {
-  PSJob job{};
-  job.type = src.type;
-  job.src = const_cast<unsigned char*>(src.bytes.data());
-  job.srcRowBytes = src.rowBytes;
-  job.dst = dst.bytes.data();
-  job.dstRowBytes = dst.rowBytes;
-  job.width = src.width;
-  job.height = src.height;
-  job.decimation = decimation;
-  return job;
+  return psJobFor(src, dst, decimation);
 }
 
 inline int call(GlemoFn smooth, PSJob& job, const Settings& s) {
