@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "rqdll/src/jpeg_artefact_tiles.h"
+#include "rqdll/src/jpeg_artefact_walk.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
 
@@ -30,6 +31,7 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
                   kTileSize, kTileSize, kTileOverlap, job->alloc, job->free, job->user))
     return kSetupFailed;
   const int step = kProgressTotal / std::max(1, tiler.tilesX * tiler.tilesY);
+  if (tilesRunInParallel(tiler)) return walkTilesInParallel(*job, tiler, pipeline);
   GIMG<float>** planes = tiler.getBlockP3();
   if (!planes) return kSetupFailed;
   int done = 0;

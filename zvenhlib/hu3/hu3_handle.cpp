@@ -49,14 +49,6 @@ struct LocalHandle {
   ~LocalHandle() { hu3FreeHandle(handle); }
 };
 
-// The walk's tile origins in walk order.
-std::vector<std::pair<int, int>> tileOrigins(const TileWalk& planned) {
-  TileWalk walk = planned;
-  std::vector<std::pair<int, int>> origins{{walk.curX, walk.curY}};
-  while (walk.nextBlockLoc()) origins.emplace_back(walk.curX, walk.curY);
-  return origins;
-}
-
 // Three float planes of one tile.
 struct TilePlanes {
   std::unique_ptr<GIMG<float>> owned[3];
@@ -75,7 +67,7 @@ struct TilePlanes {
 // serial walk would, so the result is the same. Results as hu3ProcessJob.
 int processTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, const float noise[6],
                            const Hu3BlockSettings& s, Hu3Handle** slot, const Hu3Revision& revision) {
-  const std::vector<std::pair<int, int>> origins = tileOrigins(tiler);
+  const std::vector<TileOrigin> origins = tiler.origins();
   const int tiles = int(origins.size());
   const int perStrip = std::max(tiler.tilesX, 1);
   const int step = 10000 / std::max(tiler.tilesX * tiler.tilesY, 1);
@@ -97,7 +89,7 @@ int processTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, 
         return !job.progress || job.progress(done, 10000, job.user) != 0;
       },
       [&](int i, int k) {
-        readFailed = !tiler.readTileP3(origins[std::size_t(i)].first, origins[std::size_t(i)].second,
+        readFailed = !tiler.readTileP3(origins[std::size_t(i)].x, origins[std::size_t(i)].y,
                                        slots[std::size_t(k)]->planes);
         return !readFailed;
       },
