@@ -106,8 +106,12 @@ bool PlaneTilerCore::advance() {
 }
 
 void PlaneTilerCore::readPlane(const short* plane, int step, GIMG<float>& tile) const {
-  const int cw = tileCols(), ch = tileRows();
-  const short* origin = planeRow(plane, step, curY) + curX;
+  readPlaneAt(plane, step, curX, curY, tile);
+}
+
+void PlaneTilerCore::readPlaneAt(const short* plane, int step, int x, int y, GIMG<float>& tile) const {
+  const int cw = std::min(tileW, width - x), ch = std::min(tileH, height - y);
+  const short* origin = planeRow(plane, step, y) + x;
   forBands(ch, tileW, [&](int r0, int r1) {
     ippiConvert_16s32f_C1R(planeRow(origin, step, r0), step, tile.row(r0), tile.step, {cw, r1 - r0});
     ippiMulC_32f_C1IR(kPlaneToFloat, tile.row(r0), tile.step, {cw, r1 - r0});
@@ -133,12 +137,16 @@ bool PlaneTilerCore::overlaps(int* left, int* top) const {
 }
 
 bool PlaneTilerCore::writePlanes(int first, int n, short* const* out, int outStep) {
+  return writePlanesFrom(tiles + first, n, out, outStep);
+}
+
+bool PlaneTilerCore::writePlanesFrom(GIMG<float>* const* from, int n, short* const* out, int outStep) {
   int left, top;
   if (!ready_ || !overlaps(&left, &top)) return false;
   const int cols = tileCols(), rows = tileRows();
   const std::vector<float> w = left > 0 ? makeBlendRamp(left, rampShape) : std::vector<float>();
   for (int k = 0; k < n; ++k) {
-    GIMG<float>& tile = *tiles[first + k];
+    GIMG<float>& tile = *from[k];
     const HostBuffer& band = *bands_[k];
     forBands(tileH, tileW, [&](int r0, int r1) {
       ippiMulC_32f_C1IR(kPlaneScale, tile.row(r0), tile.step, {tileW, r1 - r0});
@@ -301,6 +309,21 @@ GIMG<float>** BlockProcPmPn::getBlock() {
 }
 
 bool BlockProcPmPn::setBlock() { return writePlanes(inputCount, outputCount, outputs, outputStep); }
+
+bool BlockProcPmPn::readTile(int x, int y, GIMG<float>* const* tile) const {
+  if (!ready_ || x < 0 || y < 0 || x >= width || y >= height) return false;
+  for (int i = 0; i < inputCount; ++i)
+    if (!tile[i] || tile[i]->width < tileW || tile[i]->height < tileH) return false;
+  for (int i = 0; i < inputCount; ++i) readPlaneAt(inputs[i], inputStep, x, y, *tile[i]);
+  return true;
+}
+
+bool BlockProcPmPn::setNextBlock(GIMG<float>* const* tile) {
+  for (int k = inputCount; k < inputCount + outputCount; ++k)
+    if (!tile[k] || tile[k]->width < tileW || tile[k]->height < tileH) return false;
+  if (!advance()) return false;
+  return writePlanesFrom(tile + inputCount, outputCount, outputs, outputStep);
+}
 
 // ---- BlockProcC3Pn -------------------------------------------------------------------------
 
