@@ -21,6 +21,20 @@ struct TileOrigin {
   int x, y;
 };
 
+// Float planes of one tile, for walks that hold several tiles in flight (one per slot).
+struct TilePlanes {
+  static constexpr int kMaxPlanes = 6;
+  std::unique_ptr<GIMG<float>> owned[kMaxPlanes];
+  GIMG<float>* planes[kMaxPlanes] = {};
+  // count (at most kMaxPlanes) planes of w x h; throws as the images do.
+  TilePlanes(int count, int w, int h) {
+    for (int k = 0; k < count && k < kMaxPlanes; ++k) {
+      owned[k] = std::make_unique<GIMG<float>>(w, h);
+      planes[k] = owned[k].get();
+    }
+  }
+};
+
 // Tile plan and cursor of a tiler. Tiles are tileW x tileH; the cursor (curX, curY) is the
 // current tile's top-left pixel; writtenX is one past the right-most band column written
 // in the current band (0 at a band's start), writtenY one past the last row of the

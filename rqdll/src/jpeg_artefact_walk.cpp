@@ -16,22 +16,6 @@
 
 namespace zv::koblet {
 
-namespace {
-
-// Three float planes of one tile in flight.
-struct TileSlot {
-  std::unique_ptr<GIMG<float>> owned[3];
-  GIMG<float>* planes[3] = {};
-  TileSlot(int w, int h) {
-    for (int k = 0; k < 3; ++k) {
-      owned[k] = std::make_unique<GIMG<float>>(w, h);
-      planes[k] = owned[k].get();
-    }
-  }
-};
-
-}  // namespace
-
 bool tilesRunInParallel(const BlockProcC3P3& tiler) {
   return omp_get_max_threads() > 1 && tiler.tilesX * tiler.tilesY > 1 && tiler.stripsReadAhead();
 }
@@ -45,8 +29,8 @@ int walkTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, const TilePipeli
   // The calling thread starts tiles while it also processes one, so twice the threads
   // keep the others fed; in place, a whole strip is read before the one above is written.
   const int slotCount = 2 * threads + perStrip + 1;
-  std::vector<std::unique_ptr<TileSlot>> slots(static_cast<std::size_t>(slotCount));
-  for (auto& s : slots) s = std::make_unique<TileSlot>(tiler.tileW, tiler.tileH);
+  std::vector<std::unique_ptr<TilePlanes>> slots(static_cast<std::size_t>(slotCount));
+  for (auto& s : slots) s = std::make_unique<TilePlanes>(3, tiler.tileW, tiler.tileH);
 
   int done = 0;
   bool readFailed = false;  // reads run one at a time

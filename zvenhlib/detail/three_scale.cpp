@@ -67,18 +67,6 @@ int passThreads() {
   return std::max(1, (all + team - 1) / team);
 }
 
-// The tiles of one pass in flight: the tiler's inputs and the result tile.
-struct PassTile {
-  std::unique_ptr<GIMG<float>> owned[3];
-  GIMG<float>* planes[3] = {};
-  PassTile(int count, int w, int h) {
-    for (int k = 0; k < count; ++k) {
-      owned[k] = std::make_unique<GIMG<float>>(w, h);
-      planes[k] = owned[k].get();
-    }
-  }
-};
-
 // What one worker of a pass keeps from tile to tile: its solver and guide image.
 struct PassWorker {
   WlsSolver solver;
@@ -120,8 +108,8 @@ bool smoothingPass(FinoraEngine& e, PlaneU16* const* inputs, int inputCount, Pla
   const int tiles = int(origins.size());
   const int threads = std::min(passThreads(), tiles);
   const int slotCount = 2 * threads;
-  std::vector<std::unique_ptr<PassTile>> slots(static_cast<std::size_t>(slotCount));
-  for (auto& t : slots) t = std::make_unique<PassTile>(inputCount + 1, tiler.tileW, tiler.tileH);
+  std::vector<std::unique_ptr<TilePlanes>> slots(static_cast<std::size_t>(slotCount));
+  for (auto& t : slots) t = std::make_unique<TilePlanes>(inputCount + 1, tiler.tileW, tiler.tileH);
   std::vector<std::unique_ptr<PassWorker>> workers(static_cast<std::size_t>(threads));
   for (auto& t : workers) t = std::make_unique<PassWorker>(tiler.tileW, tiler.tileH);
 

@@ -49,18 +49,6 @@ struct LocalHandle {
   ~LocalHandle() { hu3FreeHandle(handle); }
 };
 
-// Three float planes of one tile.
-struct TilePlanes {
-  std::unique_ptr<GIMG<float>> owned[3];
-  GIMG<float>* planes[3] = {};
-  TilePlanes(int w, int h) {
-    for (int k = 0; k < 3; ++k) {
-      owned[k] = std::make_unique<GIMG<float>>(w, h);
-      planes[k] = owned[k].get();
-    }
-  }
-};
-
 // The tiles of a job on several threads at once, each with a pipeline of its own (the
 // caller's handle on the calling thread, handles of the call's own elsewhere, all
 // configured alike), written back in walk order: every tile is processed exactly as the
@@ -76,7 +64,7 @@ int processTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, 
   // write-back overwrites their source), so the slots hold a strip beyond the threads'.
   const int slotCount = threads + perStrip + 1;
   std::vector<std::unique_ptr<TilePlanes>> slots(static_cast<std::size_t>(slotCount));
-  for (auto& t : slots) t = std::make_unique<TilePlanes>(tiler.tileW, tiler.tileH);
+  for (auto& t : slots) t = std::make_unique<TilePlanes>(3, tiler.tileW, tiler.tileH);
 
   std::vector<LocalHandle> own(static_cast<std::size_t>(threads));
   int done = 0;

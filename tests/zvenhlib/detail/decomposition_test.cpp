@@ -288,21 +288,24 @@ TEST(DecompositionFailure, APassWhoseTilerCannotBeSetUpLeavesItsLevel) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(level.row(y)[x], x * 100 + y);
 }
 
+// Every bordered plane of p's decomposition on `threads` threads, one after another.
+std::vector<short> planesWith(const HostPicture& p, int threads) {
+  omp_set_num_threads(threads);
+  int rc = 0;
+  auto e = decomposed(p, &rc);
+  EXPECT_EQ(rc, 1);
+  std::vector<short> all;
+  for (int k = 0; k < 6; ++k)
+    for (int y = -48; y < p.height + 48; ++y) {
+      const short* r = e->planeAt(k, -48, y);
+      all.insert(all.end(), r, r + p.width + 96);
+    }
+  return all;
+}
+
 TEST(DecompositionThreads, OneAndEightThreadsGiveTheSamePlanes) {
   const HostPicture p = loadHostPhoto("astronaut.png", PS_RGB8, 0, 0, 512, 512);
-  auto run = [&](int threads) {
-    omp_set_num_threads(threads);
-    int rc = 0;
-    auto e = decomposed(p, &rc);
-    EXPECT_EQ(rc, 1);
-    std::vector<short> all;
-    for (int k = 0; k < 6; ++k)
-      for (int y = -48; y < p.height + 48; ++y) {
-        const short* r = e->planeAt(k, -48, y);
-        all.insert(all.end(), r, r + p.width + 96);
-      }
-    return all;
-  };
+  auto run = [&](int threads) { return planesWith(p, threads); };
   const int before = omp_get_max_threads();
   const std::vector<short> one = run(1), eight = run(8);
   omp_set_num_threads(before);
@@ -326,22 +329,9 @@ TEST_P(DecompositionTileThreads, SamePlanesAsOneThread) {
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x)
       for (int k = 0; k < 3; ++k) p.set(x, y, k, photo.sample(x % 512, y % 512, k));
-  auto run = [&](int threads) {
-    omp_set_num_threads(threads);
-    int rc = 0;
-    auto e = decomposed(p, &rc);
-    EXPECT_EQ(rc, 1);
-    std::vector<short> all;
-    for (int k = 0; k < 6; ++k)
-      for (int y = -48; y < p.height + 48; ++y) {
-        const short* r = e->planeAt(k, -48, y);
-        all.insert(all.end(), r, r + p.width + 96);
-      }
-    return all;
-  };
   const int before = omp_get_max_threads();
-  const std::vector<short> one = run(1);
-  for (int threads : c.threads) EXPECT_EQ(run(threads), one) << threads << " threads";
+  const std::vector<short> one = planesWith(p, 1);
+  for (int threads : c.threads) EXPECT_EQ(planesWith(p, threads), one) << threads << " threads";
   omp_set_num_threads(before);
 }
 
