@@ -5,7 +5,7 @@ Runs ours and the peer interleaved (ours, peer, ours, peer, ...) on the same pho
 scaled to each size, whole commands on both sides (reading and writing PNG included),
 and prints one table per engine: size, threads, our median wall time, the peer's, their
 ratio, how many cores our process kept busy (CPU time over wall time) and the machine's
-load average during the runs. With --check it exits 1 when a goal below is missed by
+load average during the runs; where our driver prints the engine's own time, that too. With --check it exits 1 when a goal below is missed by
 more than 20 % (machines differ: the figure, not this script, decides).
 
 Engines and goals:
@@ -23,6 +23,7 @@ are shipped.
 """
 import argparse
 import os
+import re
 import resource
 import shutil
 import statistics
@@ -80,14 +81,18 @@ def engines(threads, python=None):
 
 
 def timed(cmd, env):
-    """Wall seconds, CPU seconds (user + system of the child) and the 1-minute load."""
+    """Wall seconds, CPU seconds (user + system of the child), the 1-minute load and the
+    engine's own seconds where the driver prints them ("zvEnhJpegRGB: 1.234 s"), else None."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
-    subprocess.run(cmd, env=env, check=True, stdout=subprocess.DEVNULL)
+    done = subprocess.run(cmd, env=env, capture_output=True, text=True)
     wall = time.monotonic() - start
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if done.returncode != 0:
+        sys.exit("engine_speed: %s failed:\n%s" % (" ".join(cmd), done.stderr))
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return wall, cpu, os.getloadavg()[0]
+    engine = re.search(r"^zv\w+: ([0-9.]+) s$", done.stdout, re.M)
+    return wall, cpu, os.getloadavg()[0], float(engine.group(1)) if engine else None
 
 
 def make_input(work, size):
@@ -107,26 +112,30 @@ def measure(name, engine, sizes, reps, threads, work):
         ours, peers = [], {label: [] for label, _ in engine["peers"]}
         loads = []
         for _ in range(reps):
-            wall, cpu, load = timed(engine["ours"](src, os.path.join(work, "ours.png")), env)
-            ours.append((wall, cpu))
+            wall, cpu, load, inside = timed(engine["ours"](src, os.path.join(work, "ours.png")), env)
+            ours.append((wall, cpu, inside))
             loads.append(load)
             for label, make in engine["peers"]:
-                wall, _, load = timed(make(src, os.path.join(work, "peer.png")), os.environ)
+                wall, _, load, _ = timed(make(src, os.path.join(work, "peer.png")), os.environ)
                 peers[label].append(wall)
                 loads.append(load)
-        our_wall = statistics.median(w for w, _ in ours)
-        cores = statistics.median(c / w for w, c in ours)
+        our_wall = statistics.median(w for w, _, _ in ours)
+        cores = statistics.median(c / w for w, c, _ in ours)
+        insides = [i for _, _, i in ours if i is not None]
+        inside = statistics.median(insides) if insides else None
         for label, walls in peers.items():
             peer_wall = statistics.median(walls)
-            rows.append({"engine": name, "size": size, "threads": threads, "ours": our_wall, "peer": label,
+            rows.append({"engine": name, "size": size, "threads": threads, "ours": our_wall, "inside": inside,
+                         "peer": label,
                          "peer_s": peer_wall, "ratio": our_wall / peer_wall, "cores": cores,
                          "load": statistics.mean(loads), "goal": size in engine["goal_sizes"]})
     return rows
 
 
 def print_table(name, rows, markdown):
-    head = ["size", "threads", "ours s", "peer", "peer s", "ratio", "our cores", "load"]
-    cells = [["%d MP" % r["size"], str(r["threads"]), "%.2f" % r["ours"], r["peer"], "%.2f" % r["peer_s"],
+    head = ["size", "threads", "ours s", "of it engine s", "peer", "peer s", "ratio", "our cores", "load"]
+    cells = [["%d MP" % r["size"], str(r["threads"]), "%.2f" % r["ours"],
+              "-" if r["inside"] is None else "%.2f" % r["inside"], r["peer"], "%.2f" % r["peer_s"],
               "%.2f%s" % (r["ratio"], " (goal < 1)" if r["goal"] else ""), "%.1f" % r["cores"],
               "%.0f" % r["load"]] for r in rows]
     print("\n%s" % name)
