@@ -221,7 +221,24 @@ GIMG<float>** BlockProcPnC3::getBlock() {
   return tiles;
 }
 
-bool BlockProcPnC3::setBlock() {
+bool BlockProcPnC3::setBlock() { return writeFrom(tiles); }
+
+bool BlockProcPnC3::readTile(int x, int y, GIMG<float>* const* tile) const {
+  if (!ready_ || x < 0 || y < 0 || x >= width || y >= height) return false;
+  for (int i = 0; i < planeCount; ++i)
+    if (!tile[i] || tile[i]->width < tileW || tile[i]->height < tileH) return false;
+  for (int i = 0; i < planeCount; ++i) readPlaneAt(planes[i], planeStep, x, y, *tile[i]);
+  return true;
+}
+
+bool BlockProcPnC3::setNextBlock(GIMG<float>* const* tile) {
+  for (int k = 0; k < 3; ++k)
+    if (!tile[k] || tile[k]->width < tileW || tile[k]->height < tileH) return false;
+  if (!ready_ || !advance()) return false;
+  return writeFrom(tile);
+}
+
+bool BlockProcPnC3::writeFrom(GIMG<float>* const* from) {
   int left, top;
   if (!ready_ || (type != PS_RGB8 && type != PS_RGB16) || !overlaps(&left, &top)) return false;
   const int cols = tileCols(), rows = tileRows();
@@ -230,7 +247,7 @@ bool BlockProcPnC3::setBlock() {
   const std::vector<float> w = left > 0 ? makeBlendRamp(left, rampShape) : std::vector<float>();
   const HostBuffer& band = *bands_[0];
   for (int k = 0; k < 3; ++k) {
-    GIMG<float>& tile = *tiles[k];
+    GIMG<float>& tile = *from[k];
     forBands(tileH, tileW, [&](int r0, int r1) {
       ippiMulC_32f_C1IR(scale, tile.row(r0), tile.step, {tileW, r1 - r0});
       const int end = std::min(r1, rows);

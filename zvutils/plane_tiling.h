@@ -90,6 +90,17 @@ public:
             HostFreeFn free, void* user);
   GIMG<float>** getBlock();
   bool setBlock();
+
+  // Walks whose tiles are processed out of order (on several threads) and written back in
+  // walk order: readTile reads the planes of the tile at (x, y) into tile[0 .. n-1]
+  // (images of at least tileW x tileH); setNextBlock moves the cursor to the next tile
+  // (tile (0, 0) first) and writes tile[0 .. 2] there as setBlock does (scaled in place).
+  // False as getBlock and setBlock, and for smaller images.
+  bool readTile(int x, int y, GIMG<float>* const* tile) const;
+  bool setNextBlock(GIMG<float>* const* tile);
+
+private:
+  bool writeFrom(GIMG<float>* const* from);
 };
 
 // m signed 16-bit planes into n signed 16-bit planes; tiles 0..m-1 are the inputs, tiles

@@ -324,21 +324,6 @@ INSTANTIATE_TEST_SUITE_P(Exports, ExportRun, ::testing::ValuesIn(kExports), zvte
 
 // ---- tiles on several threads
 
-// A w x h picture of the photograph mirrored at its edges, so that every tile has detail.
-HostPicture mirroredPhoto(const char* file, int type, int w, int h) {
-  const HostPicture photo = loadHostPhoto(file, type, 0, 0, 4096, 4096);
-  HostPicture p(type, w, h);
-  if (photo.width == 0) return HostPicture(type, 0, 0);
-  auto fold = [](int v, int n) {
-    v %= 2 * n;
-    return v < n ? v : 2 * n - 1 - v;
-  };
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) p.set(x, y, c, photo.sample(fold(x, photo.width), fold(y, photo.height), c));
-  return p;
-}
-
 enum class Layout { Separate, InPlace };
 
 struct WalkCase {
@@ -367,7 +352,7 @@ std::vector<unsigned char> runWith(const ExportCase& exp, const HostPicture& src
 // in place too (the next strip is read before the one above it is written).
 TEST_P(ParallelTiles, SameBytesAsOneThread) {
   const auto& [exp, c] = GetParam();
-  const HostPicture src = mirroredPhoto("astronaut.png", c.type, c.width, c.height);
+  const HostPicture src = mirroredHostPhoto("astronaut.png", c.type, c.width, c.height);
   ASSERT_EQ(src.width, c.width);
   const std::vector<unsigned char> serial = runWith(exp, src, c.layout, 1);
   for (int threads : c.threads) EXPECT_EQ(runWith(exp, src, c.layout, threads), serial) << threads << " threads";
@@ -387,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
 // tile's strip and those below it are never written.
 TEST_P(ExportRun, CancelInTheMiddleWritesNothingBelowTheRefusedStrip) {
   zvtest::ThreadCount scope(8);
-  HostPicture src = mirroredPhoto("chelsea.png", PS_RGB8, 760, 760), dst(PS_RGB8, 760, 760);
+  HostPicture src = mirroredHostPhoto("chelsea.png", PS_RGB8, 760, 760), dst(PS_RGB8, 760, 760);
   std::fill(dst.bytes.begin(), dst.bytes.end(), 0x33);
   PSJob job = jobFor(src, dst);
   ProgressLog log;
