@@ -109,6 +109,19 @@ void PlaneTilerCore::readPlane(const short* plane, int step, GIMG<float>& tile) 
   readPlaneAt(plane, step, curX, curY, tile);
 }
 
+bool PlaneTilerCore::tilesFit(GIMG<float>* const* tile, int n) const {
+  for (int i = 0; i < n; ++i)
+    if (!tile[i] || tile[i]->width < tileW || tile[i]->height < tileH) return false;
+  return true;
+}
+
+bool PlaneTilerCore::readPlanesAt(const short* const* from, int n, int step, int x, int y,
+                                  GIMG<float>* const* tile) const {
+  if (!ready_ || x < 0 || y < 0 || x >= width || y >= height || !tilesFit(tile, n)) return false;
+  for (int i = 0; i < n; ++i) readPlaneAt(from[i], step, x, y, *tile[i]);
+  return true;
+}
+
 void PlaneTilerCore::readPlaneAt(const short* plane, int step, int x, int y, GIMG<float>& tile) const {
   const int cw = std::min(tileW, width - x), ch = std::min(tileH, height - y);
   const short* origin = planeRow(plane, step, y) + x;
@@ -224,17 +237,11 @@ GIMG<float>** BlockProcPnC3::getBlock() {
 bool BlockProcPnC3::setBlock() { return writeFrom(tiles); }
 
 bool BlockProcPnC3::readTile(int x, int y, GIMG<float>* const* tile) const {
-  if (!ready_ || x < 0 || y < 0 || x >= width || y >= height) return false;
-  for (int i = 0; i < planeCount; ++i)
-    if (!tile[i] || tile[i]->width < tileW || tile[i]->height < tileH) return false;
-  for (int i = 0; i < planeCount; ++i) readPlaneAt(planes[i], planeStep, x, y, *tile[i]);
-  return true;
+  return readPlanesAt(planes, planeCount, planeStep, x, y, tile);
 }
 
 bool BlockProcPnC3::setNextBlock(GIMG<float>* const* tile) {
-  for (int k = 0; k < 3; ++k)
-    if (!tile[k] || tile[k]->width < tileW || tile[k]->height < tileH) return false;
-  if (!ready_ || !advance()) return false;
+  if (!tilesFit(tile, 3) || !ready_ || !advance()) return false;
   return writeFrom(tile);
 }
 
@@ -328,17 +335,11 @@ GIMG<float>** BlockProcPmPn::getBlock() {
 bool BlockProcPmPn::setBlock() { return writePlanes(inputCount, outputCount, outputs, outputStep); }
 
 bool BlockProcPmPn::readTile(int x, int y, GIMG<float>* const* tile) const {
-  if (!ready_ || x < 0 || y < 0 || x >= width || y >= height) return false;
-  for (int i = 0; i < inputCount; ++i)
-    if (!tile[i] || tile[i]->width < tileW || tile[i]->height < tileH) return false;
-  for (int i = 0; i < inputCount; ++i) readPlaneAt(inputs[i], inputStep, x, y, *tile[i]);
-  return true;
+  return readPlanesAt(inputs, inputCount, inputStep, x, y, tile);
 }
 
 bool BlockProcPmPn::setNextBlock(GIMG<float>* const* tile) {
-  for (int k = inputCount; k < inputCount + outputCount; ++k)
-    if (!tile[k] || tile[k]->width < tileW || tile[k]->height < tileH) return false;
-  if (!advance()) return false;
+  if (!tilesFit(tile + inputCount, outputCount) || !advance()) return false;
   return writePlanesFrom(tile + inputCount, outputCount, outputs, outputStep);
 }
 

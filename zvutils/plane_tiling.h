@@ -62,6 +62,11 @@ protected:
   void readPlane(const short* plane, int step, GIMG<float>& tile) const;
   // The same for the tile whose top-left pixel is (x, y).
   void readPlaneAt(const short* plane, int step, int x, int y, GIMG<float>& tile) const;
+  // True when the n images are there and at least tileW x tileH.
+  bool tilesFit(GIMG<float>* const* tile, int n) const;
+  // The n planes of the tile at (x, y) into the caller's images; false before init, for a
+  // tile outside the region or for images that do not fit.
+  bool readPlanesAt(const short* const* from, int n, int step, int x, int y, GIMG<float>* const* tile) const;
   // Tiles first .. first + n - 1 back into n signed 16-bit planes (steps of setBlock for
   // one output each); false, writing nothing, on a broken walk.
   bool writePlanes(int first, int n, short* const* out, int outStep);
