@@ -1,7 +1,7 @@
 // Run time of the JPEG-artefact engine: its stages (shifted re-compression averaging of a
 // 256 x 256 tile, 64 placements; the edge enhancer with chroma correction on a
 // 12-megapixel plane) and both exports on a 12-megapixel 8-bit image, each at 1 and 8
-// threads.
+// threads; the exports report a hash of their result, the same at every thread count.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/guarded_benchmark_main.h"
+#include "bench/result_hash.h"
 #include "imgbuf/enh_edge.h"
 #include "rqdll/src/jpeg_artefact_exports.h"
 #include "zvenhlib/jpeg/rejpeg_average.h"
@@ -106,6 +107,7 @@ void BM_KobletRGB3(benchmark::State& state) {
   const Threads threads(int(state.range(0)));
   HostJob h;
   for (auto _ : state) benchmark::DoNotOptimize(zvKobletRGB3(&h.job, 0.6f, 1.5f, 1.0f, 2.0f, 0.0f));
+  state.counters["hash"] = zvbench::resultHash(h.dst);
   state.counters["MP/s"] = benchmark::Counter(double(HostJob::kWidth) * HostJob::kHeight * 1e-6,
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -117,6 +119,7 @@ void BM_EnhJpegRGB(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(zvEnhJpegRGB(&h.job, 0.6f, 2, 0.02f, 0.2f, 1.2f, 1.0f, 1.5f, 0.05f, 0.03f, 0.03f, 0.2f,
                                           1.5f, 0.01f, 1.0f, 0.0f));
+  state.counters["hash"] = zvbench::resultHash(h.dst);
   state.counters["MP/s"] = benchmark::Counter(double(HostJob::kWidth) * HostJob::kHeight * 1e-6,
                                               benchmark::Counter::kIsIterationInvariantRate);
 }

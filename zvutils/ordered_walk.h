@@ -19,6 +19,11 @@ namespace zv {
 
 enum class OrderedWalkEnd { Done, Stopped, Failed };
 
+// Who calls start: whichever worker takes the item next, or only the calling thread
+// (worker 0), which then starts every item whose slot is free before it takes one itself,
+// so a callback that must stay on the caller's thread (a host's progress) does.
+enum class OrderedWalkStarts { AnyWorker, CallingThread };
+
 // Hooks (all return false to end the walk):
 //   start(i)            before item i is taken, in order (a progress poll): false stops;
 //   read(i, slot)       fills the slot, in order, never two at once;
@@ -26,12 +31,15 @@ enum class OrderedWalkEnd { Done, Stopped, Failed };
 //   write(i, slot)      in order, never two at once, never beside a read.
 // readsBefore(i) is how many items must have been read before item i is written (a
 // writer that overwrites the source of later items); it must stay below i + slots.
+// With OrderedWalkStarts::CallingThread, start(i) runs on worker 0 ahead of the items'
+// processing (still in order, at most `slots` items beyond the last written one).
 // Returns Done when every item was written, Stopped when start refused one, Failed when
 // a hook failed; nothing is written after either. The first exception thrown by a hook ends the walk and is rethrown once
 // every worker has stopped.
 template <class Start, class Read, class Process, class Write, class ReadsBefore>
 OrderedWalkEnd orderedParallelWalk(int count, int slots, int threads, Start&& start, Read&& read,
-                                   Process&& process, Write&& write, ReadsBefore&& readsBefore) {
+                                   Process&& process, Write&& write, ReadsBefore&& readsBefore,
+                                   OrderedWalkStarts starts = OrderedWalkStarts::AnyWorker) {
   if (count <= 0) return OrderedWalkEnd::Done;
   if (slots < 1) throw std::invalid_argument("orderedParallelWalk: no slot");
   threads = std::clamp(threads, 1, std::min(count, slots));
@@ -39,6 +47,8 @@ OrderedWalkEnd orderedParallelWalk(int count, int slots, int threads, Start&& st
   std::condition_variable slotFreed;
   std::vector<char> done(std::size_t(count), 0);
   int nextTake = 0, nextRead = 0, nextWrite = 0;
+  int nextStart = 0;  // items whose start hook has run
+  const bool callerStarts = starts == OrderedWalkStarts::CallingThread;
   OrderedWalkEnd end = OrderedWalkEnd::Done;
   bool halted = false;
   ExceptionCarrier carrier;
@@ -82,13 +92,26 @@ OrderedWalkEnd orderedParallelWalk(int count, int slots, int threads, Start&& st
   auto worker = [&](int t) {
     std::unique_lock<std::mutex> lock(m);
     while (!halted && nextTake < count) {
+      if (callerStarts && t == 0) {
+        // Start every item that has a free slot, so the other workers find work.
+        while (!halted && nextStart < count && nextStart < nextWrite + slots) {
+          const int j = nextStart;
+          if (!guarded([&] { return start(j); })) {
+            halt(carrier.failed() ? OrderedWalkEnd::Failed : OrderedWalkEnd::Stopped);
+            break;
+          }
+          ++nextStart;
+          slotFreed.notify_all();
+        }
+        if (halted) break;
+      }
       const int i = nextTake;
-      if (i >= nextWrite + slots) {
+      if (i >= nextWrite + slots || (callerStarts && i >= nextStart)) {
         slotFreed.wait(lock);
         continue;
       }
       ++nextTake;
-      if (!guarded([&] { return start(i); })) {
+      if (!callerStarts && !guarded([&] { return start(i); })) {
         halt(carrier.failed() ? OrderedWalkEnd::Failed : OrderedWalkEnd::Stopped);
         break;
       }

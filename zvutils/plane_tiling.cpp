@@ -106,8 +106,25 @@ bool PlaneTilerCore::advance() {
 }
 
 void PlaneTilerCore::readPlane(const short* plane, int step, GIMG<float>& tile) const {
-  const int cw = tileCols(), ch = tileRows();
-  const short* origin = planeRow(plane, step, curY) + curX;
+  readPlaneAt(plane, step, curX, curY, tile);
+}
+
+bool PlaneTilerCore::tilesFit(GIMG<float>* const* tile, int n) const {
+  for (int i = 0; i < n; ++i)
+    if (!tile[i] || tile[i]->width < tileW || tile[i]->height < tileH) return false;
+  return true;
+}
+
+bool PlaneTilerCore::readPlanesAt(const short* const* from, int n, int step, int x, int y,
+                                  GIMG<float>* const* tile) const {
+  if (!ready_ || x < 0 || y < 0 || x >= width || y >= height || !tilesFit(tile, n)) return false;
+  for (int i = 0; i < n; ++i) readPlaneAt(from[i], step, x, y, *tile[i]);
+  return true;
+}
+
+void PlaneTilerCore::readPlaneAt(const short* plane, int step, int x, int y, GIMG<float>& tile) const {
+  const int cw = std::min(tileW, width - x), ch = std::min(tileH, height - y);
+  const short* origin = planeRow(plane, step, y) + x;
   forBands(ch, tileW, [&](int r0, int r1) {
     ippiConvert_16s32f_C1R(planeRow(origin, step, r0), step, tile.row(r0), tile.step, {cw, r1 - r0});
     ippiMulC_32f_C1IR(kPlaneToFloat, tile.row(r0), tile.step, {cw, r1 - r0});
@@ -133,12 +150,16 @@ bool PlaneTilerCore::overlaps(int* left, int* top) const {
 }
 
 bool PlaneTilerCore::writePlanes(int first, int n, short* const* out, int outStep) {
+  return writePlanesFrom(tiles + first, n, out, outStep);
+}
+
+bool PlaneTilerCore::writePlanesFrom(GIMG<float>* const* from, int n, short* const* out, int outStep) {
   int left, top;
   if (!ready_ || !overlaps(&left, &top)) return false;
   const int cols = tileCols(), rows = tileRows();
   const std::vector<float> w = left > 0 ? makeBlendRamp(left, rampShape) : std::vector<float>();
   for (int k = 0; k < n; ++k) {
-    GIMG<float>& tile = *tiles[first + k];
+    GIMG<float>& tile = *from[k];
     const HostBuffer& band = *bands_[k];
     forBands(tileH, tileW, [&](int r0, int r1) {
       ippiMulC_32f_C1IR(kPlaneScale, tile.row(r0), tile.step, {tileW, r1 - r0});
@@ -213,7 +234,18 @@ GIMG<float>** BlockProcPnC3::getBlock() {
   return tiles;
 }
 
-bool BlockProcPnC3::setBlock() {
+bool BlockProcPnC3::setBlock() { return writeFrom(tiles); }
+
+bool BlockProcPnC3::readTile(int x, int y, GIMG<float>* const* tile) const {
+  return readPlanesAt(planes, planeCount, planeStep, x, y, tile);
+}
+
+bool BlockProcPnC3::setNextBlock(GIMG<float>* const* tile) {
+  if (!tilesFit(tile, 3) || !ready_ || !advance()) return false;
+  return writeFrom(tile);
+}
+
+bool BlockProcPnC3::writeFrom(GIMG<float>* const* from) {
   int left, top;
   if (!ready_ || (type != PS_RGB8 && type != PS_RGB16) || !overlaps(&left, &top)) return false;
   const int cols = tileCols(), rows = tileRows();
@@ -222,7 +254,7 @@ bool BlockProcPnC3::setBlock() {
   const std::vector<float> w = left > 0 ? makeBlendRamp(left, rampShape) : std::vector<float>();
   const HostBuffer& band = *bands_[0];
   for (int k = 0; k < 3; ++k) {
-    GIMG<float>& tile = *tiles[k];
+    GIMG<float>& tile = *from[k];
     forBands(tileH, tileW, [&](int r0, int r1) {
       ippiMulC_32f_C1IR(scale, tile.row(r0), tile.step, {tileW, r1 - r0});
       const int end = std::min(r1, rows);
@@ -301,6 +333,15 @@ GIMG<float>** BlockProcPmPn::getBlock() {
 }
 
 bool BlockProcPmPn::setBlock() { return writePlanes(inputCount, outputCount, outputs, outputStep); }
+
+bool BlockProcPmPn::readTile(int x, int y, GIMG<float>* const* tile) const {
+  return readPlanesAt(inputs, inputCount, inputStep, x, y, tile);
+}
+
+bool BlockProcPmPn::setNextBlock(GIMG<float>* const* tile) {
+  if (!tilesFit(tile + inputCount, outputCount) || !advance()) return false;
+  return writePlanesFrom(tile + inputCount, outputCount, outputs, outputStep);
+}
 
 // ---- BlockProcC3Pn -------------------------------------------------------------------------
 

@@ -60,9 +60,18 @@ protected:
   // Tile k from the clipped samples of a 16-bit plane at the cursor: scaled by 1/32768,
   // right columns and bottom rows past the region repeating the last valid ones.
   void readPlane(const short* plane, int step, GIMG<float>& tile) const;
+  // The same for the tile whose top-left pixel is (x, y).
+  void readPlaneAt(const short* plane, int step, int x, int y, GIMG<float>& tile) const;
+  // True when the n images are there and at least tileW x tileH.
+  bool tilesFit(GIMG<float>* const* tile, int n) const;
+  // The n planes of the tile at (x, y) into the caller's images; false before init, for a
+  // tile outside the region or for images that do not fit.
+  bool readPlanesAt(const short* const* from, int n, int step, int x, int y, GIMG<float>* const* tile) const;
   // Tiles first .. first + n - 1 back into n signed 16-bit planes (steps of setBlock for
   // one output each); false, writing nothing, on a broken walk.
   bool writePlanes(int first, int n, short* const* out, int outStep);
+  // The same from the caller's tile images from[0 .. n - 1].
+  bool writePlanesFrom(GIMG<float>* const* from, int n, short* const* out, int outStep);
   // The band's cross-fade ramp over the overlap with what was written before.
   bool overlaps(int* left, int* top) const;
 };
@@ -86,6 +95,17 @@ public:
             HostFreeFn free, void* user);
   GIMG<float>** getBlock();
   bool setBlock();
+
+  // Walks whose tiles are processed out of order (on several threads) and written back in
+  // walk order: readTile reads the planes of the tile at (x, y) into tile[0 .. n-1]
+  // (images of at least tileW x tileH); setNextBlock moves the cursor to the next tile
+  // (tile (0, 0) first) and writes tile[0 .. 2] there as setBlock does (scaled in place).
+  // False as getBlock and setBlock, and for smaller images.
+  bool readTile(int x, int y, GIMG<float>* const* tile) const;
+  bool setNextBlock(GIMG<float>* const* tile);
+
+private:
+  bool writeFrom(GIMG<float>* const* from);
 };
 
 // m signed 16-bit planes into n signed 16-bit planes; tiles 0..m-1 are the inputs, tiles
@@ -105,6 +125,15 @@ public:
             HostFreeFn free, void* user);
   GIMG<float>** getBlock();
   bool setBlock();
+
+  // Walks whose tiles are processed out of order (on several threads) and written back
+  // in walk order. readTile reads the inputs of the tile at (x, y) into tile[0 .. m-1]
+  // (images of at least tileW x tileH); false before init or for smaller images.
+  // setNextBlock moves the cursor to the next tile (tile (0, 0) first) and writes
+  // tile[m .. m+n-1] there as setBlock does (the images are scaled in place); false past
+  // the last tile or as setBlock.
+  bool readTile(int x, int y, GIMG<float>* const* tile) const;
+  bool setNextBlock(GIMG<float>* const* tile);
 };
 
 // An RGB host image (pixel types 1 and 3) into n signed 16-bit planes: tiles 0, 1, 2 arrive

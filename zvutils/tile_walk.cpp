@@ -32,6 +32,13 @@ bool TileWalk::nextBlockLoc() {
   return true;
 }
 
+std::vector<TileOrigin> TileWalk::origins() const {
+  TileWalk walk = *this;
+  std::vector<TileOrigin> all{{walk.curX, walk.curY}};
+  while (walk.nextBlockLoc()) all.push_back({walk.curX, walk.curY});
+  return all;
+}
+
 namespace zv::tiling {
 
 int nextTileStart(int start, int size, int step, int length) {

@@ -16,6 +16,25 @@
 #include "zvutils/img.h"
 #include "zvutils/parallel.h"
 
+// Top-left pixel of a tile of the walk.
+struct TileOrigin {
+  int x, y;
+};
+
+// Float planes of one tile, for walks that hold several tiles in flight (one per slot).
+struct TilePlanes {
+  static constexpr int kMaxPlanes = 6;
+  std::unique_ptr<GIMG<float>> owned[kMaxPlanes];
+  GIMG<float>* planes[kMaxPlanes] = {};
+  // count (at most kMaxPlanes) planes of w x h; throws as the images do.
+  TilePlanes(int count, int w, int h) {
+    for (int k = 0; k < count && k < kMaxPlanes; ++k) {
+      owned[k] = std::make_unique<GIMG<float>>(w, h);
+      planes[k] = owned[k].get();
+    }
+  }
+};
+
 // Tile plan and cursor of a tiler. Tiles are tileW x tileH; the cursor (curX, curY) is the
 // current tile's top-left pixel; writtenX is one past the right-most band column written
 // in the current band (0 at a band's start), writtenY one past the last row of the
@@ -36,6 +55,9 @@ struct TileWalk {
   // Moves to the next tile: along the band, or to the start of the next band (recording
   // the band's end). False when the current tile is the last one.
   bool nextBlockLoc();
+  // Every tile origin from the current tile on, in walk order (the cursor stays put); a
+  // driver that processes tiles out of order hands them back in this order.
+  std::vector<TileOrigin> origins() const;
 
   int tileCols() const { return std::min(tileW, width - curX); }   // clipped to the region
   int tileRows() const { return std::min(tileH, height - curY); }

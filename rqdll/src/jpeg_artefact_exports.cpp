@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "rqdll/src/jpeg_artefact_tiles.h"
+#include "rqdll/src/jpeg_artefact_walk.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_settings.h"
@@ -32,6 +33,7 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
                   kTileSize, kTileSize, kTileOverlap, job->alloc, job->free, job->user))
     return kSetupFailed;
   const int step = kProgressTotal / std::max(1, tiler.tilesX * tiler.tilesY);
+  if (tilesRunInParallel(tiler)) return walkTilesInParallel(*job, tiler, pipeline);
   GIMG<float>** planes = tiler.getBlockP3();
   if (!planes) return kSetupFailed;
   int done = 0;

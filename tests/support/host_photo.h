@@ -31,3 +31,19 @@ inline HostPicture loadHostPhoto(const std::string& file, int type, int x, int y
       }
   return p;
 }
+
+// A w x h picture of the whole photograph mirrored at its edges (so that every tile of a
+// large picture has detail); an empty picture when the file cannot be read.
+inline HostPicture mirroredHostPhoto(const std::string& file, int type, int w, int h) {
+  const HostPicture photo = loadHostPhoto(file, type, 0, 0, 1 << 20, 1 << 20);
+  if (photo.width == 0 || photo.height == 0) return HostPicture(type, 0, 0);
+  auto fold = [](int v, int n) {
+    v %= 2 * n;
+    return v < n ? v : 2 * n - 1 - v;
+  };
+  HostPicture p(type, w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) p.set(x, y, c, photo.sample(fold(x, photo.width), fold(y, photo.height), c));
+  return p;
+}

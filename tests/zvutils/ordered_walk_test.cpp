@@ -19,6 +19,7 @@ struct WalkCase {
   const char* name;
   int count, slots, threads;
   int readAhead;  // readsBefore(i) = i + 1 + readAhead (0: no demand)
+  zv::OrderedWalkStarts starts = zv::OrderedWalkStarts::AnyWorker;
 };
 
 // Records what the hooks saw; every check happens under the walk's own ordering.
@@ -37,6 +38,8 @@ TEST_P(OrderedWalk, ReadsAndWritesInOrderWithTheirOwnSlots) {
   const WalkCase& c = GetParam();
   Recorder r(c.count, c.slots);
   std::vector<int> readsAtWrite;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool startedElsewhere = false;
   auto io = [&](auto&& body) {
     if (r.inIo.fetch_add(1) != 0) r.ioClash = true;
     body();
@@ -46,6 +49,7 @@ TEST_P(OrderedWalk, ReadsAndWritesInOrderWithTheirOwnSlots) {
       c.count, c.slots, c.threads,
       [&](int i) {
         r.starts.push_back(i);
+        if (std::this_thread::get_id() != caller) startedElsewhere = true;
         return true;
       },
       [&](int i, int slot) {
@@ -73,9 +77,12 @@ TEST_P(OrderedWalk, ReadsAndWritesInOrderWithTheirOwnSlots) {
         });
         return true;
       },
-      [&](int i) { return c.readAhead > 0 ? i + 1 + c.readAhead : 0; });
+      [&](int i) { return c.readAhead > 0 ? i + 1 + c.readAhead : 0; }, c.starts);
 
   EXPECT_EQ(end, zv::OrderedWalkEnd::Done);
+  if (c.starts == zv::OrderedWalkStarts::CallingThread) {
+    EXPECT_FALSE(startedElsewhere);
+  }
   std::vector<int> all(std::size_t(c.count));
   for (int i = 0; i < c.count; ++i) all[std::size_t(i)] = i;
   EXPECT_EQ(r.starts, all);
@@ -94,12 +101,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrderedWalk,
                                            WalkCase{"manySlots", 30, 12, 4, 0},
                                            WalkCase{"readAheadOneStrip", 24, 9, 4, 4},
                                            WalkCase{"readAheadOneThread", 12, 6, 1, 4},
-                                           WalkCase{"singleItem", 1, 2, 8, 0}),
+                                           WalkCase{"singleItem", 1, 2, 8, 0},
+                                           WalkCase{"callerStarts", 30, 12, 4, 0, zv::OrderedWalkStarts::CallingThread},
+                                           WalkCase{"callerStartsFewSlots", 20, 3, 8, 0,
+                                                    zv::OrderedWalkStarts::CallingThread},
+                                           WalkCase{"callerStartsReadAhead", 24, 9, 4, 4,
+                                                    zv::OrderedWalkStarts::CallingThread}),
                          zvtest::ParamName());
 
 struct StopCase {
   const char* name;
   int refusedAt, threads;
+  zv::OrderedWalkStarts starts = zv::OrderedWalkStarts::AnyWorker;
 };
 class OrderedWalkStop : public ::testing::TestWithParam<StopCase> {};
 
@@ -126,7 +139,7 @@ TEST_P(OrderedWalkStop, NothingStartsOrIsWrittenAfterARefusedStart) {
         ++written;
         return true;
       },
-      [](int) { return 0; });
+      [](int) { return 0; }, c.starts);
   EXPECT_EQ(end, zv::OrderedWalkEnd::Stopped);
   ASSERT_EQ(int(starts.size()), c.refusedAt + 1);
   EXPECT_FALSE(writtenAfterStop);
@@ -136,7 +149,9 @@ TEST_P(OrderedWalkStop, NothingStartsOrIsWrittenAfterARefusedStart) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OrderedWalkStop,
                          ::testing::Values(StopCase{"firstOneThread", 0, 1}, StopCase{"firstFourThreads", 0, 4},
-                                           StopCase{"middleFourThreads", 5, 4}, StopCase{"lastOneThread", 11, 1}),
+                                           StopCase{"middleFourThreads", 5, 4}, StopCase{"lastOneThread", 11, 1},
+                                           StopCase{"callerStartsFirst", 0, 4, zv::OrderedWalkStarts::CallingThread},
+                                           StopCase{"callerStartsMiddle", 5, 4, zv::OrderedWalkStarts::CallingThread}),
                          zvtest::ParamName());
 
 struct FailCase {

@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,6 +177,53 @@ TEST_P(PlaneRoundTrip, PlanesToPlanesIsExact) {
       ASSERT_EQ(oa.at(x, y), a.at(x, y)) << x << "," << y;
       ASSERT_EQ(ob.at(x, y), b.at(x, y)) << x << "," << y;
     }
+}
+
+// Tiles read in reverse order into the caller's images (as a parallel walk may read them)
+// and handed back in walk order write the planes of the serial getBlock/setBlock walk.
+TEST_P(PlaneRoundTrip, OutOfOrderTilesWriteTheSerialPlanes) {
+  const SizeCase& c = GetParam();
+  Plane a(c.width, c.height), b(c.width, c.height);
+  Plane serial(c.width, c.height, 2), walked(c.width, c.height, 2);
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> d(0, 32767);
+  for (short& s : a.samples) s = short(d(rng));
+  for (short& s : b.samples) s = short(d(rng));
+  const short* ins[2] = {a.row(0), b.row(0)};
+  // The output tile: a mix of both inputs, different in every tile's overlap.
+  auto mix = [](GIMG<float>* const* t, int w, int h) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) t[2]->row(y)[x] = 0.7f * t[0]->row(y)[x] + 0.2f * t[1]->row(y)[x];
+  };
+  {
+    short* outs[1] = {serial.row(0)};
+    BlockProcPmPn t;
+    ASSERT_TRUE(t.init(2, ins, a.step, 1, outs, serial.step, c.width, c.height, c.block, c.block, 0.17f, nullptr,
+                       nullptr, nullptr));
+    while (GIMG<float>** tiles = t.getBlock()) {
+      mix(tiles, t.tileW, t.tileH);
+      ASSERT_TRUE(t.setBlock());
+    }
+  }
+  short* outs[1] = {walked.row(0)};
+  BlockProcPmPn t;
+  ASSERT_TRUE(t.init(2, ins, a.step, 1, outs, walked.step, c.width, c.height, c.block, c.block, 0.17f, nullptr,
+                     nullptr, nullptr));
+  const std::vector<TileOrigin> origins = t.origins();
+  std::vector<std::vector<std::unique_ptr<GIMG<float>>>> held(origins.size());
+  for (std::size_t i = origins.size(); i-- > 0;) {
+    for (int k = 0; k < 3; ++k) held[i].push_back(std::make_unique<GIMG<float>>(t.tileW, t.tileH));
+    GIMG<float>* tile[3] = {held[i][0].get(), held[i][1].get(), held[i][2].get()};
+    ASSERT_TRUE(t.readTile(origins[i].x, origins[i].y, tile));
+    mix(tile, t.tileW, t.tileH);
+  }
+  for (std::size_t i = 0; i < origins.size(); ++i) {
+    GIMG<float>* tile[3] = {held[i][0].get(), held[i][1].get(), held[i][2].get()};
+    ASSERT_TRUE(t.setNextBlock(tile)) << "tile " << i;
+  }
+  GIMG<float>* none[3] = {held[0][0].get(), held[0][1].get(), held[0][2].get()};
+  EXPECT_FALSE(t.setNextBlock(none));  // past the last tile
+  EXPECT_EQ(walked.samples, serial.samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,9 +4,13 @@
 // detail layer is optionally deblurred (full size only), each layer is shaped by its
 // curve, the base by the tone curve, the layers are summed into the luminance, chroma is
 // mixed into it, shadows and highlights are protected, saturation and hue are applied
-// and the tile goes back to RGB into the caller's rows.
+// and the tile goes back to RGB into the caller's rows. Tiles render on several threads at
+// once and go back in walk order.
+#include <omp.h>
+
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_resize.h"
@@ -14,6 +18,7 @@
 #include "zvenhlib/detail/curve_table.h"
 #include "zvenhlib/detail/finora_engine.h"
 #include "zvutils/img.h"
+#include "zvutils/ordered_walk.h"
 #include "zvutils/parallel.h"
 #include "zvutils/plane_tiling.h"
 
@@ -122,18 +127,37 @@ int FinoraEngine::recombine(const PSImage& destination, const ProcRect& rect,
     return -2;
   const int step = (kRenderTotal - 210) / std::max(1, tiler.tilesX * tiler.tilesY) / 2;
   int done = 110;
-  GIMG<float>** tiles = tiler.getBlock();
-  if (!tiles) return -1;
   const bool deblur = d == 1 && s.deblurIterations > 0 && s.deblurRadius > 0.5f;
-  while (tiles) {
-    renderTile(tiles, deblur, s);
-    done += step;
-    reportRender(done);
-    tiler.setBlock();
-    tiles = tiler.getBlock();
-    done += step;
-    reportRender(done);
-  }
+  // Tiles are rendered on several threads at once and written back in walk order, so the
+  // rows are those of a serial walk; the calling thread makes both progress calls of each
+  // tile before it is rendered.
+  const std::vector<TileOrigin> origins = tiler.origins();
+  const int tiles = int(origins.size());
+  const int threads = std::min(omp_get_max_threads(), tiles);
+  const int slotCount = 2 * threads;
+  std::vector<std::unique_ptr<TilePlanes>> slots(static_cast<std::size_t>(slotCount));
+  for (auto& t : slots) t = std::make_unique<TilePlanes>(kPlaneCount, tiler.tileW, tiler.tileH);
+  const zv::OrderedWalkEnd end = zv::orderedParallelWalk(
+      tiles, slotCount, threads,
+      [&](int) {
+        for (int k = 0; k < 2; ++k) {
+          done += step;
+          reportRender(done);
+        }
+        return true;
+      },
+      [&](int i, int k) {
+        const TileOrigin o = origins[std::size_t(i)];
+        return tiler.readTile(o.x, o.y, slots[std::size_t(k)]->planes);
+      },
+      [&](int, int k, int) {
+        renderTile(slots[std::size_t(k)]->planes, deblur, s);
+        return true;
+      },
+      [&](int, int k) { return tiler.setNextBlock(slots[std::size_t(k)]->planes); },
+      [](int) { return 0; },  // the destination is not read
+      zv::OrderedWalkStarts::CallingThread);
+  if (end != zv::OrderedWalkEnd::Done) return -1;
   tiler.release();
   reportRender(kRenderTotal);
   return 1;

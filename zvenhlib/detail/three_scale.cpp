@@ -4,19 +4,26 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_median.h"
 #include "platform/ipp/ipp_threshold.h"
 #include "zvenhlib/detail/wls_solver.h"
+#include "zvutils/ordered_walk.h"
 #include "zvutils/parallel.h"
 #include "zvutils/plane_tiling.h"
 
 namespace zv::detail {
 
 namespace {
+
+using zv::OrderedWalkEnd;
+using zv::OrderedWalkStarts;
+using zv::orderedParallelWalk;
 
 constexpr int kSmallIterations = 30, kMediumIterations = 30;
 constexpr int kLargeCoarseIterations = 35, kLargeFineIterations = 15;
@@ -49,10 +56,31 @@ void crossMedian(const PlaneU16& a, PlaneU16& b) {
   source.copyBorderTo(b, 1, 1);
 }
 
+namespace {
+
+// The threads a pass may use: all of them on its own, its team's share inside the scale
+// sections (the sections run at once, so each takes about a third).
+int passThreads() {
+  const int all = omp_get_max_threads();
+  if (!omp_in_parallel()) return all;
+  const int team = std::max(1, omp_get_num_threads());
+  return std::max(1, (all + team - 1) / team);
+}
+
+// What one worker of a pass keeps from tile to tile: its solver and guide image.
+struct PassWorker {
+  WlsSolver solver;
+  GIMG<float> guide;
+  PassWorker(int w, int h) : guide(w, h) {}
+};
+
+}  // namespace
+
 bool smoothingPass(FinoraEngine& e, PlaneU16* const* inputs, int inputCount, PlaneU16& level,
                    const SmoothingPass& p, int budget) {
   const int w = level.roiWidth, h = level.roiHeight;
-  WlsSolver solver;
+  // Thread 0 of the sections (the caller's thread) is the one that reports.
+  const bool reports = omp_get_thread_num() == 0;
   BlockProcPmPn tiler;
   tiler.rampShape = p.rampShape;
   PlaneU16 result(w, h);
@@ -72,23 +100,48 @@ bool smoothingPass(FinoraEngine& e, PlaneU16* const* inputs, int inputCount, Pla
   if (!tiler.init(inputCount, in, inputs[0]->step, 1, out, result.step, w, h, p.blockSize, p.blockSize, p.overlap,
                   e.alloc, e.free, e.allocUser))
     return false;
-  GIMG<float> guide(tiler.tileW, tiler.tileH);
   const int step = p.step >= 0 ? p.step : budget / (tiler.tilesX * tiler.tilesY);
-  GIMG<float>** tiles = tiler.getBlock();
-  while (tiles && !cancelled(e)) {
-    GIMG<float>& rhs = *tiles[inputCount - 1];
-    GIMG<float>& initial = *tiles[0];
-    GIMG<float>& output = *tiles[inputCount];
-    copyTile(initial, output);
-    copyTile(rhs, guide);
-    solver.smoothTile(rhs, output, guide, p.lambda, p.alpha, true, p.iterations);
-    tiler.setBlock();
-    tiles = tiler.getBlock();
-    const int done = counter(e.progressDone).fetch_add(step + 1) + step + 1;
-    if (omp_get_thread_num() == 0 && !e.report(done)) counter(e.cancelled).fetch_add(1);
-  }
+
+  // Tiles are solved on several threads at once (each worker with its own solver) and
+  // written back in walk order, so the level is the one a serial walk gives.
+  const std::vector<TileOrigin> origins = tiler.origins();
+  const int tiles = int(origins.size());
+  const int threads = std::min(passThreads(), tiles);
+  const int slotCount = 2 * threads;
+  std::vector<std::unique_ptr<TilePlanes>> slots(static_cast<std::size_t>(slotCount));
+  for (auto& t : slots) t = std::make_unique<TilePlanes>(inputCount + 1, tiler.tileW, tiler.tileH);
+  std::vector<std::unique_ptr<PassWorker>> workers(static_cast<std::size_t>(threads));
+  for (auto& t : workers) t = std::make_unique<PassWorker>(tiler.tileW, tiler.tileH);
+
+  const OrderedWalkEnd end = orderedParallelWalk(
+      tiles, slotCount, threads,
+      [&](int) {
+        if (cancelled(e)) return false;
+        const int done = counter(e.progressDone).fetch_add(step + 1) + step + 1;
+        if (reports && !e.report(done)) counter(e.cancelled).fetch_add(1);
+        return true;
+      },
+      [&](int i, int k) {
+        const TileOrigin o = origins[std::size_t(i)];
+        return tiler.readTile(o.x, o.y, slots[std::size_t(k)]->planes);
+      },
+      [&](int, int k, int t) {
+        if (cancelled(e)) return false;
+        GIMG<float>* const* tile = slots[std::size_t(k)]->planes;
+        PassWorker& worker = *workers[std::size_t(t)];
+        GIMG<float>& rhs = *tile[inputCount - 1];
+        GIMG<float>& output = *tile[inputCount];
+        copyTile(*tile[0], output);
+        copyTile(rhs, worker.guide);
+        worker.solver.smoothTile(rhs, output, worker.guide, p.lambda, p.alpha, true, p.iterations);
+        return true;
+      },
+      [&](int, int k) { return tiler.setNextBlock(slots[std::size_t(k)]->planes); },
+      [](int) { return 0; },  // the result is a plane of its own: no read waits for a write
+      OrderedWalkStarts::CallingThread);
   tiler.release();
   if (cancelled(e)) return true;
+  if (end != OrderedWalkEnd::Done) return false;
   ippiThreshold_LT_16s_C1IR(asPlane(result), result.step, {w, h}, 0);
   ippiCopy_16u_C1R(result.data, result.step, level.data, level.step, {w, h});
   return true;
@@ -179,11 +232,15 @@ bool FinoraEngine::smoothScales(const FinoraScaleSettings& s) {
   // Three sections on up to three threads, each writing its own plane (all read the
   // luminance). The sections are dealt out by thread number, so the calling thread (0)
   // always runs the small scale and its progress calls see the others' work too.
+  // Each section spreads its tiles over its share of the threads: one level of nesting.
+  const int previousLevels = omp_get_max_active_levels();
+  omp_set_max_active_levels(std::max(previousLevels, 2));
 #pragma omp parallel num_threads(3)
   {
     const int thread = omp_get_thread_num(), threads = omp_get_num_threads();
     for (int k = thread; k < 3; k += threads) carrier.run([&] { scale(k); });
   }
+  omp_set_max_active_levels(previousLevels);
   carrier.rethrow();
   return ok;
 }

@@ -27,7 +27,10 @@ struct SmoothingPass {
 // side, initial guess and guide at once; with two, inputs[0] is the initial guess and
 // inputs[1] the right-hand side and guide. The result is clamped below at 0. False (the
 // level left as it was) when the tiler cannot be set up; nothing is written when the
-// engine is cancelled meanwhile. Throws 100, 102, 120.
+// engine is cancelled meanwhile. Its tiles are solved on several threads at once (inside
+// the scale sections, the section's share of the threads), each worker with a solver of
+// its own, and written back in walk order: the level does not depend on the thread count.
+// Throws 100, 102, 120.
 bool smoothingPass(FinoraEngine& engine, PlaneU16* const* inputs, int inputCount, PlaneU16& level,
                    const SmoothingPass& pass, int budget);
 

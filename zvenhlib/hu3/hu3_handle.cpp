@@ -49,33 +49,13 @@ struct LocalHandle {
   ~LocalHandle() { hu3FreeHandle(handle); }
 };
 
-// The walk's tile origins in walk order.
-std::vector<std::pair<int, int>> tileOrigins(const TileWalk& planned) {
-  TileWalk walk = planned;
-  std::vector<std::pair<int, int>> origins{{walk.curX, walk.curY}};
-  while (walk.nextBlockLoc()) origins.emplace_back(walk.curX, walk.curY);
-  return origins;
-}
-
-// Three float planes of one tile.
-struct TilePlanes {
-  std::unique_ptr<GIMG<float>> owned[3];
-  GIMG<float>* planes[3] = {};
-  TilePlanes(int w, int h) {
-    for (int k = 0; k < 3; ++k) {
-      owned[k] = std::make_unique<GIMG<float>>(w, h);
-      planes[k] = owned[k].get();
-    }
-  }
-};
-
 // The tiles of a job on several threads at once, each with a pipeline of its own (the
 // caller's handle on the calling thread, handles of the call's own elsewhere, all
 // configured alike), written back in walk order: every tile is processed exactly as the
 // serial walk would, so the result is the same. Results as hu3ProcessJob.
 int processTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, const float noise[6],
                            const Hu3BlockSettings& s, Hu3Handle** slot, const Hu3Revision& revision) {
-  const std::vector<std::pair<int, int>> origins = tileOrigins(tiler);
+  const std::vector<TileOrigin> origins = tiler.origins();
   const int tiles = int(origins.size());
   const int perStrip = std::max(tiler.tilesX, 1);
   const int step = 10000 / std::max(tiler.tilesX * tiler.tilesY, 1);
@@ -84,7 +64,7 @@ int processTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, 
   // write-back overwrites their source), so the slots hold a strip beyond the threads'.
   const int slotCount = threads + perStrip + 1;
   std::vector<std::unique_ptr<TilePlanes>> slots(static_cast<std::size_t>(slotCount));
-  for (auto& t : slots) t = std::make_unique<TilePlanes>(tiler.tileW, tiler.tileH);
+  for (auto& t : slots) t = std::make_unique<TilePlanes>(3, tiler.tileW, tiler.tileH);
 
   std::vector<LocalHandle> own(static_cast<std::size_t>(threads));
   int done = 0;
@@ -97,7 +77,7 @@ int processTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, 
         return !job.progress || job.progress(done, 10000, job.user) != 0;
       },
       [&](int i, int k) {
-        readFailed = !tiler.readTileP3(origins[std::size_t(i)].first, origins[std::size_t(i)].second,
+        readFailed = !tiler.readTileP3(origins[std::size_t(i)].x, origins[std::size_t(i)].y,
                                        slots[std::size_t(k)]->planes);
         return !readFailed;
       },

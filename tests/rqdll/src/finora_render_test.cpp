@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "tests/rqdll/src/finora_test_engine.h"
@@ -264,6 +265,45 @@ TEST(FinoraRender, OneAndEightThreadsGiveTheSamePixels) {
   EXPECT_TRUE(samePixels(one, eight));
 }
 
+// Pictures of several tiles, rendered on several threads at once and written back in
+// walk order: the pixels of one thread, also with the deblur and at 16 bits.
+struct RenderThreadCase {
+  const char* name;
+  int width, height, type, iterations;
+};
+
+class FinoraRenderThreads : public ::testing::TestWithParam<RenderThreadCase> {};
+
+TEST_P(FinoraRenderThreads, SamePixelsAsOneThread) {
+  const RenderThreadCase& c = GetParam();
+  PhotoEngine pe(mirroredHostPhoto("chelsea.png", c.type, c.width, c.height));
+  ASSERT_NE(pe.engine, nullptr);
+  Settings s;
+  s.details[0] = 0.6f;
+  s.details[1] = 0.3f;
+  s.boosts[0] = 0.4f;
+  s.saturation = 0.2f;
+  s.iterations = c.iterations;
+  s.radius = 1.1f;
+  HostPicture one(c.type, 1, 1), eight(c.type, 1, 1);
+  {
+    zvtest::ThreadCount t(1);
+    one = pe.render(s);
+  }
+  {
+    zvtest::ThreadCount t(8);
+    eight = pe.render(s);
+  }
+  EXPECT_TRUE(samePixels(one, eight));
+}
+
+// 900 x 700 is three by two tiles of 348.
+INSTANTIATE_TEST_SUITE_P(Sizes, FinoraRenderThreads,
+                         ::testing::Values(RenderThreadCase{"sixTiles8bit", 900, 700, PS_RGB8, 0},
+                                           RenderThreadCase{"sixTilesDeblur", 900, 700, PS_RGB8, 6},
+                                           RenderThreadCase{"sixTiles16bit", 900, 700, PS_RGB16, 0}),
+                         zvtest::ParamName());
+
 TEST(FinoraRender, NonFiniteSettingsAreRefused) {
   PhotoEngine pe(gradient(PS_RGB8, 40, 30));
   ASSERT_NE(pe.engine, nullptr);
@@ -301,8 +341,10 @@ TEST(FinoraRender, SettingsBeyondAThousandAreRefused) {
 struct ProgressLog {
   std::vector<int> done;
   std::vector<int> totals;
+  std::thread::id caller = std::this_thread::get_id();  // the only thread that may report
   static int record(int d, int t, void* u) {
     auto* log = static_cast<ProgressLog*>(u);
+    EXPECT_EQ(std::this_thread::get_id(), log->caller) << "progress off the calling thread";
     log->done.push_back(d);
     log->totals.push_back(t);
     return 0;  // asks to stop: a rendering cannot be cancelled

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ipp/ipp_memory.h"
@@ -187,9 +188,11 @@ const ExportCase kExports[] = {{"rgb3", runRgb3}, {"enh", runEnhJpeg}};
 struct ProgressLog {
   std::vector<int> done;
   int stopAt = 0;  // the call (1, 2, ...) that answers 0; 0: never
+  std::thread::id caller = std::this_thread::get_id();  // the only thread that may report
   static int callback(int d, int total, void* user) {
     auto* log = static_cast<ProgressLog*>(user);
     EXPECT_EQ(total, 10000);
+    EXPECT_EQ(std::this_thread::get_id(), log->caller) << "progress off the calling thread";
     log->done.push_back(d);
     return int(log->done.size()) == log->stopAt ? 0 : 1;
   }
@@ -382,6 +385,71 @@ TEST_P(ExportRun, SixteenPixelImageWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportRun, ::testing::ValuesIn(kExports), zvtest::ParamName());
+
+// ---- tiles on several threads
+
+enum class Layout { Separate, InPlace };
+
+struct WalkCase {
+  const char* name;
+  int width, height, type;
+  Layout layout;
+  std::vector<int> threads;  // compared with one thread
+};
+
+class ParallelTiles : public ::testing::TestWithParam<std::tuple<ExportCase, WalkCase>> {};
+
+std::vector<unsigned char> runWith(const ExportCase& exp, const HostPicture& src, Layout layout, int threads) {
+  zvtest::ThreadCount scope(threads);
+  HostPicture work = src, dst(src.type, src.width, src.height);
+  PSJob job = jobFor(work, layout == Layout::InPlace ? work : dst);
+  ProgressLog log;
+  job.progress = ProgressLog::callback;
+  job.user = &log;
+  EXPECT_EQ(exp.run(&job), kAllTiles) << threads << " threads";
+  const int step = 10000 / std::max<int>(1, int(log.done.size()));
+  for (std::size_t i = 0; i < log.done.size(); ++i) EXPECT_EQ(log.done[i], int(i + 1) * step);
+  return layout == Layout::InPlace ? work.bytes : dst.bytes;
+}
+
+// Tiles processed at once and blended back in walk order give the serial walk's bytes,
+// in place too (the next strip is read before the one above it is written).
+TEST_P(ParallelTiles, SameBytesAsOneThread) {
+  const auto& [exp, c] = GetParam();
+  const HostPicture src = mirroredHostPhoto("astronaut.png", c.type, c.width, c.height);
+  ASSERT_EQ(src.width, c.width);
+  const std::vector<unsigned char> serial = runWith(exp, src, c.layout, 1);
+  for (int threads : c.threads) EXPECT_EQ(runWith(exp, src, c.layout, threads), serial) << threads << " threads";
+}
+
+// 760 pixels are three tiles, 520 two, 300 one.
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ParallelTiles,
+    ::testing::Combine(::testing::ValuesIn(kExports),
+                       ::testing::Values(WalkCase{"sixTilesSeparate", 760, 520, PS_RGB8, Layout::Separate, {3, 8}},
+                                         WalkCase{"nineTilesInPlace", 760, 760, PS_RGB8, Layout::InPlace, {8}},
+                                         WalkCase{"sixteenBitInPlace", 520, 760, PS_RGB16, Layout::InPlace, {5}},
+                                         WalkCase{"oneColumnInPlace", 300, 760, PS_RGB8, Layout::InPlace, {4}})),
+    zvtest::ParamName());
+
+// A cancel in the middle stops the progress calls at once and answers 0; the refused
+// tile's strip and those below it are never written.
+TEST_P(ExportRun, CancelInTheMiddleWritesNothingBelowTheRefusedStrip) {
+  zvtest::ThreadCount scope(8);
+  HostPicture src = mirroredHostPhoto("chelsea.png", PS_RGB8, 760, 760), dst(PS_RGB8, 760, 760);
+  std::fill(dst.bytes.begin(), dst.bytes.end(), 0x33);
+  PSJob job = jobFor(src, dst);
+  ProgressLog log;
+  log.stopAt = 5;  // the second tile of the second strip (three a strip)
+  job.progress = ProgressLog::callback;
+  job.user = &log;
+  EXPECT_EQ(GetParam().run(&job), kCancelled);
+  EXPECT_EQ(log.done.size(), 5u);
+  // Strips start at rows 0, 253 and 504: below the first strip nothing is written.
+  std::size_t written = 0;
+  for (std::size_t i = std::size_t(dst.rowBytes) * 256; i < dst.bytes.size(); ++i) written += dst.bytes[i] != 0x33;
+  EXPECT_EQ(written, 0u);
+}
 
 struct FastPathCase {
   const char* name;

@@ -288,26 +288,59 @@ TEST(DecompositionFailure, APassWhoseTilerCannotBeSetUpLeavesItsLevel) {
     for (int x = 0; x < 20; ++x) ASSERT_EQ(level.row(y)[x], x * 100 + y);
 }
 
+// Every bordered plane of p's decomposition on `threads` threads, one after another.
+std::vector<short> planesWith(const HostPicture& p, int threads) {
+  omp_set_num_threads(threads);
+  int rc = 0;
+  auto e = decomposed(p, &rc);
+  EXPECT_EQ(rc, 1);
+  std::vector<short> all;
+  for (int k = 0; k < 6; ++k)
+    for (int y = -48; y < p.height + 48; ++y) {
+      const short* r = e->planeAt(k, -48, y);
+      all.insert(all.end(), r, r + p.width + 96);
+    }
+  return all;
+}
+
 TEST(DecompositionThreads, OneAndEightThreadsGiveTheSamePlanes) {
   const HostPicture p = loadHostPhoto("astronaut.png", PS_RGB8, 0, 0, 512, 512);
-  auto run = [&](int threads) {
-    omp_set_num_threads(threads);
-    int rc = 0;
-    auto e = decomposed(p, &rc);
-    EXPECT_EQ(rc, 1);
-    std::vector<short> all;
-    for (int k = 0; k < 6; ++k)
-      for (int y = -48; y < p.height + 48; ++y) {
-        const short* r = e->planeAt(k, -48, y);
-        all.insert(all.end(), r, r + p.width + 96);
-      }
-    return all;
-  };
+  auto run = [&](int threads) { return planesWith(p, threads); };
   const int before = omp_get_max_threads();
   const std::vector<short> one = run(1), eight = run(8);
   omp_set_num_threads(before);
   EXPECT_EQ(one, eight);
 }
+
+// Larger images, whose passes have many tiles each solved on its own thread: the planes
+// are those of one thread.
+struct ThreadCase {
+  const char* name;
+  int width, height;
+  std::vector<int> threads;  // compared with one thread
+};
+
+class DecompositionTileThreads : public ::testing::TestWithParam<ThreadCase> {};
+
+TEST_P(DecompositionTileThreads, SamePlanesAsOneThread) {
+  const ThreadCase& c = GetParam();
+  const HostPicture photo = loadHostPhoto("astronaut.png", PS_RGB8, 0, 0, 512, 512);
+  HostPicture p(PS_RGB8, c.width, c.height);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      for (int k = 0; k < 3; ++k) p.set(x, y, k, photo.sample(x % 512, y % 512, k));
+  const int before = omp_get_max_threads();
+  const std::vector<short> one = planesWith(p, 1);
+  for (int threads : c.threads) EXPECT_EQ(planesWith(p, threads), one) << threads << " threads";
+  omp_set_num_threads(before);
+}
+
+// Level one of 1100 x 700 (598 x 398 with its border) is two tiles of 384 side by side a
+// pass, of 700 x 1100 two strips of one.
+INSTANTIATE_TEST_SUITE_P(Sizes, DecompositionTileThreads,
+                         ::testing::Values(ThreadCase{"twoTiles", 1100, 700, {8}},
+                                           ThreadCase{"twoStrips", 700, 1100, {3}}),
+                         zvtest::ParamName());
 
 // ---- what the tiles and the iteration counts cost ----------------------------------------------
 
