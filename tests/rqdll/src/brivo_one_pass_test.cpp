@@ -124,15 +124,7 @@ TEST_P(OnePassAgrees, WithTheExport) {
   const HostPicture src = photoBuffer(c.type, c.width, c.height);
   HostPicture viaExport(c.type, c.width, c.height, 4);
   HostPicture inPlace = src;
-  PSJob job{};
-  job.type = c.type;
-  job.src = const_cast<unsigned char*>(src.bytes.data());
-  job.srcRowBytes = src.rowBytes;
-  job.dst = viaExport.bytes.data();
-  job.dstRowBytes = viaExport.rowBytes;
-  job.width = c.width;
-  job.height = c.height;
-  job.decimation = 1;
+  PSJob job = psJobFor(src, viaExport);
   const StageArguments a = localStages();
   ASSERT_EQ(zvBrivoRgb4(&job, 0, a.adaptiveExposure, a.exposureRegionScale, a.contrast, a.brightness, a.highlight,
                         a.shadow, a.detailThreshold, a.detailRadius, a.invDetailBoost, a.detailStrength, a.sharpen,
