@@ -77,19 +77,19 @@ IppStatus planeToChannel(const Ipp16u* s, int ss, Ipp16u* d, int ds, int pixelSa
   return pixelSamples == 3 ? ippiCopy_16u_C1C3R(s, ss, d, ds, z) : ippiCopy_16u_C1C4R(s, ss, d, ds, z);
 }
 
-// x * s, then + 0.49 * s when withOffset.
+// x * s, then + kHostReadOffset * s when withOffset.
 IppStatus scaleC3(float* d, int ds, IppiSize z, float s, bool withOffset) {
   const Ipp32f mul[3] = {s, s, s};
   IppStatus st = ippiMulC_32f_C3IR(mul, d, ds, z);
   if (withOffset) {
-    const Ipp32f add[3] = {0.49f * s, 0.49f * s, 0.49f * s};
+    const Ipp32f add[3] = {kHostReadOffset * s, kHostReadOffset * s, kHostReadOffset * s};
     st = ippiAddC_32f_C3IR(add, d, ds, z);
   }
   return st;
 }
 IppStatus scaleC1(float* d, int ds, IppiSize z, float s, bool withOffset) {
   IppStatus st = ippiMulC_32f_C1IR(s, d, ds, z);
-  if (withOffset) st = ippiAddC_32f_C1IR(0.49f * s, d, ds, z);
+  if (withOffset) st = ippiAddC_32f_C1IR(kHostReadOffset * s, d, ds, z);
   return st;
 }
 

@@ -28,6 +28,8 @@ enum PSPixelType : std::int32_t {
 inline constexpr int kHost16Max = 32768;
 inline constexpr float kHostScale8 = 1.0f / 256.0f;
 inline constexpr float kHostScale16 = 1.0f / 32768.0f;
+// What the readers add to every host sample before scaling (see the float convention above).
+inline constexpr float kHostReadOffset = 0.49f;
 
 extern "C" {
 // Progress: 0 asks the engine to stop.

@@ -14,10 +14,6 @@ namespace zv::glemo {
 
 namespace {
 
-// The planar tiler reads each sample as (host value + 0.49) / scale and writes back by
-// rounding to nearest.
-constexpr float kReadOffset = 0.49f;
-
 bool jobIsUsable(const PSJob* job) {
   if (!job || job->width <= 0 || job->height <= 0) return false;
   if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
@@ -53,11 +49,12 @@ bool settingsOf(int passes, const float* thresholds, float radius, const float* 
 
 int run(const PSJob* job, const SmoothingSettings& full) {
   SmoothingSettings s = forDecimation(full, job->decimation);
-  s.sampleOffset = kReadOffset / (job->type == PS_RGB16 ? kHost16Max : 256.0f);
+  // The planar tiler reads each sample with the readers' offset and writes back by rounding.
+  s.sampleOffset = kHostReadOffset * (job->type == PS_RGB16 ? kHostScale16 : kHostScale8);
   BlockProcC3P3 tiler(true);
-  if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width, job->height,
-                  tileSizeFor(reachOf(s)), tileSizeFor(reachOf(s)), kTileOverlap, job->alloc, job->free,
-                  job->user))
+  const int tile = tileSizeFor(reachOf(s));
+  if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width, job->height, tile,
+                  tile, kTileOverlap, job->alloc, job->free, job->user))
     return kBadJob;
   // Progress in steps of the tiles' passes, so a large tile still shows movement.
   const long long steps = std::max(1LL, (long long)tiler.tilesX * tiler.tilesY * tileSteps(s));

@@ -1,12 +1,9 @@
-// The edge-aware recursive smoothing: guide distances turned once into the feedback of the
-// first iteration, then per iteration a forward and a backward recursion along every row,
-// column and diagonal. Iteration i halves the sigma of the one before, so its feedback is
-// the first one's raised to 2^i: squares, not exponentials, inside the loops.
+// The edge-aware recursive smoothing: guide distances turned once into link feedback, then a
+// forward and a backward recursion along every row, column and diagonal.
 #include "zvenhlib/glemo/domain_transform.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "platform/ipp/ipp_simd.h"
 #include "zvutils/parallel.h"
@@ -20,15 +17,6 @@ namespace {
 // the threads.
 constexpr int kColumnChunk = 64;
 constexpr int kMaxPlanes = 3;
-
-// out = base^(2^power), over n entries.
-ZV_FORCE_INLINE void iterationFeedback(const float* __restrict base, int power, float* __restrict out, int n) {
-  for (int x = 0; x < n; ++x) {
-    float f = base[x];
-    for (int p = 0; p < power; ++p) f *= f;
-    out[x] = f;
-  }
-}
 
 // One row of every plane: forward then backward recursion with link feedback f[x] (f[0]
 // unused); the planes' recursions run side by side, each a chain of its own.
@@ -56,15 +44,12 @@ void recurseRow(float* const v[], int count, const float* f, int n) {
   }
 }
 
-void smoothRows(GIMG<float>* const planes[], int count, const GIMG<float>& feedback, int power) {
+void smoothRows(GIMG<float>* const planes[], int count, const GIMG<float>& feedback) {
   const int w = feedback.roiWidth;
   parallelFor(0, feedback.roiHeight, [&](int y) {
-    thread_local std::vector<float> f;
-    f.resize(static_cast<std::size_t>(w));
-    iterationFeedback(feedback.row(y), power, f.data(), w);
     float* rows[kMaxPlanes];
     for (int c = 0; c < count; ++c) rows[c] = planes[c]->row(y);
-    recurseRow(rows, count, f.data(), w);
+    recurseRow(rows, count, feedback.row(y), w);
   });
 }
 
@@ -80,63 +65,50 @@ ZV_FORCE_INLINE void followRow(GIMG<float>* const planes[], int count, int y, in
 }
 
 // The forward and backward sweeps of the n columns from x0.
-ZV_SIMD_CLONES void sweepColumns(GIMG<float>* const planes[], int count, const GIMG<float>& feedback, int power,
-                                 int x0, int n) {
+ZV_SIMD_CLONES void sweepColumns(GIMG<float>* const planes[], int count, const GIMG<float>& feedback, int x0, int n) {
   const int h = feedback.roiHeight;
-  float f[kColumnChunk];
-  for (int y = 1; y < h; ++y) {
-    iterationFeedback(feedback.row(y) + x0, power, f, n);
-    followRow(planes, count, y, y - 1, x0, 0, n, f);
-  }
-  for (int y = h - 2; y >= 0; --y) {
-    iterationFeedback(feedback.row(y + 1) + x0, power, f, n);
-    followRow(planes, count, y, y + 1, x0, 0, n, f);
-  }
+  for (int y = 1; y < h; ++y) followRow(planes, count, y, y - 1, x0, 0, n, feedback.row(y) + x0);
+  for (int y = h - 2; y >= 0; --y) followRow(planes, count, y, y + 1, x0, 0, n, feedback.row(y + 1) + x0);
 }
 
-void smoothColumns(GIMG<float>* const planes[], int count, const GIMG<float>& feedback, int power) {
+void smoothColumns(GIMG<float>* const planes[], int count, const GIMG<float>& feedback) {
   const int w = feedback.roiWidth;
   const int chunks = (w + kColumnChunk - 1) / kColumnChunk;
   parallelFor(0, chunks, [&](int chunk) {
     const int x0 = chunk * kColumnChunk;
-    sweepColumns(planes, count, feedback, power, x0, std::min(kColumnChunk, w - x0));
+    sweepColumns(planes, count, feedback, x0, std::min(kColumnChunk, w - x0));
   });
 }
 
 // The forward and backward sweeps of the lines d0 <= x - lean y < d1.
-ZV_SIMD_CLONES void sweepDiagonalBand(GIMG<float>* const planes[], int count, const GIMG<float>& feedback,
-                                      int power, int lean, int d0, int d1) {
+ZV_SIMD_CLONES void sweepDiagonalBand(GIMG<float>* const planes[], int count, const GIMG<float>& feedback, int lean,
+                                      int d0, int d1) {
   const int w = feedback.roiWidth, h = feedback.roiHeight;
-  float f[kColumnChunk];
   // Forward: the columns of row y in the band that have a neighbour in row y - 1.
   const int fromX = lean > 0 ? 1 : 0, toX = lean > 0 ? w : w - 1;
   for (int y = 1; y < h; ++y) {
     const int x0 = std::max(d0 + lean * y, fromX), n = std::min(d1 + lean * y, toX) - x0;
-    if (n <= 0) continue;
-    iterationFeedback(feedback.row(y) + x0, power, f, n);
-    followRow(planes, count, y, y - 1, x0, -lean, n, f);
+    if (n > 0) followRow(planes, count, y, y - 1, x0, -lean, n, feedback.row(y) + x0);
   }
   // Backward: (x, y) follows (x + lean, y + 1), whose link is stored at that pixel.
   const int backFrom = lean > 0 ? 0 : 1, backTo = lean > 0 ? w - 1 : w;
   for (int y = h - 2; y >= 0; --y) {
     const int x0 = std::max(d0 + lean * y, backFrom), n = std::min(d1 + lean * y, backTo) - x0;
-    if (n <= 0) continue;
-    iterationFeedback(feedback.row(y + 1) + x0 + lean, power, f, n);
-    followRow(planes, count, y, y + 1, x0, lean, n, f);
+    if (n > 0) followRow(planes, count, y, y + 1, x0, lean, n, feedback.row(y + 1) + x0 + lean);
   }
 }
 
 // Recursions along one diagonal direction: (x, y) follows (x - lean, y - 1), lean +1 for the
 // diagonal, -1 for the anti-diagonal. Lines x - lean y = const are independent, so threads
 // take bands of them; inside a band each row is one contiguous run.
-void smoothDiagonals(GIMG<float>* const planes[], int count, const GIMG<float>& feedback, int power, int lean) {
+void smoothDiagonals(GIMG<float>* const planes[], int count, const GIMG<float>& feedback, int lean) {
   const int w = feedback.roiWidth, h = feedback.roiHeight;
   if (w < 2 || h < 2) return;
   const int first = lean > 0 ? -(h - 1) : 0;  // the smallest line index x - lean y
   const int bands = (w + h - 1 + kColumnChunk - 1) / kColumnChunk;
   parallelFor(0, bands, [&](int band) {
     const int d0 = first + band * kColumnChunk;
-    sweepDiagonalBand(planes, count, feedback, power, lean, d0, d0 + kColumnChunk);
+    sweepDiagonalBand(planes, count, feedback, lean, d0, d0 + kColumnChunk);
   });
 }
 
@@ -144,11 +116,6 @@ void smoothDiagonals(GIMG<float>* const planes[], int count, const GIMG<float>& 
 float perDirection(float sigmaSpace) { return sigmaSpace / std::sqrt(2.0f); }
 
 }  // namespace
-
-float iterationSigma(float sigmaSpace, int iteration, int iterations) {
-  return sigmaSpace * std::sqrt(3.0f) * std::ldexp(1.0f, iterations - iteration - 1) /
-         std::sqrt(std::ldexp(1.0f, 2 * iterations) - 1.0f);
-}
 
 void resetLinks(TransformLinks& d) {
   for (GIMG<float>* p : {&d.horizontal, &d.vertical})
@@ -176,9 +143,7 @@ void addGuideDistances(TransformLinks& d, const GIMG<float>& guide, float sigmaS
 }
 
 void distancesToFeedback(TransformLinks& d, float sigmaSpace) {
-  const float feedbackLog =
-      sigmaSpace > 0.0f ? -std::sqrt(2.0f) / iterationSigma(perDirection(sigmaSpace), 0, kTransformIterations)
-                        : -INFINITY;
+  const float feedbackLog = sigmaSpace > 0.0f ? -std::sqrt(2.0f) / perDirection(sigmaSpace) : -INFINITY;
   for (GIMG<float>* p : {&d.horizontal, &d.vertical, &d.diagonal, &d.antiDiagonal})
     parallelFor(0, p->roiHeight, [&](int y) {
       float* r = p->row(y);
@@ -188,12 +153,10 @@ void distancesToFeedback(TransformLinks& d, float sigmaSpace) {
 
 void transformSmooth(GIMG<float>* const planes[], int count, const TransformLinks& feedback) {
   if (count <= 0 || count > kMaxPlanes) return;
-  for (int i = 0; i < kTransformIterations; ++i) {
-    smoothRows(planes, count, feedback.horizontal, i);
-    smoothColumns(planes, count, feedback.vertical, i);
-    smoothDiagonals(planes, count, feedback.diagonal, i, +1);
-    smoothDiagonals(planes, count, feedback.antiDiagonal, i, -1);
-  }
+  smoothRows(planes, count, feedback.horizontal);
+  smoothColumns(planes, count, feedback.vertical);
+  smoothDiagonals(planes, count, feedback.diagonal, +1);
+  smoothDiagonals(planes, count, feedback.antiDiagonal, -1);
 }
 
 }  // namespace zv::glemo

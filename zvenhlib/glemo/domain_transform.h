@@ -3,10 +3,11 @@
 // plane runs through first-order recursions along rows, columns and both diagonals whose
 // feedback exp(-sqrt(2) x distance / sigma) falls across edges of the guide and stays high
 // over its flat parts. The diagonals round off the axis-aligned streaks and boxes that rows
-// and columns alone leave in textured areas. Iterations with shrinking sigmas (their
-// squares sum to sigmaSpace^2 / 2 per direction) would take out the rest; the cleaning
-// repeats the whole filter pass after pass, which does that already, so one iteration a
-// call measured the same on photographs at a third of the time. A ramp stays a ramp:
+// and columns alone leave in textured areas. Each direction gets half the variance
+// (sigma = sigmaSpace / sqrt(2)). One sweep of each direction a call: iterations with
+// shrinking sigmas would take out the rest of the streaks, but the cleaning repeats the
+// whole filter pass after pass, which does that already, and one sweep measured the same on
+// photographs at a third of the time. A ramp stays a ramp:
 // the filter is linear where the guide's slope is constant, so gradients never break into
 // steps.
 #pragma once
@@ -15,23 +16,18 @@
 
 namespace zv::glemo {
 
-inline constexpr int kTransformIterations = 1;
-
-// The spatial sigma of iteration i (0-based) of n for an overall sigma.
-float iterationSigma(float sigmaSpace, int iteration, int iterations);
-
 // The links between neighbours of a guide: horizontal[y][x] joins (x - 1, y) and (x, y),
 // vertical[y][x] joins (x, y - 1), diagonal[y][x] joins (x - 1, y - 1) and antiDiagonal[y][x]
 // joins (x + 1, y - 1) with (x, y) (entries without such a neighbour are unused). They hold
-// distances while the guide is read, then the first iteration's feedback.
+// distances while the guide is read, then the links' feedback.
 struct TransformLinks {
   GIMG<float> horizontal, vertical, diagonal, antiDiagonal;
   TransformLinks(int w, int h) : horizontal(w, h), vertical(w, h), diagonal(w, h), antiDiagonal(w, h) {}
 };
 
 // Distances start at the neighbours' spacing, 1 or sqrt(2) (resetLinks); each guide plane
-// adds sigmaSpace / sigmaRange x |difference|; then they become the feedback of the first
-// iteration for sigmaSpace (0 everywhere when sigmaSpace is not above 0).
+// adds sigmaSpace / sigmaRange x |difference|; then they become the feedback for
+// sigmaSpace (0 everywhere when sigmaSpace is not above 0).
 void resetLinks(TransformLinks& d);
 void addGuideDistances(TransformLinks& d, const GIMG<float>& guide, float sigmaSpace, float sigmaRange);
 void distancesToFeedback(TransformLinks& d, float sigmaSpace);

@@ -82,7 +82,8 @@ void gaussianPlane(const GIMG<float>& src, GIMG<float>& dst, float sigma) {
   GIMG<float> across(w, h);
   // Rows: each through a padded copy, so the inner loop has no border test.
   parallelFor(0, h, [&](int y) {
-    std::vector<float> padded(static_cast<std::size_t>(w) + 2 * reach);
+    thread_local std::vector<float> padded;
+    padded.resize(static_cast<std::size_t>(w) + 2 * reach);
     const float* in = src.row(y);
     for (int x = 0; x < reach; ++x) padded[x] = in[0];
     std::memcpy(padded.data() + reach, in, sizeof(float) * w);
