@@ -98,10 +98,11 @@ inline bool writeJpegSample(const std::string& path, const JpegSample& s, std::v
   return std::fclose(file) == 0 && written;
 }
 
-// A small baseline file whose frame header declares width x height.
-inline std::string jpegDeclaring(std::uint16_t width, std::uint16_t height) {
-  std::string bytes = jpegBytes(JpegSample{}.sized(16, 16));
-  const std::size_t frame = bytes.find("\xFF\xC0");
+// A small baseline (or progressive) file whose frame header declares width x height.
+inline std::string jpegDeclaring(std::uint16_t width, std::uint16_t height, bool progressive = false) {
+  JpegSample sample = JpegSample{}.sized(16, 16);
+  std::string bytes = jpegBytes(progressive ? sample.inProgression() : sample);
+  const std::size_t frame = bytes.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
   if (frame == std::string::npos) return bytes;
   bytes[frame + 5] = char(height >> 8), bytes[frame + 6] = char(height & 0xFF);
   bytes[frame + 7] = char(width >> 8), bytes[frame + 8] = char(width & 0xFF);

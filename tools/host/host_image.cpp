@@ -128,4 +128,10 @@ void changeDepth(HostImage* image, int bytesPerChannel) {
   image->bytesPerChannel = bytesPerChannel;
 }
 
+void growImageRows(HostImage* image, std::uint32_t rows) {
+  const std::size_t pixels = std::size_t(image->width) * rows;
+  image->pixels.resize(image->rowBytes() * rows);
+  if (image->hasTransparency) image->transparency.resize(pixels * std::size_t(image->bytesPerChannel));
+}
+
 }  // namespace zvhost

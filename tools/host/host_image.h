@@ -28,6 +28,11 @@ bool imageSizeAllowed(std::uint64_t width, std::uint64_t height);
 inline constexpr std::uint64_t kDeflateExpansion = 1032;
 bool encodedDataCanHold(std::uint64_t encodedBytes, std::uint64_t maxExpansion, std::uint64_t decodedBytes);
 
+struct HostImage;
+// For a reader that grows the image as rows arrive: room for the first `rows` rows of the
+// image's declared width (colour samples and, when it has one, its transparency).
+void growImageRows(HostImage* image, std::uint32_t rows);
+
 struct HostImage {
   std::int32_t width = 0;
   std::int32_t height = 0;

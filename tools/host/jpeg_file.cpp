@@ -6,7 +6,9 @@
 // manager is held to what that size needs, and a warning (damaged or cut-short data)
 // refuses the file rather than filling the rest with grey.
 #include <setjmp.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>  // before jpeglib.h, which uses size_t and FILE without declaring them
 #include <cstdlib>
@@ -30,6 +32,8 @@ constexpr std::size_t kExifHeader = 6;
 // and component), libjpeg needs a few rows of blocks and the saved markers: profiles
 // (at most 16 MB) and Exif and XMP blocks stay far below this.
 constexpr std::uint64_t kLibraryMemorySlack = std::uint64_t(64) << 20;
+constexpr std::uint64_t kCoefficientsPerFileByte = 2048;  // coefficient bytes of 8 x 8 blocks
+constexpr std::uint32_t kFirstRows = 64;
 
 struct JpegErrors {
   jpeg_error_mgr pub;
@@ -102,13 +106,24 @@ bool isExif(const jpeg_saved_marker_ptr m) {
 }
 
 // What libjpeg may allocate for the declared image: the coefficients of every block of
-// every component (a progressive file keeps them all) and the slack above.
-long libraryMemoryFor(const jpeg_decompress_struct& cinfo) {
-  std::uint64_t bytes = kLibraryMemorySlack;
+// every component (a progressive file keeps them all, zeroed before its first scan), but
+// no more than the file's bytes can describe, and the slack above. Coded blocks take at
+// least a bit or so each; kCoefficientsPerFileByte leaves room for the flattest real file
+// and keeps a small file declaring a huge progressive image from costing gigabytes: past
+// the limit libjpeg stops with an error.
+long libraryMemoryFor(const jpeg_decompress_struct& cinfo, std::uint64_t fileBytes) {
+  std::uint64_t bytes = 0;
   for (int c = 0; c < cinfo.num_components; ++c)
     bytes += std::uint64_t(cinfo.comp_info[c].width_in_blocks + 1) * (cinfo.comp_info[c].height_in_blocks + 1) *
              sizeof(JBLOCK);
-  return long(bytes);
+  return long(kLibraryMemorySlack + std::min(bytes, fileBytes * kCoefficientsPerFileByte));
+}
+
+// The size of the file behind a stream (0 when it is not a regular file: then the
+// coefficients get only the slack).
+std::uint64_t fileBytes(std::FILE* file) {
+  struct stat st {};
+  return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
 }
 
 }  // namespace
@@ -151,27 +166,46 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error) {
   image->icc.assign(profile, profile + (profile ? iccSize : 0));
   std::free(profile);
   profile = nullptr;
-  image->metadata = FileMetadata{};
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
     if (isExif(m)) {
       image->metadata.jpeg.exif.assign(m->data, m->data + m->data_length);
       break;
     }
-  cinfo.mem->max_memory_to_use = libraryMemoryFor(cinfo);
+  cinfo.mem->max_memory_to_use = libraryMemoryFor(cinfo, fileBytes(file));
   cinfo.out_color_space = JCS_RGB;
   cinfo.dct_method = JDCT_ISLOW;
   jpeg_start_decompress(&cinfo);
-  try {
-    image->allocate(std::int32_t(cinfo.output_width), std::int32_t(cinfo.output_height), 1);
-    image->addLayerPlanes(false, false, 0);  // a JPEG file has no transparency
-  } catch (const std::bad_alloc&) {
+  // Rows are made room for as they arrive: a small file declaring a huge image is refused
+  // at its first missing row, before the image is allocated.
+  std::uint32_t capacity = std::min<std::uint32_t>(cinfo.output_height, kFirstRows);
+  const auto grow = [&] {
+    try {
+      growImageRows(image, capacity);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
+  image->width = std::int32_t(cinfo.output_width);
+  image->height = std::int32_t(cinfo.output_height);
+  image->bytesPerChannel = 1;
+  image->pixels.clear();
+  image->hasTransparency = image->hasLayerMask = false;  // a JPEG file has no transparency
+  image->transparency.clear();
+  image->layerMask.clear();
+  bool room = grow();
+  while (room && cinfo.output_scanline < cinfo.output_height) {
+    if (cinfo.output_scanline == capacity) {
+      capacity = std::uint32_t(std::min<std::uint64_t>(cinfo.output_height, std::uint64_t(capacity) * 2));
+      if (!(room = grow())) break;
+    }
+    JSAMPROW row = image->row(std::int32_t(cinfo.output_scanline));
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  if (cinfo.output_scanline < cinfo.output_height) {
     jpeg_destroy_decompress(&cinfo);
     *error = "not enough memory for the JPEG image";
     return false;
-  }
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = image->row(std::int32_t(cinfo.output_scanline));
-    jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);

@@ -88,12 +88,6 @@ std::uint64_t stripBytes(TIFF* tif, std::uint64_t fileBytes) {
 }
 
 // Makes room for `rows` rows of the image's planes; new samples are 0.
-void growRows(HostImage* image, std::uint32_t rows) {
-  const std::size_t pixels = std::size_t(image->width) * rows;
-  image->pixels.resize(image->rowBytes() * rows);
-  if (image->hasTransparency) image->transparency.resize(pixels * std::size_t(image->bytesPerChannel));
-}
-
 void readMetadata(TIFF* tif, TiffMetadata* m) {
   *m = TiffMetadata{};
   for (std::uint32_t tag : kTextTags) {
@@ -181,7 +175,7 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
     image->hasLayerMask = false;
     image->transparency.clear();
     image->layerMask.clear();
-    growRows(image, capacity);
+    growImageRows(image, capacity);
     line.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif.get())));
   } catch (const std::bad_alloc&) {
     return fail(error, "not enough memory for the TIFF image", "");
@@ -192,7 +186,7 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
     if (y == capacity) {
       capacity = std::uint32_t(std::min<std::uint64_t>(h, std::uint64_t(capacity) * 2));
       try {
-        growRows(image, capacity);
+        growImageRows(image, capacity);
       } catch (const std::bad_alloc&) {
         return fail(error, "not enough memory for the TIFF image", "");
       }

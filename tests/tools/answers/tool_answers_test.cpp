@@ -15,6 +15,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/image_file_samples.h"
+#include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "tools/host/host_image.h"
@@ -103,6 +104,9 @@ const InputCase kBadInputs[] = {
      "damaged PNG"},
     {"tiff16384SquareRgb16OneShortStrip", "big.tif", [] { return zvtest::tiffDeclaring(16384, 16384, 16, 3, 64); },
      "damaged TIFF"},
+    {"jpeg16384SquareBaseline", "big.jpg", [] { return zvtest::jpegDeclaring(16384, 16384); }, "damaged JPEG"},
+    {"jpeg16384SquareProgressive", "bigp.jpg", [] { return zvtest::jpegDeclaring(16384, 16384, true); },
+     "damaged JPEG"},
     {"missing", "none.png", nullptr, "none.png"},
     {"notAnImage", "text.png", [] { return std::string("no image at all\n"); }, "not a PNG, TIFF or JPEG"},
 };
