@@ -60,7 +60,8 @@ struct EngineArguments {
 // and fixed: subsampling 2 (4:1:1, as camera JPEGs), lumaScale 0, edgeGain2 1, guideShrink 0.
 // Every slider at its minimum, or at its neutral value (Saturation 1), is off; "Smooth
 // Color", "Color Edge Radius" and "Edge Treshold" shape the colour steps of the others. So
-// the defaults leave a photograph as it is; "Reduce Artifacts" turns the re-compression
+// the defaults leave a photograph as it is but for the engine's colour round trip, which
+// always runs (samples move by at most one level); "Reduce Artifacts" turns the re-compression
 // average on, "Sharpen" the edge step with its chroma realignment.
 EngineArguments engineArgumentsFor(const Record& r);
 

@@ -2,15 +2,14 @@
 #include "plugin/ipc/run_names.h"
 
 #include <dirent.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdlib>
 
 #include "plugin/ipc/ipc_layout.h"
 #include "plugin/ipc/shm_folder.h"
+#include "platform/win/process.h"
 
 namespace zv::ipc {
 
@@ -30,8 +29,6 @@ pid_t tagProcess(const std::string& rest) {
   const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
   return pid > 0 && pid <= 0x3FFFFFFF ? pid_t(pid) : 0;
 }
-
-bool processEnded(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
@@ -73,7 +70,7 @@ void removeEndedRunBlocks(zv::Product product) {
       const std::string start = std::string(prefix) + ".";
       if (name.compare(0, start.size(), start) != 0) continue;
       const pid_t pid = tagProcess(name.substr(start.size()));
-      if (pid > 0 && processEnded(pid)) ::unlink((folder + "/" + name).c_str());
+      if (pid > 0 && !zvwin::isProcessAlive(pid)) ::unlink((folder + "/" + name).c_str());
       break;
     }
   }

@@ -92,20 +92,27 @@ inline ProgramAnswer runChild(const std::vector<std::string>& argv, const std::s
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   int status = 0;
   rusage usage{};
+  bool ended = false;
   while (true) {
     const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) break;
-    if (done < 0) return run;
+    if (done == pid) {
+      ended = true;
+      break;
+    }
+    if (done < 0) break;
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       ::wait4(pid, &status, 0, &usage);
       run.exitCode = -2;
-      return run;
+      break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.peakRssKb = usage.ru_maxrss;
+  if (ended) {
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakRssKb = usage.ru_maxrss;
+  }
+  // What the child wrote, kept whatever became of it; the files go in every case.
   const auto slurp = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

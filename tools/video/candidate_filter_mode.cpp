@@ -109,13 +109,4 @@ RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, in
   return argbBlocks(frames, k, n, int(settingValue(settings, "block")), s);
 }
 
-std::vector<RgbFrame> candidateFilterFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
-                                            const std::vector<NamedValue>& settings) {
-  if (frames.empty()) return {};
-  const FrameAt at = framesOf(frames);
-  std::vector<RgbFrame> out(frames.size());
-  zv::parallelForDynamic(0, int(frames.size()), [&](int k) { out[std::size_t(k)] = candidateFilterFrame(mode, at, k, settings); });
-  return out;
-}
-
 }  // namespace zvvideo

@@ -21,19 +21,15 @@ std::vector<NamedValue> candidateFilterDefaults();
 
 bool isCandidateFilterMode(const std::string& mode);
 
-// Every frame filtered by the mode's driver. Throws std::runtime_error for frames of the
-// wrong depth (filter and filter-argb take 8-bit frames, filter16 16-bit ones), an n the
-// driver does not take (filter-argb 1..4, filter16 0..3), or a refused frame.
 // Why the mode cannot run on frames of `depth` with this n, as "takes ..." naming the
 // option or setting to change, or empty when it can.
 std::string candidateFilterRefusal(const std::string& mode, int depth, int n);
 
-// Frame k filtered with frames k - n .. k + n (the accessor repeats the ends); throws as
-// candidateFilterFrames. Re-entrant: several frames may be filtered at once.
+// Frame k filtered by the mode's driver with frames k - n .. k + n (the accessor repeats the
+// ends). Throws std::runtime_error for frames of the wrong depth (filter and filter-argb take
+// 8-bit frames, filter16 16-bit ones), an n the driver does not take (filter-argb 1..4,
+// filter16 0..3), or a refused frame. Re-entrant: several frames may be filtered at once.
 RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, int k,
                               const std::vector<NamedValue>& settings);
-
-std::vector<RgbFrame> candidateFilterFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
-                                            const std::vector<NamedValue>& settings);
 
 }  // namespace zvvideo

@@ -121,16 +121,6 @@ std::vector<RgbFrame> deinterlaceFrame(const std::string& mode, const FrameAt& f
   return out;
 }
 
-std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vector<RgbFrame>& interlaced,
-                                        const std::vector<NamedValue>& settings, bool topFieldFirst) {
-  std::vector<RgbFrame> out;
-  if (interlaced.empty()) return out;
-  const FrameAt at = framesOf(interlaced);
-  for (int k = 0; k < int(interlaced.size()); ++k)
-    for (RgbFrame& f : deinterlaceFrame(mode, at, k, settings, topFieldFirst)) out.push_back(std::move(f));
-  return out;
-}
-
 std::string deinterlaceSettingsHelp() {
   std::string text;
   for (const char* mode : {"di", "di-core", "di-argb"}) text += settingsHelpLine(mode, deinterlaceDefaults(mode));

@@ -32,10 +32,6 @@ std::string deinterlaceSettingsHelp();
 // std::runtime_error when a driver refuses, std::invalid_argument for 16-bit frames.
 std::vector<RgbFrame> deinterlaceFrame(const std::string& mode, const FrameAt& frames, int k,
                                        const std::vector<NamedValue>& settings, bool topFieldFirst);
-// Every frame of the sequence so, in field-time order.
-std::vector<RgbFrame> deinterlaceFrames(const std::string& mode, const std::vector<RgbFrame>& interlaced,
-                                        const std::vector<NamedValue>& settings, bool topFieldFirst = true);
-
 // The PSNR of the mean squared error of frames given by their PSNRs (peak 255): a frame
 // that matches exactly (infinity) adds an error of 0 instead of making the figure infinite.
 double psnrOfMeanError(const std::vector<double>& psnrs);

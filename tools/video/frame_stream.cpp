@@ -14,10 +14,6 @@ namespace zvvideo {
 
 namespace {
 
-bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 class PngWriter final : public FrameWriter {
  public:
   explicit PngWriter(const std::string& pattern) : pattern_(pattern) {}
@@ -60,7 +56,7 @@ Ratio reducedRatio(long long num, long long den) {
 
 bool outputNameAllowed(const std::string& output, std::string* error) {
   std::string path;
-  if (!endsWith(output, ".y4m") && !framePath(output, 0, &path)) {
+  if (!output.ends_with(".y4m") && !framePath(output, 0, &path)) {
     *error = "an output is a .y4m file or a PNG pattern with one %d: " + output;
     return false;
   }
@@ -74,7 +70,7 @@ bool outputNameAllowed(const std::string& output, std::string* error) {
 }
 
 std::unique_ptr<FrameWriter> openFrameWriter(const std::string& output, const StreamInfo& info) {
-  if (endsWith(output, ".y4m")) return std::make_unique<Y4mWriter>(output, info);
+  if (output.ends_with(".y4m")) return std::make_unique<Y4mWriter>(output, info);
   return std::make_unique<PngWriter>(output);
 }
 

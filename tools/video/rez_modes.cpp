@@ -148,8 +148,6 @@ int rezWindowMargin(const std::string& mode) {
   return 5;
 }
 
-int rezOutputsPerFrame(const std::string& mode) { return usesDI(mode) ? 2 : 1; }
-
 bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst) {
   RezSettings s;
   if (!sets(o, "fieldOrder") || !usesDI(o.mode)) return false;
@@ -175,7 +173,6 @@ RezRun::RezRun() = default;
 RezRun::~RezRun() = default;
 
 bool RezRun::open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, std::string* error) {
-  mode_ = o.mode;
   handle_ = std::make_unique<Handle>();
   Handle& r = *handle_;
   r.calls = callsOf(o.mode);

@@ -27,7 +27,6 @@ bool checkRezSettings(const VideoOptions& o, std::string* error);
 // How many frames each side of a frame the mode's engine may read, and its outputs a
 // frame (two for the deinterlacing modes: one per field time).
 int rezWindowMargin(const std::string& mode);
-int rezOutputsPerFrame(const std::string& mode);
 // Whether --set gives the deinterlacing engine's field order (it then overrides any
 // other), and which (*topFieldFirst for fieldOrder 0).
 bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst);
@@ -47,7 +46,6 @@ class RezRun {
 
  private:
   struct Handle;
-  std::string mode_;
   std::unique_ptr<Handle> handle_;
 };
 

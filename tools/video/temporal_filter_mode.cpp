@@ -88,12 +88,4 @@ RgbFrame temporalFilterFrame(const FrameAt& frames, int k, const std::vector<Nam
   return filterOne<short>(frames, k, n, sigma * 128.0f, strength, keep);
 }
 
-std::vector<RgbFrame> temporalFilterFrames(const std::vector<RgbFrame>& frames, const std::vector<NamedValue>& settings) {
-  std::vector<RgbFrame> out;
-  if (frames.empty()) return out;
-  const FrameAt at = framesOf(frames);
-  for (int k = 0; k < int(frames.size()); ++k) out.push_back(temporalFilterFrame(at, k, settings));
-  return out;
-}
-
 }  // namespace zvvideo

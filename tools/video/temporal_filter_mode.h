@@ -15,10 +15,7 @@ namespace zvvideo {
 // keep (1..12).
 std::vector<NamedValue> tempfiltDefaults();
 
-// Every frame filtered. Throws std::runtime_error when the filter refuses a window (frames
-// smaller than 2 x 2).
-// Frame k filtered with frames k - n .. k + n (the accessor repeats the ends).
+// Frame k filtered with frames k - n .. k + n (the accessor repeats the ends). Throws
+// std::runtime_error when the filter refuses a window (frames smaller than 2 x 2).
 RgbFrame temporalFilterFrame(const FrameAt& frames, int k, const std::vector<NamedValue>& settings);
-std::vector<RgbFrame> temporalFilterFrames(const std::vector<RgbFrame>& frames, const std::vector<NamedValue>& settings);
-
 }  // namespace zvvideo

@@ -90,19 +90,4 @@ bool FrameConverter::convert(const RgbFrame& in, int k, RgbFrame* out, std::stri
   return impl_->convert(in, k, out, error);
 }
 
-bool convertFrames(const std::vector<RgbFrame>& in, const ConvertSettings& settings, std::vector<RgbFrame>* out,
-                   std::string* error) {
-  if (in.empty()) {
-    *error = "no frames";
-    return false;
-  }
-  FrameConverter converter(in.front(), settings);
-  for (std::size_t k = 0; k < in.size(); ++k) {
-    RgbFrame f;
-    if (!converter.convert(in[k], int(k), &f, error)) return false;
-    out->push_back(std::move(f));
-  }
-  return true;
-}
-
 }  // namespace zvvideo

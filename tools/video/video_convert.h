@@ -32,8 +32,4 @@ class FrameConverter {
   std::unique_ptr<ConverterBase> impl_;
 };
 
-// Frames of one size and depth; false with *error set for mixed sizes or a failing frame.
-bool convertFrames(const std::vector<RgbFrame>& in, const ConvertSettings& settings, std::vector<RgbFrame>* out,
-                   std::string* error);
-
 }  // namespace zvvideo

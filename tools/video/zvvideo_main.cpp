@@ -109,10 +109,6 @@ const char kUsage[] =
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
     "  terminal; a last line gives the totals.\n";
 
-bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool isFieldRateMode(const std::string& mode) {
   return zvvideo::isDeinterlaceMode(mode) || mode == "rezdi" || mode == "rezdi2x";
 }
@@ -155,7 +151,7 @@ std::unique_ptr<zvvideo::FrameReader> openInput(const zvvideo::VideoOptions& o, 
     }
   }
   if (!error->empty()) return nullptr;
-  if (endsWith(o.input, ".y4m")) return zvvideo::openY4mReader(o.input, o.depth, o.frames, error);
+  if (o.input.ends_with(".y4m")) return zvvideo::openY4mReader(o.input, o.depth, o.frames, error);
   return zvvideo::openVideoReader(o.input, o.depth, o.frames, error);
 }
 

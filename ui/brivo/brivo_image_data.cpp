@@ -69,16 +69,14 @@ bool MyImageData::doPreProc() {
   TraceText("ZQ-MyImageData::doPreProc()", "begin");
   const int w3 = width() / 3;
   const int h3 = height() / 3;
-  // A selection under 3 pixels either way leaves no pixel to measure: its runs skip the
-  // noise stage, as settings without noise reduction do.
-  m_noiseMeasured = w3 > 0 && h3 > 0;
-  if (!m_noiseMeasured) {
+  // Runs of a selection too small to measure skip the noise stage, as settings without
+  // noise reduction do.
+  if (!noiseMeasurable()) {
     TraceText("ZQ-MyImageData::doPreProc(), end", "too small to measure the noise");
     return true;
   }
   const int rowBytes = engineRowBytes(m_pixelType, w3);
-  // At least one row, so that the buffer has an address even for a tiny image.
-  std::vector<unsigned char> buffer(static_cast<std::size_t>(rowBytes) * std::max(1, h3));
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(rowBytes) * h3);
   if (!getInRectData(imageRect(), 3, buffer.data(), rowBytes)) {
     TraceText("ZB:DoPreProc() - getInRectData", "failure");
     throw ZvTextError("getInRectData failure");
@@ -140,7 +138,7 @@ int MyImageData::procImData(const piParam* record, int pixelType, int width, int
 
   float noise[6];
   updateNoise(noise, static_cast<float>(Record::fromParams(record).value("NT")));
-  const EngineArgs a = engineArgs(record, longSide, m_noiseMeasured ? runKind : ReducedRun);
+  const EngineArgs a = engineArgs(record, longSide, noiseMeasurable() ? runKind : ReducedRun);
   const float* v = a.values;
 
   TraceText("ZB: procInRect()-start dllproc", "start");

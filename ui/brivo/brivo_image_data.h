@@ -50,8 +50,11 @@ public:
   const float* noiseEstimate() const { return m_noise; }
 
 private:
+  // A selection under 3 pixels either way leaves no pixel of the third-size copy to measure
+  // the noise on.
+  bool noiseMeasurable() const { return width() >= 3 && height() >= 3; }
+
   float m_noise[6] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
-  bool m_noiseMeasured = true;
 };
 
 }  // namespace brivo

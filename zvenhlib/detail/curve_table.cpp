@@ -65,10 +65,11 @@ void CurveTable::apply(GIMG<float>& image, float low, float high, const Curve& c
   const float last = levels[kPoints - 1];
   const int rowBytes = z.width * int(sizeof(float));
   // Rows are independent: spread over the threads (inside the parallel loop over the
-  // detail layers the region is nested and runs on the layer's thread). The source row is
-  // the iteration's own: thread-local buffers outlive the pool threads' tasks unfreed.
-  zv::parallelFor(0, z.height, [&](int y) {
-    std::vector<float> source(std::size_t(z.width));
+  // detail layers the region is nested and runs on the layer's thread). Each thread of the
+  // region holds one source row (thread-local buffers would outlive the pool threads' tasks
+  // unfreed).
+  zv::parallelForDynamicWith<std::vector<float>>(0, z.height, [&](int y, std::vector<float>& source) {
+    source.resize(std::size_t(z.width));
     float* row = image.row(y);
     std::copy(row, row + z.width, source.begin());
     ippiLUT_Cubic_32f_C1R(source.data(), rowBytes, row, rowBytes, {z.width, 1}, values, levels, kPoints);

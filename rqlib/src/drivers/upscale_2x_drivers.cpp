@@ -24,8 +24,7 @@ bool settingsUsable(const Upscale2xSettings& s) {
   for (int p = 0; p < 4; ++p)
     if (!std::isfinite(s.sigmas[p]) || !std::isfinite(s.ownWeights[p])) return false;
   // The sharpening pass refuses what it cannot use only after the upscaler wrote the frame.
-  return std::isfinite(s.amount) && std::isfinite(s.sharpenSigma) && std::isfinite(s.edgeGain) &&
-         upscaleSharpenSettings(s.amount, s.sharpenSigma, s.edgeGain).usable();
+  return upscaleSharpenSettings(s.amount, s.sharpenSigma, s.edgeGain).usable();
 }
 
 bool frameUsable(const void* frame, int width, int height, int sampleBytes) {
