@@ -11,6 +11,13 @@ namespace zv {
 // lo <= v <= hi; false for NaN.
 inline bool settingInRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
 
+// Every value within lo..hi (false for NaN).
+inline bool allInRange(std::initializer_list<float> values, float lo, float hi) {
+  for (float v : values)
+    if (!settingInRange(v, lo, hi)) return false;
+  return true;
+}
+
 inline bool allFinite(std::initializer_list<float> values) {
   for (float v : values)
     if (!std::isfinite(v)) return false;

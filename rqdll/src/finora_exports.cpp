@@ -10,6 +10,7 @@
 
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_call_lock.h"
+#include "zvutils/export_settings.h"
 
 namespace {
 
@@ -33,10 +34,8 @@ bool finite3(const float* v) {
 constexpr int kMinBlockSize = 32, kMaxBlockSize = 65536;
 constexpr float kRenderSettingLimit = 1000.0f;
 
-bool renderSettingUsable(float v) { return std::fabs(v) <= kRenderSettingLimit; }  // false for NaN
-
 bool renderSettings3Usable(const float* v) {
-  return v && renderSettingUsable(v[0]) && renderSettingUsable(v[1]) && renderSettingUsable(v[2]);
+  return v && zv::allInRange({v[0], v[1], v[2]}, -kRenderSettingLimit, kRenderSettingLimit);
 }
 
 EngineCallbacks callbacksOf(const EngineCallbacks* c) {
@@ -102,8 +101,9 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
   if (!destination || !rect || !renderSettings3Usable(details) || !renderSettings3Usable(boosts) ||
       !renderSettings3Usable(colorToTone) || engine->planeCount != FinoraEngine::kPlaneCount || !engine->planes[0])
     return kBadArguments;
-  for (float v : {brightness, contrast, protectShadow, protectHighlight, saturation, saturationBoost, hue})
-    if (!renderSettingUsable(v)) return kBadArguments;
+  if (!zv::allInRange({brightness, contrast, protectShadow, protectHighlight, saturation, saturationBoost, hue},
+                      -kRenderSettingLimit, kRenderSettingLimit))
+    return kBadArguments;
   // fmin/fmax also turn a NaN radius into the largest one.
   const FinoraRenderSettings s{
       {details[0], details[1], details[2]},

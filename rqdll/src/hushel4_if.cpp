@@ -7,6 +7,7 @@
 #include "zvenhlib/hu4/hushel_hu4.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_call_lock.h"
+#include "zvutils/export_settings.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/image_row_cache.h"
 #include "zvutils/thread_limits.h"
@@ -24,14 +25,12 @@ constexpr float kMaxNoiseFigure = 10.0f;
 constexpr float kMaxGrain = 1.0f;
 
 bool usableNoise(const Hu4NoiseEstimate& n) {
-  for (float sigma : {n.sigmaY, n.sigmaU, n.sigmaV, n.sigmaBlack, n.sigmaWhite})
-    if (!(sigma >= 0.0f && sigma <= kMaxNoiseFigure)) return false;
-  return std::isfinite(n.tableBlend);
+  return zv::allInRange({n.sigmaY, n.sigmaU, n.sigmaV, n.sigmaBlack, n.sigmaWhite}, 0.0f, kMaxNoiseFigure) &&
+         std::isfinite(n.tableBlend);
 }
 
 bool usableSettings(float lumaSmooth, float deblur, float chromaAmount, float grain) {
-  return std::isfinite(lumaSmooth) && std::isfinite(deblur) && std::isfinite(chromaAmount) &&
-         grain >= -kMaxGrain && grain <= kMaxGrain;
+  return zv::allFinite({lumaSmooth, deblur, chromaAmount}) && zv::settingInRange(grain, -kMaxGrain, kMaxGrain);
 }
 
 constexpr int kRefused = -3;

@@ -51,11 +51,7 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
 // clamp whole tiles to black or white.
 constexpr float kGainLimit = 100.0f;
 
-bool gainsUsable(std::initializer_list<float> values) {
-  for (float v : values)
-    if (!zv::settingInRange(v, -kGainLimit, kGainLimit)) return false;
-  return true;
-}
+bool gainsUsable(std::initializer_list<float> values) { return zv::allInRange(values, -kGainLimit, kGainLimit); }
 
 template <class Run>
 int resultOf(Run&& run) noexcept {
