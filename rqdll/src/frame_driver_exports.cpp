@@ -6,6 +6,7 @@
 #include "drivers/sharpen_drivers.h"
 #include "drivers/upscale_2x_drivers.h"
 #include "rqdll/src/guarded_export.h"
+#include "zvutils/small_image_threads.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ ZV_EXPORT int upscale2xInPlaceRGB(unsigned char* frame, int width, int height, c
                                   const float* ownWeights, float amount, float sharpenSigma, float edgeGain,
                                   int clampTwice, int showWeights) noexcept {
   const drivers::Upscale2xSettings s{sigmas, ownWeights, amount, sharpenSigma, edgeGain, clampTwice, showWeights};
+  const zv::SmallImageThreads threads(width, height);
   return guarded([&] { return drivers::upscale2xInPlaceRGB(frame, width, height, s); });
 }
 
@@ -71,6 +73,7 @@ ZV_EXPORT int upscale2xInPlaceRGB16(short* frame, int width, int height, const f
                                     const float* ownWeights, float amount, float sharpenSigma, float edgeGain,
                                     int clampTwice, int showWeights) noexcept {
   const drivers::Upscale2xSettings s{sigmas, ownWeights, amount, sharpenSigma, edgeGain, clampTwice, showWeights};
+  const zv::SmallImageThreads threads(width, height);
   return guarded([&] { return drivers::upscale2xInPlaceRGB16(frame, width, height, s); });
 }
 

@@ -9,6 +9,7 @@
 #include "zvenhlib/glemo/edge_smoothing.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/small_image_threads.h"
 
 namespace zv::glemo {
 
@@ -48,6 +49,7 @@ bool settingsOf(int passes, const float* thresholds, float radius, const float* 
 }
 
 int run(const PSJob* job, const SmoothingSettings& full) {
+  const zv::SmallImageThreads threads(job->width, job->height);
   SmoothingSettings s = forDecimation(full, job->decimation);
   // The planar tiler reads each sample with the readers' offset and writes back by rounding.
   s.sampleOffset = kHostReadOffset * (job->type == PS_RGB16 ? kHostScale16 : kHostScale8);

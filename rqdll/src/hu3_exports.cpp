@@ -4,6 +4,7 @@
 
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/small_image_threads.h"
 
 ZV_EXPORT int zvHushelHu3(const PSJob* job, const float* noise, float strength, float lumaSmooth,
                           float detail, float deblur, int chromaMedian, float lumaBias,
@@ -12,6 +13,7 @@ ZV_EXPORT int zvHushelHu3(const PSJob* job, const float* noise, float strength, 
   try {
     const Hu3BlockSettings s{strength, lumaSmooth,   detail,    deblur,     chromaMedian, lumaBias,
                              chromaSmooth, keepFirst, keepSecond, grain, shrinkFloor};
+    const zv::SmallImageThreads threads(job ? job->width : 0, job ? job->height : 0);
     return hu3ProcessJob(job, noise, s, handle, kHu3RevisionAdjust);
   } catch (int e) {
     return zv::exportResultFor(e);

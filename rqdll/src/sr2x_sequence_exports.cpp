@@ -4,6 +4,7 @@
 
 #include "drivers/sr2x_sequence_drivers.h"
 #include "rqdll/src/guarded_export.h"
+#include "zvutils/small_image_threads.h"
 
 using zvexport::guarded;
 
@@ -32,6 +33,7 @@ ZV_EXPORT int sr2xFramesARGBBlock(const unsigned char* const* frames, const int*
   const drivers::ArgbBlockTarget t{x, y, bw, bh, output, outputStep};
   const drivers::CoreP3Settings s{sigma, amount, ownWeight, chromaWeight, listSizes, balance, nullptr, nullptr,
                                   showWeights};
+  const zv::SmallImageThreads threads(bw, bh);
   return guarded([&] { return drivers::sr2xFramesARGBBlock(f, t, s); });
 }
 

@@ -9,6 +9,7 @@
 #include "zvenhlib/detail/finora_engine.h"
 #include "zvutils/img.h"
 #include "zvutils/plane_tiling.h"
+#include "zvutils/small_image_threads.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int FinoraEngine::decompose(const EngineCallbacks& callbacks, const PSImage& ima
   progressDone = 0;
   cancelled = 0;
   setCallbacks(callbacks);
+  const zv::SmallImageThreads threads(width, height);
 
   const int split = splitColours(image, s.blockSize);
   if (split != 1) return split;

@@ -233,9 +233,11 @@ bool FinoraEngine::smoothScales(const FinoraScaleSettings& s) {
   // luminance). The sections are dealt out by thread number, so the calling thread (0)
   // always runs the small scale and its progress calls see the others' work too.
   // Each section spreads its tiles over its share of the threads: one level of nesting.
+  // Fewer threads than sections (a small image): the sections run one after another.
+  const int sectionThreads = std::min(3, omp_get_max_threads());
   const int previousLevels = omp_get_max_active_levels();
   omp_set_max_active_levels(std::max(previousLevels, 2));
-#pragma omp parallel num_threads(3)
+#pragma omp parallel num_threads(sectionThreads)
   {
     const int thread = omp_get_thread_num(), threads = omp_get_num_threads();
     for (int k = thread; k < 3; k += threads) carrier.run([&] { scale(k); });
