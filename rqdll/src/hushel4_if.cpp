@@ -10,6 +10,7 @@
 #include "zvutils/export_settings.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/image_row_cache.h"
+#include "zvutils/small_image_threads.h"
 #include "zvutils/thread_limits.h"
 
 namespace {
@@ -50,6 +51,7 @@ ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4Noise
   if (!call.held()) return 1;
   try {
     const zv::ThreadLimitScope threads(kMaxThreads);
+    const zv::SmallImageThreads fewerForASmallImage(image->width, image->height);
     // The layers and the chroma stage allocate the same work planes for every tile and stage.
     const zv::ImageRowCache rowCache;
     const Hu4Settings settings{lumaSmooth, deblur, medianMode, chromaAmount, grain, qualityMode};
