@@ -1,8 +1,9 @@
 // The noise window on the offscreen platform with a recording engine library of the same
-// exports: the binding's load failures, wiring, result codes of OK and Cancel, the final
-// pass's progress dialog, the locale's button sizes, closing, the presets folder; the
-// engine call's arguments from the record, the preview's rows, the post-processing of
-// the preview modes, thumbnails, presets and the noise estimate at start.
+// exports: wiring, result codes of OK and Cancel, the final pass's progress dialog, the
+// locale's button sizes, closing; the engine call's arguments from the record, the
+// preview's rows, the post-processing of the preview modes, thumbnails, presets, the
+// noise estimate at start and the snapshot caption. What every product's window does is
+// in tests/frontends/product_window_test.cpp.
 #include <cstring>
 
 #include <QCloseEvent>
@@ -28,28 +29,6 @@ namespace {
 
 using namespace hushel_test;
 
-// ---- binding ---------------------------------------------------------------------------
-
-TEST(HushelBinding, LoadFailuresThrowTheirTexts) {
-  ZvEngineSpec missing = testSpec();
-  missing.baseName = QStringLiteral("zvnosuchengine");
-  try {
-    ZvImProc holder(missing);
-    ADD_FAILURE() << "loaded";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "cannot load image processing engine");
-  }
-  // The detail test engine has none of the noise exports.
-  ZvEngineSpec other = testSpec();
-  other.baseName = QStringLiteral("zvfinoratestengine");
-  try {
-    ZvImProc holder(other);
-    ADD_FAILURE() << "resolved";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "Failed to get zvHushelHu4 function!");
-  }
-}
-
 // ---- window -------------------------------------------------------------------------------
 
 TEST_F(HushelWindowTest, OpensWithUndoRedoAndSnapshotRecallDisabled) {
@@ -65,18 +44,6 @@ TEST_F(HushelWindowTest, OpensWithUndoRedoAndSnapshotRecallDisabled) {
   EXPECT_EQ(w.presetThumb(), nullptr) << "no preset thumbnail view";
   EXPECT_EQ(w.zoomFitButton(), nullptr) << "no zoom-to-fit button";
   EXPECT_EQ(w.historyBar()->size(), QSize(240, 44));
-}
-
-TEST_F(HushelWindowTest, AMissingInstallKeyShowsOneBoxAndNoPresets) {
-  hushel::MyMainWindow& w = open(64, 48);
-  int notices = 0;
-  for (const zvui::BoxRequest& box : shownBoxes())
-    if (box.text == QStringLiteral("Cannot find preset folder.  Please re-install.")) {
-      ++notices;
-      EXPECT_EQ(box.title, QStringLiteral("ZelvoHushel4"));
-    }
-  EXPECT_EQ(notices, 1);
-  EXPECT_EQ(w.presets()->list()->count(), 0);
 }
 
 TEST_F(HushelWindowTest, ConnectionsReachTheirSlots) {
@@ -443,10 +410,11 @@ TEST_F(HushelWindowTest, InteractiveStartShowsTwoHundredPercent) {
   EXPECT_GE(state().displayCalls, 1);
 }
 
-TEST_F(HushelWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+// The snapshot button's caption grows with its number.
+TEST_F(HushelWindowTest, TheSnapshotCaptionStaysWhole) {
   hushel::MyMainWindow& w = open(400, 300);
-  zvtest::expectWholeCaptionsAndPictures(&w);
-  // The snapshot button's caption grows with its number.
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   for (int i = 0; i < 12; ++i) w.snapButton()->click();
   ASSERT_EQ(w.snapButton()->text(), QStringLiteral("Snap-12"));
   EXPECT_EQ(zvtest::findings(zvtest::cutCaptions(&w)), "");
