@@ -193,6 +193,14 @@ struct HostImage {
   std::vector<unsigned char> host, display;
 };
 
+// A host image, an owner and the image data on both.
+struct Attached {
+  HostImage img;
+  TestOwner owner;
+  TestImageData data;
+  Attached(int w, int h, int type) : img(w, h, type), data(&owner, kRecordSize) { img.attach(data); }
+};
+
 // ---- getInRectData ------------------------------------------------------------------
 
 struct RectCase {
@@ -329,10 +337,8 @@ class PreviewCache : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(PreviewCache, RecomputesOnlyWhenStale) {
   const ModeCase& c = GetParam();
-  HostImage img(60, 40, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(60, 40, PS_RGB8);
+  auto& [img, owner, data] = a;
   const QRect region(10, 10, 30, 20);
   data.setInRectDec(region, 1);
   for (const char* op = c.ops; *op; ++op) {
@@ -363,10 +369,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreviewCache,
                          zvtest::ParamName());
 
 TEST(PreviewModes, SameModeEmitsNothingAndSwitchEmitsOnce) {
-  HostImage img(20, 10, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(20, 10, PS_RGB8);
+  auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
   QSignalSpy spy(&data, &ZvImageData::updateView);
   data.modeChange(data.imageRect(), ZvImageData::Preview);
@@ -398,10 +402,8 @@ TEST(PreviewModes, NullRectangleRefreshesTheWholeImage) {
 // ---- history requests --------------------------------------------------------------
 
 TEST(HistoryRequests, UndoRedoRunAndApplyTheRecords) {
-  HostImage img(16, 8, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(16, 8, PS_RGB8);
+  auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
   QSignalSpy spy(&data, &ZvImageData::historyStatusChange);
   struct Step {
@@ -445,10 +447,8 @@ class PreviewRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(PreviewRun, SizesTheEngineJobAndShowsTheResult) {
   const RunCase& c = GetParam();
-  HostImage img(c.width, c.height, c.type);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(c.width, c.height, c.type);
+  auto& [img, owner, data] = a;
   data.setInRectDec(c.region, c.decimation);
   QSignalSpy spy(&data, &ZvImageData::updateView);
   data.runPreview(owner.currentParams(), "zvTestProc Error");
@@ -491,10 +491,8 @@ INSTANTIATE_TEST_SUITE_P(
     zvtest::ParamName());
 
 TEST(PreviewRunFailures, BusyFlagIsReleasedOnEveryPath) {
-  HostImage img(30, 20, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(30, 20, PS_RGB8);
+  auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
 
   data.result = -2;  // engine failure
@@ -529,10 +527,8 @@ TEST(PreviewRunFailures, BusyFlagIsReleasedOnEveryPath) {
 }
 
 TEST(PreviewRunFailures, NestedRunIsBlocked) {
-  HostImage img(30, 20, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(30, 20, PS_RGB8);
+  auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
   bool wasBusy = false;
   data.during = [&] {
@@ -573,10 +569,8 @@ TEST(ImageSetUp, RefusesWhatItCannotShow) {
 }
 
 TEST(ImageSetUp, DisplayConversionGoesThroughTheEngine) {
-  HostImage img(12, 6, PS_RGB16);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(12, 6, PS_RGB16);
+  auto& [img, owner, data] = a;
   std::fill(img.display.begin(), img.display.end(), 0);
   ZvImProc holder(testEngineSpec());
   resetTestEngine();
