@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_env.h"
+#include "tests/support/attached_image_data.h"
 #include "tests/support/param_names.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_improc.h"
@@ -193,13 +194,7 @@ struct HostImage {
   std::vector<unsigned char> host, display;
 };
 
-// A host image, an owner and the image data on both.
-struct Attached {
-  HostImage img;
-  TestOwner owner;
-  TestImageData data;
-  Attached(int w, int h, int type) : img(w, h, type), data(&owner, kRecordSize) { img.attach(data); }
-};
+using Attached = zvtest::AttachedImageData<HostImage, TestOwner, TestImageData>;
 
 // ---- getInRectData ------------------------------------------------------------------
 
@@ -337,7 +332,7 @@ class PreviewCache : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(PreviewCache, RecomputesOnlyWhenStale) {
   const ModeCase& c = GetParam();
-  Attached a(60, 40, PS_RGB8);
+  Attached a(HostImage(60, 40, PS_RGB8), TestOwner(), kRecordSize);
   auto& [img, owner, data] = a;
   const QRect region(10, 10, 30, 20);
   data.setInRectDec(region, 1);
@@ -369,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreviewCache,
                          zvtest::ParamName());
 
 TEST(PreviewModes, SameModeEmitsNothingAndSwitchEmitsOnce) {
-  Attached a(20, 10, PS_RGB8);
+  Attached a(HostImage(20, 10, PS_RGB8), TestOwner(), kRecordSize);
   auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
   QSignalSpy spy(&data, &ZvImageData::updateView);
@@ -402,7 +397,7 @@ TEST(PreviewModes, NullRectangleRefreshesTheWholeImage) {
 // ---- history requests --------------------------------------------------------------
 
 TEST(HistoryRequests, UndoRedoRunAndApplyTheRecords) {
-  Attached a(16, 8, PS_RGB8);
+  Attached a(HostImage(16, 8, PS_RGB8), TestOwner(), kRecordSize);
   auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
   QSignalSpy spy(&data, &ZvImageData::historyStatusChange);
@@ -447,7 +442,7 @@ class PreviewRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(PreviewRun, SizesTheEngineJobAndShowsTheResult) {
   const RunCase& c = GetParam();
-  Attached a(c.width, c.height, c.type);
+  Attached a(HostImage(c.width, c.height, c.type), TestOwner(), kRecordSize);
   auto& [img, owner, data] = a;
   data.setInRectDec(c.region, c.decimation);
   QSignalSpy spy(&data, &ZvImageData::updateView);
@@ -491,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
     zvtest::ParamName());
 
 TEST(PreviewRunFailures, BusyFlagIsReleasedOnEveryPath) {
-  Attached a(30, 20, PS_RGB8);
+  Attached a(HostImage(30, 20, PS_RGB8), TestOwner(), kRecordSize);
   auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
 
@@ -527,7 +522,7 @@ TEST(PreviewRunFailures, BusyFlagIsReleasedOnEveryPath) {
 }
 
 TEST(PreviewRunFailures, NestedRunIsBlocked) {
-  Attached a(30, 20, PS_RGB8);
+  Attached a(HostImage(30, 20, PS_RGB8), TestOwner(), kRecordSize);
   auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
   bool wasBusy = false;
@@ -569,7 +564,7 @@ TEST(ImageSetUp, RefusesWhatItCannotShow) {
 }
 
 TEST(ImageSetUp, DisplayConversionGoesThroughTheEngine) {
-  Attached a(12, 6, PS_RGB16);
+  Attached a(HostImage(12, 6, PS_RGB16), TestOwner(), kRecordSize);
   auto& [img, owner, data] = a;
   std::fill(img.display.begin(), img.display.end(), 0);
   ZvImProc holder(testEngineSpec());

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_env.h"
+#include "tests/support/attached_image_data.h"
 #include "tests/support/param_names.h"
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/brivo/brivo_param_panel.h"
@@ -94,22 +95,14 @@ struct Host {
   std::vector<unsigned char> pixels, display;
 };
 
-// Host pixels, an owner holding the defaults with settings over them, and the image data
-// on both.
-struct Attached {
-  Host host;
-  Owner owner;
-  MyImageData data;
-  Attached(int w, int h, int type, const std::map<std::string, double>& settings = {})
-      : host(w, h, type), owner(ownerWith(settings)), data(&owner) {
-    host.attach(data);
-  }
-  static Owner ownerWith(const std::map<std::string, double>& settings) {
-    Owner o;
-    for (const auto& [code, v] : settings) o.record.setValue(code.c_str(), v);
-    return o;
-  }
-};
+// The defaults with settings over them.
+Owner ownerWith(const std::map<std::string, double>& settings) {
+  Owner o;
+  for (const auto& [code, v] : settings) o.record.setValue(code.c_str(), v);
+  return o;
+}
+
+using Attached = zvtest::AttachedImageData<Host, Owner, MyImageData>;
 
 class BrivoImageData : public ::testing::Test {
 protected:
@@ -136,7 +129,7 @@ class EngineArguments : public BrivoImageData, public ::testing::WithParamInterf
 
 TEST_P(EngineArguments, PreviewPassesTheRecordInOrder) {
   const ArgsCase& c = GetParam();
-  Attached a(c.width, c.height, PS_RGB8, c.record);
+  Attached a(Host(c.width, c.height, PS_RGB8), ownerWith(c.record));
   auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   data.setInRectDec(data.imageRect(), c.decimation);
@@ -206,7 +199,7 @@ class RunKinds : public BrivoImageData, public ::testing::WithParamInterface<Kin
 
 TEST_P(RunKinds, NoiseStrengthAndHushelFlag) {
   const KindCase& c = GetParam();
-  Attached a(40, 30, PS_RGB8, {{"NT", 3.0}, {"NM", 1}});
+  Attached a(Host(40, 30, PS_RGB8), ownerWith({{"NT", 3.0}, {"NM", 1}}));
   auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   std::vector<unsigned char> in(64 * 30), out(64 * 31);
@@ -228,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunKinds,
 // ---- preview geometry ------------------------------------------------------------------
 
 TEST_F(BrivoImageData, DecimatedRegionRunsSmallAndIsShownAtFullSize) {
-  Attached a(320, 240, PS_RGB8);
+  Attached a(Host(320, 240, PS_RGB8), Owner());
   auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   const QRect region(5, 7, 301, 201);
@@ -267,7 +260,7 @@ class PreviewBuffers : public BrivoImageData, public ::testing::WithParamInterfa
 
 TEST_P(PreviewBuffers, SizesAndStrides) {
   const BufferCase& c = GetParam();
-  Attached a(c.width, c.height, c.type);
+  Attached a(Host(c.width, c.height, c.type), Owner());
   auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   data.setInRectDec(data.imageRect(), c.decimation);
@@ -301,7 +294,7 @@ class NoisePreProc : public BrivoImageData, public ::testing::WithParamInterface
 
 TEST_P(NoisePreProc, EveryThirdPixelOnceAndTheEstimateKept) {
   const PreProcCase& c = GetParam();
-  Attached a(c.width, c.height, c.type);
+  Attached a(Host(c.width, c.height, c.type), Owner());
   auto& [host, owner, data] = a;
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(data.noiseEstimate()[i], -1.0f);
@@ -338,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoisePreProc,
 class NoiseFailure : public BrivoImageData, public ::testing::WithParamInterface<int> {};
 
 TEST_P(NoiseFailure, AnyResultButOneThrows) {
-  Attached a(30, 30, PS_RGB8);
+  Attached a(Host(30, 30, PS_RGB8), Owner());
   auto& [host, owner, data] = a;
   setNoise(GetParam());
   try {
@@ -362,7 +355,7 @@ class TinySelection : public BrivoImageData, public ::testing::WithParamInterfac
 
 TEST_P(TinySelection, RunsWithoutTheNoiseStage) {
   const TinyCase& c = GetParam();
-  Attached a(c.width, c.height, c.type, {{"NT", 3.0}, {"NM", 1}});
+  Attached a(Host(c.width, c.height, c.type), ownerWith({{"NT", 3.0}, {"NM", 1}}));
   auto& [host, owner, data] = a;
   setNoise(-2);  // what the estimate answers for an empty copy
   ASSERT_TRUE(data.doPreProc());
@@ -394,7 +387,7 @@ class UpdateNoise : public BrivoImageData, public ::testing::WithParamInterface<
 
 TEST_P(UpdateNoise, RaisesTheLevelsAboveStrengthTwo) {
   const UpdateNoiseCase& c = GetParam();
-  Attached a(30, 30, PS_RGB8);
+  Attached a(Host(30, 30, PS_RGB8), Owner());
   auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());  // the test engine's estimate {0.5, 0.01, 0, 0.5, 0.0035, 0}
   float out[6];
@@ -418,7 +411,7 @@ INSTANTIATE_TEST_SUITE_P(Strengths, UpdateNoise,
 class PreviewFailure : public BrivoImageData, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PreviewFailure, ThrowsAndReleasesTheGuard) {
-  Attached a(48, 32, PS_RGB8);
+  Attached a(Host(48, 32, PS_RGB8), Owner());
   auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   data.setInRectDec(data.imageRect(), 1);
@@ -440,7 +433,7 @@ TEST_P(PreviewFailure, ThrowsAndReleasesTheGuard) {
 INSTANTIATE_TEST_SUITE_P(Results, PreviewFailure, ::testing::Values(0, -1, -2, -3, -1104, -1000), zvtest::ParamName());
 
 TEST_F(BrivoImageData, NestedPreviewDuringARunIsBlocked) {
-  Attached a(24, 16, PS_RGB8);
+  Attached a(Host(24, 16, PS_RGB8), Owner());
   auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   data.setInRectDec(data.imageRect(), 1);
@@ -479,7 +472,7 @@ class FinalRun : public BrivoImageData, public ::testing::WithParamInterface<Fin
 
 TEST_P(FinalRun, WholeImageIntoTheHostOrAFailure) {
   const FinalCase& c = GetParam();
-  Attached a(c.width, c.height, c.type, {{"NM", 1}});
+  Attached a(Host(c.width, c.height, c.type), ownerWith({{"NM", 1}}));
   auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   resetTestEngine(c.engineResult);
