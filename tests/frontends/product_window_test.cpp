@@ -1,12 +1,12 @@
 // What the five slider products' windows share, one table row a product, each on the
 // offscreen platform with its recording engine library: the binding's load failures,
 // the title, the notice of the missing install key, the sections at first start and the
-// letters that open and close them, the zoom keys, OK with a failing engine, and whole
-// captions and pictures.
+// letters that open and close them, the zoom keys, OK with a failing engine, previews of
+// decimated regions and a preview the engine fails, and whole captions and pictures.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,10 +44,39 @@ struct SectionKey {
   bool openAtFirstStart;
 };
 
+// What the recording engine was given in its last run, and how many runs it made.
+struct EngineRun {
+  int calls, width, height, decimation, rowBytes;
+};
+
+// The run of an engine that takes a job.
+EngineRun jobRun(int calls, const PSJob& job) {
+  return EngineRun{calls, job.width, job.height, job.decimation, job.srcRowBytes};
+}
+
+// A region at a decimation on an image, and what the engine renders of it.
+struct Region {
+  const char* name;
+  int imageWidth, imageHeight, pixelType;
+  QRect rect;
+  int decimation;
+  int width, height;  // width 0: nothing runs
+  QPoint origin;      // the decimated region's first pixel (the detail engine is told it)
+};
+
+// A product's preview of a region: the row bytes of the rows the engine renders.
+struct PreviewCase {
+  const char* product;
+  Region region;
+  int rowBytes;
+};
+
 struct FrontEnd {
   const char* name;
   std::function<ZvEngineSpec()> engine;  // the recording engine
   std::function<void()> resetEngine;     // to the answers of a good run
+  std::function<void(int)> answer;       // what the engine answers from now on
+  std::function<EngineRun()> lastRun;
   // A recording engine without the product's first export, and the text of that failure.
   const char* otherEngine;
   const char* missingExportText;
@@ -59,9 +88,15 @@ struct FrontEnd {
   std::vector<SectionKey> sections;
   std::function<ZvHeaderButton*(ZvMainWindow&, int)> header;
   bool plusZoomsIn;  // '=' always does
-  // What makes the engine fail OK's run, and the error OK throws then (null: OK does not throw).
-  std::function<void()> failTheEngine;
+  // An engine answer that fails OK's run and the error OK throws then (null: OK does not throw).
+  int okFailure;
   const char* okFailureText;
+  // An engine answer that fails a preview, its error and the box it shows (null: none).
+  int previewFailure;
+  const char* previewFailureText;
+  const char* previewFailureBox;
+  // What a preview of the case gives beyond what every product's does (none: nothing more).
+  std::function<void(ZvMainWindow&, const PreviewCase&)> previewExtras;
 };
 
 // The record's bytes: its slot array where it has one.
@@ -88,61 +123,78 @@ std::function<ZvHeaderButton*(ZvMainWindow&, int)> headers() {
   };
 }
 
-ZvFinoraTestState& finoraState() { return recordedState<ZvFinoraTestState>("zvfinoratestengine", "zvFinoraTestState"); }
-ZvGlemoTestState& glemoState() { return recordedState<ZvGlemoTestState>("zvglemotestengine", "zvGlemoTestState"); }
-ZvHushelTestState& hushelState() { return recordedState<ZvHushelTestState>("zvhusheltestengine", "zvHushelTestState"); }
-ZvKobletTestState& kobletState() { return recordedState<ZvKobletTestState>("zvkoblettestengine", "zvKobletTestState"); }
+ZvFinoraTestState& finoraState() { return recordedState<ZvFinoraTestState>(kFinoraTestEngine); }
+ZvGlemoTestState& glemoState() { return recordedState<ZvGlemoTestState>(kGlemoTestEngine); }
+ZvHushelTestState& hushelState() { return recordedState<ZvHushelTestState>(kHushelTestEngine); }
+ZvKobletTestState& kobletState() { return recordedState<ZvKobletTestState>(kKobletTestEngine); }
 
 const std::vector<FrontEnd>& frontEnds() {
   static const std::vector<FrontEnd> rows = {
       {"finora", [] { return recordingEngineSpec(finora::detailEngineSpec(), "zvfinoratestengine"); },
+       [] { finoraState() = finoraGoodRun(); },
+       [](int result) { finoraState().procResult = result; },
        [] {
-         ZvFinoraTestState& s = finoraState();
-         s = ZvFinoraTestState{};
-         s.createStatus = 1;
-         s.procResult = 1;
-         s.fill = 0x80;
+         const ZvFinoraTestState& s = finoraState();
+         return EngineRun{s.procCalls, s.procRect.width, s.procRect.height, s.procRect.decimation, s.procImage.rowBytes};
        },
        "zvuitestengine", "Failed to get zvFinoraCreate function!",
        opener<finora::MyMainWindow>(finora::Record::defaults()), "Zelvo Finora 2", "Finora 2",
        {{Qt::Key_D, true}, {Qt::Key_T, false}, {Qt::Key_B, false}, {Qt::Key_C, false}},
-       headers<finora::MyMainWindow, finora::Section>(), false, [] { finoraState().procResult = -1000; },
-       "zvFinoraProc Error"},
+       headers<finora::MyMainWindow, finora::Section>(), false, -1000, "zvFinoraProc Error", -1000,
+       "zvFinoraProc Error", nullptr,
+       [](ZvMainWindow&, const PreviewCase& c) {
+         if (c.region.width == 0) return;
+         const ZvFinoraTestState& s = finoraState();
+         EXPECT_EQ(s.procRect.x, c.region.origin.x());
+         EXPECT_EQ(s.procRect.y, c.region.origin.y());
+         EXPECT_EQ(s.procImage.type, c.region.pixelType);
+       }},
       {"glemo", [] { return recordingEngineSpec(glemo::edgeSmoothingEngineSpec(), "zvglemotestengine"); },
-       [] {
-         ZvGlemoTestState& s = glemoState();
-         s = ZvGlemoTestState{};
-         s.result = 1;
-         s.fill = 0x80;
-       },
+       [] { glemoState() = glemoGoodRun(); },
+       [](int result) { glemoState().result = result; },
+       [] { return jobRun(glemoState().calls, glemoState().job); },
        "zvuitestengine", "Failed to get zvGlemoRGB2 function!",
        opener<glemo::MyMainWindow>(glemo::Record::defaults()), "Zelvo Glemo 3", "Glemo 3",
        {{Qt::Key_C, true}, {Qt::Key_E, false}, {Qt::Key_T, false}}, headers<glemo::MyMainWindow, glemo::Section>(),
-       true, [] { glemoState().result = -1000; }, "procImData Error"},
+       true, -1000, "procImData Error", -1, "procImData Error", nullptr,
+       // The destination rows hold their source when the engine starts.
+       [](ZvMainWindow& w, const PreviewCase& c) {
+         EXPECT_EQ(w.imageData()->outRowBytes(), c.rowBytes);
+         if (c.region.width == 0) return;
+         const ZvGlemoTestState& s = glemoState();
+         EXPECT_EQ(s.job.dstRowBytes, c.rowBytes);
+         EXPECT_NE(s.job.src, s.job.dst);
+         EXPECT_TRUE(s.destinationHeldSource);
+         EXPECT_EQ(s.job.progress, &progressProc);
+       }},
       {"hushel", [] { return recordingEngineSpec(hushel::noiseEngineSpec(), "zvhusheltestengine"); },
+       [] { hushelState() = hushelGoodRun(); },
+       [](int result) { hushelState().result = result; },
+       // The decimation rides behind the image record.
        [] {
-         ZvHushelTestState& s = hushelState();
-         s = ZvHushelTestState{};
-         s.result = 1;
-         s.estimateResult = 1;
-         const float estimate[6] = {0.02f, 0.03f, 0.03f, 0.01f, 0.02f, 0.3f};
-         std::memcpy(s.estimate, estimate, sizeof estimate);
-         s.autoLevelResult = 1;
+         const ZvHushelTestState& s = hushelState();
+         return EngineRun{s.calls, s.image.width, s.image.height, s.image.pad1, s.image.rowBytes};
        },
        "zvfinoratestengine", "Failed to get zvHushelHu4 function!", opener<hushel::MyMainWindow>(hushel::Record{}),
        "Zelvo Hushel 4", "ZelvoHushel4", {{Qt::Key_N, true}, {Qt::Key_D, false}},
-       headers<hushel::MyMainWindow, hushel::Section>(), true, [] { hushelState().result = -3; }, nullptr},
+       headers<hushel::MyMainWindow, hushel::Section>(), true, 0, nullptr, -1003, "ProcEngine Error",
+       "Proc Engine Error - -1003",
+       [](ZvMainWindow&, const PreviewCase& c) {
+         if (c.region.width != 0) {
+           EXPECT_EQ(hushelState().progress.callback, &progressProc);
+         }
+       }},
       {"koblet", [] { return recordingEngineSpec(koblet::jpegArtefactEngineSpec(), "zvkoblettestengine"); },
-       [] {
-         ZvKobletTestState& s = kobletState();
-         s = ZvKobletTestState{};
-         s.result = 1;
-       },
+       [] { kobletState() = kobletGoodRun(); },
+       [](int result) { kobletState().result = result; },
+       [] { return jobRun(kobletState().calls, kobletState().job); },
        "zvuitestengine", "Failed to get zvEnhJpegRGB function!",
-       opener<koblet::MyMainWindow>(koblet::Record::defaults()), "Zelvo Koblet 4", "Koblet 4", {}, {}, true,
-       [] { kobletState().result = -2; }, "zvEnhJpegRGB Error"},
+       opener<koblet::MyMainWindow>(koblet::Record::defaults()), "Zelvo Koblet 4", "Koblet 4", {}, {}, true, -2,
+       "zvEnhJpegRGB Error", -1, "zvEnhJpegRGB Error", nullptr, {}},
       {"brivo", [] { return recordingEngineSpec(adjustmentEngineSpec(), "zvuitestengine"); },
-       [] { resetTestEngine(1); }, "zvkoblettestengine", "Failed to get zvBrivoRgb4 function!",
+       [] { resetTestEngine(1); }, [](int result) { resetTestEngine(result); },
+       [] { return jobRun(testEngineState().calls, testEngineState().job); },
+       "zvkoblettestengine", "Failed to get zvBrivoRgb4 function!",
        [](HostTestImage& image) {
          return std::unique_ptr<ZvMainWindow>(std::make_unique<MyMainWindow>(
              image.width, image.height, image.display.bits(), int(image.display.bytesPerLine()), image.host.data(),
@@ -150,29 +202,37 @@ const std::vector<FrontEnd>& frontEnds() {
        },
        "Zelvo Brivo 4", "Brivo 4",
        {{Qt::Key_E, true}, {Qt::Key_D, false}, {Qt::Key_C, false}, {Qt::Key_N, false}},
-       headers<MyMainWindow, brivo::Section>(), true, [] { resetTestEngine(-3); }, "zvBrivoProc Error"},
+       headers<MyMainWindow, brivo::Section>(), true, -3, "zvBrivoProc Error", -3, "zvBrivoProc Error", nullptr, {}},
   };
   return rows;
 }
 
 std::string frontEndName(const ::testing::TestParamInfo<FrontEnd>& info) { return info.param.name; }
 
-class ProductWindow : public ::testing::TestWithParam<FrontEnd> {
+const FrontEnd& frontEnd(const std::string& name) {
+  for (const FrontEnd& f : frontEnds())
+    if (name == f.name) return f;
+  throw std::invalid_argument("no product " + name);
+}
+
+// A product's window on a host image, with an engine holder of its own.
+class FrontEndWindow {
 protected:
-  void SetUp() override {
+  void start(const FrontEnd& f) {
+    front_ = &f;
     clearBoxes();
-    GetParam().resetEngine();
+    f.resetEngine();
     QSettings().clear();
-    holder_ = std::make_unique<ZvImProc>(GetParam().engine());
+    holder_ = std::make_unique<ZvImProc>(f.engine());
   }
-  void TearDown() override {
+  void stop() {
     testApp().setMainWindow(nullptr);
     window_.reset();
     holder_.reset();
   }
-  ZvMainWindow& open(int w, int h) {
-    image_ = std::make_unique<HostTestImage>(w, h);
-    window_ = GetParam().open(*image_);
+  ZvMainWindow& open(int w, int h, int pixelType = PS_RGB8) {
+    image_ = std::make_unique<HostTestImage>(w, h, pixelType);
+    window_ = front_->open(*image_);
     return *window_;
   }
   void show() {
@@ -180,11 +240,18 @@ protected:
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   }
-  bool isOpen(int section) const { return GetParam().header(*window_, section)->isChecked(); }
+  bool isOpen(int section) const { return front_->header(*window_, section)->isChecked(); }
 
+  const FrontEnd* front_ = nullptr;
   std::unique_ptr<ZvImProc> holder_;
   std::unique_ptr<HostTestImage> image_;
   std::unique_ptr<ZvMainWindow> window_;
+};
+
+class ProductWindow : public ::testing::TestWithParam<FrontEnd>, protected FrontEndWindow {
+protected:
+  void SetUp() override { start(GetParam()); }
+  void TearDown() override { stop(); }
 };
 
 // ---- binding ---------------------------------------------------------------------------------
@@ -271,7 +338,7 @@ std::vector<FrontEnd> okThrowers() {
 TEST_P(ProductOkFailure, OkWithAFailingEngineThrowsAndLeavesNoResult) {
   ZvMainWindow& w = open(40, 30);
   ASSERT_TRUE(w.doPreProcessing(false));
-  GetParam().failTheEngine();
+  GetParam().answer(GetParam().okFailure);
   try {
     w.okClicked();
     ADD_FAILURE() << "no throw";
@@ -283,6 +350,88 @@ TEST_P(ProductOkFailure, OkWithAFailingEngineThrowsAndLeavesNoResult) {
 
 TEST_P(ProductWindow, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
   zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
+}
+
+// ---- preview ---------------------------------------------------------------------------------
+
+class ProductPreview : public ::testing::TestWithParam<PreviewCase>, protected FrontEndWindow {
+protected:
+  void SetUp() override { start(frontEnd(GetParam().product)); }
+  void TearDown() override { stop(); }
+};
+
+TEST_P(ProductPreview, TheEngineRendersTheDecimatedRegion) {
+  const Region& c = GetParam().region;
+  ZvMainWindow& w = open(c.imageWidth, c.imageHeight, c.pixelType);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  ZvImageData* data = w.imageData();
+  data->setInRectDec(c.rect, c.decimation);
+  const int before = front_->lastRun().calls;
+  data->doProc(w.currentParams());
+  if (front_->previewExtras) front_->previewExtras(w, GetParam());
+  const EngineRun run = front_->lastRun();
+  if (c.width == 0) {
+    EXPECT_EQ(run.calls, before) << "nothing to render";
+    EXPECT_EQ(data->processedImage(), nullptr);
+    return;
+  }
+  ASSERT_EQ(run.calls, before + 1);
+  EXPECT_EQ(run.width, c.width);
+  EXPECT_EQ(run.height, c.height);
+  EXPECT_EQ(run.decimation, c.decimation);
+  EXPECT_EQ(run.rowBytes, GetParam().rowBytes);
+  ASSERT_NE(data->processedImage(), nullptr);
+  EXPECT_EQ(data->processedImage()->size(), c.rect.size());
+}
+
+const Region kLarge{"large", 1200, 800, PS_RGB8, QRect(11, 21, 1001, 750), 2, 500, 375, {5, 10}};
+const Region kWidth5Eight{"width5Eight", 1200, 800, PS_RGB8, QRect(0, 0, 10, 10), 2, 5, 5, {0, 0}};
+const Region kWidth5Sixteen{"width5Sixteen", 1200, 800, PS_RGB16, QRect(0, 0, 10, 10), 2, 5, 5, {0, 0}};
+const Region kNarrowerThanTheDecimation{"narrowerThanTheDecimation", 1200, 800, PS_RGB8, QRect(0, 0, 3, 40), 4, 0, 0,
+                                        {0, 0}};
+
+const PreviewCase kPreviews[] = {
+    {"finora", kLarge, 1500},
+    {"finora", kWidth5Eight, 16},
+    {"finora", kWidth5Sixteen, 30},
+    {"finora", kNarrowerThanTheDecimation, 0},
+    // The edge-smoothing product's rows are set up before it knows whether anything runs.
+    {"glemo", kLarge, 1504},
+    {"glemo", kWidth5Eight, 16},
+    {"glemo", kWidth5Sixteen, 32},
+    {"glemo", kNarrowerThanTheDecimation, 16},
+    {"hushel", {"eightBit", 400, 300, PS_RGB8, QRect(11, 21, 301, 250), 2, 150, 125, {5, 10}}, 464},
+    {"hushel", {"sixteenBit", 400, 300, PS_RGB16, QRect(0, 0, 10, 10), 2, 5, 5, {0, 0}}, 32},
+    {"hushel", {"fullSize", 400, 300, PS_RGB8, QRect(0, 0, 16, 4), 1, 16, 4, {0, 0}}, 64},
+    {"hushel", {"narrowerThanTheDecimation", 400, 300, PS_RGB8, QRect(0, 0, 3, 40), 4, 0, 0, {0, 0}}, 0},
+};
+
+std::string previewName(const ::testing::TestParamInfo<PreviewCase>& info) {
+  return std::string(info.param.product) + "_" + info.param.region.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, ProductPreview, ::testing::ValuesIn(kPreviews), previewName);
+
+TEST_P(ProductWindow, APreviewTheEngineFailsThrowsAndReleasesTheGuard) {
+  ZvMainWindow& w = open(64, 48);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  clearBoxes();
+  GetParam().answer(GetParam().previewFailure);
+  w.imageData()->setInRectDec(QRect(0, 0, 64, 48), 1);
+  try {
+    w.imageData()->doProc(w.currentParams());
+    ADD_FAILURE() << "no throw";
+  } catch (const ZvTextError& e) {
+    EXPECT_STREQ(e.what(), GetParam().previewFailureText);
+  }
+  EXPECT_FALSE(w.imageData()->isBusy()) << "the guard is released";
+  if (!GetParam().previewFailureBox) {
+    EXPECT_TRUE(shownBoxes().empty());
+    return;
+  }
+  ASSERT_EQ(shownBoxes().size(), 1u);
+  EXPECT_EQ(shownBoxes()[0].text, QString::fromLatin1(GetParam().previewFailureBox));
+  EXPECT_TRUE(shownBoxes()[0].informativeText.contains(QStringLiteral("Zelvo customer support")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ProductBinding, ::testing::ValuesIn(frontEnds()), frontEndName);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/recording_engine.h"
 #include "tests/ui/brivo_app/app_test_env.h"
 #include "ui/zv_app.h"
 #include "ui/zv_improc.h"
@@ -35,16 +38,23 @@ inline ZvEngineSpec recordingEngineSpec(ZvEngineSpec spec, const char* baseName)
   return spec;
 }
 
-// What the recording engine lib<baseName>.so keeps, through its export stateExport (a
-// blank record, and a failure, when the library or the export is missing).
-template <class State>
-State& recordedState(const char* baseName, const char* stateExport) {
-  static QLibrary library(QDir(recordingEngineFolder()).filePath(QStringLiteral("lib%1.so").arg(QLatin1String(baseName))));
-  if (!library.isLoaded()) {
-    EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+// The recording engine's library, loaded once (a failure, and null, when it cannot be).
+inline QLibrary* recordingLibrary(const char* library) {
+  static std::map<std::string, std::unique_ptr<QLibrary>> loaded;
+  std::unique_ptr<QLibrary>& lib = loaded[library];
+  if (!lib) lib = std::make_unique<QLibrary>(QDir(recordingEngineFolder()).filePath(QStringLiteral("lib%1.so").arg(QLatin1String(library))));
+  if (!lib->isLoaded()) {
+    EXPECT_TRUE(lib->load()) << lib->errorString().toStdString();
   }
-  auto fn = reinterpret_cast<State* (*)()>(library.resolve(stateExport));
+  return lib.get();
+}
+
+// What the recording engine keeps (a blank record, and a failure, when it cannot be reached).
+template <class State>
+State& recordedState(const RecordingEngineNames& engine) {
+  auto fn = reinterpret_cast<State* (*)()>(recordingLibrary(engine.library)->resolve(engine.state));
   static State none{};
+  EXPECT_NE(fn, nullptr) << engine.state;
   return fn ? *fn() : none;
 }
 
@@ -75,7 +85,8 @@ struct HostTestImage {
 template <class Window>
 class WindowFixture : public ::testing::Test {
 protected:
-  // The recording engine the holder loads, and its reset to the answers of a good run.
+  // The product's engine spec pointed at the recording engine, and the engine's reset to
+  // the answers of a good run with no calls recorded.
   virtual ZvEngineSpec engineSpec() const = 0;
   virtual void resetEngine() = 0;
 

@@ -1,12 +1,19 @@
 // Test support for the recording engine libraries of the front-end tests (a product's
 // exports that keep their arguments for the test and answer as it asks): the arguments
-// kept, output rows of one value, and a display conversion of one grey.
+// kept, output rows of one value, a display conversion of one grey, and the names the
+// tests reach a recording engine by.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 
 namespace zvtest {
+
+// lib<library>.so and its export returning the record of the calls and the answers.
+struct RecordingEngineNames {
+  const char* library;
+  const char* state;
+};
 
 // An argument array of the call into the state's array of its size.
 template <class T, std::size_t N>

@@ -4,20 +4,15 @@
 
 #include <tuple>
 
-#include "tests/support/recording_engine.h"
 #include "zvutils/export.h"
 
 namespace {
 
 ZvFinoraTestState g_state = [] {
-  ZvFinoraTestState s{};
+  ZvFinoraTestState s = finoraGoodRun();
 #ifdef ZV_FINORA_TEST_CREATE_STATUS
   s.createStatus = ZV_FINORA_TEST_CREATE_STATUS;
-#else
-  s.createStatus = 1;
 #endif
-  s.procResult = 1;
-  s.fill = 0x80;
   return s;
 }();
 FinoraEngine* const kEngine = reinterpret_cast<FinoraEngine*>(&g_state);

@@ -1,8 +1,8 @@
 // The detail program on the offscreen platform with a recording engine library of the
 // same exports: the decomposition's arguments and outcomes (cancel is quiet, failures are
-// errors), the rendering's argument mapping, preview regions and row bytes, and the
-// panel: record table, Reset All, random records, preset formats, the deblur zoom rule
-// and the resize delay. What every product's window does is in
+// errors), the rendering's argument mapping, and the panel: record table, Reset All,
+// random records, preset formats, the deblur zoom rule and the resize delay. What every
+// product's window does, previews of regions among it, is in
 // tests/frontends/product_window_test.cpp.
 #include <gtest/gtest.h>
 
@@ -36,20 +36,12 @@ namespace {
 
 ZvEngineSpec finoraTestSpec() { return zvtest::recordingEngineSpec(finora::detailEngineSpec(), "zvfinoratestengine"); }
 
-ZvFinoraTestState& state() { return zvtest::recordedState<ZvFinoraTestState>("zvfinoratestengine", "zvFinoraTestState"); }
-
-void resetState() {
-  ZvFinoraTestState& s = state();
-  s = ZvFinoraTestState{};
-  s.createStatus = 1;
-  s.procResult = 1;
-  s.fill = 0x80;
-}
+ZvFinoraTestState& state() { return zvtest::recordedState<ZvFinoraTestState>(kFinoraTestEngine); }
 
 class FinoraWindowTest : public zvtest::WindowFixture<finora::MyMainWindow> {
 protected:
+  void resetEngine() override { state() = finoraGoodRun(); }
   ZvEngineSpec engineSpec() const override { return finoraTestSpec(); }
-  void resetEngine() override { resetState(); }
   finora::MyMainWindow& open(int w, int h, int pixelType = PS_RGB8, const finora::Record& r = finora::Record::defaults()) {
     return openOn(std::make_unique<zvtest::HostTestImage>(w, h, pixelType), r.values);
   }
@@ -136,7 +128,7 @@ TEST_F(FinoraWindowTest, CancelInThePreProcessingDialogEndsWithResultOne) {
   EXPECT_EQ(w.showPreProcessProgress(1, 2, true), 0);
   EXPECT_EQ(w.preProcessDialog(), nullptr);
   // Through the engine: a cancelled decomposition gives the quiet result.
-  resetState();
+  state() = finoraGoodRun();
   state().createStatus = -2;
   EXPECT_FALSE(w.doPreProcessing(false));
   EXPECT_EQ(w.resultCode(), 1);
@@ -181,50 +173,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, FinoraProcMapping,
                                            MappingCase{"hueOne", "HUE", 1.0, float(0.2), 0.85f, 0},
                                            MappingCase{"hueMinusOne", "HUE", -1.0, float(-0.2), 0.85f, 0}),
                          zvtest::ParamName());
-
-struct RegionCase {
-  const char* name;
-  int pixelType;
-  QRect rect;  // the processing region
-  int decimation;
-  ProcRect expected;
-  int rowBytes;
-};
-
-class FinoraPreviewRegion : public FinoraWindowTest, public ::testing::WithParamInterface<RegionCase> {};
-
-TEST_P(FinoraPreviewRegion, RendersTheDecimatedRegion) {
-  const RegionCase& c = GetParam();
-  finora::MyMainWindow& w = open(1200, 800, c.pixelType);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  finora::MyImageData* data = w.imageData();
-  data->setInRectDec(c.rect, c.decimation);
-  state().procCalls = 0;
-  data->doProc(w.currentParams());
-  const ZvFinoraTestState& s = state();
-  if (c.expected.width == 0) {
-    EXPECT_EQ(s.procCalls, 0) << "nothing to render";
-    return;
-  }
-  ASSERT_EQ(s.procCalls, 1);
-  EXPECT_EQ(s.procRect.x, c.expected.x);
-  EXPECT_EQ(s.procRect.y, c.expected.y);
-  EXPECT_EQ(s.procRect.width, c.expected.width);
-  EXPECT_EQ(s.procRect.height, c.expected.height);
-  EXPECT_EQ(s.procRect.decimation, c.expected.decimation);
-  EXPECT_EQ(s.procImage.rowBytes, c.rowBytes);
-  EXPECT_EQ(s.procImage.type, c.pixelType);
-  ASSERT_NE(data->processedImage(), nullptr);
-  EXPECT_EQ(data->processedImage()->width(), c.rect.width());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FinoraPreviewRegion,
-    ::testing::Values(RegionCase{"large", PS_RGB8, QRect(11, 21, 1001, 750), 2, {5, 10, 500, 375, 2}, 1500},
-                      RegionCase{"width5Eight", PS_RGB8, QRect(0, 0, 10, 10), 2, {0, 0, 5, 5, 2}, 16},
-                      RegionCase{"width5Sixteen", PS_RGB16, QRect(0, 0, 10, 10), 2, {0, 0, 5, 5, 2}, 30},
-                      RegionCase{"narrowerThanTheDecimation", PS_RGB8, QRect(0, 0, 3, 40), 4, {0, 0, 0, 0, 4}, 0}),
-    zvtest::ParamName());
 
 // ---- panel --------------------------------------------------------------------------------
 

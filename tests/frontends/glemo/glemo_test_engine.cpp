@@ -5,17 +5,11 @@
 #include <cstring>
 #include <tuple>
 
-#include "tests/support/recording_engine.h"
 #include "zvutils/export.h"
 
 namespace {
 
-ZvGlemoTestState g_state = [] {
-  ZvGlemoTestState s{};
-  s.result = 1;
-  s.fill = 0x80;
-  return s;
-}();
+ZvGlemoTestState g_state = glemoGoodRun();
 
 }  // namespace
 

@@ -1,10 +1,9 @@
 // The edge-smoothing program on the offscreen platform with a recording engine library of
-// the same exports: the record's way into the engine's thirteen arguments, preview
-// regions (the destination holds the source; a region narrower than the decimation
-// renders nothing), thumbnails of small images, the start-up (first preset, 100 %), the
-// panel (stored sections, settings, Minus), the original/preview guard of Space and
-// mouse, and plug-in mode against blocks made as the shim makes them. What every
-// product's window does is in tests/frontends/product_window_test.cpp.
+// the same exports: the record's way into the engine's thirteen arguments, thumbnails of
+// small images, the start-up (first preset, 100 %), the panel (stored sections, settings,
+// Minus), the original/preview guard of Space and mouse, and plug-in mode against blocks
+// made as the shim makes them. What every product's window does, previews of regions
+// among it, is in tests/frontends/product_window_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,21 +32,14 @@
 
 namespace {
 
-ZvGlemoTestState& state() { return zvtest::recordedState<ZvGlemoTestState>("zvglemotestengine", "zvGlemoTestState"); }
-
-void resetState() {
-  ZvGlemoTestState& s = state();
-  s = ZvGlemoTestState{};
-  s.result = 1;
-  s.fill = 0x80;
-}
+ZvGlemoTestState& state() { return zvtest::recordedState<ZvGlemoTestState>(kGlemoTestEngine); }
 
 class GlemoWindowTest : public zvtest::WindowFixture<glemo::MyMainWindow> {
 protected:
+  void resetEngine() override { state() = glemoGoodRun(); }
   ZvEngineSpec engineSpec() const override {
     return zvtest::recordingEngineSpec(glemo::edgeSmoothingEngineSpec(), "zvglemotestengine");
   }
-  void resetEngine() override { resetState(); }
   // Host samples of a pattern, so that a thumbnail shows where it was read.
   glemo::MyMainWindow& open(int w, int h, int pixelType = PS_RGB8, const glemo::Record& r = glemo::Record::defaults()) {
     auto image = std::make_unique<zvtest::HostTestImage>(w, h, pixelType);
@@ -130,67 +122,6 @@ TEST_F(GlemoWindowTest, OkSmoothsTheHostPixelsInPlace) {
   EXPECT_EQ(s.texture, 0.4f);
   EXPECT_EQ(s.textureSize, 3.5f);
   EXPECT_EQ(image_->host[0], 0x80) << "the engine wrote into the host pixels";
-}
-
-// ---- preview ---------------------------------------------------------------------------------
-
-struct RegionCase {
-  const char* name;
-  int pixelType;
-  QRect rect;
-  int decimation;
-  int width, height, rowBytes;  // of the engine's job; width 0: nothing rendered
-};
-
-class GlemoPreviewRegion : public GlemoWindowTest, public ::testing::WithParamInterface<RegionCase> {};
-
-TEST_P(GlemoPreviewRegion, TheEngineGetsTheDecimatedRegionWithItsSourceCopied) {
-  const RegionCase& c = GetParam();
-  glemo::MyMainWindow& w = open(1200, 800, c.pixelType);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  glemo::MyImageData* data = w.imageData();
-  data->setInRectDec(c.rect, c.decimation);
-  data->doProc(w.currentParams());
-  const ZvGlemoTestState& s = state();
-  EXPECT_EQ(data->outRowBytes(), c.rowBytes);
-  if (c.width == 0) {
-    EXPECT_EQ(s.calls, 0) << "nothing to render";
-    EXPECT_EQ(data->processedImage(), nullptr);
-    return;
-  }
-  ASSERT_EQ(s.calls, 1);
-  EXPECT_EQ(s.job.width, c.width);
-  EXPECT_EQ(s.job.height, c.height);
-  EXPECT_EQ(s.job.decimation, c.decimation);
-  EXPECT_EQ(s.job.srcRowBytes, c.rowBytes);
-  EXPECT_EQ(s.job.dstRowBytes, c.rowBytes);
-  EXPECT_NE(s.job.src, s.job.dst);
-  EXPECT_TRUE(s.destinationHeldSource);
-  EXPECT_EQ(s.job.progress, &progressProc);
-  ASSERT_NE(data->processedImage(), nullptr);
-  EXPECT_EQ(data->processedImage()->width(), c.rect.width());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GlemoPreviewRegion,
-    ::testing::Values(RegionCase{"large", PS_RGB8, QRect(11, 21, 1001, 750), 2, 500, 375, 1504},
-                      RegionCase{"width5Eight", PS_RGB8, QRect(0, 0, 10, 10), 2, 5, 5, 16},
-                      RegionCase{"width5Sixteen", PS_RGB16, QRect(0, 0, 10, 10), 2, 5, 5, 32},
-                      RegionCase{"narrowerThanTheDecimation", PS_RGB8, QRect(0, 0, 3, 40), 4, 0, 0, 16}),
-    zvtest::ParamName());
-
-TEST_F(GlemoWindowTest, APreviewTheEngineFailsThrows) {
-  glemo::MyMainWindow& w = open(200, 100);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  state().result = -1;
-  w.imageData()->setInRectDec(QRect(0, 0, 200, 100), 1);
-  try {
-    w.imageData()->doProc(w.currentParams());
-    ADD_FAILURE() << "no throw";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "procImData Error");
-  }
-  EXPECT_FALSE(w.imageData()->isBusy()) << "the guard is released";
 }
 
 // ---- thumbnails --------------------------------------------------------------------------------

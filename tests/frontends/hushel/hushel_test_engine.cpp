@@ -6,23 +6,12 @@
 #include <cstring>
 #include <tuple>
 
-#include "tests/support/recording_engine.h"
 #include "zvutils/display_conversion.h"
 #include "zvutils/export.h"
 
 namespace {
 
-ZvHushelTestState initialState() {
-  ZvHushelTestState s{};
-  s.result = 1;
-  s.estimateResult = 1;
-  const float estimate[6] = {0.02f, 0.03f, 0.03f, 0.01f, 0.02f, 0.3f};
-  std::memcpy(s.estimate, estimate, sizeof estimate);
-  s.autoLevelResult = 1;
-  return s;
-}
-
-ZvHushelTestState g_state = initialState();
+ZvHushelTestState g_state = hushelGoodRun();
 
 }  // namespace
 

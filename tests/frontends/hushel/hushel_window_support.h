@@ -22,7 +22,7 @@ namespace hushel_test {
 inline ZvEngineSpec testSpec() { return zvtest::recordingEngineSpec(hushel::noiseEngineSpec(), "zvhusheltestengine"); }
 
 inline ZvHushelTestState& state() {
-  return zvtest::recordedState<ZvHushelTestState>("zvhusheltestengine", "zvHushelTestState");
+  return zvtest::recordedState<ZvHushelTestState>(kHushelTestEngine);
 }
 
 // The estimate the test engine measures on every image.
@@ -33,14 +33,8 @@ inline hushel::NoiseEstimate testEstimate() {
   return n;
 }
 
-inline void resetState() {
-  ZvHushelTestState& s = state();
-  s = ZvHushelTestState{};
-  s.result = 1;
-  s.estimateResult = 1;
-  for (int i = 0; i < 6; ++i) s.estimate[i] = testEstimate().level[i];
-  s.autoLevelResult = 1;
-}
+// Back at the answers of a good run (the estimate above), no calls recorded.
+inline void resetState() { state() = hushelGoodRun(); }
 
 // Host rows of one grey (8-bit 0x40, 16-bit 0x2000) with eight bytes of padding, and a
 // display image of one colour.
@@ -65,8 +59,8 @@ inline hushel::Record recordWith(std::initializer_list<std::pair<const char*, do
 
 class HushelWindowTest : public zvtest::WindowFixture<hushel::MyMainWindow> {
 protected:
-  ZvEngineSpec engineSpec() const override { return testSpec(); }
   void resetEngine() override { resetState(); }
+  ZvEngineSpec engineSpec() const override { return testSpec(); }
   void SetUp() override {
     zvui::setSystemLocaleName(QString());
     WindowFixture::SetUp();

@@ -4,15 +4,10 @@
 
 #include <cstring>
 
-#include "tests/support/recording_engine.h"
 #include "zvutils/export.h"
 
 namespace {
-ZvKobletTestState g_state = [] {
-  ZvKobletTestState s{};
-  s.result = 1;
-  return s;
-}();
+ZvKobletTestState g_state = kobletGoodRun();
 }  // namespace
 
 extern "C" {

@@ -22,17 +22,13 @@
 
 namespace {
 
-ZvKobletTestState& state() { return zvtest::recordedState<ZvKobletTestState>("zvkoblettestengine", "zvKobletTestState"); }
+ZvKobletTestState& state() { return zvtest::recordedState<ZvKobletTestState>(kKobletTestEngine); }
 
 class KobletWindowTest : public zvtest::WindowFixture<koblet::MyMainWindow> {
 protected:
+  void resetEngine() override { state() = kobletGoodRun(); }
   ZvEngineSpec engineSpec() const override {
     return zvtest::recordingEngineSpec(koblet::jpegArtefactEngineSpec(), "zvkoblettestengine");
-  }
-  void resetEngine() override {
-    ZvKobletTestState& s = state();
-    s = ZvKobletTestState{};
-    s.result = 1;
   }
   // 8-bit rows of 0x50 with four bytes of padding.
   koblet::MyMainWindow& open(int w, int h, const koblet::Record& r = koblet::Record::defaults()) {
