@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -99,20 +99,12 @@ struct FrontEnd {
   std::function<void(ZvMainWindow&, const PreviewCase&)> previewExtras;
 };
 
-// The record's bytes: its slot array where it has one.
-template <class Record>
-const void* recordBytes(const Record& record) {
-  if constexpr (requires { record.values; })
-    return record.values;
-  else
-    return &record;
-}
-
+// A product's record is the host's parameter bytes as a whole.
 template <class Window, class Record>
 std::function<std::unique_ptr<ZvMainWindow>(HostTestImage&)> opener(Record record) {
   return [record](HostTestImage& image) {
     return std::unique_ptr<ZvMainWindow>(
-        std::make_unique<Window>(image.windowImage(), static_cast<const piParam*>(recordBytes(record))));
+        std::make_unique<Window>(image.windowImage(), reinterpret_cast<const piParam*>(&record)));
   };
 }
 
@@ -130,12 +122,13 @@ ZvKobletTestState& kobletState() { return recordedState<ZvKobletTestState>(kKobl
 
 const std::vector<FrontEnd>& frontEnds() {
   static const std::vector<FrontEnd> rows = {
-      {"finora", [] { return recordingEngineSpec(finora::detailEngineSpec(), "zvfinoratestengine"); },
+      {"finora", [] { return recordingEngineSpec(finora::detailEngineSpec(), kFinoraTestEngine.library); },
        [] { finoraState() = finoraGoodRun(); },
        [](int result) { finoraState().procResult = result; },
        [] {
          const ZvFinoraTestState& s = finoraState();
-         return EngineRun{s.procCalls, s.procRect.width, s.procRect.height, s.procRect.decimation, s.procImage.rowBytes};
+         return EngineRun{s.procCalls, s.procRect.width, s.procRect.height, s.procRect.decimation,
+                          s.procImage.rowBytes};
        },
        "zvuitestengine", "Failed to get zvFinoraCreate function!",
        opener<finora::MyMainWindow>(finora::Record::defaults()), "Zelvo Finora 2", "Finora 2",
@@ -149,7 +142,7 @@ const std::vector<FrontEnd>& frontEnds() {
          EXPECT_EQ(s.procRect.y, c.region.origin.y());
          EXPECT_EQ(s.procImage.type, c.region.pixelType);
        }},
-      {"glemo", [] { return recordingEngineSpec(glemo::edgeSmoothingEngineSpec(), "zvglemotestengine"); },
+      {"glemo", [] { return recordingEngineSpec(glemo::edgeSmoothingEngineSpec(), kGlemoTestEngine.library); },
        [] { glemoState() = glemoGoodRun(); },
        [](int result) { glemoState().result = result; },
        [] { return jobRun(glemoState().calls, glemoState().job); },
@@ -167,7 +160,7 @@ const std::vector<FrontEnd>& frontEnds() {
          EXPECT_TRUE(s.destinationHeldSource);
          EXPECT_EQ(s.job.progress, &progressProc);
        }},
-      {"hushel", [] { return recordingEngineSpec(hushel::noiseEngineSpec(), "zvhusheltestengine"); },
+      {"hushel", [] { return recordingEngineSpec(hushel::noiseEngineSpec(), kHushelTestEngine.library); },
        [] { hushelState() = hushelGoodRun(); },
        [](int result) { hushelState().result = result; },
        // The decimation rides behind the image record.
@@ -184,7 +177,7 @@ const std::vector<FrontEnd>& frontEnds() {
            EXPECT_EQ(hushelState().progress.callback, &progressProc);
          }
        }},
-      {"koblet", [] { return recordingEngineSpec(koblet::jpegArtefactEngineSpec(), "zvkoblettestengine"); },
+      {"koblet", [] { return recordingEngineSpec(koblet::jpegArtefactEngineSpec(), kKobletTestEngine.library); },
        [] { kobletState() = kobletGoodRun(); },
        [](int result) { kobletState().result = result; },
        [] { return jobRun(kobletState().calls, kobletState().job); },

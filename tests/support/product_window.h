@@ -38,11 +38,13 @@ inline ZvEngineSpec recordingEngineSpec(ZvEngineSpec spec, const char* baseName)
   return spec;
 }
 
-// The recording engine's library, loaded once (a failure, and null, when it cannot be).
+// The recording engine's library, loaded once (a failure when it cannot be).
 inline QLibrary* recordingLibrary(const char* library) {
   static std::map<std::string, std::unique_ptr<QLibrary>> loaded;
   std::unique_ptr<QLibrary>& lib = loaded[library];
-  if (!lib) lib = std::make_unique<QLibrary>(QDir(recordingEngineFolder()).filePath(QStringLiteral("lib%1.so").arg(QLatin1String(library))));
+  if (!lib)
+    lib = std::make_unique<QLibrary>(
+        QDir(recordingEngineFolder()).filePath(QStringLiteral("lib%1.so").arg(QLatin1String(library))));
   if (!lib->isLoaded()) {
     EXPECT_TRUE(lib->load()) << lib->errorString().toStdString();
   }
@@ -69,8 +71,8 @@ struct HostTestImage {
     return w * (pixelType == PS_RGB16 ? 6 : 3) + padBytes;
   }
   HostTestImage(int w, int h, int type, int rowBytesOfRows, unsigned char fill = 0x40)
-      : width(w), height(h), pixelType(type), rowBytes(rowBytesOfRows), host(std::size_t(rowBytes) * std::size_t(h), fill),
-        display(w, h, QImage::Format_ARGB32) {
+      : width(w), height(h), pixelType(type), rowBytes(rowBytesOfRows),
+        host(std::size_t(rowBytes) * std::size_t(h), fill), display(w, h, QImage::Format_ARGB32) {
     display.fill(Qt::gray);
   }
   HostTestImage(int w, int h, int type = PS_RGB8) : HostTestImage(w, h, type, paddedRowBytes(w, type)) {}

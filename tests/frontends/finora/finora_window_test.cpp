@@ -34,7 +34,9 @@
 
 namespace {
 
-ZvEngineSpec finoraTestSpec() { return zvtest::recordingEngineSpec(finora::detailEngineSpec(), "zvfinoratestengine"); }
+ZvEngineSpec finoraTestSpec() {
+  return zvtest::recordingEngineSpec(finora::detailEngineSpec(), kFinoraTestEngine.library);
+}
 
 ZvFinoraTestState& state() { return zvtest::recordedState<ZvFinoraTestState>(kFinoraTestEngine); }
 
@@ -42,7 +44,8 @@ class FinoraWindowTest : public zvtest::WindowFixture<finora::MyMainWindow> {
 protected:
   void resetEngine() override { state() = finoraGoodRun(); }
   ZvEngineSpec engineSpec() const override { return finoraTestSpec(); }
-  finora::MyMainWindow& open(int w, int h, int pixelType = PS_RGB8, const finora::Record& r = finora::Record::defaults()) {
+  finora::MyMainWindow& open(int w, int h, int pixelType = PS_RGB8,
+                             const finora::Record& r = finora::Record::defaults()) {
     return openOn(std::make_unique<zvtest::HostTestImage>(w, h, pixelType), r.values);
   }
 };

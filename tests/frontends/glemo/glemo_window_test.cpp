@@ -38,7 +38,7 @@ class GlemoWindowTest : public zvtest::WindowFixture<glemo::MyMainWindow> {
 protected:
   void resetEngine() override { state() = glemoGoodRun(); }
   ZvEngineSpec engineSpec() const override {
-    return zvtest::recordingEngineSpec(glemo::edgeSmoothingEngineSpec(), "zvglemotestengine");
+    return zvtest::recordingEngineSpec(glemo::edgeSmoothingEngineSpec(), kGlemoTestEngine.library);
   }
   // Host samples of a pattern, so that a thumbnail shows where it was read.
   glemo::MyMainWindow& open(int w, int h, int pixelType = PS_RGB8, const glemo::Record& r = glemo::Record::defaults()) {

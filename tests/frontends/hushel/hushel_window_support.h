@@ -19,7 +19,9 @@
 
 namespace hushel_test {
 
-inline ZvEngineSpec testSpec() { return zvtest::recordingEngineSpec(hushel::noiseEngineSpec(), "zvhusheltestengine"); }
+inline ZvEngineSpec testSpec() {
+  return zvtest::recordingEngineSpec(hushel::noiseEngineSpec(), kHushelTestEngine.library);
+}
 
 inline ZvHushelTestState& state() {
   return zvtest::recordedState<ZvHushelTestState>(kHushelTestEngine);
@@ -39,8 +41,8 @@ inline void resetState() { state() = hushelGoodRun(); }
 // Host rows of one grey (8-bit 0x40, 16-bit 0x2000) with eight bytes of padding, and a
 // display image of one colour.
 inline std::unique_ptr<zvtest::HostTestImage> testImage(int w, int h, int pixelType) {
-  auto image = std::make_unique<zvtest::HostTestImage>(w, h, pixelType, zvtest::HostTestImage::paddedRowBytes(w, pixelType),
-                                                     pixelType == PS_RGB16 ? 0 : 0x40);
+  const int rowBytes = zvtest::HostTestImage::paddedRowBytes(w, pixelType);
+  auto image = std::make_unique<zvtest::HostTestImage>(w, h, pixelType, rowBytes, pixelType == PS_RGB16 ? 0 : 0x40);
   if (pixelType == PS_RGB16)
     for (int y = 0; y < h; ++y)
       for (int i = 0; i < 3 * w; ++i) {

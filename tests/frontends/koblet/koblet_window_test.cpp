@@ -28,7 +28,7 @@ class KobletWindowTest : public zvtest::WindowFixture<koblet::MyMainWindow> {
 protected:
   void resetEngine() override { state() = kobletGoodRun(); }
   ZvEngineSpec engineSpec() const override {
-    return zvtest::recordingEngineSpec(koblet::jpegArtefactEngineSpec(), "zvkoblettestengine");
+    return zvtest::recordingEngineSpec(koblet::jpegArtefactEngineSpec(), kKobletTestEngine.library);
   }
   // 8-bit rows of 0x50 with four bytes of padding.
   koblet::MyMainWindow& open(int w, int h, const koblet::Record& r = koblet::Record::defaults()) {
