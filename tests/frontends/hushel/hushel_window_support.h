@@ -27,11 +27,11 @@ inline ZvHushelTestState& state() {
   return zvtest::recordedState<ZvHushelTestState>(kHushelTestEngine);
 }
 
-// The estimate the test engine measures on every image.
+// The estimate the test engine measures on every image in a good run.
 inline hushel::NoiseEstimate testEstimate() {
   hushel::NoiseEstimate n;
-  const float levels[6] = {0.02f, 0.03f, 0.03f, 0.01f, 0.02f, 0.3f};
-  for (int i = 0; i < 6; ++i) n.level[i] = levels[i];
+  const ZvHushelTestState answers = hushelGoodRun();
+  for (int i = 0; i < 6; ++i) n.level[i] = answers.estimate[i];
   return n;
 }
 
