@@ -84,6 +84,16 @@ protected:
   int runProgramAlone() { return sh(bin() + "/" + program_ + " > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt"); }
   void useEngineFile(const std::string& file) { ::setenv(engineVariable_.c_str(), file.c_str(), 1); }
 
+  // The run on in with an engine file that is not there: the host sees the program crash
+  // and writes no result.
+  void expectAMissingEngineCrashesTheRun(const std::string& in) {
+    useEngineFile(dir_ + "/libzvnothing.so");
+    EXPECT_NE(runHost(in, ""), 0);
+    EXPECT_NE(err().find("Cannot load processing engine. Plug-in will terminate."), std::string::npos) << err();
+    EXPECT_NE(err().find("Error: plug-in has crashed."), std::string::npos) << err();
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.png"));
+  }
+
   // The run's input and the host's result (<dir>/out.png), read back; fails the test
   // unless both are readable and of one size.
   void readInputAndResult(const std::string& in, zvhost::HostImage* before, zvhost::HostImage* after) const {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_env.h"
+#include "tests/support/attached_image_data.h"
 #include "tests/support/param_names.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_improc.h"
@@ -193,6 +194,8 @@ struct HostImage {
   std::vector<unsigned char> host, display;
 };
 
+using Attached = zvtest::AttachedImageData<HostImage, TestOwner, TestImageData>;
+
 // ---- getInRectData ------------------------------------------------------------------
 
 struct RectCase {
@@ -329,10 +332,8 @@ class PreviewCache : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(PreviewCache, RecomputesOnlyWhenStale) {
   const ModeCase& c = GetParam();
-  HostImage img(60, 40, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(HostImage(60, 40, PS_RGB8), TestOwner(), kRecordSize);
+  auto& [img, owner, data] = a;
   const QRect region(10, 10, 30, 20);
   data.setInRectDec(region, 1);
   for (const char* op = c.ops; *op; ++op) {
@@ -363,10 +364,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreviewCache,
                          zvtest::ParamName());
 
 TEST(PreviewModes, SameModeEmitsNothingAndSwitchEmitsOnce) {
-  HostImage img(20, 10, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(HostImage(20, 10, PS_RGB8), TestOwner(), kRecordSize);
+  auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
   QSignalSpy spy(&data, &ZvImageData::updateView);
   data.modeChange(data.imageRect(), ZvImageData::Preview);
@@ -398,10 +397,8 @@ TEST(PreviewModes, NullRectangleRefreshesTheWholeImage) {
 // ---- history requests --------------------------------------------------------------
 
 TEST(HistoryRequests, UndoRedoRunAndApplyTheRecords) {
-  HostImage img(16, 8, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(HostImage(16, 8, PS_RGB8), TestOwner(), kRecordSize);
+  auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
   QSignalSpy spy(&data, &ZvImageData::historyStatusChange);
   struct Step {
@@ -445,10 +442,8 @@ class PreviewRun : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(PreviewRun, SizesTheEngineJobAndShowsTheResult) {
   const RunCase& c = GetParam();
-  HostImage img(c.width, c.height, c.type);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(HostImage(c.width, c.height, c.type), TestOwner(), kRecordSize);
+  auto& [img, owner, data] = a;
   data.setInRectDec(c.region, c.decimation);
   QSignalSpy spy(&data, &ZvImageData::updateView);
   data.runPreview(owner.currentParams(), "zvTestProc Error");
@@ -491,10 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
     zvtest::ParamName());
 
 TEST(PreviewRunFailures, BusyFlagIsReleasedOnEveryPath) {
-  HostImage img(30, 20, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(HostImage(30, 20, PS_RGB8), TestOwner(), kRecordSize);
+  auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
 
   data.result = -2;  // engine failure
@@ -529,10 +522,8 @@ TEST(PreviewRunFailures, BusyFlagIsReleasedOnEveryPath) {
 }
 
 TEST(PreviewRunFailures, NestedRunIsBlocked) {
-  HostImage img(30, 20, PS_RGB8);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(HostImage(30, 20, PS_RGB8), TestOwner(), kRecordSize);
+  auto& [img, owner, data] = a;
   data.setInRectDec(data.imageRect(), 1);
   bool wasBusy = false;
   data.during = [&] {
@@ -573,10 +564,8 @@ TEST(ImageSetUp, RefusesWhatItCannotShow) {
 }
 
 TEST(ImageSetUp, DisplayConversionGoesThroughTheEngine) {
-  HostImage img(12, 6, PS_RGB16);
-  TestOwner owner;
-  TestImageData data(&owner, kRecordSize);
-  img.attach(data);
+  Attached a(HostImage(12, 6, PS_RGB16), TestOwner(), kRecordSize);
+  auto& [img, owner, data] = a;
   std::fill(img.display.begin(), img.display.end(), 0);
   ZvImProc holder(testEngineSpec());
   resetTestEngine();

@@ -28,6 +28,16 @@ struct ViewWindow {
   ZvImage view;
 };
 
+// The 2000 x 1000 image in a 690 x 520 frame with the tool (0: as it starts), fitted first
+// and then at scale.
+struct WideView : ViewWindow {
+  explicit WideView(double scale, int tool = 0) : ViewWindow(2000, 1000, 690, 520) {
+    if (tool) view.setToolMode(tool);
+    view.setScale(0);
+    view.setScale(scale);
+  }
+};
+
 // --- fit and centring -----------------------------------------------------------
 
 struct FitCase {
@@ -188,9 +198,7 @@ class PanTest : public ::testing::TestWithParam<PanCase> {};
 
 TEST_P(PanTest, OffsetsStayWithinTheImageAndTheRectangleFollows) {
   const PanCase& c = GetParam();
-  ViewWindow w(2000, 1000, 690, 520);
-  w.view.setScale(0);
-  w.view.setScale(c.scale);
+  WideView w(c.scale);
   QSignalSpy spy(&w.view, &ZvImage::viewRectChanged);
   w.view.updateOrigPositionWithOffset(c.pan);
   EXPECT_EQ(w.view.offset(), c.offset);
@@ -230,9 +238,7 @@ class ScaleAtTest : public ::testing::TestWithParam<AnchorCase> {};
 
 TEST_P(ScaleAtTest, TheImagePointUnderTheAnchorStaysPut) {
   const AnchorCase& c = GetParam();
-  ViewWindow w(2000, 1000, 690, 520);
-  w.view.setScale(0);
-  w.view.setScale(c.from);
+  WideView w(c.from);
   w.view.updateOrigPositionWithOffset(QPoint(-300, -200));
   const QPoint under = w.view.widgetToImage(c.anchor);
   w.view.setScaleAt(c.to, c.anchor);
@@ -454,10 +460,7 @@ class HandTest : public ::testing::TestWithParam<HandCase> {};
 
 TEST_P(HandTest, PressAndReleaseAreAnnouncedAndSmallDragsReported) {
   const HandCase& c = GetParam();
-  ViewWindow w(2000, 1000, 690, 520);
-  w.view.setToolMode(ZvImage::HandTool);
-  w.view.setScale(0);
-  w.view.setScale(1.0);  // centred, room to pan every way
+  WideView w(1.0, ZvImage::HandTool);  // centred, room to pan every way
   const QPoint before = w.view.offset();
   QSignalSpy pressed(&w.view, &ZvImage::mousePressedOnImage);
   QSignalSpy small(&w.view, &ZvImage::smallMouseMovement);
@@ -480,10 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HandCase{{{330, 310}, {360, 320}}, 0, {60, 20}}), zvtest::ParamName());
 
 TEST(HandTool, RightButtonDoesNothing) {
-  ViewWindow w(2000, 1000, 690, 520);
-  w.view.setToolMode(ZvImage::HandTool);
-  w.view.setScale(0);
-  w.view.setScale(1.0);  // centred, room to pan every way
+  WideView w(1.0, ZvImage::HandTool);  // centred, room to pan every way
   const QPoint before = w.view.offset();
   QSignalSpy pressed(&w.view, &ZvImage::mousePressedOnImage);
   QSignalSpy small(&w.view, &ZvImage::smallMouseMovement);
@@ -508,10 +508,7 @@ class HandPanTest : public ::testing::TestWithParam<HandScaleCase> {};
 
 TEST_P(HandPanTest, TheImageFollowsTheMouse) {
   const HandScaleCase& c = GetParam();
-  ViewWindow w(2000, 1000, 690, 520);
-  w.view.setToolMode(ZvImage::HandTool);
-  w.view.setScale(0);
-  w.view.setScale(c.scale);
+  WideView w(c.scale, ZvImage::HandTool);
   const QPoint before = w.view.offset();
   QPoint p(300, 260);
   sendMouse(&w.view, QEvent::MouseButtonPress, p, Qt::LeftButton);

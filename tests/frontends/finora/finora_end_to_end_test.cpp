@@ -100,7 +100,7 @@ TEST_F(FinoraEndToEnd, TheHostImageChangesAsTheRecordedDetailSays) {
 
 TEST_F(FinoraEndToEnd, AnEngineFailureReachesTheHostWithTheProgramsMessage) {
   const std::string in = writeInput();
-  useEngineFile(std::string(ZV_FINORA_TEST_ENGINE_DIR) + "/libzvfinorafailengine.so");
+  useEngineFile(std::string(ZV_TEST_ENGINE_DIR) + "/libzvfinorafailengine.so");
   EXPECT_NE(runHost(in, ""), 0);
   EXPECT_NE(err().find("zvFinoraCreate fails"), std::string::npos) << err();
   EXPECT_NE(out().find("-128"), std::string::npos) << out();
@@ -108,12 +108,7 @@ TEST_F(FinoraEndToEnd, AnEngineFailureReachesTheHostWithTheProgramsMessage) {
 }
 
 TEST_F(FinoraEndToEnd, AMissingEngineIsACrashForTheHost) {
-  const std::string in = writeInput();
-  useEngineFile(dir_ + "/libzvnothing.so");
-  EXPECT_NE(runHost(in, ""), 0);
-  EXPECT_NE(err().find("Cannot load processing engine. Plug-in will terminate."), std::string::npos) << err();
-  EXPECT_NE(err().find("Error: plug-in has crashed."), std::string::npos) << err();
-  EXPECT_FALSE(fs::exists(dir_ + "/out.png"));
+  expectAMissingEngineCrashesTheRun(writeInput());
 }
 
 TEST_F(FinoraEndToEnd, TheProgramStartedWithoutAShimEndsAtOnce) {

@@ -2,21 +2,17 @@
 // recording their arguments and answering as the test asks.
 #include "tests/frontends/finora/finora_test_engine.h"
 
-#include <cstring>
+#include <tuple>
 
 #include "zvutils/export.h"
 
 namespace {
 
 ZvFinoraTestState g_state = [] {
-  ZvFinoraTestState s{};
+  ZvFinoraTestState s = finoraGoodRun();
 #ifdef ZV_FINORA_TEST_CREATE_STATUS
   s.createStatus = ZV_FINORA_TEST_CREATE_STATUS;
-#else
-  s.createStatus = 1;
 #endif
-  s.procResult = 1;
-  s.fill = 0x80;
   return s;
 }();
 FinoraEngine* const kEngine = reinterpret_cast<FinoraEngine*>(&g_state);
@@ -35,9 +31,9 @@ ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const P
   s.createCallbacks = *callbacks;
   s.createImage = *image;
   s.reserved = reserved;
-  std::memcpy(s.lambda, lambda, sizeof s.lambda);
-  std::memcpy(s.alpha, alpha, sizeof s.alpha);
-  std::memcpy(s.overlap, overlap, sizeof s.overlap);
+  zvtest::keep(s.lambda, lambda);
+  zvtest::keep(s.alpha, alpha);
+  zvtest::keep(s.overlap, overlap);
   s.blockSize = blockSize;
   for (int i = 0; i <= 2; ++i) {
     const int answer = callbacks->progress ? callbacks->progress(i, 2, callbacks->progressUser) : 1;
@@ -66,21 +62,15 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
   s.procCallbacks = *callbacks;
   s.procImage = *destination;
   s.procRect = *rect;
-  std::memcpy(s.details, details, sizeof s.details);
-  std::memcpy(s.boosts, boosts, sizeof s.boosts);
-  s.brightness = brightness;
-  s.contrast = contrast;
-  s.shadow = protectShadow;
-  s.highlight = protectHighlight;
-  std::memcpy(s.colorToTone, colorToTone, sizeof s.colorToTone);
-  s.saturation = saturation;
-  s.saturationBoost = saturationBoost;
-  s.hue = hue;
-  s.deblurRadius = deblurRadius;
-  s.deblurIterations = deblurIterations;
+  zvtest::keep(s.details, details);
+  zvtest::keep(s.boosts, boosts);
+  zvtest::keep(s.colorToTone, colorToTone);
+  std::tie(s.brightness, s.contrast, s.shadow, s.highlight, s.saturation, s.saturationBoost, s.hue, s.deblurRadius,
+           s.deblurIterations) = std::tie(brightness, contrast, protectShadow, protectHighlight, saturation,
+                                          saturationBoost, hue, deblurRadius, deblurIterations);
   const int sampleBytes = destination->type == PS_RGB16 ? 6 : 3;
-  for (int y = 0; y < destination->height; ++y)
-    std::memset(static_cast<unsigned char*>(destination->data) + std::ptrdiff_t(y) * destination->rowBytes, s.fill, std::size_t(sampleBytes) * destination->width);
+  zvtest::fillRows(destination->data, destination->rowBytes, destination->height,
+                   std::size_t(sampleBytes) * destination->width, s.fill);
   return s.procResult;
 }
 
@@ -92,7 +82,7 @@ ZV_EXPORT int zvFinoraFree(FinoraEngine* engine) {
 // The display conversion: plain grey of the first sample, enough for the window.
 ZV_EXPORT int PSImageICC2QImage(const void*, const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth,
                                 int dstHeight, float) {
-  for (int y = 0; y < dstHeight; ++y) std::memset(dst + y * dstRowBytes, img ? *static_cast<const unsigned char*>(img->data) : 0, 4 * std::size_t(dstWidth));
+  zvtest::fillDisplay(dst, dstRowBytes, dstWidth, dstHeight, img ? *static_cast<const unsigned char*>(img->data) : 0);
   return 1;
 }
 

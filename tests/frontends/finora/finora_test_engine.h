@@ -1,6 +1,7 @@
 // What the detail test engine library records of its calls, and what it answers.
 #pragma once
 
+#include "tests/support/recording_engine.h"
 #include "zvenhlib/detail/finora_engine.h"
 
 struct ZvFinoraTestState {
@@ -29,4 +30,15 @@ struct ZvFinoraTestState {
   int freeCalls;
 };
 
+// The answers of a good run, the library's state at load.
+inline ZvFinoraTestState finoraGoodRun() {
+  ZvFinoraTestState s{};
+  s.createStatus = 1;
+  s.procResult = 1;
+  s.fill = 0x80;
+  return s;
+}
+
 extern "C" ZvFinoraTestState* zvFinoraTestState();
+
+inline constexpr zvtest::RecordingEngineNames kFinoraTestEngine{"zvfinoratestengine", "zvFinoraTestState"};

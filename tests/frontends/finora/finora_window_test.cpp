@@ -1,9 +1,9 @@
 // The detail program on the offscreen platform with a recording engine library of the
-// same exports: the binding's load failures, the decomposition's arguments and outcomes
-// (cancel is quiet, failures are errors), the rendering's argument mapping, preview
-// regions and row bytes, the OK pass's result check, and the panel: record table, first
-// start, Reset All, random records, preset formats, the deblur zoom rule, keys and the
-// resize delay.
+// same exports: the decomposition's arguments and outcomes (cancel is quiet, failures are
+// errors), the rendering's argument mapping, and the panel: record table, Reset All,
+// random records, preset formats, the deblur zoom rule and the resize delay. What every
+// product's window does, previews of regions among it, is in
+// tests/frontends/product_window_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,12 +20,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app_test_env.h"
 #include "frontends/finora/finora_window.h"
-#include "qt_test_env.h"
 #include "tests/frontends/finora/finora_test_engine.h"
 #include "tests/support/param_names.h"
-#include "tests/support/widget_fit.h"
+#include "tests/support/product_window.h"
 #include "ui/param_history.h"
 #include "ui/preset_item.h"
 #include "ui/zv_app.h"
@@ -36,99 +34,21 @@
 
 namespace {
 
-const QString kEngineFolder = QStringLiteral(ZV_FINORA_TEST_ENGINE_DIR);
-
 ZvEngineSpec finoraTestSpec() {
-  ZvEngineSpec spec = finora::detailEngineSpec();
-  spec.baseName = QStringLiteral("zvfinoratestengine");
-  spec.searchFolders = {kEngineFolder};
-  spec.useLoaderPath = false;
-  return spec;
+  return zvtest::recordingEngineSpec(finora::detailEngineSpec(), kFinoraTestEngine.library);
 }
 
-ZvFinoraTestState& state() {
-  static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvfinoratestengine.so")));
-  if (!library.isLoaded()) {
-    EXPECT_TRUE(library.load()) << library.errorString().toStdString();
-  }
-  auto fn = reinterpret_cast<ZvFinoraTestState* (*)()>(library.resolve("zvFinoraTestState"));
-  static ZvFinoraTestState none{};
-  return fn ? *fn() : none;
-}
+ZvFinoraTestState& state() { return zvtest::recordedState<ZvFinoraTestState>(kFinoraTestEngine); }
 
-void resetState() {
-  ZvFinoraTestState& s = state();
-  s = ZvFinoraTestState{};
-  s.createStatus = 1;
-  s.procResult = 1;
-  s.fill = 0x80;
-}
-
-struct TestImage {
-  int width, height, rowBytes;
-  std::vector<unsigned char> host;
-  QImage display;
-  TestImage(int w, int h, int pixelType)
-      : width(w), height(h), rowBytes(w * (pixelType == PS_RGB16 ? 6 : 3) + 8),
-        host(std::size_t(rowBytes) * std::size_t(h), 0x40), display(w, h, QImage::Format_ARGB32) {
-    display.fill(Qt::gray);
-  }
-};
-
-class FinoraWindowTest : public ::testing::Test {
+class FinoraWindowTest : public zvtest::WindowFixture<finora::MyMainWindow> {
 protected:
-  void SetUp() override {
-    clearBoxes();
-    resetState();
-    QSettings().clear();
-    holder_ = std::make_unique<ZvImProc>(finoraTestSpec());
+  void resetEngine() override { state() = finoraGoodRun(); }
+  ZvEngineSpec engineSpec() const override { return finoraTestSpec(); }
+  finora::MyMainWindow& open(int w, int h, int pixelType = PS_RGB8,
+                             const finora::Record& r = finora::Record::defaults()) {
+    return openOn(std::make_unique<zvtest::HostTestImage>(w, h, pixelType), r.values);
   }
-  void TearDown() override {
-    testApp().setMainWindow(nullptr);
-    window_.reset();
-    holder_.reset();
-  }
-  finora::MyMainWindow& open(int w, int h, int pixelType = PS_RGB8, const finora::Record& r = finora::Record::defaults()) {
-    image_ = std::make_unique<TestImage>(w, h, pixelType);
-    window_ = std::make_unique<finora::MyMainWindow>(
-        ZvWindowImage{w, h, image_->display.bits(), int(image_->display.bytesPerLine()), image_->host.data(),
-                      image_->rowBytes, pixelType},
-        reinterpret_cast<const piParam*>(r.values));
-    return *window_;
-  }
-  void show() {
-    window_->resize(1100, 760);
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  }
-
-  std::unique_ptr<ZvImProc> holder_;
-  std::unique_ptr<TestImage> image_;
-  std::unique_ptr<finora::MyMainWindow> window_;
 };
-
-// ---- binding ---------------------------------------------------------------------------
-
-TEST(FinoraBinding, LoadFailuresThrowTheirTexts) {
-  ZvEngineSpec missing = finoraTestSpec();
-  missing.baseName = QStringLiteral("zvnosuchengine");
-  try {
-    ZvImProc holder(missing);
-    ADD_FAILURE() << "loaded";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "cannot load image processing engine");
-  }
-  // The adjustment test engine has none of the detail exports.
-  ZvEngineSpec other = finoraTestSpec();
-  other.baseName = QStringLiteral("zvuitestengine");
-  other.searchFolders = {testEngineFolder()};
-  try {
-    ZvImProc holder(other);
-    ADD_FAILURE() << "resolved";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "Failed to get zvFinoraCreate function!");
-  }
-}
 
 // ---- pre-processing ----------------------------------------------------------------------
 
@@ -211,7 +131,7 @@ TEST_F(FinoraWindowTest, CancelInThePreProcessingDialogEndsWithResultOne) {
   EXPECT_EQ(w.showPreProcessProgress(1, 2, true), 0);
   EXPECT_EQ(w.preProcessDialog(), nullptr);
   // Through the engine: a cancelled decomposition gives the quiet result.
-  resetState();
+  state() = finoraGoodRun();
   state().createStatus = -2;
   EXPECT_FALSE(w.doPreProcessing(false));
   EXPECT_EQ(w.resultCode(), 1);
@@ -257,74 +177,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, FinoraProcMapping,
                                            MappingCase{"hueMinusOne", "HUE", -1.0, float(-0.2), 0.85f, 0}),
                          zvtest::ParamName());
 
-TEST_F(FinoraWindowTest, OkWithAFailingEngineThrowsAndLeavesNoResult) {
-  finora::MyMainWindow& w = open(40, 30);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  state().procResult = -1000;
-  try {
-    w.okClicked();
-    ADD_FAILURE() << "no throw";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "zvFinoraProc Error");
-  }
-  EXPECT_NE(w.resultCode(), 0);
-}
-
-struct RegionCase {
-  const char* name;
-  int pixelType;
-  QRect rect;  // the processing region
-  int decimation;
-  ProcRect expected;
-  int rowBytes;
-};
-
-class FinoraPreviewRegion : public FinoraWindowTest, public ::testing::WithParamInterface<RegionCase> {};
-
-TEST_P(FinoraPreviewRegion, RendersTheDecimatedRegion) {
-  const RegionCase& c = GetParam();
-  finora::MyMainWindow& w = open(1200, 800, c.pixelType);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  finora::MyImageData* data = w.imageData();
-  data->setInRectDec(c.rect, c.decimation);
-  state().procCalls = 0;
-  data->doProc(w.currentParams());
-  const ZvFinoraTestState& s = state();
-  if (c.expected.width == 0) {
-    EXPECT_EQ(s.procCalls, 0) << "nothing to render";
-    return;
-  }
-  ASSERT_EQ(s.procCalls, 1);
-  EXPECT_EQ(s.procRect.x, c.expected.x);
-  EXPECT_EQ(s.procRect.y, c.expected.y);
-  EXPECT_EQ(s.procRect.width, c.expected.width);
-  EXPECT_EQ(s.procRect.height, c.expected.height);
-  EXPECT_EQ(s.procRect.decimation, c.expected.decimation);
-  EXPECT_EQ(s.procImage.rowBytes, c.rowBytes);
-  EXPECT_EQ(s.procImage.type, c.pixelType);
-  ASSERT_NE(data->processedImage(), nullptr);
-  EXPECT_EQ(data->processedImage()->width(), c.rect.width());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FinoraPreviewRegion,
-    ::testing::Values(RegionCase{"large", PS_RGB8, QRect(11, 21, 1001, 750), 2, {5, 10, 500, 375, 2}, 1500},
-                      RegionCase{"width5Eight", PS_RGB8, QRect(0, 0, 10, 10), 2, {0, 0, 5, 5, 2}, 16},
-                      RegionCase{"width5Sixteen", PS_RGB16, QRect(0, 0, 10, 10), 2, {0, 0, 5, 5, 2}, 30},
-                      RegionCase{"narrowerThanTheDecimation", PS_RGB8, QRect(0, 0, 3, 40), 4, {0, 0, 0, 0, 4}, 0}),
-    zvtest::ParamName());
-
 // ---- panel --------------------------------------------------------------------------------
 
-TEST_F(FinoraWindowTest, FirstStartOpensOnlyTheDetailSection) {
+// The sections at first start are the front-ends' table's.
+TEST_F(FinoraWindowTest, TheRadiusSliderExplainsItself) {
   finora::MyMainWindow& w = open(64, 48);
-  finora::ParamPanel* p = w.paramPanel();
-  EXPECT_TRUE(p->header(finora::Section::Detail)->isChecked());
-  EXPECT_FALSE(p->header(finora::Section::Tone)->isChecked());
-  EXPECT_FALSE(p->header(finora::Section::Deblur)->isChecked());
-  EXPECT_FALSE(p->header(finora::Section::Color)->isChecked());
-  EXPECT_EQ(p->slider(QStringLiteral("DR"))->toolTip(), QStringLiteral("Increase of decrease the radius of the blur."));
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelvo Finora 2"));
+  EXPECT_EQ(w.paramPanel()->slider(QStringLiteral("DR"))->toolTip(), QStringLiteral("Increase of decrease the radius of the blur."));
 }
 
 TEST_F(FinoraWindowTest, ResetAllGivesTheDefaultsAndOneHistoryEntry) {
@@ -389,21 +247,6 @@ TEST_F(FinoraWindowTest, DeblurSlidersNeedMoreThanHalfSize) {
   EXPECT_TRUE(p->warningLabel()->isHidden());
 }
 
-TEST_F(FinoraWindowTest, EqualsZoomsInPlusDoesNotAndLettersOpenSections) {
-  finora::MyMainWindow& w = open(4000, 2000);
-  show();
-  w.zoomFit();
-  const double fit = w.imageWidget()->scale();
-  QTest::keyClick(&w, Qt::Key_Plus);
-  EXPECT_NEAR(w.imageWidget()->scale(), fit, 1e-9);
-  QTest::keyClick(&w, Qt::Key_Equal);
-  EXPECT_GT(w.imageWidget()->scale(), fit);
-  QTest::keyClick(&w, Qt::Key_T);
-  EXPECT_TRUE(w.paramPanel()->header(finora::Section::Tone)->isChecked());
-  QTest::keyClick(&w, Qt::Key_B);
-  EXPECT_TRUE(w.paramPanel()->header(finora::Section::Deblur)->isChecked());
-}
-
 TEST_F(FinoraWindowTest, AResizeRefreshesAfterOneAndAHalfSeconds) {
   finora::MyMainWindow& w = open(400, 300);
   ASSERT_TRUE(w.doPreProcessing(false));
@@ -414,10 +257,6 @@ TEST_F(FinoraWindowTest, AResizeRefreshesAfterOneAndAHalfSeconds) {
   QTest::qWait(1000);
   EXPECT_EQ(w.viewChangeRuns(), before) << "not yet refreshed after 1 s";
   EXPECT_TRUE(QTest::qWaitFor([&] { return w.viewChangeRuns() > before; }, 1500));
-}
-
-TEST_F(FinoraWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
-  zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
 }
 
 }  // namespace

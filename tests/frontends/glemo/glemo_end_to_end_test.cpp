@@ -3,7 +3,6 @@
 // smooths a noisy photograph with the settings played back without the window through the
 // real engine library and answers; the host writes the result.
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <string>
 
@@ -13,8 +12,6 @@
 #include "platform/hostapi/host_handles.h"
 #include "tests/support/filter_end_to_end.h"
 #include "tools/host/host_image.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -94,12 +91,7 @@ TEST_F(GlemoEndToEnd, FlatNoiseFallsAndTheSettingsAreRecorded) {
 }
 
 TEST_F(GlemoEndToEnd, AMissingEngineIsACrashForTheHost) {
-  const std::string in = writeCrop("chelsea.png", 100, 50, 64, 48);
-  useEngineFile(dir_ + "/libzvnothing.so");
-  EXPECT_NE(runHost(in, ""), 0);
-  EXPECT_NE(err().find("Cannot load processing engine. Plug-in will terminate."), std::string::npos) << err();
-  EXPECT_NE(err().find("Error: plug-in has crashed."), std::string::npos) << err();
-  EXPECT_FALSE(fs::exists(dir_ + "/out.png"));
+  expectAMissingEngineCrashesTheRun(writeCrop("chelsea.png", 100, 50, 64, 48));
 }
 
 TEST_F(GlemoEndToEnd, TheProgramStartedWithoutAShimEndsAtOnce) {

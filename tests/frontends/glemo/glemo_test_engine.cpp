@@ -3,17 +3,13 @@
 #include "tests/frontends/glemo/glemo_test_engine.h"
 
 #include <cstring>
+#include <tuple>
 
 #include "zvutils/export.h"
 
 namespace {
 
-ZvGlemoTestState g_state = [] {
-  ZvGlemoTestState s{};
-  s.result = 1;
-  s.fill = 0x80;
-  return s;
-}();
+ZvGlemoTestState g_state = glemoGoodRun();
 
 }  // namespace
 
@@ -27,18 +23,11 @@ ZV_EXPORT int zvGlemoRGB2(PSJob* job, int mode, int passes, const float* thresho
   ZvGlemoTestState& s = g_state;
   ++s.calls;
   s.job = *job;
-  s.mode = mode;
-  s.passes = passes;
-  std::memcpy(s.thresholds, thresholds, sizeof s.thresholds);
-  s.radius = radius;
-  std::memcpy(s.weights, weights, sizeof s.weights);
-  s.edgeRadius = edgeRadius;
-  s.edgeSharpness = edgeSharpness;
-  s.accent = accent;
-  s.edgeEps = edgeEps;
-  s.texture = texture;
-  s.textureExponent = textureExponent;
-  s.textureSize = textureSize;
+  zvtest::keep(s.thresholds, thresholds);
+  zvtest::keep(s.weights, weights);
+  std::tie(s.mode, s.passes, s.radius, s.edgeRadius, s.edgeSharpness, s.accent, s.edgeEps, s.texture,
+           s.textureExponent, s.textureSize) = std::tie(mode, passes, radius, edgeRadius, edgeSharpness, accent,
+                                                        edgeEps, texture, textureExponent, textureSize);
   const std::size_t rowBytes = std::size_t(job->type == PS_RGB16 ? 6 : 3) * std::size_t(job->width);
   s.destinationHeldSource = true;
   for (int y = 0; y < job->height; ++y) {
@@ -47,17 +36,15 @@ ZV_EXPORT int zvGlemoRGB2(PSJob* job, int mode, int passes, const float* thresho
     if (std::memcmp(src, dst, rowBytes) != 0) s.destinationHeldSource = false;
   }
   if (job->progress) job->progress(1, 1, job->user);
-  if (s.result == 1)
-    for (int y = 0; y < job->height; ++y)
-      std::memset(static_cast<unsigned char*>(job->dst) + std::ptrdiff_t(y) * job->dstRowBytes, s.fill, rowBytes);
+  if (s.result == 1) zvtest::fillRows(job->dst, job->dstRowBytes, job->height, rowBytes, s.fill);
   return s.result;
 }
 
 // The display conversion: plain grey of the first sample, enough for the window.
 ZV_EXPORT int PSImageICC2QImage(const void*, const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth,
                                 int dstHeight, float) {
-  const unsigned char grey = img && img->data ? *static_cast<const unsigned char*>(img->data) : 0;
-  for (int y = 0; y < dstHeight; ++y) std::memset(dst + std::ptrdiff_t(y) * dstRowBytes, grey, 4 * std::size_t(dstWidth));
+  zvtest::fillDisplay(dst, dstRowBytes, dstWidth, dstHeight,
+                      img && img->data ? *static_cast<const unsigned char*>(img->data) : 0);
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // What the edge-smoothing test engine library records of its calls, and what it answers.
 #pragma once
 
+#include "tests/support/recording_engine.h"
 #include "zvutils/host_formats.h"
 
 struct ZvGlemoTestState {
@@ -15,4 +16,14 @@ struct ZvGlemoTestState {
   unsigned char fill;  // written into every destination sample
 };
 
+// The answers of a good run, the library's state at load.
+inline ZvGlemoTestState glemoGoodRun() {
+  ZvGlemoTestState s{};
+  s.result = 1;
+  s.fill = 0x80;
+  return s;
+}
+
 extern "C" ZvGlemoTestState* zvGlemoTestState();
+
+inline constexpr zvtest::RecordingEngineNames kGlemoTestEngine{"zvglemotestengine", "zvGlemoTestState"};

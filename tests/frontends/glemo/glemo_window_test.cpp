@@ -1,9 +1,9 @@
 // The edge-smoothing program on the offscreen platform with a recording engine library of
-// the same exports: the binding's load failures, the record's way into the engine's
-// thirteen arguments, preview regions (the destination holds the source; a region
-// narrower than the decimation renders nothing), thumbnails of small images, the start-up
-// (first preset, 100 %), the panel (sections, settings, keys), the original/preview guard
-// of Space and mouse, and plug-in mode against blocks made as the shim makes them.
+// the same exports: the record's way into the engine's thirteen arguments, thumbnails of
+// small images, the start-up (first preset, 100 %), the panel (stored sections, settings,
+// Minus), the original/preview guard of Space and mouse, and plug-in mode against blocks
+// made as the shim makes them. What every product's window does, previews of regions
+// among it, is in tests/frontends/product_window_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,21 +12,16 @@
 #include <memory>
 #include <vector>
 
-#include <QDir>
 #include <QKeyEvent>
-#include <QLibrary>
 #include <QListWidget>
-#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 
-#include "app_test_env.h"
 #include "frontends/glemo/glemo_window.h"
-#include "plugin/ipc/czvipc.h"
-#include "qt_test_env.h"
 #include "tests/frontends/glemo/glemo_test_engine.h"
 #include "tests/support/param_names.h"
-#include "tests/support/widget_fit.h"
+#include "tests/support/plugin_exchange.h"
+#include "tests/support/product_window.h"
 #include "ui/preset_item.h"
 #include "ui/zv_app.h"
 #include "ui/zv_errors.h"
@@ -37,100 +32,23 @@
 
 namespace {
 
-const QString kEngineFolder = QStringLiteral(ZV_GLEMO_TEST_ENGINE_DIR);
+ZvGlemoTestState& state() { return zvtest::recordedState<ZvGlemoTestState>(kGlemoTestEngine); }
 
-ZvEngineSpec glemoTestSpec() {
-  ZvEngineSpec spec = glemo::edgeSmoothingEngineSpec();
-  spec.baseName = QStringLiteral("zvglemotestengine");
-  spec.searchFolders = {kEngineFolder};
-  spec.useLoaderPath = false;
-  return spec;
-}
-
-ZvGlemoTestState& state() {
-  static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvglemotestengine.so")));
-  if (!library.isLoaded()) {
-    EXPECT_TRUE(library.load()) << library.errorString().toStdString();
-  }
-  auto fn = reinterpret_cast<ZvGlemoTestState* (*)()>(library.resolve("zvGlemoTestState"));
-  static ZvGlemoTestState none{};
-  return fn ? *fn() : none;
-}
-
-void resetState() {
-  ZvGlemoTestState& s = state();
-  s = ZvGlemoTestState{};
-  s.result = 1;
-  s.fill = 0x80;
-}
-
-struct TestImage {
-  int width, height, rowBytes;
-  std::vector<unsigned char> host;
-  QImage display;
-  TestImage(int w, int h, int pixelType)
-      : width(w), height(h), rowBytes(w * (pixelType == PS_RGB16 ? 6 : 3) + 8),
-        host(std::size_t(rowBytes) * std::size_t(h), 0x40), display(w, h, QImage::Format_ARGB32) {
-    for (std::size_t i = 0; i < host.size(); ++i) host[i] = static_cast<unsigned char>((i * 7) % 0x70);
-    display.fill(Qt::gray);
-  }
-};
-
-class GlemoWindowTest : public ::testing::Test {
+class GlemoWindowTest : public zvtest::WindowFixture<glemo::MyMainWindow> {
 protected:
-  void SetUp() override {
-    clearBoxes();
-    resetState();
-    QSettings().clear();
-    holder_ = std::make_unique<ZvImProc>(glemoTestSpec());
+  void resetEngine() override { state() = glemoGoodRun(); }
+  ZvEngineSpec engineSpec() const override {
+    return zvtest::recordingEngineSpec(glemo::edgeSmoothingEngineSpec(), kGlemoTestEngine.library);
   }
-  void TearDown() override {
-    testApp().setMainWindow(nullptr);
-    window_.reset();
-    holder_.reset();
-  }
+  // Host samples of a pattern, so that a thumbnail shows where it was read.
   glemo::MyMainWindow& open(int w, int h, int pixelType = PS_RGB8, const glemo::Record& r = glemo::Record::defaults()) {
-    image_ = std::make_unique<TestImage>(w, h, pixelType);
-    window_ = std::make_unique<glemo::MyMainWindow>(
-        ZvWindowImage{w, h, image_->display.bits(), int(image_->display.bytesPerLine()), image_->host.data(),
-                      image_->rowBytes, pixelType},
-        reinterpret_cast<const piParam*>(r.values));
+    auto image = std::make_unique<zvtest::HostTestImage>(w, h, pixelType);
+    for (std::size_t i = 0; i < image->host.size(); ++i) image->host[i] = static_cast<unsigned char>((i * 7) % 0x70);
+    glemo::MyMainWindow& window = openOn(std::move(image), r.values);
     clearBoxes();  // the build tree has no presets folder: its notice is not what is tested
-    return *window_;
+    return window;
   }
-  void show() {
-    window_->resize(1100, 760);
-    window_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  }
-
-  std::unique_ptr<ZvImProc> holder_;
-  std::unique_ptr<TestImage> image_;
-  std::unique_ptr<glemo::MyMainWindow> window_;
 };
-
-// ---- binding ---------------------------------------------------------------------------
-
-TEST(GlemoBinding, LoadFailuresThrowTheirTexts) {
-  ZvEngineSpec missing = glemoTestSpec();
-  missing.baseName = QStringLiteral("zvnosuchengine");
-  try {
-    ZvImProc holder(missing);
-    ADD_FAILURE() << "loaded";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "cannot load image processing engine");
-  }
-  // The adjustment test engine has no edge-smoothing export.
-  ZvEngineSpec other = glemoTestSpec();
-  other.baseName = QStringLiteral("zvuitestengine");
-  other.searchFolders = {testEngineFolder()};
-  try {
-    ZvImProc holder(other);
-    ADD_FAILURE() << "resolved";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "Failed to get zvGlemoRGB2 function!");
-  }
-}
 
 // ---- the record's way into the engine ----------------------------------------------------
 
@@ -206,80 +124,6 @@ TEST_F(GlemoWindowTest, OkSmoothsTheHostPixelsInPlace) {
   EXPECT_EQ(image_->host[0], 0x80) << "the engine wrote into the host pixels";
 }
 
-TEST_F(GlemoWindowTest, OkWithAFailingEngineThrows) {
-  glemo::MyMainWindow& w = open(40, 30);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  state().result = -1000;
-  try {
-    w.okClicked();
-    ADD_FAILURE() << "no throw";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "procImData Error");
-  }
-  EXPECT_NE(w.resultCode(), 0);
-}
-
-// ---- preview ---------------------------------------------------------------------------------
-
-struct RegionCase {
-  const char* name;
-  int pixelType;
-  QRect rect;
-  int decimation;
-  int width, height, rowBytes;  // of the engine's job; width 0: nothing rendered
-};
-
-class GlemoPreviewRegion : public GlemoWindowTest, public ::testing::WithParamInterface<RegionCase> {};
-
-TEST_P(GlemoPreviewRegion, TheEngineGetsTheDecimatedRegionWithItsSourceCopied) {
-  const RegionCase& c = GetParam();
-  glemo::MyMainWindow& w = open(1200, 800, c.pixelType);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  glemo::MyImageData* data = w.imageData();
-  data->setInRectDec(c.rect, c.decimation);
-  data->doProc(w.currentParams());
-  const ZvGlemoTestState& s = state();
-  EXPECT_EQ(data->outRowBytes(), c.rowBytes);
-  if (c.width == 0) {
-    EXPECT_EQ(s.calls, 0) << "nothing to render";
-    EXPECT_EQ(data->processedImage(), nullptr);
-    return;
-  }
-  ASSERT_EQ(s.calls, 1);
-  EXPECT_EQ(s.job.width, c.width);
-  EXPECT_EQ(s.job.height, c.height);
-  EXPECT_EQ(s.job.decimation, c.decimation);
-  EXPECT_EQ(s.job.srcRowBytes, c.rowBytes);
-  EXPECT_EQ(s.job.dstRowBytes, c.rowBytes);
-  EXPECT_NE(s.job.src, s.job.dst);
-  EXPECT_TRUE(s.destinationHeldSource);
-  EXPECT_EQ(s.job.progress, &progressProc);
-  ASSERT_NE(data->processedImage(), nullptr);
-  EXPECT_EQ(data->processedImage()->width(), c.rect.width());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GlemoPreviewRegion,
-    ::testing::Values(RegionCase{"large", PS_RGB8, QRect(11, 21, 1001, 750), 2, 500, 375, 1504},
-                      RegionCase{"width5Eight", PS_RGB8, QRect(0, 0, 10, 10), 2, 5, 5, 16},
-                      RegionCase{"width5Sixteen", PS_RGB16, QRect(0, 0, 10, 10), 2, 5, 5, 32},
-                      RegionCase{"narrowerThanTheDecimation", PS_RGB8, QRect(0, 0, 3, 40), 4, 0, 0, 16}),
-    zvtest::ParamName());
-
-TEST_F(GlemoWindowTest, APreviewTheEngineFailsThrows) {
-  glemo::MyMainWindow& w = open(200, 100);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  state().result = -1;
-  w.imageData()->setInRectDec(QRect(0, 0, 200, 100), 1);
-  try {
-    w.imageData()->doProc(w.currentParams());
-    ADD_FAILURE() << "no throw";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "procImData Error");
-  }
-  EXPECT_FALSE(w.imageData()->isBusy()) << "the guard is released";
-}
-
 // ---- thumbnails --------------------------------------------------------------------------------
 
 struct ThumbCase {
@@ -336,28 +180,6 @@ TEST_F(GlemoWindowTest, StartUpHighlightsTheFirstPresetInBothModes) {
 
 // ---- panel ---------------------------------------------------------------------------------------
 
-TEST_F(GlemoWindowTest, FirstStartOpensOnlyTheCleanSectionAndLettersToggleSections) {
-  glemo::MyMainWindow& w = open(64, 48);
-  glemo::ParamPanel* p = w.paramPanel();
-  EXPECT_TRUE(p->header(glemo::Section::Clean)->isChecked());
-  EXPECT_FALSE(p->header(glemo::Section::Edges)->isChecked());
-  EXPECT_FALSE(p->header(glemo::Section::Texture)->isChecked());
-  EXPECT_EQ(w.windowTitle(), QStringLiteral("Zelvo Glemo 3"));
-  show();
-  struct Key {
-    int key;
-    glemo::Section section;
-  };
-  for (const Key k : {Key{Qt::Key_C, glemo::Section::Clean}, Key{Qt::Key_E, glemo::Section::Edges},
-                      Key{Qt::Key_T, glemo::Section::Texture}}) {
-    const bool before = p->header(k.section)->isChecked();
-    QTest::keyClick(&w, k.key);
-    EXPECT_NE(p->header(k.section)->isChecked(), before) << k.key;
-    QTest::keyClick(&w, k.key);
-    EXPECT_EQ(p->header(k.section)->isChecked(), before) << k.key;
-  }
-}
-
 TEST_F(GlemoWindowTest, StoredSectionStatesAreRestored) {
   {
     QSettings settings;
@@ -384,16 +206,15 @@ TEST_F(GlemoWindowTest, SlidersFollowTheRecordTable) {
   }
 }
 
-TEST_F(GlemoWindowTest, PlusAndEqualsZoomIn) {
+// Plus and Equals zoom in (the front-ends' table); Minus steps back.
+TEST_F(GlemoWindowTest, MinusUndoesAZoomStep) {
   glemo::MyMainWindow& w = open(4000, 2000);
   show();
   w.zoomFit();
-  const double fit = w.imageWidget()->scale();
   QTest::keyClick(&w, Qt::Key_Plus);
   const double plus = w.imageWidget()->scale();
-  EXPECT_GT(plus, fit);
   QTest::keyClick(&w, Qt::Key_Equal);
-  EXPECT_GT(w.imageWidget()->scale(), plus);
+  ASSERT_GT(w.imageWidget()->scale(), plus);
   QTest::keyClick(&w, Qt::Key_Minus);
   EXPECT_NEAR(w.imageWidget()->scale(), plus, 1e-9);
 }
@@ -453,34 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- plug-in mode against blocks made as the shim makes them ------------------------------------
 
-struct Exchange {
-  std::unique_ptr<CZVIPC<GlemoIpcParamBlock>> param;
-  std::unique_ptr<CZVIPC<std::uint8_t>> pixels;
-  std::unique_ptr<CZVIPC<std::uint8_t>> profile;
-  int width = 0, height = 0, rowBytes = 0;
-  GlemoIpcParamBlock* pb() const { return param->data(); }
-};
+using Exchange = zvtest::PluginExchange<GlemoIpcParamBlock>;
 
 Exchange makeExchange(int width, int height, int bpc, const glemo::Record& record) {
   const IpcBlockNames names = ipcBlockNames(zv::Product::Glemo);
-  Exchange ex;
-  ex.width = width;
-  ex.height = height;
-  ex.rowBytes = ipcRowBytes(width, bpc);
-  ex.param = std::make_unique<CZVIPC<GlemoIpcParamBlock>>(names.param, 1);
-  ex.pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, ipcPixelBlockCount(ex.rowBytes, height));
-  ex.profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, ipcProfileBlockCount(0));
-  GlemoIpcParamBlock* pb = ex.pb();
-  pb->showDialog = 0;
-  pb->status = IPC_STATUS_PENDING;
-  pb->width = width;
-  pb->height = height;
-  pb->rowBytes = ex.rowBytes;
-  pb->bytesPerChannel = bpc;
-  pb->iccSize = 0;
-  std::memcpy(pb->piParam, record.values, glemo::kRecordSize);
-  std::memset(ex.pixels->data(), 0x21, std::size_t(ex.rowBytes) * height);
-  return ex;
+  return Exchange::make(names.param, names.pixels, names.profile, width, height, bpc, false, record.values,
+                        glemo::kRecordSize);
 }
 
 struct PluginCase {
@@ -526,9 +325,5 @@ INSTANTIATE_TEST_SUITE_P(
         PluginCase{"guardOverwritten", 1, 1, [](Exchange& e) { e.pixels->data()[e.pixels->count()] = 0; }, -1,
                    IPC_STATUS_ERROR, "IPC memory verify fail"}),
     zvtest::ParamName());
-
-TEST_F(GlemoWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
-  zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
-}
 
 }  // namespace

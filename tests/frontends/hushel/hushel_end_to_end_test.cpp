@@ -72,12 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HushelDemonstration,
                          zvtest::ParamName());
 
 TEST_F(HushelEndToEnd, AMissingEngineIsACrashForTheHost) {
-  const std::string in = writeNoisy();
-  useEngineFile(dir_ + "/libzvnothing.so");
-  EXPECT_NE(runHost(in, ""), 0);
-  EXPECT_NE(err().find("Cannot load processing engine. Plug-in will terminate."), std::string::npos) << err();
-  EXPECT_NE(err().find("Error: plug-in has crashed."), std::string::npos) << err();
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.png"));
+  expectAMissingEngineCrashesTheRun(writeNoisy());
 }
 
 }  // namespace

@@ -14,12 +14,10 @@
 #include <thread>
 
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 
 #include "hushel_window_support.h"
-#include "plugin/ipc/czvipc.h"
 #include "tests/support/param_names.h"
+#include "tests/support/plugin_exchange.h"
 #include "ui/zv_slider.h"
 #include "ui/zv_startup.h"
 
@@ -27,45 +25,20 @@ namespace {
 
 using namespace hushel_test;
 
-struct Exchange {
-  std::unique_ptr<CZVIPC<HushelIpcParamBlock>> param;
-  std::unique_ptr<CZVIPC<std::uint8_t>> pixels;
-  std::unique_ptr<CZVIPC<std::uint8_t>> profile;
-  int width = 0, height = 0, rowBytes = 0, bpc = 1;
+using Exchange = zvtest::PluginExchange<HushelIpcParamBlock>;
 
-  HushelIpcParamBlock* pb() const { return param->data(); }
-  std::uint8_t* row(int y) const { return pixels->data() + std::size_t(y) * std::size_t(rowBytes); }
-  hushel::Record record() const {
-    hushel::Record r;
-    std::memcpy(&r, pb()->piParam, sizeof r);
-    return r;
-  }
-};
+hushel::Record recordIn(const Exchange& ex) {
+  hushel::Record r;
+  std::memcpy(&r, ex.pb()->piParam, sizeof r);
+  return r;
+}
 
 // profileBytes: the document's profile (0: none, the 16 empty bytes).
 Exchange makeExchange(int width, int height, int bpc, bool showDialog, const hushel::Record& record,
                       int profileBytes = 0) {
   const IpcBlockNames names = ipcBlockNames(zv::Product::Hushel);
-  Exchange ex;
-  ex.width = width;
-  ex.height = height;
-  ex.bpc = bpc;
-  ex.rowBytes = ipcRowBytes(width, bpc);
-  ex.param = std::make_unique<CZVIPC<HushelIpcParamBlock>>(names.param, 1);
-  ex.pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels, ipcPixelBlockCount(ex.rowBytes, height));
-  ex.profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile, ipcProfileBlockCount(profileBytes));
-  HushelIpcParamBlock* pb = ex.pb();
-  pb->showDialog = showDialog ? 1 : 0;
-  pb->status = IPC_STATUS_PENDING;
-  pb->width = width;
-  pb->height = height;
-  pb->rowBytes = ex.rowBytes;
-  pb->bytesPerChannel = bpc;
-  pb->iccSize = profileBytes;
-  std::memcpy(pb->piParam, &record, sizeof record);
-  for (int y = 0; y < height; ++y)
-    for (int i = 0; i < width * 3 * bpc; ++i) ex.row(y)[i] = static_cast<std::uint8_t>((y * 31 + i * 7) & 0x7f);
-  return ex;
+  return Exchange::make(names.param, names.pixels, names.profile, width, height, bpc, showDialog, &record,
+                        sizeof record, profileBytes);
 }
 
 const zvui::ZvProgram& program() {
@@ -76,18 +49,7 @@ const zvui::ZvProgram& program() {
   return p;
 }
 
-hushel::MyMainWindow* currentWindow() { return dynamic_cast<hushel::MyMainWindow*>(testApp().mainWindow()); }
-
-// Acts on the window once start-up's event loop runs it.
-void whenWindowRuns(std::function<void(hushel::MyMainWindow*)> act, int triesLeft = 100000) {
-  QTimer::singleShot(0, [act, triesLeft] {
-    hushel::MyMainWindow* w = currentWindow();
-    if (w && w->preProcessingDone() && QThread::currentThread()->loopLevel() >= 1)
-      act(w);
-    else if (triesLeft > 0)
-      whenWindowRuns(act, triesLeft - 1);
-  });
-}
+void whenWindowRuns(std::function<void(hushel::MyMainWindow*)> act) { zvtest::whenWindowRuns(std::move(act)); }
 
 class HushelPluginMode : public ::testing::Test {
 protected:
@@ -193,7 +155,7 @@ TEST_F(HushelPluginMode, CancelAnswersOneAndLeavesTheShimsRecord) {
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(acted);
   EXPECT_EQ(ex.pb()->status, IPC_STATUS_CANCELLED);
-  EXPECT_EQ(ex.record().value("MST"), 0.25);
+  EXPECT_EQ(recordIn(ex).value("MST"), 0.25);
   EXPECT_EQ(ex.row(7)[4], before);
 }
 
@@ -258,7 +220,7 @@ protected:
     text << in.rdbuf();
     return text.str();
   }
-  static std::string testEngine() { return kEngineFolder.toStdString() + "/libzvhusheltestengine.so"; }
+  static std::string testEngine() { return zvtest::recordingEngineFolder().toStdString() + "/libzvhusheltestengine.so"; }
 };
 
 TEST_F(HushelProgram, WithoutBlocksItEndsWithOneLineOnStandardError) {

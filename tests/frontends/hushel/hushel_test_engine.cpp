@@ -4,23 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "zvutils/display_conversion.h"
 #include "zvutils/export.h"
 
 namespace {
 
-ZvHushelTestState initialState() {
-  ZvHushelTestState s{};
-  s.result = 1;
-  s.estimateResult = 1;
-  const float estimate[6] = {0.02f, 0.03f, 0.03f, 0.01f, 0.02f, 0.3f};
-  std::memcpy(s.estimate, estimate, sizeof estimate);
-  s.autoLevelResult = 1;
-  return s;
-}
-
-ZvHushelTestState g_state = initialState();
+ZvHushelTestState g_state = hushelGoodRun();
 
 }  // namespace
 
@@ -34,13 +25,9 @@ ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const float no
   ++s.calls;
   s.progress = *progress;
   s.image = *image;
-  std::memcpy(s.levels, noise, sizeof s.levels);
-  s.lumaSmooth = lumaSmooth;
-  s.deblur = deblur;
-  s.medianMode = medianMode;
-  s.chromaAmount = chromaAmount;
-  s.grain = grain;
-  s.qualityMode = qualityMode;
+  zvtest::keep(s.levels, noise);
+  std::tie(s.lumaSmooth, s.deblur, s.medianMode, s.chromaAmount, s.grain, s.qualityMode) =
+      std::tie(lumaSmooth, deblur, medianMode, chromaAmount, grain, qualityMode);
   if (progress->callback && progress->user)
     for (int i = 0; i <= 2; ++i) {
       s.progressAnswers[i] = progress->callback(i, 2, progress->user);

@@ -1,6 +1,9 @@
 // What the noise-reduction test engine library records of its calls, and what it answers.
 #pragma once
 
+#include <cstring>
+
+#include "tests/support/recording_engine.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/progress.h"
 
@@ -31,4 +34,17 @@ struct ZvHushelTestState {
   bool sourceProfilePresent;
 };
 
+// The answers of a good run, the library's state at load.
+inline ZvHushelTestState hushelGoodRun() {
+  ZvHushelTestState s{};
+  s.result = 1;
+  s.estimateResult = 1;
+  const float estimate[6] = {0.02f, 0.03f, 0.03f, 0.01f, 0.02f, 0.3f};
+  std::memcpy(s.estimate, estimate, sizeof estimate);
+  s.autoLevelResult = 1;
+  return s;
+}
+
 extern "C" ZvHushelTestState* zvHushelTestState();
+
+inline constexpr zvtest::RecordingEngineNames kHushelTestEngine{"zvhusheltestengine", "zvHushelTestState"};

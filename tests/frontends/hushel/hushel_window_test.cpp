@@ -1,8 +1,9 @@
 // The noise window on the offscreen platform with a recording engine library of the same
-// exports: the binding's load failures, wiring, result codes of OK and Cancel, the final
-// pass's progress dialog, the locale's button sizes, closing, the presets folder; the
-// engine call's arguments from the record, the preview's rows, the post-processing of
-// the preview modes, thumbnails, presets and the noise estimate at start.
+// exports: wiring, result codes of OK and Cancel, the final pass's progress dialog, the
+// locale's button sizes, closing; the engine call's arguments from the record, the
+// post-processing of the preview modes, thumbnails, presets, the noise estimate at start
+// and the snapshot caption. What every product's window does, previews of regions among
+// it, is in tests/frontends/product_window_test.cpp.
 #include <cstring>
 
 #include <QCloseEvent>
@@ -28,28 +29,6 @@ namespace {
 
 using namespace hushel_test;
 
-// ---- binding ---------------------------------------------------------------------------
-
-TEST(HushelBinding, LoadFailuresThrowTheirTexts) {
-  ZvEngineSpec missing = testSpec();
-  missing.baseName = QStringLiteral("zvnosuchengine");
-  try {
-    ZvImProc holder(missing);
-    ADD_FAILURE() << "loaded";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "cannot load image processing engine");
-  }
-  // The detail test engine has none of the noise exports.
-  ZvEngineSpec other = testSpec();
-  other.baseName = QStringLiteral("zvfinoratestengine");
-  try {
-    ZvImProc holder(other);
-    ADD_FAILURE() << "resolved";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "Failed to get zvHushelHu4 function!");
-  }
-}
-
 // ---- window -------------------------------------------------------------------------------
 
 TEST_F(HushelWindowTest, OpensWithUndoRedoAndSnapshotRecallDisabled) {
@@ -65,18 +44,6 @@ TEST_F(HushelWindowTest, OpensWithUndoRedoAndSnapshotRecallDisabled) {
   EXPECT_EQ(w.presetThumb(), nullptr) << "no preset thumbnail view";
   EXPECT_EQ(w.zoomFitButton(), nullptr) << "no zoom-to-fit button";
   EXPECT_EQ(w.historyBar()->size(), QSize(240, 44));
-}
-
-TEST_F(HushelWindowTest, AMissingInstallKeyShowsOneBoxAndNoPresets) {
-  hushel::MyMainWindow& w = open(64, 48);
-  int notices = 0;
-  for (const zvui::BoxRequest& box : shownBoxes())
-    if (box.text == QStringLiteral("Cannot find preset folder.  Please re-install.")) {
-      ++notices;
-      EXPECT_EQ(box.title, QStringLiteral("ZelvoHushel4"));
-    }
-  EXPECT_EQ(notices, 1);
-  EXPECT_EQ(w.presets()->list()->count(), 0);
 }
 
 TEST_F(HushelWindowTest, ConnectionsReachTheirSlots) {
@@ -233,63 +200,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CallCase{"clean041", recordWith({{"ACC", 0.41}, {"MAG", 0.5}, {"AAG", 0.2}}), 2, 0.0f}),
     zvtest::ParamName());
 
-struct PreviewCase {
-  const char* name;
-  int pixelType;
-  QRect region;
-  int decimation;
-  int width, height, rowBytes;  // width 0: nothing runs
-};
-
-class HushelPreviewRows : public HushelWindowTest, public ::testing::WithParamInterface<PreviewCase> {};
-
-TEST_P(HushelPreviewRows, DecimatedRegionInPaddedRows) {
-  const PreviewCase& c = GetParam();
-  hushel::MyMainWindow& w = open(400, 300, c.pixelType);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  w.imageData()->setInRectDec(c.region, c.decimation);
-  state().calls = 0;
-  w.imageData()->doProc(w.currentParams());
-  const ZvHushelTestState& s = state();
-  if (c.width == 0) {
-    EXPECT_EQ(s.calls, 0) << "nothing to render";
-    return;
-  }
-  ASSERT_EQ(s.calls, 1);
-  EXPECT_EQ(s.image.width, c.width);
-  EXPECT_EQ(s.image.height, c.height);
-  EXPECT_EQ(s.image.rowBytes, c.rowBytes);
-  EXPECT_EQ(s.image.pad1, c.decimation) << "the decimation rides behind the image record";
-  EXPECT_EQ(s.progress.callback, &progressProc);
-  ASSERT_NE(w.imageData()->processedImage(), nullptr);
-  EXPECT_EQ(w.imageData()->processedImage()->size(), c.region.size());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HushelPreviewRows,
-    ::testing::Values(PreviewCase{"eightBit", PS_RGB8, QRect(11, 21, 301, 250), 2, 150, 125, 464},
-                      PreviewCase{"sixteenBit", PS_RGB16, QRect(0, 0, 10, 10), 2, 5, 5, 32},
-                      PreviewCase{"fullSize", PS_RGB8, QRect(0, 0, 16, 4), 1, 16, 4, 64},
-                      PreviewCase{"narrowerThanTheDecimation", PS_RGB8, QRect(0, 0, 3, 40), 4, 0, 0, 0}),
-    zvtest::ParamName());
-
-TEST_F(HushelWindowTest, APreviewFailureShowsTheCodeAndThrows) {
-  hushel::MyMainWindow& w = open(64, 48);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  clearBoxes();
-  state().result = -1003;
-  w.imageData()->setInRectDec(QRect(0, 0, 64, 48), 1);
-  try {
-    w.imageData()->doProc(w.currentParams());
-    ADD_FAILURE() << "no throw";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "ProcEngine Error");
-  }
-  ASSERT_EQ(shownBoxes().size(), 1u);
-  EXPECT_EQ(shownBoxes()[0].text, QStringLiteral("Proc Engine Error - -1003"));
-  EXPECT_TRUE(shownBoxes()[0].informativeText.contains(QStringLiteral("Zelvo customer support")));
-}
-
 // ---- post-processing ----------------------------------------------------------------------
 
 struct ModeCase {
@@ -443,10 +353,11 @@ TEST_F(HushelWindowTest, InteractiveStartShowsTwoHundredPercent) {
   EXPECT_GE(state().displayCalls, 1);
 }
 
-TEST_F(HushelWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
+// The snapshot button's caption grows with its number.
+TEST_F(HushelWindowTest, TheSnapshotCaptionStaysWhole) {
   hushel::MyMainWindow& w = open(400, 300);
-  zvtest::expectWholeCaptionsAndPictures(&w);
-  // The snapshot button's caption grows with its number.
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   for (int i = 0; i < 12; ++i) w.snapButton()->click();
   ASSERT_EQ(w.snapButton()->text(), QStringLiteral("Snap-12"));
   EXPECT_EQ(zvtest::findings(zvtest::cutCaptions(&w)), "");

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,8 +14,6 @@
 #include "tests/support/filter_end_to_end.h"
 #include "tools/host/host_image.h"
 #include "tools/koblet_cli/jpeg_input.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -78,12 +75,7 @@ TEST_F(KobletEndToEnd, ThePlainDefaultsLeaveAPhotographAsItIs) {
 }
 
 TEST_F(KobletEndToEnd, AMissingEngineIsACrashForTheHost) {
-  const std::string in = writeCrop("chelsea.png", 100, 50, 64, 48);
-  useEngineFile(dir_ + "/libzvnothing.so");
-  EXPECT_NE(runHost(in, ""), 0);
-  EXPECT_NE(err().find("Cannot load processing engine. Plug-in will terminate."), std::string::npos) << err();
-  EXPECT_NE(err().find("Error: plug-in has crashed."), std::string::npos) << err();
-  EXPECT_FALSE(fs::exists(dir_ + "/out.png"));
+  expectAMissingEngineCrashesTheRun(writeCrop("chelsea.png", 100, 50, 64, 48));
 }
 
 }  // namespace

@@ -7,11 +7,7 @@
 #include "zvutils/export.h"
 
 namespace {
-ZvKobletTestState g_state = [] {
-  ZvKobletTestState s{};
-  s.result = 1;
-  return s;
-}();
+ZvKobletTestState g_state = kobletGoodRun();
 }  // namespace
 
 extern "C" {
@@ -28,7 +24,7 @@ ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lu
   const float args[15] = {strength,      float(subsampling), lumaShrink,   lumaScale,    edgeGain1,
                           radius,        edgeGain2,          guideShrink,  chroma1Shrink, chroma2Shrink,
                           chromaScale,   chromaRadius,       chromaThreshold, saturation, grain};
-  std::memcpy(s.args, args, sizeof args);
+  zvtest::keep(s.args, args);
   if (job->progress) {
     if (s.progressCalls == 0) {
       job->progress(1, 1, job->user);
@@ -43,7 +39,7 @@ ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lu
 // The display conversion: plain grey, enough for the window.
 ZV_EXPORT int PSImageICC2QImage(const void*, const PSImage*, unsigned char* dst, int dstRowBytes, int dstWidth,
                                 int dstHeight, float) {
-  for (int y = 0; y < dstHeight; ++y) std::memset(dst + std::ptrdiff_t(y) * dstRowBytes, 0x60, 4 * std::size_t(dstWidth));
+  zvtest::fillDisplay(dst, dstRowBytes, dstWidth, dstHeight, 0x60);
   return 1;
 }
 

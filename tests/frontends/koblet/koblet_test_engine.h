@@ -1,6 +1,7 @@
 // What the JPEG-artefact test engine library records of its calls, and what it answers.
 #pragma once
 
+#include "tests/support/recording_engine.h"
 #include "zvutils/host_formats.h"
 
 struct ZvKobletTestState {
@@ -13,4 +14,13 @@ struct ZvKobletTestState {
   int progressCalls;
 };
 
+// The answers of a good run, the library's state at load.
+inline ZvKobletTestState kobletGoodRun() {
+  ZvKobletTestState s{};
+  s.result = 1;
+  return s;
+}
+
 extern "C" ZvKobletTestState* zvKobletTestState();
+
+inline constexpr zvtest::RecordingEngineNames kKobletTestEngine{"zvkoblettestengine", "zvKobletTestState"};

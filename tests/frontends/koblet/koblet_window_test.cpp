@@ -1,7 +1,8 @@
 // The JPEG-artefact program on the offscreen platform with a recording engine library of
 // the same exports: the slot table's round trip through the sliders, the one table from
 // the record to the engine's sixteen arguments, the preview at the view's decimation with
-// its progress ended, and OK's result check.
+// its progress ended, and random records. What every product's window does is in
+// tests/frontends/product_window_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,75 +10,33 @@
 #include <memory>
 #include <vector>
 
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
-#include <QLibrary>
-#include <QSettings>
 
-#include "app_test_env.h"
 #include "frontends/koblet/koblet_window.h"
-#include "qt_test_env.h"
 #include "tests/frontends/koblet/koblet_test_engine.h"
 #include "tests/support/param_names.h"
-#include "tests/support/widget_fit.h"
+#include "tests/support/product_window.h"
 #include "ui/zv_app.h"
-#include "ui/zv_errors.h"
 #include "ui/zv_slider.h"
 
 namespace {
 
-const QString kEngineFolder = QStringLiteral(ZV_KOBLET_TEST_ENGINE_DIR);
+ZvKobletTestState& state() { return zvtest::recordedState<ZvKobletTestState>(kKobletTestEngine); }
 
-ZvEngineSpec kobletTestSpec() {
-  ZvEngineSpec spec = koblet::jpegArtefactEngineSpec();
-  spec.baseName = QStringLiteral("zvkoblettestengine");
-  spec.searchFolders = {kEngineFolder};
-  spec.useLoaderPath = false;
-  return spec;
-}
-
-ZvKobletTestState& state() {
-  static QLibrary library(QDir(kEngineFolder).filePath(QStringLiteral("libzvkoblettestengine.so")));
-  if (!library.isLoaded()) {
-    EXPECT_TRUE(library.load()) << library.errorString().toStdString();
-  }
-  auto fn = reinterpret_cast<ZvKobletTestState* (*)()>(library.resolve("zvKobletTestState"));
-  static ZvKobletTestState none{};
-  return fn ? *fn() : none;
-}
-
-class KobletWindowTest : public ::testing::Test {
+class KobletWindowTest : public zvtest::WindowFixture<koblet::MyMainWindow> {
 protected:
-  void SetUp() override {
-    clearBoxes();
-    ZvKobletTestState& s = state();
-    s = ZvKobletTestState{};
-    s.result = 1;
-    QSettings().clear();
-    holder_ = std::make_unique<ZvImProc>(kobletTestSpec());
+  void resetEngine() override { state() = kobletGoodRun(); }
+  ZvEngineSpec engineSpec() const override {
+    return zvtest::recordingEngineSpec(koblet::jpegArtefactEngineSpec(), kKobletTestEngine.library);
   }
-  void TearDown() override {
-    window_.reset();
-    holder_.reset();
-  }
+  // 8-bit rows of 0x50 with four bytes of padding.
   koblet::MyMainWindow& open(int w, int h, const koblet::Record& r = koblet::Record::defaults()) {
-    rowBytes_ = 3 * w + 4;
-    host_.assign(std::size_t(rowBytes_) * h, 0x50);
-    display_ = QImage(w, h, QImage::Format_ARGB32);
-    display_.fill(Qt::gray);
-    window_ = std::make_unique<koblet::MyMainWindow>(
-        ZvWindowImage{w, h, display_.bits(), int(display_.bytesPerLine()), host_.data(), rowBytes_, PS_RGB8},
-        reinterpret_cast<const piParam*>(r.values));
+    koblet::MyMainWindow& window =
+        openOn(std::make_unique<zvtest::HostTestImage>(w, h, PS_RGB8, 3 * w + 4, 0x50), r.values);
     clearBoxes();  // the build tree has no presets folder: its notice is not what is tested
-    return *window_;
+    return window;
   }
-
-  std::unique_ptr<ZvImProc> holder_;
-  std::vector<unsigned char> host_;
-  int rowBytes_ = 0;
-  QImage display_;
-  std::unique_ptr<koblet::MyMainWindow> window_;
 };
 
 TEST_F(KobletWindowTest, RecordSurvivesTheSlidersBothWays) {
@@ -121,8 +80,8 @@ TEST_P(KobletMapping, OkPassesTheSlotToItsArgument) {
   const ZvKobletTestState& s = state();
   ASSERT_EQ(s.calls, 1);
   EXPECT_FLOAT_EQ(s.args[c.argument], c.expected);
-  EXPECT_EQ(s.job.src, host_.data()) << "OK filters the host pixels in place";
-  EXPECT_EQ(s.job.dst, host_.data());
+  EXPECT_EQ(s.job.src, image_->host.data()) << "OK filters the host pixels in place";
+  EXPECT_EQ(s.job.dst, image_->host.data());
   EXPECT_EQ(s.job.progress, &progressProc);
   EXPECT_EQ(w.resultCode(), 0);
 }
@@ -173,19 +132,6 @@ INSTANTIATE_TEST_SUITE_P(Views, KobletPreview,
                                            PreviewCase{"quarter", 4, 50, 25}),
                          zvtest::ParamName());
 
-TEST_F(KobletWindowTest, AnEngineFailureOnOkIsAnError) {
-  koblet::MyMainWindow& w = open(40, 30);
-  ASSERT_TRUE(w.doPreProcessing(false));
-  state().result = -2;
-  try {
-    w.okClicked();
-    ADD_FAILURE() << "no throw";
-  } catch (const ZvTextError& e) {
-    EXPECT_STREQ(e.what(), "zvEnhJpegRGB Error");
-  }
-  EXPECT_NE(w.resultCode(), 0);
-}
-
 TEST(KobletRandom, RecordsStayInsideTheSliderRanges) {
   for (std::uint32_t seed = 0; seed < 1000; ++seed) {
     koblet::Record r;
@@ -195,10 +141,6 @@ TEST(KobletRandom, RecordsStayInsideTheSliderRanges) {
       ASSERT_LE(r.values[p.slot], p.maximum) << p.code;
     }
   }
-}
-
-TEST_F(KobletWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
-  zvtest::expectWholeCaptionsAndPictures(&open(400, 300));
 }
 
 }  // namespace

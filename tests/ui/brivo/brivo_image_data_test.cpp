@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_test_env.h"
+#include "tests/support/attached_image_data.h"
 #include "tests/support/param_names.h"
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/brivo/brivo_param_panel.h"
@@ -94,6 +95,15 @@ struct Host {
   std::vector<unsigned char> pixels, display;
 };
 
+// The defaults with settings over them.
+Owner ownerWith(const std::map<std::string, double>& settings) {
+  Owner o;
+  for (const auto& [code, v] : settings) o.record.setValue(code.c_str(), v);
+  return o;
+}
+
+using Attached = zvtest::AttachedImageData<Host, Owner, MyImageData>;
+
 class BrivoImageData : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -119,12 +129,8 @@ class EngineArguments : public BrivoImageData, public ::testing::WithParamInterf
 
 TEST_P(EngineArguments, PreviewPassesTheRecordInOrder) {
   const ArgsCase& c = GetParam();
-  Host host(c.width, c.height, PS_RGB8);
-  Owner owner;
-  for (const auto& [code, v] : c.record)
-    owner.record.setValue(code.c_str(), v);
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(c.width, c.height, PS_RGB8), ownerWith(c.record));
+  auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   data.setInRectDec(data.imageRect(), c.decimation);
   data.doProc(owner.record.params());
@@ -193,12 +199,8 @@ class RunKinds : public BrivoImageData, public ::testing::WithParamInterface<Kin
 
 TEST_P(RunKinds, NoiseStrengthAndHushelFlag) {
   const KindCase& c = GetParam();
-  Host host(40, 30, PS_RGB8);
-  Owner owner;
-  owner.record.setValue("NT", 3.0);
-  owner.record.setValue("NM", 1);
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(40, 30, PS_RGB8), ownerWith({{"NT", 3.0}, {"NM", 1}}));
+  auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   std::vector<unsigned char> in(64 * 30), out(64 * 31);
   ASSERT_EQ(data.procImData(owner.record.params(), PS_RGB8, 20, 30, in.data(), 64, out.data(), 64, 1, false,
@@ -219,10 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RunKinds,
 // ---- preview geometry ------------------------------------------------------------------
 
 TEST_F(BrivoImageData, DecimatedRegionRunsSmallAndIsShownAtFullSize) {
-  Host host(320, 240, PS_RGB8);
-  Owner owner;
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(320, 240, PS_RGB8), Owner());
+  auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   const QRect region(5, 7, 301, 201);
   data.setInRectDec(region, 2);
@@ -260,10 +260,8 @@ class PreviewBuffers : public BrivoImageData, public ::testing::WithParamInterfa
 
 TEST_P(PreviewBuffers, SizesAndStrides) {
   const BufferCase& c = GetParam();
-  Host host(c.width, c.height, c.type);
-  Owner owner;
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(c.width, c.height, c.type), Owner());
+  auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   data.setInRectDec(data.imageRect(), c.decimation);
   data.doProc(owner.record.params());
@@ -296,10 +294,8 @@ class NoisePreProc : public BrivoImageData, public ::testing::WithParamInterface
 
 TEST_P(NoisePreProc, EveryThirdPixelOnceAndTheEstimateKept) {
   const PreProcCase& c = GetParam();
-  Host host(c.width, c.height, c.type);
-  Owner owner;
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(c.width, c.height, c.type), Owner());
+  auto& [host, owner, data] = a;
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(data.noiseEstimate()[i], -1.0f);
   const float given[6] = {0.4f, 0.02f, 0.0f, 0.4f, 0.007f, 0.0f};
@@ -335,10 +331,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoisePreProc,
 class NoiseFailure : public BrivoImageData, public ::testing::WithParamInterface<int> {};
 
 TEST_P(NoiseFailure, AnyResultButOneThrows) {
-  Host host(30, 30, PS_RGB8);
-  Owner owner;
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(30, 30, PS_RGB8), Owner());
+  auto& [host, owner, data] = a;
   setNoise(GetParam());
   try {
     data.doPreProc();
@@ -361,12 +355,8 @@ class TinySelection : public BrivoImageData, public ::testing::WithParamInterfac
 
 TEST_P(TinySelection, RunsWithoutTheNoiseStage) {
   const TinyCase& c = GetParam();
-  Host host(c.width, c.height, c.type);
-  Owner owner;
-  owner.record.setValue("NT", 3.0);
-  owner.record.setValue("NM", 1);
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(c.width, c.height, c.type), ownerWith({{"NT", 3.0}, {"NM", 1}}));
+  auto& [host, owner, data] = a;
   setNoise(-2);  // what the estimate answers for an empty copy
   ASSERT_TRUE(data.doPreProc());
   EXPECT_EQ(call().noiseCalls, 0);
@@ -397,10 +387,8 @@ class UpdateNoise : public BrivoImageData, public ::testing::WithParamInterface<
 
 TEST_P(UpdateNoise, RaisesTheLevelsAboveStrengthTwo) {
   const UpdateNoiseCase& c = GetParam();
-  Host host(30, 30, PS_RGB8);
-  Owner owner;
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(30, 30, PS_RGB8), Owner());
+  auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());  // the test engine's estimate {0.5, 0.01, 0, 0.5, 0.0035, 0}
   float out[6];
   EXPECT_EQ(data.updateNoise(out, c.strength), 1);
@@ -423,10 +411,8 @@ INSTANTIATE_TEST_SUITE_P(Strengths, UpdateNoise,
 class PreviewFailure : public BrivoImageData, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PreviewFailure, ThrowsAndReleasesTheGuard) {
-  Host host(48, 32, PS_RGB8);
-  Owner owner;
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(48, 32, PS_RGB8), Owner());
+  auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   data.setInRectDec(data.imageRect(), 1);
   resetTestEngine(GetParam());
@@ -447,10 +433,8 @@ TEST_P(PreviewFailure, ThrowsAndReleasesTheGuard) {
 INSTANTIATE_TEST_SUITE_P(Results, PreviewFailure, ::testing::Values(0, -1, -2, -3, -1104, -1000), zvtest::ParamName());
 
 TEST_F(BrivoImageData, NestedPreviewDuringARunIsBlocked) {
-  Host host(24, 16, PS_RGB8);
-  Owner owner;
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(24, 16, PS_RGB8), Owner());
+  auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   data.setInRectDec(data.imageRect(), 1);
   int nested = 0;
@@ -488,11 +472,8 @@ class FinalRun : public BrivoImageData, public ::testing::WithParamInterface<Fin
 
 TEST_P(FinalRun, WholeImageIntoTheHostOrAFailure) {
   const FinalCase& c = GetParam();
-  Host host(c.width, c.height, c.type);
-  Owner owner;
-  owner.record.setValue("NM", 1);
-  MyImageData data(&owner);
-  host.attach(data);
+  Attached a(Host(c.width, c.height, c.type), ownerWith({{"NM", 1}}));
+  auto& [host, owner, data] = a;
   ASSERT_TRUE(data.doPreProc());
   resetTestEngine(c.engineResult);
   if (!c.ok) {

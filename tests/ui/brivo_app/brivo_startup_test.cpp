@@ -11,11 +11,8 @@
 #include <vector>
 
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 
 #include "app_test_env.h"
-#include "plugin/ipc/czvipc.h"
 #include "plugin/ipc/run_names.h"
 #include "qt_test_env.h"
 #include "ui/brivo/brivo_param_map.h"
@@ -26,44 +23,18 @@
 #include "tests/support/jpeg_samples.h"
 #include "tools/host/host_image.h"
 #include "tests/support/param_names.h"
+#include "tests/support/plugin_exchange.h"
 
 namespace {
 
-// The three blocks of one exchange, created the way the shim creates them.
-struct Exchange {
-  std::unique_ptr<CZVIPC<BrivoIpcParamBlock>> param;
-  std::unique_ptr<CZVIPC<std::uint8_t>> pixels;
-  std::unique_ptr<CZVIPC<std::uint8_t>> profile;
-  int width = 0, height = 0, rowBytes = 0, bpc = 1;
-
-  BrivoIpcParamBlock* pb() const { return param->data(); }
-  std::uint8_t* row(int y) const { return pixels->data() + std::size_t(y) * std::size_t(rowBytes); }
-};
+using Exchange = zvtest::PluginExchange<BrivoIpcParamBlock>;
 
 // The blocks of a run with the given tag (none: the product's names as they are).
 Exchange makeExchange(int width, int height, int bpc, bool showDialog, const std::string& runTag = "") {
   const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(zv::Product::Brivo, runTag);
-  Exchange ex;
-  ex.width = width;
-  ex.height = height;
-  ex.bpc = bpc;
-  ex.rowBytes = ipcRowBytes(width, bpc);
-  ex.param = std::make_unique<CZVIPC<BrivoIpcParamBlock>>(names.param.c_str(), 1);
-  ex.pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels.c_str(), ipcPixelBlockCount(ex.rowBytes, height));
-  ex.profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile.c_str(), ipcProfileBlockCount(0));
-  BrivoIpcParamBlock* pb = ex.pb();
-  pb->showDialog = showDialog ? 1 : 0;
-  pb->status = IPC_STATUS_PENDING;
-  pb->width = width;
-  pb->height = height;
-  pb->rowBytes = ex.rowBytes;
-  pb->bytesPerChannel = bpc;
-  pb->iccSize = 0;
-  brivo::Record record = brivo::Record::defaults();
-  std::memcpy(pb->piParam, record.bytes, brivo::kRecordSize);
-  for (int y = 0; y < height; ++y)
-    for (int i = 0; i < width * 3 * bpc; ++i) ex.row(y)[i] = static_cast<std::uint8_t>((y * 31 + i * 7) & 0x7f);
-  return ex;
+  const brivo::Record record = brivo::Record::defaults();
+  return Exchange::make(names.param.c_str(), names.pixels.c_str(), names.profile.c_str(), width, height, bpc,
+                        showDialog, record.bytes, brivo::kRecordSize);
 }
 
 // Samples of the first row as numbers.
@@ -88,19 +59,7 @@ std::vector<unsigned> inverted(const std::vector<unsigned>& v, int bpc) {
   return r;
 }
 
-MyMainWindow* currentWindow() { return dynamic_cast<MyMainWindow*>(testApp().mainWindow()); }
-
-// Runs act on the main window once start-up's event loop runs it (not while the
-// pre-processing still pumps events).
-void whenWindowRuns(std::function<void(MyMainWindow*)> act, int triesLeft = 100000) {
-  QTimer::singleShot(0, [act, triesLeft] {
-    MyMainWindow* w = currentWindow();
-    if (w && w->preProcessingDone() && QThread::currentThread()->loopLevel() >= 1)
-      act(w);
-    else if (triesLeft > 0)
-      whenWindowRuns(act, triesLeft - 1);
-  });
-}
+void whenWindowRuns(std::function<void(MyMainWindow*)> act) { zvtest::whenWindowRuns(std::move(act)); }
 
 class PluginModeTest : public ::testing::Test {
 protected:

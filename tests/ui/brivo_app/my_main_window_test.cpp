@@ -1,6 +1,7 @@
 // The main window on the offscreen platform with the recording test engine: zoom steps
 // and their label, the noise sliders' half-size rule, keys, closing only through OK or
 // Cancel, presets applied in original view, the right pane and the final run's result.
+// What every product's window does is in tests/frontends/product_window_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +28,6 @@
 #include "ui/zv_slider.h"
 #include "tests/support/param_names.h"
 #include "tests/support/wheel_event.h"
-#include "tests/support/widget_fit.h"
 
 namespace {
 
@@ -212,10 +212,6 @@ TEST_F(MainWindowTest, TheActiveViewTabIsPlainToSee) {
   EXPECT_LT(distance(drawnColour(original), plain), 8.0) << "the unchecked tab looks as before";
 }
 
-TEST_F(MainWindowTest, EveryCaptionIsWholeAndEveryButtonHasItsPicture) {
-  zvtest::expectWholeCaptionsAndPictures(&open(200, 100, false));
-}
-
 TEST_F(MainWindowTest, AtFitZoomOutAndFitAreDisabled) {
   MyMainWindow& w = open(4000, 2000);
   w.zoomFit();
@@ -395,14 +391,6 @@ TEST_F(MainWindowTest, NoEngineRunBeforePreProcessing) {
   w.moveRightSplitter();
   EXPECT_EQ(w.viewChangeRuns(), 0);
   EXPECT_EQ(testEngineState().calls, 0);
-}
-
-TEST_F(MainWindowTest, MissingInstallKeyIsReportedAndConstructionGoesOn) {
-  open(50, 50, false);
-  ASSERT_FALSE(shownBoxes().empty());
-  EXPECT_EQ(shownBoxes().front().title, QStringLiteral("Brivo 4"));
-  EXPECT_EQ(shownBoxes().front().text, QStringLiteral("Cannot find preset folder.  Please re-install."));
-  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Zelvo Brivo 4"));
 }
 
 TEST_F(MainWindowTest, SpaceIsTheDialogsWhilePreferencesAreOpen) {
