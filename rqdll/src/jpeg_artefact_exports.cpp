@@ -47,11 +47,8 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
   return kAllTiles;
 }
 
-// Gains, saturation and grain far beyond any use (the program's reach a few units) only
-// clamp whole tiles to black or white.
-constexpr float kGainLimit = 100.0f;
-
-bool gainsUsable(std::initializer_list<float> values) { return zv::allInRange(values, -kGainLimit, kGainLimit); }
+// Gains, saturation and grain far beyond any use only clamp whole tiles to black or white.
+bool gainsUsable(std::initializer_list<float> values) { return zv::allInRange(values, -zv::kGainLimit, zv::kGainLimit); }
 
 template <class Run>
 int resultOf(Run&& run) noexcept {
