@@ -2,14 +2,16 @@
 // progress call per tile, the tile pipeline, and every exception turned into a result.
 #include "rqdll/src/jpeg_artefact_exports.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <initializer_list>
 
 #include "rqdll/src/jpeg_artefact_tiles.h"
-#include "rqdll/src/jpeg_artefact_walk.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_settings.h"
+#include "zvutils/parallel_tile_walk.h"
 
 namespace zv::koblet {
 
@@ -33,7 +35,17 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
                   kTileSize, kTileSize, kTileOverlap, job->alloc, job->free, job->user))
     return kSetupFailed;
   const int step = kProgressTotal / std::max(1, tiler.tilesX * tiler.tilesY);
-  if (tilesRunInParallel(tiler)) return walkTilesInParallel(*job, tiler, pipeline);
+  const int threads = omp_get_max_threads();
+  if (zv::tilesRunInParallel(tiler, threads)) {
+    // The progress callback stays on the calling thread; stages that spread over threads
+    // inside a tile run on one thread here (the region is nested), with the same results.
+    const zv::TileWalkOutcome walk = zv::walkTilesInParallel(
+        *job, tiler, threads, kProgressTotal, zv::OrderedWalkStarts::CallingThread,
+        [&](GIMG<float>** planes, TileOrigin o, int) { return pipeline(planes, grainSeed(o.x, o.y)); });
+    if (walk.end == zv::OrderedWalkEnd::Stopped) return kCancelled;
+    if (walk.end == zv::OrderedWalkEnd::Failed) return walk.readFailed ? kSetupFailed : kTileFailed;
+    return kAllTiles;
+  }
   GIMG<float>** planes = tiler.getBlockP3();
   if (!planes) return kSetupFailed;
   int done = 0;
