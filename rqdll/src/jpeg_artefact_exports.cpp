@@ -17,19 +17,12 @@ namespace zv::koblet {
 
 namespace {
 
+// Tiles one after another on the calling thread; pipeline(planes, seed) works on a tile.
 // Only RGB host images have tiles; the rows must be usable as the tiler reads and writes
 // them (long enough, 16-bit samples at even addresses).
-bool jobIsUsable(const PSJob* job) {
-  if (!job || job->width <= 0 || job->height <= 0) return false;
-  if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
-  return psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) &&
-         psRowsUsable(job->type, job->dst, job->dstRowBytes, job->width);
-}
-
-// Tiles one after another on the calling thread; pipeline(planes, seed) works on a tile.
 template <class Pipeline>
 int runTiles(const PSJob* job, Pipeline&& pipeline) {
-  if (!jobIsUsable(job)) return kSetupFailed;
+  if (!psRgbJobUsable(job)) return kSetupFailed;
   BlockProcC3P3 tiler(true);
   if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width, job->height,
                   kTileSize, kTileSize, kTileOverlap, job->alloc, job->free, job->user))
