@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +48,18 @@ std::vector<std::string> sourceFiles(const fs::path& root) {
   return files;
 }
 
+// The name of an #include "..." line (spaces allowed around the '#'), else empty.
+std::string quotedInclude(const std::string& line) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return {};
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return {};
+  const std::size_t end = line.find('"', i + 1);
+  return end == std::string::npos ? std::string() : line.substr(i + 1, end - i - 1);
+}
+
 // An include resolves against the tree's root, then the including file's folder, then
 // the one file whose path ends in it (the libraries' own include folders); else it is
 // outside the tree and left out.
@@ -68,15 +79,14 @@ IncludeGraph readIncludeGraph(const fs::path& root) {
       }
     return found;
   };
-  static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)\")");
   IncludeGraph g;
   for (const std::string& f : files) {
     std::ifstream in(root / f);
     std::string line;
-    std::smatch m;
     while (std::getline(in, line)) {
-      if (!std::regex_search(line, m, include)) continue;
-      const std::string target = resolve(f, m[1].str());
+      const std::string name = quotedInclude(line);
+      if (name.empty()) continue;
+      const std::string target = resolve(f, name);
       if (target.empty()) continue;
       const std::string a = unitOf(f), b = unitOf(target);
       if (a == b) continue;
