@@ -1,7 +1,7 @@
 // Include circles: no file (a header and its source counted as one) includes, directly or
 // through others, a file that includes it back, so that every file stands below what it
-// includes. The graph is read from the #include "..." lines of the tree; fixture trees in
-// a temporary folder show the reading and the circle search.
+// includes; and no folder does. The graph is read from the #include "..." lines of the
+// tree; fixture trees in a temporary folder show the reading and the circle search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,6 +137,27 @@ std::vector<std::vector<std::string>> circlesOf(const IncludeGraph& g) {
   return circles;
 }
 
+// The header-only threading layer (the zvparallel library) lies below every library, the
+// image buffer library among them, while the rest of its folder stands above that library:
+// it counts as a folder of its own.
+const std::set<std::string> kThreadingLayer{"zvutils/parallel", "zvutils/ordered_walk"};
+
+// The same graph between folders; an edge stands for the first include line found.
+IncludeGraph folderGraph(const IncludeGraph& units) {
+  auto folderOf = [](const std::string& unit) {
+    return kThreadingLayer.count(unit) ? std::string("zvparallel") : fs::path(unit).parent_path().string();
+  };
+  IncludeGraph g;
+  for (const auto& [a, targets] : units.edges)
+    for (const std::string& b : targets) {
+      const std::string fa = folderOf(a), fb = folderOf(b);
+      if (fa == fb) continue;
+      g.edges[fa].insert(fb);
+      g.why.emplace(std::make_pair(fa, fb), units.why.at({a, b}));
+    }
+  return g;
+}
+
 // The include lines inside each circle, for the failure message.
 std::string describe(const IncludeGraph& g, const std::vector<std::vector<std::string>>& circles) {
   std::string text;
@@ -154,6 +175,7 @@ struct TreeCase {
   const char* label;
   std::vector<std::pair<const char*, const char*>> files;  // path, text
   std::vector<std::vector<std::string>> circles;
+  std::vector<std::vector<std::string>> folderCircles;
 };
 
 class IncludeCircles : public ::testing::TestWithParam<TreeCase> {};
@@ -169,23 +191,40 @@ TEST_P(IncludeCircles, AreFoundBetweenUnits) {
   }
   const IncludeGraph g = readIncludeGraph(tree.path);
   EXPECT_EQ(circlesOf(g), c.circles) << describe(g, circlesOf(g));
+  const IncludeGraph folders = folderGraph(g);
+  EXPECT_EQ(circlesOf(folders), c.folderCircles) << describe(folders, circlesOf(folders));
 }
 
 const TreeCase kTrees[] = {
-    {"headerAndSourceAreOne", {{"a/x.h", ""}, {"a/x.cpp", "#include \"a/x.h\"\n"}}, {}},
-    {"chain", {{"a/x.h", "#include \"a/y.h\"\n"}, {"a/y.h", "#include \"b/z.h\"\n"}, {"b/z.h", ""}}, {}},
+    {"headerAndSourceAreOne", {{"a/x.h", ""}, {"a/x.cpp", "#include \"a/x.h\"\n"}}, {}, {}},
+    {"chain", {{"a/x.h", "#include \"a/y.h\"\n"}, {"a/y.h", "#include \"b/z.h\"\n"}, {"b/z.h", ""}}, {}, {}},
     {"sourceIncludesBack",
      {{"a/x.h", "#include \"a/y.h\"\n"}, {"a/y.h", ""}, {"a/y.cpp", "#include \"a/x.h\"\n"}},
-     {{"a/x", "a/y"}}},
+     {{"a/x", "a/y"}},
+     {}},
     {"throughAThirdFolder",
      {{"a/x.cpp", "#include \"b/y.h\"\n"}, {"b/y.cpp", "  #  include \"z.h\"\n"}, {"b/y.h", ""},
       {"b/z.h", "#include \"a/x.h\"\n"}, {"a/x.h", ""}},
-     {{"a/x", "b/y", "b/z"}}},
+     {{"a/x", "b/y", "b/z"}},
+     {{"a", "b"}}},
+    {"foldersOnly",
+     {{"a/x.h", "#include \"b/y.h\"\n"}, {"b/y.h", ""}, {"b/z.h", "#include\"a/w.h\"\n"}, {"a/w.h", ""}},
+     {},
+     {{"a", "b"}}},
+    {"threadingLayerStandsApart",
+     {{"zvutils/img.h", "#include \"lib/src/imgbuf/buf.h\"\n"},
+      {"lib/src/imgbuf/buf.h", "#include \"zvutils/parallel.h\"\n#include \"zvutils/ordered_walk.h\"\n"},
+      {"zvutils/parallel.h", ""}, {"zvutils/ordered_walk.h", "#include \"zvutils/parallel.h\"\n"}},
+     {},
+     {}},
     {"libraryFolderInclude",
      {{"lib/src/img/k.h", "#include \"q/p.h\"\n"}, {"q/p.cpp", "#include \"img/k.h\"\n"}, {"q/p.h", ""}},
-     {{"lib/src/img/k", "q/p"}}},
+     {{"lib/src/img/k", "q/p"}},
+     {{"lib/src/img", "q"}}},
     {"systemAndOutsideIncludesLeftOut",
-     {{"a/x.h", "#include <vector>\n#include \"gtest/gtest.h\"\n"}, {"a/x.cpp", "// #include \"a/x.h\"\n"}},
+     {{"a/x.h", "#include <vector>\n#include \"gtest/gtest.h\"\n#include_next \"a/y.h\"\n"},
+      {"a/x.cpp", "// #include \"a/x.h\"\n"}, {"a/y.h", "#include \"a/x.h\"\n"}},
+     {},
      {}},
 };
 INSTANTIATE_TEST_SUITE_P(Trees, IncludeCircles, ::testing::ValuesIn(kTrees), zvtest::ParamName());
@@ -195,6 +234,9 @@ TEST(SourceTree, HasNoIncludeCircle) {
   ASSERT_GT(g.edges.size(), 500u);  // the tree was read
   const auto circles = circlesOf(g);
   EXPECT_TRUE(circles.empty()) << describe(g, circles);
+  const IncludeGraph folders = folderGraph(g);
+  const auto folderCircles = circlesOf(folders);
+  EXPECT_TRUE(folderCircles.empty()) << describe(folders, folderCircles);
 }
 
 }  // namespace
