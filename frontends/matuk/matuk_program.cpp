@@ -179,9 +179,9 @@ const ZvProductInfo& productInfo() {
 
 int runMaskingProgram(int argc, char** argv) {
   if (zv::answerHelp(argc, argv,
-                       "usage: zvmatuk2_x64\n"
-                       "  started by the masking filter module, with the colour image and the mask in the\n"
-                       "  exchange blocks; it takes no arguments\n"))
+                     "usage: zvmatuk2_x64\n"
+                     "  started by the masking filter module, with the colour image and the mask in the\n"
+                     "  exchange blocks; it takes no arguments\n"))
     return 0;
   const ZvProductInfo& product = productInfo();
   ZVApp app(argc, argv);

@@ -53,7 +53,9 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
 }
 
 // Gains, saturation and grain far beyond any use only clamp whole tiles to black or white.
-bool gainsUsable(std::initializer_list<float> values) { return zv::allInRange(values, -zv::kGainLimit, zv::kGainLimit); }
+bool gainsUsable(std::initializer_list<float> values) {
+  return zv::allInRange(values, -zv::kGainLimit, zv::kGainLimit);
+}
 
 template <class Run>
 int resultOf(Run&& run) noexcept {

@@ -450,7 +450,8 @@ void drawAll(const QDir& folder) {
 
 int main(int argc, char** argv) {
   return zv::runGuardedMain("zvdraw_icons", [&]() {
-    if (zv::answerHelp(argc, argv, "usage: zvdraw_icons FOLDER\n  draws the programs' button pictures and icons into FOLDER\n"))
+    if (zv::answerHelp(argc, argv,
+                       "usage: zvdraw_icons FOLDER\n  draws the programs' button pictures and icons into FOLDER\n"))
       return zv::kExitDone;
     if (argc != 2) return zv::refuseCommandLine("zvdraw_icons", "needs one FOLDER");
     if (argv[1][0] == '-')

@@ -63,7 +63,8 @@ int processTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, 
         return hu3ProcBlock(planes, noise, s, handle, kExportMode, hu3GrainSeed(o.x, o.y), revision) == kHu3Done;
       });
   if (walk.end == zv::OrderedWalkEnd::Stopped) return 0;
-  if (walk.end == zv::OrderedWalkEnd::Failed) return walk.readFailed && !walk.tileFailed ? -1 : revision.badHandleResult;
+  if (walk.end == zv::OrderedWalkEnd::Failed)
+    return walk.readFailed && !walk.tileFailed ? -1 : revision.badHandleResult;
   return kHu3Done;
 }
 

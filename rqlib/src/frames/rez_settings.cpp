@@ -38,7 +38,9 @@ unsigned rezDIChangedFields(const RezDIParams& stored, const RezDIParams& incomi
 
 namespace {
 
-bool withinLimit(std::initializer_list<float> values) { return zv::allInRange(values, -zv::kGainLimit, zv::kGainLimit); }
+bool withinLimit(std::initializer_list<float> values) {
+  return zv::allInRange(values, -zv::kGainLimit, zv::kGainLimit);
+}
 
 }  // namespace
 
