@@ -15,6 +15,7 @@
 #include "bench/bench_photo.h"
 #include "rqdll/src/finora_exports.h"
 #include "bench/guarded_benchmark_main.h"
+#include "zvenhlib/detail/guided_upsample.h"
 #include "zvenhlib/detail/scale_pyramid.h"
 #include "zvenhlib/detail/wls_solver.h"
 #include "zvutils/plane_tiling.h"

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/preset_entries.h"
 #include "ui/zv_owner.h"
 
 class QListWidget;
@@ -46,17 +47,6 @@ enum class PresetLayout {
   ElementNamesUnscaled,  // several presets per file, named by their elements, short codes as stored
   ElementNamesScaled,    // the same with every value x 1000
   Current,               // one preset, attributes on its element, values x 1000 in "Parameters"
-};
-
-// What the save dialog of a product gives a new preset.
-struct PresetEntries {
-  QString createdBy;
-  QString accountId;
-  QString description;
-  QString goodFor;
-  QString alsoGoodFor;
-  QMap<QString, QString> own;  // the product's own preset attributes
-  int presetType = 0;
 };
 
 struct PresetSchema {

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QString>
 
-#include "ui/preset_item.h"
+#include "ui/preset_entries.h"
 
 class QCheckBox;
 class QComboBox;

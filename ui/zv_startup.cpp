@@ -31,6 +31,7 @@
 #include "ui/zv_errors.h"
 #include "ui/zv_image_data.h"
 #include "ui/zv_style.h"
+#include "zvutils/guarded_main.h"
 
 namespace zvui {
 
@@ -125,12 +126,9 @@ int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImPr
   using ParamBlock = IpcParamBlock<RecordSize>;
   const ZvProductInfo& product = *program.product;
   // The shim names its run's blocks through the environment (plugin/ipc/run_names.h).
-  std::string runTag;
-  if (!zv::ipc::runTagFromEnvironment(&runTag)) {
-    std::fprintf(stderr, "%s: %s does not name a filter run\n", product.programName, zv::ipc::kRunTagVariable);
+  zv::ipc::RunBlockNames names;
+  if (!zv::ipc::runBlockNamesFromEnvironment(product.product, product.programName, &names))
     return kExitFailure;
-  }
-  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(product.product, runTag);
 
   // Started by hand without a shim: no blocks to open, nothing to answer.
   TraceText("ZQ-Main(), get param from IPC", "begin");
@@ -401,24 +399,13 @@ int runStandaloneMode(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvIm
   return kExitOk;
 }
 
-bool answerHelp(int argc, char** argv, const char* usage) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(usage, stdout);
-      std::fflush(stdout);
-      return true;
-    }
-  }
-  return false;
-}
-
 int runProgram(const ZvProgram& program, int argc, char** argv) {
   const ZvProductInfo& product = *program.product;
   const std::string usage = std::string("usage: ") + product.programName +
                             " [IMAGE]\n"
                             "  without IMAGE: serves the filter module that started it, through the exchange blocks\n"
                             "  IMAGE: a PNG or TIFF file (8 or 16 bits) to work on, saved in place on OK\n";
-  if (answerHelp(argc, argv, usage.c_str()))
+  if (zv::answerHelp(argc, argv, usage.c_str()))
     return 0;
   TraceText("ZQ-Main() - begin", QDateTime::currentDateTime().toString().toLocal8Bit().constData());
   ZVApp app(argc, argv);

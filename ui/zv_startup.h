@@ -49,10 +49,6 @@ void installTranslator(ZVApp& app, const ZvProductInfo& product);
 // The whole program; returns its exit code.
 int runProgram(const ZvProgram& program, int argc, char** argv);
 
-// "-h" or "--help" anywhere on the command line: usage goes to standard output and true
-// comes back, before anything else is done (an image file named "--help" is not one).
-bool answerHelp(int argc, char** argv, const char* usage);
-
 // The two modes, after the application and the engine holder exist.
 int runPluginMode(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder);
 int runStandaloneMode(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder, const char* path);

@@ -17,6 +17,7 @@
 #include "platform/ipp/ipp_ycbcr.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/img.h"
+#include "zvutils/ipp_buffers.h"
 
 namespace zv {
 
@@ -55,10 +56,6 @@ IppStatus stretchAround128(Ipp8u* plane, int step, IppiSize size, double k) {
   const IppStatus st = ippiSubC_8u_C1IRSfs(t, plane, step, size, 0);
   return st < 0 ? st : ippiMulC_8u_C1IRSfs(Ipp8u(m), plane, step, size, 3);
 }
-
-struct IppFree {
-  void operator()(void* p) const noexcept { ippiFree(p); }
-};
 
 }  // namespace
 
@@ -162,7 +159,7 @@ int componentViews(unsigned char* rgb, int rowBytes, int width, int height, int 
   // The three components and a scratch plane for the chroma statistics, in one block.
   if (std::int64_t(height) * 4 > INT32_MAX) return kAutoLevelRefused;
   int step = 0;
-  const std::unique_ptr<Ipp8u, IppFree> block(ippiMalloc_8u_C1(width, height * 4, &step));
+  const std::unique_ptr<Ipp8u, zv::IppiFreeDeleter> block(ippiMalloc_8u_C1(width, height * 4, &step));
   if (!block) return kAutoLevelRefused;
   const std::ptrdiff_t planeBytes = std::ptrdiff_t(step) * height;
   Ipp8u* const planes[3] = {block.get(), block.get() + planeBytes, block.get() + 2 * planeBytes};

@@ -10,7 +10,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_set.h"
 #include "zvutils/base_lock.h"
-#include "zvutils/block_tiling.h"
+#include "zvutils/tile_plan.h"
 #include "zvutils/tile_walk.h"
 
 namespace {

@@ -1,7 +1,7 @@
-// Block tiling of host images: the tile plan along one axis (planTiles, planTilesPx), the cross-fade
-// weights between overlapping tiles (makeBlendRamp), and BlockProcC3P3, which walks an
-// RGB host image in overlapping float tiles and writes the processed tiles back strip by
-// strip, blending horizontal overlaps in float and vertical overlaps on host integers.
+// Block tiling of host images: BlockProcC3P3 walks an RGB host image in overlapping float
+// tiles (planned by tile_plan.h, walked as tile_walk.h walks) and writes the processed
+// tiles back strip by strip, blending horizontal overlaps in float and vertical overlaps
+// on host integers.
 // Source and destination may be one buffer: the tiler then keeps the source rows that
 // the next strip re-reads, so in-place and out-of-place runs give the same pixels.
 // A caller that keeps its tiles in a form of its own (other colour planes, or no tile at
@@ -15,22 +15,8 @@
 #include "zvutils/host_buffer.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/img.h"
+#include "zvutils/tile_plan.h"
 #include "zvutils/tile_walk.h"
-
-// Tile count along an axis of `length` pixels for blocks of `block` pixels overlapping by
-// the fraction `overlap`; writes the tile size (a multiple of 16) and the step.
-int planTiles(int length, int block, float overlap, int* tileSize, int* tileStep);
-// The same for an overlap of `overlapPx` pixels: sizes are even, not multiples of 16, and
-// one tile is exactly `length` long; a tile may be longer than the block.
-// Both planners estimate the count: the tilers walk until a tile is flush with the edge
-// and report the tiles they walk.
-int planTilesPx(int length, int block, int overlapPx, int* tileSize, int* tileStep);
-
-// Weights of the newer tile over an overlap of n pixels, rising from the older tile's
-// side: n <= 0 {1}; 1 {0.5}; 2 {0.33333, 0.66667}; 3 {0.25, 0.5, 0.75}; n >= 4 the
-// normalised running sum of a Blackman window of parameter `shape` when shape < 0 (an
-// S-curve from exactly 0 to exactly 1), the straight line k / (n - 1) otherwise.
-std::vector<float> makeBlendRamp(int n, float shape);
 
 // The walk (plan, cursor, written-to column and previous band end) is TileWalk's.
 class BlockProcC3P3 : public TileWalk {

@@ -13,6 +13,7 @@
 #include "zvutils/base_revision.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/icc_transform.h"
+#include "zvutils/ipp_buffers.h"
 
 namespace zv {
 
@@ -100,10 +101,6 @@ void convertRows(const PSImage& img, DisplayRowFn row, unsigned char* dst, int d
   for (int y = 0; y < height; ++y) row(hostRow(img, y), dst + std::ptrdiff_t(y) * dstRowBytes, width);
 }
 
-struct IppFree {
-  void operator()(void* p) const noexcept { ippiFree(p); }
-};
-
 }  // namespace
 
 DisplayArea convertToDisplay(const PSImage& img, unsigned char* dst, int dstRowBytes, int dstWidth,
@@ -156,7 +153,7 @@ int iccDisplayHostRowsFirst(const IccProfilePair* icc, const PSImage* img, unsig
     const std::int64_t content = std::int64_t(img->width) * 3 * (eightBit ? 1 : 2);
     if (content > INT32_MAX) throw ERR_IMAGE_ALLOC;
     int copyStep = 0;
-    const std::unique_ptr<Ipp8u, IppFree> copy(ippiMalloc_8u_C1(int(content), img->height, &copyStep));
+    const std::unique_ptr<Ipp8u, zv::IppiFreeDeleter> copy(ippiMalloc_8u_C1(int(content), img->height, &copyStep));
     if (!copy) throw ERR_IMAGE_ALLOC;
     const PackRowFn pack = packRowFor(img->type);
 #pragma omp parallel for schedule(static)

@@ -8,6 +8,10 @@
 
 namespace zv {
 
+// Gains and amounts of sharpening and edge settings far beyond any use (callers stay
+// within a few units): larger ones only drive whole tiles or frames to black and white.
+inline constexpr float kGainLimit = 100.0f;
+
 // lo <= v <= hi; false for NaN.
 inline bool settingInRange(float v, float lo, float hi) { return v >= lo && v <= hi; }
 

@@ -8,6 +8,7 @@
 
 #include "imgbuf/gauss_kernels.h"
 #include "platform/ipp/ipp_memory.h"
+#include "zvutils/ipp_buffers.h"
 
 // taps[i] = trunc(exp(-0.5 (i - n/2)^2 / sigma^2) x scale), saturated to 16 bits.
 // Returns the sum of the stored taps (0 for n <= 0). The taps are not normalised.
@@ -30,11 +31,4 @@ inline int* gaussDipMask32s(float variance, int n, int scale) {
   return gaussDeficitTable32s(variance, n, scale);
 }
 
-namespace zv {
-// Owner for the tables above.
-struct IppsFreeDeleter {
-  void operator()(void* p) const noexcept { ippsFree(p); }
-};
-template <class T>
-using IppsBuffer = std::unique_ptr<T[], IppsFreeDeleter>;
-}  // namespace zv
+// The tables above are owned by zv::IppsBuffer.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -22,6 +23,18 @@ inline constexpr int kGuardedMainFailure = kExitBadInput;
 inline int refuseCommandLine(const char* program, const char* reason) {
   std::fprintf(stderr, "%s: %s (see %s --help)\n", program, reason, program);
   return kExitBadInput;
+}
+
+// "-h" or "--help" anywhere on the command line: usage goes to standard output and true
+// comes back, before anything else is done (an argument named "--help" is never a file).
+inline bool answerHelp(int argc, char** argv, const char* usage) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      std::fflush(stdout);
+      return true;
+    }
+  return false;
 }
 
 template <class Body>

@@ -217,6 +217,13 @@ bool psRowsUsable(int type, const void* data, int rowBytes, int width) {
          hostRowsFit(data, rowBytes, (long long)width * pixel, psBytesPerSample(type));
 }
 
+bool psRgbJobUsable(const PSJob* job) {
+  if (!job || job->width <= 0 || job->height <= 0) return false;
+  if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
+  return psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) &&
+         psRowsUsable(job->type, job->dst, job->dstRowBytes, job->width);
+}
+
 const unsigned char* psPixelPtr(int type, const void* data, int rowBytes, int x, int y) {
   const int pixel = psPixelStep(type);
   if (pixel == 0) return nullptr;

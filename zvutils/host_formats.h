@@ -97,6 +97,9 @@ bool hostRowsFit(const void* data, long long rowBytes, long long rowLength, int 
 // pixels; false for any other code and a non-positive width. Every export and tiler
 // checks its host buffers with it before it touches them or calls back.
 bool psRowsUsable(int type, const void* data, int rowBytes, int width);
+// A job of RGB host pixels (types 1 and 3, the ones the tilers walk) of positive size
+// whose source and destination rows psRowsUsable accepts; false for no job.
+bool psRgbJobUsable(const PSJob* job);
 inline int alignTo16(int n) { return n % 16 == 0 ? n : n / 16 * 16 + 16; }
 inline int alignTo2(int n) { return n % 2 == 0 ? n : n + 1; }
 

@@ -13,7 +13,7 @@
 
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_convert.h"
-#include "zvutils/block_tiling.h"
+#include "zvutils/tile_plan.h"
 
 using zv::tiling::forBands;
 

@@ -11,15 +11,9 @@
 #include "platform/ipp/ipp_filter_border.h"
 #include "platform/ipp/ipp_memory.h"
 #include "platform/ipp/ipp_set.h"
+#include "zvutils/ipp_buffers.h"
 
 namespace {
-
-struct IppiDeleter {
-  void operator()(void* p) const noexcept { ippiFree(p); }
-};
-struct IppsDeleter {
-  void operator()(void* p) const noexcept { ippsFree(p); }
-};
 
 // Index of the source row (or column) that supplies position i of a plane of n rows.
 int borderRow(int i, int n, int mode) {
@@ -115,7 +109,7 @@ int filterSepBorder(const typename Ops::T* src, int srcStep, typename Ops::T* ds
   const int rowsB = h + cn - 1;
   try {
     int stepB = 0;
-    std::unique_ptr<T, IppiDeleter> bufB(Ops::mallocPlane(w, rowsB, &stepB));
+    std::unique_ptr<T, zv::IppiFreeDeleter> bufB(Ops::mallocPlane(w, rowsB, &stepB));
     if (!bufB) return kSepBorderNoMemory;
     auto rowB = [&](int y) {
       return reinterpret_cast<T*>(reinterpret_cast<char*>(bufB.get()) + std::ptrdiff_t(y) * stepB);
@@ -125,8 +119,8 @@ int filterSepBorder(const typename Ops::T* src, int srcStep, typename Ops::T* ds
     int rowBytes = 0, colBytes = 0;
     if (IppStatus st = Ops::rowSize(size, rn, &rowBytes); st != ippStsNoErr) return st;
     if (IppStatus st = Ops::colSize(size, cn, &colBytes); st != ippStsNoErr) return st;
-    std::unique_ptr<Ipp8u, IppsDeleter> rowWork(ippsMalloc_8u(rowBytes));
-    std::unique_ptr<Ipp8u, IppsDeleter> colWork(ippsMalloc_8u(colBytes));
+    std::unique_ptr<Ipp8u, zv::IppsFreeDeleter> rowWork(ippsMalloc_8u(rowBytes));
+    std::unique_ptr<Ipp8u, zv::IppsFreeDeleter> colWork(ippsMalloc_8u(colBytes));
     if (!rowWork || !colWork) return kSepBorderNoMemory;
 
     std::vector<T*> filtered(h);

@@ -7,7 +7,7 @@
 #include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_threshold.h"
-#include "zvutils/block_tiling.h"
+#include "zvutils/tile_plan.h"
 
 void TileWalk::plan(int w, int h, int blockW, int blockH, float overlap) {
   width = w;

@@ -20,6 +20,7 @@
 #include "ui/zv_app.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_startup.h"
+#include "zvutils/guarded_main.h"
 
 namespace matuk {
 
@@ -70,12 +71,9 @@ void autorun(MyMainWindow& window, ZvImProc& engine, bool highQuality) {
 
 int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
   // The shim names its run's blocks through the environment (plugin/ipc/run_names.h).
-  std::string runTag;
-  if (!zv::ipc::runTagFromEnvironment(&runTag)) {
-    std::fprintf(stderr, "%s: %s does not name a filter run\n", kProgram, zv::ipc::kRunTagVariable);
+  zv::ipc::RunBlockNames names;
+  if (!zv::ipc::runBlockNamesFromEnvironment(zv::Product::Matuk, kProgram, &names))
     return zvui::kExitFailure;
-  }
-  const zv::ipc::RunBlockNames names = zv::ipc::runBlockNames(zv::Product::Matuk, runTag);
   std::unique_ptr<CZVIPC<MaskIpcParamBlock>> param;
   try {
     param = std::make_unique<CZVIPC<MaskIpcParamBlock>>(names.param.c_str(), 0);
@@ -180,10 +178,10 @@ const ZvProductInfo& productInfo() {
 }
 
 int runMaskingProgram(int argc, char** argv) {
-  if (zvui::answerHelp(argc, argv,
-                       "usage: zvmatuk2_x64\n"
-                       "  started by the masking filter module, with the colour image and the mask in the\n"
-                       "  exchange blocks; it takes no arguments\n"))
+  if (zv::answerHelp(argc, argv,
+                     "usage: zvmatuk2_x64\n"
+                     "  started by the masking filter module, with the colour image and the mask in the\n"
+                     "  exchange blocks; it takes no arguments\n"))
     return 0;
   const ZvProductInfo& product = productInfo();
   ZVApp app(argc, argv);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "plugin/ipc/ipc_layout.h"
@@ -54,6 +55,16 @@ bool runTagFromEnvironment(std::string* tag) {
   if (!value) return true;
   if (!isRunTag(value)) return false;
   *tag = value;
+  return true;
+}
+
+bool runBlockNamesFromEnvironment(zv::Product product, const char* program, RunBlockNames* names) {
+  std::string tag;
+  if (!runTagFromEnvironment(&tag)) {
+    std::fprintf(stderr, "%s: %s does not name a filter run\n", program, kRunTagVariable);
+    return false;
+  }
+  *names = runBlockNames(product, tag);
   return true;
 }
 

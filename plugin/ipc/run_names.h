@@ -28,6 +28,11 @@ std::string newRunTag();
 // but is no tag (the program must not guess then).
 bool runTagFromEnvironment(std::string* tag);
 
+// The blocks of the run the environment names, for a program serving product. False,
+// with "PROGRAM: ZV_EXCHANGE_RUN does not name a filter run" on standard error, when the
+// entry holds no tag.
+bool runBlockNamesFromEnvironment(zv::Product product, const char* program, RunBlockNames* names);
+
 // True when text has the form of a tag: digits, "-", digits.
 bool isRunTag(const std::string& text);
 

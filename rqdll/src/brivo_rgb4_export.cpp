@@ -39,15 +39,8 @@ constexpr float kNoiseFactor = 1.5f;
 constexpr float kLumaBias = 0.2f;
 constexpr float kHushelStrengthGain = 1.25f;
 
-bool jobIsValid(const PSJob* job) {
-  if (!job || !job->src || !job->dst || job->width <= 0 || job->height <= 0 || job->decimation < 1)
-    return false;
-  // Only RGB host pixels have tiles; other codes would leave the destination unwritten.
-  if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
-  // Strides shorter than a row or not positive, and 16-bit rows off their alignment.
-  return psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) &&
-         psRowsUsable(job->type, job->dst, job->dstRowBytes, job->width);
-}
+// Only RGB host pixels have tiles; other codes would leave the destination unwritten.
+bool jobIsValid(const PSJob* job) { return psRgbJobUsable(job) && job->decimation >= 1; }
 
 // The stages take contrast, brightness, the tone margins, the detail and saturation
 // settings, hue, noise strength and restore as given: they must lie in the ranges the

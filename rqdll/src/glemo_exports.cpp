@@ -15,13 +15,6 @@ namespace zv::glemo {
 
 namespace {
 
-bool jobIsUsable(const PSJob* job) {
-  if (!job || job->width <= 0 || job->height <= 0) return false;
-  if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
-  return psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) &&
-         psRowsUsable(job->type, job->dst, job->dstRowBytes, job->width);
-}
-
 bool finite3(const float* v) { return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 // The settings of the call, or false when one of them is not a number the engine can use.
@@ -97,7 +90,7 @@ ZV_EXPORT int zvGlemoRGB2(PSJob* job, int /*mode*/, int passes, const float* thr
   using namespace zv::glemo;
   try {
     SmoothingSettings s;
-    if (!jobIsUsable(job) ||
+    if (!psRgbJobUsable(job) ||
         !settingsOf(passes, thresholds, radius, weights, edgeRadius, edgeSharpness, accent, edgeEps, texture,
                     textureExponent, textureSize, &s))
       return kBadJob;

@@ -2,38 +2,43 @@
 // progress call per tile, the tile pipeline, and every exception turned into a result.
 #include "rqdll/src/jpeg_artefact_exports.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <initializer_list>
 
 #include "rqdll/src/jpeg_artefact_tiles.h"
-#include "rqdll/src/jpeg_artefact_walk.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_settings.h"
+#include "zvutils/parallel_tile_walk.h"
 
 namespace zv::koblet {
 
 namespace {
 
+// Tiles one after another on the calling thread; pipeline(planes, seed) works on a tile.
 // Only RGB host images have tiles; the rows must be usable as the tiler reads and writes
 // them (long enough, 16-bit samples at even addresses).
-bool jobIsUsable(const PSJob* job) {
-  if (!job || job->width <= 0 || job->height <= 0) return false;
-  if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
-  return psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) &&
-         psRowsUsable(job->type, job->dst, job->dstRowBytes, job->width);
-}
-
-// Tiles one after another on the calling thread; pipeline(planes, seed) works on a tile.
 template <class Pipeline>
 int runTiles(const PSJob* job, Pipeline&& pipeline) {
-  if (!jobIsUsable(job)) return kSetupFailed;
+  if (!psRgbJobUsable(job)) return kSetupFailed;
   BlockProcC3P3 tiler(true);
   if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width, job->height,
                   kTileSize, kTileSize, kTileOverlap, job->alloc, job->free, job->user))
     return kSetupFailed;
   const int step = kProgressTotal / std::max(1, tiler.tilesX * tiler.tilesY);
-  if (tilesRunInParallel(tiler)) return walkTilesInParallel(*job, tiler, pipeline);
+  const int threads = omp_get_max_threads();
+  if (zv::tilesRunInParallel(tiler, threads)) {
+    // The progress callback stays on the calling thread; stages that spread over threads
+    // inside a tile run on one thread here (the region is nested), with the same results.
+    const zv::TileWalkOutcome walk = zv::walkTilesInParallel(
+        *job, tiler, threads, kProgressTotal, zv::OrderedWalkStarts::CallingThread,
+        [&](GIMG<float>** planes, TileOrigin o, int) { return pipeline(planes, grainSeed(o.x, o.y)); });
+    if (walk.end == zv::OrderedWalkEnd::Stopped) return kCancelled;
+    if (walk.end == zv::OrderedWalkEnd::Failed) return walk.readFailed ? kSetupFailed : kTileFailed;
+    return kAllTiles;
+  }
   GIMG<float>** planes = tiler.getBlockP3();
   if (!planes) return kSetupFailed;
   int done = 0;
@@ -47,11 +52,10 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
   return kAllTiles;
 }
 
-// Gains, saturation and grain far beyond any use (the program's reach a few units) only
-// clamp whole tiles to black or white.
-constexpr float kGainLimit = 100.0f;
-
-bool gainsUsable(std::initializer_list<float> values) { return zv::allInRange(values, -kGainLimit, kGainLimit); }
+// Gains, saturation and grain far beyond any use only clamp whole tiles to black or white.
+bool gainsUsable(std::initializer_list<float> values) {
+  return zv::allInRange(values, -zv::kGainLimit, zv::kGainLimit);
+}
 
 template <class Run>
 int resultOf(Run&& run) noexcept {

@@ -452,6 +452,46 @@ INSTANTIATE_TEST_SUITE_P(Codes, UnhandledType,
                                            BadTypeCase{"grey16", PS_GRAY16}),
                          zvtest::ParamName());
 
+// The job check every tiled export makes before it touches a buffer or calls back.
+struct JobCase {
+  const char* name;
+  int type, width, height, srcRowBytes, dstRowBytes;
+  bool withSrc, withDst, oddDst;
+  bool usable;
+};
+
+class RgbJob : public ::testing::TestWithParam<JobCase> {};
+
+TEST_P(RgbJob, IsUsableOnlyWithRgbPixelsAndWalkableRows) {
+  const JobCase& c = GetParam();
+  alignas(8) static unsigned char src[256], dst[256];
+  PSJob job{};
+  job.type = c.type;
+  job.width = c.width;
+  job.height = c.height;
+  job.src = c.withSrc ? src : nullptr;
+  job.dst = c.withDst ? dst + (c.oddDst ? 1 : 0) : nullptr;
+  job.srcRowBytes = c.srcRowBytes;
+  job.dstRowBytes = c.dstRowBytes;
+  EXPECT_EQ(psRgbJobUsable(&job), c.usable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, RgbJob,
+    ::testing::Values(JobCase{"rgb8", PS_RGB8, 4, 2, 12, 16, true, true, false, true},
+                      JobCase{"rgb16", PS_RGB16, 4, 2, 24, 24, true, true, false, true},
+                      JobCase{"argb8", PS_ARGB8, 4, 2, 16, 16, true, true, false, false},
+                      JobCase{"grey8", PS_GRAY8, 4, 2, 4, 4, true, true, false, false},
+                      JobCase{"noWidth", PS_RGB8, 0, 2, 12, 12, true, true, false, false},
+                      JobCase{"noHeight", PS_RGB8, 4, 0, 12, 12, true, true, false, false},
+                      JobCase{"noSource", PS_RGB8, 4, 2, 12, 12, false, true, false, false},
+                      JobCase{"noDestination", PS_RGB8, 4, 2, 12, 12, true, false, false, false},
+                      JobCase{"shortDestinationRows", PS_RGB8, 4, 2, 12, 11, true, true, false, false},
+                      JobCase{"odd16BitDestination", PS_RGB16, 4, 2, 24, 24, true, true, true, false}),
+    zvtest::ParamName());
+
+TEST(RgbJob, NoJobIsNotUsable) { EXPECT_FALSE(psRgbJobUsable(nullptr)); }
+
 TEST(ProbeImageAlloc, CountsAndFailures) {
   EXPECT_TRUE(probeImageAlloc(64, 64, 0));
   EXPECT_TRUE(probeImageAlloc(64, 64, -3));

@@ -26,14 +26,11 @@ bool writeString(const std::string& key, const char* name, const std::string& va
 }
 
 int run(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs("usage: zvregister FOLDER PROGRAM... [--install KEY]...\n"
-                 "  writes the App Paths entry of each PROGRAM (found in FOLDER) and, for each KEY,\n"
-                 "  the product's install path FOLDER, into the registry file the programs use\n",
-                 stdout);
-      return zv::kExitDone;
-    }
+  if (zv::answerHelp(argc, argv,
+                     "usage: zvregister FOLDER PROGRAM... [--install KEY]...\n"
+                     "  writes the App Paths entry of each PROGRAM (found in FOLDER) and, for each KEY,\n"
+                     "  the product's install path FOLDER, into the registry file the programs use\n"))
+    return zv::kExitDone;
   if (argc < 3) return zv::refuseCommandLine("zvregister", "needs FOLDER and at least one PROGRAM");
   if (argv[1][0] == '-') return zv::refuseCommandLine("zvregister", (std::string("unknown option ") + argv[1]).c_str());
   const std::string folder = argv[1];

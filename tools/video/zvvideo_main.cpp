@@ -26,6 +26,7 @@
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_stream.h"
 #include "tools/video/frame_window.h"
+#include "tools/video/frame_writers.h"
 #include "tools/video/rez_modes.h"
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/temporal_filter_mode.h"

@@ -24,11 +24,7 @@ const char kUsage[] =
     "  KEY=VALUE       a parameter by its four-character scripting key, e.g. klq_=0.5\n";
 
 int run(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return zv::kExitDone;
-    }
+  if (zv::answerHelp(argc, argv, kUsage)) return zv::kExitDone;
   zv::Product product = zv::Product::Brivo;
   if (argc >= 3 && std::strcmp(argv[1], "--product") == 0) {
     const struct {

@@ -450,10 +450,9 @@ void drawAll(const QDir& folder) {
 
 int main(int argc, char** argv) {
   return zv::runGuardedMain("zvdraw_icons", [&]() {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-      std::fputs("usage: zvdraw_icons FOLDER\n  draws the programs' button pictures and icons into FOLDER\n", stdout);
+    if (zv::answerHelp(argc, argv,
+                       "usage: zvdraw_icons FOLDER\n  draws the programs' button pictures and icons into FOLDER\n"))
       return zv::kExitDone;
-    }
     if (argc != 2) return zv::refuseCommandLine("zvdraw_icons", "needs one FOLDER");
     if (argv[1][0] == '-')
       return zv::refuseCommandLine("zvdraw_icons", (std::string("unknown option ") + argv[1]).c_str());

@@ -8,7 +8,6 @@
 #include "platform/ipp/ipp_core.h"
 #include "zvutils/engine_errors.h"
 
-void DeconvLR::KernelFree::operator()(float* p) const noexcept { ippsFree(p); }
 void DeconvLR::StateFree::operator()(IppiDeconvLR_32f_C1R* p) const noexcept {
   ippiDeconvLRFree_32f_C1R(p);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/img.h"
+#include "zvutils/ipp_buffers.h"
 
 class DeconvLR {
 public:
@@ -42,14 +43,11 @@ public:
   float sigma() const { return sigma_; }
 
 private:
-  struct KernelFree {
-    void operator()(float* p) const noexcept;
-  };
   struct StateFree {
     void operator()(IppiDeconvLR_32f_C1R* p) const noexcept;
   };
 
-  std::unique_ptr<float, KernelFree> kernel_;
+  std::unique_ptr<float, zv::IppsFreeDeleter> kernel_;
   std::unique_ptr<IppiDeconvLR_32f_C1R, StateFree> state_;
   int kernelSize_ = 0;
   int iterations_ = 20;

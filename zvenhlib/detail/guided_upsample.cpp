@@ -18,7 +18,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_lut.h"
 #include "platform/ipp/ipp_set.h"
-#include "zvenhlib/detail/scale_pyramid.h"
+#include "zvenhlib/detail/guided_upsample.h"
 #include "zvutils/parallel.h"
 
 namespace {
@@ -100,11 +100,11 @@ int guidedUpsample2x(PlaneU16* const coarse[], PlaneU16* const fine[], int plane
   for (int k = 0; k < guideCount; ++k)
     for (int p = 0; p < 4; ++p) {
       phases[k][p] = std::make_unique<PlaneU16>(W, H);
-      ScalePyramid::decimate2x(*guides[k], p & 1, p >> 1, *phases[k][p]);
+      decimate2x(*guides[k], p & 1, p >> 1, *phases[k][p]);
     }
   std::vector<unsigned short> table(65536);
   rangeWeightTable(sigma, table.data());
-  for (int i = 0; i < planeCount; ++i) ScalePyramid::scatter2x(*coarse[i], *fine[i], 0, 0);
+  for (int i = 0; i < planeCount; ++i) scatter2x(*coarse[i], *fine[i], 0, 0);
 
   if (W >= 2 && H >= 2) {
     const int cw = W - 1, ch = H - 1;
@@ -163,7 +163,7 @@ int guidedUpsample2x(PlaneU16* const coarse[], PlaneU16* const fine[], int plane
         }
         PlaneU16 target = view(*fine[i], pass.fineX, pass.fineY, fine[i]->roiWidth - pass.fineX,
                                fine[i]->roiHeight - pass.fineY);
-        ScalePyramid::scatter2x(*result[i], target, 0, 0);
+        scatter2x(*result[i], target, 0, 0);
       }
     }
   }

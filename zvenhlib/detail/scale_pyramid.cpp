@@ -1,20 +1,11 @@
-// Levels of the scale pyramid: Gaussian reduction, polyphase sampling and scattering.
+// Levels of the scale pyramid: Gaussian reduction and the guided upsampling of a level.
 #include "zvenhlib/detail/scale_pyramid.h"
 
 #include <algorithm>
 
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_gauss_fixed.h"
-#include "zvutils/parallel.h"
-
-namespace {
-
-template <class T>
-T* rowOf(const PlaneU16& img, int y) {
-  return reinterpret_cast<T*>(reinterpret_cast<char*>(img.data) + std::ptrdiff_t(y) * img.step);
-}
-
-}  // namespace
+#include "zvenhlib/detail/guided_upsample.h"
 
 void ScalePyramid::release() {
   for (auto& side : owned_)
@@ -60,27 +51,9 @@ void ScalePyramid::reduce(const PlaneU16& src, PlaneU16& dst) {
   const int w = src.roiWidth, h = src.roiHeight;
   PlaneU16 t(w, h);
   if (w > 2 && h > 2)
-    ippiFilterGauss_16u_C1R(rowOf<Ipp16u>(src, 1) + 1, src.step, rowOf<Ipp16u>(t, 1) + 1, t.step, {w - 2, h - 2},
+    ippiFilterGauss_16u_C1R(src.row(1) + 1, src.step, t.row(1) + 1, t.step, {w - 2, h - 2},
                             ippMskSize3x3);
   PlaneU16 view(w, h, src.data, src.step);
   view.copyBorderTo(t, 1, 1);
   decimate2x(t, 0, 0, dst);
-}
-
-void ScalePyramid::decimate2x(const PlaneU16& src, int ox, int oy, PlaneU16& dst) {
-  const int w = std::min(dst.roiWidth, src.roiWidth / 2), h = std::min(dst.roiHeight, src.roiHeight / 2);
-  zv::parallelFor(0, h, [&](int r) {
-    const unsigned short* s = rowOf<unsigned short>(src, 2 * r + oy) + ox;
-    unsigned short* d = rowOf<unsigned short>(dst, r);
-    for (int c = 0; c < w; ++c) d[c] = s[2 * c];
-  });
-}
-
-void ScalePyramid::scatter2x(const PlaneU16& src, PlaneU16& dst, int ox, int oy) {
-  const int w = std::min(src.roiWidth, dst.roiWidth / 2), h = std::min(src.roiHeight, dst.roiHeight / 2);
-  zv::parallelFor(0, h, [&](int r) {
-    const unsigned short* s = rowOf<unsigned short>(src, r);
-    unsigned short* d = rowOf<unsigned short>(dst, 2 * r + oy) + ox;
-    for (int c = 0; c < w; ++c) d[2 * c] = s[c];
-  });
 }

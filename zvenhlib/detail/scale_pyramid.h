@@ -7,9 +7,7 @@
 
 #include <memory>
 
-#include "zvutils/img.h"
-
-using PlaneU16 = GIMG<unsigned short>;
+#include "zvenhlib/detail/polyphase.h"
 
 class ScalePyramid {
 public:
@@ -36,24 +34,7 @@ public:
   // dst = 3x3 Gaussian of src (rounded; src's one-sample frame unfiltered), every second
   // sample.
   static void reduce(const PlaneU16& src, PlaneU16& dst);
-  // dst(r, c) = src(2r + offsetY, 2c + offsetX) over min(dst, floor(src / 2)).
-  static void decimate2x(const PlaneU16& src, int offsetX, int offsetY, PlaneU16& dst);
-  // dst(2r + offsetY, 2c + offsetX) = src(r, c) over min(src, floor(dst / 2)).
-  static void scatter2x(const PlaneU16& src, PlaneU16& dst, int offsetX, int offsetY);
 
 private:
   std::unique_ptr<PlaneU16> owned_[2][kMaxLevels + 1];
 };
-
-// Joint-bilateral 2x upsampling: each fine plane gets its coarse plane's samples at the
-// even-even positions, then the odd-odd centres, then the horizontal and vertical
-// mid-points, each a mean of four known neighbours weighted by how close the fine guides
-// are there (T[d] = floor(65535 exp(-d / (2 sigma))), d the sum of the guides' absolute
-// differences). Samples no pass reaches (odd columns of row 0, odd rows of column 0, the
-// last row and column, and beyond) take the nearest computed sample. Up to 6 planes and 4
-// guides of the fine planes' size; 0 (nothing written) for more guides or no plane, else 1.
-int guidedUpsample2x(PlaneU16* const coarse[], PlaneU16* const fine[], int planeCount, PlaneU16* const guides[],
-                     int guideCount, float sigma);
-
-// The range-weight table of guidedUpsample2x: 65536 entries from 65535 down to 1.
-void rangeWeightTable(float sigma, unsigned short table[65536]);

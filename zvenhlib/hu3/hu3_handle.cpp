@@ -14,7 +14,7 @@
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/export_settings.h"
-#include "zvutils/ordered_walk.h"
+#include "zvutils/parallel_tile_walk.h"
 
 namespace {
 
@@ -55,49 +55,16 @@ struct LocalHandle {
 // serial walk would, so the result is the same. Results as hu3ProcessJob.
 int processTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, const float noise[6],
                            const Hu3BlockSettings& s, Hu3Handle** slot, const Hu3Revision& revision) {
-  const std::vector<TileOrigin> origins = tiler.origins();
-  const int tiles = int(origins.size());
-  const int perStrip = std::max(tiler.tilesX, 1);
-  const int step = 10000 / std::max(tiler.tilesX * tiler.tilesY, 1);
-  threads = std::min(threads, tiles);
-  // Every tile of the next strip is read before a strip is written back (in place, the
-  // write-back overwrites their source), so the slots hold a strip beyond the threads'.
-  const int slotCount = threads + perStrip + 1;
-  std::vector<std::unique_ptr<TilePlanes>> slots(static_cast<std::size_t>(slotCount));
-  for (auto& t : slots) t = std::make_unique<TilePlanes>(3, tiler.tileW, tiler.tileH);
-
-  std::vector<LocalHandle> own(static_cast<std::size_t>(threads));
-  int done = 0;
-  bool readFailed = false;  // reads run one at a time
-  std::atomic<bool> tileFailed{false};
-  const zv::OrderedWalkEnd end = zv::orderedParallelWalk(
-      tiles, slotCount, threads,
-      [&](int) {
-        done += step;
-        return !job.progress || job.progress(done, 10000, job.user) != 0;
-      },
-      [&](int i, int k) {
-        readFailed = !tiler.readTileP3(origins[std::size_t(i)].x, origins[std::size_t(i)].y,
-                                       slots[std::size_t(k)]->planes);
-        return !readFailed;
-      },
-      [&](int i, int k, int t) {
+  std::vector<LocalHandle> own(static_cast<std::size_t>(std::max(threads, 1)));
+  const zv::TileWalkOutcome walk = zv::walkTilesInParallel(
+      job, tiler, threads, 10000, zv::OrderedWalkStarts::AnyWorker,
+      [&](GIMG<float>** planes, TileOrigin o, int t) {
         Hu3Handle** handle = t == 0 ? slot : &own[std::size_t(t)].handle;
-        const auto [x, y] = origins[std::size_t(i)];
-        if (hu3ProcBlock(slots[std::size_t(k)]->planes, noise, s, handle, kExportMode, hu3GrainSeed(x, y),
-                         revision) == kHu3Done)
-          return true;
-        tileFailed = true;
-        return false;
-      },
-      [&](int, int k) {
-        tiler.setNextBlockP3(slots[std::size_t(k)]->planes);
-        return true;
-      },
-      [&](int i) { return i % perStrip == perStrip - 1 ? (i / perStrip + 2) * perStrip : 0; });
-  if (end == zv::OrderedWalkEnd::Stopped) return 0;
-  if (end == zv::OrderedWalkEnd::Failed) return readFailed && !tileFailed ? -1 : revision.badHandleResult;
-  tiler.release();  // a damaged strip buffer guard is reported (104)
+        return hu3ProcBlock(planes, noise, s, handle, kExportMode, hu3GrainSeed(o.x, o.y), revision) == kHu3Done;
+      });
+  if (walk.end == zv::OrderedWalkEnd::Stopped) return 0;
+  if (walk.end == zv::OrderedWalkEnd::Failed)
+    return walk.readFailed && !walk.tileFailed ? -1 : revision.badHandleResult;
   return kHu3Done;
 }
 

@@ -21,8 +21,6 @@ fftwf_complex* asComplex(float* p) { return reinterpret_cast<fftwf_complex*>(p);
 int clampExponent(int e) { return e <= 1 ? 2 : (e >= 5 ? 4 : e); }
 }  // namespace
 
-void CNLImDenoise::IppsDeleter::operator()(float* p) const noexcept { ippsFree(p); }
-
 CNLImDenoise::CNLImDenoise() : CNLBase() {
   groupExponent = 4;
   exclusionX = exclusionY = 2;

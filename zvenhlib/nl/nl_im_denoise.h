@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "zvenhlib/nl/nl_base.h"
+#include "zvutils/ipp_buffers.h"
 
 class CNLImDenoise : public CNLBase {
 public:
@@ -18,15 +19,12 @@ public:
   // TFdoABlock's result for a group size without plans (not examined by the walk).
   static constexpr int kNoPlan = 7;
 
-  struct IppsDeleter {
-    void operator()(float* p) const noexcept;
-  };
   struct NLWorkspace {
     int x[kMaxEntries] = {};
     int y[kMaxEntries] = {};
     float d[kMaxEntries] = {};
     zv::nl::FftwBuffer groupBuffer;                       // groupFloats floats
-    std::unique_ptr<float[], IppsDeleter> weightBuffer;   // groupFloats / 2 + 2 floats
+    zv::IppsBuffer<float> weightBuffer;   // groupFloats / 2 + 2 floats
     std::unique_ptr<float[]> window;                      // patch-size aggregation window
   };
 

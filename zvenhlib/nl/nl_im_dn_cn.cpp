@@ -134,8 +134,6 @@ int CNLImDnCn::setParams(float weightFloorIn, float thresholdScaleIn, float ramp
   return 0;
 }
 
-void CNLImDnCn::IppsDeleter::operator()(float* p) const noexcept { ippsFree(p); }
-
 void* CNLImDnCn::newWorkspace() {
   auto ws = std::make_unique<NLWorkspace>();
   ws->size = groupFloats;

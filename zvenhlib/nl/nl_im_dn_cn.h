@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "zvenhlib/nl/nl_base.h"
+#include "zvutils/ipp_buffers.h"
 
 class CNLImDnCn : public CNLBase {
 public:
@@ -28,9 +29,6 @@ public:
   // Result of filter for planes of different region sizes.
   static constexpr int kSizeMismatch = 2;
 
-  struct IppsDeleter {
-    void operator()(float* p) const noexcept;
-  };
   // One per walk slot: the group entries and the two buffers of a group transform.
   struct NLWorkspace {
     int x[kMaxEntries] = {};
@@ -38,7 +36,7 @@ public:
     float d[kMaxEntries] = {};
     zv::nl::FftwBuffer groupBuffer;  // groupFloats floats
     // groupFloats / 2 + 3 floats from the primitive allocator; guard word at guardIndex()
-    std::unique_ptr<float[], IppsDeleter> weightBuffer;
+    zv::IppsBuffer<float> weightBuffer;
     std::unique_ptr<float[]> window; // patch-size aggregation window
     int size = 0;                    // groupFloats at creation
     int guardIndex() const { return size / 2 + 2; }

@@ -7,7 +7,7 @@
 
 #include "imgbuf/img_buf.h"
 #include "imgbuf/img_buf_p3.h"
-#include "zvenhlib/orient/oriented_shrink.h"
+#include "zvenhlib/orient/oriented_kernels.h"
 
 namespace orient_detail {
 

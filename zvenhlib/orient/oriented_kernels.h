@@ -4,6 +4,9 @@
 // responding to structures that run along the columns. Kernels are stored row by row.
 #pragma once
 
+// Samples left unfiltered on each side of every plane the banks filter.
+inline constexpr int kOrientFrame = 8;
+
 // One bank: `orientations` pairs of size x size kernels anchored at their centre.
 struct OrientedBank {
   int orientations;

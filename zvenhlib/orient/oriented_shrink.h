@@ -16,9 +16,6 @@
 #include "imgbuf/img_buf_p3.h"
 #include "zvenhlib/orient/oriented_kernels.h"
 
-// Samples left unfiltered on each side of every plane.
-inline constexpr int kOrientFrame = 8;
-
 // Even (C) and odd (O) responses of v to orientation k of the bank over the frame;
 // C and O are brought to v's size and are 0 outside the frame.
 void orientedResponse(const ImgBuf<float, 1>& v, const OrientedBank& bank, int k, ImgBuf<float, 1>& C,

@@ -9,8 +9,6 @@
 #include "platform/ipp/ipp_filters.h"
 #include "zvutils/engine_errors.h"
 
-void Pyramid32f::BufferFree::operator()(Ipp8u* p) const noexcept { ippsFree(p); }
-
 Pyramid32f::Pyramid32f() = default;
 Pyramid32f::~Pyramid32f() = default;
 

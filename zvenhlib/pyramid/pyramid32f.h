@@ -7,6 +7,7 @@
 
 #include "platform/ipp/ippdefs.h"
 #include "zvutils/img.h"
+#include "zvutils/ipp_buffers.h"
 
 class Pyramid32f {
 public:
@@ -49,17 +50,14 @@ public:
   GIMG<float>* level(int k) const { return k >= 0 && k <= kMaxLevels ? level_[k].get() : nullptr; }
 
 private:
-  struct BufferFree {
-    void operator()(Ipp8u* p) const noexcept;
-  };
   // dst (twice src's size) = Gaussian expansion of src.
   void expand(const GIMG<float>& src, GIMG<float>& dst);
 
   bool laplacian_ = false;
   int levels_ = 0;
   std::unique_ptr<GIMG<float>> level_[kMaxLevels + 1];
-  std::unique_ptr<Ipp8u, BufferFree> downBuffer_;
-  std::unique_ptr<Ipp8u, BufferFree> upBuffer_;
+  std::unique_ptr<Ipp8u, zv::IppsFreeDeleter> downBuffer_;
+  std::unique_ptr<Ipp8u, zv::IppsFreeDeleter> upBuffer_;
 };
 
 using PyramidLap32f = Pyramid32f;

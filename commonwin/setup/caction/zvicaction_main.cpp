@@ -3,19 +3,17 @@
 // CustomActionData. Exits 0 whatever happens to the shortcuts.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "commonwin/setup/caction/custom_action.h"
+#include "zvutils/guarded_main.h"
 
 int main(int argc, char** argv) {
   try {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-      std::fputs("usage: zvicaction [DATA]\n"
-                 "  runs the installer's custom action on DATA (default: the CustomActionData variable)\n",
-                 stdout);
+    if (zv::answerHelp(argc, argv,
+                       "usage: zvicaction [DATA]\n"
+                       "  runs the installer's custom action on DATA (default: the CustomActionData variable)\n"))
       return 0;
-    }
     if (argc > 2) {
       std::fprintf(stderr, "zvicaction: one DATA at most (see zvicaction --help)\n");
       return 2;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "zvutils/export_settings.h"
+
 namespace drivers {
 namespace {
 
@@ -13,17 +15,14 @@ constexpr int kMinSide = 7;
 
 bool storable(double v) { return std::isfinite(v) && std::fabs(v) <= double(FLT_MAX); }
 
-// Gains far beyond any sharpening (the drivers' callers stay within a few units): larger
-// ones only drive the luma to black and white.
-constexpr double kMaxGain = 100.0;
-
 }  // namespace
 
 bool SharpenSettings::usable() const {
   for (double v : {amount, epsilon, sigmaX, sigmaY, edgeGain, chromaBlurSigmaX, chromaBlurSigmaY, guideSigmaX,
                    guideSigmaY, guideWeight})
     if (!storable(v)) return false;
-  return std::fabs(amount) <= kMaxGain && std::fabs(edgeGain) <= kMaxGain;
+  // Gains far beyond any sharpening only drive the luma to black and white.
+  return std::fabs(amount) <= zv::kGainLimit && std::fabs(edgeGain) <= zv::kGainLimit;
 }
 
 void SharpenSettings::applyTo(EnhEdge& e) const {

@@ -17,6 +17,7 @@
 #include "sr/core_p3.h"
 #include "sr/seven_frame_2x.h"
 #include "sr/tile_core.h"
+#include "zvutils/export_settings.h"
 
 namespace drivers {
 namespace {
@@ -77,12 +78,10 @@ bool coreP3SettingsUsable(const CoreP3Settings& s, bool blurred) {
   return !blurred || (phaseValuesFinite(s.spatialSigma) && phaseValuesFinite(s.temporalSigma));
 }
 
-constexpr float kMaxLumaAmount = 100.0f;
-
 bool lumaCoreSettingsUsable(const LumaCoreSettings& s) {
   if (!s.sigma || !s.ownWeight || !s.keep || !s.balance) return false;
   // An amount far beyond sharpening drives the luma to black and white.
-  return std::fabs(s.amount) <= kMaxLumaAmount && listPairUsable(s.keep) && phaseValuesFinite(s.sigma) &&
+  return std::fabs(s.amount) <= zv::kGainLimit && listPairUsable(s.keep) && phaseValuesFinite(s.sigma) &&
          phaseValuesFinite(s.ownWeight) && phaseValuesFinite(s.balance);
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "zvutils/export_settings.h"
+
 bool rezFloatChanged(float stored, float incoming, double threshold) {
   const float difference = std::fabs(incoming - stored);
   return !(static_cast<double>(difference) <= threshold);
@@ -36,12 +38,8 @@ unsigned rezDIChangedFields(const RezDIParams& stored, const RezDIParams& incomi
 
 namespace {
 
-constexpr float kSettingLimit = 100.0f;
-
 bool withinLimit(std::initializer_list<float> values) {
-  for (float v : values)
-    if (!(v >= -kSettingLimit && v <= kSettingLimit)) return false;  // false for NaN
-  return true;
+  return zv::allInRange(values, -zv::kGainLimit, zv::kGainLimit);
 }
 
 }  // namespace

@@ -79,6 +79,24 @@ TEST_P(RunTagEnvironment, IsTakenOnlyWhenItIsATag) {
   EXPECT_EQ(tag, c.tag);
 }
 
+// A program serving a run opens the tagged names, or says in one line why it cannot.
+TEST_P(RunTagEnvironment, NamesTheRunsBlocksOrSaysWhyNot) {
+  const TagCase& c = GetParam();
+  if (c.value) ::setenv(zv::ipc::kRunTagVariable, c.value, 1);
+  else ::unsetenv(zv::ipc::kRunTagVariable);
+  zv::ipc::RunBlockNames names;
+  ::testing::internal::CaptureStderr();
+  const bool named = zv::ipc::runBlockNamesFromEnvironment(Product::Hushel, "zvhushel", &names);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(named, c.accepted);
+  if (c.accepted) {
+    EXPECT_EQ(names.param, zv::ipc::runBlockNames(Product::Hushel, c.tag).param);
+    EXPECT_EQ(said, "");
+  } else {
+    EXPECT_EQ(said, "zvhushel: ZV_EXCHANGE_RUN does not name a filter run\n");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, RunTagEnvironment,
                          ::testing::Values(TagCase{"none", nullptr, true, ""}, TagCase{"tag", "123-4", true, "123-4"},
                                            TagCase{"empty", "", false, ""}, TagCase{"noCount", "123-", false, ""},

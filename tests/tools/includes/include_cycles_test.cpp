@@ -1,0 +1,242 @@
+// Include circles: no file (a header and its source counted as one) includes, directly or
+// through others, a file that includes it back, so that every file stands below what it
+// includes; and no folder does. The graph is read from the #include "..." lines of the
+// tree; fixture trees in a temporary folder show the reading and the circle search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/param_names.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isSource(const fs::path& p) {
+  static const std::set<std::string> endings{".h", ".hpp", ".c", ".cc", ".cpp"};
+  return endings.count(p.extension().string()) != 0;
+}
+
+// A file's unit: its path without the ending, so that x.h and x.cpp are one.
+std::string unitOf(const std::string& path) { return fs::path(path).replace_extension().string(); }
+
+struct IncludeGraph {
+  std::map<std::string, std::set<std::string>> edges;         // unit -> units it includes
+  std::map<std::pair<std::string, std::string>, std::string> why;  // one include line an edge stands for
+};
+
+// Files below root (build trees and .git left out), as paths relative to root.
+std::vector<std::string> sourceFiles(const fs::path& root) {
+  std::vector<std::string> files;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory() && (name == ".git" || name.starts_with("build"))) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file() && isSource(it->path())) files.push_back(fs::relative(it->path(), root).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The name of an #include "..." line (spaces allowed around the '#'), else empty.
+std::string quotedInclude(const std::string& line) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return {};
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return {};
+  const std::size_t end = line.find('"', i + 1);
+  return end == std::string::npos ? std::string() : line.substr(i + 1, end - i - 1);
+}
+
+// An include resolves against the tree's root, then the including file's folder, then
+// the one file whose path ends in it (the libraries' own include folders); else it is
+// outside the tree and left out.
+IncludeGraph readIncludeGraph(const fs::path& root) {
+  const std::vector<std::string> files = sourceFiles(root);
+  const std::set<std::string> known(files.begin(), files.end());
+  auto resolve = [&](const std::string& from, const std::string& name) -> std::string {
+    for (const fs::path& p : {fs::path(name), fs::path(from).parent_path() / name}) {
+      const std::string n = p.lexically_normal().string();
+      if (known.count(n)) return n;
+    }
+    std::string found;
+    for (const std::string& f : files)
+      if (f.size() > name.size() && f.ends_with(name) && f[f.size() - name.size() - 1] == '/') {
+        if (!found.empty()) return {};  // ambiguous
+        found = f;
+      }
+    return found;
+  };
+  IncludeGraph g;
+  for (const std::string& f : files) {
+    std::ifstream in(root / f);
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::string name = quotedInclude(line);
+      if (name.empty()) continue;
+      const std::string target = resolve(f, name);
+      if (target.empty()) continue;
+      const std::string a = unitOf(f), b = unitOf(target);
+      if (a == b) continue;
+      g.edges[a].insert(b);
+      g.why.emplace(std::make_pair(a, b), f + " -> " + target);
+    }
+  }
+  return g;
+}
+
+// The strongly connected sets of more than one unit (Tarjan), each sorted.
+std::vector<std::vector<std::string>> circlesOf(const IncludeGraph& g) {
+  std::map<std::string, int> index, low;
+  std::vector<std::string> stack;
+  std::set<std::string> onStack;
+  std::vector<std::vector<std::string>> circles;
+  int next = 0;
+  std::function<void(const std::string&)> visit = [&](const std::string& v) {
+    index[v] = low[v] = next++;
+    stack.push_back(v);
+    onStack.insert(v);
+    if (const auto e = g.edges.find(v); e != g.edges.end())
+      for (const std::string& w : e->second) {
+        if (!index.count(w)) {
+          visit(w);
+          low[v] = std::min(low[v], low[w]);
+        } else if (onStack.count(w)) {
+          low[v] = std::min(low[v], index[w]);
+        }
+      }
+    if (low[v] != index[v]) return;
+    std::vector<std::string> set;
+    std::string w;
+    do {
+      w = stack.back();
+      stack.pop_back();
+      onStack.erase(w);
+      set.push_back(w);
+    } while (w != v);
+    if (set.size() > 1) {
+      std::sort(set.begin(), set.end());
+      circles.push_back(set);
+    }
+  };
+  for (const auto& [v, _] : g.edges)
+    if (!index.count(v)) visit(v);
+  std::sort(circles.begin(), circles.end());
+  return circles;
+}
+
+// The header-only threading layer (the zvparallel library) lies below every library, the
+// image buffer library among them, while the rest of its folder stands above that library:
+// it counts as a folder of its own.
+const std::set<std::string> kThreadingLayer{"zvutils/parallel", "zvutils/ordered_walk"};
+
+// The same graph between folders; an edge stands for the first include line found.
+IncludeGraph folderGraph(const IncludeGraph& units) {
+  auto folderOf = [](const std::string& unit) {
+    return kThreadingLayer.count(unit) ? std::string("zvparallel") : fs::path(unit).parent_path().string();
+  };
+  IncludeGraph g;
+  for (const auto& [a, targets] : units.edges)
+    for (const std::string& b : targets) {
+      const std::string fa = folderOf(a), fb = folderOf(b);
+      if (fa == fb) continue;
+      g.edges[fa].insert(fb);
+      g.why.emplace(std::make_pair(fa, fb), units.why.at({a, b}));
+    }
+  return g;
+}
+
+// The include lines inside each circle, for the failure message.
+std::string describe(const IncludeGraph& g, const std::vector<std::vector<std::string>>& circles) {
+  std::string text;
+  for (const auto& set : circles) {
+    text += "circle:\n";
+    const std::set<std::string> members(set.begin(), set.end());
+    for (const std::string& a : set)
+      for (const std::string& b : g.edges.at(a))
+        if (members.count(b)) text += "  " + g.why.at({a, b}) + "\n";
+  }
+  return text;
+}
+
+struct TreeCase {
+  const char* label;
+  std::vector<std::pair<const char*, const char*>> files;  // path, text
+  std::vector<std::vector<std::string>> circles;
+  std::vector<std::vector<std::string>> folderCircles;
+};
+
+class IncludeCircles : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(IncludeCircles, AreFoundBetweenUnits) {
+  const TreeCase& c = GetParam();
+  zvtest::TempFolder tree("zvincludes");
+  ASSERT_FALSE(tree.path.empty());
+  for (const auto& [path, text] : c.files) {
+    const fs::path p = fs::path(tree.path) / path;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+  const IncludeGraph g = readIncludeGraph(tree.path);
+  EXPECT_EQ(circlesOf(g), c.circles) << describe(g, circlesOf(g));
+  const IncludeGraph folders = folderGraph(g);
+  EXPECT_EQ(circlesOf(folders), c.folderCircles) << describe(folders, circlesOf(folders));
+}
+
+const TreeCase kTrees[] = {
+    {"headerAndSourceAreOne", {{"a/x.h", ""}, {"a/x.cpp", "#include \"a/x.h\"\n"}}, {}, {}},
+    {"chain", {{"a/x.h", "#include \"a/y.h\"\n"}, {"a/y.h", "#include \"b/z.h\"\n"}, {"b/z.h", ""}}, {}, {}},
+    {"sourceIncludesBack",
+     {{"a/x.h", "#include \"a/y.h\"\n"}, {"a/y.h", ""}, {"a/y.cpp", "#include \"a/x.h\"\n"}},
+     {{"a/x", "a/y"}},
+     {}},
+    {"throughAThirdFolder",
+     {{"a/x.cpp", "#include \"b/y.h\"\n"}, {"b/y.cpp", "  #  include \"z.h\"\n"}, {"b/y.h", ""},
+      {"b/z.h", "#include \"a/x.h\"\n"}, {"a/x.h", ""}},
+     {{"a/x", "b/y", "b/z"}},
+     {{"a", "b"}}},
+    {"foldersOnly",
+     {{"a/x.h", "#include \"b/y.h\"\n"}, {"b/y.h", ""}, {"b/z.h", "#include\"a/w.h\"\n"}, {"a/w.h", ""}},
+     {},
+     {{"a", "b"}}},
+    {"threadingLayerStandsApart",
+     {{"zvutils/img.h", "#include \"lib/src/imgbuf/buf.h\"\n"},
+      {"lib/src/imgbuf/buf.h", "#include \"zvutils/parallel.h\"\n#include \"zvutils/ordered_walk.h\"\n"},
+      {"zvutils/parallel.h", ""}, {"zvutils/ordered_walk.h", "#include \"zvutils/parallel.h\"\n"}},
+     {},
+     {}},
+    {"libraryFolderInclude",
+     {{"lib/src/img/k.h", "#include \"q/p.h\"\n"}, {"q/p.cpp", "#include \"img/k.h\"\n"}, {"q/p.h", ""}},
+     {{"lib/src/img/k", "q/p"}},
+     {{"lib/src/img", "q"}}},
+    {"systemAndOutsideIncludesLeftOut",
+     {{"a/x.h", "#include <vector>\n#include \"gtest/gtest.h\"\n#include_next \"a/y.h\"\n"},
+      {"a/x.cpp", "// #include \"a/x.h\"\n"}, {"a/y.h", "#include \"a/x.h\"\n"}},
+     {},
+     {}},
+};
+INSTANTIATE_TEST_SUITE_P(Trees, IncludeCircles, ::testing::ValuesIn(kTrees), zvtest::ParamName());
+
+TEST(SourceTree, HasNoIncludeCircle) {
+  const IncludeGraph g = readIncludeGraph(ZV_SOURCE_DIR);
+  ASSERT_GT(g.edges.size(), 500u);  // the tree was read
+  const auto circles = circlesOf(g);
+  EXPECT_TRUE(circles.empty()) << describe(g, circles);
+  const IncludeGraph folders = folderGraph(g);
+  const auto folderCircles = circlesOf(folders);
+  EXPECT_TRUE(folderCircles.empty()) << describe(folders, folderCircles);
+}
+
+}  // namespace
