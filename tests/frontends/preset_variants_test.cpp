@@ -11,7 +11,7 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
-#include "app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "frontends/finora/finora_window.h"
 #include "frontends/glemo/glemo_window.h"
 #include "frontends/hushel/hushel_save_preset_dialog.h"

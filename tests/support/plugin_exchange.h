@@ -14,7 +14,7 @@
 
 #include "plugin/ipc/czvipc.h"
 #include "plugin/ipc/ipc_layout.h"
-#include "tests/ui/brivo_app/app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "ui/zv_app.h"
 
 namespace zvtest {

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/recording_engine.h"
-#include "tests/ui/brivo_app/app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "ui/zv_app.h"
 #include "ui/zv_improc.h"
 #include "ui/zv_main_window.h"

@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-#include "app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "frontends/hushel/hushel_binding.h"
 #include "frontends/hushel/hushel_window.h"
 #include "tests/frontends/hushel/hushel_test_engine.h"

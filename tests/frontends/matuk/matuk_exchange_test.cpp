@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "frontends/matuk/matuk_binding.h"
 #include "frontends/matuk/matuk_program.h"
 #include "plugin/ipc/czvipc.h"

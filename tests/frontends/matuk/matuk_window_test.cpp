@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "frontends/matuk/mask_image_data.h"
 #include "frontends/matuk/matuk_window.h"
 #include "frontends/matuk/trimap_view.h"

@@ -14,7 +14,7 @@
 
 #include <vector>
 
-#include "app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "frontends/matuk/trimap_view.h"
 #include "rqdll/src/mask_interface.h"
 #include "tests/support/param_names.h"

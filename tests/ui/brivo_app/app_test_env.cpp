@@ -1,7 +1,7 @@
 // One application object for the whole test program (the program's own class, so that
 // its key handling and failure guard are what the tests see), created before the tests
 // run; HOME, TMP and the registry file point into a folder of the test program's own.
-#include "app_test_env.h"
+#include "tests/support/app_test_env.h"
 
 #include <stdlib.h>
 

@@ -12,7 +12,7 @@
 
 #include <QPushButton>
 
-#include "app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "plugin/ipc/run_names.h"
 #include "qt_test_env.h"
 #include "ui/brivo/brivo_param_map.h"

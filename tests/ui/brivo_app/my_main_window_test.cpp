@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "qt_test_env.h"
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/brivo_app/my_main_window.h"

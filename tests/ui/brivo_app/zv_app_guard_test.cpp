@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "app_test_env.h"
+#include "tests/support/app_test_env.h"
 #include "ui/zv_app.h"
 
 namespace {

@@ -1,5 +1,6 @@
-// The adjustment program's tests run inside the program's own application object, with
-// their own settings, registry and temporary folders and recorded message boxes.
+// Tests that run inside a program's own application object, with their own settings,
+// registry and temporary folders and recorded message boxes (defined beside the adjustment
+// program's tests, whose application object the others share).
 #pragma once
 
 #include <string>
