@@ -274,7 +274,8 @@ TEST(SolveCGPlain, StopsAtTheSmallerOfNAndItsLimitWithoutPreconditioner) {
 struct CgBitsCase {
   const char* name;
   int n;
-  int farRows;  // rows given an entry near the matrix's end
+  int farRows;        // rows given an entry near the matrix's end
+  bool floatEntries;  // the entries off the diagonal rounded to floats (the driver's float copy)
 };
 
 // The reverse-communication loop answered by the library's routines, as the driver did
@@ -337,7 +338,10 @@ class CgBits : public ::testing::TestWithParam<CgBitsCase> {};
 
 TEST_P(CgBits, SameBytesAsTheLibraryRoutinesAtOneAndEightThreads) {
   const CgBitsCase& c = GetParam();
-  const Upper a = withFarEntries(zvtest::randomSpd(c.n, 4, 101), c.farRows);
+  Upper a = withFarEntries(zvtest::randomSpd(c.n, 4, 101), c.farRows);
+  if (c.floatEntries)
+    for (int i = 0; i < a.n; ++i)
+      for (int k = a.rowStart[i]; k < a.rowStart[i + 1] - 1; ++k) a.values[k] = double(float(a.values[k]));
   const std::vector<double> b = zvtest::randomVector(a.n, 102), start = zvtest::randomVector(a.n, 103);
   const int before = omp_get_max_threads();
   omp_set_num_threads(1);
@@ -352,8 +356,11 @@ TEST_P(CgBits, SameBytesAsTheLibraryRoutinesAtOneAndEightThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, CgBits,
-                         ::testing::Values(CgBitsCase{"callingThread", 3000, 0}, CgBitsCase{"blocks", 60000, 0},
-                                           CgBitsCase{"farRows", 60000, 9}),
+                         ::testing::Values(CgBitsCase{"callingThread", 3000, 0, false},
+                                           CgBitsCase{"blocks", 60000, 0, false},
+                                           CgBitsCase{"farRows", 60000, 9, false},
+                                           CgBitsCase{"floatCallingThread", 3000, 0, true},
+                                           CgBitsCase{"floatFarRows", 60000, 9, true}),
                          zvtest::ParamName());
 
 TEST(SolveCG, AStopAlreadyGivenEndsAtTheFirstCallWithTheStart) {
