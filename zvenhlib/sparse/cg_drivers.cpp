@@ -28,9 +28,6 @@ enum class Preconditioner { Jacobi, None };
 // reaching into the block (its halo) to r1 - 1: a row's stored sum is taken just before
 // the first mirrored entry lands on it, so every y[j] sees the same additions in the
 // same order, and a row is read again a few hundred rows after its sum, from the cache.
-// When every row starts with its diagonal and the other entries are floats held in
-// doubles (the matting system's are), the rows are read from a float copy: a third less
-// to read, the same values.
 class SymmetricRows {
 public:
   // False when there is no memory for the diagonal (the library's routines serve).
@@ -58,23 +55,16 @@ public:
         for (; block + 1 < blockStart_.size() && blockStart_[block] <= i; ++block) haloStart_[block] = blockStart_[block];
         for (; block + 1 < blockStart_.size() && reach >= blockStart_[block]; ++block) haloStart_[block] = i;
       }
+      return true;
     } catch (const std::bad_alloc&) {
       return false;
     }
-    buildFloatRows();
-    return true;
   }
 
   void multiply(const double* x, double* y) const {
     const int blocks = int(haloStart_.size());
-    const bool compact = !floatValues_.empty();
 #pragma omp parallel for schedule(dynamic, 1) if (n_ >= kParallelRows)
-    for (int b = 0; b < blocks; ++b) {
-      if (compact)
-        multiplyBlock<true>(b, x, y);
-      else
-        multiplyBlock<false>(b, x, y);
-    }
+    for (int b = 0; b < blocks; ++b) multiplyBlock(b, x, y);
   }
 
   // x / a_ii, as the diagonal solve with a scale of 1 (a missing diagonal divides by 0).
@@ -87,54 +77,28 @@ private:
   static constexpr int kBlocks = 64;          // enough for unequal rows on 8 to 16 threads
   static constexpr int kMinBlockRows = 4096;  // a block's halo stays a small share of it
 
-  // The float copy, when every row qualifies and there is memory for it.
-  void buildFloatRows() {
-    floatValues_.clear();
-    for (int i = 0; i < n_; ++i) {
-      const int first = rowStart_[i] - 1, end = rowStart_[i + 1] - 1;
-      if (first >= end || columns_[first] - 1 != i) return;
-      for (int k = first + 1; k < end; ++k)
-        if (columns_[k] - 1 <= i || double(float(values_[k])) != values_[k]) return;
-    }
-    try {
-      floatValues_.resize(std::size_t(rowStart_[n_] - 1));
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    for (std::size_t k = 0; k < floatValues_.size(); ++k) floatValues_[k] = float(values_[k]);
-  }
-
-  template <bool compact>
   double storedSum(int i, const double* x) const {
     double s = 0.0;
-    if constexpr (compact) {
-      const int first = rowStart_[i] - 1;
-      s += diagonal_[std::size_t(i)] * x[i];
-      for (int k = first + 1; k < rowStart_[i + 1] - 1; ++k)
-        s += double(floatValues_[std::size_t(k)]) * x[columns_[k] - 1];
-    } else {
-      for (int k = rowStart_[i] - 1; k < rowStart_[i + 1] - 1; ++k) {
-        const int j = columns_[k] - 1;
-        if (j >= i) s += values_[k] * x[j];
-      }
+    for (int k = rowStart_[i] - 1; k < rowStart_[i + 1] - 1; ++k) {
+      const int j = columns_[k] - 1;
+      if (j >= i) s += values_[k] * x[j];
     }
     return s;
   }
 
-  template <bool compact>
   void multiplyBlock(int b, const double* x, double* y) const {
     const int r0 = blockStart_[std::size_t(b)], r1 = blockStart_[std::size_t(b) + 1];
     int summed = r0;  // rows [r0, summed) hold their stored sum (and what has landed since)
     for (int i = haloStart_[std::size_t(b)]; i < r1; ++i) {
       const double xi = x[i];
-      for (int k = rowStart_[i] - (compact ? 0 : 1); k < rowStart_[i + 1] - 1; ++k) {
+      for (int k = rowStart_[i] - 1; k < rowStart_[i + 1] - 1; ++k) {
         const int j = columns_[k] - 1;
         if (j <= i || j < r0 || j >= r1) continue;
-        for (; summed <= j; ++summed) y[summed] = storedSum<compact>(summed, x);
-        y[j] += (compact ? double(floatValues_[std::size_t(k)]) : values_[k]) * xi;
+        for (; summed <= j; ++summed) y[summed] = storedSum(summed, x);
+        y[j] += values_[k] * xi;
       }
     }
-    for (; summed < r1; ++summed) y[summed] = storedSum<compact>(summed, x);
+    for (; summed < r1; ++summed) y[summed] = storedSum(summed, x);
   }
 
   int n_ = 0;
@@ -143,7 +107,6 @@ private:
   const int* columns_ = nullptr;
   std::vector<int> blockStart_, haloStart_;
   std::vector<double> diagonal_;
-  std::vector<float> floatValues_;  // empty: the caller's doubles are read
 };
 
 int runCg(int n, const double* values, const int* rowStart, const int* columns, const double* b, double* x,

@@ -275,7 +275,7 @@ struct CgBitsCase {
   const char* name;
   int n;
   int farRows;        // rows given an entry near the matrix's end
-  bool floatEntries;  // the entries off the diagonal rounded to floats (the driver's float copy)
+  bool floatEntries;  // the entries off the diagonal rounded to floats (as the matting system's)
 };
 
 // The reverse-communication loop answered by the library's routines, as the driver did
