@@ -141,11 +141,9 @@ void dcg(const MKL_INT* nArg, double* x, const double* b, MKL_INT* request, MKL_
       if (!(pap > 0.0) || !std::isfinite(pap)) return finish(request, ipar, kBreakdown);
       const double alpha = dpar[kRz] / pap;
       dpar[kAlpha] = alpha;
-      zv::mkl::axpy(alpha, p, x, n);
-      zv::mkl::axpy(-alpha, ap, r, n);
+      const double rr = zv::mkl::stepAndResidualNorm(alpha, p, ap, x, r, n);
       ++ipar[kIterations];
       dpar[kPreviousNorm2] = dpar[kNorm2];
-      const double rr = dot(r, r, n);
       dpar[kNorm2] = rr;
       if (!std::isfinite(rr)) return finish(request, ipar, kBadResidual);
       if (rr == 0.0 || (ipar[kResidualTest] && rr <= dpar[kStopNorm2])) return finish(request, ipar, kDone);

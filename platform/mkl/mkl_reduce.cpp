@@ -24,23 +24,44 @@ double blockDot(const double* a, const double* b, int n) {
   for (; i < n; ++i) s0 += a[i] * b[i];
   return (s0 + s1) + (s2 + s3);
 }
-}  // namespace
 
-double dot(const double* a, const double* b, int n) {
-  if (n <= 0) return 0.0;
-  // Blocks grow for very long vectors so that their count fits the stack array; the
-  // block size depends on n only.
-  const int block = std::max(kBlock, (n + kMaxBlocks - 1) / kMaxBlocks);
+// Blocks grow for very long vectors so that their count fits the stack array; the block
+// size depends on n only.
+int blockSize(int n) { return std::max(kBlock, (n + kMaxBlocks - 1) / kMaxBlocks); }
+
+// The partial sums of `blockSum(begin, count)` over the blocks, added in block order.
+template <class BlockSum>
+double blockedSum(int n, BlockSum blockSum) {
+  const int block = blockSize(n);
   const int blocks = (n + block - 1) / block;
   double partial[kMaxBlocks];
 #pragma omp parallel for schedule(static) if (n >= kParallelMin)
   for (int k = 0; k < blocks; ++k) {
     const int begin = k * block;
-    partial[k] = blockDot(a + begin, b + begin, std::min(block, n - begin));
+    partial[k] = blockSum(begin, std::min(block, n - begin));
   }
   double sum = 0.0;
   for (int k = 0; k < blocks; ++k) sum += partial[k];
   return sum;
+}
+
+}  // namespace
+
+double dot(const double* a, const double* b, int n) {
+  if (n <= 0) return 0.0;
+  return blockedSum(n, [&](int begin, int count) { return blockDot(a + begin, b + begin, count); });
+}
+
+double stepAndResidualNorm(double alpha, const double* p, const double* ap, double* x, double* r, int n) {
+  if (n <= 0) return 0.0;
+  const double minusAlpha = -alpha;
+  return blockedSum(n, [&](int begin, int count) {
+    for (int i = begin; i < begin + count; ++i) {
+      x[i] += alpha * p[i];
+      r[i] += minusAlpha * ap[i];
+    }
+    return blockDot(r + begin, r + begin, count);
+  });
 }
 
 void axpy(double alpha, const double* x, double* y, int n) {

@@ -10,5 +10,8 @@ double dot(const double* a, const double* b, int n);
 void axpy(double alpha, const double* x, double* y, int n);
 // p = z + beta p
 void xpby(const double* z, double beta, double* p, int n);
+// The step of one iteration in one pass: x += alpha p, r -= alpha ap, then r'r as dot(r, r)
+// sums it (the same bytes as the three calls).
+double stepAndResidualNorm(double alpha, const double* p, const double* ap, double* x, double* r, int n);
 
 }  // namespace zv::mkl

@@ -1,6 +1,7 @@
 // The matting exports' solves: the direct solver first; a system it cannot factor (large
-// nearly flat areas make the float system lose its definiteness) is solved again by
-// conjugate gradients. Other failures, running out of memory among them, pass on.
+// nearly flat areas make the float system lose its definiteness) is solved by conjugate
+// gradients, on several threads alongside the factorisation (the answer is ready when it
+// fails), else again after it. Other failures, running out of memory among them, pass on.
 #pragma once
 
 #include "zvenhlib/matting/matting_solver.h"
@@ -14,6 +15,7 @@ void solveDirectOrIterative(Configure&& configure, Solve&& solve) {
   try {
     MattingSolver direct;
     configure(direct);
+    direct.useDirect = 2;
     solve(direct);
   } catch (int code) {
     if (code != ERR_PARDISO_FACTOR) throw;

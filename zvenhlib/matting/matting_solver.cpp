@@ -5,9 +5,14 @@
 // always match the indexing whatever bytes the known mask holds.
 #include "zvenhlib/matting/matting_solver.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <exception>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/ipp/ipp_copy.h"
@@ -211,12 +216,15 @@ struct Csr {
 };
 
 // Row j of the system is the merged row of its pixel pixelOf[j] (a band pixel no window
-// reached keeps its constraint alone); rows are filled in parallel.
+// reached keeps its constraint alone); rows are filled in parallel. Without memory it
+// releases everything and throws, or when `optional` gives rows without arrays.
 template <class Real>
-Csr<Real> buildRows(MattingSolver& s, std::int64_t n, const MergedRows& merged, const int* pixelOf) {
+Csr<Real> buildRows(MattingSolver& s, std::int64_t n, const MergedRows& merged, const int* pixelOf,
+                    bool optional = false) {
   Csr<Real> m;
   m.rowStart = allocateArray<int>(n + 1);
   if (!m.rowStart) {
+    if (optional) return m;
     s.releaseAll();
     throw int(ERR_MATTING_ALLOC);
   }
@@ -229,6 +237,7 @@ Csr<Real> buildRows(MattingSolver& s, std::int64_t n, const MergedRows& merged, 
   m.values = allocateArray<Real>(stored);
   m.columns = allocateArray<int>(stored);
   if (!m.values || !m.columns) {
+    if (optional) return Csr<Real>{};
     s.releaseAll();
     throw int(ERR_MATTING_ALLOC);
   }
@@ -265,6 +274,75 @@ inline float alphaOf(float x) {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Below this many unknowns the factorisation is quick: no second thread for the
+// conjugate gradients beside it.
+constexpr std::int64_t kAlongsideUnknowns = 1 << 15;
+
+// The conjugate gradients' system and vectors; `ready` when every array was had.
+struct CgSystem {
+  Csr<double> m;
+  std::unique_ptr<double[]> b, x, tmp;
+  bool ready() const { return m.values && b && x && tmp; }
+};
+
+// The two runs of the fallback solve (coarse, then fine tolerance) from x: the second
+// run's result.
+int runCgPair(int n, CgSystem& cg, const std::atomic<bool>* stop) {
+  const int limit = std::min(n, 500);
+  auto run = [&](double tolerance) {
+    const double* values = cg.m.values.get();
+    const int *rows = cg.m.rowStart.get(), *columns = cg.m.columns.get();
+    return stop ? solveCGWithStop(n, values, rows, columns, cg.b.get(), cg.x.get(), cg.tmp.get(), limit, tolerance,
+                                  *stop)
+                : solveCG(n, values, rows, columns, cg.b.get(), cg.x.get(), cg.tmp.get(), limit, tolerance);
+  };
+  run(1e-3);
+  return run(1e-5);
+}
+
+// The direct solve on a thread of its own (the caller's thread count, no kicks) while the
+// conjugate gradients run on the calling thread with one thread fewer. The factorisation
+// decides: solved, its answer is in b (the gradients stop at their next step); failed with
+// ERR_PARDISO_FACTOR, the gradients' result is returned in `cgResult`. Returns the
+// direct driver's result, or rethrows its failure other than the factorisation's.
+struct AlongsideOutcome {
+  int direct = 0;          // the driver's result (0 solved, 1 out of memory)
+  bool factorFailed = false;
+  int cgResult = 0;
+};
+
+AlongsideOutcome solveAlongside(int n, Csr<float>& direct, float* b, float* work, CgSystem& cg) {
+  const int threads = omp_get_max_threads();
+  AlongsideOutcome out;
+  std::atomic<bool> solved{false};
+  std::exception_ptr failure;
+  int code = 0;
+  {
+    std::jthread worker([&] {
+      omp_set_num_threads(threads);
+      try {
+        out.direct = solvePardisoWithoutKicks(n, direct.values.get(), direct.rowStart.get(), direct.columns.get(), b,
+                                              work, 1, 2);
+        if (out.direct == 0) solved.store(true, std::memory_order_relaxed);
+      } catch (int c) {
+        code = c;
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    omp_set_num_threads(std::max(1, threads - 1));
+    out.cgResult = runCgPair(n, cg, &solved);
+    omp_set_num_threads(threads);
+  }  // the worker is joined here
+  if (failure) std::rethrow_exception(failure);
+  if (code == ERR_PARDISO_FACTOR) {
+    out.factorFailed = true;
+    return out;
+  }
+  if (code != 0) throw int(code);
+  return out;
 }
 
 }  // namespace
@@ -382,6 +460,33 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
     assemblySeconds = secondsSince(start);
     solveStart = std::chrono::steady_clock::now();
   };
+  // The conjugate gradients' system: the fallback's own solve (the first argument tells
+  // whether it must be had).
+  auto buildCg = [&](bool required, CgSystem& cg) {
+    cg.m = buildRows<double>(*this, n, merged, pixelOf.get(), !required);
+    cg.b = allocateArray<double>(n);
+    cg.x = allocateArray<double>(n);
+    cg.tmp = allocateArray<double>(4 * n);
+    if (!cg.ready()) {
+      if (required) {
+        releaseAll();
+        throw int(ERR_MATTING_ALLOC);
+      }
+      cg = CgSystem{};
+      return;
+    }
+    for (std::int64_t i = 0; i < n; ++i) {
+      cg.b[i] = targetValue[i] / 255.0 * knownValue[i];
+      cg.x[i] = targetValue[i] / 255.0;
+    }
+  };
+  auto takeCgResult = [&](int r, const CgSystem& cg) {
+    if (r < 0) {
+      releaseAll();
+      throw int(124 + r);
+    }
+    for (std::int64_t i = 0; i < n; ++i) solution[i] = float(cg.x[i]);
+  };
   if (useDirect) {
     Csr<float> m = buildRows<float>(*this, n, merged, pixelOf.get());
     auto work = allocateArray<float>(n);
@@ -390,40 +495,41 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
       throw int(ERR_MATTING_ALLOC);
     }
     for (std::int64_t i = 0; i < n; ++i) solution[i] = float(knownValue[i] * targetValue[i]) / 255.0f;
+    CgSystem cg;  // without memory for it the factorisation runs alone
+    if (useDirect == 2 && n >= kAlongsideUnknowns && omp_get_max_threads() >= 2) buildCg(false, cg);
     releaseAssembly();
     if (systemObserver) systemObserver(n, m.rowStart.get(), m.columns.get(), m.values.get(), nullptr);
     startSolve();
-    const int r = solvePardiso(size, m.values.get(), m.rowStart.get(), m.columns.get(), solution.get(), work.get(), 1,
-                               2);
-    if (r != 0) {
-      releaseAll();
-      throw int(124 + r);
+    if (cg.ready()) {
+      const AlongsideOutcome o = [&] {
+        try {
+          return solveAlongside(size, m, solution.get(), work.get(), cg);
+        } catch (...) {
+          releaseAll();
+          throw;
+        }
+      }();
+      if (o.factorFailed) {
+        takeCgResult(o.cgResult, cg);
+      } else if (o.direct != 0) {
+        releaseAll();
+        throw int(124 + o.direct);
+      }
+    } else {
+      const int r = solvePardiso(size, m.values.get(), m.rowStart.get(), m.columns.get(), solution.get(), work.get(),
+                                 1, 2);
+      if (r != 0) {
+        releaseAll();
+        throw int(124 + r);
+      }
     }
   } else {
-    Csr<double> m = buildRows<double>(*this, n, merged, pixelOf.get());
-    auto b = allocateArray<double>(n);
-    auto x = allocateArray<double>(n);
-    auto tmp = allocateArray<double>(4 * n);
-    if (!b || !x || !tmp) {
-      releaseAll();
-      throw int(ERR_MATTING_ALLOC);
-    }
-    for (std::int64_t i = 0; i < n; ++i) {
-      b[i] = targetValue[i] / 255.0 * knownValue[i];
-      x[i] = targetValue[i] / 255.0;
-    }
+    CgSystem cg;
+    buildCg(true, cg);
     releaseAssembly();
-    if (systemObserver) systemObserver(n, m.rowStart.get(), m.columns.get(), nullptr, m.values.get());
+    if (systemObserver) systemObserver(n, cg.m.rowStart.get(), cg.m.columns.get(), nullptr, cg.m.values.get());
     startSolve();
-    const int limit = int(std::min<std::int64_t>(n, 500));
-    solveCG(size, m.values.get(), m.rowStart.get(), m.columns.get(), b.get(), x.get(), tmp.get(), limit, 1e-3);
-    const int r =
-        solveCG(size, m.values.get(), m.rowStart.get(), m.columns.get(), b.get(), x.get(), tmp.get(), limit, 1e-5);
-    if (r < 0) {
-      releaseAll();
-      throw int(124 + r);
-    }
-    for (std::int64_t i = 0; i < n; ++i) solution[i] = float(x[i]);
+    takeCgResult(runCgPair(size, cg, nullptr), cg);
   }
   for (std::int64_t i = 0; i < n; ++i) solution[i] = alphaOf(solution[i]);
   solveSeconds = secondsSince(solveStart);

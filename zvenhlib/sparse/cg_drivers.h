@@ -4,6 +4,8 @@
 // product and the diagonal (Jacobi) solve of the same arrays.
 #pragma once
 
+#include <atomic>
+
 // Jacobi-preconditioned conjugate gradient from the start vector in x, at most
 // maxIterations steps, stopping when ||r||^2 <= tolerance * ||r0||^2. The steps done (also
 // when it stopped at the limit; x then holds the iterate reached), or -1 when the solver
@@ -12,6 +14,10 @@
 int solveCG(int n, const double values[], const int rowStart[], const int columns[], const double b[], double x[],
             double tmp[],
             int maxIterations, double tolerance);
+// solveCG that also ends, as at its limit, at the first solver call after `stop` turns
+// true (another thread's answer made the run moot).
+int solveCGWithStop(int n, const double values[], const int rowStart[], const int columns[], const double b[],
+                    double x[], double tmp[], int maxIterations, double tolerance, const std::atomic<bool>& stop);
 // The same without preconditioner and without kicks, at most min(n, maxIterations) steps.
 int solveCGPlain(int n, const double values[], const int rowStart[], const int columns[], const double b[],
                  double x[], double tmp[],

@@ -23,6 +23,7 @@ struct DirectSettings {
   MKL_INT matching = 1;
   MKL_INT bunchKaufman = 1;
   bool outOfMemoryIsResult = true;  // -2 ends the call with a result instead of a throw
+  bool kicks = true;                // a progress kick after each phase
 };
 
 // The solver's handle for one call: the release phase runs whenever it goes out of scope.
@@ -89,7 +90,7 @@ int runDirect(const DirectSettings& s, int n, const void* values, int* rowStart,
     if (error != 0) traceFailedPhase(step.phase, error);
     if (error == kOutOfMemory && s.outOfMemoryIsResult) return 1;
     if (error != 0) throw int(step.code);
-    progressKick();
+    if (s.kicks) progressKick();
   }
   return 0;
 }
@@ -98,6 +99,13 @@ int runDirect(const DirectSettings& s, int n, const void* values, int* rowStart,
 
 int solvePardiso(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs, int mtype) {
   return runDirect(DirectSettings{}, n, values, rowStart, columns, b, x, nrhs, mtype);
+}
+
+int solvePardisoWithoutKicks(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs,
+                             int mtype) {
+  DirectSettings s;
+  s.kicks = false;
+  return runDirect(s, n, values, rowStart, columns, b, x, nrhs, mtype);
 }
 
 int solvePardisoFlag(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs,

@@ -9,6 +9,10 @@
 // (121), ERR_PARDISO_FACTOR (122) or ERR_SOLVE (123) by phase. Kicks the progress after
 // each of the three phases.
 int solvePardiso(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs, int mtype);
+// solvePardiso without the kicks, for a solve on a thread of its own: the progress
+// callback belongs to the caller's thread.
+int solvePardisoWithoutKicks(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs,
+                             int mtype);
 // The same; 1 when solved, 0 when the solver ran out of memory.
 int solvePardisoFlag(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs, int mtype);
 // solvePardisoFlag with nested dissection through METIS and the out-of-core request (the

@@ -355,6 +355,89 @@ TEST(MattingSystem, OutOfMemoryInTheSolverIs125AndReleasesEverything) {
   EXPECT_FALSE(solver.solution || solver.knownValue || solver.values || solver.diagSum);
 }
 
+// ---- the factorisation with the conjugate gradients alongside ----
+
+// A ring of 37,000 unknowns on a photograph: KEEP inside, CUT outside.
+struct RingScene {
+  static constexpr int kSide = 300;
+  RgbImage photo;
+  std::vector<unsigned char> planes[3], known, mask;
+  RingScene() : photo(cropRgb(loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png"), 100, 100, kSide, kSide)) {
+    for (int k = 0; k < 3; ++k) {
+      planes[k].resize(std::size_t(kSide) * kSide);
+      for (std::size_t i = 0; i < planes[k].size(); ++i) planes[k][i] = photo.rgb[3 * i + k];
+    }
+    known.assign(planes[0].size(), 255);
+    mask.assign(planes[0].size(), 0);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const bool inner = x >= 60 && x < 240 && y >= 60 && y < 240;
+        const bool ring = !inner && x >= 20 && x < 280 && y >= 20 && y < 280;
+        if (ring) known[std::size_t(y) * kSide + x] = 0, mask[std::size_t(y) * kSide + x] = 127;
+        if (inner) mask[std::size_t(y) * kSide + x] = 255;
+      }
+  }
+  // The mask after one solve of `useDirect`, or the code it threw.
+  std::vector<unsigned char> solved(unsigned char useDirect, int& thrown) const {
+    std::vector<unsigned char> out = mask;
+    const unsigned char* p[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    MattingSolver solver;
+    solver.useDirect = useDirect;
+    thrown = 0;
+    try {
+      solver.solveTile(p, kSide, kSide, kSide, known.data(), kSide, out.data(), kSide);
+      EXPECT_GE(solver.unknownCount, 32768) << "large enough for the second thread";
+    } catch (int code) {
+      thrown = code;
+    }
+    return out;
+  }
+};
+
+struct AlongsideCase {
+  const char* name;
+  bool factorFails;  // the factorisation is made to fail
+  int threads;
+};
+
+class DirectAlongside : public ::testing::TestWithParam<AlongsideCase> {};
+
+// The mask is the one the direct solve gives, or when the factorisation fails the one
+// the conjugate gradients give alone: the old fallback's result, on one thread too
+// (where the failure is still thrown for the caller's fallback).
+TEST_P(DirectAlongside, GivesTheMaskOfTheDirectSolveOrOfItsFallback) {
+  const AlongsideCase& c = GetParam();
+  static const RingScene scene;
+  ASSERT_GT(scene.photo.width, 0);
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(c.threads);
+  int thrown = 0;
+  zvMklPardisoNotPositive(c.factorFails ? 1 : 0);
+  std::vector<unsigned char> expected = scene.solved(1, thrown);
+  ASSERT_EQ(thrown, c.factorFails ? ERR_PARDISO_FACTOR : 0) << "this ring factors";
+  if (c.factorFails) expected = scene.solved(0, thrown);
+  ASSERT_EQ(thrown, 0);
+  zvMklPardisoNotPositive(c.factorFails ? 1 : 0);
+  const std::vector<unsigned char> alongside = scene.solved(2, thrown);
+  zvMklPardisoNotPositive(0);
+  omp_set_num_threads(before);
+  if (c.factorFails && c.threads == 1) {
+    EXPECT_EQ(thrown, ERR_PARDISO_FACTOR) << "one thread: as the direct solve alone";
+  } else {
+    EXPECT_EQ(thrown, 0);
+    EXPECT_EQ(alongside, expected);
+    EXPECT_NE(alongside, scene.mask) << "something was solved";
+  }
+  EXPECT_EQ(zvMklPardisoLiveHandles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectAlongside,
+                         ::testing::Values(AlongsideCase{"factored8", false, 8},
+                                           AlongsideCase{"notPositive8", true, 8},
+                                           AlongsideCase{"notPositive2", true, 2},
+                                           AlongsideCase{"notPositive1", true, 1}),
+                         zvtest::ParamName());
+
 // ---- one-pass entry ----
 
 struct SizeCase {

@@ -1,10 +1,13 @@
 // The sparse solver drivers: results, thrown codes and progress kicks of the direct
 // drivers (1x1 system, injected out-of-memory, an indefinite or malformed matrix, the
 // release on every path); the conjugate gradient drivers at their limits, with few
-// unknowns and against a plain Jacobi-PCG; and both on systems made from a photograph.
+// unknowns, against a plain Jacobi-PCG, bit for bit against the library's own routines at
+// any thread count, and stopped from outside; and both on systems made from a photograph.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -12,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/mkl/mkl_rci.h"
+#include "platform/mkl/mkl_spblas.h"
 #include "platform/mkl/mkl_test_hooks.h"
 #include "tests/support/kick_counter.h"
 #include "tests/support/param_names.h"
@@ -261,6 +266,112 @@ TEST(SolveCGPlain, StopsAtTheSmallerOfNAndItsLimitWithoutPreconditioner) {
   const CgRun converged = runSolveCG(a, b, zero, 1000, 1e-28, true);
   const CgRun direct = runSolveCG(a, b, zero, 1000, 1e-28);
   EXPECT_LT(zvtest::relativeError(converged.x, direct.x), 1e-8);
+}
+
+// The driver's own product and diagonal solve give the bytes of the library's routines
+// on one thread, whatever the threads: systems on the calling thread only, banded ones
+// split into blocks, and blocks reached by rows far before them.
+struct CgBitsCase {
+  const char* name;
+  int n;
+  int farRows;        // rows given an entry near the matrix's end
+  bool floatEntries;  // the entries off the diagonal rounded to floats (as the matting system's)
+};
+
+// The reverse-communication loop answered by the library's routines, as the driver did
+// before it kept the product and the diagonal itself.
+std::vector<double> libraryCg(const Upper& a, const std::vector<double>& b, std::vector<double> x, int steps) {
+  const MKL_INT n = a.n;
+  MKL_INT ipar[128], request = 0;
+  double dpar[128];
+  std::vector<double> tmp(4 * std::size_t(n));
+  dcg_init(&n, x.data(), b.data(), &request, ipar, dpar, tmp.data());
+  ipar[4] = steps;
+  ipar[8] = 1;
+  ipar[9] = 0;
+  ipar[10] = 1;
+  dpar[0] = 0.0;
+  dcg_check(&n, x.data(), b.data(), &request, ipar, dpar, tmp.data());
+  const double one = 1.0;
+  const char diagonal[6] = {'D', 'L', 'N', 'F', ' ', ' '};
+  for (;;) {
+    dcg(&n, x.data(), b.data(), &request, ipar, dpar, tmp.data());
+    if (request == 1)
+      mkl_dcsrsymv("U", &n, a.values.data(), a.rowStart.data(), a.columns.data(), tmp.data(), tmp.data() + n);
+    else if (request == 3)
+      mkl_dcsrsv("N", &n, &one, diagonal, a.values.data(), a.columns.data(), a.rowStart.data(),
+                 a.rowStart.data() + 1, tmp.data() + 2 * std::size_t(n), tmp.data() + 3 * std::size_t(n));
+    else
+      break;
+  }
+  return x;
+}
+
+// randomSpd with `count` rows spread over the first half joined to the last row (kept
+// diagonally dominant).
+Upper withFarEntries(Upper a, int count) {
+  const int n = a.n;
+  std::vector<std::vector<std::pair<int, double>>> rows(n);
+  for (int i = 0; i < n; ++i)
+    for (int k = a.rowStart[i] - 1; k < a.rowStart[i + 1] - 1; ++k) rows[i].push_back({a.columns[k] - 1, a.values[k]});
+  for (int c = 0; c < count; ++c) {
+    const int i = (c * (n / 2)) / std::max(1, count);
+    if (rows[i].back().first == n - 1) continue;
+    rows[i].push_back({n - 1, -0.25});
+    rows[i][0].second += 0.25;
+    rows[n - 1][0].second += 0.25;
+  }
+  Upper out;
+  out.n = n;
+  for (const auto& row : rows) {
+    out.rowStart.push_back(int(out.values.size()) + 1);
+    for (auto [j, v] : row) {
+      out.columns.push_back(j + 1);
+      out.values.push_back(v);
+    }
+  }
+  out.rowStart.push_back(int(out.values.size()) + 1);
+  return out;
+}
+
+class CgBits : public ::testing::TestWithParam<CgBitsCase> {};
+
+TEST_P(CgBits, SameBytesAsTheLibraryRoutinesAtOneAndEightThreads) {
+  const CgBitsCase& c = GetParam();
+  Upper a = withFarEntries(zvtest::randomSpd(c.n, 4, 101), c.farRows);
+  if (c.floatEntries)
+    for (int i = 0; i < a.n; ++i)
+      for (int k = a.rowStart[i]; k < a.rowStart[i + 1] - 1; ++k) a.values[k] = double(float(a.values[k]));
+  const std::vector<double> b = zvtest::randomVector(a.n, 102), start = zvtest::randomVector(a.n, 103);
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const std::vector<double> reference = libraryCg(a, b, start, 30);
+  for (int threads : {1, 8}) {
+    omp_set_num_threads(threads);
+    const CgRun run = runSolveCG(a, b, start, 30, 0.0);
+    EXPECT_EQ(run.result, 30) << threads;
+    EXPECT_EQ(run.x, reference) << threads << " threads";
+  }
+  omp_set_num_threads(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, CgBits,
+                         ::testing::Values(CgBitsCase{"callingThread", 3000, 0, false},
+                                           CgBitsCase{"blocks", 60000, 0, false},
+                                           CgBitsCase{"farRows", 60000, 9, false},
+                                           CgBitsCase{"floatCallingThread", 3000, 0, true},
+                                           CgBitsCase{"floatFarRows", 60000, 9, true}),
+                         zvtest::ParamName());
+
+TEST(SolveCG, AStopAlreadyGivenEndsAtTheFirstCallWithTheStart) {
+  const Upper a = zvtest::randomSpd(500, 3, 111);
+  const std::vector<double> b = zvtest::randomVector(a.n, 112), start = zvtest::randomVector(a.n, 113);
+  std::vector<double> x = start, tmp(4 * std::size_t(a.n));
+  const std::atomic<bool> stop{true};
+  EXPECT_EQ(solveCGWithStop(a.n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), x.data(), tmp.data(),
+                            50, 0.0, stop),
+            0);
+  EXPECT_EQ(x, start);
 }
 
 // ---- systems made from a photograph -------------------------------------------------------
