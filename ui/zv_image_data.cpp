@@ -217,6 +217,17 @@ void ZvImageData::cleanup() {
 
 const piParam* ZvImageData::ownerParams() const { return m_owner ? m_owner->currentParams() : nullptr; }
 
+QFunctionPointer ZvImageData::beginEngineCall(const char* exportName) {
+  TraceText("ZQ-MyImageData::procImData()", "begin");
+  const ZvImProc* holder = ZvImProc::instance();
+  return holder ? holder->resolved(exportName) : nullptr;
+}
+
+int ZvImageData::endEngineCall(int result) {
+  TraceInt("ZQ-MyImageData::procImData() - end, rc", result);
+  return result;
+}
+
 void ZvImageData::setRoi(const QRect& rect) { m_roi = rect.normalized() & imageRect(); }
 
 void ZvImageData::modeChange(const QRect& rect, int mode) {

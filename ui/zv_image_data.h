@@ -4,6 +4,7 @@
 // image data from it and binds its engine through the virtual operations.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -110,6 +111,7 @@ public:
     bool acquired() const { return m_acquired; }
 
   private:
+
     ZvImageData& m_data;
     bool m_acquired;
   };
@@ -158,6 +160,26 @@ protected:
   // (plain conversion with nearest sampling when there is none).
   void toDisplay(PSImage* image, unsigned char* bits, int bytesPerLine, int width, int height, float scale);
   const piParam* ownerParams() const;
+
+  // The product's record as its Record type (the record's first sizeof(Record) bytes).
+  template <class Record>
+  static Record recordOf(const piParam* record) {
+    Record r;
+    std::memcpy(static_cast<void*>(&r), record, sizeof r);
+    return r;
+  }
+  // One call of the engine export exportName (of signature Fn) through call(export):
+  // -1 without an engine, that export or a record, else the engine's result; traced as
+  // the products' procImData.
+  template <class Fn, class Call>
+  int callEngine(const char* exportName, const piParam* record, Call&& call) const {
+    const auto fn = reinterpret_cast<Fn>(beginEngineCall(exportName));
+    if (!fn || !record)
+      return -1;
+    return endEngineCall(call(fn));
+  }
+  static QFunctionPointer beginEngineCall(const char* exportName);
+  static int endEngineCall(int result);
 
   std::unique_ptr<QImage> m_image_p;
   unsigned char* m_hostPixels = nullptr;

@@ -97,3 +97,9 @@ void ZvParamPanel::publish() {
   if (viewMode() == 0)
     emit previewClickRequested();
 }
+
+void ZvParamPanel::announceReset() {
+  emit paramsChanged(record());
+  if (viewMode() == 0)
+    emit previewClickRequested();
+}

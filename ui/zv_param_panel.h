@@ -59,6 +59,9 @@ protected:
   // Announces a change of the record: paramsChanged, one history push, and a click on
   // Preview when the window shows the original.
   void publish();
+  // Announces Reset All once the record holds the defaults (its history push already
+  // made): paramsChanged, and a click on Preview when the window shows the original.
+  void announceReset();
 
   // The panels' common parts. Texts belong to the main window's translation context.
   static QString trw(const char* text);

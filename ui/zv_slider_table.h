@@ -15,6 +15,9 @@ struct ZvSliderSpec {
   const char* format;  // "%5.2f"; "%5.0f" shows whole numbers
   double minimum, maximum, defaultValue;
   const char* toolTip;
+  // The slot holds a 32-bit integer (the value truncated) and four zero bytes; it has no
+  // slider even when a section names it.
+  bool int32Slot = false;
 };
 
 struct ZvSectionSpec {
@@ -23,11 +26,44 @@ struct ZvSectionSpec {
   bool expandedByDefault;
   int shortcutKey;          // a Qt key code that clicks the header; 0: none
   std::vector<const char*> codes;  // the section's sliders, top to bottom
+  int topMargin = 14;              // above the first row of the section's frame
+  // The section's sliders work at full size only: above 50 % they are usable, at 50 % and
+  // below they are disabled and the row "Preview must be greater than 50% !" shows at the
+  // top of the section.
+  bool fullSizeOnly = false;
 };
+
+// The row of a code in a table of rows with a `code`, or null.
+template <class Row>
+const Row* findByCode(std::span<const Row> table, std::string_view code) {
+  for (const Row& row : table)
+    if (code == row.code) return &row;
+  return nullptr;
+}
 
 // The slider of a code, or null.
 inline const ZvSliderSpec* findSlider(std::span<const ZvSliderSpec> table, std::string_view code) {
-  for (const ZvSliderSpec& s : table)
-    if (code == s.code) return &s;
-  return nullptr;
+  return findByCode(table, code);
 }
+
+// A product record of one double per slot, its rows (code, slot, defaultValue) given by
+// Table. A product's `Record` derives from it, naming itself as Derived, so that
+// `Record::defaults()` gives a `Record`; the layout stays the plain array of doubles.
+template <class Derived, class Row, int Count, std::span<const Row> (*Table)()>
+struct ZvSlotRecord {
+  double values[Count] = {};
+
+  static Derived defaults() {
+    Derived r;
+    for (const Row& p : Table()) r.values[p.slot] = p.defaultValue;
+    return r;
+  }
+  // 0 for a code the table does not hold.
+  double value(std::string_view code) const {
+    const Row* p = findByCode(Table(), code);
+    return p ? values[p->slot] : 0.0;
+  }
+  void setValue(std::string_view code, double v) {
+    if (const Row* p = findByCode(Table(), code)) values[p->slot] = v;
+  }
+};

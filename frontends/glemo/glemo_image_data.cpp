@@ -17,20 +17,13 @@ MyImageData::MyImageData(ZvOwner* owner) : ZvImageData(owner, kRecordSize) {}
 int MyImageData::procImData(const piParam* record, int pixelType, int width, int height, const void* src,
                             int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
                             int /*runKind*/) {
-  TraceText("ZQ-MyImageData::procImData()", "begin");
-  ZvImProc* holder = ZvImProc::instance();
-  auto smooth = holder ? holder->entry<ZvGlemoRGB2Fn>("zvGlemoRGB2") : nullptr;
-  if (!smooth || !record)
-    return -1;
-  PSJob job = programJob(pixelType, width, height, src, srcRowBytes, dst, dstRowBytes, decimation, showProgress,
-                         progressUser(m_owner), &glemoMemFreeProc);
-  Record r;
-  std::memcpy(r.values, record, sizeof r.values);
-  const EngineArguments a = engineArgumentsFor(r);
-  const int rc = smooth(&job, a.mode, a.passes, a.thresholds, a.radius, a.weights, a.edgeRadius, a.edgeSharpness,
-                        a.accent, a.edgeEps, a.texture, a.textureExponent, a.textureSize);
-  TraceInt("ZQ-MyImageData::procImData() - end, rc", rc);
-  return rc;
+  return callEngine<ZvGlemoRGB2Fn>("zvGlemoRGB2", record, [&](ZvGlemoRGB2Fn smooth) {
+    PSJob job = programJob(pixelType, width, height, src, srcRowBytes, dst, dstRowBytes, decimation, showProgress,
+                           progressUser(m_owner), &glemoMemFreeProc);
+    const EngineArguments a = engineArgumentsFor(recordOf<Record>(record));
+    return smooth(&job, a.mode, a.passes, a.thresholds, a.radius, a.weights, a.edgeRadius, a.edgeSharpness,
+                  a.accent, a.edgeEps, a.texture, a.textureExponent, a.textureSize);
+  });
 }
 
 void MyImageData::doProc(const piParam* record) {

@@ -23,12 +23,6 @@ constexpr int kProgressTotal = 10000000;  // the engine replaces it with its own
 
 int bytesPerPixel(int pixelType) { return pixelType == PS_RGB8 ? 3 : 6; }
 
-Record recordOf(const piParam* record) {
-  Record r;
-  std::memcpy(static_cast<void*>(&r), record, sizeof r);
-  return r;
-}
-
 void showEngineError(int rc) {
   zvui::BoxRequest box;
   box.kind = zvui::BoxKind::Critical;
@@ -61,34 +55,31 @@ MyImageData::MyImageData(ZvOwner* owner, NoiseWindowLink* window) : ZvImageData(
 int MyImageData::reduceNoise(const piParam* record, int pixelType, int width, int height, const void* src,
                              int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
                              int dialogFlag) {
-  TraceText("ZQ-MyImageData::procImData()", "begin");
-  ZvImProc* holder = ZvImProc::instance();
-  auto reduce = holder ? holder->entry<ZvHushelHu4Fn>("zvHushelHu4") : nullptr;
-  if (!reduce || !record || !dst)
-    return -1;
-  if (src && src != dst) {
-    const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel(pixelType));
-    for (int y = 0; y < height; ++y)
-      std::memcpy(static_cast<unsigned char*>(dst) + std::ptrdiff_t(y) * dstRowBytes,
-                  static_cast<const unsigned char*>(src) + std::ptrdiff_t(y) * srcRowBytes, rowBytes);
-  }
-  const EngineArguments a = engineArgumentsFor(recordOf(record));
-  PSImage image{};
-  image.type = pixelType;
-  image.data = dst;
-  image.rowBytes = dstRowBytes;
-  image.width = width;
-  image.height = height;
-  image.pad1 = decimation;  // not read by the engine
-  ProgressInfo progress{};
-  progress.stageEnd = 0;
-  progress.total = kProgressTotal;
-  progress.user = progressUser(m_owner);
-  progress.callback = !showProgress ? nullptr : dialogFlag ? &progressDialogProc : &progressProc;
-  const int rc = reduce(&progress, &image, a.levels, a.lumaSmooth, a.deblur, a.medianMode, a.chromaAmount, a.grain,
-                        a.qualityMode);
-  TraceInt("ZQ-MyImageData::procImData() - end, rc", rc);
-  return rc;
+  return callEngine<ZvHushelHu4Fn>("zvHushelHu4", record, [&](ZvHushelHu4Fn reduce) {
+    if (!dst)
+      return -1;
+    if (src && src != dst) {
+      const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel(pixelType));
+      for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<unsigned char*>(dst) + std::ptrdiff_t(y) * dstRowBytes,
+                    static_cast<const unsigned char*>(src) + std::ptrdiff_t(y) * srcRowBytes, rowBytes);
+    }
+    const EngineArguments a = engineArgumentsFor(recordOf<Record>(record));
+    PSImage image{};
+    image.type = pixelType;
+    image.data = dst;
+    image.rowBytes = dstRowBytes;
+    image.width = width;
+    image.height = height;
+    image.pad1 = decimation;  // not read by the engine
+    ProgressInfo progress{};
+    progress.stageEnd = 0;
+    progress.total = kProgressTotal;
+    progress.user = progressUser(m_owner);
+    progress.callback = !showProgress ? nullptr : dialogFlag ? &progressDialogProc : &progressProc;
+    return reduce(&progress, &image, a.levels, a.lumaSmooth, a.deblur, a.medianMode, a.chromaAmount, a.grain,
+                  a.qualityMode);
+  });
 }
 
 int MyImageData::procImData(const piParam* record, int pixelType, int width, int height, const void* src,

@@ -13,21 +13,14 @@ MyImageData::MyImageData(ZvOwner* owner) : ZvImageData(owner, kRecordSize) {}
 int MyImageData::procImData(const piParam* record, int pixelType, int width, int height, const void* src,
                             int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
                             int /*runKind*/) {
-  TraceText("ZQ-MyImageData::procImData()", "begin");
-  ZvImProc* holder = ZvImProc::instance();
-  auto filter = holder ? holder->entry<ZvEnhJpegRGBFn>("zvEnhJpegRGB") : nullptr;
-  if (!filter || !record)
-    return -1;
-  PSJob job = programJob(pixelType, width, height, src, srcRowBytes, dst, dstRowBytes, decimation, showProgress,
-                         progressUser(m_owner));
-  Record r;
-  std::memcpy(r.values, record, sizeof r.values);
-  const EngineArguments a = engineArgumentsFor(r);
-  const int rc = filter(&job, a.strength, a.subsampling, a.lumaShrink, a.lumaScale, a.edgeGain1, a.radius,
-                        a.edgeGain2, a.guideShrink, a.chroma1Shrink, a.chroma2Shrink, a.chromaScale, a.chromaRadius,
-                        a.chromaThreshold, a.saturation, a.grain);
-  TraceInt("ZQ-MyImageData::procImData() - end, rc", rc);
-  return rc;
+  return callEngine<ZvEnhJpegRGBFn>("zvEnhJpegRGB", record, [&](ZvEnhJpegRGBFn filter) {
+    PSJob job = programJob(pixelType, width, height, src, srcRowBytes, dst, dstRowBytes, decimation, showProgress,
+                           progressUser(m_owner));
+    const EngineArguments a = engineArgumentsFor(recordOf<Record>(record));
+    return filter(&job, a.strength, a.subsampling, a.lumaShrink, a.lumaScale, a.edgeGain1, a.radius, a.edgeGain2,
+                  a.guideShrink, a.chroma1Shrink, a.chroma2Shrink, a.chromaScale, a.chromaRadius,
+                  a.chromaThreshold, a.saturation, a.grain);
+  });
 }
 
 void MyImageData::doProc(const piParam* record) {

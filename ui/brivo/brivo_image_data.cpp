@@ -122,19 +122,8 @@ int MyImageData::procImData(const piParam* record, int pixelType, int width, int
   }
   const int longSide = std::max(this->width(), this->height());
 
-  PSJob job{};
-  job.type = pixelType;
-  job.src = const_cast<void*>(src);
-  job.srcRowBytes = srcRowBytes;
-  job.dst = dst;
-  job.dstRowBytes = dstRowBytes;
-  job.width = width;
-  job.height = height;
-  job.decimation = decimation;
-  job.alloc = memAllocProc;
-  job.free = memFreeProc;
-  job.progress = showProgress ? progressProc : nullptr;
-  job.user = progressUser(m_owner);
+  PSJob job = programJob(pixelType, width, height, src, srcRowBytes, dst, dstRowBytes, decimation, showProgress,
+                         progressUser(m_owner));
 
   float noise[6];
   updateNoise(noise, static_cast<float>(Record::fromParams(record).value("NT")));

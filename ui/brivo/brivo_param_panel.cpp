@@ -186,9 +186,7 @@ void ParamPanel::doResetAll() {
   // The history push comes first, so the pushed record already holds the defaults.
   setDefaultParams();
   updateSliders();
-  emit paramsChanged(record());
-  if (viewMode() == 0)
-    emit previewClickRequested();
+  announceReset();
   TraceText("ZQ-MainWindow::doResetAll()", "end");
 }
 
