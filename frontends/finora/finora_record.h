@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "ui/zv_slider_table.h"
+
 namespace finora {
 
 inline constexpr int kParamCount = 18;
@@ -33,13 +35,8 @@ std::span<const ParamInfo> params();
 const ParamInfo* paramInfo(std::string_view code);
 
 // The record as it crosses the exchange block, the history and the preset files.
-struct Record {
-  double values[kParamCount] = {};
-
-  static Record defaults();  // every slot 0 but the deblur radius 0.85
-  double value(std::string_view code) const;
-  void setValue(std::string_view code, double v);
-};
+// Record::defaults(): every slot 0 but the deblur radius 0.85.
+struct Record : ZvSlotRecord<Record, ParamInfo, kParamCount, &params> {};
 static_assert(sizeof(Record) == kRecordSize);
 
 // Random settings from the 15-bit generator seeded with seed, in slot order: the detail,

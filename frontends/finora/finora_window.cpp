@@ -9,15 +9,6 @@
 
 namespace finora {
 
-namespace {
-
-QByteArray defaultRecord() {
-  const Record r = Record::defaults();
-  return QByteArray(reinterpret_cast<const char*>(r.values), kRecordSize);
-}
-
-}  // namespace
-
 std::shared_ptr<const PresetSchema> detailPresetSchema() {
   static const std::shared_ptr<const PresetSchema> schema = [] {
     auto s = std::make_shared<PresetSchema>();
@@ -79,19 +70,20 @@ const ZvProductInfo& productInfo() {
       false,
       &detailEngineSpec,
       &detailPresetSchema,
-      &defaultRecord,
+      &defaultRecordOf<Record>,
   };
   return info;
 }
 
 MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
-    : ZvMainWindow(productInfo(),
-                   ZvWindowParts{[this](ZvOwner* owner) {
-                                   return std::make_unique<MyImageData>(owner, static_cast<PreProcessProgress*>(this));
-                                 },
-                                 [] { return new ParamPanel; },
-                                 {}},
-                   image, record) {}
+    : ZvProductWindow(productInfo(),
+                      ZvWindowParts{[this](ZvOwner* owner) {
+                                      return std::make_unique<MyImageData>(owner,
+                                                                           static_cast<PreProcessProgress*>(this));
+                                    },
+                                    [] { return new ParamPanel; },
+                                    {}},
+                      image, record) {}
 
 MyMainWindow::~MyMainWindow() { delete m_preProcDialog; }
 
