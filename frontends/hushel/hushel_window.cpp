@@ -115,15 +115,15 @@ const ZvProductInfo& productInfo() {
 }
 
 MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
-    : ZvMainWindow(productInfo(),
-                   ZvWindowParts{[this](ZvOwner* owner) {
-                                   return std::make_unique<MyImageData>(owner, static_cast<NoiseWindowLink*>(this));
-                                 },
-                                 [] { return new ParamPanel; },
-                                 [](PresetThumb* thumb, QWidget* parent, std::shared_ptr<const PresetSchema> schema) {
-                                   return new ZvPresets(thumb, parent, std::move(schema));
-                                 }},
-                   image, record) {
+    : ZvProductWindow(productInfo(),
+                      ZvWindowParts{[this](ZvOwner* owner) {
+                                      return std::make_unique<MyImageData>(owner, static_cast<NoiseWindowLink*>(this));
+                                    },
+                                    [] { return new ParamPanel; },
+                                    [](PresetThumb* thumb, QWidget* parent, std::shared_ptr<const PresetSchema> schema) {
+                                      return new ZvPresets(thumb, parent, std::move(schema));
+                                    }},
+                      image, record) {
   paramPanel()->setNoiseEstimate(&m_noiseEstimate);
   static_cast<ZvPresets*>(presets())->setNoiseEstimate(&m_noiseEstimate);
   setupSnapshotButtons();

@@ -11,7 +11,7 @@
 
 #include "frontends/hushel/hushel_image_data.h"
 #include "frontends/hushel/hushel_param_panel.h"
-#include "ui/zv_main_window.h"
+#include "ui/zv_product_window.h"
 
 class QButtonGroup;
 class QProgressDialog;
@@ -26,15 +26,13 @@ std::shared_ptr<const PresetSchema> noisePresetSchema();
 
 inline constexpr int kMaxSnapshots = 99;
 
-class MyMainWindow : public ZvMainWindow, public NoiseWindowLink {
+class MyMainWindow : public ZvProductWindow<MyImageData, ParamPanel>, public NoiseWindowLink {
   Q_OBJECT
 
 public:
   MyMainWindow(const ZvWindowImage& image, const piParam* record);
   ~MyMainWindow() override;
 
-  MyImageData* imageData() const { return static_cast<MyImageData*>(ZvMainWindow::imageData()); }
-  ParamPanel* paramPanel() const { return static_cast<ParamPanel*>(ZvMainWindow::paramPanel()); }
   const Record& record() const { return paramPanel()->currentRecord(); }
 
   // Measures the noise (the engine's defaults stay when it cannot) and makes a relative
