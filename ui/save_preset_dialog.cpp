@@ -93,10 +93,8 @@ void ZvSavePresetDialog::okClicked() {
 }
 
 PresetEntries ZvSavePresetDialog::presetEntries() const {
-  PresetEntries e;
-  e.createdBy = createdBy();
+  PresetEntries e = ZvPresetEntryDialog::presetEntries();
   e.accountId = m_authorId;
-  e.description = description();
   e.goodFor = m_goodFor;
   e.alsoGoodFor = m_alsoGoodFor;
   return e;

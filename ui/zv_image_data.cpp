@@ -217,6 +217,32 @@ void ZvImageData::cleanup() {
 
 const piParam* ZvImageData::ownerParams() const { return m_owner ? m_owner->currentParams() : nullptr; }
 
+std::unique_ptr<QImage> ZvImageData::centredThumb(int thumbWidth, int thumbHeight, int decimation) const {
+  const int d = decimation;
+  if (d < 1 || thumbWidth < 1 || thumbHeight < 1 || !m_image_p) {
+    TraceText("ZB:DoProc() - getInRectData", "failure");
+    throw ZvTextError("getInRectData failure");
+  }
+  const int x0 = std::max(0, (width() - thumbWidth * d) / 2);
+  const int y0 = std::max(0, (height() - thumbHeight * d) / 2);
+  const QRect rect(QPoint(x0, y0), QPoint(x0 + std::min(thumbWidth * d, width()) - 1,
+                                          y0 + std::min(thumbHeight * d, height()) - 1));
+  const int rowBytes = previewRowBytes(m_pixelType, thumbWidth);
+  // Zeroed: an image smaller than the thumbnail leaves black, never old memory.
+  std::vector<unsigned short> buffer((std::size_t(rowBytes) * std::size_t(thumbHeight) + 1) / 2, 0);
+  if (!getInRectData(rect, d, buffer.data(), rowBytes)) {
+    TraceText("ZB:DoProc() - getInRectData", "failure");
+    throw ZvTextError("getInRectData failure");
+  }
+  auto thumb = std::make_unique<QImage>(thumbWidth, thumbHeight, QImage::Format_ARGB32);
+  if (m_pixelType == PS_RGB16)
+    rgb16ToQImage(thumbWidth, thumbHeight, buffer.data(), rowBytes, thumb->bits(), int(thumb->bytesPerLine()));
+  else
+    rgb8ToQImage(thumbWidth, thumbHeight, reinterpret_cast<const unsigned char*>(buffer.data()), rowBytes,
+                 thumb->bits(), int(thumb->bytesPerLine()));
+  return thumb;
+}
+
 QFunctionPointer ZvImageData::beginEngineCall(const char* exportName) {
   TraceText("ZQ-MyImageData::procImData()", "begin");
   const ZvImProc* holder = ZvImProc::instance();

@@ -156,6 +156,11 @@ protected:
   // "getInRectData failure" or failureText; a nested call while busy does nothing.
   void runPreview(const piParam* record, const char* failureText, const PreviewRules& rules);
   void runPreview(const piParam* record, const char* failureText) { runPreview(record, failureText, PreviewRules{}); }
+  // A thumbWidth x thumbHeight thumbnail of the image centre point-sampled every
+  // decimation pixels; what an image smaller than that leaves uncovered is black. Throws
+  // "getInRectData failure" for a decimation or size below 1, without an image, or when
+  // the rectangle cannot be read.
+  std::unique_ptr<QImage> centredThumb(int thumbWidth, int thumbHeight, int decimation) const;
   // Converts host-format pixels into 32-bit display rows through the engine holder
   // (plain conversion with nearest sampling when there is none).
   void toDisplay(PSImage* image, unsigned char* bits, int bytesPerLine, int width, int height, float scale);

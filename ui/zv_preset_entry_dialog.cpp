@@ -49,6 +49,13 @@ void ZvPresetEntryDialog::takeEntries() {
   m_description = m_descriptionEdit->toPlainText();
 }
 
+PresetEntries ZvPresetEntryDialog::presetEntries() const {
+  PresetEntries e;
+  e.createdBy = m_createdBy;
+  e.description = m_description;
+  return e;
+}
+
 void ZvPresetEntryDialog::retranslateUi() {
   if (!m_nameLabel || !m_createdByLabel || !m_descriptionLabel)
     return;  // rows not built yet

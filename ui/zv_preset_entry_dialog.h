@@ -22,8 +22,8 @@ public:
   const QString& presetName() const { return m_presetName; }
   const QString& description() const { return m_description; }
   const QString& createdBy() const { return m_createdBy; }
-  // What a new preset takes from the dialog.
-  virtual PresetEntries presetEntries() const = 0;
+  // What a new preset takes from the dialog: here its author and description.
+  virtual PresetEntries presetEntries() const;
 
   // The controls, for tests and for scripting the dialog.
   QLineEdit* nameEdit() const { return m_nameEdit; }

@@ -46,6 +46,41 @@ inline const ZvSliderSpec* findSlider(std::span<const ZvSliderSpec> table, std::
   return findByCode(table, code);
 }
 
+// A record row of a product whose rows name their section: code, slot, section, label,
+// range, default, tool tip and, where the product's preset files name the value so, its
+// attribute there.
+template <class Section>
+struct ZvParamRow {
+  const char* code;
+  int slot;
+  Section section;
+  const char* label;
+  double minimum;
+  double maximum;
+  double defaultValue;
+  const char* toolTip;
+  const char* presetAttribute = nullptr;
+};
+
+// The sliders of such rows, every one shown in format.
+template <class Row>
+std::vector<ZvSliderSpec> sliderSpecsOf(std::span<const Row> rows, const char* format) {
+  std::vector<ZvSliderSpec> sliders;
+  for (const Row& p : rows)
+    sliders.push_back({p.code, p.slot, p.label, format, p.minimum, p.maximum, p.defaultValue, p.toolTip});
+  return sliders;
+}
+
+// The codes of a section's rows, in row order.
+template <class Row, class Section>
+std::vector<const char*> sectionCodesOf(std::span<const Row> rows, Section section) {
+  std::vector<const char*> codes;
+  for (const Row& p : rows)
+    if (p.section == section)
+      codes.push_back(p.code);
+  return codes;
+}
+
 // A product record of one double per slot, its rows (code, slot, defaultValue) given by
 // Table. A product's `Record` derives from it, naming itself as Derived, so that
 // `Record::defaults()` gives a `Record`; the layout stays the plain array of doubles.

@@ -12,22 +12,11 @@ namespace finora {
 namespace {
 
 std::span<const ZvSliderSpec> sliders() {
-  static const std::vector<ZvSliderSpec> table = [] {
-    std::vector<ZvSliderSpec> rows;
-    for (const ParamInfo& p : params())
-      rows.push_back({p.code, p.slot, p.label, "%5.2f", p.minimum, p.maximum, p.defaultValue, p.toolTip});
-    return rows;
-  }();
+  static const std::vector<ZvSliderSpec> table = sliderSpecsOf(params(), "%5.2f");
   return table;
 }
 
-std::vector<const char*> codesOf(Section s) {
-  std::vector<const char*> codes;
-  for (const ParamInfo& p : params())
-    if (p.section == s)
-      codes.push_back(p.code);
-  return codes;
-}
+std::vector<const char*> codesOf(Section s) { return sectionCodesOf(params(), s); }
 
 std::span<const ZvSectionSpec> sections() {
   // Qt::Key_D, Qt::Key_T, Qt::Key_B, Qt::Key_C (the letters' codes).

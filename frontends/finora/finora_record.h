@@ -18,16 +18,7 @@ inline constexpr int kRecordSize = 8 * kParamCount;
 enum class Section { Detail = 0, Tone = 1, Deblur = 2, Color = 3 };
 inline constexpr int kSectionCount = 4;
 
-struct ParamInfo {
-  const char* code;
-  int slot;
-  Section section;
-  const char* label;
-  double minimum;
-  double maximum;
-  double defaultValue;
-  const char* toolTip;
-};
+using ParamInfo = ZvParamRow<Section>;
 
 // All eighteen, in slot order.
 std::span<const ParamInfo> params();

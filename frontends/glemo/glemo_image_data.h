@@ -16,7 +16,6 @@ class MyImageData : public ZvImageData {
 public:
   explicit MyImageData(ZvOwner* owner);
 
-  bool doPreProc() override { return true; }
   // Preview of the processing region at the view's decimation; throws "procImData Error"
   // when the engine fails, "getInRectData failure" when the region cannot be read. A
   // region narrower or shorter than the decimation renders nothing.
@@ -29,8 +28,6 @@ public:
   // largestFactor); what an image smaller than that leaves uncovered is black. Throws
   // "getInRectData failure" when the rectangle cannot be read.
   std::unique_ptr<QImage> makeThumbImage(int thumbWidth, int thumbHeight, int largestFactor, int* factor) override;
-  bool needsPostProcess() override { return false; }
-  void doPostProcess(unsigned char*, int, int, int) override {}
 };
 
 }  // namespace glemo

@@ -99,29 +99,7 @@ void MyImageData::doProc(const piParam* record) {
 }
 
 std::unique_ptr<QImage> MyImageData::makeThumbImage(int w, int h, int maxDecimation, int* decimation) {
-  const int d = std::min(decimation ? *decimation : maxDecimation, maxDecimation);
-  if (d < 1 || w < 1 || h < 1 || !m_image_p) {
-    TraceText("ZB:DoProc() - getInRectData", "failure");
-    throw ZvTextError("getInRectData failure");
-  }
-  const int W = width(), H = height();
-  const int x0 = std::max((W - d * w) / 2, 0);
-  const int y0 = std::max((H - d * h) / 2, 0);
-  const QRect crop(QPoint(x0, y0), QPoint(std::min(d * w, W) + x0 - 1, std::min(d * h, H) + y0 - 1));
-  const int rowBytes = previewRowBytes(m_pixelType, w);
-  // Zeroed: an image smaller than the thumbnail leaves black, never old memory.
-  std::vector<unsigned char> buffer(std::size_t(rowBytes) * std::size_t(h), 0);
-  if (!getInRectData(crop, d, buffer.data(), rowBytes)) {
-    TraceText("ZB:DoProc() - getInRectData", "failure");
-    throw ZvTextError("getInRectData failure");
-  }
-  auto thumb = std::make_unique<QImage>(w, h, QImage::Format_ARGB32);
-  if (m_pixelType == PS_RGB8)
-    rgb8ToQImage(w, h, buffer.data(), rowBytes, thumb->bits(), int(thumb->bytesPerLine()));
-  else
-    rgb16ToQImage(w, h, reinterpret_cast<const unsigned short*>(buffer.data()), rowBytes, thumb->bits(),
-                  int(thumb->bytesPerLine()));
-  return thumb;
+  return centredThumb(w, h, std::min(decimation ? *decimation : maxDecimation, maxDecimation));
 }
 
 bool MyImageData::needsPostProcess() {

@@ -14,9 +14,8 @@ namespace {
 
 std::span<const ZvSliderSpec> sliders() {
   static const std::vector<ZvSliderSpec> table = [] {
-    std::vector<ZvSliderSpec> rows{{"RMD", 0, "", "", 0, 0, 0, "", true}};
-    for (const ParamInfo& p : params())
-      rows.push_back({p.code, p.slot, p.label, "%5.2f", p.minimum, p.maximum, 0.0, p.toolTip});
+    std::vector<ZvSliderSpec> rows = sliderSpecsOf(params(), "%5.2f");
+    rows.insert(rows.begin(), {"RMD", 0, "", "", 0, 0, 0, "", true});
     return rows;
   }();
   return table;

@@ -110,10 +110,8 @@ void ZvSavePresetDialog::okClicked() {
 }
 
 PresetEntries ZvSavePresetDialog::presetEntries() const {
-  PresetEntries e;
-  e.createdBy = createdBy();
+  PresetEntries e = ZvPresetEntryDialog::presetEntries();
   e.accountId = m_accountId;
-  e.description = description();
   e.goodFor = m_imageType;
   e.own.insert(QStringLiteral("CAMERA"), m_camera);
   e.own.insert(QStringLiteral("ISO"), m_iso);

@@ -15,7 +15,6 @@ class MyImageData : public ZvImageData {
 public:
   explicit MyImageData(ZvOwner* owner);
 
-  bool doPreProc() override { return true; }
   // Preview of the processing region at the view's decimation, ending the progress
   // display; throws "zvEnhJpegRGB Error" when the engine does not answer 1.
   void doProc(const piParam* record) override;
