@@ -53,7 +53,18 @@ ZvImageData::~ZvImageData() { deallcateImage(); }
 
 bool ZvImageData::doPreProc() { return true; }
 
-void ZvImageData::doProc(const piParam* record) { (void)record; }
+void ZvImageData::doProc(const piParam* record) {
+  if (!m_previewFailureText)
+    return;
+  TraceText("ZQ-MyImageData::doProc()", "begin");
+  runPreview(record, m_previewFailureText, m_previewRules);
+  TraceText("ZQ-MyImageData::doProc()", "end");
+}
+
+void ZvImageData::setPreviewRun(const char* failureText, PreviewRules rules) {
+  m_previewFailureText = failureText;
+  m_previewRules = std::move(rules);
+}
 
 int ZvImageData::procImData(const piParam*, int, int, int, const void*, int, void*, int, int, bool, int) { return -1; }
 

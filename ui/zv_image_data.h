@@ -39,6 +39,8 @@ public:
 
   // Virtual operations (the products override them).
   virtual bool doPreProc();
+  // The shared preview run (runPreview) once the product chose its rules with
+  // setPreviewRun; nothing before.
   virtual void doProc(const piParam* record);
   virtual int procImData(const piParam* record, int pixelType, int width, int height, const void* src,
                          int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
@@ -156,6 +158,8 @@ protected:
   // "getInRectData failure" or failureText; a nested call while busy does nothing.
   void runPreview(const piParam* record, const char* failureText, const PreviewRules& rules);
   void runPreview(const piParam* record, const char* failureText) { runPreview(record, failureText, PreviewRules{}); }
+  // The rules and failure text of doProc's preview run.
+  void setPreviewRun(const char* failureText, PreviewRules rules);
   // A thumbWidth x thumbHeight thumbnail of the image centre point-sampled every
   // decimation pixels; what an image smaller than that leaves uncovered is black. Throws
   // "getInRectData failure" for a decimation or size below 1, without an image, or when
@@ -203,4 +207,6 @@ protected:
   ZvOwner* m_owner;
   std::unique_ptr<ParamHistory> m_history_p;
   int m_recordSize;
+  const char* m_previewFailureText = nullptr;  // null: doProc does nothing
+  PreviewRules m_previewRules;
 };

@@ -5,11 +5,15 @@
 #include <algorithm>
 
 #include "frontends/glemo/glemo_record.h"
-#include "plugin/trace/zvtrace.h"
 
 namespace glemo {
 
-MyImageData::MyImageData(ZvOwner* owner) : ZvImageData(owner, kRecordSize) {}
+MyImageData::MyImageData(ZvOwner* owner) : ZvImageData(owner, kRecordSize) {
+  PreviewRules rules;
+  rules.sourceInDestination = true;
+  rules.narrowRegionAtFullSize = false;
+  setPreviewRun("procImData Error", rules);
+}
 
 int MyImageData::procImData(const piParam* record, int pixelType, int width, int height, const void* src,
                             int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
@@ -21,15 +25,6 @@ int MyImageData::procImData(const piParam* record, int pixelType, int width, int
     return smooth(&job, a.mode, a.passes, a.thresholds, a.radius, a.weights, a.edgeRadius, a.edgeSharpness,
                   a.accent, a.edgeEps, a.texture, a.textureExponent, a.textureSize);
   });
-}
-
-void MyImageData::doProc(const piParam* record) {
-  TraceText("ZQ-MyImageData::doProc()", "begin");
-  PreviewRules rules;
-  rules.sourceInDestination = true;
-  rules.narrowRegionAtFullSize = false;
-  runPreview(record, "procImData Error", rules);
-  TraceText("ZQ-MyImageData::doProc()", "end");
 }
 
 std::unique_ptr<QImage> MyImageData::makeThumbImage(int thumbWidth, int thumbHeight, int largestFactor,

@@ -14,12 +14,12 @@ class MyImageData : public ZvImageData {
   Q_OBJECT
 
 public:
+  // The preview of the processing region runs at the view's decimation on rows whose
+  // destination holds the source; it throws "procImData Error" when the engine fails,
+  // "getInRectData failure" when the region cannot be read. A region narrower or shorter
+  // than the decimation renders nothing.
   explicit MyImageData(ZvOwner* owner);
 
-  // Preview of the processing region at the view's decimation; throws "procImData Error"
-  // when the engine fails, "getInRectData failure" when the region cannot be read. A
-  // region narrower or shorter than the decimation renders nothing.
-  void doProc(const piParam* record) override;
   // One zvGlemoRGB2 call with the record's settings; the engine's result (-1 without an
   // engine or a record).
   int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,

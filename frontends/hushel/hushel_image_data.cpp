@@ -50,7 +50,14 @@ PostProcessSettings postProcessSettings(int previewMode, int brightness) {
   return {mode, level};
 }
 
-MyImageData::MyImageData(ZvOwner* owner, NoiseWindowLink* window) : ZvImageData(owner, kRecordSize), m_window(window) {}
+MyImageData::MyImageData(ZvOwner* owner, NoiseWindowLink* window)
+    : ZvImageData(owner, kRecordSize), m_window(window) {
+  PreviewRules rules;
+  rules.narrowRegionAtFullSize = false;
+  rules.reportFailure = &showEngineError;
+  rules.endProgress = true;
+  setPreviewRun("ProcEngine Error", rules);
+}
 
 int MyImageData::reduceNoise(const piParam* record, int pixelType, int width, int height, const void* src,
                              int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
@@ -87,15 +94,6 @@ int MyImageData::procImData(const piParam* record, int pixelType, int width, int
                             int /*runKind*/) {
   return reduceNoise(record, pixelType, width, height, src, srcRowBytes, dst, dstRowBytes, decimation, showProgress,
                      0);
-}
-
-void MyImageData::doProc(const piParam* record) {
-  TraceText("ZQ-MyImageData::doProc()", "begin");
-  PreviewRules rules;
-  rules.narrowRegionAtFullSize = false;
-  rules.reportFailure = &showEngineError;
-  rules.endProgress = true;
-  runPreview(record, "ProcEngine Error", rules);
 }
 
 std::unique_ptr<QImage> MyImageData::makeThumbImage(int w, int h, int maxDecimation, int* decimation) {

@@ -120,7 +120,8 @@ MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
                                       return std::make_unique<MyImageData>(owner, static_cast<NoiseWindowLink*>(this));
                                     },
                                     [] { return new ParamPanel; },
-                                    [](PresetThumb* thumb, QWidget* parent, std::shared_ptr<const PresetSchema> schema) {
+                                    [](PresetThumb* thumb, QWidget* parent,
+                                       std::shared_ptr<const PresetSchema> schema) {
                                       return new ZvPresets(thumb, parent, std::move(schema));
                                     }},
                       image, record) {

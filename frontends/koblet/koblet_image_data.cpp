@@ -1,14 +1,17 @@
 // JPEG-artefact image data: the engine call of every rendering and the preview.
 #include "frontends/koblet/koblet_image_data.h"
 
-#include <cstring>
 
 #include "frontends/koblet/koblet_record.h"
-#include "plugin/trace/zvtrace.h"
 
 namespace koblet {
 
-MyImageData::MyImageData(ZvOwner* owner) : ZvImageData(owner, kRecordSize) {}
+MyImageData::MyImageData(ZvOwner* owner) : ZvImageData(owner, kRecordSize) {
+  PreviewRules rules;
+  // The engine's progress stops short of its total after the last tile.
+  rules.endProgress = true;
+  setPreviewRun("zvEnhJpegRGB Error", rules);
+}
 
 int MyImageData::procImData(const piParam* record, int pixelType, int width, int height, const void* src,
                             int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
@@ -21,15 +24,6 @@ int MyImageData::procImData(const piParam* record, int pixelType, int width, int
                   a.guideShrink, a.chroma1Shrink, a.chroma2Shrink, a.chromaScale, a.chromaRadius,
                   a.chromaThreshold, a.saturation, a.grain);
   });
-}
-
-void MyImageData::doProc(const piParam* record) {
-  TraceText("ZQ-MyImageData::doProc()", "begin");
-  PreviewRules rules;
-  // The engine's progress stops short of its total after the last tile.
-  rules.endProgress = true;
-  runPreview(record, "zvEnhJpegRGB Error", rules);
-  TraceText("ZQ-MyImageData::doProc()", "end");
 }
 
 }  // namespace koblet

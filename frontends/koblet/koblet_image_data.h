@@ -13,11 +13,10 @@ class MyImageData : public ZvImageData {
   Q_OBJECT
 
 public:
+  // The preview of the processing region runs at the view's decimation and ends the
+  // progress display; it throws "zvEnhJpegRGB Error" when the engine does not answer 1.
   explicit MyImageData(ZvOwner* owner);
 
-  // Preview of the processing region at the view's decimation, ending the progress
-  // display; throws "zvEnhJpegRGB Error" when the engine does not answer 1.
-  void doProc(const piParam* record) override;
   // One zvEnhJpegRGB call with the record's settings; the engine's result (-1 without an
   // engine or a record).
   int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,

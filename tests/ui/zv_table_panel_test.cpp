@@ -96,8 +96,11 @@ TEST_P(TablePanelScale, FullSizeOnlySlidersAndTheWarningFollowTheZoom) {
   EXPECT_EQ(panel.warningLabel()->text(), QStringLiteral("Preview must be greater than 50% !"));
 }
 
-const ScaleCase kScales[] = {
-    {"quarter", 0.25, false}, {"half", 0.5, false}, {"aboveHalf", 0.51, true}, {"full", 1.0, true}, {"double", 2.0, true}};
+const ScaleCase kScales[] = {{"quarter", 0.25, false},
+                             {"half", 0.5, false},
+                             {"aboveHalf", 0.51, true},
+                             {"full", 1.0, true},
+                             {"double", 2.0, true}};
 INSTANTIATE_TEST_SUITE_P(Zoom, TablePanelScale, ::testing::ValuesIn(kScales), zvtest::ParamName());
 
 TEST(TablePanel, WithoutAFullSizeOnlySectionThereIsNoWarning) {
