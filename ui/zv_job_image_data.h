@@ -17,17 +17,17 @@ public:
   // One export call on the rows with the record's settings; the engine's result (-1
   // without an engine, the export or a record).
   int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,
-                 void* dst, int dstRowBytes, int decimation, bool showProgress, int /*runKind*/) override {
+                 void* dst, int dstRowBytes, int decimation, bool showProgress, int runKind) override {
     return callEngine<Fn>(m_export, record, [&](Fn engine) {
       PSJob job = programJob(pixelType, width, height, src, srcRowBytes, dst, dstRowBytes, decimation, showProgress,
                              progressUser(m_owner), m_release);
-      return runJob(engine, record, &job);
+      return runJob(engine, record, &job, runKind);
     });
   }
 
 protected:
-  // The product's call of engine on job with the record's settings.
-  virtual int runJob(Fn engine, const piParam* record, PSJob* job) = 0;
+  // The product's call of engine on job with the record's settings (runKind: a RunKind).
+  virtual int runJob(Fn engine, const piParam* record, PSJob* job, int runKind) = 0;
 
 private:
   const char* m_export;

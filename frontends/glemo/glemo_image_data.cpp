@@ -15,7 +15,7 @@ MyImageData::MyImageData(ZvOwner* owner) : ZvJobImageData(owner, kRecordSize, "z
   setPreviewRun("procImData Error", rules);
 }
 
-int MyImageData::runJob(ZvGlemoRGB2Fn smooth, const piParam* record, PSJob* job) {
+int MyImageData::runJob(ZvGlemoRGB2Fn smooth, const piParam* record, PSJob* job, int /*runKind*/) {
   const EngineArguments a = engineArgumentsFor(recordOf<Record>(record));
   return smooth(job, a.mode, a.passes, a.thresholds, a.radius, a.weights, a.edgeRadius, a.edgeSharpness, a.accent,
                 a.edgeEps, a.texture, a.textureExponent, a.textureSize);

@@ -27,7 +27,7 @@ public:
 
 protected:
   // zvGlemoRGB2 with the record's settings.
-  int runJob(ZvGlemoRGB2Fn smooth, const piParam* record, PSJob* job) override;
+  int runJob(ZvGlemoRGB2Fn smooth, const piParam* record, PSJob* job, int runKind) override;
 };
 
 }  // namespace glemo

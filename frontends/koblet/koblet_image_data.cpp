@@ -13,7 +13,7 @@ MyImageData::MyImageData(ZvOwner* owner) : ZvJobImageData(owner, kRecordSize, "z
   setPreviewRun("zvEnhJpegRGB Error", rules);
 }
 
-int MyImageData::runJob(ZvEnhJpegRGBFn filter, const piParam* record, PSJob* job) {
+int MyImageData::runJob(ZvEnhJpegRGBFn filter, const piParam* record, PSJob* job, int /*runKind*/) {
   const EngineArguments a = engineArgumentsFor(recordOf<Record>(record));
   return filter(job, a.strength, a.subsampling, a.lumaShrink, a.lumaScale, a.edgeGain1, a.radius, a.edgeGain2,
                 a.guideShrink, a.chroma1Shrink, a.chroma2Shrink, a.chromaScale, a.chromaRadius, a.chromaThreshold,

@@ -19,7 +19,7 @@ public:
 
 protected:
   // zvEnhJpegRGB with the record's settings.
-  int runJob(ZvEnhJpegRGBFn filter, const piParam* record, PSJob* job) override;
+  int runJob(ZvEnhJpegRGBFn filter, const piParam* record, PSJob* job, int runKind) override;
 };
 
 }  // namespace koblet
