@@ -5,6 +5,7 @@
 
 #include "frontends/finora/finora_image_data.h"
 #include "frontends/finora/finora_param_panel.h"
+#include "ui/zv_modal_progress.h"
 #include "ui/zv_product_window.h"
 
 class QProgressDialog;
@@ -23,7 +24,7 @@ public:
   MyMainWindow(const ZvWindowImage& image, const piParam* record);
   ~MyMainWindow() override;
 
-  QProgressDialog* preProcessDialog() const { return m_preProcDialog; }
+  QProgressDialog* preProcessDialog() const { return m_preProcess.dialog(); }
 
   // The decomposition's progress: a modal dialog while it runs; 0 once it was cancelled.
   int showPreProcessProgress(int done, int total, bool unused) override;
@@ -34,8 +35,7 @@ protected:
   void processWholeImage() override;
 
 private:
-  QProgressDialog* m_preProcDialog = nullptr;
-  bool m_rangePending = false;
+  ZvModalProgress m_preProcess;
 };
 
 }  // namespace finora

@@ -11,6 +11,7 @@
 
 #include "frontends/hushel/hushel_image_data.h"
 #include "frontends/hushel/hushel_param_panel.h"
+#include "ui/zv_modal_progress.h"
 #include "ui/zv_product_window.h"
 
 class QButtonGroup;
@@ -50,7 +51,7 @@ public:
   int snapIndex() const { return m_snapIndex; }
   int previewMode() const { return m_previewMode; }
   int brightness() const { return m_brightness; }
-  QProgressDialog* progressDialog() const { return m_progressDialog_p; }
+  QProgressDialog* progressDialog() const { return m_progress.dialog(); }
   QButtonGroup* previewModeGroup() const { return m_previewModeGroup_p; }
   QButtonGroup* brightnessGroup() const { return m_brightnessGroup_p; }
   QToolButton* snapButton() const { return m_snap; }
@@ -96,7 +97,7 @@ private:
   int m_previewMode = 0;
   int m_brightness = 0;
   NoiseEstimate m_noiseEstimate;
-  QProgressDialog* m_progressDialog_p = nullptr;
+  ZvModalProgress m_progress;
   QButtonGroup* m_previewModeGroup_p = nullptr;
   QButtonGroup* m_brightnessGroup_p = nullptr;
   QToolButton* m_snap = nullptr;
