@@ -20,27 +20,27 @@ QString ZvPresetEntryDialog::text(const char* source) {
   return QCoreApplication::translate("ZvSavePresetDialog", source);
 }
 
+QLabel* ZvPresetEntryDialog::caption(Row row, QWidget* field) {
+  m_captions[row] = new QLabel(this);
+  m_captions[row]->setBuddy(field);
+  return m_captions[row];
+}
+
 QHBoxLayout* ZvPresetEntryDialog::nameRow(const QString& namePattern) {
-  m_nameLabel = new QLabel(this);
   m_nameEdit = textField(this);
   m_nameEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(namePattern), m_nameEdit));
-  m_nameLabel->setBuddy(m_nameEdit);
-  return rightAligned(m_nameLabel, m_nameEdit);
+  return rightAligned(caption(NameRow, m_nameEdit), m_nameEdit);
 }
 
 QHBoxLayout* ZvPresetEntryDialog::createdByRow() {
-  m_createdByLabel = new QLabel(this);
   m_createdByEdit = textField(this);
-  m_createdByLabel->setBuddy(m_createdByEdit);
-  return rightAligned(m_createdByLabel, m_createdByEdit);
+  return rightAligned(caption(CreatedByRow, m_createdByEdit), m_createdByEdit);
 }
 
 QHBoxLayout* ZvPresetEntryDialog::descriptionRow(Qt::Alignment fieldAlign) {
-  m_descriptionLabel = new QLabel(this);
   m_descriptionEdit = new QTextEdit(this);
   m_descriptionEdit->setFixedSize(300, 50);
-  m_descriptionLabel->setBuddy(m_descriptionEdit);
-  return rightAligned(m_descriptionLabel, m_descriptionEdit, Qt::AlignTop, fieldAlign);
+  return rightAligned(caption(DescriptionRow, m_descriptionEdit), m_descriptionEdit, Qt::AlignTop, fieldAlign);
 }
 
 void ZvPresetEntryDialog::takeEntries() {
@@ -57,10 +57,11 @@ PresetEntries ZvPresetEntryDialog::presetEntries() const {
 }
 
 void ZvPresetEntryDialog::retranslateUi() {
-  if (!m_nameLabel || !m_createdByLabel || !m_descriptionLabel)
-    return;  // rows not built yet
+  static const char* const kCaptions[RowCount] = {QT_TRANSLATE_NOOP("ZvSavePresetDialog", "Preset Name:"),
+                                                  QT_TRANSLATE_NOOP("ZvSavePresetDialog", "Created By:"),
+                                                  QT_TRANSLATE_NOOP("ZvSavePresetDialog", "Description:")};
   setWindowTitle(text("Save Preset"));
-  m_nameLabel->setText(text("Preset Name:"));
-  m_createdByLabel->setText(text("Created By:"));
-  m_descriptionLabel->setText(text("Description:"));
+  for (int row = 0; row < RowCount; ++row)
+    if (m_captions[row])  // built by the product's dialog
+      m_captions[row]->setText(text(kCaptions[row]));
 }

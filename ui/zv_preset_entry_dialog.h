@@ -50,9 +50,11 @@ protected:
   static QString text(const char* source);
 
 private:
-  QLabel* m_nameLabel = nullptr;
-  QLabel* m_createdByLabel = nullptr;
-  QLabel* m_descriptionLabel = nullptr;
+  enum Row { NameRow = 0, CreatedByRow = 1, DescriptionRow = 2, RowCount = 3 };
+  // A caption leading to its field, its text set by retranslateUi.
+  QLabel* caption(Row row, QWidget* field);
+
+  QLabel* m_captions[RowCount] = {};
   QLineEdit* m_nameEdit = nullptr;
   QLineEdit* m_createdByEdit = nullptr;
   QTextEdit* m_descriptionEdit = nullptr;
