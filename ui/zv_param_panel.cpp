@@ -103,3 +103,13 @@ void ZvParamPanel::announceReset() {
   if (viewMode() == 0)
     emit previewClickRequested();
 }
+
+void ZvParamPanel::applyFullSizeOnly(double scale, std::span<QWidget* const> controls, QToolButton* icon,
+                                     QLabel* label) {
+  const bool usable = scale > 0.5;
+  for (QWidget* control : controls)
+    if (control)
+      control->setEnabled(usable);
+  icon->setVisible(!usable);
+  label->setVisible(!usable);
+}

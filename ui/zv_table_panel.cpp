@@ -140,14 +140,12 @@ void ZvTablePanel::saveSettings(QSettings& settings, const QWidget* window) cons
 void ZvTablePanel::setPreviewScale(double scale) {
   if (!m_warningIcon)
     return;
-  const bool usable = scale > 0.5;
+  std::vector<QWidget*> controls;
   for (const ZvSectionSpec& section : m_sections)
     if (section.fullSizeOnly)
       for (const char* code : section.codes)
-        if (ZvSlider* s = slider(QLatin1String(code)))
-          s->setEnabled(usable);
-  m_warningIcon->setVisible(!usable);
-  m_warningLabel->setVisible(!usable);
+        controls.push_back(slider(QLatin1String(code)));
+  applyFullSizeOnly(scale, controls, m_warningIcon, m_warningLabel);
 }
 
 bool ZvTablePanel::handleKey(int key) {
