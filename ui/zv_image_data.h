@@ -113,7 +113,6 @@ public:
     bool acquired() const { return m_acquired; }
 
   private:
-
     ZvImageData& m_data;
     bool m_acquired;
   };
