@@ -3,6 +3,7 @@
 #include "ui/preferences_dialog.h"
 
 #include <QButtonGroup>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QSettings>
@@ -31,7 +32,7 @@ ZvPreferencesDialog::ZvPreferencesDialog() {
   modeLayout->addWidget(m_highQuality);
   layout->addWidget(m_modeBox);
 
-  addOkCancel(layout);
+  layout->addWidget(makeOkCancel());
   // Fixed: the dialog keeps the size of its contents and cannot be resized.
   layout->setSizeConstraint(QLayout::SetFixedSize);
 

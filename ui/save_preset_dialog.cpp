@@ -2,6 +2,7 @@
 #include "ui/save_preset_dialog.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -64,7 +65,7 @@ void ZvSavePresetDialog::setupUi() {
 
   layout->addLayout(descriptionRow());
   layout->addStretch();
-  addOkCancel(layout);
+  layout->addWidget(makeOkCancel());
 
   retranslateUi();
 }

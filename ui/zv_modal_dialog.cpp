@@ -1,7 +1,7 @@
 // The modal dialogs' frame: window flags, OK and Cancel, the language change.
 #include "ui/zv_modal_dialog.h"
 
-#include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QDialogButtonBox>
 #include <QEvent>
 
@@ -13,9 +13,8 @@ ZvModalDialog::ZvModalDialog() : QDialog(nullptr) {
 
 void ZvModalDialog::cancelClicked() { reject(); }
 
-QDialogButtonBox* ZvModalDialog::addOkCancel(QBoxLayout* layout) {
+QDialogButtonBox* ZvModalDialog::makeOkCancel() {
   m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  layout->addWidget(m_buttons);
   connect(m_buttons, &QDialogButtonBox::accepted, this, &ZvModalDialog::okClicked);
   connect(m_buttons, &QDialogButtonBox::rejected, this, &ZvModalDialog::cancelClicked);
   return m_buttons;

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-class QBoxLayout;
 class QDialogButtonBox;
 class QHBoxLayout;
 
@@ -23,8 +22,8 @@ public slots:
 protected:
   ZvModalDialog();
 
-  // OK and Cancel at the end of layout: OK calls okClicked, Cancel cancelClicked.
-  QDialogButtonBox* addOkCancel(QBoxLayout* layout);
+  // OK and Cancel, for the dialog's layout: OK calls okClicked, Cancel cancelClicked.
+  QDialogButtonBox* makeOkCancel();
   // A row pushed to the right: label, then field.
   static QHBoxLayout* rightAligned(QWidget* label, QWidget* field, Qt::Alignment labelAlign = {},
                                    Qt::Alignment fieldAlign = {});

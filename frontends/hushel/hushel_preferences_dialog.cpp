@@ -1,6 +1,7 @@
 // The noise preferences dialog: one choice, kept under "STARTUP_MODE".
 #include "frontends/hushel/hushel_preferences_dialog.h"
 
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QSettings>
@@ -10,6 +11,7 @@ namespace hushel {
 
 ZvPreferencesDialog::ZvPreferencesDialog() {
   setObjectName(QStringLiteral("ZvPreferencesDialog"));
+  QDialogButtonBox* buttons = makeOkCancel();
   m_group = new QGroupBox(this);
   auto* choices = new QVBoxLayout(m_group);
   m_absolute = new QRadioButton(m_group);
@@ -18,7 +20,7 @@ ZvPreferencesDialog::ZvPreferencesDialog() {
   choices->addWidget(m_relative);
   auto* column = new QVBoxLayout(this);
   column->addWidget(m_group);
-  addOkCancel(column);
+  column->addWidget(buttons);
   retranslateUi();
   const bool relative = QSettings().value(QLatin1String(kStartupModeKey), 0).toInt() == 1;
   (relative ? m_relative : m_absolute)->setChecked(true);

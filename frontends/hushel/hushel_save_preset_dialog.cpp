@@ -4,6 +4,7 @@
 #include "frontends/hushel/hushel_save_preset_dialog.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,7 +88,7 @@ void ZvSavePresetDialog::setupUi() {
   layout->addLayout(descriptionRow(Qt::AlignTop));
 
   layout->addStretch();
-  addOkCancel(layout);
+  layout->addWidget(makeOkCancel());
 
   retranslateUi();
 
