@@ -4,16 +4,13 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
-#include <QEvent>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QSettings>
 #include <QVBoxLayout>
 
-ZvPreferencesDialog::ZvPreferencesDialog() : QDialog(nullptr) {
+ZvPreferencesDialog::ZvPreferencesDialog() {
   setObjectName(QStringLiteral("ZvPreferencesDialog"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setModal(true);
 
   auto* layout = new QVBoxLayout(this);
   m_fillBox = new QGroupBox(this);
@@ -35,13 +32,9 @@ ZvPreferencesDialog::ZvPreferencesDialog() : QDialog(nullptr) {
   modeLayout->addWidget(m_highQuality);
   layout->addWidget(m_modeBox);
 
-  m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  layout->addWidget(m_buttons);
+  layout->addWidget(makeOkCancel());
   // Fixed: the dialog keeps the size of its contents and cannot be resized.
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  connect(m_buttons, &QDialogButtonBox::accepted, this, &ZvPreferencesDialog::okClicked);
-  connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   retranslateUi();
   loadSettings();
@@ -92,10 +85,4 @@ void ZvPreferencesDialog::okClicked() {
   storeComputeMode(settings, m_highQuality->isChecked());
   settings.sync();
   accept();
-}
-
-void ZvPreferencesDialog::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange)
-    retranslateUi();
-  QDialog::changeEvent(event);
 }

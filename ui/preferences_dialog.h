@@ -3,15 +3,14 @@
 // settings (organisation and application name of the running program).
 #pragma once
 
-#include <QDialog>
+#include "ui/zv_modal_dialog.h"
 
 class QButtonGroup;
-class QDialogButtonBox;
 class QGroupBox;
 class QRadioButton;
 class QSettings;
 
-class ZvPreferencesDialog : public QDialog {
+class ZvPreferencesDialog : public ZvModalDialog {
   Q_OBJECT
 
 public:
@@ -29,16 +28,14 @@ public:
   QRadioButton* fillButton(int id) const;
   QRadioButton* quickButton() const { return m_quick; }
   QRadioButton* highQualityButton() const { return m_highQuality; }
-  QDialogButtonBox* buttonBox() const { return m_buttons; }
 
 public slots:
-  void okClicked();
+  void okClicked() override;
 
 protected:
-  void changeEvent(QEvent* event) override;
+  void retranslateUi() override;
 
 private:
-  void retranslateUi();
   void loadSettings();
 
   QGroupBox* m_fillBox = nullptr;
@@ -47,5 +44,4 @@ private:
   QRadioButton* m_fill[4] = {};
   QRadioButton* m_quick = nullptr;
   QRadioButton* m_highQuality = nullptr;
-  QDialogButtonBox* m_buttons = nullptr;
 };

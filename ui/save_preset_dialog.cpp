@@ -2,17 +2,11 @@
 #include "ui/save_preset_dialog.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,14 +17,6 @@ const char* const kCategories[6] = {"Architecture and Buildings", "Nature and La
 // Order of the good-for list.
 const char* const kGoodFor[6] = {"Nature and Landscape", "People and Animals",     "Architecture and Buildings",
                                  "Flowers and Plants",   "Objects and Still Life", "Black and White"};
-
-QHBoxLayout* rightAligned(QWidget* label, QWidget* field, Qt::Alignment labelAlign = {}) {
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  row->addWidget(label, 0, labelAlign);
-  row->addWidget(field);
-  return row;
-}
 
 }  // namespace
 
@@ -44,32 +30,14 @@ const QStringList& ZvSavePresetDialog::categories() {
   return list;
 }
 
-ZvSavePresetDialog::ZvSavePresetDialog() : QDialog(nullptr) {
-  setupUi();
-}
+ZvSavePresetDialog::ZvSavePresetDialog() { setupUi(); }
 
 void ZvSavePresetDialog::setupUi() {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setModal(true);
   setFixedSize(400, 320);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
   auto* layout = new QVBoxLayout(this);
-
-  m_nameLabel = new QLabel(this);
-  m_nameEdit = new QLineEdit(this);
-  m_nameEdit->setMaxLength(30);
-  m_nameEdit->setFixedWidth(300);
-  m_nameEdit->setValidator(new QRegularExpressionValidator(
-      QRegularExpression(QStringLiteral("[A-Za-z]{1}[A-Za-z0-9_ ]{0,30}")), m_nameEdit));
-  m_nameLabel->setBuddy(m_nameEdit);
-  layout->addLayout(rightAligned(m_nameLabel, m_nameEdit));
-
-  m_createdByLabel = new QLabel(this);
-  m_createdByEdit = new QLineEdit(this);
-  m_createdByEdit->setMaxLength(30);
-  m_createdByEdit->setFixedWidth(300);
-  layout->addLayout(rightAligned(m_createdByLabel, m_createdByEdit));
+  layout->addLayout(nameRow(QStringLiteral("[A-Za-z]{1}[A-Za-z0-9_ ]{0,30}")));
+  layout->addLayout(createdByRow());
 
   auto* goodForLabel = new QLabel(tr("Good For:"), this);
   m_goodForBox = new QComboBox(this);
@@ -95,25 +63,11 @@ void ZvSavePresetDialog::setupUi() {
   }
   layout->addWidget(group);
 
-  m_descriptionLabel = new QLabel(this);
-  m_descriptionEdit = new QTextEdit(this);
-  m_descriptionEdit->setFixedSize(300, 50);
-  layout->addLayout(rightAligned(m_descriptionLabel, m_descriptionEdit, Qt::AlignTop));
-
+  layout->addLayout(descriptionRow());
   layout->addStretch();
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, this, &ZvSavePresetDialog::okClicked);
-  connect(buttons, &QDialogButtonBox::rejected, this, &ZvSavePresetDialog::cancelClicked);
+  layout->addWidget(makeOkCancel());
 
   retranslateUi();
-}
-
-void ZvSavePresetDialog::retranslateUi() {
-  setWindowTitle(tr("Save Preset"));
-  m_nameLabel->setText(tr("Preset Name:"));
-  m_createdByLabel->setText(tr("Created By:"));
-  m_descriptionLabel->setText(tr("Description:"));
 }
 
 QCheckBox* ZvSavePresetDialog::alsoGoodForBox(const QString& category) const {
@@ -127,9 +81,7 @@ void ZvSavePresetDialog::cancelClicked() {
 }
 
 void ZvSavePresetDialog::okClicked() {
-  m_presetName = m_nameEdit->text();
-  m_createdBy = m_createdByEdit->text();
-  m_description = m_descriptionEdit->toPlainText();
+  takeEntries();
   m_goodFor = m_goodForBox->currentText();
   QStringList also;
   for (int i = 0; i < 6; ++i) {
@@ -142,17 +94,9 @@ void ZvSavePresetDialog::okClicked() {
 }
 
 PresetEntries ZvSavePresetDialog::presetEntries() const {
-  PresetEntries e;
-  e.createdBy = m_createdBy;
+  PresetEntries e = ZvPresetEntryDialog::presetEntries();
   e.accountId = m_authorId;
-  e.description = m_description;
   e.goodFor = m_goodFor;
   e.alsoGoodFor = m_alsoGoodFor;
   return e;
-}
-
-void ZvSavePresetDialog::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange)
-    retranslateUi();
-  QDialog::changeEvent(event);
 }

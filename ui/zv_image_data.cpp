@@ -53,7 +53,18 @@ ZvImageData::~ZvImageData() { deallcateImage(); }
 
 bool ZvImageData::doPreProc() { return true; }
 
-void ZvImageData::doProc(const piParam* record) { (void)record; }
+void ZvImageData::doProc(const piParam* record) {
+  if (!m_previewFailureText)
+    return;
+  TraceText("ZQ-MyImageData::doProc()", "begin");
+  runPreview(record, m_previewFailureText, m_previewRules);
+  TraceText("ZQ-MyImageData::doProc()", "end");
+}
+
+void ZvImageData::setPreviewRun(const char* failureText, PreviewRules rules) {
+  m_previewFailureText = failureText;
+  m_previewRules = std::move(rules);
+}
 
 int ZvImageData::procImData(const piParam*, int, int, int, const void*, int, void*, int, int, bool, int) { return -1; }
 
@@ -216,6 +227,43 @@ void ZvImageData::cleanup() {
 }
 
 const piParam* ZvImageData::ownerParams() const { return m_owner ? m_owner->currentParams() : nullptr; }
+
+std::unique_ptr<QImage> ZvImageData::centredThumb(int thumbWidth, int thumbHeight, int decimation) const {
+  const int d = decimation;
+  if (d < 1 || thumbWidth < 1 || thumbHeight < 1 || !m_image_p) {
+    TraceText("ZB:DoProc() - getInRectData", "failure");
+    throw ZvTextError("getInRectData failure");
+  }
+  const int x0 = std::max(0, (width() - thumbWidth * d) / 2);
+  const int y0 = std::max(0, (height() - thumbHeight * d) / 2);
+  const QRect rect(QPoint(x0, y0), QPoint(x0 + std::min(thumbWidth * d, width()) - 1,
+                                          y0 + std::min(thumbHeight * d, height()) - 1));
+  const int rowBytes = previewRowBytes(m_pixelType, thumbWidth);
+  // Zeroed: an image smaller than the thumbnail leaves black, never old memory.
+  std::vector<unsigned short> buffer((std::size_t(rowBytes) * std::size_t(thumbHeight) + 1) / 2, 0);
+  if (!getInRectData(rect, d, buffer.data(), rowBytes)) {
+    TraceText("ZB:DoProc() - getInRectData", "failure");
+    throw ZvTextError("getInRectData failure");
+  }
+  auto thumb = std::make_unique<QImage>(thumbWidth, thumbHeight, QImage::Format_ARGB32);
+  if (m_pixelType == PS_RGB16)
+    rgb16ToQImage(thumbWidth, thumbHeight, buffer.data(), rowBytes, thumb->bits(), int(thumb->bytesPerLine()));
+  else
+    rgb8ToQImage(thumbWidth, thumbHeight, reinterpret_cast<const unsigned char*>(buffer.data()), rowBytes,
+                 thumb->bits(), int(thumb->bytesPerLine()));
+  return thumb;
+}
+
+QFunctionPointer ZvImageData::beginEngineCall(const char* exportName) {
+  TraceText("ZQ-MyImageData::procImData()", "begin");
+  const ZvImProc* holder = ZvImProc::instance();
+  return holder ? holder->resolved(exportName) : nullptr;
+}
+
+int ZvImageData::endEngineCall(int result) {
+  TraceInt("ZQ-MyImageData::procImData() - end, rc", result);
+  return result;
+}
 
 void ZvImageData::setRoi(const QRect& rect) { m_roi = rect.normalized() & imageRect(); }
 

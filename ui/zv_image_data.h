@@ -4,6 +4,7 @@
 // image data from it and binds its engine through the virtual operations.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,6 +39,8 @@ public:
 
   // Virtual operations (the products override them).
   virtual bool doPreProc();
+  // The shared preview run (runPreview) once the product chose its rules with
+  // setPreviewRun; nothing before.
   virtual void doProc(const piParam* record);
   virtual int procImData(const piParam* record, int pixelType, int width, int height, const void* src,
                          int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
@@ -154,10 +157,37 @@ protected:
   // "getInRectData failure" or failureText; a nested call while busy does nothing.
   void runPreview(const piParam* record, const char* failureText, const PreviewRules& rules);
   void runPreview(const piParam* record, const char* failureText) { runPreview(record, failureText, PreviewRules{}); }
+  // The rules and failure text of doProc's preview run.
+  void setPreviewRun(const char* failureText, PreviewRules rules);
+  // A thumbWidth x thumbHeight thumbnail of the image centre point-sampled every
+  // decimation pixels; what an image smaller than that leaves uncovered is black. Throws
+  // "getInRectData failure" for a decimation or size below 1, without an image, or when
+  // the rectangle cannot be read.
+  std::unique_ptr<QImage> centredThumb(int thumbWidth, int thumbHeight, int decimation) const;
   // Converts host-format pixels into 32-bit display rows through the engine holder
   // (plain conversion with nearest sampling when there is none).
   void toDisplay(PSImage* image, unsigned char* bits, int bytesPerLine, int width, int height, float scale);
   const piParam* ownerParams() const;
+
+  // The product's record as its Record type (the record's first sizeof(Record) bytes).
+  template <class Record>
+  static Record recordOf(const piParam* record) {
+    Record r;
+    std::memcpy(static_cast<void*>(&r), record, sizeof r);
+    return r;
+  }
+  // One call of the engine export exportName (of signature Fn) through call(export):
+  // -1 without an engine, that export or a record, else the engine's result; traced as
+  // the products' procImData.
+  template <class Fn, class Call>
+  int callEngine(const char* exportName, const piParam* record, Call&& call) const {
+    const auto fn = reinterpret_cast<Fn>(beginEngineCall(exportName));
+    if (!fn || !record)
+      return -1;
+    return endEngineCall(call(fn));
+  }
+  static QFunctionPointer beginEngineCall(const char* exportName);
+  static int endEngineCall(int result);
 
   std::unique_ptr<QImage> m_image_p;
   unsigned char* m_hostPixels = nullptr;
@@ -176,4 +206,6 @@ protected:
   ZvOwner* m_owner;
   std::unique_ptr<ParamHistory> m_history_p;
   int m_recordSize;
+  const char* m_previewFailureText = nullptr;  // null: doProc does nothing
+  PreviewRules m_previewRules;
 };

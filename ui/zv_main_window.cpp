@@ -527,6 +527,14 @@ void ZvMainWindow::okClicked() {
 
 void ZvMainWindow::cancelClicked() { finish(1); }
 
+void ZvMainWindow::processHostPixelsInPlace(const char* failureText) {
+  const int w = imageData()->width(), h = imageData()->height();
+  const int rc = imageData()->procImData(currentParams(), pixelType(), w, h, hostPixels(), hostRowBytes(),
+                                         hostPixels(), hostRowBytes(), 1, true, ZvImageData::FullQuality);
+  if (rc != 1)
+    throw ZvTextError(failureText);
+}
+
 void ZvMainWindow::finish(int result) {
   saveSettings();
   m_result = result;

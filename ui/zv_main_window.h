@@ -184,6 +184,10 @@ protected:
   // OK's pass over the whole image into the host pixels; throws when the engine does not
   // finish it (the host must then not receive the partly written pixels as a result).
   virtual void processWholeImage() = 0;
+  // The whole pass of an engine that filters in place: one procImData call at decimation
+  // 1 with progress, the host pixels being source and, holding it already, destination;
+  // throws failureText unless the engine answers 1.
+  void processHostPixelsInPlace(const char* failureText);
   // Answers the result: saves the settings, sets the result code, closes.
   void finish(int result);
   // The window's settings (the panel's keys and "geometry"); a product adds its own.

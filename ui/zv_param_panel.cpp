@@ -97,3 +97,19 @@ void ZvParamPanel::publish() {
   if (viewMode() == 0)
     emit previewClickRequested();
 }
+
+void ZvParamPanel::announceReset() {
+  emit paramsChanged(record());
+  if (viewMode() == 0)
+    emit previewClickRequested();
+}
+
+void ZvParamPanel::applyFullSizeOnly(double scale, std::span<QWidget* const> controls, QToolButton* icon,
+                                     QLabel* label) {
+  const bool usable = scale > 0.5;
+  for (QWidget* control : controls)
+    if (control)
+      control->setEnabled(usable);
+  icon->setVisible(!usable);
+  label->setVisible(!usable);
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <utility>
 
 #include <QWidget>
@@ -59,6 +60,9 @@ protected:
   // Announces a change of the record: paramsChanged, one history push, and a click on
   // Preview when the window shows the original.
   void publish();
+  // Announces Reset All once the record holds the defaults (its history push already
+  // made): paramsChanged, and a click on Preview when the window shows the original.
+  void announceReset();
 
   // The panels' common parts. Texts belong to the main window's translation context.
   static QString trw(const char* text);
@@ -73,6 +77,9 @@ protected:
   SectionParts makeSection(const char* headerText, int topMargin, int spacing);
   // The row "Preview must be greater than 50% !" with its warning icon, at the top of frame.
   void addWarningRow(QFrame* frame, QToolButton** icon, QLabel** label);
+  // Controls that work at full size only: usable above 50 %; at 50 % and below they are
+  // disabled and the warning row shows.
+  static void applyFullSizeOnly(double scale, std::span<QWidget* const> controls, QToolButton* icon, QLabel* label);
   // Expands the headers whose key is stored true (default given per header) and, with a
   // window, restores its geometry ("geometry"); the save writes the same keys.
   static void restoreSections(QSettings& settings, QWidget* window, ZvHeaderButton* const* headers,

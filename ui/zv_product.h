@@ -31,6 +31,13 @@ struct ZvWindowVariant {
   bool heldLockFails = false;
 };
 
+// ZvProductInfo::defaultRecord of a product whose Record type gives its defaults.
+template <class Record>
+QByteArray defaultRecordOf() {
+  const Record r = Record::defaults();
+  return QByteArray(reinterpret_cast<const char*>(&r), int(sizeof r));
+}
+
 struct ZvProductInfo {
   zv::Product product;               // exchange block names and record size
   const char* programName;           // "zvbrivo4_x64": messages on standard error

@@ -9,6 +9,7 @@
 #include "ui/zv_improc.h"
 #include "ui/zv_main_window.h"
 #include "ui/zv_product.h"
+#include "zvutils/guarded_main.h"
 
 class CZVIPCBase;
 class ZVApp;
@@ -48,6 +49,21 @@ void installTranslator(ZVApp& app, const ZvProductInfo& product);
 
 // The whole program; returns its exit code.
 int runProgram(const ZvProgram& program, int argc, char** argv);
+
+// The program of a product whose window is made from the image and the start record.
+template <class Window>
+ZvProgram programOf(const ZvProductInfo& product) {
+  return {&product, [](const ZvWindowImage& image, const piParam* record) {
+            return std::unique_ptr<ZvMainWindow>(std::make_unique<Window>(image, record));
+          }};
+}
+// A product program's main: that program, with anything it throws reported under the
+// product's program name.
+template <class Window>
+int runProductMain(const ZvProductInfo& product, int argc, char** argv) {
+  const ZvProgram program = programOf<Window>(product);
+  return zv::runGuardedMain(product.programName, [&] { return runProgram(program, argc, argv); });
+}
 
 // The two modes, after the application and the engine holder exist.
 int runPluginMode(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder);

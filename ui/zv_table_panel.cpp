@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 
+#include <QLabel>
 #include <QSettings>
 #include <QTime>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "plugin/trace/zvtrace.h"
@@ -33,12 +35,14 @@ ZvTablePanel::ZvTablePanel(std::span<const ZvSliderSpec> sliders, std::span<cons
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   for (const ZvSectionSpec& section : m_sections) {
-    const SectionParts parts = makeSection(section.header, 14, 2);
+    const SectionParts parts = makeSection(section.header, section.topMargin, 2);
     m_headers.push_back(parts.header);
     auto* layout = static_cast<QVBoxLayout*>(parts.frame->layout());
+    if (section.fullSizeOnly && !m_warningIcon)
+      addWarningRow(parts.frame, &m_warningIcon, &m_warningLabel);
     for (const char* code : section.codes) {
       const ZvSliderSpec* p = spec(QLatin1String(code));
-      if (!p)
+      if (!p || p->int32Slot)
         continue;
       auto* slider = new ZvSlider(parts.frame, trw(p->label), QLatin1String(p->code), p->minimum, p->maximum,
                                   p->defaultValue, QLatin1String(p->format), false);
@@ -54,6 +58,8 @@ ZvTablePanel::ZvTablePanel(std::span<const ZvSliderSpec> sliders, std::span<cons
   for (const ZvSliderSpec& p : m_specs) m_map[QLatin1String(p.code)] = p.defaultValue;
   mapToParams();
   updateSliders();
+  if (m_warningIcon)
+    setPreviewScale(1.0);
 }
 
 const ZvSliderSpec* ZvTablePanel::spec(const QString& code) const {
@@ -61,7 +67,16 @@ const ZvSliderSpec* ZvTablePanel::spec(const QString& code) const {
 }
 
 void ZvTablePanel::mapToParams() {
-  for (const ZvSliderSpec& p : m_specs) m_values[std::size_t(p.slot)] = m_map.value(QLatin1String(p.code));
+  for (const ZvSliderSpec& p : m_specs) {
+    double& slot = m_values[std::size_t(p.slot)];
+    const double v = m_map.value(QLatin1String(p.code));
+    if (p.int32Slot) {
+      const std::int32_t whole[2] = {static_cast<std::int32_t>(v), 0};
+      std::memcpy(&slot, whole, sizeof slot);
+    } else {
+      slot = v;
+    }
+  }
 }
 
 void ZvTablePanel::setDefaultParams() {
@@ -75,7 +90,15 @@ void ZvTablePanel::setParams(const piParam* record) {
     return;
   std::vector<double> values(m_values.size());
   std::memcpy(values.data(), record, values.size() * sizeof(double));
-  for (const ZvSliderSpec& p : m_specs) m_map[QLatin1String(p.code)] = values[std::size_t(p.slot)];
+  for (const ZvSliderSpec& p : m_specs) {
+    double v = values[std::size_t(p.slot)];
+    if (p.int32Slot) {
+      std::int32_t whole = 0;
+      std::memcpy(&whole, &values[std::size_t(p.slot)], sizeof whole);
+      v = whole;
+    }
+    m_map[QLatin1String(p.code)] = v;
+  }
   mapToParams();
   updateSliders();
 }
@@ -114,6 +137,17 @@ void ZvTablePanel::saveSettings(QSettings& settings, const QWidget* window) cons
   saveSections(settings, window, m_headers.data(), keys.data(), int(keys.size()));
 }
 
+void ZvTablePanel::setPreviewScale(double scale) {
+  if (!m_warningIcon)
+    return;
+  std::vector<QWidget*> controls;
+  for (const ZvSectionSpec& section : m_sections)
+    if (section.fullSizeOnly)
+      for (const char* code : section.codes)
+        controls.push_back(slider(QLatin1String(code)));
+  applyFullSizeOnly(scale, controls, m_warningIcon, m_warningLabel);
+}
+
 bool ZvTablePanel::handleKey(int key) {
   for (std::size_t i = 0; i < m_sections.size(); ++i)
     if (m_sections[i].shortcutKey != 0 && m_sections[i].shortcutKey == key) {
@@ -141,9 +175,7 @@ void ZvTablePanel::doResetAll() {
   TraceText("ZQ-MainWindow::doResetAll()", "begin");
   setDefaultParams();
   updateSliders();
-  emit paramsChanged(record());
-  if (viewMode() == 0)
-    emit previewClickRequested();
+  announceReset();
 }
 
 void ZvTablePanel::doRandParams() {

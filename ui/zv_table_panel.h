@@ -1,12 +1,14 @@
 // A parameter panel made from tables: each slider's code, record slot, label, display
 // format, range, default and tool tip, and the collapsible sections that hold them (header
 // text, settings key, whether it starts expanded, its shortcut key, its sliders top to
-// bottom). The record is one double per slot; the map from code to value is the panel's
-// model. Products whose panel is nothing more than that use it as it is, with their own
-// random settings.
+// bottom). The record is one double per slot (or a 32-bit integer, for a slot without a
+// slider); the map from code to value is the panel's model. Products whose panel is
+// nothing more than that use it as it is, with their own random settings; the others
+// derive their `ParamPanel` from it and add what is their own.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "ui/zv_param_panel.h"
 #include "ui/zv_slider_table.h"
 
+class QLabel;
+class QToolButton;
 class ZvHeaderButton;
 class ZvSlider;
 
@@ -26,6 +30,17 @@ class ZvTablePanel : public ZvParamPanel {
 public:
   // Fills values (one double per slot) with random settings for a seed.
   using RandomSettings = std::function<void(double* values, std::uint32_t seed)>;
+  // The random settings of a product's record function, which draws into a Record laid
+  // out as the panel's record (the current values on entry).
+  template <class Record>
+  static RandomSettings randomSettings(void (*draw)(Record* record, std::uint32_t seed)) {
+    return [draw](double* values, std::uint32_t seed) {
+      Record r;
+      std::memcpy(static_cast<void*>(&r), values, sizeof r);
+      draw(&r, seed);
+      std::memcpy(values, static_cast<const void*>(&r), sizeof r);
+    };
+  }
 
   // The tables must outlive the panel.
   ZvTablePanel(std::span<const ZvSliderSpec> sliders, std::span<const ZvSectionSpec> sections,
@@ -38,8 +53,9 @@ public:
   bool presetRecord(const PresetItem& preset, QByteArray* record) const override;
   void restoreSettings(QSettings& settings, QWidget* window = nullptr) override;
   void saveSettings(QSettings& settings, const QWidget* window = nullptr) const override;
-  // Every control works at every zoom.
-  void setPreviewScale(double) override {}
+  // The sliders of full-size-only sections are usable above 50 %, the warning rows shown
+  // at 50 % and below.
+  void setPreviewScale(double scale) override;
   // A section's shortcut key clicks its header.
   bool handleKey(int key) override;
 
@@ -56,6 +72,9 @@ public:
 
   ZvSlider* slider(const QString& code) const;
   ZvHeaderButton* header(int section) const { return m_headers[std::size_t(section)]; }
+  // The zoom warning of the first full-size-only section (null without one).
+  QToolButton* warningIcon() const { return m_warningIcon; }
+  QLabel* warningLabel() const { return m_warningLabel; }
 
 public slots:
   void doSliderChange(ZvSlider* slider);
@@ -72,5 +91,7 @@ private:
   std::vector<double> m_values;
   std::vector<ZvSlider*> m_sliders;  // by slot
   std::vector<ZvHeaderButton*> m_headers;
+  QToolButton* m_warningIcon = nullptr;
+  QLabel* m_warningLabel = nullptr;
   std::function<std::uint32_t()> m_seed;
 };

@@ -21,12 +21,6 @@ const float kOverlap[3] = {0.1f, 0.17f, 0.3f};
 constexpr int kBlockSize = 384;
 constexpr int kCancelled = -2;
 
-Record recordOf(const piParam* record) {
-  Record r;
-  std::memcpy(r.values, record, sizeof r.values);
-  return r;
-}
-
 }  // namespace
 
 int preProcProgressProc(int done, int total, void* window) {
@@ -72,21 +66,16 @@ bool MyImageData::doPreProc() {
 
 int MyImageData::procImData(const piParam* record, int pixelType, void* out, int width, int height, int rowBytes,
                             int decimation, const ProcRect* rect, bool showProgress) {
-  TraceText("ZQ-MyImageData::procImData()", "begin");
-  ZvImProc* holder = ZvImProc::instance();
-  auto proc = holder ? holder->entry<ZvFinoraProcFn>("zvFinoraProc") : nullptr;
-  if (!proc || !record)
-    return -1;
   (void)decimation;  // carried by rect
-  const EngineCallbacks callbacks{nullptr, nullptr, nullptr, showProgress ? &progressProc : nullptr,
-                                  progressUser(m_owner)};
-  const PSImage image{pixelType, 0, static_cast<unsigned char*>(out), rowBytes, width, height, 0};
-  const ProcArguments a = procArgumentsFor(recordOf(record));
-  const int rc = proc(m_procObj_p, &callbacks, &image, rect, a.details, a.boosts, a.brightness, a.contrast,
-                      a.protectShadow, a.protectHighlight, a.colorToTone, a.saturation, a.saturationBoost, a.hue,
-                      a.deblurRadius, a.deblurIterations);
-  TraceInt("ZQ-MyImageData::procImData() - end, rc", rc);
-  return rc;
+  return callEngine<ZvFinoraProcFn>("zvFinoraProc", record, [&](ZvFinoraProcFn proc) {
+    const EngineCallbacks callbacks{nullptr, nullptr, nullptr, showProgress ? &progressProc : nullptr,
+                                    progressUser(m_owner)};
+    const PSImage image{pixelType, 0, static_cast<unsigned char*>(out), rowBytes, width, height, 0};
+    const ProcArguments a = procArgumentsFor(recordOf<Record>(record));
+    return proc(m_procObj_p, &callbacks, &image, rect, a.details, a.boosts, a.brightness, a.contrast,
+                a.protectShadow, a.protectHighlight, a.colorToTone, a.saturation, a.saturationBoost, a.hue,
+                a.deblurRadius, a.deblurIterations);
+  });
 }
 
 void MyImageData::doProc(const piParam* record) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "ui/zv_numeric.h"
 
@@ -56,26 +55,7 @@ int iterationsOf(double strength20) {
 
 std::span<const ParamInfo> params() { return kParams; }
 
-const ParamInfo* paramInfo(std::string_view code) {
-  const auto it = std::find_if(std::begin(kParams), std::end(kParams),
-                               [&](const ParamInfo& p) { return code == p.code; });
-  return it == std::end(kParams) ? nullptr : it;
-}
-
-Record Record::defaults() {
-  Record r;
-  for (const ParamInfo& p : kParams) r.values[p.slot] = p.defaultValue;
-  return r;
-}
-
-double Record::value(std::string_view code) const {
-  const ParamInfo* p = paramInfo(code);
-  return p ? values[p->slot] : 0.0;
-}
-
-void Record::setValue(std::string_view code, double v) {
-  if (const ParamInfo* p = paramInfo(code)) values[p->slot] = v;
-}
+const ParamInfo* paramInfo(std::string_view code) { return findByCode(params(), code); }
 
 void makeRandomParams(Record* r, std::uint32_t seed) {
   ZvRand15 rng(seed);

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "ui/zv_slider_table.h"
+
 namespace finora {
 
 inline constexpr int kParamCount = 18;
@@ -16,16 +18,7 @@ inline constexpr int kRecordSize = 8 * kParamCount;
 enum class Section { Detail = 0, Tone = 1, Deblur = 2, Color = 3 };
 inline constexpr int kSectionCount = 4;
 
-struct ParamInfo {
-  const char* code;
-  int slot;
-  Section section;
-  const char* label;
-  double minimum;
-  double maximum;
-  double defaultValue;
-  const char* toolTip;
-};
+using ParamInfo = ZvParamRow<Section>;
 
 // All eighteen, in slot order.
 std::span<const ParamInfo> params();
@@ -33,13 +26,8 @@ std::span<const ParamInfo> params();
 const ParamInfo* paramInfo(std::string_view code);
 
 // The record as it crosses the exchange block, the history and the preset files.
-struct Record {
-  double values[kParamCount] = {};
-
-  static Record defaults();  // every slot 0 but the deblur radius 0.85
-  double value(std::string_view code) const;
-  void setValue(std::string_view code, double v);
-};
+// Record::defaults(): every slot 0 but the deblur radius 0.85.
+struct Record : ZvSlotRecord<Record, ParamInfo, kParamCount, &params> {};
 static_assert(sizeof(Record) == kRecordSize);
 
 // Random settings from the 15-bit generator seeded with seed, in slot order: the detail,

@@ -1,22 +1,11 @@
 // The detail window, its pre-processing dialog and the product's description.
 #include "frontends/finora/finora_window.h"
 
-#include <QProgressDialog>
-
 #include "plugin/trace/zvtrace.h"
 #include "ui/preset_item.h"
 #include "ui/zv_errors.h"
 
 namespace finora {
-
-namespace {
-
-QByteArray defaultRecord() {
-  const Record r = Record::defaults();
-  return QByteArray(reinterpret_cast<const char*>(r.values), kRecordSize);
-}
-
-}  // namespace
 
 std::shared_ptr<const PresetSchema> detailPresetSchema() {
   static const std::shared_ptr<const PresetSchema> schema = [] {
@@ -79,58 +68,28 @@ const ZvProductInfo& productInfo() {
       false,
       &detailEngineSpec,
       &detailPresetSchema,
-      &defaultRecord,
+      &defaultRecordOf<Record>,
   };
   return info;
 }
 
 MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
-    : ZvMainWindow(productInfo(),
-                   ZvWindowParts{[this](ZvOwner* owner) {
-                                   return std::make_unique<MyImageData>(owner, static_cast<PreProcessProgress*>(this));
-                                 },
-                                 [] { return new ParamPanel; },
-                                 {}},
-                   image, record) {}
+    : ZvProductWindow(productInfo(),
+                      ZvWindowParts{[this](ZvOwner* owner) {
+                                      return std::make_unique<MyImageData>(owner,
+                                                                           static_cast<PreProcessProgress*>(this));
+                                    },
+                                    [] { return new ParamPanel; },
+                                    {}},
+                      image, record),
+      m_preProcess({"finora::MyMainWindow", "Zelvo Plug-in Pre-processing", "The plug-in is analyzing the image ...",
+                    "Cancel"},
+                   {/*rangeAfterEarlyEnd*/ true, /*processEvents*/ false}) {}
 
-MyMainWindow::~MyMainWindow() { delete m_preProcDialog; }
+MyMainWindow::~MyMainWindow() = default;
 
-int MyMainWindow::showPreProcessProgress(int done, int total, bool) {
-  if (m_preProcDialog && m_preProcDialog->wasCanceled()) {
-    delete m_preProcDialog;
-    m_preProcDialog = nullptr;
-    return 0;
-  }
-  if (done >= total) {
-    if (m_preProcDialog) {
-      delete m_preProcDialog;
-      m_preProcDialog = nullptr;
-    } else {
-      m_rangePending = true;
-    }
-    return 1;
-  }
-  if (!m_preProcDialog) {
-    m_preProcDialog = new QProgressDialog(nullptr, Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    m_preProcDialog->setWindowTitle(tr("Zelvo Plug-in Pre-processing"));
-    m_preProcDialog->setLabelText(tr("The plug-in is analyzing the image ..."));
-    m_preProcDialog->setCancelButtonText(tr("Cancel"));
-    m_preProcDialog->setFixedWidth(480);
-    m_preProcDialog->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_preProcDialog->setRange(0, total);
-    m_preProcDialog->setMinimumDuration(0);
-    m_preProcDialog->setModal(true);
-    m_preProcDialog->show();
-    m_preProcDialog->raise();
-  }
-  if (m_rangePending) {
-    m_preProcDialog->setRange(0, total);
-    m_rangePending = false;
-  } else {
-    m_preProcDialog->setValue(done);
-  }
-  return 1;
-}
+// A stage's end before the dialog opened makes the next report set the range again.
+int MyMainWindow::showPreProcessProgress(int done, int total, bool) { return m_preProcess.report(done, total); }
 
 void MyMainWindow::processWholeImage() {
   const int w = imageData()->width(), h = imageData()->height();

@@ -5,7 +5,8 @@
 
 #include "frontends/finora/finora_image_data.h"
 #include "frontends/finora/finora_param_panel.h"
-#include "ui/zv_main_window.h"
+#include "ui/zv_modal_progress.h"
+#include "ui/zv_product_window.h"
 
 class QProgressDialog;
 
@@ -16,16 +17,14 @@ const ZvProductInfo& productInfo();
 // The detail preset files: "ZelvoFinora", version 2.0.4, 144-byte record.
 std::shared_ptr<const PresetSchema> detailPresetSchema();
 
-class MyMainWindow : public ZvMainWindow, public PreProcessProgress {
+class MyMainWindow : public ZvProductWindow<MyImageData, ParamPanel>, public PreProcessProgress {
   Q_OBJECT
 
 public:
   MyMainWindow(const ZvWindowImage& image, const piParam* record);
   ~MyMainWindow() override;
 
-  MyImageData* imageData() const { return static_cast<MyImageData*>(ZvMainWindow::imageData()); }
-  ParamPanel* paramPanel() const { return static_cast<ParamPanel*>(ZvMainWindow::paramPanel()); }
-  QProgressDialog* preProcessDialog() const { return m_preProcDialog; }
+  QProgressDialog* preProcessDialog() const { return m_preProcess.dialog(); }
 
   // The decomposition's progress: a modal dialog while it runs; 0 once it was cancelled.
   int showPreProcessProgress(int done, int total, bool unused) override;
@@ -36,8 +35,7 @@ protected:
   void processWholeImage() override;
 
 private:
-  QProgressDialog* m_preProcDialog = nullptr;
-  bool m_rangePending = false;
+  ZvModalProgress m_preProcess;
 };
 
 }  // namespace finora

@@ -2,12 +2,7 @@
 // through the exchange blocks; with an image file it works on that file.
 #include "frontends/finora/finora_window.h"
 #include "ui/zv_startup.h"
-#include "zvutils/guarded_main.h"
 
 int main(int argc, char** argv) {
-  const zvui::ZvProgram program{&finora::productInfo(), [](const ZvWindowImage& image, const piParam* record) {
-                                  return std::unique_ptr<ZvMainWindow>(
-                                      std::make_unique<finora::MyMainWindow>(image, record));
-                                }};
-  return zv::runGuardedMain("zvfinora2_x64", [&] { return zvui::runProgram(program, argc, argv); });
+  return zvui::runProductMain<finora::MyMainWindow>(finora::productInfo(), argc, argv);
 }

@@ -6,31 +6,28 @@
 #include <memory>
 
 #include "frontends/glemo/glemo_binding.h"
-#include "ui/zv_image_data.h"
+#include "ui/zv_job_image_data.h"
 
 namespace glemo {
 
-class MyImageData : public ZvImageData {
+class MyImageData : public ZvJobImageData<ZvGlemoRGB2Fn> {
   Q_OBJECT
 
 public:
+  // The preview of the processing region runs at the view's decimation on rows whose
+  // destination holds the source; it throws "procImData Error" when the engine fails,
+  // "getInRectData failure" when the region cannot be read. A region narrower or shorter
+  // than the decimation renders nothing.
   explicit MyImageData(ZvOwner* owner);
 
-  bool doPreProc() override { return true; }
-  // Preview of the processing region at the view's decimation; throws "procImData Error"
-  // when the engine fails, "getInRectData failure" when the region cannot be read. A
-  // region narrower or shorter than the decimation renders nothing.
-  void doProc(const piParam* record) override;
-  // One zvGlemoRGB2 call with the record's settings; the engine's result (-1 without an
-  // engine or a record).
-  int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,
-                 void* dst, int dstRowBytes, int decimation, bool showProgress, int runKind) override;
   // The centre of the image, thumbWidth x thumbHeight at the wanted decimation (at most
   // largestFactor); what an image smaller than that leaves uncovered is black. Throws
   // "getInRectData failure" when the rectangle cannot be read.
   std::unique_ptr<QImage> makeThumbImage(int thumbWidth, int thumbHeight, int largestFactor, int* factor) override;
-  bool needsPostProcess() override { return false; }
-  void doPostProcess(unsigned char*, int, int, int) override {}
+
+protected:
+  // zvGlemoRGB2 with the record's settings.
+  int runJob(ZvGlemoRGB2Fn smooth, const piParam* record, PSJob* job, int runKind) override;
 };
 
 }  // namespace glemo

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "ui/zv_numeric.h"
 
@@ -55,21 +54,6 @@ const ZvSliderSpec* paramInfo(std::string_view code) { return findSlider(kParams
 std::span<const ZvSectionSpec> sections() { return kSections; }
 
 std::span<const char* const> sectionCodes(Section s) { return kSections[int(s)].codes; }
-
-Record Record::defaults() {
-  Record r;
-  for (const ZvSliderSpec& p : kParams) r.values[p.slot] = p.defaultValue;
-  return r;
-}
-
-double Record::value(std::string_view code) const {
-  const ZvSliderSpec* p = paramInfo(code);
-  return p ? values[p->slot] : 0.0;
-}
-
-void Record::setValue(std::string_view code, double v) {
-  if (const ZvSliderSpec* p = paramInfo(code)) values[p->slot] = v;
-}
 
 void makeRandomParams(Record* r, std::uint32_t seed) {
   ZvRand15 rng(seed);

@@ -29,13 +29,8 @@ std::span<const ZvSectionSpec> sections();
 // The codes of a section, top to bottom in the panel.
 std::span<const char* const> sectionCodes(Section s);
 
-struct Record {
-  double values[kParamCount] = {};
-
-  static Record defaults();  // {0, 8, 0.5, 1.0, 1.5, 0, 0, 1.0, 2.0}
-  double value(std::string_view code) const;
-  void setValue(std::string_view code, double v);
-};
+// Record::defaults(): {0, 8, 0.5, 1.0, 1.5, 0, 0, 1.0, 2.0}.
+struct Record : ZvSlotRecord<Record, ZvSliderSpec, kParamCount, &params> {};
 static_assert(sizeof(Record) == kRecordSize);
 
 // Random settings from the 15-bit generator seeded with seed: drawn in the order CIT, CTH,

@@ -6,18 +6,8 @@
 
 #include "plugin/trace/zvtrace.h"
 #include "ui/preset_item.h"
-#include "ui/zv_errors.h"
 
 namespace glemo {
-
-namespace {
-
-QByteArray defaultRecord() {
-  const Record r = Record::defaults();
-  return QByteArray(reinterpret_cast<const char*>(r.values), kRecordSize);
-}
-
-}  // namespace
 
 std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema() {
   static const std::shared_ptr<const PresetSchema> schema = [] {
@@ -76,7 +66,7 @@ const ZvProductInfo& productInfo() {
       true,
       &edgeSmoothingEngineSpec,
       &edgeSmoothingPresetSchema,
-      &defaultRecord,
+      &defaultRecordOf<Record>,
       true,
       true,
       1.0,
@@ -85,19 +75,8 @@ const ZvProductInfo& productInfo() {
 }
 
 MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
-    : ZvMainWindow(productInfo(),
-                   ZvWindowParts{[](ZvOwner* owner) { return std::make_unique<MyImageData>(owner); },
-                                 [] { return new ParamPanel; },
-                                 {}},
-                   image, record) {}
+    : ZvProductWindow(productInfo(), image, record) {}
 
-void MyMainWindow::processWholeImage() {
-  const int w = imageData()->width(), h = imageData()->height();
-  // The host pixels are the source and, holding it already, the destination.
-  const int rc = imageData()->procImData(currentParams(), pixelType(), w, h, hostPixels(), hostRowBytes(),
-                                         hostPixels(), hostRowBytes(), 1, true, ZvImageData::FullQuality);
-  if (rc != 1)
-    throw ZvTextError("procImData Error");
-}
+void MyMainWindow::processWholeImage() { processHostPixelsInPlace("procImData Error"); }
 
 }  // namespace glemo

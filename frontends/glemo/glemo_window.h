@@ -4,7 +4,7 @@
 
 #include "frontends/glemo/glemo_image_data.h"
 #include "frontends/glemo/glemo_param_panel.h"
-#include "ui/zv_main_window.h"
+#include "ui/zv_product_window.h"
 
 namespace glemo {
 
@@ -13,14 +13,11 @@ const ZvProductInfo& productInfo();
 // The edge-smoothing preset files: "ZelvoGlemo", version 3.0.1, 72-byte record.
 std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema();
 
-class MyMainWindow : public ZvMainWindow {
+class MyMainWindow : public ZvProductWindow<MyImageData, ParamPanel> {
   Q_OBJECT
 
 public:
   MyMainWindow(const ZvWindowImage& image, const piParam* record);
-
-  MyImageData* imageData() const { return static_cast<MyImageData*>(ZvMainWindow::imageData()); }
-  ParamPanel* paramPanel() const { return static_cast<ParamPanel*>(ZvMainWindow::paramPanel()); }
 
 protected:
   // The whole image at decimation 1, the host pixels being source and destination;

@@ -2,12 +2,7 @@
 // shim through the exchange blocks; with an image file it works on that file.
 #include "frontends/glemo/glemo_window.h"
 #include "ui/zv_startup.h"
-#include "zvutils/guarded_main.h"
 
 int main(int argc, char** argv) {
-  const zvui::ZvProgram program{&glemo::productInfo(), [](const ZvWindowImage& image, const piParam* record) {
-                                  return std::unique_ptr<ZvMainWindow>(
-                                      std::make_unique<glemo::MyMainWindow>(image, record));
-                                }};
-  return zv::runGuardedMain("zvglemo3_x64", [&] { return zvui::runProgram(program, argc, argv); });
+  return zvui::runProductMain<glemo::MyMainWindow>(glemo::productInfo(), argc, argv);
 }

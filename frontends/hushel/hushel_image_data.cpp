@@ -23,12 +23,6 @@ constexpr int kProgressTotal = 10000000;  // the engine replaces it with its own
 
 int bytesPerPixel(int pixelType) { return pixelType == PS_RGB8 ? 3 : 6; }
 
-Record recordOf(const piParam* record) {
-  Record r;
-  std::memcpy(static_cast<void*>(&r), record, sizeof r);
-  return r;
-}
-
 void showEngineError(int rc) {
   zvui::BoxRequest box;
   box.kind = zvui::BoxKind::Critical;
@@ -56,39 +50,43 @@ PostProcessSettings postProcessSettings(int previewMode, int brightness) {
   return {mode, level};
 }
 
-MyImageData::MyImageData(ZvOwner* owner, NoiseWindowLink* window) : ZvImageData(owner, kRecordSize), m_window(window) {}
+MyImageData::MyImageData(ZvOwner* owner, NoiseWindowLink* window)
+    : ZvImageData(owner, kRecordSize), m_window(window) {
+  PreviewRules rules;
+  rules.narrowRegionAtFullSize = false;
+  rules.reportFailure = &showEngineError;
+  rules.endProgress = true;
+  setPreviewRun("ProcEngine Error", rules);
+}
 
 int MyImageData::reduceNoise(const piParam* record, int pixelType, int width, int height, const void* src,
                              int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
                              int dialogFlag) {
-  TraceText("ZQ-MyImageData::procImData()", "begin");
-  ZvImProc* holder = ZvImProc::instance();
-  auto reduce = holder ? holder->entry<ZvHushelHu4Fn>("zvHushelHu4") : nullptr;
-  if (!reduce || !record || !dst)
-    return -1;
-  if (src && src != dst) {
-    const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel(pixelType));
-    for (int y = 0; y < height; ++y)
-      std::memcpy(static_cast<unsigned char*>(dst) + std::ptrdiff_t(y) * dstRowBytes,
-                  static_cast<const unsigned char*>(src) + std::ptrdiff_t(y) * srcRowBytes, rowBytes);
-  }
-  const EngineArguments a = engineArgumentsFor(recordOf(record));
-  PSImage image{};
-  image.type = pixelType;
-  image.data = dst;
-  image.rowBytes = dstRowBytes;
-  image.width = width;
-  image.height = height;
-  image.pad1 = decimation;  // not read by the engine
-  ProgressInfo progress{};
-  progress.stageEnd = 0;
-  progress.total = kProgressTotal;
-  progress.user = progressUser(m_owner);
-  progress.callback = !showProgress ? nullptr : dialogFlag ? &progressDialogProc : &progressProc;
-  const int rc = reduce(&progress, &image, a.levels, a.lumaSmooth, a.deblur, a.medianMode, a.chromaAmount, a.grain,
-                        a.qualityMode);
-  TraceInt("ZQ-MyImageData::procImData() - end, rc", rc);
-  return rc;
+  return callEngine<ZvHushelHu4Fn>("zvHushelHu4", record, [&](ZvHushelHu4Fn reduce) {
+    if (!dst)
+      return -1;
+    if (src && src != dst) {
+      const std::size_t rowBytes = std::size_t(width) * std::size_t(bytesPerPixel(pixelType));
+      for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<unsigned char*>(dst) + std::ptrdiff_t(y) * dstRowBytes,
+                    static_cast<const unsigned char*>(src) + std::ptrdiff_t(y) * srcRowBytes, rowBytes);
+    }
+    const EngineArguments a = engineArgumentsFor(recordOf<Record>(record));
+    PSImage image{};
+    image.type = pixelType;
+    image.data = dst;
+    image.rowBytes = dstRowBytes;
+    image.width = width;
+    image.height = height;
+    image.pad1 = decimation;  // not read by the engine
+    ProgressInfo progress{};
+    progress.stageEnd = 0;
+    progress.total = kProgressTotal;
+    progress.user = progressUser(m_owner);
+    progress.callback = !showProgress ? nullptr : dialogFlag ? &progressDialogProc : &progressProc;
+    return reduce(&progress, &image, a.levels, a.lumaSmooth, a.deblur, a.medianMode, a.chromaAmount, a.grain,
+                  a.qualityMode);
+  });
 }
 
 int MyImageData::procImData(const piParam* record, int pixelType, int width, int height, const void* src,
@@ -98,39 +96,8 @@ int MyImageData::procImData(const piParam* record, int pixelType, int width, int
                      0);
 }
 
-void MyImageData::doProc(const piParam* record) {
-  TraceText("ZQ-MyImageData::doProc()", "begin");
-  PreviewRules rules;
-  rules.narrowRegionAtFullSize = false;
-  rules.reportFailure = &showEngineError;
-  rules.endProgress = true;
-  runPreview(record, "ProcEngine Error", rules);
-}
-
 std::unique_ptr<QImage> MyImageData::makeThumbImage(int w, int h, int maxDecimation, int* decimation) {
-  const int d = std::min(decimation ? *decimation : maxDecimation, maxDecimation);
-  if (d < 1 || w < 1 || h < 1 || !m_image_p) {
-    TraceText("ZB:DoProc() - getInRectData", "failure");
-    throw ZvTextError("getInRectData failure");
-  }
-  const int W = width(), H = height();
-  const int x0 = std::max((W - d * w) / 2, 0);
-  const int y0 = std::max((H - d * h) / 2, 0);
-  const QRect crop(QPoint(x0, y0), QPoint(std::min(d * w, W) + x0 - 1, std::min(d * h, H) + y0 - 1));
-  const int rowBytes = previewRowBytes(m_pixelType, w);
-  // Zeroed: an image smaller than the thumbnail leaves black, never old memory.
-  std::vector<unsigned char> buffer(std::size_t(rowBytes) * std::size_t(h), 0);
-  if (!getInRectData(crop, d, buffer.data(), rowBytes)) {
-    TraceText("ZB:DoProc() - getInRectData", "failure");
-    throw ZvTextError("getInRectData failure");
-  }
-  auto thumb = std::make_unique<QImage>(w, h, QImage::Format_ARGB32);
-  if (m_pixelType == PS_RGB8)
-    rgb8ToQImage(w, h, buffer.data(), rowBytes, thumb->bits(), int(thumb->bytesPerLine()));
-  else
-    rgb16ToQImage(w, h, reinterpret_cast<const unsigned short*>(buffer.data()), rowBytes, thumb->bits(),
-                  int(thumb->bytesPerLine()));
-  return thumb;
+  return centredThumb(w, h, std::min(decimation ? *decimation : maxDecimation, maxDecimation));
 }
 
 bool MyImageData::needsPostProcess() {

@@ -37,11 +37,11 @@ class MyImageData : public ZvImageData {
   Q_OBJECT
 
 public:
+  // The preview of the processing region runs at the view's decimation and ends the
+  // progress display; an engine result other than 1 shows "Proc Engine Error - <result>",
+  // then throws "ProcEngine Error".
   MyImageData(ZvOwner* owner, NoiseWindowLink* window);
 
-  // Preview of the processing region at the view's decimation. An engine result other
-  // than 1 shows "Proc Engine Error - <result>", then throws "ProcEngine Error".
-  void doProc(const piParam* record) override;
   // The framework's runs (preview, thumbnails): progress on the window's bar when asked.
   int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,
                  void* dst, int dstRowBytes, int decimation, bool showProgress, int runKind) override;

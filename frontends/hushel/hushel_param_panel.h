@@ -1,66 +1,34 @@
-// The noise-reduction product's parameter panel: the "&Noise Reduction" and "&Detail
-// Recovery" sections of nine sliders, the parameter map and the current (absolute)
-// record. Presets holding values relative to the noise estimate are made absolute with
-// the estimate of the open image.
+// The noise-reduction product's parameter panel: the table-driven panel with the
+// "&Noise Reduction" and "&Detail Recovery" sections of nine sliders and the record's
+// mode slot (no slider). Presets holding values relative to the noise estimate are made
+// absolute with the estimate of the open image.
 #pragma once
 
-#include <array>
-
-#include <QMap>
-#include <QString>
-
 #include "frontends/hushel/hushel_record.h"
-#include "ui/zv_param_panel.h"
-
-class ZvHeaderButton;
-class ZvSlider;
+#include "ui/zv_table_panel.h"
 
 namespace hushel {
 
-class ParamPanel : public ZvParamPanel {
+class ParamPanel : public ZvTablePanel {
   Q_OBJECT
 
 public:
+  // Sections "tab1Sliders" (default expanded) and "tab2Sliders", clicked by N and D;
+  // every value starts (and resets) at 0; "I Feel Lucky!" re-applies the current record
+  // (no control of this product reaches it).
   explicit ParamPanel(QWidget* parent = nullptr);
 
-  const piParam* record() const override { return reinterpret_cast<const piParam*>(&m_record); }
-  void setParams(const piParam* record) override;
-  void initParams(const piParam* record) override;
   // A relative preset (mode slot not 0) is converted with the current noise estimate.
   bool presetRecord(const PresetItem& preset, QByteArray* record) const override;
-  // "tab1Sliders" (default expanded) and "tab2Sliders", and the window's "geometry".
-  void restoreSettings(QSettings& settings, QWidget* window = nullptr) override;
-  void saveSettings(QSettings& settings, const QWidget* window = nullptr) const override;
-  // No control depends on the zoom.
-  void setPreviewScale(double) override {}
-  // N and D click the section headers.
-  bool handleKey(int key) override;
 
   // The estimate presets are converted with (the window's; must outlive the panel).
   void setNoiseEstimate(const NoiseEstimate* estimate) { m_estimate = estimate; }
 
-  // Map -> record (the mode truncated to an integer).
-  void mapToParams();
-  // Every map entry 0, record from it, one history push; the sliders are not touched.
-  void setDefaultParams();
-  void updateSliders();
-  const QMap<QString, double>& paramMap() const { return m_map; }
-  const Record& currentRecord() const { return m_record; }
-
-  ZvSlider* slider(const QString& code) const;
-  ZvHeaderButton* header(Section s) const { return m_headers[static_cast<std::size_t>(s)]; }
-
-public slots:
-  void doSliderChange(ZvSlider* slider);
-  void doResetAll() override;
-  // Re-applies the current record (no control of this product reaches it).
-  void doRandParams() override;
+  // The current (absolute) record; its mode is the map's "RMD" truncated to an integer.
+  const Record& currentRecord() const { return *reinterpret_cast<const Record*>(record()); }
+  ZvHeaderButton* header(Section s) const { return ZvTablePanel::header(int(s)); }
 
 private:
-  QMap<QString, double> m_map;
-  Record m_record;
-  std::array<ZvSlider*, kSlotCount> m_sliders{};  // by slot; slot 0 has none
-  std::array<ZvHeaderButton*, kSectionCount> m_headers{};
   const NoiseEstimate* m_estimate = nullptr;
 };
 

@@ -4,9 +4,8 @@
 // values scaled to its own noise.
 #pragma once
 
-#include <QDialog>
+#include "ui/zv_modal_dialog.h"
 
-class QDialogButtonBox;
 class QGroupBox;
 class QRadioButton;
 
@@ -14,7 +13,7 @@ namespace hushel {
 
 inline constexpr const char* kStartupModeKey = "STARTUP_MODE";
 
-class ZvPreferencesDialog : public QDialog {
+class ZvPreferencesDialog : public ZvModalDialog {
   Q_OBJECT
 
 public:
@@ -24,20 +23,15 @@ public:
   QRadioButton* absoluteButton() const { return m_absolute; }
   QRadioButton* relativeButton() const { return m_relative; }
   QGroupBox* groupBox() const { return m_group; }
-  QDialogButtonBox* buttonBox() const { return m_buttons; }
 
 public slots:
   // Writes 0, then 1 when "Relative to Noise Estimate" is checked, and accepts.
-  void okClicked();
+  void okClicked() override;
 
 protected:
-  void changeEvent(QEvent* event) override;
+  void retranslateUi() override;
 
 private:
-  void setupUi();
-  void retranslateUi();
-
-  QDialogButtonBox* m_buttons = nullptr;
   QGroupBox* m_group = nullptr;
   QRadioButton* m_absolute = nullptr;
   QRadioButton* m_relative = nullptr;

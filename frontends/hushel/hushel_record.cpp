@@ -2,7 +2,6 @@
 #include "frontends/hushel/hushel_record.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace hushel {
 namespace {
@@ -11,23 +10,23 @@ using S = Section;
 
 // Tool tips as the product shows them.
 constexpr ParamInfo kParams[kSlotCount - 1] = {
-    {"MST", 1, S::NoiseReduction, "Overall Strength", 0, 1,
+    {"MST", 1, S::NoiseReduction, "Overall Strength", 0, 1, 0,
      "Reduces overall image noise. Affects both luminance and color\nin all image areas.\n", "Overall_Strength"},
-    {"NRB", 2, S::NoiseReduction, "Adjust Color - Red", -1, 1,
+    {"NRB", 2, S::NoiseReduction, "Adjust Color - Red", -1, 1, 0,
      "Adjusts red color noise reduction relative to \"Overall Strength\"", "Adjust_Red"},
-    {"NGD", 3, S::NoiseReduction, "Adjust Color - Blue", -1, 1,
+    {"NGD", 3, S::NoiseReduction, "Adjust Color - Blue", -1, 1, 0,
      "Adjusts blue color noise reduction relative to \"Overall Strength\"", "Adjust_Blue"},
-    {"ASN", 4, S::NoiseReduction, "Adjust Shadow", -1, 1,
+    {"ASN", 4, S::NoiseReduction, "Adjust Shadow", -1, 1, 0,
      "Adjusts shadow noise reduction relative to \"Overlall Strength\".", "Adjust_Shadow"},
-    {"AHN", 5, S::NoiseReduction, "Adjust Highlight", -1, 1,
+    {"AHN", 5, S::NoiseReduction, "Adjust Highlight", -1, 1, 0,
      "Adjusts highlight noise reduction relative to \"Overall Strength\".", "Adjust_Highlight"},
-    {"ACC", 6, S::NoiseReduction, "Clean Color", 0, 1,
+    {"ACC", 6, S::NoiseReduction, "Clean Color", 0, 1, 0,
      "Clean color noise residue.\nUseful for reducing big clumps of color noise residue.", "Clean_Color"},
-    {"MAG", 7, S::DetailRecovery, "Recover Detail", 0, 1, "Brings original details and texture back.",
+    {"MAG", 7, S::DetailRecovery, "Recover Detail", 0, 1, 0, "Brings original details and texture back.",
      "Recover_Detail"},
-    {"MDB", 8, S::DetailRecovery, "Reduce Blur", 0, 1, "Corrects blurry or soft edges after removing noise.",
+    {"MDB", 8, S::DetailRecovery, "Reduce Blur", 0, 1, 0, "Corrects blurry or soft edges after removing noise.",
      "Reduce_Blur"},
-    {"AAG", 9, S::DetailRecovery, "Add Grain", 0, 1,
+    {"AAG", 9, S::DetailRecovery, "Add Grain", 0, 1, 0,
      "Adds fine monochrome grain to the image. May make produce more natural looking result", "Add_Grain"},
 };
 
@@ -43,11 +42,7 @@ float highlightRatio(const NoiseEstimate& n) { return n.level[4] / (n.level[0] +
 
 std::span<const ParamInfo> params() { return kParams; }
 
-const ParamInfo* paramInfo(std::string_view code) {
-  const auto it =
-      std::find_if(std::begin(kParams), std::end(kParams), [&](const ParamInfo& p) { return code == p.code; });
-  return it == std::end(kParams) ? nullptr : it;
-}
+const ParamInfo* paramInfo(std::string_view code) { return findByCode(params(), code); }
 
 double Record::value(std::string_view code) const {
   if (code == "RMD")

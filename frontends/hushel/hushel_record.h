@@ -10,6 +10,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "ui/zv_slider_table.h"
+
 namespace hushel {
 
 inline constexpr int kSlotCount = 10;
@@ -18,17 +20,8 @@ inline constexpr int kRecordSize = 8 * kSlotCount;
 enum class Section { NoiseReduction = 0, DetailRecovery = 1 };
 inline constexpr int kSectionCount = 2;
 
-// Slots 1..9 (the mode slot has no control).
-struct ParamInfo {
-  const char* code;
-  int slot;
-  Section section;
-  const char* label;
-  double minimum;
-  double maximum;
-  const char* toolTip;
-  const char* presetAttribute;
-};
+// Slots 1..9 (the mode slot has no control); every default is 0.
+using ParamInfo = ZvParamRow<Section>;
 
 // The nine controls in slot order.
 std::span<const ParamInfo> params();

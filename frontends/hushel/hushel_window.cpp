@@ -13,7 +13,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSettings>
 #include <QToolButton>
@@ -115,15 +114,18 @@ const ZvProductInfo& productInfo() {
 }
 
 MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
-    : ZvMainWindow(productInfo(),
-                   ZvWindowParts{[this](ZvOwner* owner) {
-                                   return std::make_unique<MyImageData>(owner, static_cast<NoiseWindowLink*>(this));
-                                 },
-                                 [] { return new ParamPanel; },
-                                 [](PresetThumb* thumb, QWidget* parent, std::shared_ptr<const PresetSchema> schema) {
-                                   return new ZvPresets(thumb, parent, std::move(schema));
-                                 }},
-                   image, record) {
+    : ZvProductWindow(productInfo(),
+                      ZvWindowParts{[this](ZvOwner* owner) {
+                                      return std::make_unique<MyImageData>(owner, static_cast<NoiseWindowLink*>(this));
+                                    },
+                                    [] { return new ParamPanel; },
+                                    [](PresetThumb* thumb, QWidget* parent,
+                                       std::shared_ptr<const PresetSchema> schema) {
+                                      return new ZvPresets(thumb, parent, std::move(schema));
+                                    }},
+                      image, record),
+      m_progress({nullptr, "Progress", "The plug-in is processing the image ...", nullptr},
+                 {/*rangeAfterEarlyEnd*/ false, /*processEvents*/ true}) {
   paramPanel()->setNoiseEstimate(&m_noiseEstimate);
   static_cast<ZvPresets*>(presets())->setNoiseEstimate(&m_noiseEstimate);
   setupSnapshotButtons();
@@ -133,7 +135,7 @@ MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
   restoreOwnSettings();
 }
 
-MyMainWindow::~MyMainWindow() { delete m_progressDialog_p; }
+MyMainWindow::~MyMainWindow() = default;
 
 // ------------------------------------------------------------------ widgets
 
@@ -319,35 +321,7 @@ void MyMainWindow::okClicked() {
   finish(result);
 }
 
-int MyMainWindow::showProcessProgress(int done, int total) {
-  if (m_progressDialog_p && m_progressDialog_p->wasCanceled()) {
-    delete m_progressDialog_p;
-    m_progressDialog_p = nullptr;
-    return 0;
-  }
-  if (done >= total) {
-    delete m_progressDialog_p;
-    m_progressDialog_p = nullptr;
-    return 1;
-  }
-  if (!m_progressDialog_p) {
-    m_progressDialog_p = new QProgressDialog(nullptr, Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    m_progressDialog_p->setWindowTitle(QStringLiteral("Progress"));
-    m_progressDialog_p->setLabelText(QStringLiteral("The plug-in is processing the image ..."));
-    m_progressDialog_p->setFixedWidth(480);
-    m_progressDialog_p->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_progressDialog_p->setRange(0, total);
-    m_progressDialog_p->setMinimumDuration(0);
-    m_progressDialog_p->setModal(true);
-    m_progressDialog_p->show();
-    m_progressDialog_p->raise();
-  }
-  m_progressDialog_p->setValue(done);
-  // Pending events run at every report (a modal dialog's value change does so only once
-  // it has shown itself): a press of its Cancel is seen at the next report.
-  QCoreApplication::processEvents();
-  return 1;
-}
+int MyMainWindow::showProcessProgress(int done, int total) { return m_progress.report(done, total); }
 
 // ------------------------------------------------------------------ snapshots
 

@@ -11,7 +11,8 @@
 
 #include "frontends/hushel/hushel_image_data.h"
 #include "frontends/hushel/hushel_param_panel.h"
-#include "ui/zv_main_window.h"
+#include "ui/zv_modal_progress.h"
+#include "ui/zv_product_window.h"
 
 class QButtonGroup;
 class QProgressDialog;
@@ -26,15 +27,13 @@ std::shared_ptr<const PresetSchema> noisePresetSchema();
 
 inline constexpr int kMaxSnapshots = 99;
 
-class MyMainWindow : public ZvMainWindow, public NoiseWindowLink {
+class MyMainWindow : public ZvProductWindow<MyImageData, ParamPanel>, public NoiseWindowLink {
   Q_OBJECT
 
 public:
   MyMainWindow(const ZvWindowImage& image, const piParam* record);
   ~MyMainWindow() override;
 
-  MyImageData* imageData() const { return static_cast<MyImageData*>(ZvMainWindow::imageData()); }
-  ParamPanel* paramPanel() const { return static_cast<ParamPanel*>(ZvMainWindow::paramPanel()); }
   const Record& record() const { return paramPanel()->currentRecord(); }
 
   // Measures the noise (the engine's defaults stay when it cannot) and makes a relative
@@ -52,7 +51,7 @@ public:
   int snapIndex() const { return m_snapIndex; }
   int previewMode() const { return m_previewMode; }
   int brightness() const { return m_brightness; }
-  QProgressDialog* progressDialog() const { return m_progressDialog_p; }
+  QProgressDialog* progressDialog() const { return m_progress.dialog(); }
   QButtonGroup* previewModeGroup() const { return m_previewModeGroup_p; }
   QButtonGroup* brightnessGroup() const { return m_brightnessGroup_p; }
   QToolButton* snapButton() const { return m_snap; }
@@ -98,7 +97,7 @@ private:
   int m_previewMode = 0;
   int m_brightness = 0;
   NoiseEstimate m_noiseEstimate;
-  QProgressDialog* m_progressDialog_p = nullptr;
+  ZvModalProgress m_progress;
   QButtonGroup* m_previewModeGroup_p = nullptr;
   QButtonGroup* m_brightnessGroup_p = nullptr;
   QToolButton* m_snap = nullptr;

@@ -2,12 +2,7 @@
 // host shim through the exchange blocks; with an image file it works on that file.
 #include "frontends/hushel/hushel_window.h"
 #include "ui/zv_startup.h"
-#include "zvutils/guarded_main.h"
 
 int main(int argc, char** argv) {
-  const zvui::ZvProgram program{&hushel::productInfo(), [](const ZvWindowImage& image, const piParam* record) {
-                                  return std::unique_ptr<ZvMainWindow>(
-                                      std::make_unique<hushel::MyMainWindow>(image, record));
-                                }};
-  return zv::runGuardedMain("zvhushel4_x64", [&] { return zvui::runProgram(program, argc, argv); });
+  return zvui::runProductMain<hushel::MyMainWindow>(hushel::productInfo(), argc, argv);
 }

@@ -5,24 +5,21 @@
 #pragma once
 
 #include "frontends/koblet/koblet_binding.h"
-#include "ui/zv_image_data.h"
+#include "ui/zv_job_image_data.h"
 
 namespace koblet {
 
-class MyImageData : public ZvImageData {
+class MyImageData : public ZvJobImageData<ZvEnhJpegRGBFn> {
   Q_OBJECT
 
 public:
+  // The preview of the processing region runs at the view's decimation and ends the
+  // progress display; it throws "zvEnhJpegRGB Error" when the engine does not answer 1.
   explicit MyImageData(ZvOwner* owner);
 
-  bool doPreProc() override { return true; }
-  // Preview of the processing region at the view's decimation, ending the progress
-  // display; throws "zvEnhJpegRGB Error" when the engine does not answer 1.
-  void doProc(const piParam* record) override;
-  // One zvEnhJpegRGB call with the record's settings; the engine's result (-1 without an
-  // engine or a record).
-  int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,
-                 void* dst, int dstRowBytes, int decimation, bool showProgress, int runKind) override;
+protected:
+  // zvEnhJpegRGB with the record's settings.
+  int runJob(ZvEnhJpegRGBFn filter, const piParam* record, PSJob* job, int runKind) override;
 };
 
 }  // namespace koblet

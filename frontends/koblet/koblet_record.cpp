@@ -44,21 +44,6 @@ std::span<const ZvSliderSpec> params() { return kParams; }
 const ZvSliderSpec* paramInfo(std::string_view code) { return findSlider(kParams, code); }
 std::span<const ZvSectionSpec> sections() { return kSections; }
 
-Record Record::defaults() {
-  Record r;
-  for (const ZvSliderSpec& p : kParams) r.values[p.slot] = p.defaultValue;
-  return r;
-}
-
-double Record::value(std::string_view code) const {
-  const ZvSliderSpec* p = paramInfo(code);
-  return p ? values[p->slot] : 0.0;
-}
-
-void Record::setValue(std::string_view code, double v) {
-  if (const ZvSliderSpec* p = paramInfo(code)) values[p->slot] = v;
-}
-
 void makeRandomParams(Record* r, std::uint32_t seed) {
   ZvRand15 rng(seed);
   for (const ZvSliderSpec& p : kParams) {

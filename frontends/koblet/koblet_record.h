@@ -20,13 +20,8 @@ const ZvSliderSpec* paramInfo(std::string_view code);
 // One section, "&Artifacts" ("kobletSliders", expanded), the sliders in record order.
 std::span<const ZvSectionSpec> sections();
 
-struct Record {
-  double values[kParamCount] = {};
-
-  static Record defaults();  // the module's defaults: 0, 2, 1, 0.8, 0, 0, 0.5, 0.05, 1, 0
-  double value(std::string_view code) const;
-  void setValue(std::string_view code, double v);
-};
+// Record::defaults(): the module's defaults, 0, 2, 1, 0.8, 0, 0, 0.5, 0.05, 1, 0.
+struct Record : ZvSlotRecord<Record, ZvSliderSpec, kParamCount, &params> {};
 static_assert(sizeof(Record) == kRecordSize);
 
 // Random settings from the 15-bit generator seeded with seed: each slot uniform in its

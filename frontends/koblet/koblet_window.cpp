@@ -4,21 +4,9 @@
 // preset element "ZelvoKoblet", pages under /koblet).
 #include "frontends/koblet/koblet_window.h"
 
-#include <cstring>
-
 #include "ui/preset_item.h"
-#include "ui/zv_errors.h"
 
 namespace koblet {
-
-namespace {
-
-QByteArray defaultRecord() {
-  const Record r = Record::defaults();
-  return QByteArray(reinterpret_cast<const char*>(r.values), kRecordSize);
-}
-
-}  // namespace
 
 std::shared_ptr<const PresetSchema> jpegArtefactPresetSchema() {
   static const std::shared_ptr<const PresetSchema> schema = [] {
@@ -65,30 +53,17 @@ const ZvProductInfo& productInfo() {
       true,
       &jpegArtefactEngineSpec,
       &jpegArtefactPresetSchema,
-      &defaultRecord,
+      &defaultRecordOf<Record>,
   };
   return info;
 }
 
-MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
-    : ZvMainWindow(productInfo(),
-                   ZvWindowParts{[](ZvOwner* owner) { return std::make_unique<MyImageData>(owner); },
-                                 [] {
-                                   return new ZvTablePanel(params(), sections(), [](double* values, std::uint32_t seed) {
-                                     Record r;
-                                     makeRandomParams(&r, seed);
-                                     std::memcpy(values, r.values, sizeof r.values);
-                                   });
-                                 },
-                                 {}},
-                   image, record) {}
+ParamPanel::ParamPanel(QWidget* parent)
+    : ZvTablePanel(params(), sections(), randomSettings(&makeRandomParams), parent) {}
 
-void MyMainWindow::processWholeImage() {
-  const int w = imageData()->width(), h = imageData()->height();
-  const int rc = imageData()->procImData(currentParams(), pixelType(), w, h, hostPixels(), hostRowBytes(),
-                                         hostPixels(), hostRowBytes(), 1, true, ZvImageData::FullQuality);
-  if (rc != 1)
-    throw ZvTextError("zvEnhJpegRGB Error");
-}
+MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
+    : ZvProductWindow(productInfo(), image, record) {}
+
+void MyMainWindow::processWholeImage() { processHostPixelsInPlace("zvEnhJpegRGB Error"); }
 
 }  // namespace koblet

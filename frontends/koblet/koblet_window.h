@@ -4,7 +4,7 @@
 
 #include "frontends/koblet/koblet_image_data.h"
 #include "frontends/koblet/koblet_record.h"
-#include "ui/zv_main_window.h"
+#include "ui/zv_product_window.h"
 #include "ui/zv_table_panel.h"
 
 namespace koblet {
@@ -14,14 +14,19 @@ const ZvProductInfo& productInfo();
 // Preset files: "ZelvoKoblet", version 4.0.0, 80-byte record.
 std::shared_ptr<const PresetSchema> jpegArtefactPresetSchema();
 
-class MyMainWindow : public ZvMainWindow {
+// The plain table-driven panel with the record's random settings.
+class ParamPanel : public ZvTablePanel {
+  Q_OBJECT
+
+public:
+  explicit ParamPanel(QWidget* parent = nullptr);
+};
+
+class MyMainWindow : public ZvProductWindow<MyImageData, ParamPanel> {
   Q_OBJECT
 
 public:
   MyMainWindow(const ZvWindowImage& image, const piParam* record);
-
-  MyImageData* imageData() const { return static_cast<MyImageData*>(ZvMainWindow::imageData()); }
-  ZvTablePanel* paramPanel() const { return static_cast<ZvTablePanel*>(ZvMainWindow::paramPanel()); }
 
 protected:
   // The whole image in place, with the window's progress; anything but 1 from the engine

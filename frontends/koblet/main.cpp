@@ -2,12 +2,7 @@
 // shim through the exchange blocks; with an image file it works on that file.
 #include "frontends/koblet/koblet_window.h"
 #include "ui/zv_startup.h"
-#include "zvutils/guarded_main.h"
 
 int main(int argc, char** argv) {
-  const zvui::ZvProgram program{&koblet::productInfo(), [](const ZvWindowImage& image, const piParam* record) {
-                                  return std::unique_ptr<ZvMainWindow>(
-                                      std::make_unique<koblet::MyMainWindow>(image, record));
-                                }};
-  return zv::runGuardedMain("zvkoblet4_x64", [&] { return zvui::runProgram(program, argc, argv); });
+  return zvui::runProductMain<koblet::MyMainWindow>(koblet::productInfo(), argc, argv);
 }

@@ -63,7 +63,9 @@ EngineArgs engineArgs(const piParam* record, int longSide, int runKind) {
   return a;
 }
 
-MyImageData::MyImageData(ZvOwner* owner) : ZvImageData(owner, kRecordSize) {}
+MyImageData::MyImageData(ZvOwner* owner) : ZvJobImageData(owner, kRecordSize, "zvBrivoRgb4") {
+  setPreviewRun("zvBrivoProc Error", PreviewRules{});
+}
 
 bool MyImageData::doPreProc() {
   TraceText("ZQ-MyImageData::doPreProc()", "begin");
@@ -111,47 +113,15 @@ int MyImageData::updateNoise(float out[6], float strength) const {
   return 1;
 }
 
-int MyImageData::procImData(const piParam* record, int pixelType, int width, int height, const void* src,
-                            int srcRowBytes, void* dst, int dstRowBytes, int decimation, bool showProgress,
-                            int runKind) {
-  TraceText("ZQ-MyImageData::procImData()", "begin");
-  ZvImProc* holder = ZvImProc::instance();
-  if (!record || !holder || !holder->zvBrivoRgb4) {
-    TraceText("ZQ-MyImageData::procImData()", "no engine or record");
-    return -1;
-  }
-  const int longSide = std::max(this->width(), this->height());
-
-  PSJob job{};
-  job.type = pixelType;
-  job.src = const_cast<void*>(src);
-  job.srcRowBytes = srcRowBytes;
-  job.dst = dst;
-  job.dstRowBytes = dstRowBytes;
-  job.width = width;
-  job.height = height;
-  job.decimation = decimation;
-  job.alloc = memAllocProc;
-  job.free = memFreeProc;
-  job.progress = showProgress ? progressProc : nullptr;
-  job.user = progressUser(m_owner);
-
+int MyImageData::runJob(ZvBrivoRgb4Fn adjust, const piParam* record, PSJob* job, int runKind) {
+  const int longSide = std::max(width(), height());
   float noise[6];
   updateNoise(noise, static_cast<float>(Record::fromParams(record).value("NT")));
   const EngineArgs a = engineArgs(record, longSide, noiseMeasurable() ? runKind : ReducedRun);
   const float* v = a.values;
-
   TraceText("ZB: procInRect()-start dllproc", "start");
-  const int rc = holder->zvBrivoRgb4(&job, a.mode, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
-                                     v[11], v[12], v[13], v[14], v[15], v[16], noise, a.restore, a.jpeg, a.useHushel);
-  TraceInt("ZQ-MyImageData::procImData() - end, rc", rc);
-  return rc;
-}
-
-void MyImageData::doProc(const piParam* record) {
-  TraceText("ZQ-MyImageData::doProc()", "begin");
-  runPreview(record, "zvBrivoProc Error");
-  TraceText("ZQ-MyImageData::doProc()", "end");
+  return adjust(job, a.mode, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
+                v[14], v[15], v[16], noise, a.restore, a.jpeg, a.useHushel);
 }
 
 void MyImageData::procWholeImage(const piParam* record, bool showProgress) {

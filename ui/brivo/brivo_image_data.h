@@ -3,7 +3,7 @@
 // processing region and the final run over the whole image.
 #pragma once
 
-#include "ui/zv_image_data.h"
+#include "ui/zv_job_image_data.h"
 
 namespace brivo {
 
@@ -23,22 +23,18 @@ struct EngineArgs {
 // taken at the minimum, so that a zero from a preset or a host record never divides.
 EngineArgs engineArgs(const piParam* record, int longSide, int runKind);
 
-class MyImageData : public ZvImageData {
+class MyImageData : public ZvJobImageData<ZvBrivoRgb4Fn> {
   Q_OBJECT
 
 public:
+  // The preview of the processing region throws "getInRectData failure" or
+  // "zvBrivoProc Error".
   explicit MyImageData(ZvOwner* owner);
 
   // Estimates the noise on every third pixel of the whole image; throws
   // "getInRectData failure" or "zvEstNoise fails". An image under 3 pixels wide or
   // high is not measured, and its runs skip the noise stage.
   bool doPreProc() override;
-  // Preview of the processing region; throws "getInRectData failure" or
-  // "zvBrivoProc Error".
-  void doProc(const piParam* record) override;
-  // One engine run; returns the engine's result (-1 without an engine or record).
-  int procImData(const piParam* record, int pixelType, int width, int height, const void* src, int srcRowBytes,
-                 void* dst, int dstRowBytes, int decimation, bool showProgress, int runKind) override;
 
   // The whole image at full resolution into the host pixels (the result handed back
   // to the host). Any engine result other than 1 throws "zvBrivoProc Error": the
@@ -48,6 +44,11 @@ public:
   // The noise estimate raised for a suppression strength above 2; returns 1.
   int updateNoise(float out[6], float strength) const;
   const float* noiseEstimate() const { return m_noise; }
+
+protected:
+  // zvBrivoRgb4 with the record's settings and the noise estimate; an image too small to
+  // measure runs as a reduced run.
+  int runJob(ZvBrivoRgb4Fn adjust, const piParam* record, PSJob* job, int runKind) override;
 
 private:
   // A selection under 3 pixels either way leaves no pixel of the third-size copy to measure

@@ -146,11 +146,8 @@ void ParamPanel::updateSliders() {
 }
 
 void ParamPanel::setPreviewScale(double scale) {
-  const bool usable = scale > 0.5;
-  slider(QStringLiteral("NT"))->setEnabled(usable);
-  slider(QStringLiteral("NK"))->setEnabled(usable);
-  m_warningIcon->setVisible(!usable);
-  m_warningLabel->setVisible(!usable);
+  QWidget* const noise[] = {slider(QStringLiteral("NT")), slider(QStringLiteral("NK"))};
+  applyFullSizeOnly(scale, noise, m_warningIcon, m_warningLabel);
 }
 
 ZvSlider* ParamPanel::slider(const QString& code) const {
@@ -186,9 +183,7 @@ void ParamPanel::doResetAll() {
   // The history push comes first, so the pushed record already holds the defaults.
   setDefaultParams();
   updateSliders();
-  emit paramsChanged(record());
-  if (viewMode() == 0)
-    emit previewClickRequested();
+  announceReset();
   TraceText("ZQ-MainWindow::doResetAll()", "end");
 }
 
