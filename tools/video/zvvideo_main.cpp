@@ -24,6 +24,7 @@
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
+#include "tools/video/frame_pipeline.h"
 #include "tools/video/frame_stream.h"
 #include "tools/video/frame_window.h"
 #include "tools/video/rez_modes.h"
@@ -42,6 +43,7 @@ namespace {
 using zvvideo::RgbFrame;
 
 constexpr int kPanFrames = 10;
+constexpr int kReadAhead = 4;  // frames decoded ahead of the window
 constexpr int kBadInput = 2;      // a bad command line, a missing, unreadable or damaged input
 constexpr int kRunFailed = 1;     // an engine or driver that fails, an output that cannot be written
 
@@ -359,16 +361,21 @@ int run(const std::vector<std::string>& args) {
   steps.topFieldFirst = optionTop;
   // A pan is interlaced in the order the engine is told.
   if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
-  PreparedReader prepared(*input, steps);
+  // The next frames decode while the mode works on these.
+  zvvideo::ReadAhead ahead(*input, kReadAhead);
+  PreparedReader prepared(ahead, steps);
 
   const int outputsPerFrame = deinterlacing ? 2 : 1;
   int before = 0, after = 0, batch = 1;
+  // The candidate filter's and the deinterlacing drivers are re-entrant and run on the
+  // calling thread: a batch of frames is worked on at once, one frame a thread.
+  const int frameBatch = std::clamp(omp_get_max_threads(), 1, 16);
   if (mode == "tempfilt" || zvvideo::isCandidateFilterMode(mode)) {
     before = after = int(zvvideo::settingValue(settings, "n"));
-    // The candidate filter's drivers are re-entrant: a batch of frames is filtered at once.
-    if (mode != "tempfilt") batch = std::clamp(omp_get_max_threads(), 1, 16);
+    if (mode != "tempfilt") batch = frameBatch;
   } else if (zvvideo::isDeinterlaceMode(mode)) {
     before = after = 2;
+    batch = frameBatch;
   } else if (zvvideo::isSr2xMode(mode)) {
     before = after = 3;
   } else if (engineMode) {
@@ -425,6 +432,8 @@ int run(const std::vector<std::string>& args) {
       outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
   }
   std::unique_ptr<zvvideo::FrameWriter> writer = zvvideo::openFrameWriter(o.output, outInfo);
+  // Outputs are converted and written while the next ones are worked on.
+  zvvideo::WriteBehind behind(*writer, 2 * batch * outputsPerFrame);
 
   // The mode over the window.
   std::unique_ptr<zvvideo::FrameConverter> converter;
@@ -498,12 +507,12 @@ int run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
         return kRunFailed;
       }
-      for (const RgbFrame& f : outputs[std::size_t(i)]) {
+      for (RgbFrame& f : outputs[std::size_t(i)]) {
         if (scorer) {
           const std::unique_ptr<RgbFrame> truth = prepared.takeTruth(written);
           if (truth) scorer->add(f, baselineOf(written), *truth);
         }
-        if (!writer->write(f, &error)) {
+        if (!behind.write(std::move(f), &error)) {
           progress.end();
           std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
           return kRunFailed;
@@ -515,7 +524,7 @@ int run(const std::vector<std::string>& args) {
     }
   }
   progress.end();
-  if (!writer->finish(&error)) {
+  if (!behind.finish(&error)) {
     std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
     return kRunFailed;
   }

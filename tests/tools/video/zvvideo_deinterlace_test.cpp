@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -64,6 +66,25 @@ TEST_P(ZvvideoDeinterlace, InterlacedPanComesBackAboveTheLineAverage) {
   std::printf("%s: %.2f dB, line average %.2f dB\n", row.mode.c_str(), ours, lines);
   EXPECT_GT(ours, row.floor);
   EXPECT_GT(ours, lines + 1.0);  // the whole-frame drivers leave their outer bands line-averaged
+}
+
+// Frames are deinterlaced side by side, one a thread: the same bytes on one thread as on
+// three (a batch of three frames, then the last two with the ends repeated).
+TEST_P(ZvvideoDeinterlace, SameFramesOnOneThreadAsOnSeveral) {
+  const ModeRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const auto bytes = [&](const char* threads) {
+    const std::string out = folder.path + "/t" + threads + ".y4m";
+    const zvtest::CapturedRun run = zvtest::runCapturing(
+        {ZVVIDEO, row.mode, "-q", "--frames", "10", "pan:" + kPhoto + ":1,1", out}, folder.path, 120000,
+        {std::string("OMP_NUM_THREADS=") + threads});
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string one = bytes("1");
+  EXPECT_FALSE(one.empty());
+  EXPECT_TRUE(one == bytes("3"));
 }
 
 // Measured (astronaut, 384 x 384 crops): 33.97, 33.66 and 39.99 dB; line average 32.56 dB.
