@@ -445,7 +445,11 @@ int run(const std::vector<std::string>& args) {
     return kRunFailed;
   }
   const zvvideo::FrameAt at = window.accessor();
-  const auto outputsOf = [&](int k, std::vector<RgbFrame>* out) -> bool {
+  // The outputs of part q of frame k: a deinterlacing mode's frames have one part a field
+  // time, so that the two field times of a frame are worked on side by side; the other
+  // modes' have one part, all their outputs.
+  const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) ? 2 : 1;
+  const auto outputsOf = [&](int k, int q, std::vector<RgbFrame>* out) -> bool {
     if (mode == "convert") {
       RgbFrame f;
       if (!converter->convert(window.at(k), k, &f, &error)) return false;
@@ -453,7 +457,7 @@ int run(const std::vector<std::string>& args) {
     } else if (engineMode) {
       return rez.outputs(window, k, out, &error);
     } else if (zvvideo::isDeinterlaceMode(mode)) {
-      *out = zvvideo::deinterlaceFrame(mode, at, k, settings, topFieldFirst);
+      out->push_back(zvvideo::deinterlaceFieldTime(mode, at, k, q, settings, topFieldFirst));
     } else if (mode == "single2x") {
       *out = zvvideo::single2xFrames({window.at(k)}, settings);
     } else if (mode == "sharpen") {
@@ -494,14 +498,15 @@ int run(const std::vector<std::string>& args) {
   int written = 0, framesIn = 0;
   for (int k = 0; window.hold(k, k + batch - 1); k += batch) {
     const int count = window.ended() ? std::min(batch, window.count() - k) : batch;
-    std::vector<std::vector<RgbFrame>> outputs(static_cast<std::size_t>(count));
-    std::vector<char> ok(static_cast<std::size_t>(count), 1);
-    if (count > 1) {
-      zv::parallelForDynamic(0, count, [&](int i) { ok[std::size_t(i)] = outputsOf(k + i, &outputs[std::size_t(i)]); });
-    } else {
-      ok[0] = outputsOf(k, &outputs[0]);
-    }
-    for (int i = 0; i < count; ++i) {
+    const int parts = count * partsPerFrame;
+    std::vector<std::vector<RgbFrame>> outputs(static_cast<std::size_t>(parts));
+    std::vector<char> ok(static_cast<std::size_t>(parts), 1);
+    const auto part = [&](int i) {
+      ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, &outputs[std::size_t(i)]);
+    };
+    if (parts > 1) zv::parallelForDynamic(0, parts, part);
+    else part(0);
+    for (int i = 0; i < parts; ++i) {
       if (!ok[std::size_t(i)]) {
         progress.end();
         std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
@@ -519,6 +524,7 @@ int run(const std::vector<std::string>& args) {
         }
         ++written;
       }
+      if ((i + 1) % partsPerFrame != 0) continue;
       ++framesIn;
       progress.frameDone();
     }
