@@ -380,6 +380,8 @@ int run(const std::vector<std::string>& args) {
     before = after = 3;
   } else if (engineMode) {
     before = after = zvvideo::rezWindowMargin(mode);
+    // Handles side by side, one frame each.
+    batch = std::min(frameBatch, zvvideo::rezHandlesFor(mode, frameBatch));
   }
   zvvideo::FrameWindow window(prepared, before, after);
   if (!window.hold(0, batch - 1)) {
@@ -440,7 +442,7 @@ int run(const std::vector<std::string>& args) {
   if (mode == "convert")
     converter = std::make_unique<zvvideo::FrameConverter>(first, zvvideo::ConvertSettings{o.width, o.height, o.grain});
   zvvideo::RezRun rez;
-  if (engineMode && !rez.open(o, first, topFieldFirst, &error)) {
+  if (engineMode && !rez.open(o, first, topFieldFirst, batch, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
@@ -449,13 +451,14 @@ int run(const std::vector<std::string>& args) {
   // time, so that the two field times of a frame are worked on side by side; the other
   // modes' have one part, all their outputs.
   const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) ? 2 : 1;
-  const auto outputsOf = [&](int k, int q, std::vector<RgbFrame>* out) -> bool {
+  // Part i of a batch goes through handle i of the engine modes.
+  const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
     if (mode == "convert") {
       RgbFrame f;
-      if (!converter->convert(window.at(k), k, &f, &error)) return false;
+      if (!converter->convert(window.at(k), k, &f, error)) return false;
       out->push_back(std::move(f));
     } else if (engineMode) {
-      return rez.outputs(window, k, out, &error);
+      return rez.outputs(window, k, i, out, error);
     } else if (zvvideo::isDeinterlaceMode(mode)) {
       out->push_back(zvvideo::deinterlaceFieldTime(mode, at, k, q, settings, topFieldFirst));
     } else if (mode == "single2x") {
@@ -501,15 +504,17 @@ int run(const std::vector<std::string>& args) {
     const int parts = count * partsPerFrame;
     std::vector<std::vector<RgbFrame>> outputs(static_cast<std::size_t>(parts));
     std::vector<char> ok(static_cast<std::size_t>(parts), 1);
+    std::vector<std::string> partError(static_cast<std::size_t>(parts));
     const auto part = [&](int i) {
-      ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, &outputs[std::size_t(i)]);
+      ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, i, &outputs[std::size_t(i)],
+                                     &partError[std::size_t(i)]);
     };
     if (parts > 1) zv::parallelForDynamic(0, parts, part);
     else part(0);
     for (int i = 0; i < parts; ++i) {
       if (!ok[std::size_t(i)]) {
         progress.end();
-        std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+        std::fprintf(stderr, "zvvideo: %s\n", partError[std::size_t(i)].c_str());
         return kRunFailed;
       }
       for (RgbFrame& f : outputs[std::size_t(i)]) {
