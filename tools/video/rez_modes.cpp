@@ -208,7 +208,10 @@ bool RezRun::open(const VideoOptions& o, const RgbFrame& first, bool topFieldFir
   return true;
 }
 
-bool RezRun::outputs(const FrameWindow& window, int k, int slot, std::vector<RgbFrame>* out, std::string* error) {
+int RezRun::outputsPerFrame() const { return handles_.front()->calls.procsPerFrame; }
+
+bool RezRun::outputs(const FrameWindow& window, int k, int part, int slot, std::vector<RgbFrame>* out,
+                     std::string* error) {
   Handle& r = *handles_.at(std::size_t(slot));
   const RgbFrame* centre = window.find(k);
   if (centre == nullptr || centre->width != r.inWidth || centre->height != r.inHeight || centre->depth != r.depth) {
@@ -218,7 +221,7 @@ bool RezRun::outputs(const FrameWindow& window, int k, int slot, std::vector<Rgb
   r.feed.window = &window;
   const int bytes = r.depth == 8 ? 1 : 2;
   auto* pixels = reinterpret_cast<unsigned char*>(r.pixels.data());
-  for (int q = 0; q < r.calls.procsPerFrame; ++q) {
+  for (int q = part < 0 ? 0 : part; q < (part < 0 ? r.calls.procsPerFrame : part + 1); ++q) {
     const int time = k * kPeriod + q * kPeriod / r.calls.procsPerFrame;
     const int rc = r.calls.proc(r.h, &r.feed, time, pixels, 4 * r.width * bytes, r.width, r.height);
     if (rc != 0) {

@@ -41,10 +41,12 @@ class RezRun {
   // the engine's defaults (--grain for the 2x engines' grain, topFieldFirst for the field
   // order unless --set gives one). False with *error set when the engine refuses.
   bool open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, int count, std::string* error);
-  // The outputs of frame k (held by the window with its margin) through handle `slot`;
-  // false with *error set when the engine answers an error or the frame differs from the
-  // first.
-  bool outputs(const FrameWindow& window, int k, int slot, std::vector<RgbFrame>* out, std::string* error);
+  // The outputs of frame k (held by the window with its margin) through handle `slot`: all
+  // of them, or (part >= 0) only that one of its field times; false with *error set when
+  // the engine answers an error or the frame differs from the first.
+  bool outputs(const FrameWindow& window, int k, int part, int slot, std::vector<RgbFrame>* out, std::string* error);
+  // Outputs a frame: two for the deinterlacing engines (one per field time), else one.
+  int outputsPerFrame() const;
 
  private:
   struct Handle;

@@ -380,7 +380,7 @@ int run(const std::vector<std::string>& args) {
     before = after = 3;
   } else if (engineMode) {
     before = after = zvvideo::rezWindowMargin(mode);
-    // Handles side by side, one frame each.
+    // Handles side by side, one frame (rezdi: one field time) each.
     batch = std::min(frameBatch, zvvideo::rezHandlesFor(mode, frameBatch));
   }
   zvvideo::FrameWindow window(prepared, before, after);
@@ -442,23 +442,24 @@ int run(const std::vector<std::string>& args) {
   if (mode == "convert")
     converter = std::make_unique<zvvideo::FrameConverter>(first, zvvideo::ConvertSettings{o.width, o.height, o.grain});
   zvvideo::RezRun rez;
-  if (engineMode && !rez.open(o, first, topFieldFirst, batch, &error)) {
+  // The parts of a frame worked on side by side: a deinterlacing mode's field times (its
+  // drivers, and the deinterlacing engine's handles, take one at a time); the other modes'
+  // frames are one part, all their outputs.
+  const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) || (mode == "rezdi" && batch > 1) ? 2 : 1;
+  if (engineMode && !rez.open(o, first, topFieldFirst, batch * partsPerFrame, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
   const zvvideo::FrameAt at = window.accessor();
-  // The outputs of part q of frame k: a deinterlacing mode's frames have one part a field
-  // time, so that the two field times of a frame are worked on side by side; the other
-  // modes' have one part, all their outputs.
-  const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) ? 2 : 1;
-  // Part i of a batch goes through handle i of the engine modes.
+  // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
+  // modes.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
     if (mode == "convert") {
       RgbFrame f;
       if (!converter->convert(window.at(k), k, &f, error)) return false;
       out->push_back(std::move(f));
     } else if (engineMode) {
-      return rez.outputs(window, k, i, out, error);
+      return rez.outputs(window, k, partsPerFrame > 1 ? q : -1, i, out, error);
     } else if (zvvideo::isDeinterlaceMode(mode)) {
       out->push_back(zvvideo::deinterlaceFieldTime(mode, at, k, q, settings, topFieldFirst));
     } else if (mode == "single2x") {
