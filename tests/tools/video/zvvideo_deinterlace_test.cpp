@@ -6,8 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/video/png_frames.h"
+#include "tests/tools/video/threaded_output.h"
 #include "tools/host/host_image.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/video_sequences.h"
@@ -73,18 +72,10 @@ TEST_P(ZvvideoDeinterlace, InterlacedPanComesBackAboveTheLineAverage) {
 TEST_P(ZvvideoDeinterlace, SameFramesOnOneThreadAsOnSeveral) {
   const ModeRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
-  const auto bytes = [&](const char* threads) {
-    const std::string out = folder.path + "/t" + threads + ".y4m";
-    const zvtest::CapturedRun run = zvtest::runCapturing(
-        {ZVVIDEO, row.mode, "-q", "--frames", "10", "pan:" + kPhoto + ":1,1", out}, folder.path, 120000,
-        {std::string("OMP_NUM_THREADS=") + threads});
-    EXPECT_EQ(0, run.exitCode) << run.err;
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  const std::string one = bytes("1");
+  const std::vector<std::string> args{row.mode, "-q", "--frames", "10", "pan:" + kPhoto + ":1,1"};
+  const std::string one = zvvideo_test::outputWithThreads(args, folder.path, "1");
   EXPECT_FALSE(one.empty());
-  EXPECT_TRUE(one == bytes("3"));
+  EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
 }
 
 // Measured (astronaut, 384 x 384 crops): 33.97, 33.66 and 39.99 dB; line average 32.56 dB.

@@ -7,14 +7,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/video/threaded_output.h"
 #include "tools/host/host_image.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
@@ -117,19 +116,11 @@ class ZvvideoRezHandles : public ::testing::TestWithParam<HandlesRow> {};
 TEST_P(ZvvideoRezHandles, SameFramesOnOneThreadAsOnSeveral) {
   const HandlesRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
-  const auto bytes = [&](const char* threads) {
-    const std::string out = folder.path + "/t" + threads + ".y4m";
-    const zvtest::CapturedRun run =
-        zvtest::runCapturing({ZVVIDEO, row.mode, "-q", "--frames", "8", "--depth", std::to_string(row.depth),
-                              "pan:" + kPhoto + ":1,1", out},
-                             folder.path, 120000, {std::string("OMP_NUM_THREADS=") + threads});
-    EXPECT_EQ(0, run.exitCode) << run.err;
-    std::ifstream in(out, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  const std::string one = bytes("1");
+  const std::vector<std::string> args{row.mode, "-q", "--frames", "8", "--depth", std::to_string(row.depth),
+                                      "pan:" + kPhoto + ":1,1"};
+  const std::string one = zvvideo_test::outputWithThreads(args, folder.path, "1");
   EXPECT_FALSE(one.empty());
-  EXPECT_TRUE(one == bytes("3"));
+  EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoRezHandles,
