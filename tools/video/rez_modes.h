@@ -39,7 +39,8 @@ class RezRun {
   ~RezRun();
   // `count` handles (at least 1) for frames like `first`, with the settings of --set over
   // the engine's defaults (--grain for the 2x engines' grain, topFieldFirst for the field
-  // order unless --set gives one). False with *error set when the engine refuses.
+  // order unless --set gives one); the first is made here, each other one when its slot
+  // takes its first frame. False with *error set when the engine refuses.
   bool open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, int count, std::string* error);
   // The outputs of frame k (held by the window with its margin) through handle `slot`: all
   // of them, or (part >= 0) only that one of its field times; false with *error set when
@@ -50,6 +51,10 @@ class RezRun {
 
  private:
   struct Handle;
+  std::unique_ptr<Handle> makeHandle(std::string* error) const;
+  VideoOptions options_;
+  bool topFieldFirst_ = true;
+  int depth_ = 8, inWidth_ = 0, inHeight_ = 0;
   std::vector<std::unique_ptr<Handle>> handles_;
 };
 
