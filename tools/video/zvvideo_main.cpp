@@ -8,6 +8,7 @@
 // `sr2x`, `sr2x-blur`, `sr2x-argb` and `sr2x-luma` double every frame from the seven frames
 // around it through the sequence drivers. Frames stream from INPUT through a window of the
 // frames the mode needs to OUTPUT, so memory does not grow with the clip.
+#include <malloc.h>
 #include <omp.h>
 #include <unistd.h>
 
@@ -555,5 +556,10 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The drivers and engines allocate their work planes afresh for every frame, on every
+  // thread at once: blocks of that size are kept for reuse instead of being mapped and
+  // unmapped each time, whose fresh pages the kernel would zero again for every frame.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   return zv::runGuardedMain("zvvideo", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }
