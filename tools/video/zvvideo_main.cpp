@@ -558,7 +558,8 @@ int run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   // The drivers and engines allocate their work planes afresh for every frame, on every
   // thread at once: blocks of that size are kept for reuse instead of being mapped and
-  // unmapped each time, whose fresh pages the kernel would zero again for every frame.
+  // unmapped each time, whose fresh pages the kernel would zero again for every frame (a
+  // refusal leaves the allocator's defaults, which work as well, only slower).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   return zv::runGuardedMain("zvvideo", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
