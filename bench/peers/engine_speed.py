@@ -13,8 +13,14 @@ Engines and goals:
           8 shifts (quality 3); goal: below spp at 6 and 24 megapixels.
   finora  zvfinora_cli (first-run settings) against OpenCV's detailEnhance and
           edgePreservingFilter (defaults); goal: below both at 24 megapixels.
+  video   zvvideo on 720x576 clips (a pan over the astronaut photograph, a crop of opencv-doc's
+          vtest where installed; 4:4:4 Y4M in and out, the threads through OMP_NUM_THREADS)
+          against ffmpeg with -filter_threads: di and rezdi against bwdif at field rate, goal
+          at least half its field rate; rez2x against scale=lanczos to 1440x1152, goal 25
+          frames a second; filter-argb against dctdnoiz (sigma 15), goal its frame rate.
+          --sizes does not apply; its table gives frame rates.
 
-    bench/peers/engine_speed.py [--engines koblet,finora] [--sizes 6,24] [--reps 3]
+    bench/peers/engine_speed.py [--engines koblet,finora,video] [--sizes 6,24] [--reps 3]
                                 [--threads 8] [--markdown] [--check]
 
 ffmpeg and python3-opencv come with scripts/deps.sh --bench. ZV_BUILD_DIR picks the
@@ -77,6 +83,7 @@ def engines(threads, python=None):
                       for name in ("detailEnhance", "edgePreservingFilter")],
             "goal_sizes": {24},
         },
+        "video": {"measure": measure_video, "print": print_video_table, "missed": missed_video},
     }
 
 
@@ -138,6 +145,10 @@ def print_table(name, rows, markdown):
               "-" if r["inside"] is None else "%.2f" % r["inside"], r["peer"], "%.2f" % r["peer_s"],
               "%.2f%s" % (r["ratio"], " (goal < 1)" if r["goal"] else ""), "%.1f" % r["cores"],
               "%.0f" % r["load"]] for r in rows]
+    print_cells(name, head, cells, markdown)
+
+
+def print_cells(name, head, cells, markdown):
     print("\n%s" % name)
     if markdown:
         print("| " + " | ".join(head) + " |")
@@ -149,6 +160,95 @@ def print_table(name, rows, markdown):
     print("  ".join(h.ljust(w) for h, w in zip(head, widths)))
     for c in cells:
         print("  ".join(v.ljust(w) for v, w in zip(c, widths)))
+
+
+# --- video: zvvideo's modes against ffmpeg's filters on 720x576 clips ---------------------
+
+VIDEO_SIZE = (720, 576)
+VIDEO_FRAMES = 20
+VTEST = "/usr/share/doc/opencv-doc/examples/data/vtest.avi"
+# mode, the peer's label and filter, output frames per input frame, the goal: ("ratio", r)
+# for our rate at least r times the peer's, ("fps", f) for f frames a second.
+VIDEO_MODES = [
+    ("di", "bwdif", "bwdif=mode=send_field:parity=tff", 2, ("ratio", 0.5)),
+    ("rezdi", "bwdif", "bwdif=mode=send_field:parity=tff", 2, ("ratio", 0.5)),
+    ("rez2x", "scale=lanczos", "scale=%d:%d:flags=lanczos" % (2 * VIDEO_SIZE[0], 2 * VIDEO_SIZE[1]), 1,
+     ("fps", 25.0)),
+    ("filter-argb", "dctdnoiz", "dctdnoiz=sigma=15", 1, ("ratio", 1.0)),
+]
+
+
+def video_clips(work):
+    """(label, path) of the 720x576 interlaced-tagged 4:4:4 clips: the pan always, vtest if installed."""
+    w, h = VIDEO_SIZE
+    clips = []
+    pan = os.path.join(work, "pan.y4m")
+    subprocess.run([os.path.join(BUILD, "bin", "zvvideo"), "convert", "-q", "--frames", str(VIDEO_FRAMES),
+                    "--size", "%dx%d" % (w, h), "pan:%s:1,1" % PHOTO, pan], check=True)
+    clips.append(("pan-astronaut", pan))
+    if os.path.exists(VTEST):
+        path = os.path.join(work, "vtest.y4m")
+        subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", VTEST, "-frames:v",
+                        str(VIDEO_FRAMES), "-vf", "crop=%d:%d,format=yuv444p" % (w, h), "-f", "yuv4mpegpipe", path],
+                       check=True)
+        clips.append(("vtest", path))
+    for _, path in clips:  # top field first, for both sides alike
+        with open(path, "r+b") as f:
+            header = f.readline()
+            f.seek(0)
+            f.write(header.replace(b" Ip ", b" It "))
+    return clips
+
+
+def measure_video(args, work):
+    env = dict(os.environ, OMP_WAIT_POLICY="passive", OMP_NUM_THREADS=str(args.threads))
+    video = os.path.join(BUILD, "bin", "zvvideo")
+    rows = []
+    for clip, src in video_clips(work):
+        for mode, peer, vf, per_frame, goal in VIDEO_MODES:
+            ours, peers, loads = [], [], []
+            for _ in range(args.reps):
+                wall, cpu, load, _ = timed([video, mode, "-q", src, os.path.join(work, "ours.y4m")], env)
+                ours.append((wall, cpu))
+                loads.append(load)
+                wall, _, load, _ = timed(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+                                          "-filter_threads", str(args.threads), "-i", src, "-vf", vf, "-pix_fmt",
+                                          "yuv444p", "-f", "yuv4mpegpipe", os.path.join(work, "peer.y4m")], os.environ)
+                peers.append(wall)
+                loads.append(load)
+            outputs = VIDEO_FRAMES * per_frame
+            our_wall = statistics.median(w for w, _ in ours)
+            peer_wall = statistics.median(peers)
+            rows.append({"clip": clip, "mode": mode, "threads": args.threads, "ours": outputs / our_wall,
+                         "peer": peer, "peer_fps": outputs / peer_wall, "ratio": peer_wall / our_wall,
+                         "cores": statistics.median(c / w for w, c in ours), "load": statistics.mean(loads),
+                         "goal": goal})
+    return rows
+
+
+def video_goal_text(goal):
+    kind, value = goal
+    return "goal >= %.2g" % value if kind == "ratio" else "goal %g fps" % value
+
+
+def video_goal_missed(r):
+    kind, value = r["goal"]
+    have = r["ratio"] if kind == "ratio" else r["ours"]
+    return have * GOAL_SLACK < value
+
+
+def print_video_table(name, rows, markdown):
+    head = ["clip", "size", "threads", "mode", "ours fps", "peer", "peer fps", "rate ratio", "our cores", "load"]
+    cells = [[r["clip"], "%dx%d" % VIDEO_SIZE, str(r["threads"]), r["mode"], "%.1f" % r["ours"], r["peer"],
+              "%.1f" % r["peer_fps"], "%.2f (%s)" % (r["ratio"], video_goal_text(r["goal"])), "%.1f" % r["cores"],
+              "%.0f" % r["load"]] for r in rows]
+    print_cells(name, head, cells, markdown)
+
+
+def missed_video(rows):
+    return ["video %s on %s against %s: %.1f fps, %.2f of its rate (%s)" %
+            (r["mode"], r["clip"], r["peer"], r["ours"], r["ratio"], video_goal_text(r["goal"]))
+            for r in rows if video_goal_missed(r)]
 
 
 def main():
@@ -179,7 +279,13 @@ def main():
     missed = []
     with tempfile.TemporaryDirectory() as work:
         for name in chosen:
-            rows = measure(name, table[name], sizes, args.reps, args.threads, work)
+            engine = table[name]
+            if "measure" in engine:  # an engine with its own inputs, table and goals
+                rows = engine["measure"](args, work)
+                engine["print"](name, rows, args.markdown)
+                missed += engine["missed"](rows)
+                continue
+            rows = measure(name, engine, sizes, args.reps, args.threads, work)
             print_table(name, rows, args.markdown)
             missed += ["%s %d MP against %s: %.2f" % (name, r["size"], r["peer"], r["ratio"])
                        for r in rows if r["goal"] and r["ratio"] > GOAL_SLACK]

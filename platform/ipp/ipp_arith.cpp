@@ -86,11 +86,28 @@ IppStatus opConstFI(const T* value, T* pSrcDst, int step, IppiSize roi) {
   return opConstF<T, Ch, Used, Op>(pSrcDst, step, value, pSrcDst, step, roi);
 }
 
+// 8u samples times a constant in place, scaled by 2^-6 with ties to even and saturated:
+// the video kernels' error weights (64 stands for 1.0), with the shift known at compile
+// time and in 16-bit lanes (255 x 255 + 32 fits), so that it vectorises.
+ZV_SIMD_CLONES void mulConstRows6InPlace(Ipp8u c, Ipp8u* p, int step, IppiSize roi) {
+  for (int y = 0; y < roi.height; ++y) {
+    Ipp8u* __restrict r = rowAt(p, step, y);
+    for (int x = 0; x < roi.width; ++x) {
+      const std::uint16_t v = std::uint16_t(r[x] * c);
+      const std::uint16_t q = std::uint16_t((v + 31 + ((v >> 6) & 1)) >> 6);
+      r[x] = Ipp8u(q > 255 ? 255 : q);
+    }
+  }
+}
+
 template <class T, int Ch, int Used, class Op>
 IppStatus opConstI(const T* pSrc, int srcStep, const T* value, T* pDst, int dstStep, IppiSize roi, int sf) {
   if (!value) return ippStsNullPtrErr;
   ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
   const auto v = constants<T, Used>(value);
+  if constexpr (std::is_same_v<Op, OpMul> && std::is_same_v<T, Ipp8u> && Ch == 1) {
+    if (sf == 6 && pSrc == pDst && srcStep == dstStep) return mulConstRows6InPlace(v[0], pDst, dstStep, roi), ippStsNoErr;
+  }
   if constexpr (std::is_same_v<Op, OpDiv>) {
     for (int c = 0; c < Used; ++c)
       if (v[c] == T(0)) return ippStsDivByZeroErr;

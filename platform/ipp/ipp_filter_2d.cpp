@@ -5,6 +5,7 @@
 
 #include "ipp_filter_util.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -184,12 +185,58 @@ ZV_SIMD_CLONES void boxRows32Of(const Ipp16s* s, int ss, Ipp16s* d, int ds, Ippi
   boxRows32(s, ss, d, ds, roi, mask, a, column, sums);
 }
 
+// 8u box means of N x N (3 or 5, the video kernels' error smoothing): the column sums in
+// 16-bit lanes (at most 25 x 255) carried from row to row (the row entering added, the row
+// leaving taken away), the window sum of N columns, and the division by the odd count,
+// which the compiler turns into a multiply, rounded to nearest (an odd count has no ties).
+template <int N>
+ZV_FORCE_INLINE void boxRows8uSquare(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roi,
+                                     IppiPoint anchor, std::uint16_t* __restrict column) {
+  constexpr int count = N * N;
+  const int wide = roi.width + N - 1;
+  for (int x = 0; x < wide; ++x) column[x] = 0;
+  for (int j = 0; j < N; ++j) {
+    const Ipp8u* __restrict s = rowAt(pSrc, srcStep, j - anchor.y) - anchor.x;
+    for (int x = 0; x < wide; ++x) column[x] = std::uint16_t(column[x] + s[x]);
+  }
+  for (int y = 0; y < roi.height; ++y) {
+    if (y > 0) {
+      const Ipp8u* __restrict in = rowAt(pSrc, srcStep, y + N - 1 - anchor.y) - anchor.x;
+      const Ipp8u* __restrict out = rowAt(pSrc, srcStep, y - 1 - anchor.y) - anchor.x;
+      for (int x = 0; x < wide; ++x) column[x] = std::uint16_t(column[x] + in[x] - out[x]);
+    }
+    Ipp8u* __restrict d = rowAt(pDst, dstStep, y);
+    for (int x = 0; x < roi.width; ++x) {
+      std::uint16_t sum = column[x];
+      for (int i = 1; i < N; ++i) sum = std::uint16_t(sum + column[x + i]);
+      const std::uint16_t q = std::uint16_t(sum / count), r = std::uint16_t(sum - q * count);
+      d[x] = Ipp8u(q + (2 * r > count ? 1 : 0));
+    }
+  }
+}
+ZV_SIMD_CLONES void boxRows8u3(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize roi, IppiPoint a,
+                               std::uint16_t* column) {
+  boxRows8uSquare<3>(s, ss, d, ds, roi, a, column);
+}
+ZV_SIMD_CLONES void boxRows8u5(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize roi, IppiPoint a,
+                               std::uint16_t* column) {
+  boxRows8uSquare<5>(s, ss, d, ds, roi, a, column);
+}
+
 // Box sums: vertical running sum of the mask's rows, then a horizontal window sum.
 template <class T, class Acc>
 IppStatus boxFilter(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi,
                     IppiSize mask, IppiPoint anchor) {
   ZV_CHECK(checkImages(pSrc, srcStep, pDst, dstStep, roi));
   ZV_CHECK(checkMask(pSrc, mask, anchor));
+  if constexpr (std::is_same_v<T, Ipp8u>) {
+    if (mask.width == mask.height && (mask.width == 3 || mask.width == 5)) {
+      std::vector<std::uint16_t> column(std::size_t(roi.width + mask.width - 1));
+      if (mask.width == 3) boxRows8u3(pSrc, srcStep, pDst, dstStep, roi, anchor, column.data());
+      else boxRows8u5(pSrc, srcStep, pDst, dstStep, roi, anchor, column.data());
+      return ippStsNoErr;
+    }
+  }
   if constexpr (std::is_same_v<T, Ipp8u> || std::is_same_v<T, Ipp16s>) {
     if (int64_t(mask.width) * mask.height < 512) {
       std::vector<int32_t> column(std::size_t(roi.width + mask.width - 1)), sums(std::size_t(roi.width));

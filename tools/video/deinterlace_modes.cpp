@@ -105,20 +105,16 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
   return table;
 }
 
-std::vector<RgbFrame> deinterlaceFrame(const std::string& mode, const FrameAt& frames, int k,
-                                       const std::vector<NamedValue>& settings, bool topFieldFirst) {
+RgbFrame deinterlaceFieldTime(const std::string& mode, const FrameAt& frames, int k, int q,
+                              const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  if (q != 0 && q != 1) throw std::invalid_argument("a frame has field times 0 and 1");
   const RgbFrame* window[5];
   for (int i = 0; i < 5; ++i) window[i] = &frames(k + i - 2);
   for (const RgbFrame* f : window)
     if (f->depth != 8) throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
-  std::vector<RgbFrame> out;
-  for (int q = 0; q < 2; ++q) {
-    // Field time q of the frame: the earlier field first, the even one when the top
-    // field leads.
-    const drivers::FieldOrder order{(q == 0) == topFieldFirst ? 1 : 0, topFieldFirst ? 1 : 0};
-    out.push_back(mode == "di-argb" ? argbFieldTime(window, order, settings) : rgbFieldTime(mode, window, order, settings));
-  }
-  return out;
+  // The earlier field first, the even one when the top field leads.
+  const drivers::FieldOrder order{(q == 0) == topFieldFirst ? 1 : 0, topFieldFirst ? 1 : 0};
+  return mode == "di-argb" ? argbFieldTime(window, order, settings) : rgbFieldTime(mode, window, order, settings);
 }
 
 std::string deinterlaceSettingsHelp() {

@@ -27,11 +27,11 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode);
 // One line a mode: "    MODE: name=default ..." (what --help prints).
 std::string deinterlaceSettingsHelp();
 
-// The two field times of frame k of the 8-bit interlaced sequence, the earlier first
-// (the even field when topFieldFirst), from frames k - 2 .. k + 2. Throws
-// std::runtime_error when a driver refuses, std::invalid_argument for 16-bit frames.
-std::vector<RgbFrame> deinterlaceFrame(const std::string& mode, const FrameAt& frames, int k,
-                                       const std::vector<NamedValue>& settings, bool topFieldFirst);
+// Field time q of frame k of the 8-bit interlaced sequence, 0 the earlier (the even field
+// when topFieldFirst), from frames k - 2 .. k + 2. Throws std::runtime_error when a driver
+// refuses, std::invalid_argument for 16-bit frames or a q other than 0 and 1.
+RgbFrame deinterlaceFieldTime(const std::string& mode, const FrameAt& frames, int k, int q,
+                              const std::vector<NamedValue>& settings, bool topFieldFirst);
 // The PSNR of the mean squared error of frames given by their PSNRs (peak 255): a frame
 // that matches exactly (infinity) adds an error of 0 instead of making the figure infinite.
 double psnrOfMeanError(const std::vector<double>& psnrs);

@@ -172,39 +172,62 @@ struct RezRun::Handle {
 RezRun::RezRun() = default;
 RezRun::~RezRun() = default;
 
-bool RezRun::open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, std::string* error) {
-  handle_ = std::make_unique<Handle>();
-  Handle& r = *handle_;
+int rezHandlesFor(const std::string& mode, int threads) { return mode == "rezdi2x" ? 1 : std::max(threads, 1); }
+
+// A handle of the mode for frames like `first`; null with *error set when the engine refuses.
+std::unique_ptr<RezRun::Handle> RezRun::makeHandle(std::string* error) const {
+  const VideoOptions& o = options_;
+  auto handle = std::make_unique<Handle>();
+  Handle& r = *handle;
   r.calls = callsOf(o.mode);
   // The driver's own options stand for engine settings unless --set gives them.
-  r.settings.di.fieldOrder = topFieldFirst ? 0 : 1;
+  r.settings.di.fieldOrder = topFieldFirst_ ? 0 : 1;
   if (uses2X(o.mode) && o.grain > 0 && !sets(o, "grain")) r.settings.x.grain = o.grain;
   // The engine's own weight of the centre field's candidate (0.03) leaves rezdi 0.15 dB under
   // the line average on a slow clip (opencv-doc's Megamind); 0.1 and 0.2 scored above it on every
   // clip and pan of bench/peers/deinterlace_peers.py, and 0.1 costs the still pans least
   // (0.2 dB at 16 bits, where 0.2 costs 0.6). rezdi2x keeps the engine's.
   if (o.mode == "rezdi") r.settings.di.diOwnWeight = kRezdiOwnWeight;
-  if (!settingsOf(o, &r.settings, error)) return false;
-  r.depth = first.depth;
-  r.inWidth = first.width;
-  r.inHeight = first.height;
-  r.width = o.width > 0 ? o.width : r.calls.scale * first.width;
-  r.height = o.height > 0 ? o.height : r.calls.scale * first.height;
-  r.h = r.calls.init(feedFrame, nullptr, &r.feed, kPeriod, 0, first.width, first.height, first.depth == 8 ? 1 : 2);
+  if (!settingsOf(o, &r.settings, error)) return nullptr;
+  r.depth = depth_;
+  r.inWidth = inWidth_;
+  r.inHeight = inHeight_;
+  r.width = o.width > 0 ? o.width : r.calls.scale * inWidth_;
+  r.height = o.height > 0 ? o.height : r.calls.scale * inHeight_;
+  r.h = r.calls.init(feedFrame, nullptr, &r.feed, kPeriod, 0, inWidth_, inHeight_, depth_ == 8 ? 1 : 2);
   if (r.h == nullptr) {
     *error = "the engine refused the frames or found no memory";
-    return false;
+    return nullptr;
   }
   if (const int rc = param(o.mode, r.h, r.settings); rc != 0) {
     *error = "the engine answered " + std::to_string(rc) + " to its settings";
-    return false;
+    return nullptr;
   }
   r.pixels.assign(std::size_t(4) * r.width * r.height, 0);
-  return true;
+  return handle;
 }
 
-bool RezRun::outputs(const FrameWindow& window, int k, std::vector<RgbFrame>* out, std::string* error) {
-  Handle& r = *handle_;
+bool RezRun::open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, int count, std::string* error) {
+  options_ = o;
+  topFieldFirst_ = topFieldFirst;
+  depth_ = first.depth;
+  inWidth_ = first.width;
+  inHeight_ = first.height;
+  handles_.clear();
+  handles_.resize(std::size_t(std::max(count, 1)));
+  // The first now, so that a refusal shows before any frame; the others as their threads
+  // first take a frame, side by side.
+  handles_[0] = makeHandle(error);
+  return handles_[0] != nullptr;
+}
+
+int RezRun::outputsPerFrame() const { return handles_.front()->calls.procsPerFrame; }
+
+bool RezRun::outputs(const FrameWindow& window, int k, int part, int slot, std::vector<RgbFrame>* out,
+                     std::string* error) {
+  std::unique_ptr<Handle>& handle = handles_.at(std::size_t(slot));
+  if (!handle && !(handle = makeHandle(error))) return false;
+  Handle& r = *handle;
   const RgbFrame* centre = window.find(k);
   if (centre == nullptr || centre->width != r.inWidth || centre->height != r.inHeight || centre->depth != r.depth) {
     *error = "the frames differ in size or depth";
@@ -213,7 +236,7 @@ bool RezRun::outputs(const FrameWindow& window, int k, std::vector<RgbFrame>* ou
   r.feed.window = &window;
   const int bytes = r.depth == 8 ? 1 : 2;
   auto* pixels = reinterpret_cast<unsigned char*>(r.pixels.data());
-  for (int q = 0; q < r.calls.procsPerFrame; ++q) {
+  for (int q = part < 0 ? 0 : part; q < (part < 0 ? r.calls.procsPerFrame : part + 1); ++q) {
     const int time = k * kPeriod + q * kPeriod / r.calls.procsPerFrame;
     const int rc = r.calls.proc(r.h, &r.feed, time, pixels, 4 * r.width * bytes, r.width, r.height);
     if (rc != 0) {

@@ -31,22 +31,38 @@ int rezWindowMargin(const std::string& mode);
 // other), and which (*topFieldFirst for fieldOrder 0).
 bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst);
 
-// One handle of the mode over the frames of a window, frame after frame.
+// Handles of the mode over the frames of a window: one drives frame after frame; several
+// (handlesFor) work on different frames side by side, each handle on one thread at a time.
 class RezRun {
  public:
   RezRun();
   ~RezRun();
-  // The handle for frames like `first`, with the settings of --set over the engine's
-  // defaults (--grain for the 2x engines' grain, topFieldFirst for the field order unless
-  // --set gives one). False with *error set when the engine refuses.
-  bool open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, std::string* error);
-  // The outputs of frame k (held by the window with its margin); false with *error set
-  // when the engine answers an error or the frame differs from the first.
-  bool outputs(const FrameWindow& window, int k, std::vector<RgbFrame>* out, std::string* error);
+  // `count` handles (at least 1) for frames like `first`, with the settings of --set over
+  // the engine's defaults (--grain for the 2x engines' grain, topFieldFirst for the field
+  // order unless --set gives one); the first is made here, each other one when its slot
+  // takes its first frame. False with *error set when the engine refuses.
+  bool open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, int count, std::string* error);
+  // The outputs of frame k (held by the window with its margin) through handle `slot`: all
+  // of them, or (part >= 0) only that one of its field times; false with *error set when
+  // the engine answers an error or the frame differs from the first.
+  bool outputs(const FrameWindow& window, int k, int part, int slot, std::vector<RgbFrame>* out, std::string* error);
+  // Outputs a frame: two for the deinterlacing engines (one per field time), else one.
+  int outputsPerFrame() const;
 
  private:
   struct Handle;
-  std::unique_ptr<Handle> handle_;
+  std::unique_ptr<Handle> makeHandle(std::string* error) const;
+  VideoOptions options_;
+  bool topFieldFirst_ = true;
+  int depth_ = 8, inWidth_ = 0, inHeight_ = 0;
+  std::vector<std::unique_ptr<Handle>> handles_;
 };
+
+// How many handles of the mode may work side by side: the 2x and the deinterlacing
+// engines compute each output from source frames only (a handle working on every
+// threads-th frame converts the sources again, a small part of the work); the
+// deinterlace-then-2x engine builds each output from deinterlaced frames that one handle
+// shares between neighbouring outputs, so it keeps one.
+int rezHandlesFor(const std::string& mode, int threads);
 
 }  // namespace zvvideo

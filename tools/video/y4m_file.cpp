@@ -167,6 +167,28 @@ void decodeFrame(const Header& h, const std::vector<unsigned char>& raw, int dep
   const std::size_t lumaSamples = std::size_t(h.width) * h.height;
   const std::size_t chromaSamples = h.layout == Layout::C420 ? lumaSamples / 4 : lumaSamples;
   RgbFrame f(h.width, h.height, depth);
+  if (depth == 8 && h.layout != Layout::C444p16) {
+    // 8-bit samples straight into the conversion's planes; a 4:2:0 chroma sample covers
+    // 2 x 2 pixels.
+    ImgBufP3<unsigned char> ycc8;
+    ycc8.alloc(h.width, h.height);
+    for (int p = 0; p < 3; ++p) {
+      const std::size_t offset = p == 0 ? 0 : lumaSamples + (p - 1) * chromaSamples;
+      const bool full = p == 0 || h.layout == Layout::C444;
+      for (int y = 0; y < h.height; ++y) {
+        unsigned char* row = &ycc8.at(p, 0, y);
+        if (full) {
+          std::memcpy(row, raw.data() + offset + std::size_t(y) * h.width, std::size_t(h.width));
+        } else {
+          const unsigned char* half = raw.data() + offset + std::size_t(y / 2) * (h.width / 2);
+          for (int x = 0; x < h.width; ++x) row[x] = half[x / 2];
+        }
+      }
+    }
+    studioToRgb8(ycc8, &f);
+    *out = std::move(f);
+    return;
+  }
   ImgBufP3<float> ycc;
   ycc.alloc(h.width, h.height);
   if (h.layout == Layout::C444p16) {
@@ -184,13 +206,6 @@ void decodeFrame(const Header& h, const std::vector<unsigned char>& raw, int dep
           ycc.at(p, x, y) = raw[offset + i];
         }
       }
-    }
-    if (depth == 8) {
-      ImgBufP3<unsigned char> ycc8;
-      ycc.convertTo(ycc8);
-      studioToRgb8(ycc8, &f);
-      *out = std::move(f);
-      return;
     }
     ycc.yCbCrToRgb(0.0f, 255.0f);
   }

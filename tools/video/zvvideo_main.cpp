@@ -8,6 +8,7 @@
 // `sr2x`, `sr2x-blur`, `sr2x-argb` and `sr2x-luma` double every frame from the seven frames
 // around it through the sequence drivers. Frames stream from INPUT through a window of the
 // frames the mode needs to OUTPUT, so memory does not grow with the clip.
+#include <malloc.h>
 #include <omp.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
+#include "tools/video/frame_pipeline.h"
 #include "tools/video/frame_stream.h"
 #include "tools/video/frame_window.h"
 #include "tools/video/frame_writers.h"
@@ -43,6 +45,7 @@ namespace {
 using zvvideo::RgbFrame;
 
 constexpr int kPanFrames = 10;
+constexpr int kReadAhead = 4;  // frames decoded ahead of the window
 constexpr int kBadInput = 2;      // a bad command line, a missing, unreadable or damaged input
 constexpr int kRunFailed = 1;     // an engine or driver that fails, an output that cannot be written
 
@@ -360,20 +363,27 @@ int run(const std::vector<std::string>& args) {
   steps.topFieldFirst = optionTop;
   // A pan is interlaced in the order the engine is told.
   if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
-  PreparedReader prepared(*input, steps);
+  // The next frames decode while the mode works on these.
+  zvvideo::ReadAhead ahead(*input, kReadAhead);
+  PreparedReader prepared(ahead, steps);
 
   const int outputsPerFrame = deinterlacing ? 2 : 1;
   int before = 0, after = 0, batch = 1;
+  // The candidate filter's and the deinterlacing drivers are re-entrant and run on the
+  // calling thread: a batch of frames is worked on at once, one frame a thread.
+  const int frameBatch = std::clamp(omp_get_max_threads(), 1, 16);
   if (mode == "tempfilt" || zvvideo::isCandidateFilterMode(mode)) {
     before = after = int(zvvideo::settingValue(settings, "n"));
-    // The candidate filter's drivers are re-entrant: a batch of frames is filtered at once.
-    if (mode != "tempfilt") batch = std::clamp(omp_get_max_threads(), 1, 16);
+    if (mode != "tempfilt") batch = frameBatch;
   } else if (zvvideo::isDeinterlaceMode(mode)) {
     before = after = 2;
+    batch = frameBatch;
   } else if (zvvideo::isSr2xMode(mode)) {
     before = after = 3;
   } else if (engineMode) {
     before = after = zvvideo::rezWindowMargin(mode);
+    // Handles side by side, one frame (rezdi: one field time) each.
+    batch = std::min(frameBatch, zvvideo::rezHandlesFor(mode, frameBatch));
   }
   zvvideo::FrameWindow window(prepared, before, after);
   if (!window.hold(0, batch - 1)) {
@@ -426,26 +436,34 @@ int run(const std::vector<std::string>& args) {
       outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
   }
   std::unique_ptr<zvvideo::FrameWriter> writer = zvvideo::openFrameWriter(o.output, outInfo);
+  // Outputs are converted and written while the next ones are worked on.
+  zvvideo::WriteBehind behind(*writer, 2 * batch * outputsPerFrame);
 
   // The mode over the window.
   std::unique_ptr<zvvideo::FrameConverter> converter;
   if (mode == "convert")
     converter = std::make_unique<zvvideo::FrameConverter>(first, zvvideo::ConvertSettings{o.width, o.height, o.grain});
   zvvideo::RezRun rez;
-  if (engineMode && !rez.open(o, first, topFieldFirst, &error)) {
+  // The parts of a frame worked on side by side: a deinterlacing mode's field times (its
+  // drivers, and the deinterlacing engine's handles, take one at a time); the other modes'
+  // frames are one part, all their outputs.
+  const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) || (mode == "rezdi" && batch > 1) ? 2 : 1;
+  if (engineMode && !rez.open(o, first, topFieldFirst, batch * partsPerFrame, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
   const zvvideo::FrameAt at = window.accessor();
-  const auto outputsOf = [&](int k, std::vector<RgbFrame>* out) -> bool {
+  // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
+  // modes.
+  const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
     if (mode == "convert") {
       RgbFrame f;
-      if (!converter->convert(window.at(k), k, &f, &error)) return false;
+      if (!converter->convert(window.at(k), k, &f, error)) return false;
       out->push_back(std::move(f));
     } else if (engineMode) {
-      return rez.outputs(window, k, out, &error);
+      return rez.outputs(window, k, partsPerFrame > 1 ? q : -1, i, out, error);
     } else if (zvvideo::isDeinterlaceMode(mode)) {
-      *out = zvvideo::deinterlaceFrame(mode, at, k, settings, topFieldFirst);
+      out->push_back(zvvideo::deinterlaceFieldTime(mode, at, k, q, settings, topFieldFirst));
     } else if (mode == "single2x") {
       *out = zvvideo::single2xFrames({window.at(k)}, settings);
     } else if (mode == "sharpen") {
@@ -486,37 +504,41 @@ int run(const std::vector<std::string>& args) {
   int written = 0, framesIn = 0;
   for (int k = 0; window.hold(k, k + batch - 1); k += batch) {
     const int count = window.ended() ? std::min(batch, window.count() - k) : batch;
-    std::vector<std::vector<RgbFrame>> outputs(static_cast<std::size_t>(count));
-    std::vector<char> ok(static_cast<std::size_t>(count), 1);
-    if (count > 1) {
-      zv::parallelForDynamic(0, count, [&](int i) { ok[std::size_t(i)] = outputsOf(k + i, &outputs[std::size_t(i)]); });
-    } else {
-      ok[0] = outputsOf(k, &outputs[0]);
-    }
-    for (int i = 0; i < count; ++i) {
+    const int parts = count * partsPerFrame;
+    std::vector<std::vector<RgbFrame>> outputs(static_cast<std::size_t>(parts));
+    std::vector<char> ok(static_cast<std::size_t>(parts), 1);
+    std::vector<std::string> partError(static_cast<std::size_t>(parts));
+    const auto part = [&](int i) {
+      ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, i, &outputs[std::size_t(i)],
+                                     &partError[std::size_t(i)]);
+    };
+    if (parts > 1) zv::parallelForDynamic(0, parts, part);
+    else part(0);
+    for (int i = 0; i < parts; ++i) {
       if (!ok[std::size_t(i)]) {
         progress.end();
-        std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+        std::fprintf(stderr, "zvvideo: %s\n", partError[std::size_t(i)].c_str());
         return kRunFailed;
       }
-      for (const RgbFrame& f : outputs[std::size_t(i)]) {
+      for (RgbFrame& f : outputs[std::size_t(i)]) {
         if (scorer) {
           const std::unique_ptr<RgbFrame> truth = prepared.takeTruth(written);
           if (truth) scorer->add(f, baselineOf(written), *truth);
         }
-        if (!writer->write(f, &error)) {
+        if (!behind.write(std::move(f), &error)) {
           progress.end();
           std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
           return kRunFailed;
         }
         ++written;
       }
+      if ((i + 1) % partsPerFrame != 0) continue;
       ++framesIn;
       progress.frameDone();
     }
   }
   progress.end();
-  if (!writer->finish(&error)) {
+  if (!behind.finish(&error)) {
     std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
     return kRunFailed;
   }
@@ -535,5 +557,11 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The drivers and engines allocate their work planes afresh for every frame, on every
+  // thread at once: blocks of that size are kept for reuse instead of being mapped and
+  // unmapped each time, whose fresh pages the kernel would zero again for every frame (a
+  // refusal leaves the allocator's defaults, which work as well, only slower).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   return zv::runGuardedMain("zvvideo", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "block_ops.h"
+#include "sorted_insert.h"
 #include "imgbuf/img_ipp_dispatch.h"
 
 using vk::Block;
@@ -155,23 +157,31 @@ CCandidateSet<T>::CCandidateSet(int width, int height, int px, int py, int n, bo
   }
 }
 
+// Entries lo .. hi take the candidate row by row (sorted_insert.h): the same selects as
+// masked copies of each entry and plane over the block, in the same order.
 template <class T>
 void CCandidateSet<T>::insert(const ImgBuf<T, 1>& error, const ImgBuf<T, 1>& value, const ImgBuf<T, 1>* secondError,
                               int lo, int hi) {
-  if (blockSize.area() == 0) return;
-  const Block<U8> m = sizedBlock(mask, blockSize);
-  const Block<const U8> mc = vk::asConst(m);
+  if (blockSize.area() == 0 || lo > hi) return;
+  const int n = hi - lo + 1;
   const bool second = hasSecondError && secondError != nullptr;
-  for (int e = hi; e >= lo; --e) {
-    vk::lessMask<T>(vk::at(error, 0, 0, blockSize), vk::whole(std::as_const(errors[e])), m);
-    if (e < hi) {
-      vk::copyMasked<T>(vk::whole(std::as_const(errors[e])), vk::whole(errors[e + 1]), mc);
-      if (second) vk::copyMasked<T>(vk::whole(std::as_const(secondErrors[e])), vk::whole(secondErrors[e + 1]), mc);
-      vk::copyMasked<T>(vk::whole(std::as_const(values[e])), vk::whole(values[e + 1]), mc);
+  const auto rows = [&](auto& row, int y) {
+    constexpr bool withSecond = std::extent_v<decltype(row.companion)> == 2;
+    row.error = error.row(y);
+    row.companion[0] = value.row(y);
+    if constexpr (withSecond) row.companion[1] = secondError->row(y);
+    for (int j = 0; j < n; ++j) {
+      row.errors[j] = errors[lo + j].row(y);
+      row.companions[j][0] = values[lo + j].row(y);
+      if constexpr (withSecond) row.companions[j][1] = secondErrors[lo + j].row(y);
     }
-    vk::copyMasked<T>(vk::at(error, 0, 0, blockSize), vk::whole(errors[e]), mc);
-    if (second) vk::copyMasked<T>(vk::at(*secondError, 0, 0, blockSize), vk::whole(secondErrors[e]), mc);
-    vk::copyMasked<T>(vk::at(value, 0, 0, blockSize), vk::whole(values[e]), mc);
+    vk::insertSortedRow(row, n, mask.row(y), blockSize.width);
+  };
+  vk::SortedRow<T, 1> one{};
+  vk::SortedRow<T, 2> two{};
+  for (int y = 0; y < blockSize.height; ++y) {
+    if (second) rows(two, y);
+    else rows(one, y);
   }
 }
 
@@ -246,21 +256,26 @@ CCandidateSetP3::CCandidateSetP3(int width, int height, int px, int py, int n, b
 
 void CCandidateSetP3::insert(const ImgBuf<U8, 1>& error, const ImgBufP3<U8>& value, const ImgBuf<U8, 1>* secondError,
                              int lo, int hi) {
-  if (blockSize.area() == 0) return;
-  const Block<U8> m = sizedBlock(work, blockSize);
-  const Block<const U8> mc = vk::asConst(m);
+  if (blockSize.area() == 0 || lo > hi) return;
+  const int n = hi - lo + 1;
   const bool second = hasSecondError && secondError != nullptr;
-  for (int e = hi; e >= lo; --e) {
-    vk::lessMask<U8>(vk::at(error, 0, 0, blockSize), vk::whole(std::as_const(errors[e])), m);
-    if (e < hi) {
-      vk::copyMasked<U8>(vk::whole(std::as_const(errors[e])), vk::whole(errors[e + 1]), mc);
-      if (second) vk::copyMasked<U8>(vk::whole(std::as_const(secondErrors[e])), vk::whole(secondErrors[e + 1]), mc);
-      for (int p = 0; p < 3; ++p)
-        vk::copyMasked<U8>(vk::whole(std::as_const(values[e]), p), vk::whole(values[e + 1], p), mc);
+  const auto rows = [&](auto& row, int y) {
+    constexpr bool withSecond = std::extent_v<decltype(row.companion)> == 4;
+    row.error = error.row(y);
+    for (int p = 0; p < 3; ++p) row.companion[p] = &value.at(p, 0, y);
+    if constexpr (withSecond) row.companion[3] = secondError->row(y);
+    for (int j = 0; j < n; ++j) {
+      row.errors[j] = errors[lo + j].row(y);
+      for (int p = 0; p < 3; ++p) row.companions[j][p] = &values[lo + j].at(p, 0, y);
+      if constexpr (withSecond) row.companions[j][3] = secondErrors[lo + j].row(y);
     }
-    vk::copyMasked<U8>(vk::at(error, 0, 0, blockSize), vk::whole(errors[e]), mc);
-    if (second) vk::copyMasked<U8>(vk::at(*secondError, 0, 0, blockSize), vk::whole(secondErrors[e]), mc);
-    for (int p = 0; p < 3; ++p) vk::copyMasked<U8>(vk::at(value, p, 0, 0, blockSize), vk::whole(values[e], p), mc);
+    vk::insertSortedRow(row, n, work.row(y), blockSize.width);
+  };
+  vk::SortedRow<U8, 3> three{};
+  vk::SortedRow<U8, 4> four{};
+  for (int y = 0; y < blockSize.height; ++y) {
+    if (second) rows(four, y);
+    else rows(three, y);
   }
 }
 

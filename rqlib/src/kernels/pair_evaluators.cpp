@@ -4,9 +4,11 @@
 #include "pair_evaluators.h"
 
 #include <cassert>
+#include <stdexcept>
 #include <utility>
 
 #include "block_ops.h"
+#include "sorted_insert.h"
 
 using vk::Block;
 using vk::U8;
@@ -122,20 +124,26 @@ void evalSymPairBias(const VideoFrame& m, const VideoFrame& a, const VideoFrame&
 
 namespace {
 
+// The insertion of one row through every entry, from the last entry up: the row's samples
+// of all entries stay in the first-level cache, where a pass per entry and plane over the
+// whole region streams them all from memory. Per sample the same selects as the masked
+// copies, in the same order; the mask row ends as the first entry's comparison (0 / 255).
+// All planes are the error's size (the callers' planes are region-sized).
 template <class T>
 void insertSortedP3(const ImgBuf<T, 1>& error, const ImgBufP3<T>& candidate, ImgBuf<T, 1>* errors,
                     ImgBufP3<T>* candidates, int n, BytePlane& mask) {
   const ImgSize size = error.size;
-  const Block<const U8> m = vk::asConst(sized(vk::whole(mask), size));
-  for (int e = n - 1; e >= 0; --e) {
-    vk::lessMask<T>(vk::whole(error), vk::whole(std::as_const(errors[e])), sized(vk::whole(mask), size));
-    if (e < n - 1) {
-      vk::copyMasked<T>(vk::whole(std::as_const(errors[e])), vk::whole(errors[e + 1]), m);
-      for (int i = 0; i < 3; ++i)
-        vk::copyMasked<T>(vk::whole(std::as_const(candidates[e]), i), vk::whole(candidates[e + 1], i), m);
+  if (n < 1 || size.area() == 0) return;
+  if (n > vk::kSortedRowEntries) throw std::invalid_argument("insertByError: more entries than a list holds");
+  vk::SortedRow<T, 3> row{};
+  for (int y = 0; y < size.height; ++y) {
+    row.error = error.row(y);
+    for (int c = 0; c < 3; ++c) row.companion[c] = &candidate.at(c, 0, y);
+    for (int j = 0; j < n; ++j) {
+      row.errors[j] = errors[j].row(y);
+      for (int c = 0; c < 3; ++c) row.companions[j][c] = &candidates[j].at(c, 0, y);
     }
-    vk::copyMasked<T>(vk::whole(error), vk::whole(errors[e]), m);
-    for (int i = 0; i < 3; ++i) vk::copyMasked<T>(vk::whole(candidate, i), vk::whole(candidates[e], i), m);
+    vk::insertSortedRow(row, n, mask.row(y), size.width);
   }
 }
 

@@ -48,6 +48,7 @@ void evalSymPairBias(const VideoFrame& m, const VideoFrame& a, const VideoFrame&
 
 // Inserts (error, candidate) per pixel into n entries kept in ascending order of error:
 // worse entries move down one place, the last drops out; an equal error goes behind.
+// All planes are the error's size; std::invalid_argument for n above 12.
 void insertByError(const BytePlane& error, const VideoFrame& candidate, BytePlane* errors, VideoFrame* candidates,
                    int n, BytePlane& mask);
 void insertByError(const ImgBuf<short, 1>& error, const ImgBufP3<short>& candidate, ImgBuf<short, 1>* errors,

@@ -117,7 +117,7 @@ Case imageCase(std::string name, Op op, int ch, bool inPlace, ImageFn<T> fn) {
 class CoreArithTest : public ::testing::TestWithParam<Case> {};
 TEST_P(CoreArithTest, MatchesReferenceOverScaleFactors) {
   std::mt19937 rng(2024);
-  for (int sf : {0, 1, 3, 5, 7, 8, 16, 31, -1, -7})
+  for (int sf : {0, 1, 3, 5, 6, 7, 8, 16, 31, -1, -7})  // 6: the video kernels' weights
     for (IppiSize roi : zvtest::oddSizes()) {
       SCOPED_TRACE(std::to_string(roi.width) + "x" + std::to_string(roi.height) + " sf " + std::to_string(sf));
       GetParam().run(roi, rng, sf);

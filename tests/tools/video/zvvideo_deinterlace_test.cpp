@@ -16,6 +16,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/video/png_frames.h"
+#include "tests/tools/video/threaded_output.h"
 #include "tools/host/host_image.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/video_sequences.h"
@@ -64,6 +65,17 @@ TEST_P(ZvvideoDeinterlace, InterlacedPanComesBackAboveTheLineAverage) {
   std::printf("%s: %.2f dB, line average %.2f dB\n", row.mode.c_str(), ours, lines);
   EXPECT_GT(ours, row.floor);
   EXPECT_GT(ours, lines + 1.0);  // the whole-frame drivers leave their outer bands line-averaged
+}
+
+// Frames are deinterlaced side by side, one a thread: the same bytes on one thread as on
+// three (a batch of three frames, then the last two with the ends repeated).
+TEST_P(ZvvideoDeinterlace, SameFramesOnOneThreadAsOnSeveral) {
+  const ModeRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::vector<std::string> args{row.mode, "-q", "--frames", "10", "pan:" + kPhoto + ":1,1"};
+  const std::string one = zvvideo_test::outputWithThreads(args, folder.path, "1");
+  EXPECT_FALSE(one.empty());
+  EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
 }
 
 // Measured (astronaut, 384 x 384 crops): 33.97, 33.66 and 39.99 dB; line average 32.56 dB.

@@ -1,7 +1,8 @@
 // zvvideo's engine modes: a pan's co-sited half doubled back by the 2x engine, a pan
 // interlaced and deinterlaced back, and its half interlaced and brought back by both,
 // through the library's handle calls, 8- and 16-bit, scored against the pan beside each
-// mode's baseline; settings refused by name, value or mode.
+// mode's baseline; the same frames from one handle as from several side by side; settings
+// refused by name, value or mode.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
+#include "tests/tools/video/threaded_output.h"
 #include "tools/host/host_image.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
@@ -100,6 +102,30 @@ INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoRezModes,
                          ::testing::Values(ModeRow{"deinterlace8", "rezdi", 8, 1, 0, 44.0, 9.8},
                                            ModeRow{"deinterlace16", "rezdi", 16, 2, 2, 45.0, 11.0},
                                            ModeRow{"deinterlaceThen2x8", "rezdi2x", 8, 1, 0, 29.8, 0.25}),
+                         zvtest::ParamName());
+
+struct HandlesRow {
+  std::string name;
+  std::string mode;
+  int depth;
+};
+class ZvvideoRezHandles : public ::testing::TestWithParam<HandlesRow> {};
+
+// Several threads drive a handle each, on every third frame: the same bytes as one handle
+// driving every frame.
+TEST_P(ZvvideoRezHandles, SameFramesOnOneThreadAsOnSeveral) {
+  const HandlesRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::vector<std::string> args{row.mode, "-q", "--frames", "8", "--depth", std::to_string(row.depth),
+                                      "pan:" + kPhoto + ":1,1"};
+  const std::string one = zvvideo_test::outputWithThreads(args, folder.path, "1");
+  EXPECT_FALSE(one.empty());
+  EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoRezHandles,
+                         ::testing::Values(HandlesRow{"twice8", "rez2x", 8}, HandlesRow{"twice16", "rez2x", 16},
+                                           HandlesRow{"deinterlace8", "rezdi", 8}),
                          zvtest::ParamName());
 
 TEST(ZvvideoRez2xSettings, UnknownOrBadSettingsAreRefused) {

@@ -1,0 +1,112 @@
+// Sorted row insertion (see sorted_insert.h): stretches of a row, each first checked for a
+// sample where the candidate's error is below an entry's, then each entry rewritten once
+// from the entry above it, the candidate and itself (what the passes from the last entry
+// up leave in it).
+#include "sorted_insert.h"
+
+#include <algorithm>
+
+#include "platform/ipp/ipp_simd.h"
+
+namespace vk {
+namespace {
+
+constexpr int kStretch = 64;  // samples checked at once before the selects
+
+template <class T>
+ZV_FORCE_INLINE T maskOf(T e, T entry) {
+  return T(-T(e < entry));
+}
+
+// Entry j after the insertion, from the entries before it: the one above where the
+// candidate's error is below that one's (it moved down), else the candidate where its
+// error is below entry j's, else entry j as it was. Entries j - 1 and j are read as they
+// were, so the entries are rewritten from the last up.
+template <class T>
+ZV_FORCE_INLINE void settleRow(const T* __restrict e, const T* __restrict above, const T* __restrict entry,
+                               const T* __restrict aboveSample, const T* __restrict take, T* __restrict dst, int len) {
+  for (int x = 0; x < len; ++x) {
+    const T movedDown = maskOf(e[x], above[x]), entered = maskOf(e[x], entry[x]);
+    const T a = aboveSample[x], t = take[x], d = dst[x];
+    const T inner = T((t & entered) | (d & T(~entered)));
+    dst[x] = T((a & movedDown) | (inner & T(~movedDown)));
+  }
+}
+
+// The first entry: the candidate where its error is below the entry's.
+template <class T>
+ZV_FORCE_INLINE void enterRow(const T* __restrict e, const T* __restrict entry, const T* __restrict take,
+                              T* __restrict dst, int len) {
+  for (int x = 0; x < len; ++x) {
+    const T m = maskOf(e[x], entry[x]), t = take[x], d = dst[x];
+    dst[x] = T((t & m) | (d & T(~m)));
+  }
+}
+
+template <class T>
+ZV_FORCE_INLINE void settleErrorRow(const T* __restrict e, const T* __restrict above, T* __restrict entry, int len) {
+  for (int x = 0; x < len; ++x) {
+    const T movedDown = maskOf(e[x], above[x]), a = above[x], low = std::min(e[x], entry[x]);
+    entry[x] = T((a & movedDown) | (low & T(~movedDown)));
+  }
+}
+
+template <class T>
+ZV_FORCE_INLINE void lowerRow(const T* __restrict e, T* __restrict entry, int len) {
+  for (int x = 0; x < len; ++x) entry[x] = std::min(e[x], entry[x]);
+}
+
+template <class T>
+ZV_FORCE_INLINE void maskRow(const T* __restrict e, const T* __restrict entry, unsigned char* __restrict mask,
+                             int len) {
+  for (int x = 0; x < len; ++x) mask[x] = (unsigned char)(-(unsigned char)(e[x] < entry[x]));
+}
+
+template <class T>
+ZV_FORCE_INLINE bool below(const T* __restrict e, const T* __restrict entry, int len) {
+  unsigned char any = 0;
+  for (int x = 0; x < len; ++x) any |= (unsigned char)(e[x] < entry[x]);
+  return any != 0;
+}
+
+template <class T, int P>
+ZV_FORCE_INLINE void insertRow(const SortedRow<T, P>& r, int n, unsigned char* mask, int width) {
+  for (int x0 = 0; x0 < width; x0 += kStretch) {
+    const int len = std::min(kStretch, width - x0);
+    const T* e = r.error + x0;
+    bool enters = false;
+    for (int j = n - 1; j >= 0 && !enters; --j) enters = below(e, r.errors[j] + x0, len);
+    if (!enters) {
+      std::fill(mask + x0, mask + x0 + len, (unsigned char)0);
+      continue;
+    }
+    for (int j = n - 1; j >= 1; --j) {
+      const T* above = r.errors[j - 1] + x0;
+      T* ej = r.errors[j] + x0;
+      for (int p = 0; p < P; ++p)
+        settleRow(e, above, ej, r.companions[j - 1][p] + x0, r.companion[p] + x0, r.companions[j][p] + x0, len);
+      settleErrorRow(e, above, ej, len);
+    }
+    T* e0 = r.errors[0] + x0;
+    for (int p = 0; p < P; ++p) enterRow(e, e0, r.companion[p] + x0, r.companions[0][p] + x0, len);
+    maskRow(e, e0, mask + x0, len);
+    lowerRow(e, e0, len);
+  }
+}
+
+}  // namespace
+
+#define ZV_SORTED_ROW(T, P)                                                                              \
+  ZV_SIMD_CLONES void insertSortedRow(const SortedRow<T, P>& row, int n, unsigned char* mask, int width) { \
+    insertRow<T, P>(row, n, mask, width);                                                              \
+  }
+ZV_SORTED_ROW(unsigned char, 1)
+ZV_SORTED_ROW(unsigned char, 2)
+ZV_SORTED_ROW(unsigned char, 3)
+ZV_SORTED_ROW(unsigned char, 4)
+ZV_SORTED_ROW(short, 1)
+ZV_SORTED_ROW(short, 2)
+ZV_SORTED_ROW(short, 3)
+#undef ZV_SORTED_ROW
+
+}  // namespace vk
