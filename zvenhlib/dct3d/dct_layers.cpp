@@ -17,17 +17,31 @@
 #include "zvutils/block_proc_pmpnt.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/ordered_walk.h"
+#include "zvutils/progress.h"
 #include "zvutils/tile_walk.h"
 
 namespace dct3d {
 
 namespace {
 
-// Keeps nested parallel regions serial for the layer's lifetime: the tiles already occupy the
-// team, and a region opened inside one would only oversubscribe the cores.
+// Every tile origin the tiler hands out, in hand-out order (its walk is used up).
+std::vector<TileOrigin> handOutOrder(BlockProcPmPnT& tiler) {
+  std::vector<TileOrigin> origins;
+  TileOrigin o{};
+  while (tiler.getABlockLoc(&o.x, &o.y)) origins.push_back(o);
+  return origins;
+}
+
+// While it lives, keeps the parallel regions opened inside a tile serial when several tiles
+// run at once: they already occupy the team, and a region opened inside one would only
+// oversubscribe the cores (the stages inside a tile give the same results on one thread).
+// A lone tile runs on the calling thread outside any region and keeps the team for its
+// stages.
 class OneActiveLevel {
 public:
-  OneActiveLevel() : previous_(omp_get_max_active_levels()) { omp_set_max_active_levels(1); }
+  explicit OneActiveLevel(bool severalTiles) : previous_(omp_get_max_active_levels()) {
+    if (severalTiles) omp_set_max_active_levels(1);
+  }
   ~OneActiveLevel() { omp_set_max_active_levels(previous_); }
   OneActiveLevel(const OneActiveLevel&) = delete;
   OneActiveLevel& operator=(const OneActiveLevel&) = delete;
@@ -35,6 +49,41 @@ public:
 private:
   int previous_;
 };
+
+// The layers' tile walk on the ordered walk (zvutils/ordered_walk.h): process(i, slot, worker)
+// for tiles 0..count-1 on up to `threads` workers at once, each tile's result held in slot
+// i % slots until save(i, slot) runs, one at a time in hand-out order, so a tiler that blends
+// each save into what the earlier ones left gets the serial walk's result. `step` is added to
+// the progress for every `tilesPerStep` saved tiles (and once for a last, smaller group), on
+// the calling thread only. False when the callback cancelled (nothing is saved after that);
+// the first exception of a hook is rethrown once every worker has stopped.
+template <class Process, class Save>
+bool savedTileWalk(ProgressInfo* progress, int count, int threads, int slots, int step, int tilesPerStep,
+                   Process&& process, Save&& save) {
+  const OneActiveLevel nesting(threads > 1 && count > 1);
+  std::atomic<int> saved{0};
+  int reported = 0;  // steps given so far
+  const auto report = [&] {
+    const int done = saved.load();
+    const int due = done == count ? (count + tilesPerStep - 1) / tilesPerStep : done / tilesPerStep;
+    for (; reported < due; ++reported)
+      if (progressAdvance(progress, step) == 0) return false;
+    return true;
+  };
+  const zv::OrderedWalkEnd end = zv::orderedParallelWalk(
+      count, slots, threads, [&](int) { return report(); }, [](int, int) { return true; },
+      [&](int i, int slot, int worker) {
+        process(i, slot, worker);
+        return true;
+      },
+      [&](int i, int slot) {
+        save(i, slot);
+        saved.fetch_add(1);
+        return true;
+      },
+      [](int) { return 0; }, zv::OrderedWalkStarts::CallingThread);
+  return end != zv::OrderedWalkEnd::Stopped && report();
+}
 
 // The level a member filters and how many planes, checked before anything is allocated.
 struct LayerPlanes {
@@ -85,14 +134,6 @@ int progressStep(const ProgressInfo* p, float share, int tiles) {
   return int(stageEnd * share / float(std::max(tiles, 1)));
 }
 
-// The tile origins in hand-out order.
-std::vector<TileOrigin> tileOrigins(BlockProcPmPnT& tiler) {
-  std::vector<TileOrigin> origins;
-  TileOrigin o;
-  while (tiler.getABlockLoc(&o.x, &o.y)) origins.push_back(o);
-  return origins;
-}
-
 // What one worker filters with: its matcher, match table, group filter and work tile.
 struct TileWorker {
   OwnedBlockMatchTable table;
@@ -114,16 +155,14 @@ struct TileResult {
   std::unique_ptr<GIMG<float>> planes[kLayerMaxPlanes];
 };
 
-// The tile walk: every tile is matched and its planes filtered by one worker, tiles on all
-// threads at once; the finished tiles are saved in hand-out order (the blend of a save
-// depends on what the tiles before it left), so the level comes out as a serial walk
-// leaves it. Progress goes on the calling thread by the tiles saved: one step per tile in
-// the layers over every plane, one per two tiles (and for a lone last one) in the others.
-// Returns false when the progress callback cancelled.
+// The tile walk: every tile is matched and its planes filtered by one worker, the tiles
+// saved in hand-out order (savedTileWalk); one progress step per tile in the layers over
+// every plane, one per two tiles (and for a lone last one) in the others. False when the
+// progress callback cancelled.
 bool filterTiles(Denoise3DCT& d, const LayerMember& m, const LayerPlanes& lp, BlockProcPmPnT& tiler,
                  int matchInput) {
   const int level = lp.level;
-  const std::vector<TileOrigin> origins = tileOrigins(tiler);
+  const std::vector<TileOrigin> origins = handOutOrder(tiler);
   const int tiles = int(origins.size());
   if (tiles == 0) return true;
   const int threads = std::max(1, std::min(omp_get_max_threads(), tiles));
@@ -139,20 +178,8 @@ bool filterTiles(Denoise3DCT& d, const LayerMember& m, const LayerPlanes& lp, Bl
   float scale[kLayerMaxPlanes];
   for (int k = 0; k < lp.count; ++k) scale[k] = d.planeSigma[k] * d.levelStrength[level];
   const int step = progressStep(d.progress, m.stepShare, tiles);
-  const int tilesPerStep = m.stepPerIteration ? 2 : 1;
-  std::atomic<int> saved{0};
-  int reported = 0;  // progress steps given, on the calling thread only
-  // Steps for the tiles saved so far: false when the callback cancels.
-  const auto report = [&] {
-    const int done = saved.load();
-    const int due = done == tiles ? (tiles + tilesPerStep - 1) / tilesPerStep : done / tilesPerStep;
-    for (; reported < due; ++reported)
-      if (progressAdvance(d.progress, step) == 0) return false;
-    return true;
-  };
-
-  const zv::OrderedWalkEnd end = zv::orderedParallelWalk(
-      tiles, slots, threads, [&](int) { return report(); }, [](int, int) { return true; },
+  return savedTileWalk(
+      d.progress, tiles, threads, slots, step, m.stepPerIteration ? 2 : 1,
       [&](int i, int k, int t) {
         const TileOrigin o = origins[std::size_t(i)];
         TileWorker& w = *workers[std::size_t(t)];
@@ -163,17 +190,11 @@ bool filterTiles(Denoise3DCT& d, const LayerMember& m, const LayerPlanes& lp, Bl
           tiler.getBlock(o.x, o.y, p, tile);
           w.filter.filter(tile, w.table.table(), scale[p]);
         }
-        return true;
       },
       [&](int i, int k) {
         const TileOrigin o = origins[std::size_t(i)];
         for (int p = 0; p < lp.count; ++p) tiler.saveOutBlock(o.x, o.y, p, *results[std::size_t(k)].planes[p]);
-        saved.fetch_add(1);
-        return true;
-      },
-      [](int) { return 0; }, zv::OrderedWalkStarts::CallingThread);
-  if (end == zv::OrderedWalkEnd::Stopped) return false;
-  return report();
+      });
 }
 
 }  // namespace
@@ -181,7 +202,6 @@ bool filterTiles(Denoise3DCT& d, const LayerMember& m, const LayerPlanes& lp, Bl
 int runLayer(Denoise3DCT& d, const LayerMember& m) {
   const LayerPlanes lp = choosePlanes(d, m);
   if (lp.count == 0) return 0;
-  const OneActiveLevel nesting;
   PyramidLap16s& p0 = *d.pyramids[0];
   const int w = lp.levels[0]->roiWidth, h = lp.levels[0]->roiHeight;
 
