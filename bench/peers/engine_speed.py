@@ -13,8 +13,12 @@ Engines and goals:
           8 shifts (quality 3); goal: below spp at 6 and 24 megapixels.
   finora  zvfinora_cli (first-run settings) against OpenCV's detailEnhance and
           edgePreservingFilter (defaults); goal: below both at 24 megapixels.
+  hushel  zvhushel_cli (its defaults, its own noise estimate) at the export's cap of 4
+          threads against ffmpeg dctdnoiz given the true sigma at --threads filter threads,
+          on the photograph with Gaussian noise of sigma 10 (as bench/compare_denoise.sh);
+          goal: below dctdnoiz at 6 and 24 megapixels.
 
-    bench/peers/engine_speed.py [--engines koblet,finora] [--sizes 6,24] [--reps 3]
+    bench/peers/engine_speed.py [--engines koblet,finora,hushel] [--sizes 6,24] [--reps 3]
                                 [--threads 8] [--markdown] [--check]
 
 ffmpeg and python3-opencv come with scripts/deps.sh --bench. ZV_BUILD_DIR picks the
@@ -62,6 +66,33 @@ def our_command(tool, threads, src, dst):
     return [os.path.join(BUILD, "bin", tool), "-q", "--threads", str(threads), src, dst]
 
 
+# The noise reducer: noise of sigma 10 on the 8-bit scale with compare_denoise.sh's seed;
+# the export caps its team at 4 threads, dctdnoiz is given the true sigma.
+HUSHEL_SIGMA = 10
+HUSHEL_THREADS = 4
+
+
+def hushel_input(work, size):
+    clean = make_input(work, size)
+    path = os.path.join(work, "noisy%d_%dmp.png" % (HUSHEL_SIGMA, size))
+    if not os.path.exists(path):
+        subprocess.run([os.path.join(BUILD, "bin", "zvhushel_cli"), "--add-noise", str(HUSHEL_SIGMA), "--seed",
+                        str(4000 + HUSHEL_SIGMA), clean, path], check=True)
+    return path
+
+
+def hushel_engine(threads):
+    return {
+        "ours": lambda s, d: [os.path.join(BUILD, "bin", "zvhushel_cli"), "--threads", str(HUSHEL_THREADS), s, d],
+        "threads": HUSHEL_THREADS,
+        "input": hushel_input,
+        "peers": [("ffmpeg dctdnoiz (%d threads)" % threads,
+                   lambda s, d: ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-filter_threads", str(threads),
+                                 "-i", s, "-vf", "dctdnoiz=sigma=%d" % HUSHEL_SIGMA, d])],
+        "goal_sizes": {6, 24},
+    }
+
+
 def engines(threads, python=None):
     """Per engine: ours, the peers (label, command maker) and the sizes with a goal."""
     return {
@@ -77,6 +108,7 @@ def engines(threads, python=None):
                       for name in ("detailEnhance", "edgePreservingFilter")],
             "goal_sizes": {24},
         },
+        "hushel": hushel_engine(threads),
     }
 
 
@@ -108,7 +140,7 @@ def measure(name, engine, sizes, reps, threads, work):
     env = dict(os.environ, OMP_WAIT_POLICY="passive")
     rows = []
     for size in sizes:
-        src = make_input(work, size)
+        src = engine.get("input", make_input)(work, size)
         ours, peers = [], {label: [] for label, _ in engine["peers"]}
         loads = []
         for _ in range(reps):
@@ -125,7 +157,8 @@ def measure(name, engine, sizes, reps, threads, work):
         inside = statistics.median(insides) if insides else None
         for label, walls in peers.items():
             peer_wall = statistics.median(walls)
-            rows.append({"engine": name, "size": size, "threads": threads, "ours": our_wall, "inside": inside,
+            rows.append({"engine": name, "size": size, "threads": engine.get("threads", threads), "ours": our_wall,
+                         "inside": inside,
                          "peer": label,
                          "peer_s": peer_wall, "ratio": our_wall / peer_wall, "cores": cores,
                          "load": statistics.mean(loads), "goal": size in engine["goal_sizes"]})
@@ -153,7 +186,7 @@ def print_table(name, rows, markdown):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--engines", default="koblet,finora")
+    parser.add_argument("--engines", default="koblet,finora,hushel")
     parser.add_argument("--sizes", default="6,24", help="megapixels, of " + ",".join(map(str, SIZES)))
     parser.add_argument("--reps", type=int, default=3)
     parser.add_argument("--threads", type=int, default=8)
