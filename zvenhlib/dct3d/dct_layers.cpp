@@ -6,84 +6,21 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "platform/ipp/ipp_arith.h"
 #include "zvenhlib/dct3d/block_match.h"
 #include "zvenhlib/dct3d/group_filter.h"
+#include "zvenhlib/dct3d/saved_tile_walk.h"
 #include "zvenhlib/grid/smooth_plane_bilateral.h"
 #include "zvutils/block_proc_pmpnt.h"
 #include "zvutils/engine_errors.h"
-#include "zvutils/ordered_walk.h"
-#include "zvutils/progress.h"
 #include "zvutils/tile_walk.h"
 
 namespace dct3d {
 
 namespace {
-
-// Every tile origin the tiler hands out, in hand-out order (its walk is used up).
-std::vector<TileOrigin> handOutOrder(BlockProcPmPnT& tiler) {
-  std::vector<TileOrigin> origins;
-  TileOrigin o{};
-  while (tiler.getABlockLoc(&o.x, &o.y)) origins.push_back(o);
-  return origins;
-}
-
-// While it lives, keeps the parallel regions opened inside a tile serial when several tiles
-// run at once: they already occupy the team, and a region opened inside one would only
-// oversubscribe the cores (the stages inside a tile give the same results on one thread).
-// A lone tile runs on the calling thread outside any region and keeps the team for its
-// stages.
-class OneActiveLevel {
-public:
-  explicit OneActiveLevel(bool severalTiles) : previous_(omp_get_max_active_levels()) {
-    if (severalTiles) omp_set_max_active_levels(1);
-  }
-  ~OneActiveLevel() { omp_set_max_active_levels(previous_); }
-  OneActiveLevel(const OneActiveLevel&) = delete;
-  OneActiveLevel& operator=(const OneActiveLevel&) = delete;
-
-private:
-  int previous_;
-};
-
-// The layers' tile walk on the ordered walk (zvutils/ordered_walk.h): process(i, slot, worker)
-// for tiles 0..count-1 on up to `threads` workers at once, each tile's result held in slot
-// i % slots until save(i, slot) runs, one at a time in hand-out order, so a tiler that blends
-// each save into what the earlier ones left gets the serial walk's result. `step` is added to
-// the progress for every `tilesPerStep` saved tiles (and once for a last, smaller group), on
-// the calling thread only. False when the callback cancelled (nothing is saved after that);
-// the first exception of a hook is rethrown once every worker has stopped.
-template <class Process, class Save>
-bool savedTileWalk(ProgressInfo* progress, int count, int threads, int slots, int step, int tilesPerStep,
-                   Process&& process, Save&& save) {
-  const OneActiveLevel nesting(threads > 1 && count > 1);
-  std::atomic<int> saved{0};
-  int reported = 0;  // steps given so far
-  const auto report = [&] {
-    const int done = saved.load();
-    const int due = done == count ? (count + tilesPerStep - 1) / tilesPerStep : done / tilesPerStep;
-    for (; reported < due; ++reported)
-      if (progressAdvance(progress, step) == 0) return false;
-    return true;
-  };
-  const zv::OrderedWalkEnd end = zv::orderedParallelWalk(
-      count, slots, threads, [&](int) { return report(); }, [](int, int) { return true; },
-      [&](int i, int slot, int worker) {
-        process(i, slot, worker);
-        return true;
-      },
-      [&](int i, int slot) {
-        save(i, slot);
-        saved.fetch_add(1);
-        return true;
-      },
-      [](int) { return 0; }, zv::OrderedWalkStarts::CallingThread);
-  return end != zv::OrderedWalkEnd::Stopped && report();
-}
 
 // The level a member filters and how many planes, checked before anything is allocated.
 struct LayerPlanes {
@@ -179,7 +116,7 @@ bool filterTiles(Denoise3DCT& d, const LayerMember& m, const LayerPlanes& lp, Bl
   for (int k = 0; k < lp.count; ++k) scale[k] = d.planeSigma[k] * d.levelStrength[level];
   const int step = progressStep(d.progress, m.stepShare, tiles);
   return savedTileWalk(
-      d.progress, tiles, threads, slots, step, m.stepPerIteration ? 2 : 1,
+      d.progress, tiles, threads, 1, slots, step, m.stepPerIteration ? 2 : 1,
       [&](int i, int k, int t) {
         const TileOrigin o = origins[std::size_t(i)];
         TileWorker& w = *workers[std::size_t(t)];
