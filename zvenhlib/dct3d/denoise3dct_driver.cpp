@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "zvenhlib/dct3d/dct_layers.h"
-#include "zvenhlib/dct3d/saved_tile_walk.h"
 #include "zvenhlib/dct3d/denoise3dct.h"
+#include "zvenhlib/dct3d/saved_tile_walk.h"
 #include "zvenhlib/dtcwt/dtcwt_chroma_denoise.h"
 #include "zvenhlib/dtcwt/dtcwt_denoise.h"
 #include "zvenhlib/grid/smooth_plane_bilateral.h"
