@@ -9,16 +9,16 @@ load average during the runs; where our driver prints the engine's own time, tha
 more than 20 % (machines differ: the figure, not this script, decides).
 
 Engines and goals:
-  koblet  zvkoblet_cli (zvEnhJpegRGB at its defaults) against ffmpeg spp at its default
-          8 shifts (quality 3); goal: below spp at 6 and 24 megapixels.
-  finora  zvfinora_cli (first-run settings) against OpenCV's detailEnhance and
-          edgePreservingFilter (defaults); goal: below both at 24 megapixels.
   hushel  zvhushel_cli (its defaults, its own noise estimate) at the export's cap of 4
           threads against ffmpeg dctdnoiz given the true sigma at --threads filter threads,
           on the photograph with Gaussian noise of sigma 10 (as bench/compare_denoise.sh);
           goal: below dctdnoiz at 6 and 24 megapixels.
+  koblet  zvkoblet_cli (zvEnhJpegRGB at its defaults) against ffmpeg spp at its default
+          8 shifts (quality 3); goal: below spp at 6 and 24 megapixels.
+  finora  zvfinora_cli (first-run settings) against OpenCV's detailEnhance and
+          edgePreservingFilter (defaults); goal: below both at 24 megapixels.
 
-    bench/peers/engine_speed.py [--engines koblet,finora,hushel] [--sizes 6,24] [--reps 3]
+    bench/peers/engine_speed.py [--engines koblet,finora] [--sizes 6,24] [--reps 3]
                                 [--threads 8] [--markdown] [--check]
 
 ffmpeg and python3-opencv come with scripts/deps.sh --bench. ZV_BUILD_DIR picks the
@@ -96,6 +96,7 @@ def hushel_engine(threads):
 def engines(threads, python=None):
     """Per engine: ours, the peers (label, command maker) and the sizes with a goal."""
     return {
+        "hushel": hushel_engine(threads),
         "koblet": {
             "ours": lambda s, d: our_command("zvkoblet_cli", threads, s, d),
             "peers": [("ffmpeg spp", lambda s, d: ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", s,
@@ -108,7 +109,6 @@ def engines(threads, python=None):
                       for name in ("detailEnhance", "edgePreservingFilter")],
             "goal_sizes": {24},
         },
-        "hushel": hushel_engine(threads),
     }
 
 
