@@ -9,6 +9,10 @@ load average during the runs; where our driver prints the engine's own time, tha
 more than 20 % (machines differ: the figure, not this script, decides).
 
 Engines and goals:
+  hushel  zvhushel_cli (its defaults, its own noise estimate) at the export's cap of 4
+          threads against ffmpeg dctdnoiz given the true sigma at --threads filter threads,
+          on the photograph with Gaussian noise of sigma 10 (as bench/compare_denoise.sh);
+          goal: below dctdnoiz at 6 and 24 megapixels.
   koblet  zvkoblet_cli (zvEnhJpegRGB at its defaults) against ffmpeg spp at its default
           8 shifts (quality 3); goal: below spp at 6 and 24 megapixels.
   finora  zvfinora_cli (first-run settings) against OpenCV's detailEnhance and
@@ -68,9 +72,37 @@ def our_command(tool, threads, src, dst):
     return [os.path.join(BUILD, "bin", tool), "-q", "--threads", str(threads), src, dst]
 
 
+# The noise reducer: noise of sigma 10 on the 8-bit scale with compare_denoise.sh's seed;
+# the export caps its team at 4 threads, dctdnoiz is given the true sigma.
+HUSHEL_SIGMA = 10
+HUSHEL_THREADS = 4
+
+
+def hushel_input(work, size):
+    clean = make_input(work, size)
+    path = os.path.join(work, "noisy%d_%dmp.png" % (HUSHEL_SIGMA, size))
+    if not os.path.exists(path):
+        subprocess.run([os.path.join(BUILD, "bin", "zvhushel_cli"), "--add-noise", str(HUSHEL_SIGMA), "--seed",
+                        str(4000 + HUSHEL_SIGMA), clean, path], check=True)
+    return path
+
+
+def hushel_engine(threads):
+    return {
+        "ours": lambda s, d: [os.path.join(BUILD, "bin", "zvhushel_cli"), "--threads", str(HUSHEL_THREADS), s, d],
+        "threads": HUSHEL_THREADS,
+        "input": hushel_input,
+        "peers": [("ffmpeg dctdnoiz (%d threads)" % threads,
+                   lambda s, d: ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-filter_threads", str(threads),
+                                 "-i", s, "-vf", "dctdnoiz=sigma=%d" % HUSHEL_SIGMA, d])],
+        "goal_sizes": {6, 24},
+    }
+
+
 def engines(threads, python=None):
     """Per engine: ours, the peers (label, command maker) and the sizes with a goal."""
     return {
+        "hushel": hushel_engine(threads),
         "koblet": {
             "ours": lambda s, d: our_command("zvkoblet_cli", threads, s, d),
             "peers": [("ffmpeg spp", lambda s, d: ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", s,
@@ -115,7 +147,7 @@ def measure(name, engine, sizes, reps, threads, work):
     env = dict(os.environ, OMP_WAIT_POLICY="passive")
     rows = []
     for size in sizes:
-        src = make_input(work, size)
+        src = engine.get("input", make_input)(work, size)
         ours, peers = [], {label: [] for label, _ in engine["peers"]}
         loads = []
         for _ in range(reps):
@@ -132,7 +164,8 @@ def measure(name, engine, sizes, reps, threads, work):
         inside = statistics.median(insides) if insides else None
         for label, walls in peers.items():
             peer_wall = statistics.median(walls)
-            rows.append({"engine": name, "size": size, "threads": threads, "ours": our_wall, "inside": inside,
+            rows.append({"engine": name, "size": size, "threads": engine.get("threads", threads), "ours": our_wall,
+                         "inside": inside,
                          "peer": label,
                          "peer_s": peer_wall, "ratio": our_wall / peer_wall, "cores": cores,
                          "load": statistics.mean(loads), "goal": size in engine["goal_sizes"]})
@@ -253,7 +286,7 @@ def missed_video(rows):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--engines", default="koblet,finora")
+    parser.add_argument("--engines", default="koblet,finora,hushel")
     parser.add_argument("--sizes", default="6,24", help="megapixels, of " + ",".join(map(str, SIZES)))
     parser.add_argument("--reps", type=int, default=3)
     parser.add_argument("--threads", type=int, default=8)

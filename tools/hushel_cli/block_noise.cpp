@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zvutils/noise_normalize.h"
+#include "zvutils/parallel.h"
 
 namespace zvhushel {
 
@@ -84,7 +85,7 @@ void appendDiagonals(const GIMG<short>& plane, const GIMG<unsigned char>* clippe
 // 32767 and above).
 template <class T>
 void pixelMaps(const PSImage& image, double top, GIMG<short>& spread, GIMG<unsigned char>& clipped) {
-  for (int y = 0; y < image.height; ++y) {
+  zv::parallelFor(0, image.height, [&](int y) {
     const T* s = reinterpret_cast<const T*>(static_cast<const unsigned char*>(image.data) +
                                             std::ptrdiff_t(y) * image.rowBytes);
     short* f = spread.row(y);
@@ -100,19 +101,19 @@ void pixelMaps(const PSImage& image, double top, GIMG<short>& spread, GIMG<unsig
       f[x] = short(std::lround(farthest * kFullScale));
       m[x] = atEnd ? 1 : 0;
     }
-  }
+  });
 }
 
 // The host rows as the 16-bit transform reads them: samples above 32767 lowered.
 std::vector<unsigned short> cappedRows(const PSImage& image) {
   const std::size_t perRow = std::size_t(image.width) * 3;
   std::vector<unsigned short> rows(perRow * std::size_t(image.height));
-  for (int y = 0; y < image.height; ++y) {
+  zv::parallelFor(0, image.height, [&](int y) {
     const auto* src = reinterpret_cast<const unsigned short*>(static_cast<const unsigned char*>(image.data) +
                                                               std::ptrdiff_t(y) * image.rowBytes);
     unsigned short* dst = rows.data() + perRow * std::size_t(y);
     for (std::size_t i = 0; i < perRow; ++i) dst[i] = std::min<unsigned short>(src[i], 32767);
-  }
+  });
   return rows;
 }
 
@@ -126,17 +127,29 @@ float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG
   const double widest = settings.maxSpread * kFullScale;
 
   const int cells = (side / 2) * (side / 2);
-  std::vector<BlockStats> all, eligible;
-  all.reserve(std::size_t(across) * down);
-  for (int j = 0; j < down; ++j)
+  // Every block measured on the rows' threads, then listed in row-major order as before.
+  struct Measured {
+    BlockActivity activity;
+    bool eligible;
+  };
+  std::vector<Measured> measured(std::size_t(across) * std::size_t(down));
+  zv::parallelFor(0, down, [&](int j) {
     for (int i = 0; i < across; ++i) {
       const int x = i * side, y = j * side;
-      const BlockActivity a = blockActivity(plane, clipped, x, y, side);
-      if (a.cells == 0) continue;
-      const BlockStats b{a.activity, x, y};
+      Measured& m = measured[std::size_t(j) * std::size_t(across) + std::size_t(i)];
+      m.activity = blockActivity(plane, clipped, x, y, side);
+      m.eligible = m.activity.cells > 0 && blockMean(spread, x, y, side) <= widest && 4 * m.activity.cells >= 3 * cells;
+    }
+  });
+  std::vector<BlockStats> all, eligible;
+  all.reserve(measured.size());
+  for (int j = 0; j < down; ++j)
+    for (int i = 0; i < across; ++i) {
+      const Measured& m = measured[std::size_t(j) * std::size_t(across) + std::size_t(i)];
+      if (m.activity.cells == 0) continue;
+      const BlockStats b{m.activity.activity, i * side, j * side};
       all.push_back(b);
-      if (blockMean(spread, x, y, side) <= widest && 4 * a.cells >= 3 * cells)
-        eligible.push_back(b);
+      if (m.eligible) eligible.push_back(b);
     }
   std::vector<BlockStats>& pool = eligible.empty() ? all : eligible;
   if (pool.empty()) return -1.0f;

@@ -3,6 +3,7 @@
 // from clean ones.
 #include <omp.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -105,13 +106,16 @@ int denoise(const zvhushel::CliOptions& options) {
   int shown = -10;
   ProgressInfo progress{0, 0, &reportProgress, &shown, 0};
   const int median = options.median >= 0 ? options.median : hushel::medianModeFor(options.chroma);
+  const auto start = std::chrono::steady_clock::now();
   const int rc = zvHushelHu4(&progress, &ps, &noise, options.lumaSmooth, options.deblur, median, options.chroma,
                              options.grain, options.quality);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (rc != 1) {
     std::fprintf(stderr, "zvhushel_cli: the noise reduction failed (%d)\n", rc);
     return 1;
   }
   if (!options.reference.empty()) std::printf("psnr %.3f %.3f\n", before, zvhushel::psnrOf(image, reference));
+  std::printf("zvHushelHu4: %.3f s\n", seconds);
   std::string error;
   if (!zvhost::writeImage(options.output, image, &error)) {
     std::fprintf(stderr, "zvhushel_cli: cannot write %s: %s\n", options.output.c_str(), error.c_str());

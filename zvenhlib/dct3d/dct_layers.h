@@ -30,8 +30,6 @@ struct LayerMember {
   int fixedLevel;         // the level filtered, or -1 for plane 0's level count - 1
   bool allPlanes;         // filters planes 0..planeCount-1, else plane 0 only
   bool guided;            // matches on the guide, else on plane 0's level itself
-  bool filterPerTile;     // two tile tasks (match, then filter plane 0) with a filter each,
-                          // else matching of both tiles, then every plane per tile
   float stepShare;        // progress step int(stageEnd * stepShare / tiles), per tile or
   bool stepPerIteration;  // per iteration of two tiles (added even for a lone tile)
   float endShare;         // int(stageEnd * endShare) once at the end (0: no update)
@@ -41,13 +39,13 @@ struct LayerMember {
   bool needsOneLevel;     // plane 0's pyramid must hold exactly one level
 };
 
-inline constexpr LayerMember kBaseLayer{"base", 3, true, false, false, 1.0f, false, 0.0f,
+inline constexpr LayerMember kBaseLayer{"base", 3, true, false, 1.0f, false, 0.0f,
                                         false, false, false, false};
-inline constexpr LayerMember kLayer2{"layer2", -1, true, true, false, 1.0f, false, 0.0f,
+inline constexpr LayerMember kLayer2{"layer2", -1, true, true, 1.0f, false, 0.0f,
                                      true, false, true, false};
-inline constexpr LayerMember kLayer1G{"layer1G", -1, false, true, true, 2.0f, true, 0.0f,
+inline constexpr LayerMember kLayer1G{"layer1G", -1, false, true, 2.0f, true, 0.0f,
                                       true, false, true, false};
-inline constexpr LayerMember kLayer0G{"layer0G", 0, false, true, true, 1.88f, true, 0.1f,
+inline constexpr LayerMember kLayer0G{"layer0G", 0, false, true, 1.88f, true, 0.1f,
                                       true, true, false, true};
 
 int runLayer(Denoise3DCT& d, const LayerMember& member);

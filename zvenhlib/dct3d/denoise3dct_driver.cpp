@@ -1,11 +1,16 @@
 // The driver of the layered 3-D DCT noise reduction: the planes' pyramids, the budget of the
-// stages, the chroma layer and the (unused by the stages) wavelet smoothing of a plane.
-// Progress is written and the callback called only here, on the calling thread.
+// stages, the chroma layer (two tiles at once, saved in hand-out order) and the (unused by
+// the stages) wavelet smoothing of a plane. Progress is written and the callback called only
+// on the calling thread.
+#include <omp.h>
+
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "zvenhlib/dct3d/dct_layers.h"
 #include "zvenhlib/dct3d/denoise3dct.h"
+#include "zvenhlib/dct3d/saved_tile_walk.h"
 #include "zvenhlib/dtcwt/dtcwt_chroma_denoise.h"
 #include "zvenhlib/dtcwt/dtcwt_denoise.h"
 #include "zvenhlib/grid/smooth_plane_bilateral.h"
@@ -30,6 +35,17 @@ int stepPerTile(const ProgressInfo* p, float share, const BlockProcPmPnT& tiler)
 }
 
 int chromaStage(Denoise3DCT& d) { return d.chromaLayer(); }
+
+constexpr int kChromaTilesAtOnce = 2;
+
+// A worker of the chroma layer: its wavelet denoiser, set up for the tiles, and guide tile.
+struct ChromaWorker {
+  CDTDWT2dDnCbCr denoiser;
+  GIMG<float> guide;
+  explicit ChromaWorker(const BlockProcPmPnT& tiler) : guide(tiler.tileW, tiler.tileH) {
+    if (denoiser.setup(tiler.tileW, tiler.tileH, kChromaLevels, false) != 0) throw ERR_WAVELET_PLAN;
+  }
+};
 
 }  // namespace
 
@@ -75,27 +91,43 @@ int Denoise3DCT::chromaLayer() {
       !tiler.init(3, inputs, 2, outputs, kChromaBlock, kChromaBlock, kChromaOverlap, kChromaBorder))
     throw ZvBase::ZVRC::TilerSetup;
 
-  {
-    CDTDWT2dDnCbCr denoiser;
-    if (denoiser.setup(tiler.tileW, tiler.tileH, kChromaLevels, false) != 0) throw ERR_WAVELET_PLAN;
-    const float t = levelStrength[0];
-    const float thrCb = planeSigma[1] * 2.0f * t, thrCr = planeSigma[2] * 2.0f * t;
-    const float gainCtl = kChromaGainShare * chromaFactor;
-    const float thrGuide = 4.0f * chromaSmooth + 0.05f + 0.2f * planeSigma[0] * t;
-    const int step = stepPerTile(progress, kChromaStepShare, tiler);
-    GIMG<float> guide(tiler.tileW, tiler.tileH), cb(tiler.tileW, tiler.tileH), cr(tiler.tileW, tiler.tileH);
-    int x, y;
-    while (tiler.getABlockLoc(&x, &y)) {
-      tiler.getBlock(x, y, 0, guide);
-      tiler.getBlock(x, y, 1, cb);
-      tiler.getBlock(x, y, 2, cr);
-      if (denoiseC(denoiser, guide, cb, cr, thrCb, thrCr, gainCtl, thrGuide, gainCtl) != 0)
-        throw ERR_WAVELET_RUN;
-      tiler.saveOutBlock(x, y, 0, cb);
-      tiler.saveOutBlock(x, y, 1, cr);
-      if (progressAdvance(progress, step) == 0) return -1;
-    }
-  }
+  // The wavelet stages of one tile keep at most three threads busy (and two at their end):
+  // two tiles at once, each on half the team, keep the team busy at twice the memory of one
+  // denoiser instead of four times.
+  const std::vector<TileOrigin> origins = dct3d::handOutOrder(tiler);
+  const int tiles = int(origins.size());
+  const int team = omp_get_max_threads();
+  const int workers = std::max(1, std::min({tiles, team / 2, kChromaTilesAtOnce}));
+  const int inner = std::max(1, team / workers);
+  std::vector<std::unique_ptr<ChromaWorker>> workerState(static_cast<std::size_t>(workers));
+  for (auto& w : workerState) w = std::make_unique<ChromaWorker>(tiler);
+  const int slots = std::min(tiles, 2 * workers);
+  std::vector<std::unique_ptr<TilePlanes>> results(static_cast<std::size_t>(slots));
+  for (auto& r : results) r = std::make_unique<TilePlanes>(2, tiler.tileW, tiler.tileH);
+  const float t = levelStrength[0];
+  const float thrCb = planeSigma[1] * 2.0f * t, thrCr = planeSigma[2] * 2.0f * t;
+  const float gainCtl = kChromaGainShare * chromaFactor;
+  const float thrGuide = 4.0f * chromaSmooth + 0.05f + 0.2f * planeSigma[0] * t;
+  const int step = stepPerTile(progress, kChromaStepShare, tiler);
+  const bool done = dct3d::savedTileWalk(
+      progress, tiles, workers, inner, slots, step, 1,
+      [&](int i, int k, int worker) {
+        const TileOrigin o = origins[std::size_t(i)];
+        ChromaWorker& w = *workerState[std::size_t(worker)];
+        GIMG<float>& cb = *results[std::size_t(k)]->planes[0];
+        GIMG<float>& cr = *results[std::size_t(k)]->planes[1];
+        tiler.getBlock(o.x, o.y, 0, w.guide);
+        tiler.getBlock(o.x, o.y, 1, cb);
+        tiler.getBlock(o.x, o.y, 2, cr);
+        if (denoiseC(w.denoiser, w.guide, cb, cr, thrCb, thrCr, gainCtl, thrGuide, gainCtl) != 0)
+          throw ERR_WAVELET_RUN;
+      },
+      [&](int i, int k) {
+        const TileOrigin o = origins[std::size_t(i)];
+        tiler.saveOutBlock(o.x, o.y, 0, *results[std::size_t(k)]->planes[0]);
+        tiler.saveOutBlock(o.x, o.y, 1, *results[std::size_t(k)]->planes[1]);
+      });
+  if (!done) return -1;
   copyWrittenSamples(outCb, *inputs[1]);
   copyWrittenSamples(outCr, *inputs[2]);
 

@@ -125,7 +125,8 @@ struct DenoiseCase {
 class HushelCliDenoise : public HushelCli, public ::testing::WithParamInterface<DenoiseCase> {};
 
 // A photograph with noise added, denoised with the defaults: the PSNR against the clean
-// photograph that --reference prints rises; the output keeps the input's size and depth.
+// photograph that --reference prints rises, the export's own time follows on a line of its
+// own; the output keeps the input's size and depth.
 TEST_P(HushelCliDenoise, RaisesThePsnr) {
   const DenoiseCase& c = GetParam();
   const std::string noisy = path("noisy.png"), out = path("out.png");
@@ -137,6 +138,9 @@ TEST_P(HushelCliDenoise, RaisesThePsnr) {
   ASSERT_EQ(db.size(), 2u) << printed;
   std::printf("[ measured ] %s: %.2f dB -> %.2f dB (gain %.2f dB)\n", c.name, db[0], db[1], db[1] - db[0]);
   EXPECT_GT(db[1] - db[0], c.floorDb);
+  const std::size_t timed = printed.find("\nzvHushelHu4: ");
+  ASSERT_NE(timed, std::string::npos) << printed;
+  EXPECT_GE(std::stod(printed.substr(timed + 14)), 0.0) << printed;
   zvhost::HostImage src, result;
   std::string error;
   ASSERT_TRUE(zvhost::readImage(photo(c.input), &src, &error)) << error;

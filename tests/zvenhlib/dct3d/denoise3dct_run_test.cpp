@@ -1,6 +1,7 @@
 // The driver of the layered 3-D DCT noise reduction: planes added and refused, the budgets
-// the stages get, cancels, the chroma smoothing threshold, the PSNR gains of Y, U and V of a
-// photograph's noise-normalised planes, and the wavelet smoothing of one plane.
+// the stages get, cancels, the chroma smoothing threshold, the chroma layer's tiles on one and
+// four threads, the PSNR gains of Y, U and V of a photograph's noise-normalised planes, and
+// the wavelet smoothing of one plane.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "tests/support/normalised_photo.h"
 #include "tests/support/param_names.h"
 #include "tests/support/photo_plane.h"
+#include "tests/support/thread_count.h"
 #include "zvenhlib/dct3d/denoise3dct.h"
 #include "zvutils/engine_errors.h"
 
@@ -154,6 +156,54 @@ TEST(Denoise3DCTRun, ChromaSmoothingRunsOnlyAboveItsThreshold) {
               smoothed);
   EXPECT_LT(runToRun, 80.0);  // measured 30
   EXPECT_GT(smoothed, 250.0);  // measured 397
+}
+
+// The chroma layer alone over noisy patterned planes of 2500 x 900 (three of its tiles), on `threads` threads: the finished chroma planes and the number of reports.
+struct ChromaLayerResult {
+  std::unique_ptr<GIMG<short>> chroma[2];
+  int calls = 0;
+};
+
+ChromaLayerResult chromaLayerOn(int threads) {
+  const zvtest::ThreadCount team(threads);
+  constexpr int kW = 2500, kH = 900;
+  std::unique_ptr<GIMG<short>> planes[3];
+  for (int k = 0; k < 3; ++k) {
+    planes[k] = std::make_unique<GIMG<short>>(kW, kH);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        planes[k]->row(y)[x] = short((k == 0 ? 12000.0 : 3000.0) * std::sin(0.011 * x + k) * std::cos(0.007 * y));
+    zvtest::addGaussianNoise(*planes[k], 1280.0f, 31 + k);
+  }
+  Denoise3DCT d;
+  const float strength[4] = {0.1f, 0.1f, 0.1f, 0.1f}, planeSigma[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  d.setup(true, 0.5f, strength, planeSigma, 0.0f, 0.0f, 0.0f);
+  Recorder recorder;
+  ProgressInfo progress{};
+  progress.stageEnd = 1000;
+  progress.total = kBudget;
+  progress.callback = &Recorder::report;
+  progress.user = &recorder;
+  recorder.record = &progress;
+  d.progress = &progress;
+  for (auto& p : planes) EXPECT_EQ(d.addPlane(p.get()), 0);
+  EXPECT_EQ(d.chromaLayer(), 1);
+  ChromaLayerResult r;
+  for (int c = 0; c < 2; ++c) r.chroma[c] = zvtest::copyPlane(*planes[c + 1]);
+  r.calls = recorder.calls;
+  d.pyramids[0].reset();  // before the planes go
+  d.pyramids[1].reset();
+  d.pyramids[2].reset();
+  return r;
+}
+
+// Several tiles at once, saved in hand-out order, give the planes of the one-thread walk; one
+// report per tile either way.
+TEST(Denoise3DCTRun, ChromaLayerTilesGiveTheSamePlanesOnAnyTeam) {
+  const ChromaLayerResult one = chromaLayerOn(1), four = chromaLayerOn(4);
+  EXPECT_EQ(one.calls, 3);
+  EXPECT_EQ(four.calls, 3);
+  for (int c = 0; c < 2; ++c) EXPECT_EQ(zvtest::maxAbsDifference(*one.chroma[c], *four.chroma[c]), 0.0f) << c;
 }
 
 struct GainCase {
