@@ -1,13 +1,20 @@
 // Throughput of the core primitives on 4096x4096 images, in bytes per second (bytes
 // read plus bytes written). A conversion or an addition should run near memory
-// bandwidth; a rate far below it means the row loop stopped vectorising.
+// bandwidth; a rate far below it means the row loop stopped vectorising. When built
+// with OpenCV, the copies and the 8u -> 32f conversion also run as OpenCV calls on the
+// same planes (one thread), and the ratio ours / OpenCV of the times ends the output.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 
-#include "bench/guarded_benchmark_main.h"
+#include "bench/peer_ratio_reporter.h"
 #include "platform/ipp/ipp_core.h"
+#include "zvutils/guarded_main.h"
+
+#ifdef ZV_BENCH_WITH_OPENCV
+#include <opencv2/core.hpp>
+#endif
 
 namespace {
 
@@ -41,16 +48,24 @@ struct Plane32f {
 
 constexpr std::int64_t kPixels = std::int64_t(kSide) * kSide;
 
+// The planes the copies and the conversion read and write, shared by our rows and
+// OpenCV's so that both run on the same buffers.
+template <class Plane, int kIndex>
+Plane& sharedPlane() {
+  static Plane plane;
+  return plane;
+}
+
 void BM_Convert_8u32f(benchmark::State& state) {
-  Plane8u src;
-  Plane32f dst;
+  Plane8u& src = sharedPlane<Plane8u, 0>();
+  Plane32f& dst = sharedPlane<Plane32f, 1>();
   for (auto _ : state) {
     ippiConvert_8u32f_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * (1 + 4));
 }
-BENCHMARK(BM_Convert_8u32f)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert_8u32f)->Name("Convert_8u32f/zv")->Unit(benchmark::kMillisecond);
 
 void BM_Convert_32f8u_Near(benchmark::State& state) {
   Plane32f src;
@@ -94,25 +109,60 @@ void BM_MulC_8u_C1IRSfs(benchmark::State& state) {
 BENCHMARK(BM_MulC_8u_C1IRSfs)->Unit(benchmark::kMillisecond);
 
 void BM_Copy_32f_C1R(benchmark::State& state) {
-  Plane32f src, dst;
+  Plane32f& src = sharedPlane<Plane32f, 0>();
+  Plane32f& dst = sharedPlane<Plane32f, 1>();
   for (auto _ : state) {
     ippiCopy_32f_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * 8);
 }
-BENCHMARK(BM_Copy_32f_C1R)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy_32f_C1R)->Name("Copy_32f/zv")->Unit(benchmark::kMillisecond);
 
 void BM_Copy_8u_C1R(benchmark::State& state) {
-  Plane8u src, dst;
+  Plane8u& src = sharedPlane<Plane8u, 0>();
+  Plane8u& dst = sharedPlane<Plane8u, 1>();
   for (auto _ : state) {
     ippiCopy_8u_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * 2);
 }
-BENCHMARK(BM_Copy_8u_C1R)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy_8u_C1R)->Name("Copy_8u/zv")->Unit(benchmark::kMillisecond);
+
+#ifdef ZV_BENCH_WITH_OPENCV
+cv::Mat wrap(Plane8u& p) { return cv::Mat(kSide, kSide, CV_8U, p.data.get(), std::size_t(p.step)); }
+cv::Mat wrap(Plane32f& p) { return cv::Mat(kSide, kSide, CV_32F, p.data.get(), std::size_t(p.step)); }
+
+void CV_Convert_8u32f(benchmark::State& state) {
+  Plane8u& src = sharedPlane<Plane8u, 0>();
+  Plane32f& dst = sharedPlane<Plane32f, 1>();
+  cv::Mat s = wrap(src), d = wrap(dst);
+  for (auto _ : state) {
+    s.convertTo(d, CV_32F);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kPixels * (1 + 4));
+}
+BENCHMARK(CV_Convert_8u32f)->Name("Convert_8u32f/cv")->Unit(benchmark::kMillisecond);
+
+template <class Plane>
+void CV_Copy(benchmark::State& state) {
+  Plane& src = sharedPlane<Plane, 0>();
+  Plane& dst = sharedPlane<Plane, 1>();
+  cv::Mat s = wrap(src), d = wrap(dst);
+  for (auto _ : state) {
+    s.copyTo(d);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kPixels * 2 * std::int64_t(s.elemSize()));
+}
+BENCHMARK(CV_Copy<Plane32f>)->Name("Copy_32f/cv")->Unit(benchmark::kMillisecond);
+BENCHMARK(CV_Copy<Plane8u>)->Name("Copy_8u/cv")->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 
-ZV_BENCHMARK_MAIN()
+int main(int argc, char** argv) {
+  return zv::runGuardedMain("zvbench_ipp_core", [&] { return zvbench::runWithPeerRatios(argc, argv); });
+}

@@ -1,7 +1,8 @@
 // Throughput of the hot filter primitives on a 4096 x 4096 plane (single thread):
 // 3x3/5x5 medians (8u, 16s), the fixed 5x5 Gaussian and a 7-tap separable float
 // filter. When built with OpenCV, the equivalent OpenCV call runs on the same data
-// (one thread) and the ratio ours / OpenCV of the times is printed at the end.
+// (one thread; the 5x5 Gaussian also beside GaussianBlur) and the ratio ours / OpenCV of
+// the times is printed at the end.
 #include "ipp_filters.h"
 
 #include <benchmark/benchmark.h>
@@ -219,6 +220,16 @@ void CV_Gauss5x5(benchmark::State& state) {
   setBytes<T>(state);
 }
 
+// OpenCV's own 5x5 Gaussian (its fixed 1 4 6 4 1 kernel, separable): what a user of
+// OpenCV would call for a 5x5 Gaussian, beside the same mask as ours through filter2D.
+template <class T>
+void CV_GaussianBlur5x5(benchmark::State& state) {
+  const int type = std::is_same_v<T, Ipp8u> ? CV_8U : std::is_same_v<T, Ipp16s> ? CV_16S : CV_32F;
+  cv::Mat s = wrap(sourcePlane<T>(), type), d = wrap(destPlane<T>(), type);
+  for (auto _ : state) cv::GaussianBlur(s, d, cv::Size(5, 5), 0.0, 0.0, cv::BORDER_ISOLATED);
+  setBytes<T>(state);
+}
+
 void CV_Separable7_32f(benchmark::State& state) {
   cv::Mat s = wrap(sourcePlane<float>(), CV_32F), d = wrap(destPlane<float>(), CV_32F);
   cv::Mat k(7, 1, CV_32F, const_cast<float*>(kTaps7));
@@ -238,6 +249,9 @@ BENCHMARK(CV_Median<Ipp16s>)->Name("Median16s/cv")->Arg(3)->Arg(5)->Unit(benchma
 BENCHMARK(CV_Gauss5x5<Ipp8u>)->Name("Gauss5x5_8u/cv")->Unit(benchmark::kMillisecond);
 BENCHMARK(CV_Gauss5x5<Ipp16s>)->Name("Gauss5x5_16s/cv")->Unit(benchmark::kMillisecond);
 BENCHMARK(CV_Gauss5x5<float>)->Name("Gauss5x5_32f/cv")->Unit(benchmark::kMillisecond);
+BENCHMARK(CV_GaussianBlur5x5<Ipp8u>)->Name("Gauss5x5_8u/cv@GaussianBlur")->Unit(benchmark::kMillisecond);
+BENCHMARK(CV_GaussianBlur5x5<Ipp16s>)->Name("Gauss5x5_16s/cv@GaussianBlur")->Unit(benchmark::kMillisecond);
+BENCHMARK(CV_GaussianBlur5x5<float>)->Name("Gauss5x5_32f/cv@GaussianBlur")->Unit(benchmark::kMillisecond);
 BENCHMARK(CV_Separable7_32f)->Name("Separable7_32f/cv")->Unit(benchmark::kMillisecond);
 BENCHMARK(CV_PyrDown_32f)->Name("PyrDown_32f/cv")->Unit(benchmark::kMillisecond);
 #endif

@@ -1,5 +1,6 @@
 // Benchmarks that time a peer library beside us: our rows are named ".../zv...", the
-// peer's the same with "/cv" in place of "/zv"; after the usual console output a table
+// peer's the same with "/cv" in place of "/zv" (and "@Label" after it for another of the
+// peer's calls beside the same row of ours); after the usual console output a table
 // gives ours / peer for every pair that ran in this process.
 #pragma once
 
@@ -27,18 +28,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void printRatios() const {
     bool header = false;
-    for (const auto& [name, ours] : times_) {
-      const auto slash = name.find("/zv");
+    for (const auto& [name, peer] : times_) {
+      const auto slash = name.find("/cv");
       if (slash == std::string::npos) continue;
-      std::string other = name;
-      other.replace(slash, 3, "/cv");
-      const auto it = times_.find(other);
+      // "X/cv@Label" is the peer's other call for the row "X/zv".
+      const auto at = name.find('@', slash);
+      std::string ours = name.substr(0, at);
+      ours.replace(slash, 3, "/zv");
+      const auto it = times_.find(ours);
       if (it == times_.end()) continue;
       if (!header) {
         std::printf("\n%-44s %12s\n", "benchmark", "ours/OpenCV");
         header = true;
       }
-      std::printf("%-44s %12.2f\n", name.c_str(), ours / it->second);
+      const std::string label = at == std::string::npos ? ours : ours + " (" + name.substr(at + 1) + ")";
+      std::printf("%-44s %12.2f\n", label.c_str(), it->second / peer);
     }
   }
 

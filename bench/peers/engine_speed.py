@@ -24,14 +24,26 @@ Engines and goals:
           frames a second; filter-argb against dctdnoiz (sigma 15), goal its frame rate.
           --sizes does not apply; its table gives frame rates.
 
-    bench/peers/engine_speed.py [--engines koblet,finora,video] [--sizes 6,24] [--reps 3]
-                                [--threads 8] [--markdown] [--check]
+  brivo   the adjustment export zvBrivoRgb4 with every stage on (zvbench_brivo, in
+          process, 24 megapixels at 16 bits) at --threads against itself on one thread;
+          goal: 5 times faster (a time ratio of 0.2). The product's defaults beside it.
+  primitives  the primitive layer on one thread against OpenCV 4.6 on 4096 x 4096
+          (zvbench_ipp_core, zvbench_ipp_filters: copy, 3x3 median, the 5x5 Gaussian
+          against GaussianBlur, the separable 7-tap float filter, 8u -> 32f, the benchmark
+          repetitions interleaved, CPU time); goal: no slower than OpenCV.
+          --sizes and --threads do not apply.
+
+    bench/peers/engine_speed.py [--engines koblet,finora,hushel,video,brivo,primitives]
+                                [--sizes 6,24] [--reps 3] [--threads 8] [--markdown] [--check]
+
+(--engines: default every engine above.)
 
 ffmpeg and python3-opencv come with scripts/deps.sh --bench. ZV_BUILD_DIR picks the
 build folder (default build/). Our programs run with OMP_WAIT_POLICY=passive, as they
 are shipped.
 """
 import argparse
+import json
 import os
 import re
 import resource
@@ -116,7 +128,96 @@ def engines(threads, python=None):
             "goal_sizes": {24},
         },
         "video": {"measure": measure_video, "print": print_video_table, "missed": missed_video},
+        # In-process blocks: their own measurement instead of whole commands, the common table.
+        "brivo": {"measure": lambda args, work: measure_brivo_scaling(max(args.reps, 5), threads),
+                  "print": print_table, "missed": missed_rows("brivo")},
+        "primitives": {"measure": lambda args, work: measure_primitives(args.reps),
+                       "print": print_table, "missed": missed_rows("primitives")},
     }
+
+
+def benchmark_runs(program, pattern, reps, env, interleaved=False):
+    """Per benchmark row of one of our Google Benchmark programs: the wall and CPU
+    milliseconds of every repetition, the counters of the last, and the mean load."""
+    exe = os.path.join(BUILD, "bin", program)
+    if not os.path.exists(exe):
+        sys.exit("engine_speed: %s is missing (scripts/build.sh)" % exe)
+    rows, loads = {}, []
+    with tempfile.TemporaryDirectory() as work:
+        out = os.path.join(work, "runs.json")
+        # Repetitions in one process, interleaved by the benchmark library, or (for rows
+        # that take seconds) one process per repetition.
+        runs = [["--benchmark_repetitions=%d" % reps, "--benchmark_enable_random_interleaving=true"]] \
+            if interleaved else [[] for _ in range(reps)]
+        for extra in runs:
+            done = subprocess.run([exe, "--benchmark_filter=" + pattern, "--benchmark_out=" + out,
+                                   "--benchmark_out_format=json"] + extra, env=env, capture_output=True, text=True)
+            if done.returncode != 0:
+                sys.exit("engine_speed: %s failed:\n%s" % (program, done.stderr))
+            loads.append(os.getloadavg()[0])
+            for b in json.load(open(out))["benchmarks"]:
+                if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+                    continue
+                row = rows.setdefault(b["run_name"], {"real": [], "cpu": [], "counters": {}})
+                row["real"].append(b["real_time"])
+                row["cpu"].append(b["cpu_time"])
+                row["counters"] = b
+    return rows, statistics.mean(loads)
+
+
+def measure_brivo_scaling(reps, threads):
+    """zvBrivoRgb4 at `threads` against one thread, per settings: median and best."""
+    env = dict(os.environ, OMP_WAIT_POLICY="passive")
+    pattern = "settings:[01]/threads:(1|%d)/" % threads
+    runs, load = benchmark_runs("zvbench_brivo", pattern, reps, env)
+    rows = []
+    for kind, label in ((1, "every stage"), (0, "defaults")):
+        def times(t):
+            name = next(n for n in runs if n.startswith("BM_BrivoRgb4/settings:%d/threads:%d/" % (kind, t)))
+            return runs[name]["real"]
+        one, many = times(1), times(threads)
+        rows.append({"size_text": "24 MP, " + label, "threads": threads, "ours": statistics.median(many) / 1e3,
+                     "inside": None, "peer": "ours on 1 thread (speed-up %.1f, best %.1f)" % (
+                         statistics.median(one) / statistics.median(many), min(one) / min(many)),
+                     "peer_s": statistics.median(one) / 1e3,
+                     "ratio": statistics.median(many) / statistics.median(one), "cores": None, "load": load,
+                     "goal": kind == 1, "goal_ratio": 0.2})
+    return rows
+
+
+# Our primitive rows beside OpenCV's: (program, our row, OpenCV's row, with a goal).
+PRIMITIVE_PAIRS = [
+    ("zvbench_ipp_core", "Copy_8u/zv", "Copy_8u/cv", True),
+    ("zvbench_ipp_core", "Copy_32f/zv", "Copy_32f/cv", True),
+    ("zvbench_ipp_core", "Convert_8u32f/zv", "Convert_8u32f/cv", True),
+    ("zvbench_ipp_filters", "Median8u/zv/3", "Median8u/cv/3", True),
+    ("zvbench_ipp_filters", "Median16s/zv/3", "Median16s/cv/3", True),
+    ("zvbench_ipp_filters", "Gauss5x5_8u/zv", "Gauss5x5_8u/cv@GaussianBlur", True),
+    ("zvbench_ipp_filters", "Gauss5x5_16s/zv", "Gauss5x5_16s/cv@GaussianBlur", False),
+    ("zvbench_ipp_filters", "Gauss5x5_32f/zv", "Gauss5x5_32f/cv@GaussianBlur", False),
+    ("zvbench_ipp_filters", "Gauss5x5_8u/zv", "Gauss5x5_8u/cv", False),
+    ("zvbench_ipp_filters", "Separable7_32f/zv", "Separable7_32f/cv", True),
+]
+
+
+def measure_primitives(reps):
+    """The primitive pairs, median CPU time of the interleaved repetitions."""
+    rows = []
+    for program in sorted({p for p, _, _, _ in PRIMITIVE_PAIRS}, reverse=True):
+        pairs = [(o, c, g) for p, o, c, g in PRIMITIVE_PAIRS if p == program]
+        names = sorted({n for o, c, _ in pairs for n in (o, c)})
+        pattern = "^(" + "|".join(re.escape(n) for n in names) + ")$"
+        runs, load = benchmark_runs(program, pattern, max(reps, 3), os.environ, interleaved=True)
+        for ours, peer, goal in pairs:
+            if ours not in runs or peer not in runs:
+                sys.exit("engine_speed: %s gave no %s or %s (built without OpenCV? scripts/deps.sh --bench)"
+                         % (program, ours, peer))
+            mine, theirs = statistics.median(runs[ours]["cpu"]), statistics.median(runs[peer]["cpu"])
+            label = peer.split("@")[1] if "@" in peer else "OpenCV"
+            rows.append({"size_text": "4096x4096 " + ours.split("/")[0], "threads": 1, "ours": mine / 1e3,
+                         "inside": None, "peer": label, "peer_s": theirs / 1e3, "ratio": mine / theirs,
+                         "cores": None, "load": load, "goal": goal, "goal_ratio": 1.0})
+    return rows
 
 
 def timed(cmd, env):
@@ -172,12 +273,27 @@ def measure(name, engine, sizes, reps, threads, work):
     return rows
 
 
+def size_of(row):
+    return row.get("size_text") or "%d MP" % row["size"]
+
+
+def missed_goal(row):
+    return row["goal"] and row["ratio"] > row.get("goal_ratio", 1.0) * GOAL_SLACK
+
+
+def missed_rows(name):
+    """The goals an engine's rows of the common table missed, as lines of the --check summary."""
+    return lambda rows: ["%s %s against %s: %.2f" % (name, size_of(r), r["peer"], r["ratio"])
+                         for r in rows if missed_goal(r)]
+
+
 def print_table(name, rows, markdown):
     head = ["size", "threads", "ours s", "of it engine s", "peer", "peer s", "ratio", "our cores", "load"]
-    cells = [["%d MP" % r["size"], str(r["threads"]), "%.2f" % r["ours"],
-              "-" if r["inside"] is None else "%.2f" % r["inside"], r["peer"], "%.2f" % r["peer_s"],
-              "%.2f%s" % (r["ratio"], " (goal < 1)" if r["goal"] else ""), "%.1f" % r["cores"],
-              "%.0f" % r["load"]] for r in rows]
+    seconds = lambda v: "%.2f ms" % (v * 1e3) if v < 0.1 else "%.2f" % v
+    cells = [[size_of(r), str(r["threads"]), seconds(r["ours"]),
+              "-" if r["inside"] is None else "%.2f" % r["inside"], r["peer"], seconds(r["peer_s"]),
+              "%.2f%s" % (r["ratio"], " (goal < %g)" % r.get("goal_ratio", 1.0) if r["goal"] else ""),
+              "-" if r["cores"] is None else "%.1f" % r["cores"], "%.0f" % r["load"]] for r in rows]
     print_cells(name, head, cells, markdown)
 
 
@@ -286,7 +402,7 @@ def missed_video(rows):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--engines", default="koblet,finora,hushel")
+    parser.add_argument("--engines", default="", help="default: every engine of the table")
     parser.add_argument("--sizes", default="6,24", help="megapixels, of " + ",".join(map(str, SIZES)))
     parser.add_argument("--reps", type=int, default=3)
     parser.add_argument("--threads", type=int, default=8)
@@ -294,9 +410,9 @@ def main():
     parser.add_argument("--check", action="store_true", help="exit 1 when a goal is missed by more than 20 %%")
     args = parser.parse_args()
 
-    if not shutil.which("ffmpeg"):
+    chosen = [e for e in args.engines.split(",") if e] or list(engines(args.threads))
+    if not shutil.which("ffmpeg") and any(e in ("koblet", "finora", "hushel", "video") for e in chosen):
         sys.exit("engine_speed: ffmpeg is missing (scripts/deps.sh --bench)")
-    chosen = [e for e in args.engines.split(",") if e]
     python = opencv_python() if "finora" in chosen else None
     if "finora" in chosen and not python:
         sys.exit("engine_speed: python3-opencv is missing (scripts/deps.sh --bench)")
@@ -320,8 +436,7 @@ def main():
                 continue
             rows = measure(name, engine, sizes, args.reps, args.threads, work)
             print_table(name, rows, args.markdown)
-            missed += ["%s %d MP against %s: %.2f" % (name, r["size"], r["peer"], r["ratio"])
-                       for r in rows if r["goal"] and r["ratio"] > GOAL_SLACK]
+            missed += missed_rows(name)(rows)
     if args.check and missed:
         print("\ngoals missed by more than 20 %:\n  " + "\n  ".join(missed))
         return 1

@@ -3,6 +3,9 @@
 #include "platform/ipp/ipp_convert.h"
 
 #include "platform/ipp/ipp_core_detail.h"
+#include "platform/ipp/ipp_simd.h"
+
+#include <climits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,10 +15,29 @@ using namespace zvipp::detail;
 
 namespace {
 
+// Integer samples to float, exact: one row of n samples (channels do not matter), built
+// for AVX2 and the baseline, which widen several samples per instruction.
+#define ZV_WIDEN_ROW(Ts)                                                                   \
+  ZV_SIMD_CLONES void widenRowToFloat(const Ts* __restrict s, Ipp32f* __restrict d, int n) { \
+    for (int i = 0; i < n; ++i) d[i] = static_cast<Ipp32f>(s[i]);                          \
+  }
+ZV_WIDEN_ROW(Ipp8u)
+ZV_WIDEN_ROW(Ipp16u)
+ZV_WIDEN_ROW(Ipp16s)
+#undef ZV_WIDEN_ROW
+
 template <class Ts, class Td, int Ch>
 IppStatus convertInt(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roi) {
   ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
-  if constexpr (std::is_floating_point_v<Td>) {
+  if constexpr (std::is_same_v<Td, Ipp32f> && sizeof(Ts) <= 2) {
+    const int n = roi.width * Ch;
+    // Rows without gaps on both sides go as one row (when its length fits an int).
+    if (srcStep == n * int(sizeof(Ts)) && dstStep == n * int(sizeof(Td)) && roi.height <= INT_MAX / n) {
+      widenRowToFloat(pSrc, pDst, n * roi.height);
+      return ippStsNoErr;
+    }
+    for (int y = 0; y < roi.height; ++y) widenRowToFloat(rowAt(pSrc, srcStep, y), rowAt(pDst, dstStep, y), n);
+  } else if constexpr (std::is_floating_point_v<Td>) {
     mapRows<Ch, Ch>(pSrc, srcStep, pDst, dstStep, roi, [](Ts v, int) { return static_cast<Td>(v); });
   } else {
     // Widen to a type holding both ranges, then clamp.

@@ -19,6 +19,12 @@ IppStatus copyImage(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize r
   ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
   if constexpr (Ch == Used) {
     const std::size_t rowBytes = static_cast<std::size_t>(roi.width) * Ch * sizeof(T);
+    // Rows that follow each other without a gap on both sides are one block: one call
+    // lets the library pick its copy for the whole size (streaming stores for a large one).
+    if (std::size_t(srcStep) == rowBytes && std::size_t(dstStep) == rowBytes) {
+      std::memmove(pDst, pSrc, rowBytes * std::size_t(roi.height));
+      return ippStsNoErr;
+    }
     for (int y = 0; y < roi.height; ++y) std::memmove(rowAt(pDst, dstStep, y), rowAt(pSrc, srcStep, y), rowBytes);
   } else {
     mapRows<Ch, Used>(pSrc, srcStep, pDst, dstStep, roi, [](T v, int) { return v; });

@@ -126,6 +126,47 @@ ZV_FORCE_INLINE void median3x3Row(const T* __restrict a, const T* __restrict b,
   }
 }
 
+// Pixels of a row that the two-row 3x3 median takes at once: its six lines of column
+// ranks stay in the first-level cache.
+constexpr int kMedian3Chunk = 512;
+
+// The same for two output rows from the four rows a..d above, at and below them: the
+// pair of rows the two share (b, c) is sorted once, then each column of three is
+// finished with its own outer row. lo0..hi1 are the two rows' column ranks.
+template <class T>
+ZV_FORCE_INLINE void median3x3TwoRows(const T* __restrict a, const T* __restrict b,
+                                      const T* __restrict c, const T* __restrict d,
+                                      T* __restrict out0, T* __restrict out1, int width,
+                                      T* __restrict lo0, T* __restrict mid0, T* __restrict hi0,
+                                      T* __restrict lo1, T* __restrict mid1, T* __restrict hi1) {
+  const int wide = width + 2;
+  for (int x = 0; x < wide; ++x) {
+    const T s = lower(b[x], c[x]), t = upper(b[x], c[x]);
+    const T p = a[x], q = d[x];
+    lo0[x] = lower(p, s);
+    hi0[x] = upper(p, t);
+    mid0[x] = upper(s, lower(p, t));  // med3(p, s, t) with s <= t
+    lo1[x] = lower(q, s);
+    hi1[x] = upper(q, t);
+    mid1[x] = upper(s, lower(q, t));
+  }
+  const auto finish = [width](const T* __restrict lo, const T* __restrict mid, const T* __restrict hi,
+                              T* __restrict out) {
+    for (int x = 0; x < width; ++x) {
+      const T l = upper(upper(lo[x], lo[x + 1]), lo[x + 2]);
+      const T h = lower(lower(hi[x], hi[x + 1]), hi[x + 2]);
+      T m0 = mid[x], m1 = mid[x + 1], m2 = mid[x + 2];
+      exchange(m0, m1);
+      const T m = lower(upper(m0, m2), m1);
+      T l2 = l, m2b = m;
+      exchange(l2, m2b);
+      out[x] = lower(upper(l2, h), m2b);
+    }
+  };
+  finish(lo0, mid0, hi0, out0);
+  finish(lo1, mid1, hi1, out1);
+}
+
 // K x K square median (K = 5, 7, 9 or 11) of one row; rows[0..K-1] are the source
 // rows, pointing at the column K/2 left of output 0; `lines` holds K scratch lines
 // of `stride` >= width + K - 1 samples: line r gets rank r of each sorted column.
@@ -189,6 +230,15 @@ ZV_FORCE_INLINE void medianPlanesRow(const T* const* planes, T* __restrict out, 
                                      T* lo, T* mid, T* hi) {                                \
     median3x3Row(a, b, c, out, width, lo, mid, hi);                                         \
   }                                                                                         \
+  ZV_SIMD_CLONES void median3x3TwoRowsOf(const T* a, const T* b, const T* c, const T* d,    \
+                                         T* out0, T* out1, int width, T* lines) {           \
+    constexpr int n = kMedian3Chunk + 2;                                                    \
+    for (int x = 0; x < width; x += kMedian3Chunk) {                                        \
+      const int len = std::min(kMedian3Chunk, width - x);                                   \
+      median3x3TwoRows(a + x, b + x, c + x, d + x, out0 + x, out1 + x, len, lines,          \
+                       lines + n, lines + 2 * n, lines + 3 * n, lines + 4 * n, lines + 5 * n); \
+    }                                                                                       \
+  }                                                                                         \
   ZV_SIMD_CLONES void medianSquareRowOf(const T* const* rows, int k, T* out, int width,    \
                                         T* lines, int stride) {                             \
     switch (k) {                                                                            \
@@ -226,9 +276,16 @@ IppStatus medianRect(const T* src, int srcStep, T* dst, int dstStep, IppiSize ro
     return ippStsAnchorErr;
   const int w = roi.width;
   if (mask.width == 3 && mask.height == 3) {
-    std::vector<T> scratch(3 * size_t(w + 2));
+    std::vector<T> scratch(std::max(6 * size_t(kMedian3Chunk + 2), 3 * size_t(w + 2)));
     T* lines = scratch.data();
-    for (int y = 0; y < roi.height; ++y) {
+    const auto src0 = [&](int r) { return rowAt(src, srcStep, r) - anchor.x; };
+    int y = 0;
+    for (; y + 1 < roi.height; y += 2) {
+      const int top = y - anchor.y;
+      median3x3TwoRowsOf(src0(top), src0(top + 1), src0(top + 2), src0(top + 3), rowAt(dst, dstStep, y),
+                         rowAt(dst, dstStep, y + 1), w, lines);
+    }
+    for (; y < roi.height; ++y) {
       const int top = y - anchor.y;
       median3x3RowOf(rowAt(src, srcStep, top) - anchor.x, rowAt(src, srcStep, top + 1) - anchor.x,
                      rowAt(src, srcStep, top + 2) - anchor.x, rowAt(dst, dstStep, y), w, lines,

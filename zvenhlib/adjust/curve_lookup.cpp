@@ -37,6 +37,9 @@ float topOfRows(const std::vector<float>& tops) {
   return top;
 }
 
+namespace {
+
+// T = |D| + 1e-12 into magnitude and D := D / T for row y; the row's largest T.
 float splitMagnitudeRow(GIMG<float>& detail, GIMG<float>& magnitude, int y) {
   const int w = detail.roiWidth;
   float* d = detail.row(y);
@@ -49,8 +52,6 @@ float splitMagnitudeRow(GIMG<float>& detail, GIMG<float>& magnitude, int y) {
   ippiMax_32f_C1R(m, magnitude.step, {w, 1}, &top);
   return top;
 }
-
-namespace {
 
 float splitMagnitudes(GIMG<float>& detail, GIMG<float>& t) {
   const int h = detail.roiHeight;
@@ -86,19 +87,38 @@ void boostDetail(GIMG<float>& detail, float exponent, float strength) {
   });
 }
 
-void addBentDetail(GIMG<float>& plane, const GIMG<float>& signs, GIMG<float>& magnitude, float top, float exponent,
-                   float strength) {
-  const int w = signs.roiWidth, h = signs.roiHeight;
+float detailRowTop(const GIMG<float>& detail, int y) {
+  const int w = detail.roiWidth;
+  const float* d = detail.row(y);
+  // Every T is above 0 (the detail of finite samples is finite), so the order of the
+  // comparisons does not matter: the largest, as the maximum primitive finds it.
+  float top = std::fabs(d[0]) + 1e-12f;
+  for (int x = 1; x < w; ++x) {
+    const float m = std::fabs(d[x]) + 1e-12f;
+    top = m > top ? m : top;
+  }
+  return top;
+}
+
+void addBentDetail(GIMG<float>& plane, const GIMG<float>& detail, float top, float exponent, float strength) {
+  const int w = detail.roiWidth, h = detail.roiHeight;
   const PowerCurve curve(top, exponent);
-  // Per band: the curve on T, then the bent detail added while T and D are in cache.
+  const int rowStep = int(std::size_t(w) * sizeof(float));
+  // Per row, in rows of the band's own: T and the signs, the curve on T, the bent detail
+  // added.
   forRowBands(h, std::size_t(w) * 10, [&](int y0, int rows) {
-    if (curve.usable)
-      ippiLUT_Linear_32f_C1IR(magnitude.row(y0), magnitude.step, {w, rows}, curve.values, curve.levels, 9);
+    std::vector<float> magnitude(static_cast<std::size_t>(w)), sign(static_cast<std::size_t>(w));
+    float* m = magnitude.data();
+    float* sg = sign.data();
     for (int y = y0; y < y0 + rows; ++y) {
-      const float* d = signs.row(y);
-      const float* m = magnitude.row(y);
+      const float* d = detail.row(y);
+      for (int x = 0; x < w; ++x) {
+        m[x] = std::fabs(d[x]) + 1e-12f;
+        sg[x] = d[x] / m[x];
+      }
+      if (curve.usable) ippiLUT_Linear_32f_C1IR(m, rowStep, {w, 1}, curve.values, curve.levels, 9);
       float* p = plane.row(y);
-      for (int x = 0; x < w; ++x) p[x] = p[x] + d[x] * m[x] * strength;
+      for (int x = 0; x < w; ++x) p[x] = p[x] + sg[x] * m[x] * strength;
     }
   });
 }

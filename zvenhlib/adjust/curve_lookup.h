@@ -29,13 +29,12 @@ float planeTop(const GIMG<float>& plane);
 // Detail power curve: T = |D| + 1e-12, the sign D / T kept, T bent by the power curve
 // with top = max T, then D = sign * T * strength.
 void boostDetail(GIMG<float>& detail, float exponent, float strength);
-// The two passes of the detail boost apart, for callers that run the first on each row as
-// it is made: row y of T = |D| + 1e-12 and D = D / T, giving the row's largest T; then,
-// with top the largest T (topOfRows of the rows' values), T bent by the power curve and
-// plane += D * T * strength.
-float splitMagnitudeRow(GIMG<float>& detail, GIMG<float>& magnitude, int y);
-void addBentDetail(GIMG<float>& plane, const GIMG<float>& signs, GIMG<float>& magnitude, float top, float exponent,
-                   float strength);
+// The detail boost in two steps, for callers that make the detail row by row: the largest
+// T = |D| + 1e-12 of row y as the row is made; then, with top the largest of the rows'
+// (topOfRows), plane += (D / T) * T' * strength with T' the power curve of T over top
+// (as boostDetail, without planes for T and the signs).
+float detailRowTop(const GIMG<float>& detail, int y);
+void addBentDetail(GIMG<float>& plane, const GIMG<float>& detail, float top, float exponent, float strength);
 // The largest of row (or band) maxima in row order, compared as the maximum primitive
 // compares its rows: the maximum of the whole plane.
 float topOfRows(const std::vector<float>& tops);

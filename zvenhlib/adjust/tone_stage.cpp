@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "platform/ipp/ipp_core.h"
@@ -51,15 +50,13 @@ bool ToneStage::needsDetail() const {
 int ToneStage::process(GIMG<float>& p) {
   const int w = p.roiWidth, h = p.roiHeight;
   const bool detailOn = needsDetail();
-  // The detail boost's first pass (signs and magnitudes of the detail) runs on each detail
-  // row as the split makes it; the maxima of the rows give the boost's curve its top.
+  // The detail rows' largest magnitudes are taken as the split makes each row; they give
+  // the boost's curve its top.
   std::unique_ptr<GIMG<float>> d;
-  std::optional<GIMG<float>> magnitude;
   std::vector<float> rowTops;
-  const auto magnitudeRow = [&](int y) { rowTops[std::size_t(y)] = zv::adjust::splitMagnitudeRow(*d, *magnitude, y); };
+  const auto magnitudeRow = [&](int y) { rowTops[std::size_t(y)] = zv::adjust::detailRowTop(*d, y); };
   if (detailOn) {
     d = zv::adjust::makeDetailPlane(w, h);
-    magnitude.emplace(w, h);
     rowTops.assign(std::size_t(h > 0 ? h : 0), 0.0f);
     if (baseFirst) split(p, *d, magnitudeRow);
   }
@@ -73,7 +70,7 @@ int ToneStage::process(GIMG<float>& p) {
   if (detailOn) {
     if (!baseFirst) split(p, *d, magnitudeRow);
     if (brightnessOn) applyBrightness(p);
-    zv::adjust::addBentDetail(p, *d, *magnitude, zv::adjust::topOfRows(rowTops), invDetailBoost, detailStrength);
+    zv::adjust::addBentDetail(p, *d, zv::adjust::topOfRows(rowTops), invDetailBoost, detailStrength);
   } else if (brightnessOn) {
     applyBrightness(p);
   }
