@@ -51,23 +51,46 @@ std::vector<unsigned char> argbOf(const RgbFrame& f) {
   return b;
 }
 
-// Frame k as ARGB, filtered block by block into an output frame.
-RgbFrame argbBlocks(const FrameAt& frames, int k, int n, int block, const CandidateFilterSettings& s) {
-  const RgbFrame& f = frames(k);
-  std::vector<std::vector<unsigned char>> argb;
-  for (int i = -n; i <= n; ++i) argb.push_back(argbOf(frames(k + i)));
-  std::vector<const unsigned char*> window;
-  for (const auto& a : argb) window.push_back(a.data());
-  const std::vector<int> steps(window.size(), 4 * f.width);
-  std::vector<unsigned char> result = argb[std::size_t(n)];
-  for (int y = 0; y < f.height; y += block)
-    for (int x = 0; x < f.width; x += block)
-      refusedUnless(drivers::filterFramesARGBBlock(0, window.data(), steps.data(), f.width, f.height, 2 * n + 1, x, y,
-                                                   block, block, result.data(), 4 * f.width, s));
-  RgbFrame g(f.width, f.height, 8);
-  for (std::size_t i = 0, p = 0; i < g.samples.size(); i += 3, p += 4)
-    for (int c = 0; c < 3; ++c) g.samples[i + std::size_t(c)] = result[p + 1 + std::size_t(c)];
-  return g;
+// Frames first .. first + count - 1 as ARGB, filtered block by block into output frames. Each
+// frame of the window is converted once; the rows of blocks of all the frames are the tasks
+// shared out over the threads, so that a batch with fewer frames than threads (a clip's last)
+// still keeps them busy. Blocks write only their own pixels: any order gives the same bytes.
+std::vector<RgbFrame> argbBlocks(const FrameAt& frames, int first, int count, int n, int block,
+                                 const CandidateFilterSettings& s) {
+  const RgbFrame& f = frames(first);
+  const int span = count + 2 * n;  // frames first - n .. first + count - 1 + n
+  std::vector<std::vector<unsigned char>> argb(static_cast<std::size_t>(span));
+  zv::parallelFor(0, span, [&](int i) { argb[std::size_t(i)] = argbOf(frames(first - n + i)); });
+  std::vector<std::vector<unsigned char>> result(static_cast<std::size_t>(count));
+  for (int j = 0; j < count; ++j) result[std::size_t(j)] = argb[std::size_t(j + n)];
+  const std::vector<int> steps(std::size_t(2 * n + 1), 4 * f.width);
+  const int bandsPerFrame = (f.height + block - 1) / block;
+  std::vector<char> done(static_cast<std::size_t>(count) * std::size_t(bandsPerFrame), 0);
+  zv::parallelForDynamic(0, count * bandsPerFrame, [&](int task) {
+    const int j = task / bandsPerFrame, y = (task % bandsPerFrame) * block;
+    std::vector<const unsigned char*> window;
+    for (int i = 0; i <= 2 * n; ++i) window.push_back(argb[std::size_t(j + i)].data());
+    int ok = 1;
+    for (int x = 0; x < f.width && ok == 1; x += block)
+      ok = drivers::filterFramesARGBBlock(0, window.data(), steps.data(), f.width, f.height, 2 * n + 1, x, y, block,
+                                          block, result[std::size_t(j)].data(), 4 * f.width, s);
+    done[std::size_t(task)] = char(ok);
+  });
+  for (const char ok : done) refusedUnless(ok);
+  std::vector<RgbFrame> out(static_cast<std::size_t>(count));
+  zv::parallelFor(0, count, [&](int j) {
+    RgbFrame g(f.width, f.height, 8);
+    const std::vector<unsigned char>& r = result[std::size_t(j)];
+    for (std::size_t i = 0, p = 0; i < g.samples.size(); i += 3, p += 4)
+      for (int c = 0; c < 3; ++c) g.samples[i + std::size_t(c)] = r[p + 1 + std::size_t(c)];
+    out[std::size_t(j)] = std::move(g);
+  });
+  return out;
+}
+
+void refuseUnusable(const std::string& mode, int depth, int n) {
+  if (const std::string refusal = candidateFilterRefusal(mode, depth, n); !refusal.empty())
+    throw std::runtime_error("mode " + mode + " " + refusal);
 }
 
 }  // namespace
@@ -96,8 +119,7 @@ RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, in
   const int n = int(settingValue(settings, "n"));
   const CandidateFilterSettings s = filterSettings(settings);
   const RgbFrame& centre = frames(k);
-  if (const std::string refusal = candidateFilterRefusal(mode, centre.depth, n); !refusal.empty())
-    throw std::runtime_error("mode " + mode + " " + refusal);
+  refuseUnusable(mode, centre.depth, n);
   if (mode == "filter")
     return wholeFrame<unsigned char>(frames, k, n, [&](unsigned char** f) {
       return drivers::filterFramesRGB(f, n, centre.width, centre.height, s);
@@ -106,7 +128,14 @@ RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, in
     return wholeFrame<short>(frames, k, n, [&](short** f) {
       return drivers::filterFramesRGB16(f, n, centre.width, centre.height, s.showWeights);
     });
-  return argbBlocks(frames, k, n, int(settingValue(settings, "block")), s);
+  return std::move(argbBlocks(frames, k, 1, n, int(settingValue(settings, "block")), s).front());
+}
+
+std::vector<RgbFrame> candidateFilterArgbFrames(const FrameAt& frames, int first, int count,
+                                                const std::vector<NamedValue>& settings) {
+  const int n = int(settingValue(settings, "n"));
+  refuseUnusable("filter-argb", frames(first).depth, n);
+  return argbBlocks(frames, first, count, n, int(settingValue(settings, "block")), filterSettings(settings));
 }
 
 }  // namespace zvvideo

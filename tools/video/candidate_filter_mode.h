@@ -32,4 +32,10 @@ std::string candidateFilterRefusal(const std::string& mode, int depth, int n);
 RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, int k,
                               const std::vector<NamedValue>& settings);
 
+// filter-argb's frames first .. first + count - 1 (count >= 1) at once, as candidateFilterFrame
+// gives them one by one, with the frames' rows of blocks spread over the threads (call it
+// outside a parallel region). Throws as candidateFilterFrame.
+std::vector<RgbFrame> candidateFilterArgbFrames(const FrameAt& frames, int first, int count,
+                                                const std::vector<NamedValue>& settings);
+
 }  // namespace zvvideo

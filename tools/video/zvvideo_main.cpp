@@ -512,8 +512,16 @@ int run(const std::vector<std::string>& args) {
       ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, i, &outputs[std::size_t(i)],
                                      &partError[std::size_t(i)]);
     };
-    if (parts > 1) zv::parallelForDynamic(0, parts, part);
-    else part(0);
+    if (mode == "filter-argb") {
+      // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
+      // thread would leave some idle (the clip's last batch).
+      std::vector<RgbFrame> frames = zvvideo::candidateFilterArgbFrames(at, k, count, settings);
+      for (int i = 0; i < parts; ++i) outputs[std::size_t(i)].push_back(std::move(frames[std::size_t(i)]));
+    } else if (parts > 1) {
+      zv::parallelForDynamic(0, parts, part);
+    } else {
+      part(0);
+    }
     for (int i = 0; i < parts; ++i) {
       if (!ok[std::size_t(i)]) {
         progress.end();

@@ -12,8 +12,11 @@
 #include "imgbuf/img_buf_p3.h"
 
 // What a call did, for tests: the velocities its global search evaluated (in order), the
-// velocity it kept, and how many candidates each stage inserted.
+// velocity it kept, and how many candidates each stage inserted. stripeRows, when above 0,
+// is the height of the stripes of the region the call works on one after another in place
+// of its own (every height gives the same outputs).
 struct NineFieldProbe {
+  int stripeRows = 0;
   std::vector<std::pair<int, int>> evaluated;
   int dx = 0, dy = 0;
   int missingCandidates = 0, currentCandidates = 0;

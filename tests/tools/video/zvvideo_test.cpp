@@ -17,6 +17,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/tools/video/encoded_clip.h"
 #include "tests/tools/video/png_frames.h"
+#include "tests/tools/video/threaded_output.h"
 #include "tools/host/host_image.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
@@ -174,6 +175,19 @@ TEST_P(ZvvideoFilter, NoisyPanAgainstItsTruth) {
       EXPECT_NEAR(ours, input, 0.1) << k;
     }
   }
+}
+
+// Frames are filtered side by side (filter-argb: the rows of blocks of a batch's frames): the
+// same bytes on one thread as on three (a batch of three frames, then the last one alone).
+TEST_P(ZvvideoFilter, SameFramesOnOneThreadAsOnSeveral) {
+  const FilterModeRow& r = GetParam();
+  if (r.exitCode != 0) return;
+  zvtest::TempFolder folder("zvvideo");
+  const std::vector<std::string> args{r.mode, "-q", "--frames", "4", "--depth", std::to_string(r.depth), "--noise",
+                                      "10", "--set", "n=" + r.n, "pan:" + std::string(ZV_TEST_DATA_DIR) + "/chelsea.png"};
+  const std::string one = zvvideo_test::outputWithThreads(args, folder.path, "1");
+  EXPECT_FALSE(one.empty());
+  EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoFilter,

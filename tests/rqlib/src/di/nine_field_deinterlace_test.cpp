@@ -171,6 +171,42 @@ INSTANTIATE_TEST_SUITE_P(Sigmas, NineFieldBlendTest,
                                            BlendRow{"both", 20.f, 20.f, true, 35}),
                          zvtest::ParamName());
 
+// ---- stripes -----------------------------------------------------------------------------------
+
+// The region is worked on in stripes of rows: every stripe height gives the outputs of the
+// whole region at once (stripes of one row, heights that leave a short last stripe, the
+// default), with and without the weight display.
+struct StripeRow {
+  std::string name;
+  int stripeRows;
+  int showWeights;
+};
+class NineFieldStripeTest : public zvtest::VideoRevisionTestWithParam<StripeRow> {};
+
+TEST_P(NineFieldStripeTest, SameOutputsAsTheWholeRegion) {
+  const StripeRow& row = GetParam();
+  DiRun whole, striped;
+  whole.fields = movingFields(100, 150, 2, 11);
+  striped.fields = movingFields(100, 150, 2, 11);
+  whole.missing.resize(100, 150);
+  striped.missing.resize(100, 150);
+  whole.probe.stripeRows = 1000;  // one stripe: the region's 114 rows
+  striped.probe.stripeRows = row.stripeRows;
+  whole(20.f, 20.f, 3, row.showWeights);
+  striped(20.f, 20.f, 3, row.showWeights);
+  ASSERT_EQ(whole.result, 1);
+  ASSERT_EQ(striped.result, 1);
+  EXPECT_TRUE(sameFrame(striped.current, whole.current));
+  EXPECT_TRUE(sameFrame(striped.missing, whole.missing));
+  EXPECT_EQ(striped.probe.missingCandidates, 56);
+  EXPECT_EQ(striped.probe.currentCandidates, 35);
+}
+INSTANTIATE_TEST_SUITE_P(Heights, NineFieldStripeTest,
+                         ::testing::Values(StripeRow{"one_row", 1, 0}, StripeRow{"seven_rows", 7, 0},
+                                           StripeRow{"seven_rows_weights_shown", 7, 1},
+                                           StripeRow{"default", 0, 0}, StripeRow{"default_weights_shown", 0, 1}),
+                         zvtest::ParamName());
+
 // ---- global search ----------------------------------------------------------------------------
 
 struct SearchRow {
