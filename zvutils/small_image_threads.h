@@ -2,13 +2,15 @@
 // joins its parallel regions hundreds of times; each region's start and join costs about
 // as much as a few tens of thousands of pixels of work, and on a busy machine a region
 // waits for its slowest thread. So a call gives a thread at least kPixelsPerThread pixels.
-// The count is the calling thread's own OpenMP setting, restored when the scope ends; it
-// does not touch the remembered count of limitThreads.
+// The count is the calling thread's own OpenMP setting, restored when the scope ends
+// (ThreadCountScope); it does not touch the remembered count of limitThreads.
 #pragma once
 
 #include <omp.h>
 
 #include <algorithm>
+
+#include "zvutils/thread_count_scope.h"
 
 namespace zv {
 
@@ -20,15 +22,11 @@ inline int threadsWorthUsing(long long pixels, int available) {
 
 class SmallImageThreads {
 public:
-  SmallImageThreads(int width, int height) : previous_(omp_get_max_threads()) {
-    omp_set_num_threads(threadsWorthUsing((long long)width * height, previous_));
-  }
-  ~SmallImageThreads() { omp_set_num_threads(previous_); }
-  SmallImageThreads(const SmallImageThreads&) = delete;
-  SmallImageThreads& operator=(const SmallImageThreads&) = delete;
+  SmallImageThreads(int width, int height)
+      : count_(threadsWorthUsing((long long)width * height, omp_get_max_threads())) {}
 
 private:
-  int previous_;
+  ThreadCountScope count_;
 };
 
 }  // namespace zv

@@ -64,10 +64,6 @@ double stepAndResidualNorm(double alpha, const double* p, const double* ap, doub
   });
 }
 
-void axpy(double alpha, const double* x, double* y, int n) {
-#pragma omp parallel for schedule(static) if (n >= kParallelMin)
-  for (int i = 0; i < n; ++i) y[i] += alpha * x[i];
-}
 
 void xpby(const double* z, double beta, double* p, int n) {
 #pragma omp parallel for schedule(static) if (n >= kParallelMin)

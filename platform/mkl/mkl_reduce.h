@@ -6,8 +6,6 @@
 namespace zv::mkl {
 
 double dot(const double* a, const double* b, int n);
-// y += alpha x
-void axpy(double alpha, const double* x, double* y, int n);
 // p = z + beta p
 void xpby(const double* z, double beta, double* p, int n);
 // The step of one iteration in one pass: x += alpha p, r -= alpha ap, then r'r as dot(r, r)

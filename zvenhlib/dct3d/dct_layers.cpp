@@ -87,11 +87,6 @@ struct TileWorker {
   }
 };
 
-// The filtered planes of one tile, held until it is saved.
-struct TileResult {
-  std::unique_ptr<GIMG<float>> planes[kLayerMaxPlanes];
-};
-
 // The tile walk: every tile is matched and its planes filtered by one worker, the tiles
 // saved in hand-out order (savedTileWalk); one progress step per tile in the layers over
 // every plane, one per two tiles (and for a lone last one) in the others. False when the
@@ -108,9 +103,9 @@ bool filterTiles(Denoise3DCT& d, const LayerMember& m, const LayerPlanes& lp, Bl
   const int slots = std::min(tiles, 2 * threads);
   std::vector<std::unique_ptr<TileWorker>> workers(static_cast<std::size_t>(threads));
   for (auto& w : workers) w = std::make_unique<TileWorker>(d, level, tiler);
-  std::vector<TileResult> results(static_cast<std::size_t>(slots));
-  for (TileResult& r : results)
-    for (int k = 0; k < lp.count; ++k) r.planes[k] = std::make_unique<GIMG<float>>(tiler.tileW, tiler.tileH);
+  // The filtered planes of each tile in flight, held until it is saved.
+  std::vector<std::unique_ptr<TilePlanes>> results(static_cast<std::size_t>(slots));
+  for (auto& r : results) r = std::make_unique<TilePlanes>(lp.count, tiler.tileW, tiler.tileH);
 
   float scale[kLayerMaxPlanes];
   for (int k = 0; k < lp.count; ++k) scale[k] = d.planeSigma[k] * d.levelStrength[level];
@@ -123,14 +118,14 @@ bool filterTiles(Denoise3DCT& d, const LayerMember& m, const LayerPlanes& lp, Bl
         tiler.getBlock(o.x, o.y, matchInput, w.work);
         w.matcher.proc(w.work, w.table.table());
         for (int p = 0; p < lp.count; ++p) {
-          GIMG<float>& tile = *results[std::size_t(k)].planes[p];
+          GIMG<float>& tile = *results[std::size_t(k)]->planes[p];
           tiler.getBlock(o.x, o.y, p, tile);
           w.filter.filter(tile, w.table.table(), scale[p]);
         }
       },
       [&](int i, int k) {
         const TileOrigin o = origins[std::size_t(i)];
-        for (int p = 0; p < lp.count; ++p) tiler.saveOutBlock(o.x, o.y, p, *results[std::size_t(k)].planes[p]);
+        for (int p = 0; p < lp.count; ++p) tiler.saveOutBlock(o.x, o.y, p, *results[std::size_t(k)]->planes[p]);
       });
 }
 

@@ -77,7 +77,7 @@ bool savedTileWalk(ProgressInfo* progress, int count, int threads, int innerThre
         return true;
       },
       [](int) { return 0; }, zv::OrderedWalkStarts::CallingThread);
-  return end != zv::OrderedWalkEnd::Stopped && report();
+  return end == zv::OrderedWalkEnd::Done && report();
 }
 
 }  // namespace dct3d

@@ -22,6 +22,7 @@
 #include "zvenhlib/sparse/direct_drivers.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/progress.h"
+#include "zvutils/thread_count_scope.h"
 
 namespace {
 
@@ -304,9 +305,9 @@ int runCgPair(int n, CgSystem& cg, const std::atomic<bool>* stop) {
 
 // The direct solve on a thread of its own (the caller's thread count, no kicks) while the
 // conjugate gradients run on the calling thread with one thread fewer. The factorisation
-// decides: solved, its answer is in b (the gradients stop at their next step); failed with
-// ERR_PARDISO_FACTOR, the gradients' result is returned in `cgResult`. Returns the
-// direct driver's result, or rethrows its failure other than the factorisation's.
+// decides: failed with ERR_PARDISO_FACTOR, the gradients' result is returned in
+// `cgResult`; any other answer stops the gradients at their next step: solved, its answer
+// is in b; out of memory, the driver's result; another failure is rethrown.
 struct AlongsideOutcome {
   int direct = 0;          // the driver's result (0 solved, 1 out of memory)
   bool factorFailed = false;
@@ -316,7 +317,7 @@ struct AlongsideOutcome {
 AlongsideOutcome solveAlongside(int n, Csr<float>& direct, float* b, float* work, CgSystem& cg) {
   const int threads = omp_get_max_threads();
   AlongsideOutcome out;
-  std::atomic<bool> solved{false};
+  std::atomic<bool> stop{false};
   std::exception_ptr failure;
   int code = 0;
   {
@@ -325,16 +326,15 @@ AlongsideOutcome solveAlongside(int n, Csr<float>& direct, float* b, float* work
       try {
         out.direct = solvePardisoWithoutKicks(n, direct.values.get(), direct.rowStart.get(), direct.columns.get(), b,
                                               work, 1, 2);
-        if (out.direct == 0) solved.store(true, std::memory_order_relaxed);
       } catch (int c) {
         code = c;
       } catch (...) {
         failure = std::current_exception();
       }
+      if (code != ERR_PARDISO_FACTOR) stop.store(true, std::memory_order_relaxed);
     });
-    omp_set_num_threads(std::max(1, threads - 1));
-    out.cgResult = runCgPair(n, cg, &solved);
-    omp_set_num_threads(threads);
+    const zv::ThreadCountScope fewer(std::max(1, threads - 1));
+    out.cgResult = runCgPair(n, cg, &stop);
   }  // the worker is joined here
   if (failure) std::rethrow_exception(failure);
   if (code == ERR_PARDISO_FACTOR) {
@@ -494,6 +494,15 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
       releaseAll();
       throw int(ERR_MATTING_ALLOC);
     }
+    auto solveDirectAlone = [&] {
+      for (std::int64_t i = 0; i < n; ++i) solution[i] = float(knownValue[i] * targetValue[i]) / 255.0f;
+      const int r = solvePardiso(size, m.values.get(), m.rowStart.get(), m.columns.get(), solution.get(), work.get(),
+                                 1, 2);
+      if (r != 0) {
+        releaseAll();
+        throw int(124 + r);
+      }
+    };
     for (std::int64_t i = 0; i < n; ++i) solution[i] = float(knownValue[i] * targetValue[i]) / 255.0f;
     CgSystem cg;  // without memory for it the factorisation runs alone
     if (useDirect == 2 && n >= kAlongsideUnknowns && omp_get_max_threads() >= 2) buildCg(false, cg);
@@ -512,16 +521,13 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
       if (o.factorFailed) {
         takeCgResult(o.cgResult, cg);
       } else if (o.direct != 0) {
-        releaseAll();
-        throw int(124 + o.direct);
+        // Out of memory beside the gradients' system: the factorisation alone, as it runs
+        // without that system.
+        cg = CgSystem{};
+        solveDirectAlone();
       }
     } else {
-      const int r = solvePardiso(size, m.values.get(), m.rowStart.get(), m.columns.get(), solution.get(), work.get(),
-                                 1, 2);
-      if (r != 0) {
-        releaseAll();
-        throw int(124 + r);
-      }
+      solveDirectAlone();
     }
   } else {
     CgSystem cg;

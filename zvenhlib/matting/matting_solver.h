@@ -25,9 +25,10 @@ public:
   std::unique_ptr<int[]> pixelToUnknown;    // width x height: system index of a band pixel
   std::unique_ptr<unsigned char[]> knownValue;   // n: 255 known (the constraint weight) or 0
   std::unique_ptr<unsigned char[]> targetValue;  // n: the pixel's value in the tri-map or mask
-  // 1 direct factorisation, 0 conjugate gradients; 2 the direct factorisation with the
-  // conjugate gradients alongside on the other threads, whose answer stands when the
-  // factorisation fails (a large system and two threads or more; else as 1).
+  // 1 direct factorisation, 0 conjugate gradients; 2 the direct factorisation on a thread
+  // of its own with the conjugate gradients alongside on the calling thread (one thread
+  // fewer), whose answer stands when the factorisation fails (a large system, two threads
+  // or more and memory for both systems; else as 1).
   unsigned char useDirect = 1;
   std::unique_ptr<float[]> solution;        // n: right-hand side, solution, then alpha 0..255
   double epsilon = 1e-7;                    // regulariser of the window colour covariance

@@ -400,6 +400,25 @@ struct AlongsideCase {
   int threads;
 };
 
+// The factorisation beside the gradients runs out of memory: the gradients stop and the
+// factorisation runs again alone, as without their system, and gives its mask.
+TEST(DirectAlongside, OutOfMemoryBesideTheGradientsFactorsAgainAlone) {
+  static const RingScene scene;
+  ASSERT_GT(scene.photo.width, 0);
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(8);
+  int thrown = 0;
+  const std::vector<unsigned char> expected = scene.solved(1, thrown);
+  ASSERT_EQ(thrown, 0);
+  zvMklPardisoOutOfMemoryAt(22);
+  const std::vector<unsigned char> alongside = scene.solved(2, thrown);
+  zvMklPardisoOutOfMemoryAt(0);
+  omp_set_num_threads(before);
+  EXPECT_EQ(thrown, 0);
+  EXPECT_EQ(alongside, expected);
+  EXPECT_EQ(zvMklPardisoLiveHandles(), 0);
+}
+
 class DirectAlongside : public ::testing::TestWithParam<AlongsideCase> {};
 
 // The mask is the one the direct solve gives, or when the factorisation fails the one
