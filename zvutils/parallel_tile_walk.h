@@ -1,6 +1,7 @@
 // The tiles of a planar tiler on several threads: any worker reads and processes a tile,
 // the tiler blends the finished tiles in walk order and progress is polled once per
-// tile, in order. Every tile is processed exactly as the serial walk processes it, so
+// tile, in order (on the calling thread, or on whichever worker starts the tile, as the
+// caller chooses). Every tile is processed exactly as the serial walk processes it, so
 // the destination gets the same pixels whatever the thread count.
 #pragma once
 

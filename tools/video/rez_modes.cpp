@@ -221,7 +221,6 @@ bool RezRun::open(const VideoOptions& o, const RgbFrame& first, bool topFieldFir
   return handles_[0] != nullptr;
 }
 
-int RezRun::outputsPerFrame() const { return handles_.front()->calls.procsPerFrame; }
 
 bool RezRun::outputs(const FrameWindow& window, int k, int part, int slot, std::vector<RgbFrame>* out,
                      std::string* error) {

@@ -46,8 +46,6 @@ class RezRun {
   // of them, or (part >= 0) only that one of its field times; false with *error set when
   // the engine answers an error or the frame differs from the first.
   bool outputs(const FrameWindow& window, int k, int part, int slot, std::vector<RgbFrame>* out, std::string* error);
-  // Outputs a frame: two for the deinterlacing engines (one per field time), else one.
-  int outputsPerFrame() const;
 
  private:
   struct Handle;

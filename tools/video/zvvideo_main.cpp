@@ -383,7 +383,7 @@ int run(const std::vector<std::string>& args) {
   } else if (engineMode) {
     before = after = zvvideo::rezWindowMargin(mode);
     // Handles side by side, one frame (rezdi: one field time) each.
-    batch = std::min(frameBatch, zvvideo::rezHandlesFor(mode, frameBatch));
+    batch = zvvideo::rezHandlesFor(mode, frameBatch);
   }
   zvvideo::FrameWindow window(prepared, before, after);
   if (!window.hold(0, batch - 1)) {
