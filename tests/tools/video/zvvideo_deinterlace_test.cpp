@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -76,6 +77,26 @@ TEST_P(ZvvideoDeinterlace, SameFramesOnOneThreadAsOnSeveral) {
   const std::string one = zvvideo_test::outputWithThreads(args, folder.path, "1");
   EXPECT_FALSE(one.empty());
   EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
+}
+
+// A batch of field times, its frames converted for the drivers once and shared, gives the
+// frames of one field time at a time, the clip's ends repeated (a batch over all of a
+// short clip, one inside a longer one).
+TEST_P(ZvvideoDeinterlace, BatchOfFieldTimesMatchesOneAtATime) {
+  const ModeRow& row = GetParam();
+  const std::vector<RgbFrame> clip =
+      zvvideo::interlace(zvvideo_test::panCrops(kPhoto, 10, 2, 1, 100, 120, 96, 80));
+  ASSERT_EQ(5u, clip.size());
+  const zvvideo::FrameAt at = zvvideo::framesOf(clip);
+  const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(row.mode);
+  for (const auto& [first, count] : {std::pair{0, 5}, std::pair{1, 3}}) {
+    const std::vector<RgbFrame> batch = zvvideo::deinterlaceFieldTimes(row.mode, at, first, count, settings, true);
+    ASSERT_EQ(std::size_t(2 * count), batch.size());
+    for (int i = 0; i < 2 * count; ++i)
+      EXPECT_TRUE(batch[std::size_t(i)].samples ==
+                  zvvideo::deinterlaceFieldTime(row.mode, at, first + i / 2, i % 2, settings, true).samples)
+          << "field time " << i << " of the batch from frame " << first;
+  }
 }
 
 // Measured (astronaut, 384 x 384 crops): 33.97, 33.66 and 39.99 dB; line average 32.56 dB.
