@@ -40,6 +40,9 @@ class DriverFrames {
     for (int i = first; i <= last; ++i) {
       const RgbFrame* f = &frames(i);
       if (f->depth != 8) throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
+      // The drivers read every frame at the centre's size.
+      if (!sources_.empty() && (f->width != sources_.front()->width || f->height != sources_.front()->height))
+        throw std::invalid_argument("the deinterlacing drivers take frames of one size");
       if (sources_.empty() || sources_.back() != f) sources_.push_back(f);  // the ends repeat
       slot_.push_back(int(sources_.size()) - 1);
     }
@@ -57,7 +60,6 @@ class DriverFrames {
     });
   }
   const unsigned char* at(int i) const { return bytes_[std::size_t(slot_[std::size_t(i - first_)])].data(); }
-  const RgbFrame& frame(int i) const { return *sources_[std::size_t(slot_[std::size_t(i - first_)])]; }
   int width() const { return width_; }
   int height() const { return height_; }
   int step() const { return step_; }

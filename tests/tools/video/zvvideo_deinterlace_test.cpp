@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,18 @@ TEST(ZvvideoDeinterlaceSettings, RefusedSettingsAndDepths) {
   EXPECT_EQ(2, runVideo({"di-core", "--set", "listSize=7", "pan:" + kPhoto, out}));
   EXPECT_EQ(2, runVideo({"di-argb", "--set", "block=1", "pan:" + kPhoto, out}));
   EXPECT_EQ(2, runVideo({"di", "--depth", "16", "pan:" + kPhoto, out}));
+}
+
+// The drivers read every frame of a window at the centre's size: a clip whose frames differ
+// in size is refused, not read past a smaller frame's end.
+TEST(ZvvideoDeinterlaceSettings, FramesOfDifferentSizesAreRefused) {
+  const std::vector<RgbFrame> clip{RgbFrame(96, 80, 8), RgbFrame(96, 80, 8), RgbFrame(64, 80, 8)};
+  const zvvideo::FrameAt at = zvvideo::framesOf(clip);
+  for (const char* mode : {"di", "di-core", "di-argb"}) {
+    const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(mode);
+    EXPECT_THROW(zvvideo::deinterlaceFieldTimes(mode, at, 0, 3, settings, true), std::invalid_argument) << mode;
+    EXPECT_THROW(zvvideo::deinterlaceFieldTime(mode, at, 1, 0, settings, true), std::invalid_argument) << mode;
+  }
 }
 
 // An interlaced file of either field order, labelled or not: every deinterlacing mode reads
