@@ -8,6 +8,7 @@
 
 #include "drivers/deinterlace_drivers.h"
 #include "tools/video/argb_pixels.h"
+#include "zvutils/parallel.h"
 
 namespace zvvideo {
 namespace {
@@ -31,22 +32,55 @@ DeinterlaceSettings coreSettings(const std::vector<NamedValue>& s, bool threePla
   return d;
 }
 
-std::vector<unsigned char> bytesOf(const RgbFrame& f) { return std::vector<unsigned char>(f.samples.begin(), f.samples.end()); }
+// The frames a run of field times reads, each converted once into what its driver takes
+// (8-bit packed RGB, or ARGB for the block driver), shared by the field times that read it.
+class DriverFrames {
+ public:
+  DriverFrames(const std::string& mode, const FrameAt& frames, int first, int last) : argb_(mode == "di-argb") {
+    for (int i = first; i <= last; ++i) {
+      const RgbFrame* f = &frames(i);
+      if (f->depth != 8) throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
+      // The drivers read every frame at the centre's size.
+      if (!sources_.empty() && (f->width != sources_.front()->width || f->height != sources_.front()->height))
+        throw std::invalid_argument("the deinterlacing drivers take frames of one size");
+      if (sources_.empty() || sources_.back() != f) sources_.push_back(f);  // the ends repeat
+      slot_.push_back(int(sources_.size()) - 1);
+    }
+    first_ = first;
+    width_ = sources_.front()->width;
+    height_ = sources_.front()->height;
+    step_ = (argb_ ? 4 : 3) * width_;
+    bytes_.resize(sources_.size());
+    zv::parallelFor(0, int(sources_.size()), [&](int i) {
+      const RgbFrame& f = *sources_[std::size_t(i)];
+      std::vector<unsigned char>& b = bytes_[std::size_t(i)];
+      b.resize(std::size_t(step_) * height_);
+      if (argb_) toArgb<unsigned char>(f, b.data(), step_);
+      else std::copy(f.samples.begin(), f.samples.end(), b.begin());
+    });
+  }
+  const unsigned char* at(int i) const { return bytes_[std::size_t(slot_[std::size_t(i - first_)])].data(); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int step() const { return step_; }
 
-RgbFrame frameOf(const std::vector<unsigned char>& bytes, int width, int height) {
-  RgbFrame f(width, height, 8);
-  std::copy(bytes.begin(), bytes.end(), f.samples.begin());
-  return f;
-}
+ private:
+  bool argb_;
+  int first_ = 0, width_ = 0, height_ = 0, step_ = 0;
+  std::vector<const RgbFrame*> sources_;
+  std::vector<int> slot_;  // the source of each frame first ..
+  std::vector<std::vector<unsigned char>> bytes_;
+};
 
-// One field time through an RGB driver: frames[2] is rewritten.
-RgbFrame rgbFieldTime(const std::string& mode, const RgbFrame* window[5], const drivers::FieldOrder& order,
+// One field time through an RGB driver, which rewrites frames[2] alone: the centre is
+// copied, the other four are read where they are.
+RgbFrame rgbFieldTime(const std::string& mode, const DriverFrames& d, int k, const drivers::FieldOrder& order,
                       const std::vector<NamedValue>& s) {
-  const int w = window[2]->width, h = window[2]->height;
-  std::vector<std::vector<unsigned char>> bytes;
-  for (int i = 0; i < 5; ++i) bytes.push_back(bytesOf(*window[i]));
-  unsigned char* const frames[5] = {bytes[0].data(), bytes[1].data(), bytes[2].data(), bytes[3].data(),
-                                    bytes[4].data()};
+  const int w = d.width(), h = d.height();
+  std::vector<unsigned char> centre(d.at(k), d.at(k) + std::size_t(d.step()) * h);
+  unsigned char* frames[5];
+  for (int i = 0; i < 5; ++i) frames[i] = const_cast<unsigned char*>(d.at(k + i - 2));
+  frames[2] = centre.data();
   int done = 0;
   if (mode == "di") {
     const drivers::NineFieldSettings n{settingValue(s, "weights") != 0.0 ? 1 : 0, setting(s, "missingSigma"),
@@ -56,25 +90,32 @@ RgbFrame rgbFieldTime(const std::string& mode, const RgbFrame* window[5], const 
     done = drivers::deinterlaceCoreFramesRGB(frames, w, h, order, coreSettings(s, true));
   }
   if (done != 1) throw std::runtime_error("the deinterlacing driver refused a frame");
-  return frameOf(bytes[2], w, h);
+  RgbFrame f(w, h, 8);
+  std::copy(centre.begin(), centre.end(), f.samples.begin());
+  return f;
 }
 
 // One field time through the block driver, block by block into a fresh output frame.
-RgbFrame argbFieldTime(const RgbFrame* window[5], const drivers::FieldOrder& order, const std::vector<NamedValue>& s) {
-  const int w = window[2]->width, h = window[2]->height, step = 4 * w;
-  std::vector<std::vector<unsigned char>> argb(5, std::vector<unsigned char>(std::size_t(step) * h));
-  for (int i = 0; i < 5; ++i) toArgb<unsigned char>(*window[i], argb[i].data(), step);
+RgbFrame argbFieldTime(const DriverFrames& d, int k, const drivers::FieldOrder& order, const std::vector<NamedValue>& s) {
+  const int w = d.width(), h = d.height(), step = d.step();
   std::vector<unsigned char> output(std::size_t(step) * h, 0);
-  const unsigned char* frames[5] = {argb[0].data(), argb[1].data(), argb[2].data(), argb[3].data(), argb[4].data()};
+  const unsigned char* frames[5] = {d.at(k - 2), d.at(k - 1), d.at(k), d.at(k + 1), d.at(k + 2)};
   const int steps[5] = {step, step, step, step, step};
   const drivers::ArgbFrames f{frames, steps, output.data(), step, w, h};
   const int block = int(settingValue(s, "block")) & ~1;  // even: every block starts on an even row
-  const DeinterlaceSettings d = coreSettings(s, false);
+  const DeinterlaceSettings c = coreSettings(s, false);
   for (int y = 0; y < h; y += block)
     for (int x = 0; x < w; x += block)
-      if (drivers::deinterlaceFramesARGBBlock(f, x, y, block, block, order, d) != 1)
+      if (drivers::deinterlaceFramesARGBBlock(f, x, y, block, block, order, c) != 1)
         throw std::runtime_error("the deinterlacing driver refused a block");
   return fromArgb(output.data(), w, h, 8);
+}
+
+RgbFrame fieldTimeOf(const std::string& mode, const DriverFrames& d, int k, int q,
+                     const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  // The earlier field first, the even one when the top field leads.
+  const drivers::FieldOrder order{(q == 0) == topFieldFirst ? 1 : 0, topFieldFirst ? 1 : 0};
+  return mode == "di-argb" ? argbFieldTime(d, k, order, settings) : rgbFieldTime(mode, d, k, order, settings);
 }
 
 }  // namespace
@@ -108,13 +149,19 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
 RgbFrame deinterlaceFieldTime(const std::string& mode, const FrameAt& frames, int k, int q,
                               const std::vector<NamedValue>& settings, bool topFieldFirst) {
   if (q != 0 && q != 1) throw std::invalid_argument("a frame has field times 0 and 1");
-  const RgbFrame* window[5];
-  for (int i = 0; i < 5; ++i) window[i] = &frames(k + i - 2);
-  for (const RgbFrame* f : window)
-    if (f->depth != 8) throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
-  // The earlier field first, the even one when the top field leads.
-  const drivers::FieldOrder order{(q == 0) == topFieldFirst ? 1 : 0, topFieldFirst ? 1 : 0};
-  return mode == "di-argb" ? argbFieldTime(window, order, settings) : rgbFieldTime(mode, window, order, settings);
+  const DriverFrames d(mode, frames, k - 2, k + 2);
+  return fieldTimeOf(mode, d, k, q, settings, topFieldFirst);
+}
+
+std::vector<RgbFrame> deinterlaceFieldTimes(const std::string& mode, const FrameAt& frames, int first, int count,
+                                            const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  if (count < 1) return {};
+  const DriverFrames d(mode, frames, first - 2, first + count + 1);
+  std::vector<RgbFrame> out(std::size_t(2) * count);
+  zv::parallelForDynamic(0, 2 * count, [&](int i) {
+    out[std::size_t(i)] = fieldTimeOf(mode, d, first + i / 2, i % 2, settings, topFieldFirst);
+  });
+  return out;
 }
 
 std::string deinterlaceSettingsHelp() {

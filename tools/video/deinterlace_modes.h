@@ -32,6 +32,11 @@ std::string deinterlaceSettingsHelp();
 // refuses, std::invalid_argument for 16-bit frames or a q other than 0 and 1.
 RgbFrame deinterlaceFieldTime(const std::string& mode, const FrameAt& frames, int k, int q,
                               const std::vector<NamedValue>& settings, bool topFieldFirst);
+// Both field times of frames first .. first + count - 1 (2 x count frames, frame by frame,
+// as deinterlaceFieldTime gives them), side by side over the threads; each frame read is
+// converted for the drivers once, not once a field time that reads it.
+std::vector<RgbFrame> deinterlaceFieldTimes(const std::string& mode, const FrameAt& frames, int first, int count,
+                                            const std::vector<NamedValue>& settings, bool topFieldFirst);
 // The PSNR of the mean squared error of frames given by their PSNRs (peak 255): a frame
 // that matches exactly (infinity) adds an error of 0 instead of making the figure infinite.
 double psnrOfMeanError(const std::vector<double>& psnrs);

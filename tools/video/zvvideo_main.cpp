@@ -462,8 +462,6 @@ int run(const std::vector<std::string>& args) {
       out->push_back(std::move(f));
     } else if (engineMode) {
       return rez.outputs(window, k, partsPerFrame > 1 ? q : -1, i, out, error);
-    } else if (zvvideo::isDeinterlaceMode(mode)) {
-      out->push_back(zvvideo::deinterlaceFieldTime(mode, at, k, q, settings, topFieldFirst));
     } else if (mode == "single2x") {
       *out = zvvideo::single2xFrames({window.at(k)}, settings);
     } else if (mode == "sharpen") {
@@ -516,6 +514,10 @@ int run(const std::vector<std::string>& args) {
       // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
       // thread would leave some idle (the clip's last batch).
       std::vector<RgbFrame> frames = zvvideo::candidateFilterArgbFrames(at, k, count, settings);
+      for (int i = 0; i < parts; ++i) outputs[std::size_t(i)].push_back(std::move(frames[std::size_t(i)]));
+    } else if (zvvideo::isDeinterlaceMode(mode)) {
+      // The batch's field times at once, each frame converted for the drivers once.
+      std::vector<RgbFrame> frames = zvvideo::deinterlaceFieldTimes(mode, at, k, count, settings, topFieldFirst);
       for (int i = 0; i < parts; ++i) outputs[std::size_t(i)].push_back(std::move(frames[std::size_t(i)]));
     } else if (parts > 1) {
       zv::parallelForDynamic(0, parts, part);

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -78,6 +80,26 @@ TEST_P(ZvvideoDeinterlace, SameFramesOnOneThreadAsOnSeveral) {
   EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
 }
 
+// A batch of field times, its frames converted for the drivers once and shared, gives the
+// frames of one field time at a time, the clip's ends repeated (a batch over all of a
+// short clip, one inside a longer one).
+TEST_P(ZvvideoDeinterlace, BatchOfFieldTimesMatchesOneAtATime) {
+  const ModeRow& row = GetParam();
+  const std::vector<RgbFrame> clip =
+      zvvideo::interlace(zvvideo_test::panCrops(kPhoto, 10, 2, 1, 100, 120, 96, 80));
+  ASSERT_EQ(5u, clip.size());
+  const zvvideo::FrameAt at = zvvideo::framesOf(clip);
+  const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(row.mode);
+  for (const auto& [first, count] : {std::pair{0, 5}, std::pair{1, 3}}) {
+    const std::vector<RgbFrame> batch = zvvideo::deinterlaceFieldTimes(row.mode, at, first, count, settings, true);
+    ASSERT_EQ(std::size_t(2 * count), batch.size());
+    for (int i = 0; i < 2 * count; ++i)
+      EXPECT_TRUE(batch[std::size_t(i)].samples ==
+                  zvvideo::deinterlaceFieldTime(row.mode, at, first + i / 2, i % 2, settings, true).samples)
+          << "field time " << i << " of the batch from frame " << first;
+  }
+}
+
 // Measured (astronaut, 384 x 384 crops): 33.97, 33.66 and 39.99 dB; line average 32.56 dB.
 INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoDeinterlace,
                          ::testing::Values(ModeRow{"nine_field", "di", 33.8}, ModeRow{"core", "di-core", 33.5},
@@ -91,6 +113,18 @@ TEST(ZvvideoDeinterlaceSettings, RefusedSettingsAndDepths) {
   EXPECT_EQ(2, runVideo({"di-core", "--set", "listSize=7", "pan:" + kPhoto, out}));
   EXPECT_EQ(2, runVideo({"di-argb", "--set", "block=1", "pan:" + kPhoto, out}));
   EXPECT_EQ(2, runVideo({"di", "--depth", "16", "pan:" + kPhoto, out}));
+}
+
+// The drivers read every frame of a window at the centre's size: a clip whose frames differ
+// in size is refused, not read past a smaller frame's end.
+TEST(ZvvideoDeinterlaceSettings, FramesOfDifferentSizesAreRefused) {
+  const std::vector<RgbFrame> clip{RgbFrame(96, 80, 8), RgbFrame(96, 80, 8), RgbFrame(64, 80, 8)};
+  const zvvideo::FrameAt at = zvvideo::framesOf(clip);
+  for (const char* mode : {"di", "di-core", "di-argb"}) {
+    const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(mode);
+    EXPECT_THROW(zvvideo::deinterlaceFieldTimes(mode, at, 0, 3, settings, true), std::invalid_argument) << mode;
+    EXPECT_THROW(zvvideo::deinterlaceFieldTime(mode, at, 1, 0, settings, true), std::invalid_argument) << mode;
+  }
 }
 
 // An interlaced file of either field order, labelled or not: every deinterlacing mode reads
