@@ -67,8 +67,8 @@ ZV_FORCE_INLINE void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, Ip
 #pragma GCC ivdep
     for (int x = 0; x < w; ++x) {
       // Each pair of 8-bit column sums still fits 16 bits (at most 255 * 256).
-      const Sum pairs = Sum(outer[x] + outer[x + 4]), innerPair = Sum(inner[x + 1] + inner[x + 3]);
-      const int32_t sum = int32_t(pairs) + int32_t(innerPair) + int32_t(centre[x + 2]);
+      const Sum outerPair = Sum(outer[x] + outer[x + 4]), innerPair = Sum(inner[x + 1] + inner[x + 3]);
+      const int32_t sum = int32_t(outerPair) + int32_t(innerPair) + int32_t(centre[x + 2]);
       d[x] = finish5x5(sum, static_cast<T*>(nullptr));
     }
   }
