@@ -5,6 +5,7 @@
 
 #include "ipp_filter_util.h"
 
+#include <type_traits>
 #include <vector>
 
 using namespace zvipp::filters;
@@ -44,7 +45,9 @@ ZV_FORCE_INLINE void gauss3x3(const T* src, int srcStep, T* dst, int dstStep, Ip
 template <class T>
 ZV_FORCE_INLINE void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
   const int w = roi.width;
-  std::vector<int32_t> outer(w + 4), inner(w + 4), centre(w + 4);
+  // 8-bit column sums stay below 2^16 (at most 255 * 255): half the lines' bytes.
+  using Sum = std::conditional_t<sizeof(T) == 1, uint16_t, int32_t>;
+  std::vector<Sum> outer(w + 4), inner(w + 4), centre(w + 4);
   for (int y = 0; y < roi.height; ++y) {
     const T* r0 = rowAt(src, srcStep, y - 2) - 2;
     const T* r1 = rowAt(src, srcStep, y - 1) - 2;
@@ -56,14 +59,16 @@ ZV_FORCE_INLINE void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, Ip
       const int32_t v0 = int32_t(r0[x]) + int32_t(r4[x]);
       const int32_t v1 = int32_t(r1[x]) + int32_t(r3[x]);
       const int32_t v2 = r2[x];
-      outer[x] = 2 * v0 + 7 * v1 + 12 * v2;
-      inner[x] = 7 * v0 + 31 * v1 + 52 * v2;
-      centre[x] = 12 * v0 + 52 * v1 + 127 * v2;
+      outer[x] = Sum(2 * v0 + 7 * v1 + 12 * v2);
+      inner[x] = Sum(7 * v0 + 31 * v1 + 52 * v2);
+      centre[x] = Sum(12 * v0 + 52 * v1 + 127 * v2);
     }
     T* d = rowAt(dst, dstStep, y);
 #pragma GCC ivdep
     for (int x = 0; x < w; ++x) {
-      const int32_t sum = outer[x] + outer[x + 4] + inner[x + 1] + inner[x + 3] + centre[x + 2];
+      // Each pair of 8-bit column sums still fits 16 bits (at most 255 * 256).
+      const Sum outerPair = Sum(outer[x] + outer[x + 4]), innerPair = Sum(inner[x + 1] + inner[x + 3]);
+      const int32_t sum = int32_t(outerPair) + int32_t(innerPair) + int32_t(centre[x + 2]);
       d[x] = finish5x5(sum, static_cast<T*>(nullptr));
     }
   }

@@ -128,7 +128,7 @@ ZV_FORCE_INLINE void median3x3Row(const T* __restrict a, const T* __restrict b,
 
 // Pixels of a row that the two-row 3x3 median takes at once: its six lines of column
 // ranks stay in the first-level cache.
-constexpr int kMedian3Chunk = 512;
+constexpr int kMedian3Chunk = 256;
 
 // The same for two output rows from the four rows a..d above, at and below them: the
 // pair of rows the two share (b, c) is sorted once, then each column of three is

@@ -5,6 +5,7 @@
 #include "tests/support/param_names.h"
 
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 using namespace zvtest;
@@ -38,12 +39,18 @@ struct GaussCase {
 
 class GaussTest : public ::testing::TestWithParam<std::tuple<GaussCase, bool>> {};
 
+// Small: many exact ties; Top: samples near the largest value, the largest sums.
+enum class Range { Full, Small, Top };
+
 template <class T, class Fn>
-void checkInteger(const GaussCase& c, bool five, Fn fn, int seed, bool smallRange) {
+void checkInteger(const GaussCase& c, bool five, Fn fn, int seed, Range range) {
   auto rng = seededRng(c.width, c.height, seed + five);
   Plane<T> src(c.width, c.height, 2);
-  if (smallRange)
-    src.randomize(rng, std::is_signed_v<T> ? -8 : 0, 8);  // many exact ties
+  const double top = double(std::numeric_limits<T>::max());
+  if (range == Range::Small)
+    src.randomize(rng, std::is_signed_v<T> ? -8 : 0, 8);
+  else if (range == Range::Top)
+    src.randomize(rng, top - 3, top);
   else
     src.randomizeFull(rng);
   OutPlane<T> dst(c.width, c.height);
@@ -71,20 +78,21 @@ void checkInteger(const GaussCase& c, bool five, Fn fn, int seed, bool smallRang
 
 TEST_P(GaussTest, Integer8u) {
   const auto [c, five] = GetParam();
-  checkInteger<Ipp8u>(c, five, ippiFilterGauss_8u_C1R, 1, false);
-  checkInteger<Ipp8u>(c, five, ippiFilterGauss_8u_C1R, 2, true);
+  checkInteger<Ipp8u>(c, five, ippiFilterGauss_8u_C1R, 1, Range::Full);
+  checkInteger<Ipp8u>(c, five, ippiFilterGauss_8u_C1R, 2, Range::Small);
+  checkInteger<Ipp8u>(c, five, ippiFilterGauss_8u_C1R, 7, Range::Top);
 }
 
 TEST_P(GaussTest, Integer16s) {
   const auto [c, five] = GetParam();
-  checkInteger<Ipp16s>(c, five, ippiFilterGauss_16s_C1R, 3, false);
-  checkInteger<Ipp16s>(c, five, ippiFilterGauss_16s_C1R, 4, true);
+  checkInteger<Ipp16s>(c, five, ippiFilterGauss_16s_C1R, 3, Range::Full);
+  checkInteger<Ipp16s>(c, five, ippiFilterGauss_16s_C1R, 4, Range::Small);
 }
 
 TEST_P(GaussTest, Integer16u) {
   const auto [c, five] = GetParam();
-  checkInteger<Ipp16u>(c, five, ippiFilterGauss_16u_C1R, 5, false);
-  checkInteger<Ipp16u>(c, five, ippiFilterGauss_16u_C1R, 6, true);
+  checkInteger<Ipp16u>(c, five, ippiFilterGauss_16u_C1R, 5, Range::Full);
+  checkInteger<Ipp16u>(c, five, ippiFilterGauss_16u_C1R, 6, Range::Small);
 }
 
 TEST_P(GaussTest, Float32) {

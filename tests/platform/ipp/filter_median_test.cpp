@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     Masks, MedianRectTest,
     ::testing::Values(RectCase{1, 1, {1, 1}, {0, 0}}, RectCase{9, 7, {3, 3}, {1, 1}},
                       RectCase{300, 3, {3, 3}, {0, 2}},
-                      // two rows at a time in chunks of 512 pixels, a last chunk and row of their own
+                      // two rows at a time in chunks of 256 pixels, a last chunk and row of their own
                       RectCase{1100, 5, {3, 3}, {2, 1}}, RectCase{13, 11, {5, 5}, {2, 2}},
                       RectCase{531, 2, {5, 5}, {1, 3}}, RectCase{17, 9, {7, 7}, {3, 3}},
                       RectCase{21, 5, {9, 9}, {4, 4}}, RectCase{140, 4, {11, 11}, {5, 5}},
