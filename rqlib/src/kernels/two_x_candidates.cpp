@@ -148,6 +148,19 @@ void pairValues(Sample a, Sample b, const ImgSize& s, Field& value) {
   for (int k = 0; k < 3; ++k) vk::mean(a.plane(k, s), b.plane(k, s), blockOf(value, k, s));
 }
 
+// dst's ring of samples `inset` in from the edges = src's (planes of one size, at least
+// 2 x inset + 1 on a side).
+template <class T>
+void copyRing(const ImgBuf<T, 1>& src, ImgBuf<T, 1>& dst, int inset) {
+  const ImgSize s = src.size;
+  const int first = inset, last = s.height - 1 - inset, width = s.width - 2 * inset;
+  for (int y : {first, last}) std::copy(src.row(y) + inset, src.row(y) + inset + width, dst.row(y) + inset);
+  for (int y = first + 1; y < last; ++y) {
+    dst.row(y)[inset] = src.row(y)[inset];
+    dst.row(y)[s.width - 1 - inset] = src.row(y)[s.width - 1 - inset];
+  }
+}
+
 // How err is smoothed after the median: the 5 x 5 interior box mean, or the Gaussian.
 struct Smoothing {
   bool gaussian = false;
@@ -159,6 +172,17 @@ struct Smoothing {
 template <class T>
 void weighMedianSmooth(ImgBuf<T, 1>& err, T w, ImgBuf<T, 1>& err2, ImgBuf<T, 1>& work, Smoothing smoothing) {
   if (w > 64) vk::scaleByWeight(vk::whole(err), w);
+  const ImgSize s = err.size;
+  if (!smoothing.gaussian && s.width >= 5 && s.height >= 5 && err2.size == s) {
+    // The same planes without the two whole-plane copies: the median goes straight into
+    // err2, which takes err's outer ring; err takes the median's ring inside that, and
+    // the box mean the rest.
+    vk::crossMedianInterior(vk::asConst(vk::whole(err)), vk::whole(err2));
+    copyRing(err, err2, 0);
+    copyRing(err2, err, 1);
+    vk::boxMeanInterior(vk::asConst(vk::whole(err2)), vk::whole(err), 5);
+    return;
+  }
   err.copyTo(work);
   vk::crossMedianInterior(vk::asConst(vk::whole(work)), vk::whole(err));
   err.copyTo(err2);
