@@ -111,7 +111,7 @@ ZV_FORCE_INLINE void insertShortStretch(const SortedRow<T, P>& r, int n, unsigne
     std::copy(src, src + len, dst);
     std::fill(dst + len, dst + kStretch, pad);
   };
-  SortedRow<T, P> t{};
+  SortedRow<T, P> t;  // entries from n on are never read
   load(r.error + x0, error, std::numeric_limits<T>::max());
   t.error = error;
   for (int p = 0; p < P; ++p) {
