@@ -166,26 +166,33 @@ IppStatus opImageF(const T* a, int aStep, const T* b, int bStep, T* pDst, int ds
 // The saturating sum (sf 0) and the rounded half-sum (sf 1, ties to even) of 8u and 16s
 // samples: the video kernels' averages and error sums, written with the shift known at
 // compile time and in the narrowest lanes that hold the sum, so that they vectorise.
-template <class T, int Sf>
-ZV_FORCE_INLINE void sumRows(const T* a, int aStep, const T* b, int bStep, T* dst, int dstStep, IppiSize roi) {
-  using Acc = std::conditional_t<std::is_same_v<T, Ipp8u>, std::uint16_t, std::int32_t>;
+// dst = op(a, b) sample by sample, the rows in spans.
+template <class T, class Op>
+ZV_FORCE_INLINE void binaryRows(const T* a, int aStep, const T* b, int bStep, T* dst, int dstStep, IppiSize roi,
+                                Op op) {
   for (int y = 0; y < roi.height; ++y) {
     const T* ra = rowAt(a, aStep, y);
     const T* rb = rowAt(b, bStep, y);
-    rowInSpans(rowAt(dst, dstStep, y), roi.width, [ra, rb](int at, T* out, int len) {
+    rowInSpans(rowAt(dst, dstStep, y), roi.width, [ra, rb, op](int at, T* out, int len) {
       const T* __restrict pa = ra + at;
       const T* __restrict pb = rb + at;
       T* __restrict d = out;
-      for (int x = 0; x < len; ++x) {
-        Acc v = Acc(Acc(pa[x]) + Acc(pb[x]));
-        if constexpr (Sf == 1) v = Acc((v + ((v >> 1) & 1)) >> 1);
-        if constexpr (std::is_same_v<T, Ipp8u>)
-          d[x] = T(v > 255 ? 255 : v);
-        else
-          d[x] = T(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-      }
+      for (int x = 0; x < len; ++x) d[x] = op(pa[x], pb[x]);
     });
   }
+}
+
+template <class T, int Sf>
+ZV_FORCE_INLINE void sumRows(const T* a, int aStep, const T* b, int bStep, T* dst, int dstStep, IppiSize roi) {
+  using Acc = std::conditional_t<std::is_same_v<T, Ipp8u>, std::uint16_t, std::int32_t>;
+  binaryRows(a, aStep, b, bStep, dst, dstStep, roi, [](T x, T y) {
+    Acc v = Acc(Acc(x) + Acc(y));
+    if constexpr (Sf == 1) v = Acc((v + ((v >> 1) & 1)) >> 1);
+    if constexpr (std::is_same_v<T, Ipp8u>)
+      return T(v > 255 ? 255 : v);
+    else
+      return T(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+  });
 }
 #define ZV_SUM_ROWS(T, Sf)                                                                \
   ZV_SIMD_CLONES void sumRows##Sf(const T* a, int aStep, const T* b, int bStep, T* dst, int dstStep, \
@@ -230,16 +237,7 @@ IppStatus opImageI(const T* a, int aStep, const T* b, int bStep, T* pDst, int ds
 // rows run in full-width byte vectors (the video kernels' most frequent step).
 ZV_SIMD_CLONES void absDiffRows8u(const Ipp8u* a, int aStep, const Ipp8u* b, int bStep, Ipp8u* dst, int dstStep,
                                   IppiSize roi) {
-  for (int y = 0; y < roi.height; ++y) {
-    const Ipp8u* ra = rowAt(a, aStep, y);
-    const Ipp8u* rb = rowAt(b, bStep, y);
-    rowInSpans(rowAt(dst, dstStep, y), roi.width, [ra, rb](int at, Ipp8u* out, int len) {
-      const Ipp8u* __restrict pa = ra + at;
-      const Ipp8u* __restrict pb = rb + at;
-      Ipp8u* __restrict d = out;
-      for (int x = 0; x < len; ++x) d[x] = Ipp8u(pa[x] > pb[x] ? pa[x] - pb[x] : pb[x] - pa[x]);
-    });
-  }
+  binaryRows(a, aStep, b, bStep, dst, dstStep, roi, [](Ipp8u x, Ipp8u y) { return Ipp8u(x > y ? x - y : y - x); });
 }
 
 template <class T>
