@@ -86,17 +86,40 @@ IppStatus opConstFI(const T* value, T* pSrcDst, int step, IppiSize roi) {
   return opConstF<T, Ch, Used, Op>(pSrcDst, step, value, pSrcDst, step, roi);
 }
 
+// A row of an element-wise kernel in spans of a fixed length, so that every span runs in
+// full vectors: the row's last span is computed first, into a buffer, from inputs no span
+// has written yet, and its samples past the last full span are copied out at the end.
+// This holds for outputs in place of an input too. k(at, out, len) writes the len outputs
+// from sample `at` on to out.
+template <class T, class Kernel>
+ZV_FORCE_INLINE void rowInSpans(T* d, int w, Kernel k) {
+  constexpr int kSpan = 32;
+  if (w < kSpan) {
+    k(0, d, w);
+    return;
+  }
+  const int full = w / kSpan * kSpan;
+  T tail[kSpan];
+  if (full < w) k(w - kSpan, tail, kSpan);
+  for (int x = 0; x < full; x += kSpan) k(x, d + x, kSpan);
+  for (int x = full; x < w; ++x) d[x] = tail[x - (w - kSpan)];
+}
+
 // 8u samples times a constant in place, scaled by 2^-6 with ties to even and saturated:
 // the video kernels' error weights (64 stands for 1.0), with the shift known at compile
 // time and in 16-bit lanes (255 x 255 + 32 fits), so that it vectorises.
 ZV_SIMD_CLONES void mulConstRows6InPlace(Ipp8u c, Ipp8u* p, int step, IppiSize roi) {
   for (int y = 0; y < roi.height; ++y) {
-    Ipp8u* __restrict r = rowAt(p, step, y);
-    for (int x = 0; x < roi.width; ++x) {
-      const std::uint16_t v = std::uint16_t(r[x] * c);
-      const std::uint16_t q = std::uint16_t((v + 31 + ((v >> 6) & 1)) >> 6);
-      r[x] = Ipp8u(q > 255 ? 255 : q);
-    }
+    Ipp8u* row = rowAt(p, step, y);
+    rowInSpans(row, roi.width, [row, c](int at, Ipp8u* out, int len) {
+      const Ipp8u* __restrict r = row + at;
+      Ipp8u* __restrict o = out;
+      for (int x = 0; x < len; ++x) {
+        const std::uint16_t v = std::uint16_t(r[x] * c);
+        const std::uint16_t q = std::uint16_t((v + 31 + ((v >> 6) & 1)) >> 6);
+        o[x] = Ipp8u(q > 255 ? 255 : q);
+      }
+    });
   }
 }
 
@@ -143,22 +166,33 @@ IppStatus opImageF(const T* a, int aStep, const T* b, int bStep, T* pDst, int ds
 // The saturating sum (sf 0) and the rounded half-sum (sf 1, ties to even) of 8u and 16s
 // samples: the video kernels' averages and error sums, written with the shift known at
 // compile time and in the narrowest lanes that hold the sum, so that they vectorise.
+// dst = op(a, b) sample by sample, the rows in spans.
+template <class T, class Op>
+ZV_FORCE_INLINE void binaryRows(const T* a, int aStep, const T* b, int bStep, T* dst, int dstStep, IppiSize roi,
+                                Op op) {
+  for (int y = 0; y < roi.height; ++y) {
+    const T* ra = rowAt(a, aStep, y);
+    const T* rb = rowAt(b, bStep, y);
+    rowInSpans(rowAt(dst, dstStep, y), roi.width, [ra, rb, op](int at, T* out, int len) {
+      const T* __restrict pa = ra + at;
+      const T* __restrict pb = rb + at;
+      T* __restrict d = out;
+      for (int x = 0; x < len; ++x) d[x] = op(pa[x], pb[x]);
+    });
+  }
+}
+
 template <class T, int Sf>
 ZV_FORCE_INLINE void sumRows(const T* a, int aStep, const T* b, int bStep, T* dst, int dstStep, IppiSize roi) {
   using Acc = std::conditional_t<std::is_same_v<T, Ipp8u>, std::uint16_t, std::int32_t>;
-  for (int y = 0; y < roi.height; ++y) {
-    const T* __restrict ra = rowAt(a, aStep, y);
-    const T* __restrict rb = rowAt(b, bStep, y);
-    T* __restrict d = rowAt(dst, dstStep, y);
-    for (int x = 0; x < roi.width; ++x) {
-      Acc v = Acc(Acc(ra[x]) + Acc(rb[x]));
-      if constexpr (Sf == 1) v = Acc((v + ((v >> 1) & 1)) >> 1);
-      if constexpr (std::is_same_v<T, Ipp8u>)
-        d[x] = T(v > 255 ? 255 : v);
-      else
-        d[x] = T(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-    }
-  }
+  binaryRows(a, aStep, b, bStep, dst, dstStep, roi, [](T x, T y) {
+    Acc v = Acc(Acc(x) + Acc(y));
+    if constexpr (Sf == 1) v = Acc((v + ((v >> 1) & 1)) >> 1);
+    if constexpr (std::is_same_v<T, Ipp8u>)
+      return T(v > 255 ? 255 : v);
+    else
+      return T(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+  });
 }
 #define ZV_SUM_ROWS(T, Sf)                                                                \
   ZV_SIMD_CLONES void sumRows##Sf(const T* a, int aStep, const T* b, int bStep, T* dst, int dstStep, \
@@ -199,9 +233,17 @@ IppStatus opImageI(const T* a, int aStep, const T* b, int bStep, T* pDst, int ds
 
 // ---- others -----------------------------------------------------------------------------
 
+// 8u absolute differences as the larger minus the smaller sample: no widening, so the
+// rows run in full-width byte vectors (the video kernels' most frequent step).
+ZV_SIMD_CLONES void absDiffRows8u(const Ipp8u* a, int aStep, const Ipp8u* b, int bStep, Ipp8u* dst, int dstStep,
+                                  IppiSize roi) {
+  binaryRows(a, aStep, b, bStep, dst, dstStep, roi, [](Ipp8u x, Ipp8u y) { return Ipp8u(x > y ? x - y : y - x); });
+}
+
 template <class T>
 IppStatus absDiff(const T* a, int aStep, const T* b, int bStep, T* pDst, int dstStep, IppiSize roi) {
   ZV_IPP_RETURN_IF(check(roi, a, b, pDst).steps(aStep, bStep, dstStep));
+  if constexpr (std::is_same_v<T, Ipp8u>) return absDiffRows8u(a, aStep, b, bStep, pDst, dstStep, roi), ippStsNoErr;
   mapRows2<1, 1>(a, aStep, b, bStep, pDst, dstStep, roi, [](T x, T y, int) -> T {
     if constexpr (std::is_floating_point_v<T>) {
       return std::fabs(x - y);

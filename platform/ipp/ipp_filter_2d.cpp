@@ -209,8 +209,8 @@ ZV_FORCE_INLINE void boxRows8uSquare(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst
     for (int x = 0; x < roi.width; ++x) {
       std::uint16_t sum = column[x];
       for (int i = 1; i < N; ++i) sum = std::uint16_t(sum + column[x + i]);
-      const std::uint16_t q = std::uint16_t(sum / count), r = std::uint16_t(sum - q * count);
-      d[x] = Ipp8u(q + (2 * r > count ? 1 : 0));
+      // Nearest of sum / count in one division: (2 sum + count) / (2 count), below 2^16.
+      d[x] = Ipp8u(std::uint16_t(2 * sum + count) / std::uint16_t(2 * count));
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "sorted_insert.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/ipp/ipp_simd.h"
 
@@ -70,28 +71,74 @@ ZV_FORCE_INLINE bool below(const T* __restrict e, const T* __restrict entry, int
 }
 
 template <class T, int P>
-ZV_FORCE_INLINE void insertRow(const SortedRow<T, P>& r, int n, unsigned char* mask, int width) {
-  for (int x0 = 0; x0 < width; x0 += kStretch) {
-    const int len = std::min(kStretch, width - x0);
-    const T* e = r.error + x0;
-    bool enters = false;
-    for (int j = n - 1; j >= 0 && !enters; --j) enters = below(e, r.errors[j] + x0, len);
-    if (!enters) {
-      std::fill(mask + x0, mask + x0 + len, (unsigned char)0);
-      continue;
-    }
-    for (int j = n - 1; j >= 1; --j) {
-      const T* above = r.errors[j - 1] + x0;
-      T* ej = r.errors[j] + x0;
-      for (int p = 0; p < P; ++p)
-        settleRow(e, above, ej, r.companions[j - 1][p] + x0, r.companion[p] + x0, r.companions[j][p] + x0, len);
-      settleErrorRow(e, above, ej, len);
-    }
-    T* e0 = r.errors[0] + x0;
-    for (int p = 0; p < P; ++p) enterRow(e, e0, r.companion[p] + x0, r.companions[0][p] + x0, len);
-    maskRow(e, e0, mask + x0, len);
-    lowerRow(e, e0, len);
+ZV_FORCE_INLINE void insertStretch(const SortedRow<T, P>& r, int n, unsigned char* mask, int x0, int len) {
+  const T* e = r.error + x0;
+  bool enters = false;
+  for (int j = n - 1; j >= 0 && !enters; --j) enters = below(e, r.errors[j] + x0, len);
+  if (!enters) {
+    std::fill(mask + x0, mask + x0 + len, (unsigned char)0);
+    return;
   }
+  for (int j = n - 1; j >= 1; --j) {
+    const T* above = r.errors[j - 1] + x0;
+    T* ej = r.errors[j] + x0;
+    for (int p = 0; p < P; ++p)
+      settleRow(e, above, ej, r.companions[j - 1][p] + x0, r.companion[p] + x0, r.companions[j][p] + x0, len);
+    settleErrorRow(e, above, ej, len);
+  }
+  T* e0 = r.errors[0] + x0;
+  for (int p = 0; p < P; ++p) enterRow(e, e0, r.companion[p] + x0, r.companions[0][p] + x0, len);
+  maskRow(e, e0, mask + x0, len);
+  lowerRow(e, e0, len);
+}
+
+// A row's last, shorter stretch through a full one of copies: there the loops run in
+// vectors instead of one sample at a time (the tiles' rows end in such a stretch). The
+// padding's candidate error is the largest sample, below no entry, so the padding
+// changes nothing and the copies come back as the row's own stretch would leave them.
+template <class T, int P>
+ZV_FORCE_INLINE void insertShortStretch(const SortedRow<T, P>& r, int n, unsigned char* mask, int x0, int len) {
+  bool enters = false;
+  for (int j = n - 1; j >= 0 && !enters; --j) enters = below(r.error + x0, r.errors[j] + x0, len);
+  if (!enters) {
+    std::fill(mask + x0, mask + x0 + len, (unsigned char)0);
+    return;
+  }
+  T error[kStretch], companion[P][kStretch], errors[kSortedRowEntries][kStretch];
+  T companions[kSortedRowEntries][P][kStretch];
+  unsigned char stretchMask[kStretch];
+  const auto load = [len](const T* src, T* dst, T pad) {
+    std::copy(src, src + len, dst);
+    std::fill(dst + len, dst + kStretch, pad);
+  };
+  SortedRow<T, P> t;  // entries from n on are never read
+  load(r.error + x0, error, std::numeric_limits<T>::max());
+  t.error = error;
+  for (int p = 0; p < P; ++p) {
+    load(r.companion[p] + x0, companion[p], T(0));
+    t.companion[p] = companion[p];
+  }
+  for (int j = 0; j < n; ++j) {
+    load(r.errors[j] + x0, errors[j], T(0));
+    t.errors[j] = errors[j];
+    for (int p = 0; p < P; ++p) {
+      load(r.companions[j][p] + x0, companions[j][p], T(0));
+      t.companions[j][p] = companions[j][p];
+    }
+  }
+  insertStretch(t, n, stretchMask, 0, kStretch);
+  for (int j = 0; j < n; ++j) {
+    std::copy(errors[j], errors[j] + len, r.errors[j] + x0);
+    for (int p = 0; p < P; ++p) std::copy(companions[j][p], companions[j][p] + len, r.companions[j][p] + x0);
+  }
+  std::copy(stretchMask, stretchMask + len, mask + x0);
+}
+
+template <class T, int P>
+ZV_FORCE_INLINE void insertRow(const SortedRow<T, P>& r, int n, unsigned char* mask, int width) {
+  int x0 = 0;
+  for (; x0 + kStretch <= width; x0 += kStretch) insertStretch(r, n, mask, x0, kStretch);
+  if (x0 < width) insertShortStretch(r, n, mask, x0, width - x0);
 }
 
 }  // namespace

@@ -53,11 +53,14 @@ using Field = ImgBufP3<U8>;
 constexpr int kW = 40, kH = 32;
 inline const ImgSize kBlock(12, 10);
 
-// A block-sized grid of expected samples.
+// A block-sized grid of expected samples (kBlock unless given).
 struct Ref {
-  std::vector<int> g = std::vector<int>(size_t(kBlock.width * kBlock.height));
-  int& operator()(int c, int r) { return g[size_t(r * kBlock.width + c)]; }
-  int operator()(int c, int r) const { return g[size_t(r * kBlock.width + c)]; }
+  ImgSize size = kBlock;
+  std::vector<int> g = std::vector<int>(size_t(size.width * size.height));
+  Ref() = default;
+  explicit Ref(const ImgSize& s) : size(s) {}
+  int& operator()(int c, int r) { return g[size_t(r * size.width + c)]; }
+  int operator()(int c, int r) const { return g[size_t(r * size.width + c)]; }
 };
 
 template <class T>
@@ -71,9 +74,9 @@ ImgBuf<T, 1> randomPlane(unsigned seed, int lo, int hi, ImgSize size = ImgSize(k
   return p;
 }
 template <class T>
-ImgBuf<T, 1> blockPlane(T fillValue = 0) {
+ImgBuf<T, 1> blockPlane(T fillValue = 0, const ImgSize& size = kBlock) {
   ImgBuf<T, 1> p;
-  p.resize(kBlock);
+  p.resize(size);
   p.fill(fillValue);
   return p;
 }
@@ -105,8 +108,8 @@ inline Field blockField() {
 
 template <class T>
 void expectPlane(const ImgBuf<T, 1>& p, const Ref& want, const char* what) {
-  for (int r = 0; r < kBlock.height; ++r)
-    for (int c = 0; c < kBlock.width; ++c)
+  for (int r = 0; r < want.size.height; ++r)
+    for (int c = 0; c < want.size.width; ++c)
       ASSERT_EQ(int(p.at(c, r)), want(c, r)) << what << " at (" << c << ", " << r << ")";
 }
 inline bool samePlane(const Bytes& a, const Bytes& b) {
@@ -124,8 +127,8 @@ inline Ref refOf(const Bytes& p) {
 
 // box n over the interior (columns and rows 2..size-3), outer samples those of `keep`.
 inline Ref boxInterior(const Ref& src, Ref keep, int n) {
-  for (int r = 2; r < kBlock.height - 2; ++r)
-    for (int c = 2; c < kBlock.width - 2; ++c) {
+  for (int r = 2; r < src.size.height - 2; ++r)
+    for (int c = 2; c < src.size.width - 2; ++c) {
       long sum = 0;
       for (int j = -n / 2; j <= n / 2; ++j)
         for (int i = -n / 2; i <= n / 2; ++i) sum += src(c + i, r + j);
@@ -136,8 +139,8 @@ inline Ref boxInterior(const Ref& src, Ref keep, int n) {
 // The median of each interior sample and its four direct neighbours; outer row and column kept.
 inline Ref crossMedian(const Ref& e) {
   Ref m = e;
-  for (int r = 1; r < kBlock.height - 1; ++r)
-    for (int c = 1; c < kBlock.width - 1; ++c) {
+  for (int r = 1; r < e.size.height - 1; ++r)
+    for (int c = 1; c < e.size.width - 1; ++c) {
       std::array<int, 5> v{e(c, r), e(c - 1, r), e(c + 1, r), e(c, r - 1), e(c, r + 1)};
       std::nth_element(v.begin(), v.begin() + 2, v.end());
       m(c, r) = v[2];

@@ -32,20 +32,24 @@ void medianAndBox(Ref e, int w, Ref& err, Ref& err2) {
 }
 
 
+// The block's size is the caller's: the one-plane forms' rows run in spans, and widths
+// around and past a span take the other paths of their rows.
 template <class T>
-void checkOnePlane(bool temporal, int w) {
-  const auto r = randomPlane<T>(1, kLo<T>, kHi<T>), s1 = randomPlane<T>(2, kLo<T>, kHi<T>);
-  const auto other = randomPlane<T>(3, kLo<T>, kHi<T>);
+void checkOnePlane(bool temporal, int w, const ImgSize& block = kBlock) {
+  const ImgSize sources(std::max(kW, block.width + 12), std::max(kH, block.height + 12));
+  const auto r = randomPlane<T>(1, kLo<T>, kHi<T>, sources), s1 = randomPlane<T>(2, kLo<T>, kHi<T>, sources);
+  const auto other = randomPlane<T>(3, kLo<T>, kHi<T>, sources);
   const ImgBuf<T, 1>& s2 = temporal ? other : s1;
-  auto err = blockPlane<T>(), value = blockPlane<T>(), err2 = blockPlane<T>(), work = blockPlane<T>();
+  auto err = blockPlane<T>(0, block), value = blockPlane<T>(0, block), err2 = blockPlane<T>(0, block),
+       work = blockPlane<T>(0, block);
   const int cx = 9, cy = 8, x1 = 7, y1 = 6, x2 = 11, y2 = 10;
   if (temporal)
     evalTempCandidate2x(r, s1, s2, T(w), cx, cy, x1, y1, x2, y2, err, value, err2, work);
   else
     evalDirCandidate2x(r, s1, T(w), cx, cy, x1, y1, x2, y2, err, value, err2, work);
-  Ref e, v, wantErr, wantErr2;
-  for (int y = 0; y < kBlock.height; ++y)
-    for (int x = 0; x < kBlock.width; ++x) {
+  Ref e(block), v(block), wantErr(block), wantErr2(block);
+  for (int y = 0; y < block.height; ++y)
+    for (int x = 0; x < block.width; ++x) {
       const int rx = r.at(cx + x, cy + y), p1 = s1.at(x1 + x, y1 + y), p2 = s2.at(x2 + x, y2 + y);
       e(x, y) = mean(mean(absd<T>(rx, p1), absd<T>(rx, p2)), absd<T>(p1, p2));
       v(x, y) = mean(p1, p2);
@@ -63,6 +67,26 @@ TEST(TwoXCandidates, TemporalOnePlaneFollowsTheScheme8Bit) { checkOnePlane<U8>(t
 TEST(TwoXCandidates, TemporalOnePlaneFollowsTheScheme16Bit) { checkOnePlane<short>(true, 64); }
 
 // A pair agreeing with R and itself: zero errors whatever the weight; the value the pair.
+struct OnePlaneBlock {
+  std::string name;
+  int width, height;
+};
+class TwoXOnePlaneWidthTest : public ::testing::TestWithParam<OnePlaneBlock> {};
+
+TEST_P(TwoXOnePlaneWidthTest, FollowsTheSchemeOverTheWholeRow) {
+  const ImgSize block(GetParam().width, GetParam().height);
+  checkOnePlane<U8>(false, 128, block);
+  checkOnePlane<U8>(true, 100, block);
+  checkOnePlane<short>(false, 200, block);
+  checkOnePlane<short>(true, 64, block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, TwoXOnePlaneWidthTest,
+                         ::testing::Values(OnePlaneBlock{"below_a_span", 31, 6}, OnePlaneBlock{"one_span", 32, 5},
+                                           OnePlaneBlock{"span_and_one", 33, 5},
+                                           OnePlaneBlock{"tile_row", 150, 6}),
+                         zvtest::ParamName());
+
 TEST(TwoXCandidates, AgreeingPairHasNoError) {
   const Field flat = flatField(60, 61, 62);
   Bytes err = blockPlane<U8>(), err2 = blockPlane<U8>(), work = blockPlane<U8>();
