@@ -183,7 +183,7 @@ void ZvTablePanel::doRandParams() {
   if (!m_random)
     return;
   std::vector<double> values = m_values;
-  m_random(values.data(), m_seed ? m_seed() : timeOfDaySeed());
+  m_random(values, m_seed ? m_seed() : timeOfDaySeed());
   setParams(reinterpret_cast<const piParam*>(values.data()));
   publish();
 }

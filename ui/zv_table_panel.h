@@ -29,16 +29,18 @@ class ZvTablePanel : public ZvParamPanel {
 
 public:
   // Fills values (one double per slot) with random settings for a seed.
-  using RandomSettings = std::function<void(double* values, std::uint32_t seed)>;
+  using RandomSettings = std::function<void(std::span<double> values, std::uint32_t seed)>;
   // The random settings of a product's record function, which draws into a Record laid
-  // out as the panel's record (the current values on entry).
+  // out as the panel's record (the current values on entry). A Record larger than the
+  // panel's slots draws nothing.
   template <class Record>
   static RandomSettings randomSettings(void (*draw)(Record* record, std::uint32_t seed)) {
-    return [draw](double* values, std::uint32_t seed) {
+    return [draw](std::span<double> values, std::uint32_t seed) {
+      if (values.size_bytes() < sizeof(Record)) return;
       Record r;
-      std::memcpy(static_cast<void*>(&r), values, sizeof r);
+      std::memcpy(static_cast<void*>(&r), values.data(), sizeof r);
       draw(&r, seed);
-      std::memcpy(values, static_cast<const void*>(&r), sizeof r);
+      std::memcpy(values.data(), static_cast<const void*>(&r), sizeof r);
     };
   }
 

@@ -30,7 +30,7 @@ const ZvSectionSpec kSections[kSectionCount] = {
 }  // namespace
 
 ParamPanel::ParamPanel(QWidget* parent)
-    : ZvTablePanel(sliders(), kSections, [](double*, std::uint32_t) {}, parent) {}
+    : ZvTablePanel(sliders(), kSections, [](std::span<double>, std::uint32_t) {}, parent) {}
 
 bool ParamPanel::presetRecord(const PresetItem& preset, QByteArray* record) const {
   TraceText("ZQ-MainWindow::applyPreset()", "begin");

@@ -17,9 +17,8 @@ namespace zv::koblet {
 
 namespace {
 
-// Tiles one after another on the calling thread; pipeline(planes, seed) works on a tile.
-// Only RGB host images have tiles; the rows must be usable as the tiler reads and writes
-// them (long enough, 16-bit samples at even addresses).
+// The job's tiles through pipeline(planes, seed): on several threads when the tiler allows
+// (written back in walk order, progress on the calling thread), else one after another.
 template <class Pipeline>
 int runTiles(const PSJob* job, Pipeline&& pipeline) {
   if (!psRgbJobUsable(job)) return kSetupFailed;

@@ -81,8 +81,8 @@ void gaussianPlane(const GIMG<float>& src, GIMG<float>& dst, float sigma) {
   const int reach = int(taps.size() / 2);
   GIMG<float> across(w, h);
   // Rows: each through a padded copy, so the inner loop has no border test.
-  parallelFor(0, h, [&](int y) {
-    thread_local std::vector<float> padded;
+  // The padded row is one buffer per thread of the loop.
+  zv::parallelForDynamicWith<std::vector<float>>(0, h, [&](int y, std::vector<float>& padded) {
     padded.resize(static_cast<std::size_t>(w) + 2 * reach);
     const float* in = src.row(y);
     for (int x = 0; x < reach; ++x) padded[x] = in[0];
