@@ -98,6 +98,20 @@ class RankSelector {
   std::vector<T> work_;
 };
 
+// Median of a 3x3 square from its three sorted columns: the median of the largest low,
+// the middle of the middles and the smallest high.
+template <class T>
+ZV_FORCE_INLINE T medianOfColumnRanks(const T* lo, const T* mid, const T* hi) {
+  const T l = upper(upper(lo[0], lo[1]), lo[2]);
+  const T h = lower(lower(hi[0], hi[1]), hi[2]);
+  T m0 = mid[0], m1 = mid[1];
+  exchange(m0, m1);
+  const T m = lower(upper(m0, mid[2]), m1);  // med3 of the middles
+  T l2 = l, m2 = m;
+  exchange(l2, m2);
+  return lower(upper(l2, h), m2);  // med3(l, m, h)
+}
+
 // 3x3 square median of one row; a, b, c are the rows above, at and below the
 // output row, pointing at the column left of output 0.
 template <class T>
@@ -114,57 +128,74 @@ ZV_FORCE_INLINE void median3x3Row(const T* __restrict a, const T* __restrict b,
     mid[x] = q;
     hi[x] = r;
   }
+  for (int x = 0; x < width; ++x) out[x] = medianOfColumnRanks(lo + x, mid + x, hi + x);
+}
+
+// The same for two output rows from the four rows a..d above, at and below them; the pair
+// of rows the two share (b, c) is sorted once per column. Samples of 16 and 32 bits sort each
+// output's three columns again from the rows, all in registers: loads from the first-level
+// cache cost less than storing the columns' ranks and reading them back (16s: 4.7 -> 3.95 ms
+// on 4096 x 4096). Bytes, 32 to a vector, keep the ranks in lines of a chunk of pixels: their
+// sorts are the larger cost there (the register form is 4 % slower).
+constexpr int kMedian3Chunk = 256;
+
+template <class T>
+ZV_FORCE_INLINE void sortColumnPair(T p, T q, T b, T c, T& lo0, T& mid0, T& hi0, T& lo1, T& mid1,
+                                    T& hi1) {
+  const T s = lower(b, c), t = upper(b, c);
+  lo0 = lower(p, s);
+  hi0 = upper(p, t);
+  mid0 = upper(s, lower(p, t));  // med3(p, s, t) with s <= t
+  lo1 = lower(q, s);
+  hi1 = upper(q, t);
+  mid1 = upper(s, lower(q, t));
+}
+
+template <class T>
+ZV_FORCE_INLINE void median3x3TwoRowsInRegisters(const T* __restrict a, const T* __restrict b,
+                                                 const T* __restrict c, const T* __restrict d,
+                                                 T* __restrict out0, T* __restrict out1,
+                                                 int width) {
   for (int x = 0; x < width; ++x) {
-    const T l = upper(upper(lo[x], lo[x + 1]), lo[x + 2]);
-    const T h = lower(lower(hi[x], hi[x + 1]), hi[x + 2]);
-    T m0 = mid[x], m1 = mid[x + 1], m2 = mid[x + 2];
-    exchange(m0, m1);
-    const T m = lower(upper(m0, m2), m1);  // med3(m0, m1, m2)
-    T l2 = l, m2b = m;
-    exchange(l2, m2b);
-    out[x] = lower(upper(l2, h), m2b);  // med3(l, m, h)
+    T lo0[3], mid0[3], hi0[3], lo1[3], mid1[3], hi1[3];
+    for (int o = 0; o < 3; ++o)
+      sortColumnPair(a[x + o], d[x + o], b[x + o], c[x + o], lo0[o], mid0[o], hi0[o], lo1[o],
+                     mid1[o], hi1[o]);
+    out0[x] = medianOfColumnRanks(lo0, mid0, hi0);
+    out1[x] = medianOfColumnRanks(lo1, mid1, hi1);
   }
 }
 
-// Pixels of a row that the two-row 3x3 median takes at once: its six lines of column
-// ranks stay in the first-level cache.
-constexpr int kMedian3Chunk = 256;
-
-// The same for two output rows from the four rows a..d above, at and below them: the
-// pair of rows the two share (b, c) is sorted once, then each column of three is
-// finished with its own outer row. lo0..hi1 are the two rows' column ranks.
+// `lines` holds six lines of kMedian3Chunk + 2 samples.
 template <class T>
-ZV_FORCE_INLINE void median3x3TwoRows(const T* __restrict a, const T* __restrict b,
-                                      const T* __restrict c, const T* __restrict d,
-                                      T* __restrict out0, T* __restrict out1, int width,
-                                      T* __restrict lo0, T* __restrict mid0, T* __restrict hi0,
-                                      T* __restrict lo1, T* __restrict mid1, T* __restrict hi1) {
-  const int wide = width + 2;
-  for (int x = 0; x < wide; ++x) {
-    const T s = lower(b[x], c[x]), t = upper(b[x], c[x]);
-    const T p = a[x], q = d[x];
-    lo0[x] = lower(p, s);
-    hi0[x] = upper(p, t);
-    mid0[x] = upper(s, lower(p, t));  // med3(p, s, t) with s <= t
-    lo1[x] = lower(q, s);
-    hi1[x] = upper(q, t);
-    mid1[x] = upper(s, lower(q, t));
+ZV_FORCE_INLINE void median3x3TwoRowsInLines(const T* __restrict a, const T* __restrict b,
+                                             const T* __restrict c, const T* __restrict d,
+                                             T* __restrict out0, T* __restrict out1, int width,
+                                             T* __restrict lines) {
+  constexpr int n = kMedian3Chunk + 2;
+  T* __restrict lo0 = lines;
+  T* __restrict mid0 = lines + n;
+  T* __restrict hi0 = lines + 2 * n;
+  T* __restrict lo1 = lines + 3 * n;
+  T* __restrict mid1 = lines + 4 * n;
+  T* __restrict hi1 = lines + 5 * n;
+  for (int x0 = 0; x0 < width; x0 += kMedian3Chunk) {
+    const int len = std::min(kMedian3Chunk, width - x0);
+    for (int x = 0; x < len + 2; ++x)
+      sortColumnPair(a[x0 + x], d[x0 + x], b[x0 + x], c[x0 + x], lo0[x], mid0[x], hi0[x], lo1[x],
+                     mid1[x], hi1[x]);
+    for (int x = 0; x < len; ++x) out0[x0 + x] = medianOfColumnRanks(lo0 + x, mid0 + x, hi0 + x);
+    for (int x = 0; x < len; ++x) out1[x0 + x] = medianOfColumnRanks(lo1 + x, mid1 + x, hi1 + x);
   }
-  const auto finish = [width](const T* __restrict lo, const T* __restrict mid, const T* __restrict hi,
-                              T* __restrict out) {
-    for (int x = 0; x < width; ++x) {
-      const T l = upper(upper(lo[x], lo[x + 1]), lo[x + 2]);
-      const T h = lower(lower(hi[x], hi[x + 1]), hi[x + 2]);
-      T m0 = mid[x], m1 = mid[x + 1], m2 = mid[x + 2];
-      exchange(m0, m1);
-      const T m = lower(upper(m0, m2), m1);
-      T l2 = l, m2b = m;
-      exchange(l2, m2b);
-      out[x] = lower(upper(l2, h), m2b);
-    }
-  };
-  finish(lo0, mid0, hi0, out0);
-  finish(lo1, mid1, hi1, out1);
+}
+
+template <class T>
+ZV_FORCE_INLINE void median3x3TwoRows(const T* a, const T* b, const T* c, const T* d, T* out0,
+                                      T* out1, int width, T* lines) {
+  if constexpr (sizeof(T) == 1)
+    median3x3TwoRowsInLines(a, b, c, d, out0, out1, width, lines);
+  else
+    median3x3TwoRowsInRegisters(a, b, c, d, out0, out1, width);
 }
 
 // K x K square median (K = 5, 7, 9 or 11) of one row; rows[0..K-1] are the source
@@ -232,12 +263,7 @@ ZV_FORCE_INLINE void medianPlanesRow(const T* const* planes, T* __restrict out, 
   }                                                                                         \
   ZV_SIMD_CLONES void median3x3TwoRowsOf(const T* a, const T* b, const T* c, const T* d,    \
                                          T* out0, T* out1, int width, T* lines) {           \
-    constexpr int n = kMedian3Chunk + 2;                                                    \
-    for (int x = 0; x < width; x += kMedian3Chunk) {                                        \
-      const int len = std::min(kMedian3Chunk, width - x);                                   \
-      median3x3TwoRows(a + x, b + x, c + x, d + x, out0 + x, out1 + x, len, lines,          \
-                       lines + n, lines + 2 * n, lines + 3 * n, lines + 4 * n, lines + 5 * n); \
-    }                                                                                       \
+    median3x3TwoRows(a, b, c, d, out0, out1, width, lines);                                 \
   }                                                                                         \
   ZV_SIMD_CLONES void medianSquareRowOf(const T* const* rows, int k, T* out, int width,    \
                                         T* lines, int stride) {                             \
