@@ -6,6 +6,9 @@
 #include "platform/ipp/ipp_simd.h"
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,13 +29,66 @@ ZV_WIDEN_ROW(Ipp16u)
 ZV_WIDEN_ROW(Ipp16s)
 #undef ZV_WIDEN_ROW
 
+#if defined(__SSE2__)
+// Outputs at least this large go past the caches with streaming stores: the destination
+// is not read into the cache first (a third less memory traffic for bytes to floats), and a
+// plane this large would leave the caches before anyone read it back anyway.
+constexpr std::size_t kStreamBytes = std::size_t(16) << 20;
+
+// Sixteen samples from s widened to float and streamed to d (16-byte aligned).
+template <class Ts>
+ZV_FORCE_INLINE void streamSixteen(const Ts* s, Ipp32f* d) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo, hi;  // eight 16-bit samples each
+  if constexpr (sizeof(Ts) == 1) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    lo = _mm_unpacklo_epi8(v, zero);
+    hi = _mm_unpackhi_epi8(v, zero);
+  } else {
+    lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8));
+  }
+  const auto widen = [&](__m128i eight, float* out) {
+    __m128i a, b;
+    if constexpr (std::is_signed_v<Ts>) {
+      a = _mm_srai_epi32(_mm_unpacklo_epi16(eight, eight), 16);
+      b = _mm_srai_epi32(_mm_unpackhi_epi16(eight, eight), 16);
+    } else {
+      a = _mm_unpacklo_epi16(eight, zero);
+      b = _mm_unpackhi_epi16(eight, zero);
+    }
+    _mm_stream_ps(out, _mm_cvtepi32_ps(a));
+    _mm_stream_ps(out + 4, _mm_cvtepi32_ps(b));
+  };
+  widen(lo, d);
+  widen(hi, d + 8);
+}
+
+// One long row of n samples to float with streaming stores.
+template <class Ts>
+void streamRowToFloat(const Ts* s, Ipp32f* d, std::size_t n) {
+  std::size_t i = 0;
+  for (; i < n && (reinterpret_cast<std::uintptr_t>(d + i) & 15) != 0; ++i) d[i] = static_cast<Ipp32f>(s[i]);
+  for (; i + 16 <= n; i += 16) streamSixteen(s + i, d + i);
+  _mm_sfence();  // the streamed stores are seen before the caller's next ones
+  for (; i < n; ++i) d[i] = static_cast<Ipp32f>(s[i]);
+}
+#endif
+
 template <class Ts, class Td, int Ch>
 IppStatus convertInt(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roi) {
   ZV_IPP_RETURN_IF(check(roi, pSrc, pDst).steps(srcStep, dstStep));
   if constexpr (std::is_same_v<Td, Ipp32f> && sizeof(Ts) <= 2) {
     const int n = roi.width * Ch;
     // Rows without gaps on both sides go as one row (when its length fits an int).
-    if (srcStep == n * int(sizeof(Ts)) && dstStep == n * int(sizeof(Td)) && roi.height <= INT_MAX / n) {
+    const bool gapless = srcStep == n * int(sizeof(Ts)) && dstStep == n * int(sizeof(Td));
+#if defined(__SSE2__)
+    if (gapless && std::size_t(dstStep) * std::size_t(roi.height) >= kStreamBytes) {
+      streamRowToFloat(pSrc, pDst, std::size_t(n) * std::size_t(roi.height));
+      return ippStsNoErr;
+    }
+#endif
+    if (gapless && roi.height <= INT_MAX / n) {
       widenRowToFloat(pSrc, pDst, n * roi.height);
       return ippStsNoErr;
     }

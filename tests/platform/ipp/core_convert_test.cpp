@@ -160,3 +160,43 @@ TEST(CoreConvert, UnknownRoundModeIsRejected) {
 }
 
 }  // namespace
+
+namespace {
+
+// Planes whose float output passes the caches (16 MB and more, rows without gaps) take
+// another path: every sample of such a plane, from a destination that starts off the
+// vectors' alignment and a length that ends between them.
+struct LargeCase {
+  std::string name;
+  std::function<void()> run;
+};
+
+template <class Ts>
+LargeCase largeCase(std::string name, IppStatus (*fn)(const Ts*, int, Ipp32f*, int, IppiSize)) {
+  return {name, [=] {
+            const IppiSize roi{4099, 1024};  // 16.8 MB of floats
+            const std::size_t n = std::size_t(roi.width) * std::size_t(roi.height);
+            std::vector<Ts> src(n);
+            std::mt19937 rng(7);
+            std::uniform_int_distribution<int> pick(std::numeric_limits<Ts>::lowest(), std::numeric_limits<Ts>::max());
+            for (Ts& v : src) v = static_cast<Ts>(pick(rng));
+            std::vector<Ipp32f> dst(n + 2, -1.0f);
+            Ipp32f* out = dst.data() + 1;  // 4 bytes past the vector's alignment
+            ASSERT_EQ(fn(src.data(), roi.width * int(sizeof(Ts)), out, roi.width * 4, roi), ippStsNoErr);
+            for (std::size_t i = 0; i < n; ++i)
+              ASSERT_EQ(out[i], static_cast<Ipp32f>(src[i])) << "sample " << i;
+            EXPECT_EQ(dst.front(), -1.0f);
+            EXPECT_EQ(dst.back(), -1.0f);
+          }};
+}
+
+class CoreConvertLargeTest : public ::testing::TestWithParam<LargeCase> {};
+TEST_P(CoreConvertLargeTest, WholePlaneMatchesReference) { GetParam().run(); }
+
+INSTANTIATE_TEST_SUITE_P(Core, CoreConvertLargeTest,
+                         ::testing::Values(largeCase<Ipp8u>("8u32f", ippiConvert_8u32f_C1R),
+                                           largeCase<Ipp16u>("16u32f", ippiConvert_16u32f_C1R),
+                                           largeCase<Ipp16s>("16s32f", ippiConvert_16s32f_C1R)),
+                         zvtest::ParamName());
+
+}  // namespace
