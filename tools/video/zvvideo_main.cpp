@@ -33,7 +33,7 @@
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/temporal_filter_mode.h"
 #include "tools/video/video_convert.h"
-#include "tools/video/video_decoder.h"
+#include "tools/video/video_decoder_module.h"
 #include "tools/video/video_options.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
@@ -156,7 +156,7 @@ std::unique_ptr<zvvideo::FrameReader> openInput(const zvvideo::VideoOptions& o, 
   }
   if (!error->empty()) return nullptr;
   if (o.input.ends_with(".y4m")) return zvvideo::openY4mReader(o.input, o.depth, o.frames, error);
-  return zvvideo::openVideoReader(o.input, o.depth, o.frames, error);
+  return zvvideo::openVideoReaderModule(o.input, o.depth, o.frames, error);
 }
 
 // The frames the mode works on, made from the input as they are read: the truth a run
