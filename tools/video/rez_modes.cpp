@@ -4,6 +4,7 @@
 #include "tools/video/rez_modes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -33,7 +34,11 @@ int feedFrame(void* user, int time, unsigned char* buffer, int step, int width, 
   const RgbFrame* f = frames.find(k);
   if (f == nullptr) return 1;
   if (width != f->width || height != f->height) return 1;
-  if (f->depth == 8) toArgb<unsigned char>(*f, buffer, step);
+  const unsigned char* argb = f->depth == 8 && frames.argb ? frames.argb(k) : nullptr;
+  if (argb != nullptr) {
+    const std::size_t row = std::size_t(4) * width;
+    for (int y = 0; y < height; ++y) std::memcpy(buffer + std::ptrdiff_t(y) * step, argb + y * row, row);
+  } else if (f->depth == 8) toArgb<unsigned char>(*f, buffer, step);
   else toArgb<short>(*f, buffer, step);
   *format = f->depth == 8 ? 1 : 2;
   return 0;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tools/host/host_image.h"
+#include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
@@ -404,6 +405,13 @@ int run(const std::vector<std::string>& args) {
   zvvideo::TaskStream::Prepare prepare;
   if (zvvideo::isDeinterlaceMode(mode))
     prepare = [&mode](zvvideo::StreamFrame& f) { f.prepared = zvvideo::deinterlaceDriverFrame(mode, f.frame); };
+  else if (engineMode)
+    // The engines ask for each frame on every handle that works near it: converted once.
+    prepare = [](zvvideo::StreamFrame& f) {
+      if (f.frame.depth != 8) return;
+      f.prepared.resize(std::size_t(4) * f.frame.width * f.frame.height);
+      zvvideo::toArgb<unsigned char>(f.frame, f.prepared.data(), 4LL * f.frame.width);
+    };
   zvvideo::TaskStream stream(prepared, before, after, streamParts, threads, prepare);
   zvvideo::FrameWindow window(prepared, before, after);
   if (!(streamed ? stream.start() : window.hold(0, batch - 1))) {
@@ -527,11 +535,15 @@ int run(const std::vector<std::string>& args) {
         out->push_back(zvvideo::deinterlaceFieldTime(mode, frames, k, q, settings, topFieldFirst));
         return true;
       }
-      const zvvideo::FrameLookup lookup{[&frames](int i) {
-                                          const zvvideo::StreamFrame* f = frames.find(i);
-                                          return f != nullptr ? &f->frame : nullptr;
-                                        },
-                                        frames.end()};
+      const auto find = [&frames](int i) {
+        const zvvideo::StreamFrame* f = frames.find(i);
+        return f != nullptr ? &f->frame : nullptr;
+      };
+      const auto argb = [&frames](int i) {
+        const zvvideo::StreamFrame* f = frames.find(i);
+        return f != nullptr && !f->prepared.empty() ? f->prepared.data() : nullptr;
+      };
+      const zvvideo::FrameLookup lookup{find, frames.end(), argb};
       return rez.outputs(lookup, k, mode == "rezdi" ? q : -1, thread, out, why);
     };
     bool writeFailed = false;
