@@ -131,6 +131,7 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
   };
   const auto loop = [&] {
     std::unique_lock<std::mutex> lock(mutex);
+    bool retired = false;
     for (;;) {
       if (!finished && ended_ && !emitting && emitted == count_ * parts_) finished = true;
       if (finished) {
@@ -213,6 +214,13 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
         finished = true;
         changed.notify_all();
         return;
+      }
+      if (!retired && retire_ && ended_ && taken == count_ * parts_) {
+        retired = true;
+        lock.unlock();
+        retire_();
+        lock.lock();
+        continue;
       }
       changed.wait(lock);
     }

@@ -64,6 +64,9 @@ class TaskStream {
   // exception thrown by a task, an emission, the reader or Prepare, after emitting what came
   // before it.
   bool run(const Task& task, const Emit& emit, std::string* error);
+  // Called once (noexcept) by each thread that finds every task taken, when it has no other
+  // work (an emission) to do: it runs no task again.
+  void onRetire(std::function<void()> retire) { retire_ = std::move(retire); }
   // Frames read; the most frames read and not let go of at once (the stream's, the tasks' and
   // the emitted outputs' together).
   int framesRead() const { return count_; }
@@ -84,6 +87,7 @@ class TaskStream {
   int count_ = 0;
   bool ended_ = false;
   std::shared_ptr<Counter> counter_;
+  std::function<void()> retire_;
 };
 
 }  // namespace zvvideo

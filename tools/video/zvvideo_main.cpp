@@ -404,7 +404,11 @@ int run(const std::vector<std::string>& args) {
   const int streamParts = mode == "rez2x" ? 1 : 2;
   zvvideo::TaskStream::Prepare prepare;
   if (zvvideo::isDeinterlaceMode(mode))
-    prepare = [&mode](zvvideo::StreamFrame& f) { f.prepared = zvvideo::deinterlaceDriverFrame(mode, f.frame); };
+    prepare = [&mode, scored](zvvideo::StreamFrame& f) {
+      f.prepared = zvvideo::deinterlaceDriverFrame(mode, f.frame);
+      // The drivers read only these bytes; the frame's own samples serve the scoring alone.
+      if (!scored) std::vector<std::uint16_t>().swap(f.frame.samples);
+    };
   else if (engineMode)
     // The engines ask for each frame on every handle that works near it: converted once.
     prepare = [](zvvideo::StreamFrame& f) {
@@ -566,6 +570,9 @@ int run(const std::vector<std::string>& args) {
       }
       return true;
     };
+    // A thread out of tasks gives the pages its drivers freed back while others finish the
+    // last ones: less for the exit to tear down after them (di on 8 threads: 4-8 %).
+    stream.onRetire([] { malloc_trim(0); });
     if (!stream.run(task, emit, &error)) {
       progress.end();
       if (writeFailed) std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());

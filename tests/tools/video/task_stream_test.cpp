@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,10 +73,20 @@ TEST_P(TaskStreamRun, EveryTaskOnceInOrderFromItsFramesWithinBoundedFrames) {
   EXPECT_EQ(0, stream.first().samples[0]);
   EXPECT_EQ(std::min(r.frames, r.after + 1), reader.read) << "start reads only the first task's frames";
   std::vector<Emitted> got;
-  bool threadsInRange = true;
+  std::mutex mutex;
+  std::vector<int> retired(std::size_t(r.threads), 0);
+  bool threadsInRange = true, taskAfterRetiring = false;
+  stream.onRetire([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++retired.at(std::size_t(omp_get_thread_num()));
+  });
   const auto task = [&](const TaskFrames& frames, int k, int q, int thread, std::vector<RgbFrame>* out,
                         std::string*) {
-    threadsInRange = threadsInRange && thread >= 0 && thread < r.threads;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      threadsInRange = threadsInRange && thread >= 0 && thread < r.threads;
+      taskAfterRetiring = taskAfterRetiring || (threadsInRange && retired[std::size_t(thread)] > 0);
+    }
     out->push_back(outputOf(frames, k, q, r.before, r.after));
     return true;
   };
@@ -88,6 +101,8 @@ TEST_P(TaskStreamRun, EveryTaskOnceInOrderFromItsFramesWithinBoundedFrames) {
   ASSERT_TRUE(stream.run(task, emit, &error)) << error;
   EXPECT_EQ(expected(r.frames, r.before, r.after, r.parts, r.frames * r.parts), got);
   EXPECT_TRUE(threadsInRange);
+  EXPECT_FALSE(taskAfterRetiring) << "a thread that retired ran no task again";
+  EXPECT_LE(*std::max_element(retired.begin(), retired.end()), 1) << "each thread retires once at most";
   EXPECT_EQ(r.frames, stream.framesRead());
   const int lead = 2 * ((r.threads + r.parts - 1) / r.parts) + 1;
   EXPECT_LE(stream.mostHeld(), r.before + r.after + lead + 2);
