@@ -116,6 +116,24 @@ const char kUsage[] =
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
     "  terminal; a last line gives the totals.\n";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kGlibcMalloc = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kGlibcMalloc = false;
+#else
+constexpr bool kGlibcMalloc = true;
+#endif
+#else
+constexpr bool kGlibcMalloc = true;
+#endif
+
+// Gives the pages of freed blocks back to the system (a sanitizer's allocator is not the C
+// library's, which it would find empty).
+void releaseFreedMemory() {
+  if constexpr (kGlibcMalloc) malloc_trim(0);
+}
+
 bool isFieldRateMode(const std::string& mode) {
   return zvvideo::isDeinterlaceMode(mode) || mode == "rezdi" || mode == "rezdi2x";
 }
@@ -572,7 +590,7 @@ int run(const std::vector<std::string>& args) {
     };
     // A thread out of tasks gives the pages its drivers freed back while others finish the
     // last ones: less for the exit to tear down after them (di on 8 threads: 4-8 %).
-    stream.onRetire([] { malloc_trim(0); });
+    stream.onRetire(releaseFreedMemory);
     if (!stream.run(task, emit, &error)) {
       progress.end();
       if (writeFailed) std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
