@@ -4,7 +4,6 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -85,7 +84,7 @@ const RgbFrame& TaskStream::first() const {
   return held_.front()->frame;
 }
 
-// Frame 0 stays while it stands in for the frames before it.
+// The last frame read stays: it stands in for those past the input's end.
 void TaskStream::letGo(int firstNeeded) {
   std::size_t drop = 0;
   while (first_ + int(drop) < firstNeeded && first_ + int(drop) + 1 < count_) ++drop;
@@ -118,7 +117,7 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
   bool reading = false, emitting = false;
   bool failed = false;             // a task failed: no task after it is taken
   std::exception_ptr readThrown;   // the reader or Prepare threw: nothing more is read
-  bool finished = false;
+  bool finished = false, succeeded = false;  // succeeded: every output emitted
   std::string finalError;
   std::exception_ptr finalThrown;
   // Reading stays this many frames ahead of the first frame not emitted, beyond the frames
@@ -133,7 +132,7 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
     std::unique_lock<std::mutex> lock(mutex);
     bool retired = false;
     for (;;) {
-      if (!finished && ended_ && !emitting && emitted == count_ * parts_) finished = true;
+      if (!finished && ended_ && !emitting && emitted == count_ * parts_) finished = succeeded = true;
       if (finished) {
         changed.notify_all();
         return;
@@ -167,7 +166,7 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
           finalThrown = thrown;
           finished = true;
         } else if (ended_ && emitted == count_ * parts_) {
-          finished = true;
+          finished = succeeded = true;
         }
         changed.notify_all();
         continue;
@@ -238,8 +237,8 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
     }
   }
   if (finalThrown) std::rethrow_exception(finalThrown);
-  if (!finalError.empty() || !finished) {
-    *error = finalError.empty() ? "a task failed" : finalError;
+  if (!succeeded) {
+    *error = finalError.empty() ? "a task or an output failed" : finalError;
     return false;
   }
   return true;

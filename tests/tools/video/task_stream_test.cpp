@@ -132,6 +132,7 @@ struct FailureRow {
   int readerThrowsAt;  // -1: never
   bool endsEarly;
   int emittedBefore;  // tasks emitted before the stream stops
+  std::string why;    // what a refusing task or emission says
 };
 
 class TaskStreamFailure : public ::testing::TestWithParam<FailureRow> {};
@@ -147,7 +148,7 @@ TEST_P(TaskStreamFailure, StopsAfterTheOutputsBeforeTheFailure) {
   const auto task = [&](const TaskFrames& frames, int k, int q, int, std::vector<RgbFrame>* out, std::string* why) {
     if (k * parts + q == r.failingTask) {
       if (r.taskThrows) throw std::runtime_error("task broke");
-      *why = "task refused";
+      *why = r.why;
       return false;
     }
     out->push_back(outputOf(frames, k, q, before, after));
@@ -156,7 +157,7 @@ TEST_P(TaskStreamFailure, StopsAfterTheOutputsBeforeTheFailure) {
   const auto emit = [&](const TaskFrames&, int k, int q, std::vector<RgbFrame>& outs, std::string* why) {
     ++emitCalls;
     if (k * parts + q == r.failingEmit) {
-      *why = "disk full";
+      *why = r.why;
       return false;
     }
     for (const RgbFrame& f : outs) got.push_back({f.samples[0], f.samples[1], f.samples[2]});
@@ -167,7 +168,8 @@ TEST_P(TaskStreamFailure, StopsAfterTheOutputsBeforeTheFailure) {
     EXPECT_THROW(stream.run(task, emit, &error), std::runtime_error);
   } else if (r.failingTask >= 0 || r.failingEmit >= 0) {
     EXPECT_FALSE(stream.run(task, emit, &error));
-    EXPECT_EQ(r.failingTask >= 0 ? "task refused" : "disk full", error);
+    if (!r.why.empty()) EXPECT_EQ(r.why, error);
+    else EXPECT_FALSE(error.empty()) << "a failure without a message still says something";
   } else {
     EXPECT_TRUE(stream.run(task, emit, &error)) << error;
     EXPECT_EQ(r.endsEarly ? "cut short" : "", reader.problem());
@@ -178,13 +180,15 @@ TEST_P(TaskStreamFailure, StopsAfterTheOutputsBeforeTheFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, TaskStreamFailure,
-    ::testing::Values(FailureRow{"task_refuses", 7, false, -1, -1, false, 7},
-                      FailureRow{"task_throws", 7, true, -1, -1, false, 7},
-                      FailureRow{"first_task_refuses", 0, false, -1, -1, false, 0},
-                      FailureRow{"emission_fails", -1, false, 5, -1, false, 5},
+    ::testing::Values(FailureRow{"task_refuses", 7, false, -1, -1, false, 7, "task refused"},
+                      FailureRow{"task_throws", 7, true, -1, -1, false, 7, ""},
+                      FailureRow{"first_task_refuses", 0, false, -1, -1, false, 0, "task refused"},
+                      FailureRow{"task_refuses_silently", 3, false, -1, -1, false, 3, ""},
+                      FailureRow{"emission_fails", -1, false, 5, -1, false, 5, "disk full"},
+                      FailureRow{"emission_fails_silently", -1, false, 5, -1, false, 5, ""},
                       // Frames 0 .. 5 read: the tasks of frames 0 .. 3 have all their frames.
-                      FailureRow{"reader_throws", -1, false, -1, 6, false, 8},
-                      FailureRow{"input_ends_early", -1, false, -1, -1, true, 24}),
+                      FailureRow{"reader_throws", -1, false, -1, 6, false, 8, ""},
+                      FailureRow{"input_ends_early", -1, false, -1, -1, true, 24, ""}),
     zvtest::ParamName());
 
 }  // namespace
