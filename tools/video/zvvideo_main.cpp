@@ -400,7 +400,8 @@ int run(const std::vector<std::string>& args) {
   const int outputsPerFrame = deinterlacing ? 2 : 1;
   int before = 0, after = 0, batch = 1;
   // The candidate filter's and the deinterlacing drivers are re-entrant and run on the
-  // calling thread: a batch of frames is worked on at once, one frame a thread.
+  // calling thread: several frames are worked on at once, one a thread (the filter's in
+  // batches, the deinterlacing modes' field times as a stream, below).
   const int frameBatch = std::clamp(omp_get_max_threads(), 1, 16);
   if (mode == "tempfilt" || zvvideo::isCandidateFilterMode(mode)) {
     before = after = int(zvvideo::settingValue(settings, "n"));
