@@ -36,7 +36,7 @@ DeinterlaceSettings coreSettings(const std::vector<NamedValue>& s, bool threePla
 // (8-bit packed RGB, or ARGB for the block driver), shared by the field times that read it.
 class DriverFrames {
  public:
-  DriverFrames(const std::string& mode, const FrameAt& frames, int first, int last) : argb_(mode == "di-argb") {
+  DriverFrames(const std::string& mode, const FrameAt& frames, int first, int last) {
     for (int i = first; i <= last; ++i) {
       const RgbFrame* f = &frames(i);
       if (f->depth != 8) throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
@@ -49,24 +49,21 @@ class DriverFrames {
     first_ = first;
     width_ = sources_.front()->width;
     height_ = sources_.front()->height;
-    step_ = (argb_ ? 4 : 3) * width_;
     bytes_.resize(sources_.size());
     zv::parallelFor(0, int(sources_.size()), [&](int i) {
-      const RgbFrame& f = *sources_[std::size_t(i)];
-      std::vector<unsigned char>& b = bytes_[std::size_t(i)];
-      b.resize(std::size_t(step_) * height_);
-      if (argb_) toArgb<unsigned char>(f, b.data(), step_);
-      else std::copy(f.samples.begin(), f.samples.end(), b.begin());
+      bytes_[std::size_t(i)] = deinterlaceDriverFrame(mode, *sources_[std::size_t(i)]);
     });
   }
   const unsigned char* at(int i) const { return bytes_[std::size_t(slot_[std::size_t(i - first_)])].data(); }
+  // Frames k - 2 .. k + 2.
+  void fiveAround(int k, const unsigned char* frames[5]) const {
+    for (int i = 0; i < 5; ++i) frames[i] = at(k + i - 2);
+  }
   int width() const { return width_; }
   int height() const { return height_; }
-  int step() const { return step_; }
 
  private:
-  bool argb_;
-  int first_ = 0, width_ = 0, height_ = 0, step_ = 0;
+  int first_ = 0, width_ = 0, height_ = 0;
   std::vector<const RgbFrame*> sources_;
   std::vector<int> slot_;  // the source of each frame first ..
   std::vector<std::vector<unsigned char>> bytes_;
@@ -74,12 +71,12 @@ class DriverFrames {
 
 // One field time through an RGB driver, which rewrites frames[2] alone: the centre is
 // copied, the other four are read where they are.
-RgbFrame rgbFieldTime(const std::string& mode, const DriverFrames& d, int k, const drivers::FieldOrder& order,
-                      const std::vector<NamedValue>& s) {
-  const int w = d.width(), h = d.height();
-  std::vector<unsigned char> centre(d.at(k), d.at(k) + std::size_t(d.step()) * h);
+RgbFrame rgbFieldTime(const std::string& mode, const unsigned char* const sources[5], int w, int h,
+                      const drivers::FieldOrder& order, const std::vector<NamedValue>& s) {
+  const std::size_t bytes = std::size_t(3) * w * h;
+  std::vector<unsigned char> centre(sources[2], sources[2] + bytes);
   unsigned char* frames[5];
-  for (int i = 0; i < 5; ++i) frames[i] = const_cast<unsigned char*>(d.at(k + i - 2));
+  for (int i = 0; i < 5; ++i) frames[i] = const_cast<unsigned char*>(sources[i]);
   frames[2] = centre.data();
   int done = 0;
   if (mode == "di") {
@@ -96,10 +93,11 @@ RgbFrame rgbFieldTime(const std::string& mode, const DriverFrames& d, int k, con
 }
 
 // One field time through the block driver, block by block into a fresh output frame.
-RgbFrame argbFieldTime(const DriverFrames& d, int k, const drivers::FieldOrder& order, const std::vector<NamedValue>& s) {
-  const int w = d.width(), h = d.height(), step = d.step();
+RgbFrame argbFieldTime(const unsigned char* const sources[5], int w, int h, const drivers::FieldOrder& order,
+                       const std::vector<NamedValue>& s) {
+  const int step = 4 * w;
   std::vector<unsigned char> output(std::size_t(step) * h, 0);
-  const unsigned char* frames[5] = {d.at(k - 2), d.at(k - 1), d.at(k), d.at(k + 1), d.at(k + 2)};
+  const unsigned char* frames[5] = {sources[0], sources[1], sources[2], sources[3], sources[4]};
   const int steps[5] = {step, step, step, step, step};
   const drivers::ArgbFrames f{frames, steps, output.data(), step, w, h};
   const int block = int(settingValue(s, "block")) & ~1;  // even: every block starts on an even row
@@ -111,11 +109,20 @@ RgbFrame argbFieldTime(const DriverFrames& d, int k, const drivers::FieldOrder& 
   return fromArgb(output.data(), w, h, 8);
 }
 
-RgbFrame fieldTimeOf(const std::string& mode, const DriverFrames& d, int k, int q,
-                     const std::vector<NamedValue>& settings, bool topFieldFirst) {
+RgbFrame fieldTimeOf(const std::string& mode, const unsigned char* const frames[5], int width, int height,
+                                int q, const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  if (q != 0 && q != 1) throw std::invalid_argument("a frame has field times 0 and 1");
   // The earlier field first, the even one when the top field leads.
   const drivers::FieldOrder order{(q == 0) == topFieldFirst ? 1 : 0, topFieldFirst ? 1 : 0};
-  return mode == "di-argb" ? argbFieldTime(d, k, order, settings) : rgbFieldTime(mode, d, k, order, settings);
+  return mode == "di-argb" ? argbFieldTime(frames, width, height, order, settings)
+                           : rgbFieldTime(mode, frames, width, height, order, settings);
+}
+
+RgbFrame fieldTimeOf(const std::string& mode, const DriverFrames& d, int k, int q,
+                     const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  const unsigned char* frames[5];
+  d.fiveAround(k, frames);
+  return fieldTimeOf(mode, frames, d.width(), d.height(), q, settings, topFieldFirst);
 }
 
 }  // namespace
@@ -144,6 +151,29 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
     throw std::invalid_argument("no deinterlacing mode " + mode);
   for (const NamedValue& v : common()) table.push_back(v);
   return table;
+}
+
+std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const RgbFrame& f) {
+  if (f.depth != 8) throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
+  const bool argb = mode == "di-argb";
+  const int step = (argb ? 4 : 3) * f.width;
+  std::vector<unsigned char> bytes(std::size_t(step) * f.height);
+  if (argb) toArgb<unsigned char>(f, bytes.data(), step);
+  else std::copy(f.samples.begin(), f.samples.end(), bytes.begin());
+  return bytes;
+}
+
+RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames, int k, int q,
+                              const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  const RgbFrame& centre = frames.at(k).frame;
+  const unsigned char* five[5];
+  for (int i = 0; i < 5; ++i) {
+    const StreamFrame& f = frames.at(k + i - 2);
+    if (f.frame.width != centre.width || f.frame.height != centre.height)
+      throw std::invalid_argument("the deinterlacing drivers take frames of one size");
+    five[i] = f.prepared.data();
+  }
+  return fieldTimeOf(mode, five, centre.width, centre.height, q, settings, topFieldFirst);
 }
 
 RgbFrame deinterlaceFieldTime(const std::string& mode, const FrameAt& frames, int k, int q,

@@ -11,6 +11,7 @@
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_window.h"
 #include "tools/video/rgb_frame.h"
+#include "tools/video/task_stream.h"
 
 namespace zvvideo {
 
@@ -37,6 +38,14 @@ RgbFrame deinterlaceFieldTime(const std::string& mode, const FrameAt& frames, in
 // converted for the drivers once, not once a field time that reads it.
 std::vector<RgbFrame> deinterlaceFieldTimes(const std::string& mode, const FrameAt& frames, int first, int count,
                                             const std::vector<NamedValue>& settings, bool topFieldFirst);
+// What a frame becomes for the mode's drivers, made once for all the field times that read
+// it: 8-bit packed RGB, or ARGB for the block driver. std::invalid_argument for a 16-bit frame.
+std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const RgbFrame& frame);
+// Field time q of frame k from the task's frames k - 2 .. k + 2, each prepared by
+// deinterlaceDriverFrame; throws as deinterlaceFieldTime, std::invalid_argument for frames
+// of different sizes.
+RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames, int k, int q,
+                              const std::vector<NamedValue>& settings, bool topFieldFirst);
 // The PSNR of the mean squared error of frames given by their PSNRs (peak 255): a frame
 // that matches exactly (infinity) adds an error of 0 instead of making the figure infinite.
 double psnrOfMeanError(const std::vector<double>& psnrs);

@@ -19,6 +19,15 @@ using FrameAt = std::function<const RgbFrame&(int)>;
 // The accessor of frames held in a vector (not empty).
 FrameAt framesOf(const std::vector<RgbFrame>& frames);
 
+// Frames as an engine's source finds them: frame i when held, else null; `end` the frames in
+// the input when known (-1: not yet); `argb`, where set, an 8-bit frame's four-channel pixels
+// made once (rows of 4 x width bytes), else null.
+struct FrameLookup {
+  std::function<const RgbFrame*(int)> find;
+  int end = -1;
+  std::function<const unsigned char*(int)> argb;
+};
+
 class FrameWindow {
  public:
   FrameWindow(FrameReader& reader, int before, int after);
@@ -36,6 +45,7 @@ class FrameWindow {
   FrameAt accessor() const {
     return [this](int i) -> const RgbFrame& { return at(i); };
   }
+  FrameLookup lookup() const { return {[this](int i) { return find(i); }, ended_ ? count() : -1, {}}; }
 
  private:
   FrameReader& reader_;

@@ -4,6 +4,7 @@
 #include "tools/video/rez_modes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -19,20 +20,25 @@ namespace {
 constexpr int kPeriod = 100;  // time units between two source frames
 
 // The frames the engine reads: frame k holds time k x kPeriod; other times have none, nor
-// do frames the window no longer (or not yet) holds, which the window's margins rule out.
+// do frames past the input's end; a frame not held answers an error (the window's margins
+// rule it out).
 struct Feed {
-  const FrameWindow* window = nullptr;
+  const FrameLookup* frames = nullptr;
 };
 
 int feedFrame(void* user, int time, unsigned char* buffer, int step, int width, int height, int* format) {
-  const FrameWindow& window = *static_cast<Feed*>(user)->window;
+  const FrameLookup& frames = *static_cast<Feed*>(user)->frames;
   if (time < 0 || time % kPeriod != 0) return 9901;
   const int k = time / kPeriod;
-  if (window.ended() && k >= window.count()) return 9901;
-  const RgbFrame* f = window.find(k);
+  if (frames.end >= 0 && k >= frames.end) return 9901;
+  const RgbFrame* f = frames.find(k);
   if (f == nullptr) return 1;
   if (width != f->width || height != f->height) return 1;
-  if (f->depth == 8) toArgb<unsigned char>(*f, buffer, step);
+  const unsigned char* argb = f->depth == 8 && frames.argb ? frames.argb(k) : nullptr;
+  if (argb != nullptr) {
+    const std::size_t row = std::size_t(4) * width;
+    for (int y = 0; y < height; ++y) std::memcpy(buffer + std::ptrdiff_t(y) * step, argb + y * row, row);
+  } else if (f->depth == 8) toArgb<unsigned char>(*f, buffer, step);
   else toArgb<short>(*f, buffer, step);
   *format = f->depth == 8 ? 1 : 2;
   return 0;
@@ -222,17 +228,17 @@ bool RezRun::open(const VideoOptions& o, const RgbFrame& first, bool topFieldFir
 }
 
 
-bool RezRun::outputs(const FrameWindow& window, int k, int part, int slot, std::vector<RgbFrame>* out,
+bool RezRun::outputs(const FrameLookup& frames, int k, int part, int slot, std::vector<RgbFrame>* out,
                      std::string* error) {
   std::unique_ptr<Handle>& handle = handles_.at(std::size_t(slot));
   if (!handle && !(handle = makeHandle(error))) return false;
   Handle& r = *handle;
-  const RgbFrame* centre = window.find(k);
+  const RgbFrame* centre = frames.find(k);
   if (centre == nullptr || centre->width != r.inWidth || centre->height != r.inHeight || centre->depth != r.depth) {
     *error = "the frames differ in size or depth";
     return false;
   }
-  r.feed.window = &window;
+  r.feed.frames = &frames;
   const int bytes = r.depth == 8 ? 1 : 2;
   auto* pixels = reinterpret_cast<unsigned char*>(r.pixels.data());
   for (int q = part < 0 ? 0 : part; q < (part < 0 ? r.calls.procsPerFrame : part + 1); ++q) {

@@ -42,10 +42,10 @@ class RezRun {
   // order unless --set gives one); the first is made here, each other one when its slot
   // takes its first frame. False with *error set when the engine refuses.
   bool open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, int count, std::string* error);
-  // The outputs of frame k (held by the window with its margin) through handle `slot`: all
+  // The outputs of frame k (found with the frames of its margin) through handle `slot`: all
   // of them, or (part >= 0) only that one of its field times; false with *error set when
   // the engine answers an error or the frame differs from the first.
-  bool outputs(const FrameWindow& window, int k, int part, int slot, std::vector<RgbFrame>* out, std::string* error);
+  bool outputs(const FrameLookup& frames, int k, int part, int slot, std::vector<RgbFrame>* out, std::string* error);
 
  private:
   struct Handle;

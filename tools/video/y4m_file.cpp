@@ -3,6 +3,8 @@
 // 0..65535 scale of the file's samples.
 #include "tools/video/y4m_file.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -368,6 +370,7 @@ struct Y4mWriter::State {
   int width = 0, height = 0, depth = 0;
   bool failed = false;
   std::vector<unsigned char> out;
+  long long flushed = 0;  // bytes handed to the system so far
 };
 
 Y4mWriter::Y4mWriter(const std::string& path, const StreamInfo& info) : state_(std::make_unique<State>(path, info)) {}
@@ -439,10 +442,20 @@ bool Y4mWriter::write(const RgbFrame& f, std::string* error) {
       }
     }
   }
-  if (std::fputs("FRAME\n", s.file.get()) < 0 || std::fwrite(s.out.data(), 1, s.out.size(), s.file.get()) != s.out.size()) {
+  if (std::fputs("FRAME\n", s.file.get()) < 0 || std::fwrite(s.out.data(), 1, s.out.size(), s.file.get()) != s.out.size() ||
+      std::fflush(s.file.get()) != 0) {
     *error = "cannot write the file";
     s.failed = true;
     return false;
+  }
+  // The frame's pages start going to the disk now, on the writing thread: a file system that
+  // writes out all that is still pending when a file is renamed over another (ext4) would
+  // otherwise do it for the whole file in finish(), after the last frame. Only a hint: what
+  // it answers changes nothing.
+  const long long end = std::ftell(s.file.get());
+  if (end > s.flushed) {
+    (void)sync_file_range(fileno(s.file.get()), s.flushed, end - s.flushed, SYNC_FILE_RANGE_WRITE);
+    s.flushed = end;
   }
   return true;
 }

@@ -16,12 +16,14 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tools/host/host_image.h"
+#include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
@@ -31,9 +33,10 @@
 #include "tools/video/frame_writers.h"
 #include "tools/video/rez_modes.h"
 #include "tools/video/sr2x_modes.h"
+#include "tools/video/task_stream.h"
 #include "tools/video/temporal_filter_mode.h"
 #include "tools/video/video_convert.h"
-#include "tools/video/video_decoder.h"
+#include "tools/video/video_decoder_module.h"
 #include "tools/video/video_options.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
@@ -113,6 +116,24 @@ const char kUsage[] =
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
     "  terminal; a last line gives the totals.\n";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kGlibcMalloc = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kGlibcMalloc = false;
+#else
+constexpr bool kGlibcMalloc = true;
+#endif
+#else
+constexpr bool kGlibcMalloc = true;
+#endif
+
+// Gives the pages of freed blocks back to the system (a sanitizer's allocator is not the C
+// library's, which it would find empty).
+void releaseFreedMemory() {
+  if constexpr (kGlibcMalloc) malloc_trim(0);
+}
+
 bool isFieldRateMode(const std::string& mode) {
   return zvvideo::isDeinterlaceMode(mode) || mode == "rezdi" || mode == "rezdi2x";
 }
@@ -156,7 +177,7 @@ std::unique_ptr<zvvideo::FrameReader> openInput(const zvvideo::VideoOptions& o, 
   }
   if (!error->empty()) return nullptr;
   if (o.input.ends_with(".y4m")) return zvvideo::openY4mReader(o.input, o.depth, o.frames, error);
-  return zvvideo::openVideoReader(o.input, o.depth, o.frames, error);
+  return zvvideo::openVideoReaderModule(o.input, o.depth, o.frames, error);
 }
 
 // The frames the mode works on, made from the input as they are read: the truth a run
@@ -188,8 +209,10 @@ class PreparedReader final : public zvvideo::FrameReader {
     return true;
   }
 
-  // The truth of output t, let go of once taken; null when none was kept.
+  // The truth of output t, let go of once taken; null when none was kept. Safe beside next()
+  // on another thread.
   std::unique_ptr<RgbFrame> takeTruth(int t) {
+    std::lock_guard<std::mutex> lock(truthMutex_);
     auto it = truth_.find(t);
     if (it == truth_.end()) return nullptr;
     auto f = std::make_unique<RgbFrame>(std::move(it->second));
@@ -205,18 +228,25 @@ class PreparedReader final : public zvvideo::FrameReader {
       return false;
     }
     info_ = in_.info();
-    if (steps_.keepCleanTruth) truth_[k_] = *f;
+    if (steps_.keepCleanTruth) keepTruth(*f);
     if (steps_.noise > 0.0) zvvideo::addGaussianNoise(*f, steps_.noise, unsigned(k_ + 1));
-    if (steps_.keepNoisyTruth) truth_[k_] = *f;
+    if (steps_.keepNoisyTruth) keepTruth(*f);
     if (steps_.coSitedHalf) *f = zvvideo::coSitedHalf(*f);
     if (steps_.blur) *f = zvvideo::gaussianBlur(*f, 1.0);
     ++k_;
     return true;
   }
 
+  void keepTruth(const RgbFrame& f) {
+    RgbFrame copy = f;
+    std::lock_guard<std::mutex> lock(truthMutex_);
+    truth_[k_] = std::move(copy);
+  }
+
   zvvideo::FrameReader& in_;
   Steps steps_;
   int k_ = 0;
+  std::mutex truthMutex_;
   std::map<int, RgbFrame> truth_;
 };
 
@@ -370,7 +400,8 @@ int run(const std::vector<std::string>& args) {
   const int outputsPerFrame = deinterlacing ? 2 : 1;
   int before = 0, after = 0, batch = 1;
   // The candidate filter's and the deinterlacing drivers are re-entrant and run on the
-  // calling thread: a batch of frames is worked on at once, one frame a thread.
+  // calling thread: several frames are worked on at once, one a thread (the filter's in
+  // batches, the deinterlacing modes' field times as a stream, below).
   const int frameBatch = std::clamp(omp_get_max_threads(), 1, 16);
   if (mode == "tempfilt" || zvvideo::isCandidateFilterMode(mode)) {
     before = after = int(zvvideo::settingValue(settings, "n"));
@@ -385,15 +416,35 @@ int run(const std::vector<std::string>& args) {
     // Handles side by side, one frame (rezdi: one field time) each.
     batch = zvvideo::rezHandlesFor(mode, frameBatch);
   }
+  // The deinterlacing modes and the engines whose handles work side by side run their outputs
+  // as a stream of tasks: each starts once its frames are read, and is written once done.
+  const int threads = std::max(omp_get_max_threads(), 1);
+  const bool streamed = zvvideo::isDeinterlaceMode(mode) || mode == "rez2x" || (mode == "rezdi" && batch > 1);
+  const int streamParts = mode == "rez2x" ? 1 : 2;
+  zvvideo::TaskStream::Prepare prepare;
+  if (zvvideo::isDeinterlaceMode(mode))
+    prepare = [&mode, scored](zvvideo::StreamFrame& f) {
+      f.prepared = zvvideo::deinterlaceDriverFrame(mode, f.frame);
+      // The drivers read only these bytes; the frame's own samples serve the scoring alone.
+      if (!scored) std::vector<std::uint16_t>().swap(f.frame.samples);
+    };
+  else if (engineMode)
+    // The engines ask for each frame on every handle that works near it: converted once.
+    prepare = [](zvvideo::StreamFrame& f) {
+      if (f.frame.depth != 8) return;
+      f.prepared.resize(std::size_t(4) * f.frame.width * f.frame.height);
+      zvvideo::toArgb<unsigned char>(f.frame, f.prepared.data(), 4LL * f.frame.width);
+    };
+  zvvideo::TaskStream stream(prepared, before, after, streamParts, threads, prepare);
   zvvideo::FrameWindow window(prepared, before, after);
-  if (!window.hold(0, batch - 1)) {
+  if (!(streamed ? stream.start() : window.hold(0, batch - 1))) {
     if (!prepared.problem().empty())
       std::fprintf(stderr, "zvvideo: %s ends before its first frame: %s\n", o.input.c_str(), prepared.problem().c_str());
     else
       std::fprintf(stderr, "zvvideo: %s holds no frames\n", o.input.c_str());
     return kBadInput;
   }
-  const RgbFrame first = window.at(0);
+  const RgbFrame first = streamed ? stream.first() : window.at(0);
 
   // Field order: the option (or the engine's own setting), else what the file declares,
   // else top field first.
@@ -448,7 +499,8 @@ int run(const std::vector<std::string>& args) {
   // drivers, and the deinterlacing engine's handles, take one at a time); the other modes'
   // frames are one part, all their outputs.
   const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) || (mode == "rezdi" && batch > 1) ? 2 : 1;
-  if (engineMode && !rez.open(o, first, topFieldFirst, batch * partsPerFrame, &error)) {
+  // A streamed run's handles: one a thread.
+  if (engineMode && !rez.open(o, first, topFieldFirst, streamed ? threads : batch * partsPerFrame, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
@@ -461,7 +513,7 @@ int run(const std::vector<std::string>& args) {
       if (!converter->convert(window.at(k), k, &f, error)) return false;
       out->push_back(std::move(f));
     } else if (engineMode) {
-      return rez.outputs(window, k, partsPerFrame > 1 ? q : -1, i, out, error);
+      return rez.outputs(window.lookup(), k, partsPerFrame > 1 ? q : -1, i, out, error);
     } else if (mode == "single2x") {
       *out = zvvideo::single2xFrames({window.at(k)}, settings);
     } else if (mode == "sharpen") {
@@ -489,8 +541,7 @@ int run(const std::vector<std::string>& args) {
     else if (mode != "convert") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "noisy-input");
   }
   // The baseline of output t from its frame of the mode's input.
-  const auto baselineOf = [&](int t) {
-    const RgbFrame& src = window.at(t / outputsPerFrame);
+  const auto baselineOf = [&](const RgbFrame& src, int t) {
     if (!deinterlacing) return (mode == "single2x" || zvvideo::isSr2xMode(mode) || mode == "rez2x") ? zvvideo::lanczos2x(src) : src;
     const int q = t % outputsPerFrame;
     const RgbFrame lines = zvvideo::lineAverage(src, topFieldFirst ? q : 1 - q);
@@ -500,7 +551,55 @@ int run(const std::vector<std::string>& args) {
   const long long declared = inputInfo.frameCount > 0 ? inputInfo.frameCount / (steps.interlace ? 2 : 1) : 0;
   Progress progress(!o.quiet && isatty(fileno(stderr)) == 1, declared);
   int written = 0, framesIn = 0;
-  for (int k = 0; window.hold(k, k + batch - 1); k += batch) {
+  if (streamed) {
+    const auto task = [&](const zvvideo::TaskFrames& frames, int k, int q, int thread, std::vector<RgbFrame>* out,
+                          std::string* why) {
+      if (zvvideo::isDeinterlaceMode(mode)) {
+        out->push_back(zvvideo::deinterlaceFieldTime(mode, frames, k, q, settings, topFieldFirst));
+        return true;
+      }
+      const auto find = [&frames](int i) {
+        const zvvideo::StreamFrame* f = frames.find(i);
+        return f != nullptr ? &f->frame : nullptr;
+      };
+      const auto argb = [&frames](int i) {
+        const zvvideo::StreamFrame* f = frames.find(i);
+        return f != nullptr && !f->prepared.empty() ? f->prepared.data() : nullptr;
+      };
+      const zvvideo::FrameLookup lookup{find, frames.end(), argb};
+      return rez.outputs(lookup, k, mode == "rezdi" ? q : -1, thread, out, why);
+    };
+    bool writeFailed = false;
+    const auto emit = [&](const zvvideo::TaskFrames& frames, int k, int q, std::vector<RgbFrame>& outs,
+                          std::string* why) {
+      for (RgbFrame& f : outs) {
+        if (scorer) {
+          const std::unique_ptr<RgbFrame> truth = prepared.takeTruth(written);
+          if (truth) scorer->add(f, baselineOf(frames.at(k).frame, written), *truth);
+        }
+        if (!behind.write(std::move(f), why)) {
+          writeFailed = true;
+          return false;
+        }
+        ++written;
+      }
+      if (q == streamParts - 1) {
+        ++framesIn;
+        progress.frameDone();
+      }
+      return true;
+    };
+    // A thread out of tasks gives the pages its drivers freed back while others finish the
+    // last ones: less for the exit to tear down after them (di on 8 threads: 4-8 %).
+    stream.onRetire(releaseFreedMemory);
+    if (!stream.run(task, emit, &error)) {
+      progress.end();
+      if (writeFailed) std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
+      else std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+      return kRunFailed;
+    }
+  }
+  for (int k = 0; !streamed && window.hold(k, k + batch - 1); k += batch) {
     const int count = window.ended() ? std::min(batch, window.count() - k) : batch;
     const int parts = count * partsPerFrame;
     std::vector<std::vector<RgbFrame>> outputs(static_cast<std::size_t>(parts));
@@ -514,10 +613,6 @@ int run(const std::vector<std::string>& args) {
       // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
       // thread would leave some idle (the clip's last batch).
       std::vector<RgbFrame> frames = zvvideo::candidateFilterArgbFrames(at, k, count, settings);
-      for (int i = 0; i < parts; ++i) outputs[std::size_t(i)].push_back(std::move(frames[std::size_t(i)]));
-    } else if (zvvideo::isDeinterlaceMode(mode)) {
-      // The batch's field times at once, each frame converted for the drivers once.
-      std::vector<RgbFrame> frames = zvvideo::deinterlaceFieldTimes(mode, at, k, count, settings, topFieldFirst);
       for (int i = 0; i < parts; ++i) outputs[std::size_t(i)].push_back(std::move(frames[std::size_t(i)]));
     } else if (parts > 1) {
       zv::parallelForDynamic(0, parts, part);
@@ -533,7 +628,7 @@ int run(const std::vector<std::string>& args) {
       for (RgbFrame& f : outputs[std::size_t(i)]) {
         if (scorer) {
           const std::unique_ptr<RgbFrame> truth = prepared.takeTruth(written);
-          if (truth) scorer->add(f, baselineOf(written), *truth);
+          if (truth) scorer->add(f, baselineOf(window.at(written / outputsPerFrame), written), *truth);
         }
         if (!behind.write(std::move(f), &error)) {
           progress.end();

@@ -11,36 +11,12 @@
 #include <vector>
 
 #include "tests/support/param_names.h"
+#include "tests/tools/video/counted_reader.h"
 
 namespace {
 
 using zvvideo::RgbFrame;
-
-// count frames of 2 x 2, frame k filled with k; the frame rate's numerator counts the frames
-// read; ends early with a problem, or throws at frame `throwAt`.
-class CountedReader final : public zvvideo::FrameReader {
- public:
-  CountedReader(int count, bool endsEarly, int throwAt = -1)
-      : count_(count), endsEarly_(endsEarly), throwAt_(throwAt) {}
-  bool next(RgbFrame* f) override {
-    if (read == throwAt_) throw std::runtime_error("reader broke");
-    if (read >= count_) {
-      if (endsEarly_) endEarly("cut short");
-      return false;
-    }
-    *f = RgbFrame(2, 2, 8);
-    for (auto& s : f->samples) s = std::uint16_t(read);
-    ++read;
-    info_.frameRate = {read.load(), 1};
-    return true;
-  }
-  std::atomic<int> read{0};
-
- private:
-  int count_;
-  bool endsEarly_;
-  int throwAt_;
-};
+using zvvideo_test::CountedReader;
 
 // Keeps the first sample of each frame; fails (or throws) at frame `failAt`.
 class KeepingWriter final : public zvvideo::FrameWriter {
