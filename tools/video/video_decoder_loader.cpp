@@ -16,15 +16,17 @@ std::unique_ptr<FrameReader> openVideoReaderModule(const std::string& path, int 
   static decltype(&zvvideoOpenVideoReader) open = nullptr;
   static std::string why;
   std::call_once(once, [] {
-    const char* name = "libzvvideodecoder.so";
-    std::string path = name;
+    // Only the module beside the program: a bare name would be looked up along the
+    // library search path, which the environment steers.
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-      const std::string program(self, std::size_t(n));
-      const std::size_t slash = program.rfind('/');
-      if (slash != std::string::npos) path = program.substr(0, slash + 1) + name;
+    const std::string program = n > 0 ? std::string(self, std::size_t(n)) : std::string();
+    const std::size_t slash = program.rfind('/');
+    if (slash == std::string::npos) {
+      why = "cannot load the video decoder: the program's folder is unknown";
+      return;
     }
+    const std::string path = program.substr(0, slash + 1) + "libzvvideodecoder.so";
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module != nullptr) open = reinterpret_cast<decltype(open)>(dlsym(module, "zvvideoOpenVideoReader"));
     if (open == nullptr) {
