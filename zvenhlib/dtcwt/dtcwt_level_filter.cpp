@@ -1,8 +1,9 @@
-// Analysis and synthesis of one wavelet level. Every pass filters contiguous rows
-// with the two multi-rate formulas written out directly: decimating passes compute
-// out[d] = sum h[k] row[2d+5-k], interpolating passes out[n] = sum over k = n (mod 2)
-// of g[k] row[(n+4-k)/2], both over the area only (the margins are rebuilt before
-// anything reads them). Columns are filtered as rows of transposed copies.
+// Analysis and synthesis of one wavelet level. Every pass runs one of the two multi-rate
+// formulas written out directly: decimating passes compute out[d] = sum h[k] in[2d+5-k],
+// interpolating passes out[n] = sum over k = n (mod 2) of g[k] in[(n+4-k)/2], along the
+// rows or down the columns, over the area only (the margins are rebuilt before anything
+// reads them). The column passes take whole rows at a time, each output summed in tap
+// order as along a row, so that they vectorise without transposed copies.
 #include "zvenhlib/dtcwt/dtcwt_level_filter.h"
 
 #include "zvenhlib/dtcwt/dtcwt_tables.h"
@@ -57,6 +58,53 @@ void interpolateRows(const float* taps, DtcwtBand& src, DtcwtBand& dst, int firs
     interpolateRow(taps, rowAt(src.origin(), src.step(), y), rowAt(dst.origin(), dst.step(), y), outWidth);
 }
 
+// Decimating pass down the columns firstCol..lastCol of src into rows 0..outHeight-1 of dst:
+// dst[d][c] = sum_k h[k] src[2d + 5 - k][c].
+void decimateColumns(const float* taps, DtcwtBand& src, DtcwtBand& dst, int firstCol, int lastCol,
+                     int outHeight) {
+  const int n = lastCol - firstCol + 1;
+  float h[kTaps];
+  for (int k = 0; k < kTaps; ++k) h[k] = taps[k];
+  for (int d = 0; d < outHeight; ++d) {
+    const float* in[kTaps];
+    for (int k = 0; k < kTaps; ++k) in[k] = rowAt(src.origin(), src.step(), 2 * d + 5 - k) + firstCol;
+    float* out = rowAt(dst.origin(), dst.step(), d) + firstCol;
+    // src and dst are different bands.
+#pragma GCC ivdep
+    for (int c = 0; c < n; ++c) {
+      float acc = 0.0f;
+      for (int k = 0; k < kTaps; ++k) acc += h[k] * in[k][c];
+      out[c] = acc;
+    }
+  }
+}
+
+// Interpolating pass down the columns firstCol..lastCol of src into rows 0..outHeight-1 of
+// dst: rows 2m and 2m + 1 from src rows m - 2 .. m + 2, the even and the odd taps.
+void interpolateColumns(const float* taps, DtcwtBand& src, DtcwtBand& dst, int firstCol, int lastCol,
+                        int outHeight) {
+  const int n = lastCol - firstCol + 1;
+  float g[kTaps];
+  for (int k = 0; k < kTaps; ++k) g[k] = taps[k];
+  for (int m = 0; m < outHeight / 2; ++m) {
+    const float* in[kTaps / 2];
+    for (int i = 0; i < kTaps / 2; ++i) in[i] = rowAt(src.origin(), src.step(), m + 2 - i) + firstCol;
+    float* even = rowAt(dst.origin(), dst.step(), 2 * m) + firstCol;
+    float* odd = rowAt(dst.origin(), dst.step(), 2 * m + 1) + firstCol;
+    // src and dst are different bands.
+#pragma GCC ivdep
+    for (int c = 0; c < n; ++c) {
+      float e = 0.0f, o = 0.0f;
+      for (int i = 0; i < kTaps / 2; ++i) {
+        e += g[2 * i] * in[i][c];
+        o += g[2 * i + 1] * in[i][c];
+      }
+      even[c] = e;
+      odd[c] = o;
+    }
+  }
+}
+
 }  // namespace
 
 DtcwtLevelFilter::DtcwtLevelFilter() = default;
@@ -69,13 +117,11 @@ void DtcwtLevelFilter::release() {
 int DtcwtLevelFilter::prepare(const DtcwtBand& x) {
   const int w = x.areaWidth();
   const int h = x.areaHeight();
-  if (t_[4] && t_[4]->areaWidth() == w && t_[4]->areaHeight() == h) return 0;
+  if (t_[2] && t_[2]->areaWidth() == w && t_[2]->areaHeight() == h) return 0;
   release();
-  t_[0] = std::make_unique<DtcwtBand>(ImgSize(h / 2, w / 2), 0, kB);
-  t_[1] = std::make_unique<DtcwtBand>(ImgSize(h, w / 2), 0, kB);
-  t_[2] = std::make_unique<DtcwtBand>(ImgSize(h, w / 2), 0, kB);
-  t_[3] = std::make_unique<DtcwtBand>(ImgSize(w / 2, h), 0, kB);
-  t_[4] = std::make_unique<DtcwtBand>(ImgSize(w, h), 0, kB);
+  t_[0] = std::make_unique<DtcwtBand>(ImgSize(w / 2, h), 0, kB);
+  t_[1] = std::make_unique<DtcwtBand>(ImgSize(w / 2, h), 0, kB);
+  t_[2] = std::make_unique<DtcwtBand>(ImgSize(w, h), 0, kB);
   return 0;
 }
 
@@ -102,20 +148,15 @@ int DtcwtLevelFilter::analyze(bool firstLevel, int rowTree, int colTree, DtcwtBa
 
   const int w = x.areaWidth();
   const int h = x.areaHeight();
-  DtcwtBand& t0 = *t_[0];
-  DtcwtBand& t1 = *t_[1];
-  DtcwtBand& t3 = *t_[3];
+  DtcwtBand& rows = *t_[0];
   for (int half = 0; half < 2; ++half) {
-    // Rows through the row filter, then the columns (rows of the transposed copy)
-    // through both column filters.
+    // Rows through the row filter (with the margin rows the column taps reach), then the
+    // columns through both column filters.
     DtcwtBand& lo = half == 0 ? b0 : b2;
     DtcwtBand& hi = half == 0 ? b1 : b3;
-    decimateRows(half == 0 ? rowLo : rowHi, x, t3, -kB, h + kB - 1, w / 2);
-    if (!t3.transposeTo(t1)) return DTCWT_TRANSPOSE_FAILED;
-    decimateRows(colLo, t1, t0, -kB, w / 2 + kB - 1, h / 2);
-    if (!t0.transposeTo(lo)) return DTCWT_TRANSPOSE_FAILED;
-    decimateRows(colHi, t1, t0, -kB, w / 2 + kB - 1, h / 2);
-    if (!t0.transposeTo(hi)) return DTCWT_TRANSPOSE_FAILED;
+    decimateRows(half == 0 ? rowLo : rowHi, x, rows, -kB, h + kB - 1, w / 2);
+    decimateColumns(colLo, rows, lo, 0, w / 2 - 1, h / 2);
+    decimateColumns(colHi, rows, hi, 0, w / 2 - 1, h / 2);
   }
   return DTCWT_OK;
 }
@@ -130,23 +171,19 @@ int DtcwtLevelFilter::synthesize(bool firstLevel, int rowTree, int colTree, Dtcw
 
   const int w = y.areaWidth();
   const int h = y.areaHeight();
-  DtcwtBand& t0 = *t_[0];
-  DtcwtBand& t1 = *t_[1];
-  DtcwtBand& t2 = *t_[2];
-  DtcwtBand& t3 = *t_[3];
-  DtcwtBand& t4 = *t_[4];
+  DtcwtBand& fromLo = *t_[0];
+  DtcwtBand& fromHi = *t_[1];
+  DtcwtBand& t4 = *t_[2];
   for (int half = 0; half < 2; ++half) {
     DtcwtBand& lo = half == 0 ? b0 : b2;
     DtcwtBand& hi = half == 0 ? b1 : b3;
-    lo.transposeTo(t0);
-    interpolateRows(colLo, t0, t1, -kB, w / 2 + kB - 1, h);
-    hi.transposeTo(t0);
-    interpolateRows(colHi, t0, t2, -kB, w / 2 + kB - 1, h);
-    t1.accumulate(t2);
-    t1.transposeTo(t3);
+    // The columns of both bands, with the margin columns the row taps reach, summed.
+    interpolateColumns(colLo, lo, fromLo, -kB, w / 2 + kB - 1, h);
+    interpolateColumns(colHi, hi, fromHi, -kB, w / 2 + kB - 1, h);
+    fromLo.accumulate(fromHi);
     // The lowpass half goes to T4; the highpass half replaces y's samples.
     DtcwtBand& dst = half == 0 ? t4 : y;
-    interpolateRows(half == 0 ? rowLo : rowHi, t3, dst, 0, h - 1, w);
+    interpolateRows(half == 0 ? rowLo : rowHi, fromLo, dst, 0, h - 1, w);
   }
   y.accumulate(t4);
   return DTCWT_OK;

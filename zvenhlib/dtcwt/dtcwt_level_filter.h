@@ -1,6 +1,6 @@
 // One level of the dual-tree wavelet transform for one tree: separable analysis
-// (rows, then columns as rows of a transposed copy) into four half-size bands,
-// and the matching synthesis. Five scratch bands are kept from the first use on.
+// (rows, then columns) into four half-size bands, and the matching synthesis. Three
+// scratch bands are kept from the first use on.
 #pragma once
 
 #include <memory>
@@ -41,5 +41,5 @@ private:
   static int checkShapes(const DtcwtBand& x, const DtcwtBand& b0, const DtcwtBand& b1,
                          const DtcwtBand& b2, const DtcwtBand& b3);
 
-  std::unique_ptr<DtcwtBand> t_[5];
+  std::unique_ptr<DtcwtBand> t_[3];
 };

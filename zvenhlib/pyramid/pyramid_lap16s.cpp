@@ -1,13 +1,13 @@
 // The fixed-point Laplacian pyramid: reduce by the 5x5 kernel at the even positions of an
 // edge-replicated copy (32-bit sums, >> 14), expand by zero insertion and the same kernel
-// / 4096 through the image library's integer filter, bands by saturating subtraction.
+// / 4096 as the image library's integer filter computes it (summing only the taps on
+// coarse samples), bands by saturating subtraction.
 #include "zvenhlib/pyramid/pyramid_lap16s.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/ipp/ipp_core.h"
-#include "platform/ipp/ipp_filters.h"
 #include "zvutils/parallel.h"
 
 const int kPyramidKernel16s[25] = {
@@ -55,6 +55,46 @@ void reduceRow(const short* const rows[5], int cols, short* out, std::vector<std
   for (int c = 0; c < cols; ++c) out[c] = short(acc[c] >> 14);
 }
 
+// One row y of the expansion. Of the 5x5 window over the zero-inserted frame only the taps
+// on coarse samples count: rows i = y (mod 2) and, per output column x, columns j = x (mod 2).
+// The kernel is symmetric, so per coarse column three sums of its rows' samples serve every
+// output: S_j[c] = sum_i K(i, j) coarse(r_i, c) for j = 0, 1, 2, then x = 2c takes
+// S_0[c - 1] + S_2[c] + S_0[c + 1] and x = 2c + 1 takes S_1[c] + S_1[c + 1]. The integer sum
+// is the filter's own (the zeros add nothing); it is rounded half to even from 2^12 and
+// saturated as the image library's integer filter does. sums holds 3 x span zeros on entry
+// outside coarse columns 0 .. cols - 1 (index c + 1), as it leaves them.
+void expandRow(const GIMG<short>& coarse, int rows, int cols, int y, short* out, int w, std::int32_t* sums,
+               int span) {
+  std::int32_t* __restrict s0 = sums + 1;
+  std::int32_t* __restrict s1 = sums + span + 1;
+  std::int32_t* __restrict s2 = sums + 2 * span + 1;
+  for (int c = 0; c < cols; ++c) s0[c] = s1[c] = s2[c] = 0;
+  // Window row i sits on frame row y + i - 2, a coarse row r when that is 2r.
+  for (int i = y % 2; i < 5; i += 2) {
+    const int r = (y + i - 2) / 2;
+    if (y + i - 2 < 0 || r >= rows) continue;
+    const short* __restrict src = coarse.row(r);
+    const int* K = kPyramidKernel16s + 5 * i;
+    const std::int32_t k0 = K[0], k1 = K[1], k2 = K[2];
+    for (int c = 0; c < cols; ++c) {
+      const std::int32_t v = src[c];
+      s0[c] += k0 * v;
+      s1[c] += k1 * v;
+      s2[c] += k2 * v;
+    }
+  }
+  const auto round = [](std::int32_t x) {
+    const std::int32_t q = (x + 2047 + ((x >> 12) & 1)) >> 12;
+    return short(std::clamp<std::int32_t>(q, -32768, 32767));
+  };
+  const int pairs = w / 2;
+  for (int c = 0; c < pairs; ++c) {
+    out[2 * c] = round(s0[c - 1] + s2[c] + s0[c + 1]);
+    out[2 * c + 1] = round(s1[c] + s1[c + 1]);
+  }
+  if (w % 2) out[w - 1] = round(s0[pairs - 1] + s2[pairs] + s0[pairs + 1]);
+}
+
 }  // namespace
 
 std::vector<int> expandStrips(int rows) {
@@ -67,24 +107,17 @@ void expand2x(GIMG<short>* coarse, GIMG<short>* fine) {
   const int w = fine->roiWidth, h = fine->roiHeight;
   if (w <= 0 || h <= 0) return;
   const int cols = usedCoarse(w, coarse->roiWidth), rows = usedCoarse(h, coarse->roiHeight);
-  GIMG<short> zeros(w + 4, h + 4);
-  zeros.status = ippiSet_16s_C1R(0, zeros.data, zeros.step, {w + 4, h + 4});
-  const std::int64_t samples = std::int64_t(w) * h;
-  forRows(rows, samples, [&](int r) {
-    const short* src = coarse->row(r);
-    short* dst = zeros.row(2 * r + 2) + 2;
-    for (int c = 0; c < cols; ++c) dst[2 * c] = src[c];
-  });
   const std::vector<int> strips = expandStrips(h);
   std::vector<int> first(strips.size(), 0);
   for (std::size_t s = 1; s < strips.size(); ++s) first[s] = first[s - 1] + strips[s - 1];
-  std::vector<IppStatus> status(strips.size(), ippStsNoErr);
-  // Each strip reads the zero-inserted rows around its own; the samples are those of one pass.
-  forRows(int(strips.size()), samples, [&](int s) {
-    status[s] = ippiFilter_16s_C1R(zeros.row(first[s] + 2) + 2, zeros.step, fine->row(first[s]), fine->step,
-                                   {w, strips[s]}, kPyramidKernel16s, {5, 5}, {2, 2}, 4096);
+  // Coarse columns -1 .. w / 2 + 1 of the three column sums, those outside 0 .. cols - 1 zero.
+  const int span = w / 2 + 3;
+  forRows(int(strips.size()), std::int64_t(w) * h, [&](int s) {
+    std::vector<std::int32_t> sums(3 * std::size_t(span), 0);
+    for (int y = first[s]; y < first[s] + strips[s]; ++y)
+      expandRow(*coarse, rows, cols, y, fine->row(y), w, sums.data(), span);
   });
-  fine->status = status.back();
+  fine->status = ippStsNoErr;
 }
 
 void reduce2xLap(GIMG<short>* fine, GIMG<short>* coarse) {

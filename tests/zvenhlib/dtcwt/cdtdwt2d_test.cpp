@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/support/param_names.h"
@@ -157,6 +159,109 @@ TEST(DtcwtLevelFilter, AnalysisMatchesTheDirectFormula) {
         }
       }
 }
+
+// Both passes of a level add every output in float from 0 in tap order, rows first, then
+// columns (analysis) or columns, their sum, then rows (synthesis): the same floats as one
+// output at a time, whatever order the passes walk the samples in.
+struct LevelCase {
+  std::string name;
+  int w, h;
+  bool first;
+  int rowTree, colTree;
+};
+
+class DtcwtLevelFilterSums : public ::testing::TestWithParam<LevelCase> {};
+
+// x's samples with the periodic margins every pass reads.
+float periodicAt(const Plane& p, int x, int y) { return p.v[std::size_t(((y % p.h) + p.h) % p.h) * p.w + ((x % p.w) + p.w) % p.w]; }
+
+TEST_P(DtcwtLevelFilterSums, AnalysisAddsEachOutputInTapOrder) {
+  const LevelCase c = GetParam();
+  Plane src = testPlane(c.w, c.h, 31u + unsigned(c.w));
+  DtcwtBand x(ImgSize(c.w, c.h), 0, 5);
+  GIMG<float> img(c.w, c.h, src.data(), src.step());
+  x.loadRegion(img);
+  DtcwtBand b0(ImgSize(c.w, c.h), 1, 5), b1(ImgSize(c.w, c.h), 2, 5), b2(ImgSize(c.w, c.h), 3, 5),
+      b3(ImgSize(c.w, c.h), 4, 5);
+  DtcwtLevelFilter f;
+  ASSERT_EQ(f.analyze(c.first, c.rowTree, c.colTree, x, b0, b1, b2, b3), 0);
+  const float *rl, *rh, *cl, *ch;
+  ASSERT_TRUE(dtcwtAnalysisFilters(c.first, c.rowTree, c.colTree, &rl, &rh, &cl, &ch));
+  const DtcwtBand* bands[4] = {&b0, &b1, &b2, &b3};
+  for (int b = 0; b < 4; ++b) {
+    const float* h = (b & 2) ? rh : rl;
+    const float* g = (b & 1) ? ch : cl;
+    // Row pass over every row the column taps reach.
+    const int rowsFrom = -5, rowCount = c.h + 10;
+    std::vector<float> rows(std::size_t(rowCount) * (c.w / 2));
+    for (int y = 0; y < rowCount; ++y)
+      for (int d = 0; d < c.w / 2; ++d) {
+        float acc = 0.0f;
+        for (int k = 0; k < 10; ++k) acc += h[k] * periodicAt(src, 2 * d + 5 - k, y + rowsFrom);
+        rows[std::size_t(y) * (c.w / 2) + d] = acc;
+      }
+    for (int r = 0; r < c.h / 2; ++r)
+      for (int d = 0; d < c.w / 2; ++d) {
+        float acc = 0.0f;
+        for (int k = 0; k < 10; ++k) acc += g[k] * rows[std::size_t(2 * r + 5 - k - rowsFrom) * (c.w / 2) + d];
+        ASSERT_EQ(sampleAt(bands[b]->image(), d, r), acc) << "band " << b << " at " << d << "," << r;
+      }
+  }
+}
+
+TEST_P(DtcwtLevelFilterSums, SynthesisAddsEachOutputInTapOrder) {
+  const LevelCase c = GetParam();
+  const int bw = c.w / 2, bh = c.h / 2;
+  std::vector<Plane> areas;
+  std::vector<std::unique_ptr<DtcwtBand>> bands;
+  for (int k = 0; k < 4; ++k) {
+    areas.push_back(testPlane(bw, bh, 50u + unsigned(k)));
+    bands.push_back(std::make_unique<DtcwtBand>(ImgSize(c.w, c.h), k + 1, 5));
+    GIMG<float> img(bw, bh, areas.back().data(), areas.back().step());
+    bands.back()->loadRegion(img);  // margins extended periodically, as the transform does
+  }
+  DtcwtBand y(ImgSize(c.w, c.h), 0, 5);
+  DtcwtLevelFilter f;
+  ASSERT_EQ(f.synthesize(c.first, c.rowTree, c.colTree, *bands[0], *bands[1], *bands[2], *bands[3], y), 0);
+  const float *rl, *rh, *cl, *ch;
+  ASSERT_TRUE(dtcwtSynthesisFilters(c.first, c.rowTree, c.colTree, &rl, &rh, &cl, &ch));
+  // out[2m] = sum_i t[2i] in(m + 2 - i), out[2m + 1] = sum_i t[2i + 1] in(m + 2 - i).
+  const auto interpolate = [](const float* t, int n, auto&& in) {
+    float acc = 0.0f;
+    for (int i = 0; i < 5; ++i) acc += t[2 * i + (n & 1)] * in(n / 2 + 2 - i);
+    return acc;
+  };
+  std::vector<float> half[2];
+  for (int part = 0; part < 2; ++part) {
+    const Plane& lo = areas[std::size_t(2 * part)];
+    const Plane& hi = areas[std::size_t(2 * part + 1)];
+    // Columns of both bands, summed, at the columns the row taps reach (-2 .. bw + 1).
+    std::vector<float> cols(std::size_t(c.h) * (bw + 4));
+    for (int n = 0; n < c.h; ++n)
+      for (int col = -2; col < bw + 2; ++col) {
+        const float a = interpolate(cl, n, [&](int r) { return periodicAt(lo, col, r); });
+        const float b = interpolate(ch, n, [&](int r) { return periodicAt(hi, col, r); });
+        cols[std::size_t(n) * (bw + 4) + (col + 2)] = a + b;
+      }
+    half[part].resize(std::size_t(c.h) * c.w);
+    for (int n = 0; n < c.h; ++n)
+      for (int xo = 0; xo < c.w; ++xo)
+        half[part][std::size_t(n) * c.w + xo] =
+            interpolate(part == 0 ? rl : rh, xo, [&](int col) { return cols[std::size_t(n) * (bw + 4) + (col + 2)]; });
+  }
+  for (int n = 0; n < c.h; ++n)
+    for (int xo = 0; xo < c.w; ++xo) {
+      const std::size_t i = std::size_t(n) * c.w + xo;
+      ASSERT_EQ(sampleAt(y.image(), xo, n), half[1][i] + half[0][i]) << xo << "," << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, DtcwtLevelFilterSums,
+                         ::testing::Values(LevelCase{"first_16x12_00", 16, 12, true, 0, 0},
+                                           LevelCase{"first_40x36_01", 40, 36, true, 0, 1},
+                                           LevelCase{"later_24x20_10", 24, 20, false, 1, 0},
+                                           LevelCase{"later_72x44_11", 72, 44, false, 1, 1}),
+                         zvtest::ParamName());
 
 // ---------------- statuses ----------------
 
