@@ -45,6 +45,14 @@ ZV_FORCE_INLINE unsigned char subSatOf(unsigned char a, unsigned char b) {
   return (unsigned char)(a > b ? a - b : 0);
 }
 
+// a x w / 64 rounded with ties to even and saturated (64 stands for 1.0; at 64 every
+// sample keeps its value), in 16 bits.
+ZV_FORCE_INLINE unsigned char scaleByWeightOf(unsigned char a, unsigned char w) {
+  const std::uint16_t v = std::uint16_t(a * w);
+  const std::uint16_t q = std::uint16_t((v + 31 + ((v >> 6) & 1)) >> 6);
+  return (unsigned char)(q > 255 ? 255 : q);
+}
+
 // k(at, len) over a row of `width` samples in spans of kSpan; a row's tail is its last
 // full span again. Only for kernels whose every output is a function of the inputs at its
 // own position and none of whose outputs is an input (so writing a sample twice gives
@@ -61,6 +69,30 @@ ZV_FORCE_INLINE void rowInRepeatedSpans(int width, Kernel k) {
     k(at, kFusedSpan);
     if (at == width - kFusedSpan) break;
   }
+}
+
+// For kernels that rewrite an input in place: k(at, dst, len) reads its inputs from
+// sample `at` on and writes its N outputs to dst[o][0 .. len). The row's last span is
+// computed first, into buffers, from inputs no span has written yet, and its samples
+// past the last full span are copied out at the end, so every sample runs in vectors.
+template <int N, class Kernel>
+ZV_FORCE_INLINE void rowInSpansInPlace(int width, unsigned char* const (&out)[N], Kernel k) {
+  if (width < kFusedSpan) {
+    k(0, out, width);
+    return;
+  }
+  const int full = width / kFusedSpan * kFusedSpan, last = width - kFusedSpan;
+  unsigned char tail[N][kFusedSpan];
+  unsigned char* tailOut[N];
+  for (int o = 0; o < N; ++o) tailOut[o] = tail[o];
+  if (full < width) k(last, tailOut, kFusedSpan);
+  for (int x = 0; x < full; x += kFusedSpan) {
+    unsigned char* dst[N];
+    for (int o = 0; o < N; ++o) dst[o] = out[o] + x;
+    k(x, dst, kFusedSpan);
+  }
+  for (int o = 0; o < N; ++o)
+    for (int x = full; x < width; ++x) out[o][x] = tail[o][x - last];
 }
 
 }  // namespace vk

@@ -42,7 +42,7 @@ std::vector<short> someShorts() {
 
 struct StepCase {
   const char* name;
-  int step;  // 0 absolute difference, 1 mean, 2 saturating sum, 3 saturating difference
+  int step;  // 0 absolute difference, 1 mean, 2 saturating sum, 3 saturating difference, 4 weight
   bool shorts;
 };
 
@@ -60,6 +60,11 @@ void checkStep(int step, const std::vector<T>& values) {
       p.a.copyTo(p.want);
       vk::subSat(b, vk::whole(p.want));
     }
+    if (step == 4) {  // row y weighed by w = values[y]
+      p.b.copyTo(p.want);
+      for (int y = 0; y < p.want.size.height; ++y)
+        vk::scaleByWeight(vk::Block<U8>{p.want.row(y), p.want.step, ImgSize(p.want.size.width, 1)}, values[y]);
+    }
   }
   for (int y = 0; y < p.a.size.height; ++y)
     for (int x = 0; x < p.a.size.width; ++x) {
@@ -70,6 +75,7 @@ void checkStep(int step, const std::vector<T>& values) {
       if constexpr (std::is_same_v<T, U8>) {
         if (step == 2) got = vk::addSatOf(u, v);
         if (step == 3) got = vk::subSatOf(u, v);
+        if (step == 4) got = vk::scaleByWeightOf(v, u);
       }
       ASSERT_EQ(int(got), int(p.want.at(x, y))) << int(u) << " " << int(v);
     }
@@ -84,6 +90,7 @@ TEST_P(SampleStepTest, MatchesTheBlockOperation) {
 INSTANTIATE_TEST_SUITE_P(Steps, SampleStepTest,
                          ::testing::Values(StepCase{"absDiffBytes", 0, false}, StepCase{"meanBytes", 1, false},
                                            StepCase{"addSatBytes", 2, false}, StepCase{"subSatBytes", 3, false},
+                                           StepCase{"weightBytes", 4, false},
                                            StepCase{"absDiffShorts", 0, true}, StepCase{"meanShorts", 1, true}),
                          zvtest::ParamName());
 
