@@ -1,5 +1,6 @@
 // Statistics: sums and means (exact for integers, close for floats), extremes, the
-// first-in-row-major position of a tied minimum, histograms and L1 differences.
+// first-in-row-major position of a tied minimum, histograms and L1 differences (over
+// every kind of row tail, on both kernel sets).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_core.h"
+#include "platform/ipp/ipp_simd.h"
 #include "tests/platform/ipp/core_test_image.h"
 #include "tests/support/param_names.h"
 
@@ -196,5 +198,54 @@ TEST(CoreNormDiff, L1OfDifferencesMatchesReference) {
     EXPECT_EQ(v, want16);
   }
 }
+
+// The 8-bit L1 difference over rows of every kind of vector tail (none, short, one of
+// 16 and a few), on the kernels for this processor and on the portable ones, with
+// differences up to 255 so the partial sums would show an overflow or a lost lane.
+struct NormDiffCase {
+  std::string name;
+  IppiSize roi;
+  bool portable;
+};
+
+class NormDiffL1Test : public ::testing::TestWithParam<NormDiffCase> {};
+
+TEST_P(NormDiffL1Test, MatchesTheSumOfDistances) {
+  const NormDiffCase& c = GetParam();
+#ifdef ZV_HAVE_AVX2_KERNELS
+  zvipp::avx2KernelsAllowed() = !c.portable;
+#endif
+  std::mt19937 rng(17);
+  Image<Ipp8u> a(c.roi.width, c.roi.height), b(c.roi.width, c.roi.height);
+  a.randomize(rng);
+  b.randomize(rng);
+  for (int y = 0; y < c.roi.height; y += 2) {  // the largest distances along every other row
+    a.at(c.roi.width - 1, y) = 255;
+    b.at(c.roi.width - 1, y) = 0;
+    a.at(0, y) = 0;
+    b.at(0, y) = 255;
+  }
+  double want = 0, v = -1;
+  for (int y = 0; y < c.roi.height; ++y)
+    for (int x = 0; x < c.roi.width; ++x) want += std::abs(a.at(x, y) - b.at(x, y));
+  const IppStatus st = ippiNormDiff_L1_8u_C1R(a.ptr(), a.step(), b.ptr(), b.step(), c.roi, &v);
+#ifdef ZV_HAVE_AVX2_KERNELS
+  zvipp::avx2KernelsAllowed() = true;
+#endif
+  ASSERT_EQ(st, ippStsNoErr);
+  EXPECT_EQ(v, want);
+}
+
+std::vector<NormDiffCase> normDiffCases() {
+  std::vector<NormDiffCase> cases;
+  for (bool portable : {false, true})
+    for (int w : {15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 95, 680}) {
+      const IppiSize roi{w, 7};
+      cases.push_back({std::string(portable ? "portable" : "native") + "Width" + std::to_string(w), roi, portable});
+    }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, NormDiffL1Test, ::testing::ValuesIn(normDiffCases()), zvtest::ParamName());
 
 }  // namespace
