@@ -145,24 +145,15 @@ struct MotionFarRow {
 };
 template <bool kWithNext>
 ZV_FORCE_INLINE void motionFarSpan(const MotionFarRow& r, U8* const (&dst)[3], U8 w, int at, int len) {
-  const U8* __restrict bx0 = r.bx0 + at;
-  const U8* __restrict b0 = r.b0 + at;
-  const U8* __restrict bx1 = r.bx1 + at;
-  const U8* __restrict b1 = r.b1 + at;
-  const U8* __restrict a = r.a + at;
-  const U8* __restrict d = r.d + at;
-  const U8* __restrict v = r.v + at;
-  const U8* eIn = r.e + at;
-  U8* e = dst[0];
-  U8* __restrict e2 = dst[1];
-  U8* __restrict value = dst[2];
+  // The inputs and outputs are apart but for e, rewritten sample by sample.
 #pragma GCC ivdep
   for (int i = 0; i < len; ++i) {
-    U8 far = vk::absDiffOf(bx0[i], b0[i]);
-    if constexpr (kWithNext) far = vk::meanOf(far, vk::absDiffOf(bx1[i], b1[i]));
-    e[i] = vk::scaleByWeightOf(eIn[i], w);
-    e2[i] = vk::scaleByWeightOf(vk::meanOf(far, vk::absDiffOf(a[i], d[i])), w);
-    value[i] = v[i];
+    const int x = at + i;
+    U8 far = vk::absDiffOf(r.bx0[x], r.b0[x]);
+    if constexpr (kWithNext) far = vk::meanOf(far, vk::absDiffOf(r.bx1[x], r.b1[x]));
+    dst[0][i] = vk::scaleByWeightOf(r.e[x], w);
+    dst[1][i] = vk::scaleByWeightOf(vk::meanOf(far, vk::absDiffOf(r.a[x], r.d[x])), w);
+    dst[2][i] = r.v[x];
   }
 }
 ZV_PASS void motionFarPass(Block<const U8> bx, Block<const U8> b, Block<const U8> a, Block<const U8> d,

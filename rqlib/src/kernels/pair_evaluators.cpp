@@ -117,27 +117,15 @@ struct ErrorBiasRow {
 // unless r is the last row, less the floor, then the bias step of evalSymPairBias.
 template <bool kWithNext>
 ZV_FORCE_INLINE void errorBiasSpan(const ErrorBiasRow& p, int at, int len) {
-  const U8* __restrict m0 = p.m0 + at;
-  const U8* __restrict a0 = p.a0 + at;
-  const U8* __restrict b0 = p.b0 + at;
-  const U8* __restrict m1 = p.m1 + at;
-  const U8* __restrict a1 = p.a1 + at;
-  const U8* __restrict b1 = p.b1 + at;
-  const U8* __restrict fl = p.floor + at;
-  const U8* __restrict n = p.n + at;
-  const U8* __restrict c = p.c + at;
-  const U8* __restrict d = p.d + at;
-  const U8* __restrict bias = p.bias + at;
-  U8* __restrict out = p.out + at;
-  // restrict on locals does not survive inlining: the loop's inputs and output are apart.
+  // The output is none of the inputs.
 #pragma GCC ivdep
-  for (int i = 0; i < len; ++i) {
-    U8 e = vk::addSatOf(vk::absDiffOf(b0[i], m0[i]), vk::absDiffOf(a0[i], m0[i]));
+  for (int i = at; i < at + len; ++i) {
+    U8 e = vk::addSatOf(vk::absDiffOf(p.b0[i], p.m0[i]), vk::absDiffOf(p.a0[i], p.m0[i]));
     if constexpr (kWithNext)
-      e = vk::meanOf(e, vk::addSatOf(vk::absDiffOf(b1[i], m1[i]), vk::absDiffOf(a1[i], m1[i])));
-    e = vk::subSatOf(e, fl[i]);
-    const U8 near = vk::subSatOf(vk::meanOf(vk::absDiffOf(c[i], n[i]), vk::absDiffOf(d[i], n[i])), bias[i]);
-    out[i] = vk::meanOf(vk::addSatOf(e, near), vk::absDiffOf(d[i], c[i]));
+      e = vk::meanOf(e, vk::addSatOf(vk::absDiffOf(p.b1[i], p.m1[i]), vk::absDiffOf(p.a1[i], p.m1[i])));
+    e = vk::subSatOf(e, p.floor[i]);
+    const U8 near = vk::subSatOf(vk::meanOf(vk::absDiffOf(p.c[i], p.n[i]), vk::absDiffOf(p.d[i], p.n[i])), p.bias[i]);
+    p.out[i] = vk::meanOf(vk::addSatOf(e, near), vk::absDiffOf(p.d[i], p.c[i]));
   }
 }
 

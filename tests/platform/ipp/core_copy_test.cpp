@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/ipp/ipp_core.h"
-#include "platform/ipp/ipp_simd.h"
 #include "tests/platform/ipp/core_test_image.h"
 #include "tests/support/param_names.h"
 
@@ -187,35 +186,18 @@ INSTANTIATE_TEST_SUITE_P(Core, CoreCopyTest, ::testing::ValuesIn(copyCases()), z
 
 // ---- 8-bit planes and pixels over rows of every kind of vector tail, on both kernel sets --
 
-struct PlanarWidthCase {
-  std::string name;
-  int width;
-  bool portable;
-};
-
-class PlanarWidthTest : public ::testing::TestWithParam<PlanarWidthCase> {};
+class PlanarWidthTest : public ::testing::TestWithParam<zvtest::KernelWidthCase> {};
 
 TEST_P(PlanarWidthTest, PixelsToPlanesAndBackAreCopies) {
-  const PlanarWidthCase& c = GetParam();
-#ifdef ZV_HAVE_AVX2_KERNELS
-  zvipp::avx2KernelsAllowed() = !c.portable;
-#endif
+  const zvtest::KernelWidthCase& c = GetParam();
+  const zvtest::PortableKernelsScope kernels(c.portable);
   std::mt19937 rng(unsigned(c.width));
   planarCase<Ipp8u>("", ippiCopy_8u_P3C3R, ippiCopy_8u_C3P3R).run(IppiSize{c.width, 5}, rng);
-#ifdef ZV_HAVE_AVX2_KERNELS
-  zvipp::avx2KernelsAllowed() = true;
-#endif
 }
 
-std::vector<PlanarWidthCase> planarWidthCases() {
-  std::vector<PlanarWidthCase> cases;
-  for (bool portable : {false, true})
-    for (int w : {15, 16, 17, 31, 32, 47, 48, 100, 720})
-      cases.push_back({std::string(portable ? "portable" : "native") + "Width" + std::to_string(w), w, portable});
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Widths, PlanarWidthTest, ::testing::ValuesIn(planarWidthCases()), zvtest::ParamName());
+INSTANTIATE_TEST_SUITE_P(Widths, PlanarWidthTest,
+                         ::testing::ValuesIn(zvtest::kernelWidthCases({15, 16, 17, 31, 32, 47, 48, 100, 720})),
+                         zvtest::ParamName());
 
 // ---- replicated borders ------------------------------------------------------------------
 

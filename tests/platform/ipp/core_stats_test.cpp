@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/ipp/ipp_core.h"
-#include "platform/ipp/ipp_simd.h"
 #include "tests/platform/ipp/core_test_image.h"
 #include "tests/support/param_names.h"
 
@@ -202,50 +201,31 @@ TEST(CoreNormDiff, L1OfDifferencesMatchesReference) {
 // The 8-bit L1 difference over rows of every kind of vector tail (none, short, one of
 // 16 and a few), on the kernels for this processor and on the portable ones, with
 // differences up to 255 so the partial sums would show an overflow or a lost lane.
-struct NormDiffCase {
-  std::string name;
-  IppiSize roi;
-  bool portable;
-};
-
-class NormDiffL1Test : public ::testing::TestWithParam<NormDiffCase> {};
+class NormDiffL1Test : public ::testing::TestWithParam<zvtest::KernelWidthCase> {};
 
 TEST_P(NormDiffL1Test, MatchesTheSumOfDistances) {
-  const NormDiffCase& c = GetParam();
-#ifdef ZV_HAVE_AVX2_KERNELS
-  zvipp::avx2KernelsAllowed() = !c.portable;
-#endif
+  const zvtest::KernelWidthCase& c = GetParam();
+  const zvtest::PortableKernelsScope kernels(c.portable);
+  const IppiSize roi{c.width, 7};
   std::mt19937 rng(17);
-  Image<Ipp8u> a(c.roi.width, c.roi.height), b(c.roi.width, c.roi.height);
+  Image<Ipp8u> a(roi.width, roi.height), b(roi.width, roi.height);
   a.randomize(rng);
   b.randomize(rng);
-  for (int y = 0; y < c.roi.height; y += 2) {  // the largest distances along every other row
-    a.at(c.roi.width - 1, y) = 255;
-    b.at(c.roi.width - 1, y) = 0;
+  for (int y = 0; y < roi.height; y += 2) {  // the largest distances along every other row
+    a.at(roi.width - 1, y) = 255;
+    b.at(roi.width - 1, y) = 0;
     a.at(0, y) = 0;
     b.at(0, y) = 255;
   }
   double want = 0, v = -1;
-  for (int y = 0; y < c.roi.height; ++y)
-    for (int x = 0; x < c.roi.width; ++x) want += std::abs(a.at(x, y) - b.at(x, y));
-  const IppStatus st = ippiNormDiff_L1_8u_C1R(a.ptr(), a.step(), b.ptr(), b.step(), c.roi, &v);
-#ifdef ZV_HAVE_AVX2_KERNELS
-  zvipp::avx2KernelsAllowed() = true;
-#endif
-  ASSERT_EQ(st, ippStsNoErr);
+  for (int y = 0; y < roi.height; ++y)
+    for (int x = 0; x < roi.width; ++x) want += std::abs(a.at(x, y) - b.at(x, y));
+  ASSERT_EQ(ippiNormDiff_L1_8u_C1R(a.ptr(), a.step(), b.ptr(), b.step(), roi, &v), ippStsNoErr);
   EXPECT_EQ(v, want);
 }
 
-std::vector<NormDiffCase> normDiffCases() {
-  std::vector<NormDiffCase> cases;
-  for (bool portable : {false, true})
-    for (int w : {15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 95, 680}) {
-      const IppiSize roi{w, 7};
-      cases.push_back({std::string(portable ? "portable" : "native") + "Width" + std::to_string(w), roi, portable});
-    }
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Widths, NormDiffL1Test, ::testing::ValuesIn(normDiffCases()), zvtest::ParamName());
+INSTANTIATE_TEST_SUITE_P(Widths, NormDiffL1Test,
+                         ::testing::ValuesIn(zvtest::kernelWidthCases({15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 95, 680})),
+                         zvtest::ParamName());
 
 }  // namespace

@@ -23,14 +23,14 @@ constexpr int kX = 8, kY = 7;
 int mean(int u, int v) { return (u + v + (((u + v) >> 1) & 1)) >> 1; }
 int sat(int v) { return std::min(255, v); }
 
-VideoFrame randomFrame(unsigned seed, int lo = 0, int hi = 255) {
+VideoFrame randomFrame(unsigned seed, int lo = 0, int hi = 255, const ImgSize& size = ImgSize(kW, kH)) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> d(lo, hi);
   VideoFrame f;
-  f.resize(kW, kH);
+  f.resize(size);
   for (int i = 0; i < 3; ++i)
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) f.at(i, x, y) = U8(d(rng));
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) f.at(i, x, y) = U8(d(rng));
   return f;
 }
 
@@ -246,14 +246,7 @@ class FusedPairTest : public ::testing::TestWithParam<FusedCase> {
 protected:
   static constexpr int kFW = 96, kFH = 16, kFX = 3, kFY = 3;
   static VideoFrame bigFrame(unsigned seed, int lo = 0, int hi = 255) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> d(lo, hi);
-    VideoFrame f;
-    f.resize(kFW, kFH);
-    for (int i = 0; i < 3; ++i)
-      for (int y = 0; y < kFH; ++y)
-        for (int x = 0; x < kFW; ++x) f.at(i, x, y) = U8(d(rng));
-    return f;
+    return randomFrame(seed, lo, hi, ImgSize(kFW, kFH));
   }
   static BytePlane randomPlane(const ImgSize& s, unsigned seed, int hi) {
     std::mt19937 rng(seed);
