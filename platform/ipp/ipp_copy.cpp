@@ -7,7 +7,12 @@
 #include "platform/ipp/ipp_core_detail.h"
 #include "platform/ipp/ipp_simd.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(ZV_HAVE_AVX2_KERNELS)
+#include <immintrin.h>
+#endif
 
 using namespace zvipp::detail;
 
@@ -88,28 +93,94 @@ IppStatus copyMasked(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize 
   return ippStsNoErr;
 }
 
+// Planes to three-sample pixels: the compiler interleaves the rows in vectors once it
+// knows the planes and the pixels apart.
 template <class T>
-IppStatus planarToPixel(const T* const pSrc[3], int srcStep, T* pDst, int dstStep, IppiSize roi) {
-  if (!pSrc) return ippStsNullPtrErr;
-  ZV_IPP_RETURN_IF(check(roi, pSrc[0], pSrc[1], pSrc[2], pDst).steps(srcStep, dstStep));
+ZV_FORCE_INLINE void planarToPixelRows(const T* const pSrc[3], int srcStep, T* pDst, int dstStep, IppiSize roi) {
   for (int y = 0; y < roi.height; ++y) {
-    const T* s0 = rowAt(pSrc[0], srcStep, y);
-    const T* s1 = rowAt(pSrc[1], srcStep, y);
-    const T* s2 = rowAt(pSrc[2], srcStep, y);
-    T* d = rowAt(pDst, dstStep, y);
+    const T* __restrict s0 = rowAt(pSrc[0], srcStep, y);
+    const T* __restrict s1 = rowAt(pSrc[1], srcStep, y);
+    const T* __restrict s2 = rowAt(pSrc[2], srcStep, y);
+    T* __restrict d = rowAt(pDst, dstStep, y);
     for (int x = 0; x < roi.width; ++x) {
       d[3 * x] = s0[x];
       d[3 * x + 1] = s1[x];
       d[3 * x + 2] = s2[x];
     }
   }
+}
+ZV_SIMD_CLONES void planarToPixelRows8u(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* pDst, int dstStep,
+                                        IppiSize roi) {
+  planarToPixelRows(pSrc, srcStep, pDst, dstStep, roi);
+}
+
+template <class T>
+IppStatus planarToPixel(const T* const pSrc[3], int srcStep, T* pDst, int dstStep, IppiSize roi) {
+  if (!pSrc) return ippStsNullPtrErr;
+  ZV_IPP_RETURN_IF(check(roi, pSrc[0], pSrc[1], pSrc[2], pDst).steps(srcStep, dstStep));
+  if constexpr (std::is_same_v<T, Ipp8u>)
+    planarToPixelRows8u(pSrc, srcStep, pDst, dstStep, roi);
+  else
+    planarToPixelRows(pSrc, srcStep, pDst, dstStep, roi);
   return ippStsNoErr;
 }
+
+#if defined(ZV_HAVE_AVX2_KERNELS)
+// Shuffle masks of plane k: from each 16-byte third of 16 pixels the bytes 3 i + k that
+// fall into it, in order, the other places zero (-1).
+struct PlaneMasks {
+  __m128i part[3];
+};
+PlaneMasks planeMasks(int k) {
+  alignas(16) signed char m[3][16];
+  for (int part = 0; part < 3; ++part)
+    for (int i = 0; i < 16; ++i) {
+      const int from = 3 * i + k - 16 * part;
+      m[part][i] = char(from >= 0 && from < 16 ? from : -1);
+    }
+  return PlaneMasks{{_mm_load_si128(reinterpret_cast<const __m128i*>(m[0])),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(m[1])),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(m[2]))}};
+}
+ZV_AVX2_TARGET inline __m128i planeOf(const PlaneMasks& k, __m128i a, __m128i b, __m128i c) {
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, k.part[0]), _mm_shuffle_epi8(b, k.part[1])),
+                      _mm_shuffle_epi8(c, k.part[2]));
+}
+
+// Three-sample byte pixels to planes, 16 pixels (48 bytes) at a time through byte
+// shuffles (the compiler does not gather a stride of 3 itself); a row's last pixels as
+// its last 16 again (each output byte is a copy of its own input byte, so writing a
+// sample twice writes it alike). Rows of 16 pixels or more.
+ZV_AVX2_TARGET void pixelToPlanarRow8u(const Ipp8u* s, Ipp8u* d0, Ipp8u* d1, Ipp8u* d2, int width) {
+  static const PlaneMasks k0 = planeMasks(0), k1 = planeMasks(1), k2 = planeMasks(2);
+  for (int x = 0;; x += 16) {
+    const int at = std::min(x, width - 16);
+    const Ipp8u* p = s + 3 * at;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + at), planeOf(k0, a, b, c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + at), planeOf(k1, a, b, c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d2 + at), planeOf(k2, a, b, c));
+    if (at == width - 16) break;
+  }
+}
+#endif
 
 template <class T>
 IppStatus pixelToPlanar(const T* pSrc, int srcStep, T* const pDst[3], int dstStep, IppiSize roi) {
   if (!pDst) return ippStsNullPtrErr;
   ZV_IPP_RETURN_IF(check(roi, pSrc, pDst[0], pDst[1], pDst[2]).steps(srcStep, dstStep));
+#if defined(ZV_HAVE_AVX2_KERNELS)
+  if constexpr (std::is_same_v<T, Ipp8u>) {
+    if (roi.width >= 16 && zvipp::haveAvx2()) {
+      for (int y = 0; y < roi.height; ++y)
+        pixelToPlanarRow8u(rowAt(pSrc, srcStep, y), rowAt(pDst[0], dstStep, y), rowAt(pDst[1], dstStep, y),
+                           rowAt(pDst[2], dstStep, y), roi.width);
+      return ippStsNoErr;
+    }
+  }
+#endif
   for (int y = 0; y < roi.height; ++y) {
     const T* s = rowAt(pSrc, srcStep, y);
     T* d0 = rowAt(pDst[0], dstStep, y);

@@ -50,13 +50,68 @@ ZV_FORCE_INLINE int32_t divideHalfEven(int32_t sum, double divisor, int32_t idiv
   return q + int32_t((twice > idivisor) | ((twice == idivisor) & (q & 1)));
 }
 
-// One output row with 32-bit sums (the caller checked they cannot overflow).
+// acc (=, or += when not first) the taps of one kernel row over a line of sums; a row
+// whose taps mirror each other (tap i = tap taps - 1 - i) takes the two samples of a tap
+// pair added first.
+ZV_FORCE_INLINE void kernelRowInto(const int32_t* __restrict line, const Ipp32s* k, int taps, int width,
+                                   int32_t* __restrict acc, bool first) {
+  bool mirrored = true;
+  for (int i = 0; i < taps / 2; ++i) mirrored &= k[i] == k[taps - 1 - i];
+  if (mirrored && taps > 1) {
+    for (int i = 0; i < taps / 2; ++i) {
+      const int32_t t = k[i];
+      const int32_t* __restrict a = line + i;
+      const int32_t* __restrict b = line + taps - 1 - i;
+      if (first && i == 0) {
+        for (int x = 0; x < width; ++x) acc[x] = t * (a[x] + b[x]);
+      } else {
+        for (int x = 0; x < width; ++x) acc[x] += t * (a[x] + b[x]);
+      }
+    }
+    if (taps % 2 != 0) {
+      const int32_t t = k[taps / 2];
+      const int32_t* __restrict c = line + taps / 2;
+      for (int x = 0; x < width; ++x) acc[x] += t * c[x];
+    }
+    return;
+  }
+  for (int i = 0; i < taps; ++i) {
+    const int32_t t = k[i];
+    const int32_t* __restrict s = line + i;
+    if (first && i == 0) {
+      for (int x = 0; x < width; ++x) acc[x] = t * s[x];
+    } else {
+      for (int x = 0; x < width; ++x) acc[x] += t * s[x];
+    }
+  }
+}
+
+// Whether row j of the kernel equals row height - 1 - j for every j.
+bool rowsMirrored(const Ipp32s* kernel, IppiSize ks) {
+  for (int j = 0; j < ks.height / 2; ++j)
+    for (int i = 0; i < ks.width; ++i)
+      if (kernel[j * ks.width + i] != kernel[(ks.height - 1 - j) * ks.width + i]) return false;
+  return true;
+}
+
+// One output row with 32-bit sums (the caller checked they cannot overflow). A kernel
+// whose rows mirror each other takes each pair of source lines added first, then the
+// pair's one kernel row (the same integer sum, with half the multiplies); pair is a
+// line of width + ks.width - 1 sums.
 template <class T>
 ZV_FORCE_INLINE void filterRow32(const T* src, int srcStep, int y, T* __restrict d, int width,
                                  const Ipp32s* kernel, IppiSize ks, IppiPoint anchor,
-                                 int divisor, int32_t* __restrict acc) {
+                                 int divisor, bool mirrored, int32_t* __restrict acc, int32_t* __restrict pair) {
   bool first = true;
-  for (int j = 0; j < ks.height; ++j) {
+  const int pairs = mirrored ? ks.height / 2 : 0, wide = width + ks.width - 1;
+  for (int j = 0; j < pairs; ++j) {
+    const T* __restrict top = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
+    const T* __restrict bottom = rowAt(src, srcStep, y + ks.height - 1 - j - anchor.y) - anchor.x;
+    for (int x = 0; x < wide; ++x) pair[x] = int32_t(top[x]) + int32_t(bottom[x]);
+    kernelRowInto(pair, kernel + j * ks.width, ks.width, width, acc, first);
+    first = false;
+  }
+  for (int j = pairs; j < ks.height - pairs; ++j) {
     const T* line = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
     for (int i = 0; i < ks.width; ++i) {
       const int32_t k = kernel[j * ks.width + i];
@@ -86,8 +141,8 @@ ZV_FORCE_INLINE void filterRow32(const T* src, int srcStep, int y, T* __restrict
 #define ZV_FILTER_ROW32(T)                                                                  \
   ZV_SIMD_CLONES void filterRow32Of(const T* src, int srcStep, int y, T* d, int width,     \
                                     const Ipp32s* kernel, IppiSize ks, IppiPoint anchor,   \
-                                    int divisor, int32_t* acc) {                           \
-    filterRow32(src, srcStep, y, d, width, kernel, ks, anchor, divisor, acc);              \
+                                    int divisor, bool mirrored, int32_t* acc, int32_t* pair) { \
+    filterRow32(src, srcStep, y, d, width, kernel, ks, anchor, divisor, mirrored, acc, pair); \
   }
 ZV_FILTER_ROW32(Ipp8u)
 ZV_FILTER_ROW32(Ipp16s)
@@ -104,10 +159,11 @@ IppStatus filterInteger(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSi
   for (int i = 0; i < ks.width * ks.height; ++i) bound += std::abs(int64_t(pKernel[i]));
   bound *= std::is_same_v<T, Ipp8u> ? 255 : 32768;
   if (bound < (int64_t(1) << 31) && divisor != std::numeric_limits<int>::min()) {
-    std::vector<int32_t> acc(roi.width);
+    std::vector<int32_t> acc(roi.width), pair(std::size_t(roi.width) + std::size_t(ks.width) - 1);
+    const bool mirrored = rowsMirrored(pKernel, ks);
     for (int y = 0; y < roi.height; ++y)
       filterRow32Of(pSrc, srcStep, y, rowAt(pDst, dstStep, y), roi.width, pKernel, ks, anchor,
-                    divisor, acc.data());
+                    divisor, mirrored, acc.data(), pair.data());
     return ippStsNoErr;
   }
   std::vector<int64_t> acc(roi.width);

@@ -26,19 +26,30 @@ inline T finish5x5(int32_t sum, T*) {
   return saturateTo<T>((int64_t(sum) * 7521834 + 2148557548LL) >> 32);
 }
 
+// 8u sums are at most 16 * 255 (and the rounding's 8 more): 16 bits, twice the lanes.
+inline Ipp8u finish3x3(uint16_t sum, Ipp8u*) {
+  return Ipp8u(uint16_t(sum + 7 + ((sum >> 4) & 1)) >> 4);
+}
+template <class T>
+inline T finish3x3(int32_t sum, T*) {
+  return finish3x3<T>(sum);
+}
+
 template <class T>
 ZV_FORCE_INLINE void gauss3x3(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi) {
   const int w = roi.width;
-  std::vector<int32_t> col(w + 2);
+  using Sum = std::conditional_t<sizeof(T) == 1, uint16_t, int32_t>;
+  std::vector<Sum> col(w + 2);
   for (int y = 0; y < roi.height; ++y) {
     const T* a = rowAt(src, srcStep, y - 1) - 1;
     const T* b = rowAt(src, srcStep, y) - 1;
     const T* c = rowAt(src, srcStep, y + 1) - 1;
 #pragma GCC ivdep
-    for (int x = 0; x < w + 2; ++x) col[x] = int32_t(a[x]) + 2 * int32_t(b[x]) + int32_t(c[x]);
+    for (int x = 0; x < w + 2; ++x) col[x] = Sum(Sum(a[x]) + 2 * Sum(b[x]) + Sum(c[x]));
     T* d = rowAt(dst, dstStep, y);
 #pragma GCC ivdep
-    for (int x = 0; x < w; ++x) d[x] = finish3x3<T>(col[x] + 2 * col[x + 1] + col[x + 2]);
+    for (int x = 0; x < w; ++x)
+      d[x] = finish3x3(Sum(col[x] + 2 * col[x + 1] + col[x + 2]), static_cast<T*>(nullptr));
   }
 }
 

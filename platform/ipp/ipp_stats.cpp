@@ -4,11 +4,15 @@
 #include "platform/ipp/ipp_stats.h"
 
 #include "platform/ipp/ipp_core_detail.h"
+#include "platform/ipp/ipp_simd.h"
 
 #include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(ZV_HAVE_AVX2_KERNELS)
+#include <immintrin.h>
 #endif
 
 using namespace zvipp::detail;
@@ -16,8 +20,23 @@ using namespace zvipp::detail;
 namespace {
 
 // Sum of |a - b| over a block of bytes: sixteen at a time through the vector
-// sum-of-absolute-differences (two 64-bit partial sums kept across rows), the row tails
-// by hand.
+// sum-of-absolute-differences (two 64-bit partial sums kept across rows). A row's last
+// few samples, when the row has 16 or more, go through its last 16 bytes with the samples
+// already counted masked to zero on both sides (a zero difference); shorter rows by hand.
+#if defined(__SSE2__)
+alignas(16) constexpr Ipp8u kTailMask[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                                             0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The sum of the last `keep` (1..15) of the 16 bytes at a and b.
+inline __m128i tailSad(const Ipp8u* a, const Ipp8u* b, int keep) {
+  const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTailMask + keep));
+  const __m128i va = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), m);
+  const __m128i vb = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), m);
+  return _mm_sad_epu8(va, vb);
+}
+#endif
+
 inline std::int64_t absDiffSum8u(const Ipp8u* a, int as, const Ipp8u* b, int bs, IppiSize roi) {
   std::int64_t tail = 0;
 #if defined(__SSE2__)
@@ -33,6 +52,10 @@ inline std::int64_t absDiffSum8u(const Ipp8u* a, int as, const Ipp8u* b, int bs,
       const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + x));
       acc = _mm_add_epi64(acc, _mm_sad_epu8(va, vb));
     }
+    if (x < roi.width && roi.width >= 16) {
+      acc = _mm_add_epi64(acc, tailSad(ra + roi.width - 16, rb + roi.width - 16, roi.width - x));
+      x = roi.width;
+    }
 #endif
     for (; x < roi.width; ++x) tail += ra[x] > rb[x] ? ra[x] - rb[x] : rb[x] - ra[x];
   }
@@ -41,6 +64,34 @@ inline std::int64_t absDiffSum8u(const Ipp8u* a, int as, const Ipp8u* b, int bs,
 #endif
   return tail;
 }
+
+#if defined(ZV_HAVE_AVX2_KERNELS) && defined(__SSE2__)
+// The same, 32 bytes at a time first (the motion searches' block distances).
+ZV_AVX2_TARGET std::int64_t absDiffSum8uAvx2(const Ipp8u* a, int as, const Ipp8u* b, int bs, IppiSize roi) {
+  if (roi.width < 32) return absDiffSum8u(a, as, b, bs, roi);
+  __m256i acc = _mm256_setzero_si256();
+  __m128i acc16 = _mm_setzero_si128();
+  for (int y = 0; y < roi.height; ++y) {
+    const Ipp8u* ra = rowAt(a, as, y);
+    const Ipp8u* rb = rowAt(b, bs, y);
+    int x = 0;
+    for (; x + 32 <= roi.width; x += 32) {
+      const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ra + x));
+      const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rb + x));
+      acc = _mm256_add_epi64(acc, _mm256_sad_epu8(va, vb));
+    }
+    if (x + 16 <= roi.width) {
+      const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ra + x));
+      const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rb + x));
+      acc16 = _mm_add_epi64(acc16, _mm_sad_epu8(va, vb));
+      x += 16;
+    }
+    if (x < roi.width) acc16 = _mm_add_epi64(acc16, tailSad(ra + roi.width - 16, rb + roi.width - 16, roi.width - x));
+  }
+  acc16 = _mm_add_epi64(acc16, _mm_add_epi64(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)));
+  return _mm_cvtsi128_si64(acc16) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(acc16, acc16));
+}
+#endif
 
 constexpr int kLanes = 8;
 
@@ -211,6 +262,12 @@ IppStatus normDiffL1(const T* a, int as, const T* b, int bs, IppiSize roi, Ipp64
     *out = s;
   } else {
     if constexpr (std::is_same_v<T, Ipp8u>) {
+#if defined(ZV_HAVE_AVX2_KERNELS) && defined(__SSE2__)
+      if (zvipp::haveAvx2()) {
+        *out = static_cast<double>(absDiffSum8uAvx2(a, as, b, bs, roi));
+        return ippStsNoErr;
+      }
+#endif
       *out = static_cast<double>(absDiffSum8u(a, as, b, bs, roi));
       return ippStsNoErr;
     }

@@ -143,10 +143,18 @@ struct NineField {
   Work& w;
   int top = kTop;
 
+  // The candidate's error, evaluated into scratch2, goes into the list through its 3 x 3
+  // median in scratch (the outer ring unfiltered); scratch2 is the insertion's mask.
   void insert() {
-    BytePlane& e = w.scratch;
-    e.median(2, w.scratch2);
-    w.list.insert(e, w.value, w.scratch2);
+    BytePlane &raw = w.scratch2, &e = w.scratch;
+    const ImgSize s = raw.size;
+    if (s.width < 3 || s.height < 3) {
+      raw.copyTo(e);
+    } else {
+      vk::copyRing(raw, e, 0);
+      vk::medianInterior3x3(vk::asConst(vk::whole(raw)), vk::whole(e));
+    }
+    w.list.insert(e, w.value, raw);
   }
 
   int missingCandidates(const Frame& missing) {
@@ -155,12 +163,10 @@ struct NineField {
       const int h = dx + kk;
       for (const MissingCase& c : kMissingCases) {
         const int ne = c.errorDistance, nv = c.valueDistance;
-        evalSymPairError(*f.before[0], *f.before[ne], *f.after[ne], kLeft, top,
-                         Shift{-ne * h, c.errorRow[0] - ne * dy}, Shift{ne * h, c.errorRow[1] + ne * dy}, w.scratch,
-                         w.scratch2);
-        vk::subSat(vk::asConst(vk::whole(w.smoothed)), vk::whole(w.scratch));
-        evalSymPairBias(missing, *f.before[nv], *f.after[nv], kLeft, top, Shift{-nv * h, c.valueRow[0] - nv * dy},
-                        Shift{nv * h, c.valueRow[1] + nv * dy}, w.scratch, w.activity, w.value);
+        evalSymPairErrorBias(*f.before[0], *f.before[ne], *f.after[ne], Shift{-ne * h, c.errorRow[0] - ne * dy},
+                             Shift{ne * h, c.errorRow[1] + ne * dy}, w.smoothed, missing, *f.before[nv],
+                             *f.after[nv], Shift{-nv * h, c.valueRow[0] - nv * dy},
+                             Shift{nv * h, c.valueRow[1] + nv * dy}, w.activity, kLeft, top, w.scratch2, w.value);
         insert();
         ++count;
       }
@@ -175,7 +181,7 @@ struct NineField {
       for (const CurrentCase& c : kCurrentCases) {
         const int n = c.distance;
         evalSymPair(*f.before[0], *f.before[n], *f.after[n], kLeft, top, Shift{-n * h, c.row[0] - n * dy},
-                    Shift{n * h, c.row[1] + n * dy}, w.scratch, w.value);
+                    Shift{n * h, c.row[1] + n * dy}, w.scratch2, w.value);
         insert();
         ++count;
       }

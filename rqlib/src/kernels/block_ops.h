@@ -6,6 +6,7 @@
 // and fixed separable filters). Each runs the platform primitive over the block.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 
 #include "imgbuf/img_buf_p3.h"
@@ -213,6 +214,27 @@ void crossMedianInterior(Block<const T> src, Block<T> dst) {
   const IppiSize roi{dst.size.width - 2, dst.size.height - 2};
   if (roi.width <= 0 || roi.height <= 0) return;
   Prim<T>::medianCross(src.row(1) + 1, src.step, dst.row(1) + 1, dst.step, roi, ippMskSize3x3);
+}
+
+// The 3 x 3 median of src, written to dst's columns 1..w-2 and rows 1..h-2; dst's outer
+// row and column keep their values. src and dst have the same size and must not overlap.
+inline void medianInterior3x3(Block<const U8> src, Block<U8> dst) {
+  const IppiSize roi{dst.size.width - 2, dst.size.height - 2};
+  if (roi.width <= 0 || roi.height <= 0) return;
+  ippiFilterMedian_8u_C1R(src.row(1) + 1, src.step, dst.row(1) + 1, dst.step, roi, IppiSize{3, 3}, IppiPoint{1, 1});
+}
+
+// dst's ring of samples `inset` in from the edges = src's (planes of one size, at least
+// 2 x inset + 1 on a side).
+template <class T>
+void copyRing(const ImgBuf<T, 1>& src, ImgBuf<T, 1>& dst, int inset) {
+  const ImgSize s = src.size;
+  const int first = inset, last = s.height - 1 - inset, width = s.width - 2 * inset;
+  for (int y : {first, last}) std::copy(src.row(y) + inset, src.row(y) + inset + width, dst.row(y) + inset);
+  for (int y = first + 1; y < last; ++y) {
+    dst.row(y)[inset] = src.row(y)[inset];
+    dst.row(y)[s.width - 1 - inset] = src.row(y)[s.width - 1 - inset];
+  }
 }
 
 // dst's rows `rows` and columns `columns` (first, count) = src filtered by a float

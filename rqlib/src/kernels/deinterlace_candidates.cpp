@@ -4,8 +4,11 @@
 #include "deinterlace_candidates.h"
 
 #include <cassert>
+#include <type_traits>
 
 #include "block_ops.h"
+#include "platform/ipp/ipp_simd.h"
+#include "sample_ops.h"
 
 using vk::Block;
 using vk::sized;
@@ -64,6 +67,113 @@ void chromaDistanceTerm(const VideoField& a, int x1, int y1, const VideoField& b
   vk::chromaTerm(dst, vk::asConst(tmp), cw);
 }
 
+// The 8-bit one-plane evaluators' steps fused into passes over the rows (the same
+// samples as their block operations, in the same order); each pass reads every input
+// row once. Weights of 64 and offsets of 0 change no sample.
+#define ZV_PASS ZV_SIMD_CLONES __attribute__((noinline))
+
+// Directional, before the box mean: e2 = mean(|G - B1|, |G - B2|), e = |G - B2| (the
+// ring the box mean leaves).
+ZV_FORCE_INLINE void dirGuideSpan(const U8* __restrict g, const U8* __restrict b1, const U8* __restrict b2,
+                                  U8* __restrict e, U8* __restrict e2, int len) {
+  for (int i = 0; i < len; ++i) {
+    const U8 far = vk::absDiffOf(g[i], b2[i]);
+    e2[i] = vk::meanOf(vk::absDiffOf(g[i], b1[i]), far);
+    e[i] = far;
+  }
+}
+ZV_PASS void dirGuidePass(Block<const U8> g, Block<const U8> b1, Block<const U8> b2, Block<U8> e, Block<U8> e2) {
+  for (int y = 0; y < e.size.height; ++y) {
+    const U8 *gr = g.row(y), *r1 = b1.row(y), *r2 = b2.row(y);
+    U8 *er = e.row(y), *e2r = e2.row(y);
+    vk::rowInRepeatedSpans(e.size.width, [&](int at, int len) __attribute__((always_inline)) {
+      dirGuideSpan(gr + at, r1 + at, r2 + at, er + at, e2r + at, len);
+    });
+  }
+}
+
+// Directional, after it: d = |P1 - P2|, e = min(255, e + d), e2 = d, both weighed and
+// offset; value = mean(P1, P2). e is rewritten in place (eIn the samples before).
+ZV_FORCE_INLINE void dirPairSpan(const U8* __restrict p1, const U8* __restrict p2, const U8* eIn,
+                                 U8* const (&dst)[3], U8 w, U8 off, int len) {
+  U8* e = dst[0];
+  U8* __restrict e2 = dst[1];
+  U8* __restrict v = dst[2];
+#pragma GCC ivdep
+  for (int i = 0; i < len; ++i) {
+    const U8 d = vk::absDiffOf(p1[i], p2[i]);
+    e[i] = vk::addSatOf(vk::scaleByWeightOf(vk::addSatOf(eIn[i], d), w), off);
+    e2[i] = vk::addSatOf(vk::scaleByWeightOf(d, w), off);
+    v[i] = vk::meanOf(p1[i], p2[i]);
+  }
+}
+ZV_PASS void dirPairPass(Block<const U8> p1, Block<const U8> p2, Block<U8> e, Block<U8> e2, Block<U8> value, U8 w,
+                         U8 off) {
+  for (int y = 0; y < e.size.height; ++y) {
+    const U8 *a = p1.row(y), *b = p2.row(y), *er = e.row(y);
+    U8* const out[3] = {e.row(y), e2.row(y), value.row(y)};
+    vk::rowInSpansInPlace(e.size.width, out, [&](int at, U8* const (&dst)[3], int len) __attribute__((always_inline)) {
+      dirPairSpan(a + at, b + at, er + at, dst, w, off, len);
+    });
+  }
+}
+
+// Motion, before the box mean: e = |G X - A P1|, e2 = min(255, |curBlur X - B P2| + e).
+ZV_FORCE_INLINE void motionNearSpan(const U8* __restrict g, const U8* __restrict a, const U8* __restrict bx,
+                                    const U8* __restrict b, U8* __restrict e, U8* __restrict e2, int len) {
+  for (int i = 0; i < len; ++i) {
+    const U8 near = vk::absDiffOf(g[i], a[i]);
+    e[i] = near;
+    e2[i] = vk::addSatOf(vk::absDiffOf(bx[i], b[i]), near);
+  }
+}
+ZV_PASS void motionNearPass(Block<const U8> g, Block<const U8> a, Block<const U8> bx, Block<const U8> b, Block<U8> e,
+                            Block<U8> e2) {
+  for (int y = 0; y < e.size.height; ++y) {
+    const U8 *gr = g.row(y), *ar = a.row(y), *bxr = bx.row(y), *br = b.row(y);
+    U8 *er = e.row(y), *e2r = e2.row(y);
+    vk::rowInRepeatedSpans(e.size.width, [&](int at, int len) __attribute__((always_inline)) {
+      motionNearSpan(gr + at, ar + at, bxr + at, br + at, er + at, e2r + at, len);
+    });
+  }
+}
+
+// Motion, after it: e weighed in place; D = |curBlur X - B P2| with the row below's mean
+// (the last row its own), e2 = mean(D, |A P1 - D P3|) weighed; value = V P1.
+struct MotionFarRow {
+  const U8 *bx0, *b0, *bx1, *b1, *a, *d, *v, *e;
+};
+template <bool kWithNext>
+ZV_FORCE_INLINE void motionFarSpan(const MotionFarRow& r, U8* const (&dst)[3], U8 w, int at, int len) {
+  // The inputs and outputs are apart but for e, rewritten sample by sample.
+#pragma GCC ivdep
+  for (int i = 0; i < len; ++i) {
+    const int x = at + i;
+    U8 far = vk::absDiffOf(r.bx0[x], r.b0[x]);
+    if constexpr (kWithNext) far = vk::meanOf(far, vk::absDiffOf(r.bx1[x], r.b1[x]));
+    dst[0][i] = vk::scaleByWeightOf(r.e[x], w);
+    dst[1][i] = vk::scaleByWeightOf(vk::meanOf(far, vk::absDiffOf(r.a[x], r.d[x])), w);
+    dst[2][i] = r.v[x];
+  }
+}
+ZV_PASS void motionFarPass(Block<const U8> bx, Block<const U8> b, Block<const U8> a, Block<const U8> d,
+                           Block<const U8> v, Block<U8> e, Block<U8> e2, Block<U8> value, U8 w) {
+  const int h = e.size.height;
+  for (int y = 0; y < h; ++y) {
+    const bool next = y + 1 < h;
+    const int y1 = next ? y + 1 : y;
+    const MotionFarRow r{bx.row(y), b.row(y), bx.row(y1), b.row(y1), a.row(y), d.row(y), v.row(y), e.row(y)};
+    U8* const out[3] = {e.row(y), e2.row(y), value.row(y)};
+    vk::rowInSpansInPlace(e.size.width, out, [&](int at, U8* const (&dst)[3], int len) __attribute__((always_inline)) {
+      if (next)
+        motionFarSpan<true>(r, dst, w, at, len);
+      else
+        motionFarSpan<false>(r, dst, w, at, len);
+    });
+  }
+}
+#undef ZV_PASS
+
 template <class T>
 void dirCandidateOnePlane(const ImgBuf<T, 1>& cur, const ImgBuf<T, 1>& curBlur, const ImgBuf<T, 1>& guide,
                           const ImgSize& s, T w, T off, int gx, int gy, int x1, int y1, int x2, int y2,
@@ -72,6 +182,12 @@ void dirCandidateOnePlane(const ImgBuf<T, 1>& cur, const ImgBuf<T, 1>& curBlur, 
   const Block<T> e = sized(vk::whole(err), s), e2 = sized(vk::whole(err2), s);
   const Block<const T> g = vk::at(guide, gx, gy, s);
   const Block<const T> p1 = vk::at(cur, x1, y1, s), p2 = vk::at(cur, x2, y2, s);
+  if constexpr (std::is_same_v<T, U8>) {
+    dirGuidePass(g, vk::at(curBlur, x1, y1, s), vk::at(curBlur, x2, y2, s), e, e2);
+    vk::boxMeanInterior(vk::asConst(e2), e, 3);
+    dirPairPass(p1, p2, e, e2, sized(vk::whole(value), s), w, off);
+    return;
+  }
   vk::absDiff(g, vk::at(curBlur, x1, y1, s), e2);
   vk::absDiff(g, vk::at(curBlur, x2, y2, s), e);
   vk::mean(vk::asConst(e2), vk::asConst(e), e2);
@@ -96,6 +212,12 @@ void motionCandidateOnePlane(const ImgBuf<T, 1>& curBlur, const ImgBuf<T, 1>& gu
   const Block<T> e = sized(vk::whole(err), s), e2 = sized(vk::whole(err2), s);
   const Block<T> val = sized(vk::whole(value), s), wk = sized(vk::whole(work), s);
   const Block<const T> aP1 = vk::at(a, x1, y1, s), blurX = vk::at(curBlur, x, y, s), bP2 = vk::at(b, x2, y2, s);
+  if constexpr (std::is_same_v<T, U8>) {
+    motionNearPass(vk::at(guide, x, y, s), aP1, blurX, bP2, e, e2);
+    vk::boxMeanInterior(vk::asConst(e2), e, 5);
+    motionFarPass(blurX, bP2, aP1, vk::at(d, x3, y3, s), vk::at(v, x1, y1, s), e, e2, val, w);
+    return;
+  }
   vk::absDiff(vk::at(guide, x, y, s), aP1, e);
   vk::absDiff(blurX, bP2, e2);
   vk::addSat(vk::asConst(e2), vk::asConst(e), e2);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "block_ops.h"
+#include "sample_ops.h"
 #include "sorted_insert.h"
 
 using vk::Block;
@@ -55,15 +56,120 @@ void splitCore(const VideoFrame& p, const VideoFrame& q, Block<const U8> m, Bloc
 
 }  // namespace
 
+namespace {
+
+// Row r of plane i of a frame's block at (x, y) + shift.
+const U8* rowAt(const VideoFrame& f, int i, int x, int y, Shift s, int r) { return &f.at(i, x + s.dx, y + s.dy + r); }
+
+// candidate plane i, row r = mean(A'i, B'i) over [at, at + len).
+ZV_FORCE_INLINE void meanSpan(const U8* __restrict a, const U8* __restrict b, U8* __restrict v, int len) {
+  for (int i = 0; i < len; ++i) v[i] = vk::meanOf(a[i], b[i]);
+}
+
+// Row r of the candidate: the three planes' means of A' and B'.
+struct CandidateRow {
+  const U8* a[3];
+  const U8* b[3];
+  U8* out[3];
+  CandidateRow(const VideoFrame& fa, const VideoFrame& fb, int x, int y, Shift da, Shift db, VideoFrame& candidate,
+               int r) {
+    for (int i = 0; i < 3; ++i) {
+      a[i] = rowAt(fa, i, x, y, da, r);
+      b[i] = rowAt(fb, i, x, y, db, r);
+      out[i] = &candidate.at(i, 0, r);
+    }
+  }
+  ZV_FORCE_INLINE void span(int at, int len) const {
+    for (int i = 0; i < 3; ++i) meanSpan(a[i] + at, b[i] + at, out[i] + at, len);
+  }
+};
+
+// min(255, |A - M| + |B - M|) over a span.
+ZV_FORCE_INLINE void pairSumSpan(const U8* __restrict m, const U8* __restrict a, const U8* __restrict b,
+                                 U8* __restrict e, int len) {
+  for (int i = 0; i < len; ++i) e[i] = vk::addSatOf(vk::absDiffOf(a[i], m[i]), vk::absDiffOf(b[i], m[i]));
+}
+
+ZV_SIMD_CLONES void symPairRows(const VideoFrame& m, const VideoFrame& a, const VideoFrame& b, int x, int y, Shift da,
+                                Shift db, BytePlane& error, VideoFrame& candidate) {
+  const ImgSize size = error.size;
+  for (int r = 0; r < size.height; ++r) {
+    const U8* m0 = rowAt(m, 0, x, y, Shift{}, r);
+    const U8* a0 = rowAt(a, 0, x, y, da, r);
+    const U8* b0 = rowAt(b, 0, x, y, db, r);
+    U8* e = error.row(r);
+    const CandidateRow cand(a, b, x, y, da, db, candidate, r);
+    vk::rowInRepeatedSpans(size.width, [&](int at, int len) __attribute__((always_inline)) {
+      pairSumSpan(m0 + at, a0 + at, b0 + at, e + at, len);
+      cand.span(at, len);
+    });
+  }
+}
+
+// The row pointers of evalSymPairErrorBias's row r: the error pair's rows r and r + 1,
+// the floor, the value pair and the bias.
+struct ErrorBiasRow {
+  const U8 *m0, *a0, *b0, *m1, *a1, *b1, *floor, *n, *c, *d, *bias;
+  U8* out;
+};
+
+// One span of the fused error: E(r) = min(255, |A - M| + |B - M|), its mean with E(r + 1)
+// unless r is the last row, less the floor, then the bias step of evalSymPairBias.
+template <bool kWithNext>
+ZV_FORCE_INLINE void errorBiasSpan(const ErrorBiasRow& p, int at, int len) {
+  // The output is none of the inputs.
+#pragma GCC ivdep
+  for (int i = at; i < at + len; ++i) {
+    U8 e = vk::addSatOf(vk::absDiffOf(p.b0[i], p.m0[i]), vk::absDiffOf(p.a0[i], p.m0[i]));
+    if constexpr (kWithNext)
+      e = vk::meanOf(e, vk::addSatOf(vk::absDiffOf(p.b1[i], p.m1[i]), vk::absDiffOf(p.a1[i], p.m1[i])));
+    e = vk::subSatOf(e, p.floor[i]);
+    const U8 near = vk::subSatOf(vk::meanOf(vk::absDiffOf(p.c[i], p.n[i]), vk::absDiffOf(p.d[i], p.n[i])), p.bias[i]);
+    p.out[i] = vk::meanOf(vk::addSatOf(e, near), vk::absDiffOf(p.d[i], p.c[i]));
+  }
+}
+
+ZV_SIMD_CLONES void errorBiasRows(const VideoFrame& m, const VideoFrame& a, const VideoFrame& b, Shift da, Shift db,
+                                  const BytePlane& floor, const VideoFrame& n, const VideoFrame& c,
+                                  const VideoFrame& d, Shift dc, Shift dd, const BytePlane& bias, int x, int y,
+                                  BytePlane& error, VideoFrame& candidate) {
+  const ImgSize size = error.size;
+  for (int r = 0; r < size.height; ++r) {
+    const bool next = r + 1 < size.height;
+    const int r1 = next ? r + 1 : r;
+    const ErrorBiasRow p{rowAt(m, 0, x, y, Shift{}, r), rowAt(a, 0, x, y, da, r), rowAt(b, 0, x, y, db, r),
+                         rowAt(m, 0, x, y, Shift{}, r1), rowAt(a, 0, x, y, da, r1), rowAt(b, 0, x, y, db, r1),
+                         floor.row(r), rowAt(n, 0, x, y, Shift{}, r), rowAt(c, 0, x, y, dc, r),
+                         rowAt(d, 0, x, y, dd, r), bias.row(r), error.row(r)};
+    const CandidateRow cand(c, d, x, y, dc, dd, candidate, r);
+    vk::rowInRepeatedSpans(size.width, [&](int at, int len) __attribute__((always_inline)) {
+      if (next)
+        errorBiasSpan<true>(p, at, len);
+      else
+        errorBiasSpan<false>(p, at, len);
+      cand.span(at, len);
+    });
+  }
+}
+
+}  // namespace
+
 void evalSymPair(const VideoFrame& m, const VideoFrame& a, const VideoFrame& b, int x, int y, Shift da, Shift db,
                  BytePlane& error, VideoFrame& candidate) {
+  assert(candidate.size.width >= error.size.width && candidate.size.height >= error.size.height);
+  symPairRows(m, a, b, x, y, da, db, error, candidate);
+}
+
+void evalSymPairErrorBias(const VideoFrame& m, const VideoFrame& a, const VideoFrame& b, Shift da, Shift db,
+                          const BytePlane& floor, const VideoFrame& n, const VideoFrame& c, const VideoFrame& d,
+                          Shift dc, Shift dd, const BytePlane& bias, int x, int y, BytePlane& error,
+                          VideoFrame& candidate) {
   const ImgSize size = error.size;
-  const Block<const U8> m0 = vk::at(m, 0, x, y, size);
-  Block<U8> scratch = sized(vk::whole(candidate, 0), size);
-  vk::absDiff(shifted(a, 0, x, y, da, size), m0, scratch);
-  vk::absDiff(shifted(b, 0, x, y, db, size), m0, vk::whole(error));
-  vk::addSat(vk::asConst(vk::whole(error)), vk::asConst(scratch), vk::whole(error));
-  meanCandidate(a, b, x, y, da, db, candidate, size);
+  assert(candidate.size.width >= size.width && candidate.size.height >= size.height);
+  assert(floor.size.width >= size.width && floor.size.height >= size.height);
+  assert(bias.size.width >= size.width && bias.size.height >= size.height);
+  if (size.area() == 0) return;
+  errorBiasRows(m, a, b, da, db, floor, n, c, d, dc, dd, bias, x, y, error, candidate);
 }
 
 void evalSymPairSplit(const VideoFrame& p, const VideoFrame& q, const BytePlane& m, const BytePlane& a,

@@ -18,7 +18,8 @@ struct Shift {
 };
 
 // error = min(255, |A'0 - M0| + |B'0 - M0|); candidate plane i = mean(A'i, B'i), with A',
-// B' the blocks of A and B at (x, y) + their shifts and the block size the error's.
+// B' the blocks of A and B at (x, y) + their shifts and the block size the error's; one
+// pass over the rows (error and candidate must be none of the inputs).
 void evalSymPair(const VideoFrame& m, const VideoFrame& a, const VideoFrame& b, int x, int y, Shift da, Shift db,
                  BytePlane& error, VideoFrame& candidate);
 
@@ -45,6 +46,15 @@ int evalSymPairError(const VideoFrame& m, const VideoFrame& a, const VideoFrame&
 // first).
 void evalSymPairBias(const VideoFrame& m, const VideoFrame& a, const VideoFrame& b, int x, int y, Shift da, Shift db,
                      BytePlane& error, const BytePlane& bias, VideoFrame& candidate);
+
+// The steps of evalSymPairError (m, a, b at da, db), then error = max(0, error - floor),
+// then evalSymPairBias (n, c, d at dc, dd, with bias) into it, in one pass over the rows:
+// the same error and candidate. floor and bias are read from their origin over the
+// error's size; error and candidate must be none of the inputs.
+void evalSymPairErrorBias(const VideoFrame& m, const VideoFrame& a, const VideoFrame& b, Shift da, Shift db,
+                          const BytePlane& floor, const VideoFrame& n, const VideoFrame& c, const VideoFrame& d,
+                          Shift dc, Shift dd, const BytePlane& bias, int x, int y, BytePlane& error,
+                          VideoFrame& candidate);
 
 // Inserts (error, candidate) per pixel into n entries kept in ascending order of error:
 // worse entries move down one place, the last drops out; an equal error goes behind.

@@ -70,9 +70,9 @@ ZV_FORCE_INLINE bool below(const T* __restrict e, const T* __restrict entry, int
   return any != 0;
 }
 
+// The stretch of len samples from x0; e: the candidate's errors of the stretch.
 template <class T, int P>
-ZV_FORCE_INLINE void insertStretch(const SortedRow<T, P>& r, int n, unsigned char* mask, int x0, int len) {
-  const T* e = r.error + x0;
+ZV_FORCE_INLINE void insertStretch(const SortedRow<T, P>& r, const T* e, int n, unsigned char* mask, int x0, int len) {
   bool enters = false;
   for (int j = n - 1; j >= 0 && !enters; --j) enters = below(e, r.errors[j] + x0, len);
   if (!enters) {
@@ -126,7 +126,7 @@ ZV_FORCE_INLINE void insertShortStretch(const SortedRow<T, P>& r, int n, unsigne
       t.companions[j][p] = companions[j][p];
     }
   }
-  insertStretch(t, n, stretchMask, 0, kStretch);
+  insertStretch(t, t.error, n, stretchMask, 0, kStretch);
   for (int j = 0; j < n; ++j) {
     std::copy(errors[j], errors[j] + len, r.errors[j] + x0);
     for (int p = 0; p < P; ++p) std::copy(companions[j][p], companions[j][p] + len, r.companions[j][p] + x0);
@@ -134,11 +134,33 @@ ZV_FORCE_INLINE void insertShortStretch(const SortedRow<T, P>& r, int n, unsigne
   std::copy(stretchMask, stretchMask + len, mask + x0);
 }
 
+// A row's last, shorter stretch in a row of a full stretch or more: the row's last full
+// stretch again, in place, with the candidate's error the largest sample over the part
+// already inserted (below no entry there, so it changes nothing) and that part's mask
+// put back. Only the error and the mask are copied, where the padded stretch copies every
+// entry in and out.
+template <class T, int P>
+ZV_FORCE_INLINE void insertOverlappedStretch(const SortedRow<T, P>& r, int n, unsigned char* mask, int x0, int width) {
+  const int at = width - kStretch, done = x0 - at;
+  T error[kStretch];
+  unsigned char kept[kStretch];
+  std::fill(error, error + done, std::numeric_limits<T>::max());
+  std::copy(r.error + x0, r.error + width, error + done);
+  std::copy(mask + at, mask + x0, kept);
+  insertStretch(r, error, n, mask, at, kStretch);
+  std::copy(kept, kept + done, mask + at);
+}
+
 template <class T, int P>
 ZV_FORCE_INLINE void insertRow(const SortedRow<T, P>& r, int n, unsigned char* mask, int width) {
   int x0 = 0;
-  for (; x0 + kStretch <= width; x0 += kStretch) insertStretch(r, n, mask, x0, kStretch);
-  if (x0 < width) insertShortStretch(r, n, mask, x0, width - x0);
+  for (; x0 + kStretch <= width; x0 += kStretch) insertStretch(r, r.error + x0, n, mask, x0, kStretch);
+  if (x0 < width) {
+    if (x0 > 0)
+      insertOverlappedStretch(r, n, mask, x0, width);
+    else
+      insertShortStretch(r, n, mask, x0, width - x0);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "block_ops.h"
+#include "sample_ops.h"
 #include "platform/ipp/ipp_simd.h"
 
 using vk::Block;
@@ -38,32 +39,13 @@ void pairError(Block<const T> rX, Block<const T> p1, Block<const T> p2, Block<T>
   vk::mean(vk::asConst(e), vk::asConst(scratch), e);
 }
 
-// The per-sample steps of vk::absDiff and vk::mean (8-bit exact; 16-bit distances
-// saturate at 32767, the halved sums of two shorts stay in range).
-template <class T>
-ZV_FORCE_INLINE T absDiffOf(T a, T b) {
-  if constexpr (std::is_same_v<T, U8>) {
-    return T(std::max(a, b) - std::min(a, b));
-  } else {
-    const int d = int(a) - int(b);
-    const int m = d < 0 ? -d : d;
-    return T(m > 32767 ? 32767 : m);
-  }
-}
-template <class T>
-ZV_FORCE_INLINE T meanOf(T a, T b) {
-  using Acc = std::conditional_t<std::is_same_v<T, U8>, std::uint16_t, std::int32_t>;
-  const Acc v = Acc(Acc(a) + Acc(b));
-  return T(Acc((v + ((v >> 1) & 1)) >> 1));
-}
-
 template <class T>
 ZV_FORCE_INLINE void pairErrorValueSpan(const T* __restrict r, const T* __restrict a, const T* __restrict b,
                                         T* __restrict d, T* __restrict v, int len) {
   for (int x = 0; x < len; ++x) {
-    const T near = meanOf(absDiffOf(r[x], a[x]), absDiffOf(r[x], b[x]));
-    d[x] = meanOf(near, absDiffOf(a[x], b[x]));
-    v[x] = meanOf(a[x], b[x]);
+    const T near = vk::meanOf(vk::absDiffOf(r[x], a[x]), vk::absDiffOf(r[x], b[x]));
+    d[x] = vk::meanOf(near, vk::absDiffOf(a[x], b[x]));
+    v[x] = vk::meanOf(a[x], b[x]);
   }
 }
 
@@ -75,23 +57,13 @@ ZV_FORCE_INLINE void pairErrorValueSpan(const T* __restrict r, const T* __restri
 template <class T>
 ZV_FORCE_INLINE void pairErrorValueRows(Block<const T> rX, Block<const T> p1, Block<const T> p2, Block<T> e,
                                         Block<T> value) {
-  constexpr int kSpan = 32;
-  const int width = e.size.width;
   for (int y = 0; y < e.size.height; ++y) {
     const T* r = rX.row(y);
     const T* a = p1.row(y);
     const T* b = p2.row(y);
     T* d = e.row(y);
     T* v = value.row(y);
-    if (width < kSpan) {
-      pairErrorValueSpan(r, a, b, d, v, width);
-      continue;
-    }
-    for (int x = 0;; x += kSpan) {
-      const int at = std::min(x, width - kSpan);
-      pairErrorValueSpan(r + at, a + at, b + at, d + at, v + at, kSpan);
-      if (at == width - kSpan) break;
-    }
+    vk::rowInRepeatedSpans(e.size.width, [&](int at, int len) __attribute__((always_inline)) { pairErrorValueSpan(r + at, a + at, b + at, d + at, v + at, len); });
   }
 }
 ZV_SIMD_CLONES void pairErrorValue(Block<const U8> rX, Block<const U8> p1, Block<const U8> p2, Block<U8> e,
@@ -148,19 +120,6 @@ void pairValues(Sample a, Sample b, const ImgSize& s, Field& value) {
   for (int k = 0; k < 3; ++k) vk::mean(a.plane(k, s), b.plane(k, s), blockOf(value, k, s));
 }
 
-// dst's ring of samples `inset` in from the edges = src's (planes of one size, at least
-// 2 x inset + 1 on a side).
-template <class T>
-void copyRing(const ImgBuf<T, 1>& src, ImgBuf<T, 1>& dst, int inset) {
-  const ImgSize s = src.size;
-  const int first = inset, last = s.height - 1 - inset, width = s.width - 2 * inset;
-  for (int y : {first, last}) std::copy(src.row(y) + inset, src.row(y) + inset + width, dst.row(y) + inset);
-  for (int y = first + 1; y < last; ++y) {
-    dst.row(y)[inset] = src.row(y)[inset];
-    dst.row(y)[s.width - 1 - inset] = src.row(y)[s.width - 1 - inset];
-  }
-}
-
 // How err is smoothed after the median: the 5 x 5 interior box mean, or the Gaussian.
 struct Smoothing {
   bool gaussian = false;
@@ -178,8 +137,8 @@ void weighMedianSmooth(ImgBuf<T, 1>& err, T w, ImgBuf<T, 1>& err2, ImgBuf<T, 1>&
     // err2, which takes err's outer ring; err takes the median's ring inside that, and
     // the box mean the rest.
     vk::crossMedianInterior(vk::asConst(vk::whole(err)), vk::whole(err2));
-    copyRing(err, err2, 0);
-    copyRing(err2, err, 1);
+    vk::copyRing(err, err2, 0);
+    vk::copyRing(err2, err, 1);
     vk::boxMeanInterior(vk::asConst(vk::whole(err2)), vk::whole(err), 5);
     return;
   }

@@ -111,9 +111,8 @@ struct SevenFrame2x {
   // One half-sample candidate: error pair (a at ea, b at eb) at distance h, value pair
   // (a2 at va, b2 at vb) at distance m.
   void halfSampleCandidate(const Frame& x, int h, int m, Shift ea, Shift eb, Shift va, Shift vb) {
-    evalSymPairError(centre(), frames[n - h], frames[n + h], kLeft, kTop, ea, eb, w.e, w.work);
-    vk::subSat(vk::asConst(vk::whole(w.g)), vk::whole(w.e));
-    evalSymPairBias(x, frames[n - m], frames[n + m], kLeft, kTop, va, vb, w.e, w.t, w.value);
+    evalSymPairErrorBias(centre(), frames[n - h], frames[n + h], ea, eb, w.g, x, frames[n - m], frames[n + m], va, vb,
+                         w.t, kLeft, kTop, w.e, w.value);
     insert();
   }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/ipp/ipp_core.h"
 #include "tests/platform/ipp/core_test_image.h"
@@ -182,6 +183,21 @@ std::vector<Case> copyCases() {
   };
 }
 INSTANTIATE_TEST_SUITE_P(Core, CoreCopyTest, ::testing::ValuesIn(copyCases()), zvtest::ParamName());
+
+// ---- 8-bit planes and pixels over rows of every kind of vector tail, on both kernel sets --
+
+class PlanarWidthTest : public ::testing::TestWithParam<zvtest::KernelWidthCase> {};
+
+TEST_P(PlanarWidthTest, PixelsToPlanesAndBackAreCopies) {
+  const zvtest::KernelWidthCase& c = GetParam();
+  const zvtest::PortableKernelsScope kernels(c.portable);
+  std::mt19937 rng(unsigned(c.width));
+  planarCase<Ipp8u>("", ippiCopy_8u_P3C3R, ippiCopy_8u_C3P3R).run(IppiSize{c.width, 5}, rng);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, PlanarWidthTest,
+                         ::testing::ValuesIn(zvtest::kernelWidthCases({15, 16, 17, 31, 32, 47, 48, 100, 720})),
+                         zvtest::ParamName());
 
 // ---- replicated borders ------------------------------------------------------------------
 

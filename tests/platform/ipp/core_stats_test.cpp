@@ -1,5 +1,6 @@
 // Statistics: sums and means (exact for integers, close for floats), extremes, the
-// first-in-row-major position of a tied minimum, histograms and L1 differences.
+// first-in-row-major position of a tied minimum, histograms and L1 differences (over
+// every kind of row tail, on both kernel sets).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,5 +197,35 @@ TEST(CoreNormDiff, L1OfDifferencesMatchesReference) {
     EXPECT_EQ(v, want16);
   }
 }
+
+// The 8-bit L1 difference over rows of every kind of vector tail (none, short, one of
+// 16 and a few), on the kernels for this processor and on the portable ones, with
+// differences up to 255 so the partial sums would show an overflow or a lost lane.
+class NormDiffL1Test : public ::testing::TestWithParam<zvtest::KernelWidthCase> {};
+
+TEST_P(NormDiffL1Test, MatchesTheSumOfDistances) {
+  const zvtest::KernelWidthCase& c = GetParam();
+  const zvtest::PortableKernelsScope kernels(c.portable);
+  const IppiSize roi{c.width, 7};
+  std::mt19937 rng(17);
+  Image<Ipp8u> a(roi.width, roi.height), b(roi.width, roi.height);
+  a.randomize(rng);
+  b.randomize(rng);
+  for (int y = 0; y < roi.height; y += 2) {  // the largest distances along every other row
+    a.at(roi.width - 1, y) = 255;
+    b.at(roi.width - 1, y) = 0;
+    a.at(0, y) = 0;
+    b.at(0, y) = 255;
+  }
+  double want = 0, v = -1;
+  for (int y = 0; y < roi.height; ++y)
+    for (int x = 0; x < roi.width; ++x) want += std::abs(a.at(x, y) - b.at(x, y));
+  ASSERT_EQ(ippiNormDiff_L1_8u_C1R(a.ptr(), a.step(), b.ptr(), b.step(), roi, &v), ippStsNoErr);
+  EXPECT_EQ(v, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, NormDiffL1Test,
+                         ::testing::ValuesIn(zvtest::kernelWidthCases({15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 95, 680})),
+                         zvtest::ParamName());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/ipp/ippdefs.h"
+#include "platform/ipp/ipp_simd.h"
 
 namespace zvtest {
 
@@ -113,5 +115,37 @@ struct RoiCase {
   std::function<void(IppiSize, std::mt19937&)> run;
 };
 inline void PrintTo(const RoiCase& c, std::ostream* os) { *os << c.name; }
+
+// Either the kernels for this processor or the portable ones, for the scope's life.
+class PortableKernelsScope {
+ public:
+  explicit PortableKernelsScope(bool portable) {
+#ifdef ZV_HAVE_AVX2_KERNELS
+    zvipp::avx2KernelsAllowed() = !portable;
+#endif
+    (void)portable;
+  }
+  ~PortableKernelsScope() {
+#ifdef ZV_HAVE_AVX2_KERNELS
+    zvipp::avx2KernelsAllowed() = true;
+#endif
+  }
+  PortableKernelsScope(const PortableKernelsScope&) = delete;
+  PortableKernelsScope& operator=(const PortableKernelsScope&) = delete;
+};
+
+// Row widths on either kernel set: a table of the vector kernels' row tails.
+struct KernelWidthCase {
+  std::string name;
+  int width;
+  bool portable;
+};
+inline std::vector<KernelWidthCase> kernelWidthCases(std::initializer_list<int> widths) {
+  std::vector<KernelWidthCase> cases;
+  for (bool portable : {false, true})
+    for (int w : widths)
+      cases.push_back({std::string(portable ? "portable" : "native") + "Width" + std::to_string(w), w, portable});
+  return cases;
+}
 
 }  // namespace zvtest

@@ -69,14 +69,25 @@ TEST_P(Filter2dTest, Float32MatchesReference) {
   EXPECT_TRUE(dst.frameIntact());
 }
 
+// mirrored: row j of the kernel repeats row height - 1 - j and, in every other case of
+// the table, column i repeats column width - 1 - i (the filter's paths for such kernels
+// add the two source lines, and the two samples of a tap pair, first).
 template <class T, class Fn>
-void checkInteger(const Case2d& c, Fn filter, int seed) {
+void checkInteger(const Case2d& c, Fn filter, int seed, bool mirrored = false) {
   auto rng = seededRng(c.width, c.kernel.width, seed);
   const int reach = std::max(c.kernel.width, c.kernel.height);
   Plane<T> src(c.width, c.height, reach);
   src.randomizeFull(rng);
   std::vector<Ipp32s> k(size_t(c.kernel.width) * c.kernel.height);
   for (auto& v : k) v = std::uniform_int_distribution<int>(-30, 120)(rng);
+  if (mirrored)
+    for (int j = 0; j < c.kernel.height / 2; ++j)
+      for (int i = 0; i < c.kernel.width; ++i)
+        k[size_t((c.kernel.height - 1 - j) * c.kernel.width + i)] = k[size_t(j * c.kernel.width + i)];
+  if (mirrored && (c.width + c.height) % 2 == 0)
+    for (int j = 0; j < c.kernel.height; ++j)
+      for (int i = 0; i < c.kernel.width / 2; ++i)
+        k[size_t(j * c.kernel.width + c.kernel.width - 1 - i)] = k[size_t(j * c.kernel.width + i)];
   OutPlane<T> dst(c.width, c.height);
   ASSERT_EQ(filter(src.roi(), src.step(), dst.roi(), dst.step(), src.size(), k.data(), c.kernel,
                    c.anchor, c.divisor),
@@ -94,6 +105,11 @@ TEST_P(Filter2dTest, Integer8uRoundsHalfToEven) {
 
 TEST_P(Filter2dTest, Integer16sRoundsHalfToEven) {
   checkInteger<Ipp16s>(GetParam(), ippiFilter_16s_C1R, 2);
+}
+
+TEST_P(Filter2dTest, MirroredRowsGiveTheSameSums) {
+  checkInteger<Ipp8u>(GetParam(), ippiFilter_8u_C1R, 3, true);
+  checkInteger<Ipp16s>(GetParam(), ippiFilter_16s_C1R, 4, true);
 }
 
 // Taps so large that sums leave 32 bits: the wide path must give the same rule.

@@ -3,6 +3,7 @@
 // interleaved, planar and in-place forms; every 8-bit input against the integer model.
 #include "platform/ipp/ipp_ycbcr.h"
 #include "platform/ipp/ipp_simd.h"
+#include "tests/platform/ipp/core_test_image.h"
 #include "tests/support/param_names.h"
 #include "tests/support/studio_ycbcr.h"
 
@@ -303,27 +304,13 @@ IppStatus convert(const FormRow& f, Image8& src, Image8& dst) {
   return ippiYCbCrToRGB_8u_P3C3R(csp, src.step, dp[0], dst.step, roi);
 }
 
-// Either the kernels for this processor or the portable ones.
-class PortableKernelsScope {
- public:
-  explicit PortableKernelsScope(bool portable) {
-#ifdef ZV_HAVE_AVX2_KERNELS
-    zvipp::avx2KernelsAllowed() = !portable;
-#endif
-  }
-  ~PortableKernelsScope() {
-#ifdef ZV_HAVE_AVX2_KERNELS
-    zvipp::avx2KernelsAllowed() = true;
-#endif
-  }
-};
 
 class YCbCrRowShapes : public ::testing::TestWithParam<std::tuple<FormRow, int, const char*>> {};
 
 TEST_P(YCbCrRowShapes, EveryWidthAndOffsetMatchesTheModelAndKeepsThePadding) {
   const FormRow& f = std::get<0>(GetParam());
   const int offset = std::get<1>(GetParam()), height = 3;
-  const PortableKernelsScope kernels(std::string(std::get<2>(GetParam())) == "portable");
+  const zvtest::PortableKernelsScope kernels(std::string(std::get<2>(GetParam())) == "portable");
   std::mt19937 gen(offset * 131 + f.forward);
   std::vector<int> widths;
   for (int w = 1; w <= 70; ++w) widths.push_back(w);

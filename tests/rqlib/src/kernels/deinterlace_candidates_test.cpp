@@ -19,23 +19,29 @@
 namespace {
 
 using namespace vkref;
+// Sources around a block of `block`, leaving room for the positions the checks use.
+ImgSize sourceAround(const ImgSize& block) {
+  return ImgSize(std::max(kW, block.width + 16), std::max(kH, block.height + 22));
+}
+
 template <class T>
-void checkDirOnePlane(int w, int off) {
-  const auto cur = randomPlane<T>(1, kLo<T>, kHi<T>), blur = randomPlane<T>(2, kLo<T>, kHi<T>);
-  const auto guide = randomPlane<T>(3, kLo<T>, kHi<T>);
-  auto err = blockPlane<T>(7), err2 = blockPlane<T>(), value = blockPlane<T>();
+void checkDirOnePlane(int w, int off, const ImgSize& block = kBlock) {
+  const ImgSize src = sourceAround(block);
+  const auto cur = randomPlane<T>(1, kLo<T>, kHi<T>, src), blur = randomPlane<T>(2, kLo<T>, kHi<T>, src);
+  const auto guide = randomPlane<T>(3, kLo<T>, kHi<T>, src);
+  auto err = blockPlane<T>(7, block), err2 = blockPlane<T>(0, block), value = blockPlane<T>(0, block);
   const int gx = 5, gy = 9, x1 = 3, y1 = 4, x2 = 7, y2 = 5;
-  evalDirCandidate(cur, blur, guide, &kBlock, T(w), T(off), gx, gy, x1, y1, x2, y2, err, err2, value);
-  Ref m, edge, e2, e, v;
-  for (int r = 0; r < kBlock.height; ++r)
-    for (int c = 0; c < kBlock.width; ++c) {
+  evalDirCandidate(cur, blur, guide, &block, T(w), T(off), gx, gy, x1, y1, x2, y2, err, err2, value);
+  Ref m(block), edge(block), e2(block), e(block), v(block);
+  for (int r = 0; r < block.height; ++r)
+    for (int c = 0; c < block.width; ++c) {
       const int g = guide.at(gx + c, gy + r);
       edge(c, r) = absd<T>(g, blur.at(x2 + c, y2 + r));
       m(c, r) = mean(absd<T>(g, blur.at(x1 + c, y1 + r)), edge(c, r));
     }
   Ref box = boxInterior(m, edge, 3);
-  for (int r = 0; r < kBlock.height; ++r)
-    for (int c = 0; c < kBlock.width; ++c) {
+  for (int r = 0; r < block.height; ++r)
+    for (int c = 0; c < block.width; ++c) {
       const int p1 = cur.at(x1 + c, y1 + r), p2 = cur.at(x2 + c, y2 + r);
       int d = absd<T>(p1, p2), sum = sat<T>(long(box(c, r)) + d);
       if (w != 64) d = weigh<T>(d, w), sum = weigh<T>(sum, w);
@@ -49,26 +55,28 @@ void checkDirOnePlane(int w, int off) {
 }
 
 template <class T>
-void checkMotionOnePlane(int w) {
-  const auto blur = randomPlane<T>(11, kLo<T>, kHi<T>), guide = randomPlane<T>(12, kLo<T>, kHi<T>);
-  const auto v = randomPlane<T>(13, kLo<T>, kHi<T>), a = randomPlane<T>(14, kLo<T>, kHi<T>);
-  const auto b = randomPlane<T>(15, kLo<T>, kHi<T>), d = randomPlane<T>(16, kLo<T>, kHi<T>);
+void checkMotionOnePlane(int w, const ImgSize& block = kBlock) {
+  const ImgSize src = sourceAround(block);
+  const auto blur = randomPlane<T>(11, kLo<T>, kHi<T>, src), guide = randomPlane<T>(12, kLo<T>, kHi<T>, src);
+  const auto v = randomPlane<T>(13, kLo<T>, kHi<T>, src), a = randomPlane<T>(14, kLo<T>, kHi<T>, src);
+  const auto b = randomPlane<T>(15, kLo<T>, kHi<T>, src), d = randomPlane<T>(16, kLo<T>, kHi<T>, src);
   const ImgBuf<T, 1> unused;
-  auto err = blockPlane<T>(), err2 = blockPlane<T>(), value = blockPlane<T>(), work = blockPlane<T>();
+  auto err = blockPlane<T>(0, block), err2 = blockPlane<T>(0, block), value = blockPlane<T>(0, block);
+  auto work = blockPlane<T>(0, block);
   const int x = 10, y = 8, x1 = 12, y1 = 7, x2 = 9, y2 = 10, x3 = 14, y3 = 6;
-  evalMotionCandidate(unused, blur, guide, x, y, &kBlock, T(w), v, a, x1, y1, unused, b, x2, y2, unused, d, x3, y3,
+  evalMotionCandidate(unused, blur, guide, x, y, &block, T(w), v, a, x1, y1, unused, b, x2, y2, unused, d, x3, y3,
                       err, err2, value, work);
-  Ref first, sum, e2, val;
-  for (int r = 0; r < kBlock.height; ++r)
-    for (int c = 0; c < kBlock.width; ++c) {
+  Ref first(block), sum(block), e2(block), val(block);
+  for (int r = 0; r < block.height; ++r)
+    for (int c = 0; c < block.width; ++c) {
       first(c, r) = absd<T>(guide.at(x + c, y + r), a.at(x1 + c, y1 + r));
       sum(c, r) = sat<T>(long(absd<T>(blur.at(x + c, y + r), b.at(x2 + c, y2 + r))) + first(c, r));
     }
   Ref e = boxInterior(sum, first, 5);
-  for (int r = 0; r < kBlock.height; ++r)
-    for (int c = 0; c < kBlock.width; ++c) {
+  for (int r = 0; r < block.height; ++r)
+    for (int c = 0; c < block.width; ++c) {
       const auto diff = [&](int row) { return absd<T>(blur.at(x + c, y + row), b.at(x2 + c, y2 + row)); };
-      const int vert = r + 1 < kBlock.height ? mean(diff(r), diff(r + 1)) : diff(r);
+      const int vert = r + 1 < block.height ? mean(diff(r), diff(r + 1)) : diff(r);
       int s = mean(vert, absd<T>(a.at(x1 + c, y1 + r), d.at(x3 + c, y3 + r)));
       if (w != 64) s = weigh<T>(s, w), e(c, r) = weigh<T>(e(c, r), w);
       e2(c, r) = s;
@@ -86,6 +94,45 @@ TEST(DeinterlaceCandidates, DirectionalOnePlaneUnscaledAt64Bit16) { checkDirOneP
 TEST(DeinterlaceCandidates, MotionOnePlaneFollowsItsSteps8Bit) { checkMotionOnePlane<U8>(32); }
 TEST(DeinterlaceCandidates, MotionOnePlaneFollowsItsSteps16Bit) { checkMotionOnePlane<short>(128); }
 TEST(DeinterlaceCandidates, MotionOnePlaneUnscaledAt64) { checkMotionOnePlane<U8>(64); }
+
+// The one-plane forms over blocks below, at and past the fused passes' row spans (every
+// kind of row tail) and down to the box means' smallest interior, at both depths.
+struct OnePlaneBlockCase {
+  const char* name;
+  void (*check)(int, int, const ImgSize&);
+  int w, off;
+  ImgSize block;
+};
+
+template <class T>
+void checkDir(int w, int off, const ImgSize& block) {
+  checkDirOnePlane<T>(w, off, block);
+}
+template <class T>
+void checkMotion(int w, int, const ImgSize& block) {
+  checkMotionOnePlane<T>(w, block);
+}
+
+class OnePlaneBlockTest : public ::testing::TestWithParam<OnePlaneBlockCase> {};
+
+TEST_P(OnePlaneBlockTest, FollowsItsSteps) {
+  const OnePlaneBlockCase& c = GetParam();
+  c.check(c.w, c.off, c.block);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, OnePlaneBlockTest,
+    ::testing::Values(OnePlaneBlockCase{"dirOneSpan8", checkDir<U8>, 96, 5, ImgSize(32, 6)},
+                      OnePlaneBlockCase{"dirSpanAndTail8", checkDir<U8>, 200, 250, ImgSize(45, 7)},
+                      OnePlaneBlockCase{"dirWide8", checkDir<U8>, 64, 0, ImgSize(87, 5)},
+                      OnePlaneBlockCase{"dirNarrow8", checkDir<U8>, 17, 3, ImgSize(5, 5)},
+                      OnePlaneBlockCase{"dirSpanAndTail16", checkDir<short>, 128, 300, ImgSize(45, 7)},
+                      OnePlaneBlockCase{"motionOneSpan8", checkMotion<U8>, 96, 0, ImgSize(32, 6)},
+                      OnePlaneBlockCase{"motionSpanAndTail8", checkMotion<U8>, 255, 0, ImgSize(45, 7)},
+                      OnePlaneBlockCase{"motionWide8", checkMotion<U8>, 64, 0, ImgSize(87, 5)},
+                      OnePlaneBlockCase{"motionNarrow8", checkMotion<U8>, 40, 0, ImgSize(6, 5)},
+                      OnePlaneBlockCase{"motionSpanAndTail16", checkMotion<short>, 128, 0, ImgSize(45, 7)}),
+    zvtest::ParamName());
 
 // Flat scene: the directional error is the offset everywhere and the value the scene.
 TEST(DeinterlaceCandidates, FlatSceneGivesTheOffsetAndTheScene) {

@@ -1,6 +1,6 @@
 // Pair evaluators against a per-pixel reference of their stated steps (saturating sums,
-// rounded means with ties to even, the bias and the row smoothing), the sorted insertion
-// and the pair clamps.
+// rounded means with ties to even, the bias and the row smoothing), the fused passes
+// against the forms they stand for, the sorted insertion and the pair clamps.
 #include "kernels/pair_evaluators.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "kernels/block_ops.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -22,14 +23,14 @@ constexpr int kX = 8, kY = 7;
 int mean(int u, int v) { return (u + v + (((u + v) >> 1) & 1)) >> 1; }
 int sat(int v) { return std::min(255, v); }
 
-VideoFrame randomFrame(unsigned seed, int lo = 0, int hi = 255) {
+VideoFrame randomFrame(unsigned seed, int lo = 0, int hi = 255, const ImgSize& size = ImgSize(kW, kH)) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> d(lo, hi);
   VideoFrame f;
-  f.resize(kW, kH);
+  f.resize(size);
   for (int i = 0; i < 3; ++i)
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) f.at(i, x, y) = U8(d(rng));
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) f.at(i, x, y) = U8(d(rng));
   return f;
 }
 
@@ -231,6 +232,86 @@ TEST(PairEvaluators, InsertKeepsEntriesSortedAndEqualErrorsBehind) {
     EXPECT_EQ(cands[e].at(1, 4, 4), wantVal[e]);
   }
 }
+
+// The fused passes against the forms they stand for, over block widths below, at and
+// past the row spans (tails of every length) and heights down to one row (the row mean
+// has no row below), on frames large enough for the shifts.
+struct FusedCase {
+  const char* name;
+  int width, height;
+  Shift da, db, dc, dd;
+};
+
+class FusedPairTest : public ::testing::TestWithParam<FusedCase> {
+protected:
+  static constexpr int kFW = 96, kFH = 16, kFX = 3, kFY = 3;
+  static VideoFrame bigFrame(unsigned seed, int lo = 0, int hi = 255) {
+    return randomFrame(seed, lo, hi, ImgSize(kFW, kFH));
+  }
+  static BytePlane randomPlane(const ImgSize& s, unsigned seed, int hi) {
+    std::mt19937 rng(seed);
+    BytePlane p = plane(s, 0);
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) p.at(x, y) = U8(rng() % (hi + 1));
+    return p;
+  }
+  static void expectSame(const BytePlane& got, const BytePlane& want) {
+    for (int y = 0; y < want.size.height; ++y)
+      for (int x = 0; x < want.size.width; ++x) ASSERT_EQ(got.at(x, y), want.at(x, y)) << x << "," << y;
+  }
+  static void expectSame(const VideoFrame& got, const VideoFrame& want, const ImgSize& s) {
+    for (int i = 0; i < 3; ++i)
+      for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) ASSERT_EQ(got.at(i, x, y), want.at(i, x, y)) << i << ":" << x << "," << y;
+  }
+};
+
+TEST_P(FusedPairTest, ErrorBiasIsTheErrorFormLessTheFloorThenTheBiasForm) {
+  const FusedCase& k = GetParam();
+  const ImgSize s(k.width, k.height);
+  // Dark and bright frames beside mid ones, so that the sums saturate and the floors bite.
+  const VideoFrame m = bigFrame(21), a = bigFrame(22, 0, 60), b = bigFrame(23, 190, 255);
+  const VideoFrame n = bigFrame(24), c = bigFrame(25), d = bigFrame(26, 100, 255);
+  const BytePlane floor = randomPlane(s, 27, 255), bias = randomPlane(s, 28, 80);
+  BytePlane want = plane(s, 0), temp = plane(s, 0);
+  VideoFrame wantCand = frame(s);
+  evalSymPairError(m, a, b, kFX, kFY, k.da, k.db, want, temp);
+  vk::subSat(vk::asConst(vk::whole(floor)), vk::whole(want));
+  evalSymPairBias(n, c, d, kFX, kFY, k.dc, k.dd, want, bias, wantCand);
+  BytePlane got = plane(s, 1);
+  VideoFrame gotCand = frame(s);
+  gotCand.fill(U8(3));
+  evalSymPairErrorBias(m, a, b, k.da, k.db, floor, n, c, d, k.dc, k.dd, bias, kFX, kFY, got, gotCand);
+  expectSame(got, want);
+  expectSame(gotCand, wantCand, s);
+}
+
+TEST_P(FusedPairTest, SymPairMatchesTheSaturatedSumAndRoundedMeans) {
+  const FusedCase& k = GetParam();
+  const ImgSize s(k.width, k.height);
+  const VideoFrame m = bigFrame(31), a = bigFrame(32, 100, 255), b = bigFrame(33);
+  BytePlane error = plane(s, 1);
+  VideoFrame cand = frame(s);
+  evalSymPair(m, a, b, kFX, kFY, k.da, k.db, error, cand);
+  const auto px = [&](const VideoFrame& f, int i, int x, int y, Shift sh) { return int(f.at(i, kFX + x + sh.dx, kFY + y + sh.dy)); };
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const int m0 = px(m, 0, x, y, {});
+      ASSERT_EQ(error.at(x, y), sat(std::abs(px(a, 0, x, y, k.da) - m0) + std::abs(px(b, 0, x, y, k.db) - m0)))
+          << x << "," << y;
+      for (int i = 0; i < 3; ++i) ASSERT_EQ(cand.at(i, x, y), mean(px(a, i, x, y, k.da), px(b, i, x, y, k.db)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, FusedPairTest,
+                         ::testing::Values(FusedCase{"narrow", 7, 5, {-2, 1}, {2, -1}, {1, 0}, {-1, 1}},
+                                           FusedCase{"oneSpan", 32, 4, {0, 0}, {3, 2}, {-3, -2}, {0, 1}},
+                                           FusedCase{"spanAndTail", 45, 6, {-3, -3}, {3, 3}, {2, -1}, {-2, 1}},
+                                           FusedCase{"twoSpans", 64, 3, {1, 2}, {-1, -2}, {0, 0}, {0, 0}},
+                                           FusedCase{"wideOddTail", 87, 7, {2, 0}, {-2, 0}, {-1, 2}, {1, -2}},
+                                           FusedCase{"oneRow", 50, 1, {1, 1}, {-1, -1}, {2, 2}, {-2, -2}},
+                                           FusedCase{"twoRows", 33, 2, {0, 1}, {0, -1}, {1, 0}, {-1, 0}}),
+                         zvtest::ParamName());
 
 struct ClampCase {
   const char* name;

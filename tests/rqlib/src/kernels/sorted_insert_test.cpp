@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       InsertRow{"mostly_worse", 300, 4, true, 40, 30},
                       InsertRow{"never_better", 130, 4, true, 10, 10},
                       InsertRow{"unsorted", 200, 6, false, 20, 0},
-                      InsertRow{"unsorted_worse", 200, 6, false, 20, 15}),
+                      InsertRow{"unsorted_worse", 200, 6, false, 20, 15},
+                      InsertRow{"tail_of_63", 127, 4, true, 16, 0},
+                      InsertRow{"tile_row_two_entries", 158, 2, true, 12, 2}),
     zvtest::ParamName());
 
 }  // namespace
