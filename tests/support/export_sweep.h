@@ -178,30 +178,26 @@ inline void run(const Export& e) {
       a[k] = v.v;
       const std::string label = e.args[k].name + " = " + v.name;
       if (std::getenv("ZV_SWEEP_TRACE")) std::fprintf(stderr, "%s %s\n", e.name.c_str(), label.c_str());
-      const auto timed = [&](Outcome& o) {
+      // One call, its answer checked, its wall time returned.
+      const auto timedCall = [&] {
         const auto start = std::chrono::steady_clock::now();
-        o = e.call(Args(&e.args, a));
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      };
-      Outcome o;
-      double seconds = timed(o);
-      // A case over the limit runs once more and keeps its faster time: a case that is slow
-      // on a quiet machine is slow twice, a burst of load from other tests seldom lasts
-      // through both calls. Both answers are checked.
-      if (seconds >= kCaseLimit) {
+        const Outcome o = e.call(Args(&e.args, a));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (o.success) {
           EXPECT_TRUE(o.produced) << label << ": success over an image not made (" << o.why << ")";
         }
-        seconds = std::min(seconds, timed(o));
-      }
+        return seconds;
+      };
+      double seconds = timedCall();
+      // A case over the limit runs once more and keeps its faster time: a case that is slow
+      // on a quiet machine is slow twice, a burst of load from other tests seldom lasts
+      // through both calls.
+      if (seconds >= kCaseLimit) seconds = std::min(seconds, timedCall());
       if (seconds > slowest) {
         slowest = seconds;
         slowestCase = label;
       }
       EXPECT_LT(seconds, kCaseLimit) << label;
-      if (o.success) {
-        EXPECT_TRUE(o.produced) << label << ": success over an image not made (" << o.why << ")";
-      }
     }
   }
   ::testing::Test::RecordProperty("slowest", slowestCase + " " + std::to_string(slowest) + " s");
