@@ -13,10 +13,6 @@ using namespace zvipp::filters;
 namespace {
 
 // Integer sum -> sample, by the fixed rules of each mask.
-template <class T>
-inline T finish3x3(int32_t sum) {
-  return saturateTo<T>((sum + 7 + ((sum >> 4) & 1)) >> 4);
-}
 // 8u sums are at most 255 * 571, so (sum + 286) * 29382 stays below 2^32.
 inline Ipp8u finish5x5(int32_t sum, Ipp8u*) {
   return Ipp8u((uint32_t(sum + 286) * 29382u) >> 24);
@@ -32,7 +28,7 @@ inline Ipp8u finish3x3(uint16_t sum, Ipp8u*) {
 }
 template <class T>
 inline T finish3x3(int32_t sum, T*) {
-  return finish3x3<T>(sum);
+  return saturateTo<T>((sum + 7 + ((sum >> 4) & 1)) >> 4);
 }
 
 template <class T>

@@ -63,7 +63,9 @@ ZV_FORCE_INLINE void pairErrorValueRows(Block<const T> rX, Block<const T> p1, Bl
     const T* b = p2.row(y);
     T* d = e.row(y);
     T* v = value.row(y);
-    vk::rowInRepeatedSpans(e.size.width, [&](int at, int len) __attribute__((always_inline)) { pairErrorValueSpan(r + at, a + at, b + at, d + at, v + at, len); });
+    vk::rowInRepeatedSpans(e.size.width, [&](int at, int len) __attribute__((always_inline)) {
+      pairErrorValueSpan(r + at, a + at, b + at, d + at, v + at, len);
+    });
   }
 }
 ZV_SIMD_CLONES void pairErrorValue(Block<const U8> rX, Block<const U8> p1, Block<const U8> p2, Block<U8> e,

@@ -304,7 +304,6 @@ IppStatus convert(const FormRow& f, Image8& src, Image8& dst) {
   return ippiYCbCrToRGB_8u_P3C3R(csp, src.step, dp[0], dst.step, roi);
 }
 
-
 class YCbCrRowShapes : public ::testing::TestWithParam<std::tuple<FormRow, int, const char*>> {};
 
 TEST_P(YCbCrRowShapes, EveryWidthAndOffsetMatchesTheModelAndKeepsThePadding) {

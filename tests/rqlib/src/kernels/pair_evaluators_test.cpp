@@ -293,7 +293,9 @@ TEST_P(FusedPairTest, SymPairMatchesTheSaturatedSumAndRoundedMeans) {
   BytePlane error = plane(s, 1);
   VideoFrame cand = frame(s);
   evalSymPair(m, a, b, kFX, kFY, k.da, k.db, error, cand);
-  const auto px = [&](const VideoFrame& f, int i, int x, int y, Shift sh) { return int(f.at(i, kFX + x + sh.dx, kFY + y + sh.dy)); };
+  const auto px = [&](const VideoFrame& f, int i, int x, int y, Shift sh) {
+    return int(f.at(i, kFX + x + sh.dx, kFY + y + sh.dy));
+  };
   for (int y = 0; y < s.height; ++y)
     for (int x = 0; x < s.width; ++x) {
       const int m0 = px(m, 0, x, y, {});
