@@ -147,13 +147,9 @@ struct NineField {
   // median in scratch (the outer ring unfiltered); scratch2 is the insertion's mask.
   void insert() {
     BytePlane &raw = w.scratch2, &e = w.scratch;
-    const ImgSize s = raw.size;
-    if (s.width < 3 || s.height < 3) {
-      raw.copyTo(e);
-    } else {
-      vk::copyRing(raw, e, 0);
-      vk::medianInterior3x3(vk::asConst(vk::whole(raw)), vk::whole(e));
-    }
+    // A plane of one or two samples on a side is all ring and has no interior.
+    if (raw.size.width > 0 && raw.size.height > 0) raw.copyBorderTo(e, 1, 1);
+    vk::medianInterior3x3(vk::asConst(vk::whole(raw)), vk::whole(e));
     w.list.insert(e, w.value, raw);
   }
 
