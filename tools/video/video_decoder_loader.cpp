@@ -2,9 +2,10 @@
 // program and is opened by its full path: a sanitizer's dlopen searches its own run path,
 // not the program's.
 #include <dlfcn.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "tools/video/video_decoder_module.h"
 
@@ -18,15 +19,13 @@ std::unique_ptr<FrameReader> openVideoReaderModule(const std::string& path, int 
   std::call_once(once, [] {
     // Only the module beside the program: a bare name would be looked up along the
     // library search path, which the environment steers.
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string program = n > 0 ? std::string(self, std::size_t(n)) : std::string();
-    const std::size_t slash = program.rfind('/');
-    if (slash == std::string::npos) {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !program.has_parent_path()) {
       why = "cannot load the video decoder: the program's folder is unknown";
       return;
     }
-    const std::string path = program.substr(0, slash + 1) + "libzvvideodecoder.so";
+    const std::string path = (program.parent_path() / ZV_VIDEO_DECODER_MODULE).string();
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module != nullptr) open = reinterpret_cast<decltype(open)>(dlsym(module, "zvvideoOpenVideoReader"));
     if (open == nullptr) {
