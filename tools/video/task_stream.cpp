@@ -157,6 +157,10 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
         } catch (...) {
           thrown = std::current_exception();
         }
+        // The slot is this thread's until it is popped: its frames, often the last hold on
+        // the oldest one, are let go of without keeping the others waiting on the lock.
+        s.frames = TaskFrames();
+        s.out = {};
         lock.lock();
         emitting = false;
         slots.pop_front();

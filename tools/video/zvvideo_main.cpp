@@ -128,8 +128,8 @@ constexpr bool kGlibcMalloc = true;
 constexpr bool kGlibcMalloc = true;
 #endif
 
-// Gives the pages of freed blocks back to the system (a sanitizer's allocator is not the C
-// library's, which it would find empty).
+// Gives the pages of freed blocks in every arena of the C library's allocator back to the
+// system (not under a sanitizer, whose allocator stands in for it).
 void releaseFreedMemory() {
   if constexpr (kGlibcMalloc) malloc_trim(0);
 }
@@ -420,7 +420,10 @@ int run(const std::vector<std::string>& args) {
   // as a stream of tasks: each starts once its frames are read, and is written once done.
   const int threads = std::max(omp_get_max_threads(), 1);
   const bool streamed = zvvideo::isDeinterlaceMode(mode) || mode == "rez2x" || (mode == "rezdi" && batch > 1);
-  const int streamParts = mode == "rez2x" ? 1 : 2;
+  // The parts of a frame worked on side by side: a deinterlacing mode's field times (its
+  // drivers, and the deinterlacing engine's handles, take one at a time); the other modes'
+  // frames are one part, all their outputs.
+  const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) || (mode == "rezdi" && batch > 1) ? 2 : 1;
   zvvideo::TaskStream::Prepare prepare;
   if (zvvideo::isDeinterlaceMode(mode))
     prepare = [&mode, scored](zvvideo::StreamFrame& f) {
@@ -435,7 +438,7 @@ int run(const std::vector<std::string>& args) {
       f.prepared.resize(std::size_t(4) * f.frame.width * f.frame.height);
       zvvideo::toArgb<unsigned char>(f.frame, f.prepared.data(), 4LL * f.frame.width);
     };
-  zvvideo::TaskStream stream(prepared, before, after, streamParts, threads, prepare);
+  zvvideo::TaskStream stream(prepared, before, after, partsPerFrame, threads, prepare);
   zvvideo::FrameWindow window(prepared, before, after);
   if (!(streamed ? stream.start() : window.hold(0, batch - 1))) {
     if (!prepared.problem().empty())
@@ -495,10 +498,6 @@ int run(const std::vector<std::string>& args) {
   if (mode == "convert")
     converter = std::make_unique<zvvideo::FrameConverter>(first, zvvideo::ConvertSettings{o.width, o.height, o.grain});
   zvvideo::RezRun rez;
-  // The parts of a frame worked on side by side: a deinterlacing mode's field times (its
-  // drivers, and the deinterlacing engine's handles, take one at a time); the other modes'
-  // frames are one part, all their outputs.
-  const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) || (mode == "rezdi" && batch > 1) ? 2 : 1;
   // A streamed run's handles: one a thread.
   if (engineMode && !rez.open(o, first, topFieldFirst, streamed ? threads : batch * partsPerFrame, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
@@ -551,6 +550,17 @@ int run(const std::vector<std::string>& args) {
   const long long declared = inputInfo.frameCount > 0 ? inputInfo.frameCount / (steps.interlace ? 2 : 1) : 0;
   Progress progress(!o.quiet && isatty(fileno(stderr)) == 1, declared);
   int written = 0, framesIn = 0;
+  // Output `written` to the file, scored first against its truth when the run is scored;
+  // sourceOf gives the input frame it came from.
+  const auto writeOutput = [&](RgbFrame& f, const auto& sourceOf, std::string* why) {
+    if (scorer) {
+      const std::unique_ptr<RgbFrame> truth = prepared.takeTruth(written);
+      if (truth) scorer->add(f, baselineOf(sourceOf(), written), *truth);
+    }
+    if (!behind.write(std::move(f), why)) return false;
+    ++written;
+    return true;
+  };
   if (streamed) {
     const auto task = [&](const zvvideo::TaskFrames& frames, int k, int q, int thread, std::vector<RgbFrame>* out,
                           std::string* why) {
@@ -572,25 +582,21 @@ int run(const std::vector<std::string>& args) {
     bool writeFailed = false;
     const auto emit = [&](const zvvideo::TaskFrames& frames, int k, int q, std::vector<RgbFrame>& outs,
                           std::string* why) {
+      const auto source = [&]() -> const RgbFrame& { return frames.at(k).frame; };
       for (RgbFrame& f : outs) {
-        if (scorer) {
-          const std::unique_ptr<RgbFrame> truth = prepared.takeTruth(written);
-          if (truth) scorer->add(f, baselineOf(frames.at(k).frame, written), *truth);
-        }
-        if (!behind.write(std::move(f), why)) {
+        if (!writeOutput(f, source, why)) {
           writeFailed = true;
           return false;
         }
-        ++written;
       }
-      if (q == streamParts - 1) {
+      if (q == partsPerFrame - 1) {
         ++framesIn;
         progress.frameDone();
       }
       return true;
     };
-    // A thread out of tasks gives the pages its drivers freed back while others finish the
-    // last ones: less for the exit to tear down after them (di on 8 threads: 4-8 %).
+    // A thread out of tasks gives the freed pages of every thread back while others finish
+    // the last ones: less for the exit to tear down after them (di on 8 threads: 4-8 %).
     stream.onRetire(releaseFreedMemory);
     if (!stream.run(task, emit, &error)) {
       progress.end();
@@ -625,17 +631,13 @@ int run(const std::vector<std::string>& args) {
         std::fprintf(stderr, "zvvideo: %s\n", partError[std::size_t(i)].c_str());
         return kRunFailed;
       }
+      const auto source = [&]() -> const RgbFrame& { return window.at(written / outputsPerFrame); };
       for (RgbFrame& f : outputs[std::size_t(i)]) {
-        if (scorer) {
-          const std::unique_ptr<RgbFrame> truth = prepared.takeTruth(written);
-          if (truth) scorer->add(f, baselineOf(window.at(written / outputsPerFrame), written), *truth);
-        }
-        if (!behind.write(std::move(f), &error)) {
+        if (!writeOutput(f, source, &error)) {
           progress.end();
           std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
           return kRunFailed;
         }
-        ++written;
       }
       if ((i + 1) % partsPerFrame != 0) continue;
       ++framesIn;
