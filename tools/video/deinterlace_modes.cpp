@@ -8,7 +8,6 @@
 
 #include "drivers/deinterlace_drivers.h"
 #include "tools/video/argb_pixels.h"
-#include "zvutils/parallel.h"
 
 namespace zvvideo {
 namespace {
@@ -31,43 +30,6 @@ DeinterlaceSettings coreSettings(const std::vector<NamedValue>& s, bool threePla
   }
   return d;
 }
-
-// The frames a run of field times reads, each converted once into what its driver takes
-// (8-bit packed RGB, or ARGB for the block driver), shared by the field times that read it.
-class DriverFrames {
- public:
-  DriverFrames(const std::string& mode, const FrameAt& frames, int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      const RgbFrame* f = &frames(i);
-      if (f->depth != 8) throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
-      // The drivers read every frame at the centre's size.
-      if (!sources_.empty() && (f->width != sources_.front()->width || f->height != sources_.front()->height))
-        throw std::invalid_argument("the deinterlacing drivers take frames of one size");
-      if (sources_.empty() || sources_.back() != f) sources_.push_back(f);  // the ends repeat
-      slot_.push_back(int(sources_.size()) - 1);
-    }
-    first_ = first;
-    width_ = sources_.front()->width;
-    height_ = sources_.front()->height;
-    bytes_.resize(sources_.size());
-    zv::parallelFor(0, int(sources_.size()), [&](int i) {
-      bytes_[std::size_t(i)] = deinterlaceDriverFrame(mode, *sources_[std::size_t(i)]);
-    });
-  }
-  const unsigned char* at(int i) const { return bytes_[std::size_t(slot_[std::size_t(i - first_)])].data(); }
-  // Frames k - 2 .. k + 2.
-  void fiveAround(int k, const unsigned char* frames[5]) const {
-    for (int i = 0; i < 5; ++i) frames[i] = at(k + i - 2);
-  }
-  int width() const { return width_; }
-  int height() const { return height_; }
-
- private:
-  int first_ = 0, width_ = 0, height_ = 0;
-  std::vector<const RgbFrame*> sources_;
-  std::vector<int> slot_;  // the source of each frame first ..
-  std::vector<std::vector<unsigned char>> bytes_;
-};
 
 // One field time through an RGB driver, which rewrites frames[2] alone: the centre is
 // copied, the other four are read where they are.
@@ -116,13 +78,6 @@ RgbFrame fieldTimeOf(const std::string& mode, const unsigned char* const frames[
   const drivers::FieldOrder order{(q == 0) == topFieldFirst ? 1 : 0, topFieldFirst ? 1 : 0};
   return mode == "di-argb" ? argbFieldTime(frames, width, height, order, settings)
                            : rgbFieldTime(mode, frames, width, height, order, settings);
-}
-
-RgbFrame fieldTimeOf(const std::string& mode, const DriverFrames& d, int k, int q,
-                     const std::vector<NamedValue>& settings, bool topFieldFirst) {
-  const unsigned char* frames[5];
-  d.fiveAround(k, frames);
-  return fieldTimeOf(mode, frames, d.width(), d.height(), q, settings, topFieldFirst);
 }
 
 }  // namespace
@@ -174,24 +129,6 @@ RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames,
     five[i] = f.prepared.data();
   }
   return fieldTimeOf(mode, five, centre.width, centre.height, q, settings, topFieldFirst);
-}
-
-RgbFrame deinterlaceFieldTime(const std::string& mode, const FrameAt& frames, int k, int q,
-                              const std::vector<NamedValue>& settings, bool topFieldFirst) {
-  if (q != 0 && q != 1) throw std::invalid_argument("a frame has field times 0 and 1");
-  const DriverFrames d(mode, frames, k - 2, k + 2);
-  return fieldTimeOf(mode, d, k, q, settings, topFieldFirst);
-}
-
-std::vector<RgbFrame> deinterlaceFieldTimes(const std::string& mode, const FrameAt& frames, int first, int count,
-                                            const std::vector<NamedValue>& settings, bool topFieldFirst) {
-  if (count < 1) return {};
-  const DriverFrames d(mode, frames, first - 2, first + count + 1);
-  std::vector<RgbFrame> out(std::size_t(2) * count);
-  zv::parallelForDynamic(0, 2 * count, [&](int i) {
-    out[std::size_t(i)] = fieldTimeOf(mode, d, first + i / 2, i % 2, settings, topFieldFirst);
-  });
-  return out;
 }
 
 std::string deinterlaceSettingsHelp() {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tools/video/frame_driver_modes.h"
-#include "tools/video/frame_window.h"
 #include "tools/video/rgb_frame.h"
 #include "tools/video/task_stream.h"
 
@@ -28,22 +27,13 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode);
 // One line a mode: "    MODE: name=default ..." (what --help prints).
 std::string deinterlaceSettingsHelp();
 
-// Field time q of frame k of the 8-bit interlaced sequence, 0 the earlier (the even field
-// when topFieldFirst), from frames k - 2 .. k + 2. Throws std::runtime_error when a driver
-// refuses, std::invalid_argument for 16-bit frames or a q other than 0 and 1.
-RgbFrame deinterlaceFieldTime(const std::string& mode, const FrameAt& frames, int k, int q,
-                              const std::vector<NamedValue>& settings, bool topFieldFirst);
-// Both field times of frames first .. first + count - 1 (2 x count frames, frame by frame,
-// as deinterlaceFieldTime gives them), side by side over the threads; each frame read is
-// converted for the drivers once, not once a field time that reads it.
-std::vector<RgbFrame> deinterlaceFieldTimes(const std::string& mode, const FrameAt& frames, int first, int count,
-                                            const std::vector<NamedValue>& settings, bool topFieldFirst);
 // What a frame becomes for the mode's drivers, made once for all the field times that read
 // it: 8-bit packed RGB, or ARGB for the block driver. std::invalid_argument for a 16-bit frame.
 std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const RgbFrame& frame);
-// Field time q of frame k from the task's frames k - 2 .. k + 2, each prepared by
-// deinterlaceDriverFrame; throws as deinterlaceFieldTime, std::invalid_argument for frames
-// of different sizes.
+// Field time q of frame k of the 8-bit interlaced sequence, 0 the earlier (the even field
+// when topFieldFirst), from the task's frames k - 2 .. k + 2, each prepared by
+// deinterlaceDriverFrame. Throws std::runtime_error when a driver refuses,
+// std::invalid_argument for frames of different sizes or a q other than 0 and 1.
 RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames, int k, int q,
                               const std::vector<NamedValue>& settings, bool topFieldFirst);
 // The PSNR of the mean squared error of frames given by their PSNRs (peak 255): a frame

@@ -4,6 +4,7 @@
 // PSNR of the mean error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -21,6 +22,8 @@
 #include "tests/tools/video/threaded_output.h"
 #include "tools/host/host_image.h"
 #include "tools/video/deinterlace_modes.h"
+#include "tools/video/frame_stream.h"
+#include "tools/video/task_stream.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
 
@@ -29,6 +32,47 @@ namespace {
 using zvvideo::RgbFrame;
 
 const std::string kPhoto = std::string(ZV_TEST_DATA_DIR) + "/astronaut.png";
+
+// A clip as a reader.
+class ClipReader final : public zvvideo::FrameReader {
+ public:
+  explicit ClipReader(const std::vector<RgbFrame>& frames) : frames_(frames) {}
+  bool next(RgbFrame* f) override {
+    if (next_ >= frames_.size()) return false;
+    *f = frames_[next_++];
+    return true;
+  }
+
+ private:
+  const std::vector<RgbFrame>& frames_;
+  std::size_t next_ = 0;
+};
+
+// Every field time of the 8-bit interlaced clip, top field first, through the stream of tasks
+// zvvideo runs on `threads` threads: each frame prepared for the drivers once, a task a field
+// time. Rethrows what a field time throws.
+std::vector<RgbFrame> streamedFieldTimes(const std::string& mode, const std::vector<RgbFrame>& clip,
+                                         const std::vector<zvvideo::NamedValue>& settings, int threads) {
+  ClipReader reader(clip);
+  zvvideo::TaskStream stream(reader, 2, 2, 2, threads, [&mode](zvvideo::StreamFrame& f) {
+    f.prepared = zvvideo::deinterlaceDriverFrame(mode, f.frame);
+  });
+  std::vector<RgbFrame> out;
+  if (!stream.start()) return out;
+  std::string error;
+  const bool ok = stream.run(
+      [&](const zvvideo::TaskFrames& frames, int k, int q, int, std::vector<RgbFrame>* fieldTime, std::string*) {
+        fieldTime->push_back(zvvideo::deinterlaceFieldTime(mode, frames, k, q, settings, true));
+        return true;
+      },
+      [&out](const zvvideo::TaskFrames&, int, int, std::vector<RgbFrame>& fieldTime, std::string*) {
+        for (RgbFrame& f : fieldTime) out.push_back(std::move(f));
+        return true;
+      },
+      &error);
+  EXPECT_TRUE(ok) << error;
+  return out;
+}
 
 int runVideo(const std::vector<std::string>& args) {
   std::vector<std::string> argv{ZVVIDEO};
@@ -80,23 +124,26 @@ TEST_P(ZvvideoDeinterlace, SameFramesOnOneThreadAsOnSeveral) {
   EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
 }
 
-// A batch of field times, its frames converted for the drivers once and shared, gives the
-// frames of one field time at a time, the clip's ends repeated (a batch over all of a
-// short clip, one inside a longer one).
-TEST_P(ZvvideoDeinterlace, BatchOfFieldTimesMatchesOneAtATime) {
+// Field times as zvvideo streams them, each frame converted for the drivers once and shared
+// by the field times that read it, are those of each field time from its own five frames
+// alone (the clip's ends repeated), on one thread and on three.
+TEST_P(ZvvideoDeinterlace, SharedFramesGiveTheFieldTimesOfTheirWindows) {
   const ModeRow& row = GetParam();
   const std::vector<RgbFrame> clip =
       zvvideo::interlace(zvvideo_test::panCrops(kPhoto, 10, 2, 1, 100, 120, 96, 80));
   ASSERT_EQ(5u, clip.size());
-  const zvvideo::FrameAt at = zvvideo::framesOf(clip);
   const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(row.mode);
-  for (const auto& [first, count] : {std::pair{0, 5}, std::pair{1, 3}}) {
-    const std::vector<RgbFrame> batch = zvvideo::deinterlaceFieldTimes(row.mode, at, first, count, settings, true);
-    ASSERT_EQ(std::size_t(2 * count), batch.size());
-    for (int i = 0; i < 2 * count; ++i)
-      EXPECT_TRUE(batch[std::size_t(i)].samples ==
-                  zvvideo::deinterlaceFieldTime(row.mode, at, first + i / 2, i % 2, settings, true).samples)
-          << "field time " << i << " of the batch from frame " << first;
+  for (int threads : {1, 3}) {
+    const std::vector<RgbFrame> all = streamedFieldTimes(row.mode, clip, settings, threads);
+    ASSERT_EQ(2 * clip.size(), all.size());
+    for (int k = 0; k < int(clip.size()); ++k) {
+      std::vector<RgbFrame> window;
+      for (int i = k - 2; i <= k + 2; ++i) window.push_back(clip[std::size_t(std::clamp(i, 0, int(clip.size()) - 1))]);
+      const std::vector<RgbFrame> alone = streamedFieldTimes(row.mode, window, settings, 1);
+      for (int q = 0; q < 2; ++q)
+        EXPECT_TRUE(all[std::size_t(2 * k + q)].samples == alone[std::size_t(4 + q)].samples)
+            << "field time " << q << " of frame " << k << " on " << threads << " threads";
+    }
   }
 }
 
@@ -119,11 +166,10 @@ TEST(ZvvideoDeinterlaceSettings, RefusedSettingsAndDepths) {
 // in size is refused, not read past a smaller frame's end.
 TEST(ZvvideoDeinterlaceSettings, FramesOfDifferentSizesAreRefused) {
   const std::vector<RgbFrame> clip{RgbFrame(96, 80, 8), RgbFrame(96, 80, 8), RgbFrame(64, 80, 8)};
-  const zvvideo::FrameAt at = zvvideo::framesOf(clip);
   for (const char* mode : {"di", "di-core", "di-argb"}) {
     const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(mode);
-    EXPECT_THROW(zvvideo::deinterlaceFieldTimes(mode, at, 0, 3, settings, true), std::invalid_argument) << mode;
-    EXPECT_THROW(zvvideo::deinterlaceFieldTime(mode, at, 1, 0, settings, true), std::invalid_argument) << mode;
+    EXPECT_THROW(streamedFieldTimes(mode, clip, settings, 1), std::invalid_argument) << mode;
+    EXPECT_THROW(streamedFieldTimes(mode, clip, settings, 3), std::invalid_argument) << mode;
   }
 }
 
