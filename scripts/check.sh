@@ -11,6 +11,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON 
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
+# ctest runs one test per core: two threads a test keeps the parallel paths exercised
+# without each test opening a team of every core on top of the others. Tests of thread
+# independence name their own counts, which override this.
+export OMP_NUM_THREADS=${OMP_NUM_THREADS:-2}
 # Leaks are findings too; a report names the test and the stack.
 # intercept_tls_get_addr=0: this compiler's sanitizer runtime takes a thread's dynamic TLS
 # block for an old glibc layout whenever the block happens to start 16 bytes into a page

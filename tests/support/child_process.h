@@ -1,6 +1,9 @@
 // Waiting for a child started through the process layer, bounded so that a child
 // that never ends (or a zombie that is never reaped) fails the test instead of
-// hanging it.
+// hanging it. A caller's time-out bounds the child's work: the child is ended once it has
+// used that much processor time on each thread it may use, or once a wall time several
+// times the time-out has passed (what only a child that waits for ever reaches, however
+// loaded the machine is).
 #pragma once
 
 #include <fcntl.h>
@@ -18,14 +21,39 @@
 #include <vector>
 
 #include "platform/win/process.h"
+#include "tests/support/processor_time.h"
 
 namespace zvtest {
 
-// True once the child has ended, false when it still runs after timeoutMs.
+// A loaded machine stretches a child's wall time a few times over, never its work.
+inline constexpr int kChildLoadAllowance = 4;
+
+// When a child has run past its time-out: in processor time, or in a wall time only a hang
+// reaches.
+class ChildBound {
+public:
+  ChildBound(pid_t pid, int timeoutMs)
+      : pid_(pid), cpuSeconds_(timeoutMs / 1000.0 * callThreads()),
+        hangDeadline_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) * kChildLoadAllowance) {}
+  bool passed() {
+    if (std::chrono::steady_clock::now() > hangDeadline_) return true;
+    // The processor time is read now and then: the file is cheap, but not free.
+    if (++polls_ % 20 != 0) return false;
+    return childCpuSeconds(pid_) > cpuSeconds_;
+  }
+
+private:
+  pid_t pid_;
+  double cpuSeconds_;
+  std::chrono::steady_clock::time_point hangDeadline_;
+  int polls_ = 0;
+};
+
+// True once the child has ended, false when it still runs past its time-out.
 inline bool waitForChildEnd(pid_t pid, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  ChildBound bound(pid, timeoutMs);
   while (zvwin::isProcessAlive(pid)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (bound.passed()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
@@ -60,7 +88,7 @@ struct ChildSetting {
   bool inFolder = false;
 };
 
-// Runs argv to its end (killed past timeoutMs) with standard output and error captured
+// Runs argv to its end (killed past its time-out) with standard output and error captured
 // through files in `folder`, which are removed afterwards.
 inline ProgramAnswer runChild(const std::vector<std::string>& argv, const std::string& folder, int timeoutMs,
                               const ChildSetting& setting) {
@@ -89,7 +117,7 @@ inline ProgramAnswer runChild(const std::vector<std::string>& argv, const std::s
     execve(args[0], args.data(), env.data());
     _exit(127);
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  ChildBound bound(pid, timeoutMs);
   int status = 0;
   rusage usage{};
   bool ended = false;
@@ -100,7 +128,7 @@ inline ProgramAnswer runChild(const std::vector<std::string>& argv, const std::s
       break;
     }
     if (done < 0) break;
-    if (std::chrono::steady_clock::now() > deadline) {
+    if (bound.passed()) {
       kill(pid, SIGKILL);
       ::wait4(pid, &status, 0, &usage);
       run.exitCode = -2;

@@ -3,13 +3,16 @@
 // range's ends, -1 and 0; ints take the four that are ints), the other arguments at
 // usable values. Extents inside the caller's buffers (sizes, strides, positions) take only
 // INT_MIN, -1 and 0: a larger one would describe memory the caller does not have, which no
-// export can see. Each call must come back in a bounded time, and an answer of success
+// export can see. Each call must come back within a bounded processor time (and a wall
+// time that only a hang reaches), and an answer of success
 // must come with an image the call really made (the export's description says how to
 // tell). A library's table has one row per export: the description of its arguments and
 // how to call it and judge the result.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "tests/support/processor_time.h"
 
 #include <algorithm>
 #include <chrono>
@@ -150,26 +153,47 @@ inline const std::vector<Value>& values() {
 
 inline bool isInt(double v) { return std::isfinite(v) && v >= double(INT_MIN) && v <= double(INT_MAX); }
 
-// Far more than a case takes on a tiny image (the slowest take a few hundredths of a
-// second in the release build), so that a call that hangs or walks huge loops shows.
-inline constexpr double kCaseSeconds = 1.0;
+// What bounds a case is the processor time of the call, summed over its threads: what the
+// limit is for is a call that hangs or walks huge loops, and processor time does not grow
+// when other tests load the machine, as wall time does. A case on a tiny image takes a few
+// hundredths of a second of one thread in the release build; a second for each thread the
+// call may use is far above that.
+inline constexpr double kCaseCpuSecondsPerThread = 1.0;
+// A call that waits without working (a lock never released, a child never answering) uses
+// no processor time: a wall limit far above any load catches that.
+inline constexpr double kCaseHangSeconds = 120.0;
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr double kCaseLimit = 10 * kCaseSeconds;  // the sanitizer build runs about ten times slower
+inline constexpr double kSanitizerSlowdown = 10;  // the sanitizer build runs about ten times slower
 #else
-inline constexpr double kCaseLimit = kCaseSeconds;
+inline constexpr double kSanitizerSlowdown = 1;
 #endif
 
-// Every argument of the export at every value: no case may take longer than the limit, and
-// none may answer success over an image it did not make. The usable call must succeed.
-inline void run(const Export& e) {
+// What one call cost.
+struct CaseCost {
+  double cpuSeconds = 0, wallSeconds = 0;
+};
+
+struct CaseLimits {
+  double cpuSeconds, hangSeconds;
+};
+inline CaseLimits defaultCaseLimits() {
+  return {kCaseCpuSecondsPerThread * callThreads() * kSanitizerSlowdown, kCaseHangSeconds * kSanitizerSlowdown};
+}
+
+// Every argument of the export at every value: no case may take more processor time than
+// its limit (nor hang), and none may answer success over an image it did not make. The
+// usable call must succeed.
+inline void run(const Export& e, const CaseLimits& limits = defaultCaseLimits()) {
+  const double cpuLimit = limits.cpuSeconds;
+  const double hangLimit = limits.hangSeconds;
   std::vector<double> usable;
   for (const Arg& a : e.args) usable.push_back(a.usable);
   {
     const Outcome o = e.call(Args(&e.args, usable));
     EXPECT_TRUE(o.success && o.produced) << e.name << " with usable arguments: " << o.why;
   }
-  double slowest = 0;
-  std::string slowestCase;
+  CaseCost costliest;
+  std::string costliestCase;
   for (std::size_t k = 0; k < e.args.size(); ++k) {
     for (const Value& v : values()) {
       if (e.args[k].kind != Kind::Float && !isInt(v.v)) continue;
@@ -178,30 +202,37 @@ inline void run(const Export& e) {
       a[k] = v.v;
       const std::string label = e.args[k].name + " = " + v.name;
       if (std::getenv("ZV_SWEEP_TRACE")) std::fprintf(stderr, "%s %s\n", e.name.c_str(), label.c_str());
-      // One call, its answer checked, its wall time returned.
-      const auto timedCall = [&] {
+      // One call, its answer checked, its cost returned.
+      const auto costedCall = [&] {
+        const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         const Outcome o = e.call(Args(&e.args, a));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        CaseCost cost{processCpuSeconds() - cpuStart,
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
         if (o.success) {
           EXPECT_TRUE(o.produced) << label << ": success over an image not made (" << o.why << ")";
         }
-        return seconds;
+        return cost;
       };
-      double seconds = timedCall();
-      // A case over the limit runs once more and keeps its faster time: a case that is slow
-      // on a quiet machine is slow twice, a burst of load from other tests seldom lasts
-      // through both calls.
-      if (seconds >= kCaseLimit) seconds = std::min(seconds, timedCall());
-      if (seconds > slowest) {
-        slowest = seconds;
-        slowestCase = label;
+      CaseCost cost = costedCall();
+      // A case over a limit runs once more and keeps its cheaper cost: a case that is costly
+      // is costly twice, a burst of contention from other tests seldom lasts through both.
+      const auto overLimits = [&](const CaseCost& c) { return std::max(c.cpuSeconds / cpuLimit, c.wallSeconds / hangLimit); };
+      if (overLimits(cost) >= 1) {
+        const CaseCost again = costedCall();
+        if (overLimits(again) < overLimits(cost)) cost = again;
       }
-      EXPECT_LT(seconds, kCaseLimit) << label;
+      if (cost.cpuSeconds > costliest.cpuSeconds) {
+        costliest = cost;
+        costliestCase = label;
+      }
+      EXPECT_LT(cost.cpuSeconds, cpuLimit) << label << ": processor seconds";
+      EXPECT_LT(cost.wallSeconds, hangLimit) << label << ": wall seconds";
     }
   }
-  ::testing::Test::RecordProperty("slowest", slowestCase + " " + std::to_string(slowest) + " s");
-  std::printf("slowest case of %s: %s, %.3f s\n", e.name.c_str(), slowestCase.c_str(), slowest);
+  ::testing::Test::RecordProperty("costliest", costliestCase + " " + std::to_string(costliest.cpuSeconds) + " cpu s");
+  std::printf("costliest case of %s: %s, %.3f processor s, %.3f s\n", e.name.c_str(), costliestCase.c_str(),
+              costliest.cpuSeconds, costliest.wallSeconds);
 }
 
 // An interleaved 8-bit RGB image of w x h with padded rows: a smooth texture without

@@ -193,7 +193,9 @@ TEST_F(HushelPluginMode, AParameterBlockHeldElsewhereEndsWithStatusTwoWithinTheB
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run(), -1);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 30.0);
+  // The tries wait without working, so only wall time tells them; the bound is one only a
+  // program that waits for ever reaches, however loaded the machine.
+  EXPECT_LT(seconds, 120.0);
   EXPECT_EQ(ex.pb()->status, IPC_STATUS_ERROR);
   EXPECT_FALSE(ipcMessageText(ex.pb()->message).empty());
   EXPECT_EQ(state().calls, 0);

@@ -3,6 +3,7 @@
 // is when the variable is relative or not set.
 #include "platform/win/registry.h"
 #include "tests/support/param_names.h"
+#include "tests/support/processor_time.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -228,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
     zvtest::ParamName());
 
 // Many values in one key and deeply nested keys read in time linear in the file (these
-// took minutes), and the file is read once while it stays unchanged. The bound is far
-// above what the store takes: it only tells quadratic work.
+// took minutes), and the file is read once while it stays unchanged. The bound, in
+// processor time, is far above what the store takes: it only tells quadratic work.
 TEST_F(RegistryTest, LargeFilesReadInLinearTime) {
   std::filesystem::create_directories(dir_ + "/sub");
   const int values = 200000, depth = 3000;
@@ -243,7 +244,9 @@ TEST_F(RegistryTest, LargeFilesReadInLinearTime) {
       out << '[' << nested << "]\n";
     }
   }
-  const auto start = std::chrono::steady_clock::now();
+  // Processor time, which load on the machine does not stretch: a read that walks the file
+  // once per value or per level would take minutes of it.
+  const double cpuStart = zvtest::processCpuSeconds();
   HKEY k = nullptr;
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "many", 0, KEY_QUERY_VALUE, &k), ERROR_SUCCESS);
   DWORD count = 0;
@@ -261,7 +264,7 @@ TEST_F(RegistryTest, LargeFilesReadInLinearTime) {
   for (int i = 0; i < depth; ++i) deepest += "\\K";
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, deepest.c_str(), 0, KEY_QUERY_VALUE, &k), ERROR_SUCCESS);
   RegCloseKey(k);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_LT(zvtest::processCpuSeconds() - cpuStart, 30.0);
 }
 
 // Another process's change is seen by the next call, however soon it comes.
