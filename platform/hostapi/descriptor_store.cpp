@@ -2,11 +2,15 @@
 // value (a double, or an int32 followed by 4 zero bytes).
 #include "platform/hostapi/descriptor_store.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "platform/hostapi/host_handles.h"
+#include "platform/win/regular_file.h"
 
 struct PIOpaqueReadDescriptor {
   std::vector<zvhost::DescriptorItem> items;
@@ -25,6 +29,8 @@ namespace zvhost {
 namespace {
 
 constexpr std::size_t kItemBytes = 16;
+// Far above any descriptor a filter records (a few dozen items).
+constexpr std::size_t kMaxDescriptorFileBytes = std::size_t(1) << 20;
 
 PIReadDescriptor openRead(PIDescriptorHandle descriptor, DescriptorKeyIDArray keys) {
   auto* token = new (std::nothrow) PIOpaqueReadDescriptor;
@@ -157,18 +163,39 @@ bool writeDescriptorFile(Handle descriptor, const char* path) {
   return std::fclose(f) == 0 && ok;
 }
 
-Handle readDescriptorFile(const char* path) {
+Handle readDescriptorFile(const char* path, std::string* why) {
+  std::string reason;
+  if (!why) why = &reason;
   if (!path) return nullptr;
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return nullptr;
+  struct stat st {};
+  const int fd = zvwin::openRegularFile(path, &st, why);
+  if (fd < 0) return nullptr;
   std::vector<char> bytes;
   char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < (1u << 20)) bytes.insert(bytes.end(), buf, buf + n);
-  std::fclose(f);
-  if (bytes.size() % kItemBytes != 0 || bytes.size() >= (1u << 20)) return nullptr;
+  bool failed = false;
+  while (bytes.size() < kMaxDescriptorFileBytes) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    failed = n < 0;
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buf, buf + n);
+  }
+  ::close(fd);
+  if (failed) {
+    *why = std::strerror(errno);
+    return nullptr;
+  }
+  if (bytes.size() >= kMaxDescriptorFileBytes) {
+    *why = "longer than any descriptor";
+    return nullptr;
+  }
+  if (bytes.size() % kItemBytes != 0) {
+    *why = "not a descriptor (its length is not a whole number of items)";
+    return nullptr;
+  }
   Handle h = newHandle(static_cast<int32>(bytes.size()));
   if (h && !bytes.empty()) std::memcpy(handleData(h), bytes.data(), bytes.size());
+  if (!h) *why = "out of memory";
   return h;
 }
 

@@ -27,9 +27,10 @@ Handle makeDescriptor(const std::vector<DescriptorItem>& items);
 std::vector<DescriptorItem> descriptorItems(Handle descriptor);
 
 // A descriptor kept in a file between host runs (recorded actions): the handle's
-// bytes as they are. Reading gives null for a missing or malformed file.
+// bytes as they are. Reading gives null for a missing or malformed file, or for one that is
+// not a regular file, with the reason in *why when given.
 bool writeDescriptorFile(Handle descriptor, const char* path);
-Handle readDescriptorFile(const char* path);
+Handle readDescriptorFile(const char* path, std::string* why = nullptr);
 
 inline DescriptorItem floatItem(DescriptorKeyID key, double v) { return {key, typeFloat, v, 0}; }
 inline DescriptorItem intItem(DescriptorKeyID key, int32 v) { return {key, typeInteger, 0.0, v}; }

@@ -1,6 +1,8 @@
 // Message boxes routed to a replaceable handler.
 #include "platform/win/msgbox.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -9,14 +11,21 @@ namespace {
 std::mutex gMutex;
 zvwin::MessageBoxHandler gHandler;
 
-int defaultHandler(const zvwin::MessageBoxCall& call) {
-  std::fprintf(stderr, "%s: %s\n", call.caption.c_str(), call.text.c_str());
-  return (call.type & 0x0F) == MB_YESNO ? IDYES : IDOK;
+// The program's own taker of boxes, when it exports one.
+zvwin::ProcessMessageBox processMessageBox() {
+  static const auto taker =
+      reinterpret_cast<zvwin::ProcessMessageBox>(::dlsym(RTLD_DEFAULT, zvwin::kProcessMessageBoxSymbol));
+  return taker;
 }
 
 }  // namespace
 
 namespace zvwin {
+
+int showOnStandardError(const MessageBoxCall& call) {
+  std::fprintf(stderr, "%s: %s\n", call.caption.c_str(), call.text.c_str());
+  return firstButton(call.type);
+}
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler) {
   std::lock_guard<std::mutex> lock(gMutex);
@@ -34,5 +43,7 @@ int MessageBox(void* owner, const char* text, const char* caption, unsigned type
     std::lock_guard<std::mutex> lock(gMutex);
     handler = gHandler;
   }
-  return handler ? handler(call) : defaultHandler(call);
+  if (handler) return handler(call);
+  if (const zvwin::ProcessMessageBox taker = processMessageBox()) return taker(owner, call.text.c_str(), call.caption.c_str(), type);
+  return zvwin::showOnStandardError(call);
 }

@@ -1,6 +1,9 @@
 // Message boxes: every box goes to one replaceable handler. The default handler
 // writes "caption: text" to standard error and answers as if the first button was
-// pressed; tests install a handler that records the boxes and answers them.
+// pressed; tests install a handler that records the boxes and answers them. A program
+// that loads modules (each with its own copy of this layer) takes their boxes as well by
+// exporting kProcessMessageBoxSymbol: where no handler is installed, every copy hands its
+// boxes to that function.
 #pragma once
 
 #include <functional>
@@ -34,6 +37,15 @@ using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
 
 // Installs a handler (an empty one restores the default) and returns the previous.
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
+
+// The answer of a box nobody looks at: its first button.
+inline int firstButton(unsigned type) { return (type & 0x0F) == MB_YESNO ? IDYES : IDOK; }
+// The default: "caption: text" on standard error, answered with the first button.
+int showOnStandardError(const MessageBoxCall& call);
+
+// The name, and the type, of the function a program exports to take every box of the process.
+inline constexpr const char* kProcessMessageBoxSymbol = "zvwinProcessMessageBox";
+using ProcessMessageBox = int (*)(void* owner, const char* text, const char* caption, unsigned type);
 
 }  // namespace zvwin
 

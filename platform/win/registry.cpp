@@ -5,6 +5,7 @@
 //   "N"=dword:ffffffff
 //   "B"=hex(3):01,02,ff            (any other type: type number and bytes)
 #include "platform/win/registry.h"
+#include "platform/win/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -349,10 +350,11 @@ bool readStoreFile(CachedStore* cache) {
   cache->tree = RegTree{};
   cache->identity = FileIdentity{};
   cache->readAt = nowNs();
-  const int fd = ::open(cache->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;  // no file yet: an empty store
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= kMaxRegistryFileBytes;
+  std::string why;
+  const int fd = zvwin::openRegularFile(cache->path.c_str(), &st, &why);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;  // no file yet: an empty store
+  bool ok = std::uint64_t(st.st_size) <= kMaxRegistryFileBytes;
   std::string text;
   if (ok) {
     text.resize(std::size_t(st.st_size) + 1);

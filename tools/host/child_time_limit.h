@@ -1,9 +1,9 @@
 // A time limit on the programs a filter starts. The host cannot look into the filter,
 // but the program a filter module starts is a child of the host's process: once a
-// run has lasted longer than the limit, every child of this process is asked to end
-// and, after a short grace, forced (a stopped program included). The filter's wait
-// then ends as for a program that went away, leaves the image as it was and removes
-// its blocks; the host says why.
+// run has lasted longer than the limit, every child of this process and every process
+// it started is asked to end and, after a short grace, forced (a stopped program
+// included). The filter's wait then ends as for a program that went away, leaves the
+// image as it was and removes its blocks; the host says why.
 #pragma once
 
 #include <sys/types.h>

@@ -86,8 +86,9 @@ bool writeImage(const std::string& path, const HostImage& image, std::string* er
 bool writeGreyImage(const std::string& path, std::int32_t width, std::int32_t height,
                     const std::vector<std::uint8_t>& plane, std::string* error);
 
-// Reads a whole file; false when it cannot be read or is longer than maxBytes.
+// Reads a whole regular file; false when it cannot be read, is not a regular file or is
+// longer than maxBytes, with the reason in *why when given.
 bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes,
-                   std::uint64_t maxBytes = std::uint64_t(1) << 30);
+                   std::uint64_t maxBytes = std::uint64_t(1) << 30, std::string* why = nullptr);
 
 }  // namespace zvhost

@@ -15,23 +15,39 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/win/regular_file.h"
 #include "tools/host/host_image.h"
 #include "tools/host/image_file_formats.h"
 
 namespace zvhost {
 
-bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes, std::uint64_t maxBytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes, std::uint64_t maxBytes,
+                   std::string* why) {
+  std::string reason;
+  if (!why) why = &reason;
+  struct stat st {};
+  const int fd = zvwin::openRegularFile(path.c_str(), &st, why);
+  if (fd < 0) return false;
   bytes->clear();
-  char chunk[65536];
-  while (in) {
-    in.read(chunk, sizeof chunk);
-    const auto got = static_cast<std::size_t>(in.gcount());
-    if (bytes->size() + got > maxBytes) return false;
+  bool ok = true;
+  std::uint8_t chunk[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) *why = std::strerror(errno);
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    if (bytes->size() + std::size_t(got) > maxBytes) {
+      *why = "longer than " + std::to_string(maxBytes) + " bytes";
+      ok = false;
+      break;
+    }
     bytes->insert(bytes->end(), chunk, chunk + got);
   }
-  return !in.bad();
+  ::close(fd);
+  return ok;
 }
 
 namespace {

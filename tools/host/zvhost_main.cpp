@@ -1,6 +1,7 @@
 // zvhost: runs a filter module on an image file the way a host application
 // does, and writes the result. The filter's message boxes appear on standard
 // error; the result code is printed on standard output.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +12,30 @@
 
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
+#include "platform/win/msgbox.h"
 #include "tools/cli_arguments.h"
 #include "tools/host/child_time_limit.h"
 #include "tools/host/filter_host.h"
 #include "tools/host/module_info.h"
 #include "zvutils/guarded_main.h"
+
+namespace {
+
+// The time limit of the run under way, if any.
+std::atomic<const zvhost::ChildTimeLimit*> gRunLimit{nullptr};
+
+}  // namespace
+
+// The filter module's boxes (it has its own copy of the box layer) come here. Those that
+// follow the end of its program at the time limit are not shown: the filter takes an ended
+// program for a crash and asks for a report, where the host says what happened.
+extern "C" __attribute__((visibility("default"))) int zvwinProcessMessageBox(void* owner, const char* text,
+                                                                           const char* caption, unsigned type) {
+  const zvhost::ChildTimeLimit* limit = gRunLimit.load();
+  if (limit && limit->expired()) return zvwin::firstButton(type);
+  return zvwin::showOnStandardError({owner, text ? text : "", caption ? caption : "", type});
+}
+static_assert(std::string_view(zvwin::kProcessMessageBoxSymbol) == "zvwinProcessMessageBox");
 
 namespace {
 
@@ -210,16 +230,18 @@ int run(int argc, char** argv) {
   if (noIcc) s.canUseICCProfiles = false;
   if (!iccPath.empty()) {
     std::vector<std::uint8_t> icc;
-    if (!zvhost::readFileBytes(iccPath, &icc, kMaxProfileBytes)) {
-      std::fprintf(stderr, "zvhost: cannot read %s\n", iccPath.c_str());
+    std::string why;
+    if (!zvhost::readFileBytes(iccPath, &icc, kMaxProfileBytes, &why)) {
+      std::fprintf(stderr, "zvhost: cannot read the profile %s: %s\n", iccPath.c_str(), why.c_str());
       return 2;
     }
     host.setProfile(icc);
   }
   if (!play.empty()) {
-    Handle d = zvhost::readDescriptorFile(play.c_str());
+    std::string why;
+    Handle d = zvhost::readDescriptorFile(play.c_str(), &why);
     if (!d) {
-      std::fprintf(stderr, "zvhost: cannot read descriptor %s\n", play.c_str());
+      std::fprintf(stderr, "zvhost: cannot read descriptor %s: %s\n", play.c_str(), why.c_str());
       return 2;
     }
     host.setPlayback(d, dialog);
@@ -231,7 +253,9 @@ int run(int argc, char** argv) {
   int16 result = 0;
   {
     zvhost::ChildTimeLimit limit{std::chrono::seconds(timeLimitSeconds)};
+    gRunLimit = &limit;
     result = host.runFilter(withParameters);
+    gRunLimit = nullptr;
     timedOut = limit.expired();
   }
   std::printf("result: %d\n", result);

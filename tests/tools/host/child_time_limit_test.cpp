@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <string>
 
 #include "tests/support/param_names.h"
 
@@ -85,5 +87,59 @@ TEST_P(ChildTimeLimitExpiry, EndsTheChild) {
 INSTANTIATE_TEST_SUITE_P(Cases, ChildTimeLimitExpiry,
                          ::testing::Values(ExpiryCase{"running", false, SIGTERM}, ExpiryCase{"stopped", true, SIGKILL}),
                          zvtest::ParamName());
+
+// Whether a process that is not ours to wait for has ended (gone, or a zombie of its parent).
+bool hasEnded(pid_t pid) {
+  for (int i = 0; i < 2000; ++i) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text)) return true;
+    const char state = text[text.rfind(')') + 2];
+    if (state == 'Z' || state == 'X') return true;
+    ::usleep(5000);
+  }
+  return false;
+}
+
+// A child that starts a helper of its own and sleeps (stopped when asked); the helper's
+// number comes back through *helper. The helper ignores the polite request, as a busy one may.
+pid_t childWithHelper(bool stopped, pid_t* helper) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+      ::signal(SIGTERM, SIG_IGN);
+      for (;;) ::pause();
+    }
+    if (::write(pipeEnds[1], &grandchild, sizeof grandchild) != ssize_t(sizeof grandchild)) ::_exit(1);
+    if (stopped) ::raise(SIGSTOP);
+    for (;;) ::pause();
+  }
+  if (::read(pipeEnds[0], helper, sizeof *helper) != ssize_t(sizeof *helper)) *helper = -1;
+  ::close(pipeEnds[0]);
+  ::close(pipeEnds[1]);
+  if (stopped) {
+    int status = 0;
+    ::waitpid(pid, &status, WUNTRACED);
+  }
+  return pid;
+}
+
+// The program's helpers end with it: they were left running after the program was ended.
+TEST_P(ChildTimeLimitExpiry, EndsWhatTheChildStarted) {
+  const ExpiryCase& c = GetParam();
+  pid_t helper = -1;
+  const pid_t child = childWithHelper(c.stopped, &helper);
+  ASSERT_GT(child, 0);
+  ASSERT_GT(helper, 0);
+  {
+    zvhost::ChildTimeLimit limit(std::chrono::milliseconds(50), std::chrono::milliseconds(200));
+    EXPECT_EQ(endingSignal(child), c.signal);
+    EXPECT_TRUE(hasEnded(helper)) << "the helper still runs";
+  }
+  ::kill(helper, SIGKILL);  // whatever the outcome, nothing is left behind
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // image file in and out, descriptors recorded to a file and played back.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -90,6 +91,7 @@ struct CliCase {
   const char* resultLine;
   std::vector<std::string> errLines;
   bool outputWritten;
+  std::vector<std::string> absentLines = {};  // what standard error must not say
 };
 
 class Runs : public ZvhostCli, public ::testing::WithParamInterface<CliCase> {};
@@ -105,6 +107,7 @@ TEST_P(Runs, ResultBoxesAndOutputFile) {
   EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
   EXPECT_NE(r.out.find(c.resultLine), std::string::npos) << r.out;
   for (const auto& line : c.errLines) EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+  for (const auto& line : c.absentLines) EXPECT_EQ(r.err.find(line), std::string::npos) << r.err;
   if (c.errLines.empty()) {
     EXPECT_EQ(r.err.find("Cannot Proceed"), std::string::npos) << r.err;
   }
@@ -140,10 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Cannot Proceed: Error: cannot read common runtime path registry."}, false},
         CliCase{"badMode", "invert", "zvbrivo4ps_x64", "in.png", "--mode 4", 1, "result: -30101", {}, false},
         // A program that never answers, or that was stopped, is ended at the time limit.
+        // Only what happened is said: the filter's own boxes took the ended program for a crash.
         CliCase{"sleepingProgramPastTheLimit", "wait", "zvhushel4ps_x64", "in.png", "--time-limit 1", 1,
-                "result: -128", {"zvhost: the filter's program gave no answer within 1 s"}, false},
+                "result: -128", {"zvhost: the filter's program gave no answer within 1 s"}, false,
+                {"crashed", "please report"}},
         CliCase{"stoppedProgramPastTheLimit", "stop", "zvbrivo4ps_x64", "in.tif", "--time-limit 1", 1,
-                "result: -128", {"zvhost: the filter's program gave no answer within 1 s"}, false},
+                "result: -128", {"zvhost: the filter's program gave no answer within 1 s"}, false,
+                {"crashed", "please report"}},
         CliCase{"answerWithinTheLimit", "invert", "zvbrivo4ps_x64", "in.png", "--time-limit 60", 0, "result: 0", {},
                 true}),
     zvtest::ParamName());
@@ -166,9 +172,14 @@ TEST_P(Refused, StatusTwoAReasonAndNoOutput) {
   ASSERT_TRUE(zvtest::writeBytes(dir_ + "/huge.png", zvtest::pngDeclaring(100000, 100000)));
   ASSERT_TRUE(zvtest::writeBytes(dir_ + "/huge.tif", zvtest::tiffDeclaring(30000, 30000, 16)));
   ASSERT_TRUE(zvtest::writeBytes(dir_ + "/giant.png", zvtest::pngWithGiantChunk("zTXt")));
+  // A FIFO nobody writes to and a folder, for descriptors and profiles.
+  ASSERT_EQ(::mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ + "/folder");
+  std::string extra = c.extra;
+  for (std::size_t at; (at = extra.find("{dir}")) != std::string::npos;) extra.replace(at, 5, dir_);
   const std::string out = dir_ + "/o.png";
   HostRun r = zvhost("--plugin " + module("zvbrivo4ps_x64") + " --in " + dir_ + "/" + c.input + " --out " + out +
-                     " " + c.extra);
+                     " " + extra);
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(out));
@@ -192,7 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"timeLimitWithUnit", "in.png", "--time-limit 5s", "bad value '5s' for --time-limit"},
                       RefusedCase{"png100000Square", "huge.png", "", "too large"},
                       RefusedCase{"tiff30000Square16Bit", "huge.tif", "", "too large"},
-                      RefusedCase{"pngGiantChunk", "giant.png", "", "damaged PNG"}),
+                      RefusedCase{"pngGiantChunk", "giant.png", "", "damaged PNG"},
+                      // These waited for a writer for ever, or played nothing and answered success.
+                      RefusedCase{"playFifo", "in.png", "--play {dir}/fifo --no-dialog", "not a regular file"},
+                      RefusedCase{"playFolder", "in.png", "--play {dir}/folder --no-dialog", "not a regular file"},
+                      RefusedCase{"iccFifo", "in.png", "--icc {dir}/fifo", "not a regular file"},
+                      RefusedCase{"iccFolder", "in.png", "--icc {dir}/folder", "not a regular file"}),
     zvtest::ParamName());
 
 TEST_F(ZvhostCli, AFilterRectangleInsideTheImageIsTaken) {
