@@ -15,6 +15,7 @@
 #include "platform/win/msgbox.h"
 #include "tools/cli_arguments.h"
 #include "tools/host/child_time_limit.h"
+#include "tools/host/default_time_limit.h"
 #include "tools/host/filter_host.h"
 #include "tools/host/module_info.h"
 #include "zvutils/guarded_main.h"
@@ -61,15 +62,11 @@ void usage() {
                "  --layer-mask FILE    the layer's mask: the first channel of an image of the same size and depth\n"
                "  --out-layer-mask FILE  write the layer mask after the run (as a grey RGB image)\n"
                "  --time-limit SECONDS  end the filter's program when a run takes longer (0: never; default\n"
-               "                       1800 for a playback without the dialog, else never)\n");
+               "                       1800 for a run nobody sees: a playback without the dialog, or no\n"
+               "                       display for the window; else never)\n");
 }
 
 constexpr int kMaxRowPad = 65536;
-// A run played back without the dialog may take this long: nobody is there to end it.
-// The noise reduction, the slowest, takes about 22 to 42 s for 24 megapixels at 4 threads
-// on a quiet machine, so some 3 minutes for 100 megapixels: the default leaves ten times
-// that for a busy machine. A run with the window is the user's to end.
-constexpr int kDefaultTimeLimitSeconds = 1800;
 constexpr int kMaxTimeLimitSeconds = 7 * 24 * 3600;
 constexpr std::uint64_t kMaxProfileBytes = 64u << 20;
 
@@ -248,7 +245,8 @@ int run(int argc, char** argv) {
     zvhost::disposeHandle(d);
     withParameters = false;  // a played step keeps its recorded parameters
   }
-  if (timeLimitSeconds < 0) timeLimitSeconds = !play.empty() && !dialog ? kDefaultTimeLimitSeconds : 0;
+  if (timeLimitSeconds < 0)
+    timeLimitSeconds = zvhost::defaultTimeLimitSeconds(!play.empty(), dialog, zvhost::displayEnvironment());
   bool timedOut = false;
   int16 result = 0;
   {
