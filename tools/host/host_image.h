@@ -86,6 +86,11 @@ bool writeImage(const std::string& path, const HostImage& image, std::string* er
 bool writeGreyImage(const std::string& path, std::int32_t width, std::int32_t height,
                     const std::vector<std::uint8_t>& plane, std::string* error);
 
+// Whether a file of path's format (by its name, as writeImage chooses it) can hold the
+// image; false with the reason when not. Asked before a run, so that no work is done
+// for a result that cannot be saved.
+bool formatCanHold(const std::string& path, const HostImage& image, std::string* error);
+
 // Reads a whole regular file; false when it cannot be read, is not a regular file or is
 // longer than maxBytes, with the reason in *why when given.
 bool readFileBytes(const std::string& path, std::vector<std::uint8_t>* bytes,

@@ -200,7 +200,16 @@ bool readImage(const std::string& path, HostImage* image, std::string* error) {
   return ok;
 }
 
+bool formatCanHold(const std::string& path, const HostImage& image, std::string* error) {
+  if (formatByName(path) == FileFormat::Jpeg && image.hasTransparency) {
+    *error = "a JPEG file holds no transparency: save this image as PNG or TIFF";
+    return false;
+  }
+  return true;
+}
+
 bool writeImage(const std::string& path, const HostImage& image, std::string* error) {
+  if (!formatCanHold(path, image, error)) return false;
   const FileFormat format = formatByName(path);
   // 8-bit colours without transparency are the file rows as they stand.
   if (image.bytesPerChannel == 1 && !image.hasTransparency)

@@ -218,10 +218,7 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error) {
 
 bool writeJpeg(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
                std::string* error) {
-  if (image.hasTransparency) {
-    *error = "a JPEG file holds no transparency: save this image as PNG or TIFF";
-    return false;
-  }
+  // Transparency is refused before (formatCanHold), ahead of the run.
   if (image.metadata.jpeg.exif.size() + 2 > kMaxMarkerBytes) {
     *error = "the Exif block is too long for a JPEG marker";
     return false;

@@ -224,6 +224,11 @@ int run(int argc, char** argv) {
         std::memcpy(doc.samplePtr(x, y, doc.planeCount() - 1), mask.samplePtr(x, y, 0),
                     std::size_t(doc.bytesPerChannel));
   }
+  // A result the output file cannot hold is refused before anybody works on it.
+  if (!out.empty() && !zvhost::formatCanHold(out, doc, &error)) {
+    std::fprintf(stderr, "zvhost: %s\n", error.c_str());
+    return 2;
+  }
   if (noIcc) s.canUseICCProfiles = false;
   if (!iccPath.empty()) {
     std::vector<std::uint8_t> icc;

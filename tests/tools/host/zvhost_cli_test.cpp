@@ -211,6 +211,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"iccFolder", "in.png", "--icc {dir}/folder", "not a regular file"}),
     zvtest::ParamName());
 
+// A masking run for a .jpg result was refused only after the user had painted and pressed
+// OK; now before the program starts, for every product and every way of giving a layer.
+TEST_F(ZvhostCli, AResultWithTransparencyForAJpegFileIsRefusedBeforeTheProgramStarts) {
+  writeInput("in.png", 1);
+  for (const char* module_ : {"zvmatuk2ps_x64", "zvbrivo4ps_x64"}) {
+    for (const std::string& layer : {std::string("--layer"), "--transparency " + dir_ + "/in.png"}) {
+      HostRun r = zvhost("--plugin " + module(module_) + " --in " + dir_ + "/in.png --out " + dir_ + "/o.jpg " + layer);
+      EXPECT_EQ(r.exitCode, 2) << module_ << " " << layer << ": " << r.err;
+      EXPECT_NE(r.err.find("a JPEG file holds no transparency"), std::string::npos) << r.err;
+      EXPECT_TRUE(fakeLog().empty()) << "the program was started";
+      EXPECT_FALSE(std::filesystem::exists(dir_ + "/o.jpg"));
+    }
+  }
+}
+
 TEST_F(ZvhostCli, AFilterRectangleInsideTheImageIsTaken) {
   writeInput("in.png", 1);
   HostRun r = zvhost("--plugin " + module("zvbrivo4ps_x64") + " --in " + dir_ + "/in.png --out " + dir_ +
