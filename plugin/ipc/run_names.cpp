@@ -64,6 +64,13 @@ bool runBlockNamesFromEnvironment(zv::Product product, const char* program, RunB
     std::fprintf(stderr, "%s: %s does not name a filter run\n", program, kRunTagVariable);
     return false;
   }
+  // Only the program a run started opens its blocks: another program given the tag (stray,
+  // or forged) would take the run's answer or its locks from it.
+  if (!tag.empty() && tagProcess(tag) != ::getppid()) {
+    std::fprintf(stderr, "%s: %s names a run of another process, not of the one that started this program\n", program,
+                 kRunTagVariable);
+    return false;
+  }
   *names = runBlockNames(product, tag);
   return true;
 }

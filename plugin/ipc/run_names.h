@@ -30,7 +30,8 @@ bool runTagFromEnvironment(std::string* tag);
 
 // The blocks of the run the environment names, for a program serving product. False,
 // with "PROGRAM: ZV_EXCHANGE_RUN does not name a filter run" on standard error, when the
-// entry holds no tag.
+// entry holds no tag, and with a line of its own when the run is not one of the process
+// that started this program (the run's host is the program's parent).
 bool runBlockNamesFromEnvironment(zv::Product product, const char* program, RunBlockNames* names);
 
 // True when text has the form of a tag: digits, "-", digits.

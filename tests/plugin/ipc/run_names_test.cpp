@@ -63,46 +63,58 @@ TEST_F(RunNames, EveryNewTagIsThisProcesssAndDiffers) {
 
 struct TagCase {
   const char* label;
-  const char* value;  // null: no entry
-  bool accepted;
+  const char* value;  // null: no entry; "{parent}" stands for this process's parent
+  bool accepted;      // as a tag
   const char* tag;
+  const char* said;   // by a program given the entry (empty: it names the run's blocks)
 };
+
+constexpr const char* kNoRun = "does not name a filter run";
+
+// The case's text with this process's parent, which plays the run's host, put in.
+std::string withParent(const char* text) {
+  std::string s = text;
+  for (std::size_t at; (at = s.find("{parent}")) != std::string::npos;) s.replace(at, 8, std::to_string(::getppid()));
+  return s;
+}
 
 class RunTagEnvironment : public RunNames, public ::testing::WithParamInterface<TagCase> {};
 
 TEST_P(RunTagEnvironment, IsTakenOnlyWhenItIsATag) {
   const TagCase& c = GetParam();
-  if (c.value) ::setenv(zv::ipc::kRunTagVariable, c.value, 1);
+  if (c.value) ::setenv(zv::ipc::kRunTagVariable, withParent(c.value).c_str(), 1);
   else ::unsetenv(zv::ipc::kRunTagVariable);
   std::string tag = "left";
   EXPECT_EQ(zv::ipc::runTagFromEnvironment(&tag), c.accepted);
-  EXPECT_EQ(tag, c.tag);
+  EXPECT_EQ(tag, withParent(c.tag));
 }
 
 // A program serving a run opens the tagged names, or says in one line why it cannot.
 TEST_P(RunTagEnvironment, NamesTheRunsBlocksOrSaysWhyNot) {
   const TagCase& c = GetParam();
-  if (c.value) ::setenv(zv::ipc::kRunTagVariable, c.value, 1);
+  if (c.value) ::setenv(zv::ipc::kRunTagVariable, withParent(c.value).c_str(), 1);
   else ::unsetenv(zv::ipc::kRunTagVariable);
   zv::ipc::RunBlockNames names;
   ::testing::internal::CaptureStderr();
   const bool named = zv::ipc::runBlockNamesFromEnvironment(Product::Hushel, "zvhushel", &names);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(named, c.accepted);
-  if (c.accepted) {
-    EXPECT_EQ(names.param, zv::ipc::runBlockNames(Product::Hushel, c.tag).param);
-    EXPECT_EQ(said, "");
-  } else {
-    EXPECT_EQ(said, "zvhushel: ZV_EXCHANGE_RUN does not name a filter run\n");
-  }
+  EXPECT_EQ(named, std::string(c.said).empty());
+  if (named) EXPECT_EQ(names.param, zv::ipc::runBlockNames(Product::Hushel, withParent(c.tag)).param);
+  EXPECT_EQ(said, std::string(c.said).empty() ? "" : "zvhushel: ZV_EXCHANGE_RUN " + std::string(c.said) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunTagEnvironment,
-                         ::testing::Values(TagCase{"none", nullptr, true, ""}, TagCase{"tag", "123-4", true, "123-4"},
-                                           TagCase{"empty", "", false, ""}, TagCase{"noCount", "123-", false, ""},
-                                           TagCase{"path", "../x-1", false, ""},
-                                           TagCase{"slash", "1-2/3", false, ""},
-                                           TagCase{"tooLong", "123456789012-1", false, ""}),
+                         ::testing::Values(TagCase{"none", nullptr, true, "", ""},
+                                           TagCase{"tag", "{parent}-4", true, "{parent}-4", ""},
+                                           // A stray or forged tag: a live run, not of this program's host.
+                                           TagCase{"anotherProcessesRun", "1-4", true, "1-4",
+                                                   "names a run of another process, not of the one that started "
+                                                   "this program"},
+                                           TagCase{"empty", "", false, "", kNoRun},
+                                           TagCase{"noCount", "123-", false, "", kNoRun},
+                                           TagCase{"path", "../x-1", false, "", kNoRun},
+                                           TagCase{"slash", "1-2/3", false, "", kNoRun},
+                                           TagCase{"tooLong", "123456789012-1", false, "", kNoRun}),
                          zvtest::ParamName());
 
 // Blocks of a live run (this process, or its parent) stay; those of an ended run go with

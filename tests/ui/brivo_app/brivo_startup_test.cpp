@@ -146,13 +146,21 @@ TEST_F(PluginModeTest, RecordOfTheRunIsHandedBack) {
 }
 
 // The shim names its run in the environment: the program works on that run's blocks
-// only, and a value that is no run's tag ends it before it opens anything.
+// only, and a value that is no run's tag, or the tag of a run its parent did not start
+// (a stray program given a live run's tag), ends it before it opens anything.
 struct RunTagCase {
   const char* name;
-  const char* value;  // of ZV_EXCHANGE_RUN
+  const char* runTag;  // of the tagged blocks; "{parent}" stands for the program's parent
+  const char* value;   // of ZV_EXCHANGE_RUN
   int exitCode;
   bool taggedAnswered;
 };
+
+std::string withParent(const char* text) {
+  std::string s = text;
+  for (std::size_t at; (at = s.find("{parent}")) != std::string::npos;) s.replace(at, 8, std::to_string(::getppid()));
+  return s;
+}
 
 class RunTags : public PluginModeTest, public ::testing::WithParamInterface<RunTagCase> {
 protected:
@@ -161,10 +169,10 @@ protected:
 
 TEST_P(RunTags, OnlyTheNamedRunsBlocksAreUsed) {
   const RunTagCase& c = GetParam();
-  Exchange tagged = makeExchange(7, 3, 1, false, "4242-7");
+  Exchange tagged = makeExchange(7, 3, 1, false, withParent(c.runTag));
   Exchange plain = makeExchange(5, 2, 1, false);
   const std::vector<unsigned> taggedBefore = rowSamples(tagged, 1), plainBefore = rowSamples(plain, 1);
-  ::setenv(zv::ipc::kRunTagVariable, c.value, 1);
+  ::setenv(zv::ipc::kRunTagVariable, withParent(c.value).c_str(), 1);
   EXPECT_EQ(run(), c.exitCode);
   EXPECT_EQ(tagged.pb()->status, c.taggedAnswered ? IPC_STATUS_OK : IPC_STATUS_PENDING);
   EXPECT_EQ(rowSamples(tagged, 1), c.taggedAnswered ? inverted(taggedBefore, 1) : taggedBefore);
@@ -173,9 +181,13 @@ TEST_P(RunTags, OnlyTheNamedRunsBlocksAreUsed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunTags,
-                         ::testing::Values(RunTagCase{"theRunsTag", "4242-7", 0, true},
-                                           RunTagCase{"notATag", "../4242-7", brivo::kExitFailure, false},
-                                           RunTagCase{"anotherRun", "4242-8", brivo::kExitFailure, false}),
+                         ::testing::Values(RunTagCase{"theRunsTag", "{parent}-7", "{parent}-7", 0, true},
+                                           RunTagCase{"notATag", "{parent}-7", "../{parent}-7", brivo::kExitFailure,
+                                                      false},
+                                           RunTagCase{"anotherRun", "{parent}-7", "{parent}-8", brivo::kExitFailure,
+                                                      false},
+                                           RunTagCase{"aRunOfAnotherProcess", "4242-7", "4242-7", brivo::kExitFailure,
+                                                      false}),
                          zvtest::ParamName());
 
 TEST_F(PluginModeTest, NoBlocksEndsWithoutWindowOrAnswer) {
