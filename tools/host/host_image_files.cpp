@@ -166,7 +166,9 @@ bool readImage(const std::string& path, HostImage* image, std::string* error) {
     ok = readTiff(path, image, error);
   } else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
     std::rewind(file.get());
-    ok = readJpeg(file.get(), image, error);
+    std::vector<std::string> warnings;
+    ok = readJpeg(file.get(), image, error, &warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "%s: %s\n", path.c_str(), warning.c_str());
   } else {
     *error = "not a PNG, TIFF or JPEG file: " + path;
     return false;

@@ -281,6 +281,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"jpeg70MegabytesOfMarkers", [] { return zvtest::jpegWithMarkers(1100, 65000); }, "MB of markers"},
         HostileCase{"jpegCmyk", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.cmyk()); }, "CMYK"},
         HostileCase{"jpegHeaderOnly", [] { return std::string("\xFF\xD8\xFF\xE0", 4); }, "damaged JPEG"},
+        // A valid file of 213 bytes: arithmetic coding has no floor of bits a block.
+        HostileCase{"jpeg16384SquareFlatArithmetic", [] { return zvtest::jpegFlatArithmeticBomb(); },
+                    "cannot plausibly hold a 16384 x 16384 image"},
+        HostileCase{"jpeg16384SquareProgressiveDeclared", [] { return zvtest::jpegDeclaring(16384, 16384, true); },
+                    "damaged JPEG file: its coded data is far too short"},
         // Under the cap, but their data could never hold the image (each took 2 GB).
         HostileCase{"png16384SquareRgba16TenBytesOfData",
                     [] { return zvtest::pngDeclaringDepth(16384, 16384, 16, 6); }, "damaged PNG file: its image data is far too short"},
