@@ -407,7 +407,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegSeed,
                                            SeedCase{"grey", "grey8.jpg", 16, 12, false},
                                            SeedCase{"restartMarkers", "rgb8-restart.jpg", 24, 24, false},
                                            SeedCase{"profile", "rgb8-iccp.jpg", 8, 8, true},
-                                           SeedCase{"turnedByExif", "rgb8-exif-turned.jpg", 12, 16, false}),
+                                           SeedCase{"turnedByExif", "rgb8-exif-turned.jpg", 12, 16, false},
+                                           SeedCase{"arithmetic", "rgb8-arithmetic.jpg", 16, 12, false},
+                                           SeedCase{"arithmeticProgressive", "rgb8-arithmetic-progressive.jpg", 16, 12, false},
+                                           SeedCase{"noEndMarker", "rgb8-no-end-marker.jpg", 16, 12, false},
+                                           SeedCase{"progressiveNoEndMarker", "rgb8-progressive-no-end-marker.jpg", 16, 12, false},
+                                           SeedCase{"profileChunkMissing", "rgb8-iccp-missing-chunk.jpg", 8, 8, false},
+                                           SeedCase{"profileChunkRepeated", "rgb8-iccp-repeated-chunk.jpg", 8, 8, false}),
                          zvtest::ParamName());
 
 // ---- the Exif block itself ---------------------------------------------------------------
