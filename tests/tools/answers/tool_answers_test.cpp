@@ -107,6 +107,9 @@ const InputCase kBadInputs[] = {
     {"jpeg16384SquareBaseline", "big.jpg", [] { return zvtest::jpegDeclaring(16384, 16384); }, "damaged JPEG"},
     {"jpeg16384SquareProgressive", "bigp.jpg", [] { return zvtest::jpegDeclaring(16384, 16384, true); },
      "damaged JPEG"},
+    // Valid, 213 bytes, arithmetic-coded: each program decoded it whole (2.4 to 5.9 GB).
+    {"jpeg16384SquareFlatArithmetic", "flat.jpg", [] { return zvtest::jpegFlatArithmeticBomb(); },
+     "cannot plausibly hold a 16384 x 16384 image"},
     {"missing", "none.png", nullptr, "none.png"},
     {"notAnImage", "text.png", [] { return std::string("no image at all\n"); }, "not a PNG, TIFF or JPEG"},
 };
