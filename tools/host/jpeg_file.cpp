@@ -159,6 +159,22 @@ public:
     }
     return buffer_[at_++];
   }
+  // Passes over bytes up to the next 0xFF (or the end), and says how many it passed.
+  std::uint64_t skipToMarkerByte() {
+    std::uint64_t passed = 0;
+    for (;;) {
+      if (at_ == end_) {
+        at_ = 0;
+        end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        if (end_ == 0) return passed;
+      }
+      const void* found = std::memchr(buffer_ + at_, 0xFF, end_ - at_);
+      const std::size_t upTo = found ? std::size_t(static_cast<const unsigned char*>(found) - buffer_) : end_;
+      passed += upTo - at_;
+      at_ = upTo;
+      if (found) return passed;
+    }
+  }
 
 private:
   std::FILE* file_;
@@ -237,18 +253,13 @@ ScanLayout walkScans(std::FILE* file) {
       }
       // Coded data up to the next marker other than a restart; stuffed zeros and
       // restart markers are counted with it.
-      c = in.next();
-      while (c >= 0) {
-        if (c != 0xFF) {
-          ++layout.codedBytes;
-          c = in.next();
-          continue;
-        }
+      for (;;) {
+        layout.codedBytes += in.skipToMarkerByte();
+        if ((c = in.next()) < 0) break;
         int d = in.next();
         while (d == 0xFF) d = in.next();
         if (d == 0x00 || (d >= 0xD0 && d <= 0xD7)) {
           layout.codedBytes += 2;
-          c = in.next();
         } else {
           marker = d;
           c = d;
