@@ -32,6 +32,12 @@ bool writeJpeg(std::FILE* file, const HostImage& image, const std::vector<std::u
                std::string* error);
 
 bool readTiff(const std::string& path, HostImage* image, std::string* error);
+
+// The size a file's header declares, for a JPEG file as its Exif orientation turns it;
+// read from the file's start without decoding the image.
+bool readPngSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, std::string* error);
+bool readJpegSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, std::string* error);
+bool readTiffSize(const std::string& path, std::uint32_t* width, std::uint32_t* height, std::string* error);
 bool writeTiff(const std::string& path, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
                std::string* error);
 

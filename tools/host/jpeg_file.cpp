@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,36 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector
   std::vector<std::uint8_t>& exif = image->metadata.jpeg.exif;
   orientImage(image, exifOrientation(exif));
   setExifOrientation(&exif, 1);
+  return true;
+}
+
+bool readJpegSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, std::string* error) {
+  jpeg_decompress_struct cinfo;
+  JpegErrors errors;
+  initErrors(&errors);
+  cinfo.err = &errors.pub;
+  MethodBudget budget;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    *error = budget.exceeded ? "damaged JPEG file: more than " + std::to_string(kLibraryMemorySlack >> 20) +
+                                   " MB of markers and tables"
+                             : std::string("damaged JPEG file: ") + errors.message;
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  budgetMethods(&cinfo, &budget);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, kMaxMarkerBytes);
+  jpeg_read_header(&cinfo, TRUE);
+  *width = cinfo.image_width;
+  *height = cinfo.image_height;
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+    if (isExif(m)) {
+      const int orientation = exifOrientation(std::vector<std::uint8_t>(m->data, m->data + m->data_length));
+      if (orientation >= 5 && orientation <= 8) std::swap(*width, *height);
+      break;
+    }
+  jpeg_destroy_decompress(&cinfo);
   return true;
 }
 
