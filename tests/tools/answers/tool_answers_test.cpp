@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedInput, ::testing::Combine(::testing::Valu
                          });
 
 // A valid trimap or true alpha of another size than the image, flat grey 16384 x 16384
-// in 2 MB, is refused from its header: read whole it took 805 MB of samples first.
+// in 3 MB, is refused from its header: read whole first, it took 1.2 GB.
 class OtherSizeMask : public ToolAnswers, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(OtherSizeMask, IsRefusedBeforeItsSamplesAreRead) {
