@@ -27,6 +27,10 @@ struct JpegSample {
   int restartRows = 0;  // restart markers every so many rows of blocks
   int quality = 95;
   bool arithmetic = false;
+  // Progressive in the fewest bits a block: one DC scan of every component without
+  // successive approximation (a flat picture codes it in a bit a block), then each
+  // component's AC coefficients in one scan.
+  bool leanProgression = false;
   std::vector<std::uint8_t> icc;
   std::vector<std::uint8_t> exif;  // APP1 payload
 
@@ -37,6 +41,7 @@ struct JpegSample {
   JpegSample subsampled(int how) const { JpegSample s = *this; s.subsampling = how; return s; }
   JpegSample restartingEvery(int rows) const { JpegSample s = *this; s.restartRows = rows; return s; }
   JpegSample arithmeticCoded() const { JpegSample s = *this; s.arithmetic = true; return s; }
+  JpegSample inLeanProgression() const { JpegSample s = *this; s.leanProgression = true; return s; }
   JpegSample withProfile(std::vector<std::uint8_t> p) const { JpegSample s = *this; s.icc = std::move(p); return s; }
   JpegSample withExif(std::vector<std::uint8_t> e) const { JpegSample s = *this; s.exif = std::move(e); return s; }
 };
@@ -79,6 +84,19 @@ std::string jpegCoded(const JpegSample& s, RowFn&& row) {
   cinfo.restart_in_rows = s.restartRows;
   cinfo.arith_code = s.arithmetic;
   if (s.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_scan_info lean[1 + 4] = {};
+  if (s.leanProgression) {
+    lean[0].comps_in_scan = s.components;
+    for (int c = 0; c < s.components; ++c) {
+      lean[0].component_index[c] = c;
+      lean[1 + c].comps_in_scan = 1;
+      lean[1 + c].component_index[0] = c;
+      lean[1 + c].Ss = 1;
+      lean[1 + c].Se = 63;
+    }
+    cinfo.scan_info = lean;
+    cinfo.num_scans = 1 + s.components;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   if (!s.exif.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, s.exif.data(), unsigned(s.exif.size()));
   if (!s.icc.empty()) jpeg_write_icc_profile(&cinfo, s.icc.data(), unsigned(s.icc.size()));

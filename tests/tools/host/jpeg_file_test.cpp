@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JpegFlat,
     ::testing::Values(FlatCase{"huffman2048Square", zvtest::JpegSample{}.sized(2048, 2048)},
                       FlatCase{"huffmanProgressive2048Square", zvtest::JpegSample{}.sized(2048, 2048).inProgression()},
+                      // A bit a block, the floor the bound stands on.
+                      FlatCase{"huffmanLeanProgressionGrey2048Square",
+                               zvtest::JpegSample{}.sized(2048, 2048).grey().inLeanProgression()},
+                      FlatCase{"huffmanLeanProgression2048Square", zvtest::JpegSample{}.sized(2048, 2048).inLeanProgression()},
                       FlatCase{"arithmetic2048SquareFullChroma", zvtest::JpegSample{}.sized(2048, 2048).arithmeticCoded()},
                       FlatCase{"arithmeticGrey4096Square", zvtest::JpegSample{}.sized(4096, 4096).grey().arithmeticCoded()}),
     zvtest::ParamName());
