@@ -1,7 +1,7 @@
 // Writing a 6000 x 4000 8-bit result the way the host and the standalone programs do
-// (zvhost::writeImage to PNG and to JPEG), and libpng's compression levels and row
-// filters on the same rows, with the file size as a counter: the figures behind the
-// PNG writer's choice. The picture is the mirrored test photograph with a sensor's
+// (zvhost::writeImage to PNG and to JPEG), reading the JPEG back, and libpng's
+// compression levels and row filters on the same rows, with the file size as a
+// counter: the figures behind the PNG writer's choice. The picture is the mirrored test photograph with a sensor's
 // grain (sigma 2 of 255) added, since a real photograph's noise is what zlib finds
 // hardest; /plain drops the grain.
 #include <benchmark/benchmark.h>
@@ -58,6 +58,20 @@ void BM_WriteImage(benchmark::State& state, const char* suffix, bool grain) {
   state.counters["MB"] = double(fileSize(path)) / 1e6;
   std::remove(path.c_str());
 }
+// Reading the JPEG result back: the reader walks the file's markers before libjpeg
+// decodes it, to bound the image by its coded data.
+void BM_ReadJpeg(benchmark::State& state) {
+  const std::string path = scratchPath(".jpg");
+  std::string error;
+  if (!zvhost::writeImage(path, photo(true), &error)) state.SkipWithError(error.c_str());
+  zvhost::HostImage back;
+  for (auto _ : state)
+    if (!zvhost::readImage(path, &back, &error)) state.SkipWithError(error.c_str());
+  state.counters["MB"] = double(fileSize(path)) / 1e6;
+  std::remove(path.c_str());
+}
+
+BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_WriteImage, png, ".png", true)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_WriteImage, png_plain, ".png", false)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_WriteImage, jpg, ".jpg", true)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -27,12 +27,19 @@ bool isNameChar(QChar c) {
 // element of many attributes costs their square (200,000 took minutes). No preset
 // writes more than a few hundred; a file with an element past this is refused.
 constexpr int kMaxPresetAttributes = 4096;
+// The square is paid per element: fifty elements at the cap took seconds. A preset
+// file holds one preset of a hundred attributes at most and a few kilobytes of text,
+// so a whole file past either of these is refused before it is parsed.
+constexpr int kMaxFileAttributes = 2 * kMaxPresetAttributes;
+constexpr qint64 kMaxPresetFileBytes = qint64(1) << 20;
 
-// Counts the attributes of each tag as the file's bytes go by (the '=' outside quoted
-// values of a tag; comments and CDATA sections are skipped), across reads.
+// Counts the attributes of each tag and of the whole file as the file's bytes go by
+// (the '=' outside quoted values of a tag; comments and CDATA sections are skipped),
+// across reads.
 class AttributeCounter {
 public:
-  // False once a tag has more than kMaxPresetAttributes.
+  // False once a tag has more than kMaxPresetAttributes or the file more than
+  // kMaxFileAttributes.
   bool add(const char* data, qint64 size) {
     for (qint64 i = 0; i < size; ++i) {
       const char c = data[i];
@@ -75,6 +82,7 @@ public:
     }
     return true;
   }
+  bool tooManyInFile() const { return m_total > kMaxFileAttributes; }
 
 private:
   enum class State { Text, TagStart, Tag, Quoted, Skip };
@@ -84,29 +92,37 @@ private:
       m_quote = c;
     } else if (c == '>') {
       m_state = State::Text;
-    } else if (c == '=' && ++m_count > kMaxPresetAttributes) {
-      return false;
+    } else if (c == '=') {
+      return ++m_count <= kMaxPresetAttributes && ++m_total <= kMaxFileAttributes;
     }
     return true;
   }
   State m_state = State::Text;
   int m_count = 0;
+  int m_total = 0;
   char m_quote = 0;
   QByteArray m_opening;
   const char* m_closing = "";
   char m_last[3] = {};
 };
 
-// False, with the reason, when an element of the file has too many attributes; the
-// whole file is read.
+// False, with the reason, when the file is too long or an element of it or the whole
+// file has too many attributes; the file is read up to the first of these.
 bool attributeCountsAllowed(QFile* file, QString* reason) {
   AttributeCounter counter;
   char chunk[65536];
-  qint64 got = 0;
-  bool allowed = true;
-  while (allowed && (got = file->read(chunk, sizeof chunk)) > 0)
-    allowed = counter.add(chunk, got);
-  if (!allowed)
+  qint64 got = 0, total = 0;
+  bool allowed = true, tooLong = false;
+  while (allowed && (got = file->read(chunk, sizeof chunk)) > 0) {
+    total += got;
+    tooLong = total > kMaxPresetFileBytes;
+    allowed = !tooLong && counter.add(chunk, got);
+  }
+  if (tooLong)
+    *reason = QStringLiteral("the file is longer than %1 bytes").arg(kMaxPresetFileBytes);
+  else if (counter.tooManyInFile())
+    *reason = QStringLiteral("the file has more than %1 attributes").arg(kMaxFileAttributes);
+  else if (!allowed)
     *reason = QStringLiteral("an element has more than %1 attributes").arg(kMaxPresetAttributes);
   return allowed;
 }

@@ -1,6 +1,7 @@
 // JPEG files for the readers' tests, written with libjpeg the ways cameras and editors
-// write them (baseline or progressive, chroma subsampled or not, grey, CMYK, restart
-// markers, a profile, an Exif block with an orientation), and the Exif block itself.
+// write them (baseline or progressive, Huffman- or arithmetic-coded, chroma subsampled
+// or not, grey, CMYK, restart markers, a profile, an Exif block with an orientation),
+// damaged the ways files come damaged, and the Exif block itself.
 // The test pictures are smooth or made of flat 8 x 8 blocks, so the coded samples stay
 // within a few levels of the source.
 #pragma once
@@ -25,6 +26,11 @@ struct JpegSample {
   int subsampling = 0;  // 0 none, 1 two by one, 2 two by two
   int restartRows = 0;  // restart markers every so many rows of blocks
   int quality = 95;
+  bool arithmetic = false;
+  // Progressive in the fewest bits a block: one DC scan of every component without
+  // successive approximation (a flat picture codes it in a bit a block), then each
+  // component's AC coefficients in one scan.
+  bool leanProgression = false;
   std::vector<std::uint8_t> icc;
   std::vector<std::uint8_t> exif;  // APP1 payload
 
@@ -34,6 +40,8 @@ struct JpegSample {
   JpegSample inProgression() const { JpegSample s = *this; s.progressive = true; return s; }
   JpegSample subsampled(int how) const { JpegSample s = *this; s.subsampling = how; return s; }
   JpegSample restartingEvery(int rows) const { JpegSample s = *this; s.restartRows = rows; return s; }
+  JpegSample arithmeticCoded() const { JpegSample s = *this; s.arithmetic = true; return s; }
+  JpegSample inLeanProgression() const { JpegSample s = *this; s.leanProgression = true; return s; }
   JpegSample withProfile(std::vector<std::uint8_t> p) const { JpegSample s = *this; s.icc = std::move(p); return s; }
   JpegSample withExif(std::vector<std::uint8_t> e) const { JpegSample s = *this; s.exif = std::move(e); return s; }
 };
@@ -53,9 +61,9 @@ inline std::vector<std::uint8_t> jpegSource(const JpegSample& s) {
   return pixels;
 }
 
-// The sample's source (or the given pixels) coded as a JPEG file's bytes.
-inline std::string jpegBytes(const JpegSample& s, std::vector<std::uint8_t> pixels = {}) {
-  if (pixels.empty()) pixels = jpegSource(s);
+// Codes the sample's layout with each row given by row(y) as a JPEG file's bytes.
+template <class RowFn>
+std::string jpegCoded(const JpegSample& s, RowFn&& row) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr errors;
   cinfo.err = jpeg_std_error(&errors);
@@ -74,20 +82,92 @@ inline std::string jpegBytes(const JpegSample& s, std::vector<std::uint8_t> pixe
     cinfo.comp_info[0].v_samp_factor = s.subsampling == 2 ? 2 : 1;
   }
   cinfo.restart_in_rows = s.restartRows;
+  cinfo.arith_code = s.arithmetic;
   if (s.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_scan_info lean[1 + 4] = {};
+  if (s.leanProgression) {
+    lean[0].comps_in_scan = s.components;
+    for (int c = 0; c < s.components; ++c) {
+      lean[0].component_index[c] = c;
+      lean[1 + c].comps_in_scan = 1;
+      lean[1 + c].component_index[0] = c;
+      lean[1 + c].Ss = 1;
+      lean[1 + c].Se = 63;
+    }
+    cinfo.scan_info = lean;
+    cinfo.num_scans = 1 + s.components;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   if (!s.exif.empty()) jpeg_write_marker(&cinfo, JPEG_APP0 + 1, s.exif.data(), unsigned(s.exif.size()));
   if (!s.icc.empty()) jpeg_write_icc_profile(&cinfo, s.icc.data(), unsigned(s.icc.size()));
-  const std::size_t rowBytes = std::size_t(s.width) * s.components;
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = pixels.data() + cinfo.next_scanline * rowBytes;
-    jpeg_write_scanlines(&cinfo, &row, 1);
+    JSAMPROW line = row(int(cinfo.next_scanline));
+    jpeg_write_scanlines(&cinfo, &line, 1);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   std::string bytes(reinterpret_cast<const char*>(out), size);
   std::free(out);
   return bytes;
+}
+
+// The sample's source (or the given pixels) coded as a JPEG file's bytes.
+inline std::string jpegBytes(const JpegSample& s, std::vector<std::uint8_t> pixels = {}) {
+  if (pixels.empty()) pixels = jpegSource(s);
+  const std::size_t rowBytes = std::size_t(s.width) * s.components;
+  return jpegCoded(s, [&](int y) { return pixels.data() + std::size_t(y) * rowBytes; });
+}
+
+// One flat colour (R, G, B; the first for grey) over the sample's layout, coded row by
+// row without the whole picture in memory: at 16384 x 16384, arithmetic-coded at quality
+// 90 with 2 x 2 chroma subsampling, a valid file of 213 bytes.
+inline std::string jpegFlat(const JpegSample& s, std::uint8_t r = 128, std::uint8_t g = 120, std::uint8_t b = 110) {
+  std::vector<std::uint8_t> line(std::size_t(s.width) * s.components);
+  const std::uint8_t colour[4] = {r, g, b, 0};
+  for (std::size_t i = 0; i < line.size(); ++i) line[i] = colour[i % std::size_t(s.components)];
+  return jpegCoded(s, [&](int) { return line.data(); });
+}
+
+// The 213-byte file above: decoding it whole takes 805 MB of samples.
+inline std::string jpegFlatArithmeticBomb() {
+  JpegSample s = JpegSample{}.sized(16384, 16384).subsampled(2).arithmeticCoded();
+  s.quality = 90;
+  return jpegFlat(s);
+}
+
+// The file without its last two bytes, the end marker.
+inline std::string withoutEndMarker(std::string bytes) {
+  if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\xFF\xD9") == 0) bytes.resize(bytes.size() - 2);
+  return bytes;
+}
+
+// A progressive file cut where its last scan begins, so that the end marker and that
+// scan are missing.
+inline std::string progressiveWithoutLastScan(const JpegSample& s) {
+  const std::string whole = jpegBytes(s.inProgression());
+  return whole.substr(0, whole.rfind("\xFF\xDA"));
+}
+
+// A small baseline file whose profile is split into `count` chunks written in the order
+// of `numbers` (1-based chunk numbers; a number may be left out, repeated or out of
+// range), each chunk saying it is one of `count`.
+inline std::string jpegWithProfileChunks(const std::vector<std::uint8_t>& profile, int count,
+                                         const std::vector<int>& numbers) {
+  const std::string picture = jpegBytes(JpegSample{}.sized(8, 8));
+  const std::size_t piece = (profile.size() + std::size_t(count) - 1) / std::size_t(count);
+  std::string file = picture.substr(0, 2);
+  for (int number : numbers) {
+    const std::size_t from = std::min(profile.size(), piece * std::size_t(std::max(0, number - 1)));
+    const std::size_t to = std::min(profile.size(), from + piece);
+    std::string payload = std::string("ICC_PROFILE", 12) + char(number) + char(count);
+    payload.append(reinterpret_cast<const char*>(profile.data()) + from, to - from);
+    const std::size_t length = payload.size() + 2;
+    file += "\xFF\xE2";
+    file += char(length >> 8);
+    file += char(length & 0xFF);
+    file += payload;
+  }
+  return file + picture.substr(2);
 }
 
 inline bool writeJpegSample(const std::string& path, const JpegSample& s, std::vector<std::uint8_t> pixels = {}) {

@@ -33,12 +33,28 @@ QByteArray doc(const QByteArray& version, const QByteArray& body, const QByteArr
          "\">" + body + "</" + product + "></ZelvoLabs></root>\n";
 }
 
-// A Parameters element of `count` attributes beyond the ones the product knows.
-QByteArray parametersWithExtra(int count) {
+// `presets` presets whose Parameters elements each hold `count` attributes beyond the
+// ones the product knows.
+QByteArray presetsWithExtra(int presets, int count) {
   QByteArray attributes;
   for (int i = 0; i < count; ++i)
     attributes += " x" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 10) + "\"";
-  return doc("4.0.3", "<A NAME=\"A\" Mod=\"1\"><Parameters Regions=\"4000\"" + attributes + "/></A>");
+  QByteArray body;
+  for (int p = 0; p < presets; ++p) {
+    const QByteArray name = "A" + QByteArray::number(p);
+    body += "<" + name + " NAME=\"" + name + "\" Mod=\"1\"><Parameters Regions=\"4000\"" + attributes + "/></" + name + ">";
+  }
+  return doc("4.0.3", body);
+}
+
+QByteArray parametersWithExtra(int count) { return presetsWithExtra(1, count); }
+
+// A one-preset file padded by a comment to `bytes` bytes.
+QByteArray paddedTo(qsizetype bytes) {
+  QByteArray text = doc("4.0.3", "<A NAME=\"A\" Mod=\"1\"><Parameters Regions=\"4000\"/></A>");
+  const QByteArray open = "<!-- ", close = " -->";
+  text.append(open + QByteArray(bytes - text.size() - open.size() - close.size(), 'x') + close);
+  return text;
 }
 
 class PresetFileTest : public ::testing::Test {
@@ -171,6 +187,20 @@ TEST_F(PresetFileTest, EqualsSignsOutsideTagsAndAttributesUpToTheCapRead) {
   ASSERT_TRUE(writeText(path, text));
   ASSERT_EQ(read(path), 1);
   EXPECT_DOUBLE_EQ(itemAt(m_list, 0)->value(param("LAEQS")), 4);
+}
+
+// The file caps stand far above what presets need: two presets near the element cap
+// (of the third format, which holds many presets a file), and a file of a whole
+// megabyte, read.
+TEST_F(PresetFileTest, FilesUpToTheFileCapsRead) {
+  const QString many = file("many.zpp"), long_ = file("long.zpp");
+  QByteArray extra;
+  for (int i = 0; i < 4000; ++i)
+    extra += " x" + QByteArray::number(i) + "=\"1\"";
+  ASSERT_TRUE(writeText(many, doc("3", "<A MODE=\"1000\"" + extra + "/><B MODE=\"1000\"" + extra + "/>")));
+  ASSERT_TRUE(writeText(long_, paddedTo(1 << 20)));
+  EXPECT_EQ(read(many), 2);
+  EXPECT_EQ(read(long_), 1);
 }
 
 TEST_F(PresetFileTest, FormatThreeFileYieldsEveryPresetScaled) {
@@ -322,6 +352,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The stream reader's check of each attribute against the others took minutes.
         BrokenCase{"two_hundred_thousand_attributes", parametersWithExtra(200000), "Error: Failed to parse file ", 0},
         BrokenCase{"one_attribute_over_the_cap", parametersWithExtra(4096), "Error: Failed to parse file ", 0},
+        // Each element under its cap, the file over its own: the per-element square added
+        // up to seconds.
+        BrokenCase{"three_presets_near_the_cap", presetsWithExtra(3, 3000), "Error: Failed to parse file ", 0},
+        BrokenCase{"fifty_presets_at_the_cap", presetsWithExtra(50, 4090), "Error: Failed to parse file ", 0},
+        BrokenCase{"a_byte_over_a_megabyte", paddedTo((1 << 20) + 1), "Error: Failed to parse file ", 0},
         // What an unsanitised preset name would give: the file is refused as a whole.
         BrokenCase{"bad_element_name", doc("4.0.3", "<1st_try NAME=\"1st try\"><Parameters/></1st_try>"),
                    "Error: Failed to parse file ", 0},

@@ -75,6 +75,10 @@ void changeDepth(HostImage* image, int bytesPerChannel);
 
 // Reads a PNG, TIFF or JPEG file (chosen by its first bytes). False with *error set on failure.
 bool readImage(const std::string& path, HostImage* image, std::string* error);
+// The width and height that readImage would give the file, from its header alone (a
+// JPEG file's Exif orientation applied): a size to check before the samples are read.
+// False with *error set when the header cannot be read or declares a size over the cap.
+bool readImageSize(const std::string& path, std::int32_t* width, std::int32_t* height, std::string* error);
 // Writes by the name's extension: ".tif"/".tiff" TIFF, ".jpg"/".jpeg" JPEG (quality 95,
 // no chroma subsampling, no transparency), anything else PNG. The file is
 // written beside path and renamed over it once complete, so a failed save never

@@ -164,28 +164,72 @@ std::size_t fileRowBytes(const HostImage& image) {
   return std::size_t(image.width) * (image.hasTransparency ? 4 : 3) * std::size_t(image.bytesPerChannel);
 }
 
-bool readImage(const std::string& path, HostImage* image, std::string* error) {
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
+namespace {
+
+// The file opened and its format told by its first bytes, the file left at its start;
+// false with *error set when it cannot be opened or is none of the three.
+bool openByFormat(const std::string& path, FilePtr* file, FileFormat* format, std::string* error) {
+  file->reset(std::fopen(path.c_str(), "rb"));
+  if (!*file) {
     *error = "cannot open " + path;
     return false;
   }
   unsigned char magic[8] = {};
-  std::size_t n = std::fread(magic, 1, sizeof magic, file.get());
-  image->metadata = FileMetadata{};
-  bool ok;
+  const std::size_t n = std::fread(magic, 1, sizeof magic, file->get());
+  std::rewind(file->get());
   if (n == 8 && png_sig_cmp(magic, 0, 8) == 0) {
-    std::rewind(file.get());
-    ok = readPng(file.get(), image, error);
+    *format = FileFormat::Png;
   } else if (n >= 4 && ((magic[0] == 'I' && magic[1] == 'I') || (magic[0] == 'M' && magic[1] == 'M'))) {
-    file.reset();
-    ok = readTiff(path, image, error);
+    *format = FileFormat::Tiff;
   } else if (n >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
-    std::rewind(file.get());
-    ok = readJpeg(file.get(), image, error);
+    *format = FileFormat::Jpeg;
   } else {
     *error = "not a PNG, TIFF or JPEG file: " + path;
     return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readImageSize(const std::string& path, std::int32_t* width, std::int32_t* height, std::string* error) {
+  FilePtr file;
+  FileFormat format;
+  if (!openByFormat(path, &file, &format, error)) return false;
+  std::uint32_t w = 0, h = 0;
+  bool ok = false;
+  switch (format) {
+    case FileFormat::Png: ok = readPngSize(file.get(), &w, &h, error); break;
+    case FileFormat::Jpeg: ok = readJpegSize(file.get(), &w, &h, error); break;
+    case FileFormat::Tiff:
+      file.reset();
+      ok = readTiffSize(path, &w, &h, error);
+      break;
+  }
+  if (ok && !imageSizeAllowed(w, h)) {
+    *error = "image too large: " + std::to_string(w) + " x " + std::to_string(h);
+    return false;
+  }
+  *width = std::int32_t(w);
+  *height = std::int32_t(h);
+  return ok;
+}
+
+bool readImage(const std::string& path, HostImage* image, std::string* error) {
+  FilePtr file;
+  FileFormat format;
+  if (!openByFormat(path, &file, &format, error)) return false;
+  image->metadata = FileMetadata{};
+  bool ok;
+  if (format == FileFormat::Png) {
+    ok = readPng(file.get(), image, error);
+  } else if (format == FileFormat::Tiff) {
+    file.reset();
+    ok = readTiff(path, image, error);
+  } else {
+    std::vector<std::string> warnings;
+    ok = readJpeg(file.get(), image, error, &warnings);
+    for (const std::string& warning : warnings) std::fprintf(stderr, "%s: %s\n", path.c_str(), warning.c_str());
   }
   if (ok && image->bytesPerChannel == 2) {
     for (std::vector<std::uint8_t>* plane : {&image->pixels, &image->transparency}) {

@@ -25,12 +25,19 @@ bool writeGreyPng(std::FILE* file, std::int32_t width, std::int32_t height, cons
                   std::string* error);
 
 // Baseline or progressive JPEG, grey or colour, read as 8-bit RGB with the Exif
-// orientation applied; written from 8- or 16-bit rows without transparency.
-bool readJpeg(std::FILE* file, HostImage* image, std::string* error);
+// orientation applied; written from 8- or 16-bit rows without transparency. Faults that
+// leave the image whole (a missing end marker, a damaged profile) go to *warnings.
+bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector<std::string>* warnings);
 bool writeJpeg(std::FILE* file, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
                std::string* error);
 
 bool readTiff(const std::string& path, HostImage* image, std::string* error);
+
+// The size a file's header declares, for a JPEG file as its Exif orientation turns it;
+// read from the file's start without decoding the image.
+bool readPngSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, std::string* error);
+bool readJpegSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, std::string* error);
+bool readTiffSize(const std::string& path, std::uint32_t* width, std::uint32_t* height, std::string* error);
 bool writeTiff(const std::string& path, const HostImage& image, const std::vector<std::uint8_t>& fileRows,
                std::string* error);
 

@@ -2,9 +2,12 @@
 // read as 8-bit RGB with the embedded profile and the Exif orientation applied;
 // written at quality 95 with every component at full resolution, the profile and the
 // Exif block kept. The reader is handed outside input: the declared size is checked
-// against the document limits before libjpeg allocates for it, libjpeg's memory
-// manager is held to what that size needs, and a warning (damaged or cut-short data)
-// refuses the file rather than filling the rest with grey.
+// against the document limits and against what the file's coded data can hold (read
+// from its markers first) before libjpeg allocates for it, libjpeg's memory manager is
+// held to what that size needs, and a warning (damaged or cut-short data) refuses the
+// file rather than filling the rest with grey. Two faults leave the image whole and
+// are only reported: a file that ends without its end marker after every row, and a
+// profile whose chunks do not fit together (dropped: the image reads as sRGB).
 #include <setjmp.h>
 #include <sys/stat.h>
 
@@ -14,6 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <string>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -34,11 +40,21 @@ constexpr std::size_t kExifHeader = 6;
 constexpr std::uint64_t kLibraryMemorySlack = std::uint64_t(64) << 20;
 constexpr std::uint64_t kCoefficientsPerFileByte = 2048;  // coefficient bytes of 8 x 8 blocks
 constexpr std::uint32_t kFirstRows = 64;
+// Every Huffman-coded block of every component costs at least a bit (its DC code).
+constexpr std::uint64_t kHuffmanBlocksPerByte = 8;
+// Arithmetic coding has no such floor: 8 bytes code a 16384 x 16384 flat colour. Flat
+// graphics with sharp edges take a byte for 15 blocks, a smooth gradient for 1.5; past
+// an allowance of 2^18 blocks (11 megapixels at 4:2:0), which any data may hold, a
+// file coding more blocks than this a byte is refused as implausible.
+constexpr std::uint64_t kArithmeticBlocksPerByte = 256;
+constexpr std::uint64_t kArithmeticFreeBlocks = std::uint64_t(1) << 18;
 
 struct JpegErrors {
   jpeg_error_mgr pub;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool endedEarly;   // the file ended before its end marker
+  bool badProfile;   // the profile's chunks do not fit together
 };
 
 void keepAndJump(j_common_ptr cinfo) {
@@ -48,8 +64,20 @@ void keepAndJump(j_common_ptr cinfo) {
 }
 
 // Warnings (level -1) say the data is damaged or ends early; trace messages are dropped.
+// The end of the file and a bad profile chunk are noted and judged once the rows are
+// read: a Huffman scan cut short warns again when its rows need the missing bits.
 void warningIsError(j_common_ptr cinfo, int level) {
-  if (level < 0) keepAndJump(cinfo);
+  if (level >= 0) return;
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    errors->endedEarly = true;
+    return;
+  }
+  if (cinfo->err->msg_code == JWRN_BOGUS_ICC) {
+    errors->badProfile = true;
+    return;
+  }
+  keepAndJump(cinfo);
 }
 
 void silent(j_common_ptr) {}
@@ -60,6 +88,7 @@ void initErrors(JpegErrors* errors) {
   errors->pub.emit_message = &warningIsError;
   errors->pub.output_message = &silent;
   errors->message[0] = '\0';
+  errors->endedEarly = errors->badProfile = false;
 }
 
 // libjpeg's limit field holds only its whole-image buffers; what it allocates through
@@ -119,6 +148,161 @@ long libraryMemoryFor(const jpeg_decompress_struct& cinfo, std::uint64_t fileByt
   return long(kLibraryMemorySlack + std::min(bytes, fileBytes * kCoefficientsPerFileByte));
 }
 
+// The file's bytes one at a time, read in chunks; -1 at its end.
+class ByteReader {
+public:
+  explicit ByteReader(std::FILE* file) : file_(file) {}
+  int next() {
+    if (at_ == end_) {
+      at_ = 0;
+      end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+      if (end_ == 0) return -1;
+    }
+    return buffer_[at_++];
+  }
+  // Passes over bytes up to the next 0xFF (or the end), and says how many it passed.
+  std::uint64_t skipToMarkerByte() {
+    std::uint64_t passed = 0;
+    for (;;) {
+      if (at_ == end_) {
+        at_ = 0;
+        end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+        if (end_ == 0) return passed;
+      }
+      const void* found = std::memchr(buffer_ + at_, 0xFF, end_ - at_);
+      const std::size_t upTo = found ? std::size_t(static_cast<const unsigned char*>(found) - buffer_) : end_;
+      passed += upTo - at_;
+      at_ = upTo;
+      if (found) return passed;
+    }
+  }
+
+private:
+  std::FILE* file_;
+  unsigned char buffer_[65536];
+  std::size_t at_ = 0, end_ = 0;
+};
+
+// What the file's markers say before libjpeg reads it: how many bytes of coded data
+// its scans hold, whether those scans carry every coefficient of every component of
+// the frame to its last bit, and whether the file ends with its end marker.
+struct ScanLayout {
+  std::uint64_t codedBytes = 0;
+  bool everyCoefficient = false;
+  bool endMarker = false;
+};
+
+constexpr int kMaxWalkedComponents = 4;
+
+bool isFrameMarker(int m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+bool isStandalone(int m) { return m == 0x01 || m == 0xD8 || (m >= 0xD0 && m <= 0xD7); }
+
+// Walks the markers from the file's start to its end marker (or its end) and leaves the
+// file at its start. Lengths are taken as they stand: what libjpeg refuses later does
+// not matter here, and the walk never reads past the file.
+ScanLayout walkScans(std::FILE* file) {
+  ScanLayout layout;
+  ByteReader in(file);
+  int ids[kMaxWalkedComponents] = {};
+  int components = 0;
+  std::uint8_t lowestBit[kMaxWalkedComponents][DCTSIZE2];
+  std::memset(lowestBit, 0xFF, sizeof lowestBit);
+  std::vector<int> segment;
+  int c = in.next();
+  int marker = -1;  // a marker met at the end of coded data, not yet handled
+  if (c != 0xFF || in.next() != 0xD8) return layout;
+  c = in.next();
+  for (;;) {
+    if (marker < 0) {
+      while (c >= 0 && c != 0xFF) c = in.next();
+      while (c == 0xFF) c = in.next();
+      if (c < 0) break;
+      marker = c;
+    }
+    const int m = marker;
+    marker = -1;
+    if (m == 0xD9) {
+      layout.endMarker = true;
+      break;
+    }
+    if (isStandalone(m)) {
+      c = in.next();
+      continue;
+    }
+    const int high = in.next(), low = in.next();
+    if (low < 0) break;
+    const int length = (high << 8) | low;
+    segment.clear();
+    for (int i = 2; i < length && (c = in.next()) >= 0; ++i)
+      if (isFrameMarker(m) || m == 0xDA) segment.push_back(c);
+    if (c < 0) break;
+    if (isFrameMarker(m) && segment.size() >= 6) {
+      components = segment[5];
+      for (int i = 0; i < std::min(components, kMaxWalkedComponents) && std::size_t(6 + 3 * i) < segment.size(); ++i)
+        ids[i] = segment[6 + 3 * i];
+    }
+    if (m == 0xDA && !segment.empty()) {
+      const int inScan = segment[0];
+      const std::size_t tail = 1 + 2 * std::size_t(inScan);
+      if (segment.size() >= tail + 3) {
+        const int first = segment[tail], last = std::min(segment[tail + 1], DCTSIZE2 - 1);
+        const int bit = segment[tail + 2] & 0x0F;
+        for (int s = 0; s < inScan; ++s)
+          for (int i = 0; i < std::min(components, kMaxWalkedComponents); ++i)
+            if (ids[i] == segment[1 + 2 * s])
+              for (int k = first; k <= last; ++k) lowestBit[i][k] = std::min<std::uint8_t>(lowestBit[i][k], bit);
+      }
+      // Coded data up to the next marker other than a restart; stuffed zeros and
+      // restart markers are counted with it.
+      for (;;) {
+        layout.codedBytes += in.skipToMarkerByte();
+        if ((c = in.next()) < 0) break;
+        int d = in.next();
+        while (d == 0xFF) d = in.next();
+        if (d == 0x00 || (d >= 0xD0 && d <= 0xD7)) {
+          layout.codedBytes += 2;
+        } else {
+          marker = d;
+          c = d;
+          break;
+        }
+      }
+      if (c < 0) break;
+    } else {
+      c = in.next();
+    }
+  }
+  bool every = components >= 1 && components <= kMaxWalkedComponents;
+  for (int i = 0; every && i < components; ++i)
+    for (int k = 0; k < DCTSIZE2; ++k) every = every && lowestBit[i][k] == 0;
+  layout.everyCoefficient = every;
+  std::rewind(file);
+  return layout;
+}
+
+// Blocks the frame codes: every component's, as libjpeg counts them.
+std::uint64_t codedBlocks(const jpeg_decompress_struct& cinfo) {
+  std::uint64_t blocks = 0;
+  for (int c = 0; c < cinfo.num_components; ++c)
+    blocks += std::uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+  return blocks;
+}
+
+bool codedDataCanHold(const jpeg_decompress_struct& cinfo, std::uint64_t codedBytes) {
+  const std::uint64_t blocks = codedBlocks(cinfo);
+  if (cinfo.arith_code) return blocks <= kArithmeticFreeBlocks + codedBytes * kArithmeticBlocksPerByte;
+  return blocks <= codedBytes * kHuffmanBlocksPerByte;
+}
+
+// Kept out of readJpeg: strings built between its setjmp and a longjmp might be clobbered.
+[[gnu::noinline]] void describeShortData(const jpeg_decompress_struct& cinfo, std::uint64_t codedBytes,
+                                         std::string* error) {
+  const std::string size = std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height);
+  *error = cinfo.arith_code ? "arithmetic-coded JPEG file refused: " + std::to_string(codedBytes) +
+                                  " bytes of coded data cannot plausibly hold a " + size + " image"
+                            : "damaged JPEG file: its coded data is far too short for a " + size + " image";
+}
+
 // The size of the file behind a stream (0 when it is not a regular file: then the
 // coefficients get only the slack).
 std::uint64_t fileBytes(std::FILE* file) {
@@ -131,7 +315,8 @@ std::uint64_t fileBytes(std::FILE* file) {
 // libjpeg reports errors by longjmp; between the setjmp and the end of the read these
 // functions keep no object with a destructor of their own, only what the caller owns
 // and the plain pointers released in the handler.
-bool readJpeg(std::FILE* file, HostImage* image, std::string* error) {
+bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector<std::string>* warnings) {
+  const ScanLayout scans = walkScans(file);
   jpeg_decompress_struct cinfo;
   JpegErrors errors;
   initErrors(&errors);
@@ -156,6 +341,11 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error) {
                             cinfo.jpeg_color_space == JCS_RGB;
   if (!imageSizeAllowed(cinfo.image_width, cinfo.image_height) || !colourLayout) {
     *error = colourLayout ? "JPEG image too large" : "unsupported JPEG layout (CMYK)";
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  if (!codedDataCanHold(cinfo, scans.codedBytes)) {
+    describeShortData(cinfo, scans.codedBytes, error);
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -208,11 +398,55 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error) {
     return false;
   }
   jpeg_finish_decompress(&cinfo);
+  const bool arithmetic = cinfo.arith_code;
   jpeg_destroy_decompress(&cinfo);
+  // Cut short, an arithmetic-coded scan decodes on from zeros without a word, and a file
+  // cut between scans lacks some of their coefficients: only a file that holds every
+  // coefficient in Huffman-coded scans that never ran out of bits is whole.
+  if (errors.endedEarly && (arithmetic || !scans.everyCoefficient)) {
+    *error = arithmetic ? "damaged JPEG file: it ends before its end marker, and arithmetic-coded data gives no "
+                          "sign of where it was cut"
+                        : "damaged JPEG file: it ends before its last scans";
+    return false;
+  }
+  if (errors.endedEarly) warnings->push_back("the JPEG file ends without its end marker; every row was whole");
+  if (errors.badProfile)
+    warnings->push_back("the JPEG file's colour profile is damaged (its chunks are missing or repeated); "
+                        "the profile is dropped and the image read as sRGB");
 
   std::vector<std::uint8_t>& exif = image->metadata.jpeg.exif;
   orientImage(image, exifOrientation(exif));
   setExifOrientation(&exif, 1);
+  return true;
+}
+
+bool readJpegSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, std::string* error) {
+  jpeg_decompress_struct cinfo;
+  JpegErrors errors;
+  initErrors(&errors);
+  cinfo.err = &errors.pub;
+  MethodBudget budget;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    *error = budget.exceeded ? "damaged JPEG file: more than " + std::to_string(kLibraryMemorySlack >> 20) +
+                                   " MB of markers and tables"
+                             : std::string("damaged JPEG file: ") + errors.message;
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  budgetMethods(&cinfo, &budget);
+  jpeg_stdio_src(&cinfo, file);
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, kMaxMarkerBytes);
+  jpeg_read_header(&cinfo, TRUE);
+  *width = cinfo.image_width;
+  *height = cinfo.image_height;
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
+    if (isExif(m)) {
+      const int orientation = exifOrientation(std::vector<std::uint8_t>(m->data, m->data + m->data_length));
+      if (orientation >= 5 && orientation <= 8) std::swap(*width, *height);
+      break;
+    }
+  jpeg_destroy_decompress(&cinfo);
   return true;
 }
 

@@ -150,6 +150,23 @@ void writeMetadata(png_structp png, png_infop info, const PngMetadata& m) {
 
 // libpng reports errors by longjmp; these functions keep no C++ objects with
 // destructors alive across the setjmp, only plain pointers released afterwards.
+bool readPngSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, std::string* error) {
+  // The signature, then the header chunk, which comes first: its length and type, then
+  // the width and the height.
+  unsigned char head[24];
+  if (std::fread(head, 1, sizeof head, file) != sizeof head || std::memcmp(head + 12, "IHDR", 4) != 0) {
+    *error = "damaged PNG file: no image header";
+    return false;
+  }
+  const auto be32 = [&](int at) {
+    return (std::uint32_t(head[at]) << 24) | (std::uint32_t(head[at + 1]) << 16) | (std::uint32_t(head[at + 2]) << 8) |
+           head[at + 3];
+  };
+  *width = be32(16);
+  *height = be32(20);
+  return true;
+}
+
 bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, error, &pngError, &pngWarning, nullptr,
                                              &boundedMalloc, &libraryFree);

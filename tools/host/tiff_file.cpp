@@ -125,6 +125,16 @@ void writeMetadata(TIFF* tif, const TiffMetadata& m) {
 
 }  // namespace
 
+bool readTiffSize(const std::string& path, std::uint32_t* width, std::uint32_t* height, std::string* error) {
+  std::string messages;
+  TiffPtr tif(openTiff(path, "r", &messages));
+  if (!tif) return fail(error, "cannot open TIFF file", messages);
+  *width = *height = 0;
+  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, width);
+  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, height);
+  return true;
+}
+
 bool readTiff(const std::string& path, HostImage* image, std::string* error) {
   std::string messages;
   TiffPtr tif(openTiff(path, "r", &messages));

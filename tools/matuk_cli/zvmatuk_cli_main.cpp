@@ -20,19 +20,27 @@ int printProgress(int done, int total, void*) {
   return 1;
 }
 
+// The size is checked from the file's header first: a trimap of another size is refused
+// before its samples are read (a small file can hold a huge flat plane). The samples
+// are checked again, since the file may change between the two reads.
 bool readSameSize(const std::string& path, const char* what, const zvhost::HostImage& image,
                   zvhost::HostImage* out) {
   std::string error;
-  if (!zvhost::readImage(path, out, &error)) {
+  const auto unreadable = [&] {
     std::fprintf(stderr, "zvmatuk_cli: cannot read the %s %s: %s\n", what, path.c_str(), error.c_str());
     return false;
-  }
-  if (out->width != image.width || out->height != image.height) {
-    std::fprintf(stderr, "zvmatuk_cli: the %s is %d x %d, the image %d x %d\n", what, out->width, out->height,
-                 image.width, image.height);
+  };
+  const auto sameSize = [&](std::int32_t width, std::int32_t height) {
+    if (width == image.width && height == image.height) return true;
+    std::fprintf(stderr, "zvmatuk_cli: the %s is %d x %d, the image %d x %d\n", what, width, height, image.width,
+                 image.height);
     return false;
-  }
-  return true;
+  };
+  std::int32_t width = 0, height = 0;
+  if (!zvhost::readImageSize(path, &width, &height, &error)) return unreadable();
+  if (!sameSize(width, height)) return false;
+  if (!zvhost::readImage(path, out, &error)) return unreadable();
+  return sameSize(out->width, out->height);
 }
 
 int run(int argc, char** argv) {

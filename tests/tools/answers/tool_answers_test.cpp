@@ -76,6 +76,7 @@ struct ProgramCase {
   const char* label;
   const char* program;
   const char* words;  // "{bad}" is the input under test, written as "{dir}/out.png" is not
+  bool sizeFirst = false;  // checks the declared size against another image before reading
 };
 
 struct InputCase {
@@ -83,6 +84,7 @@ struct InputCase {
   const char* name;                  // in the run's folder
   std::string (*bytes)();            // null: no file at all
   const char* reason;                // part of the error line
+  const char* sizeReason = nullptr;  // the line instead where the declared size is checked first
 };
 
 const ProgramCase kReaders[] = {
@@ -92,21 +94,28 @@ const ProgramCase kReaders[] = {
     {"finora", "zvfinora_cli", "{bad} {dir}/out.png"},
     {"koblet", "zvkoblet_cli", "{bad} {dir}/out.png"},
     {"matukImage", "zvmatuk_cli", "--trimap {trimap} {bad} {dir}/out.png"},
-    {"matukTrimap", "zvmatuk_cli", "--trimap {bad} {good} {dir}/out.png"},
+    {"matukTrimap", "zvmatuk_cli", "--trimap {bad} {good} {dir}/out.png", true},
+    {"matukTruth", "zvmatuk_cli", "--truth {bad} --trimap {trimap} {good} {dir}/out.png", true},
     {"videoPan", "zvvideo", "convert pan:{bad} {dir}/out%02d.png"},
     {"host", "zvhost", "--plugin {bin}/zvbrivo4ps_x64.8bf --in {bad} --out {dir}/out.png"},
 };
 
+constexpr const char* kOtherSize = "is 16384 x 16384, the image 512 x 512";
+
 const InputCase kBadInputs[] = {
     {"png16384SquareRgba16TenBytesOfData", "big.png", [] { return zvtest::pngDeclaringDepth(16384, 16384, 16, 6); },
-     "damaged PNG"},
+     "damaged PNG", kOtherSize},
     {"png16384SquareRgb8TenBytesOfData", "big8.png", [] { return zvtest::pngDeclaringDepth(16384, 16384, 8, 2); },
-     "damaged PNG"},
+     "damaged PNG", kOtherSize},
     {"tiff16384SquareRgb16OneShortStrip", "big.tif", [] { return zvtest::tiffDeclaring(16384, 16384, 16, 3, 64); },
-     "damaged TIFF"},
-    {"jpeg16384SquareBaseline", "big.jpg", [] { return zvtest::jpegDeclaring(16384, 16384); }, "damaged JPEG"},
+     "damaged TIFF", kOtherSize},
+    {"jpeg16384SquareBaseline", "big.jpg", [] { return zvtest::jpegDeclaring(16384, 16384); }, "damaged JPEG",
+     kOtherSize},
     {"jpeg16384SquareProgressive", "bigp.jpg", [] { return zvtest::jpegDeclaring(16384, 16384, true); },
-     "damaged JPEG"},
+     "damaged JPEG", kOtherSize},
+    // Valid, 213 bytes, arithmetic-coded: each program decoded it whole (2.4 to 5.9 GB).
+    {"jpeg16384SquareFlatArithmetic", "flat.jpg", [] { return zvtest::jpegFlatArithmeticBomb(); },
+     "cannot plausibly hold a 16384 x 16384 image", kOtherSize},
     {"missing", "none.png", nullptr, "none.png"},
     {"notAnImage", "text.png", [] { return std::string("no image at all\n"); }, "not a PNG, TIFF or JPEG"},
 };
@@ -124,7 +133,8 @@ TEST_P(RefusedInput, StatusTwoOneReasonLittleMemoryNoOutput) {
   const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine(program.program, program.words, dir_.path, bad),
                                                      dir_.path);
   EXPECT_EQ(a.exitCode, 2) << a.err;
-  EXPECT_NE(a.err.find(input.reason), std::string::npos) << a.err;
+  const char* reason = program.sizeFirst && input.sizeReason ? input.sizeReason : input.reason;
+  EXPECT_NE(a.err.find(reason), std::string::npos) << a.err;
   EXPECT_LT(a.peakRssKb, ZV_PEAK_RSS_LIMIT_MB * 1024L) << "kilobytes at the peak";
   const std::vector<std::string> expected = input.bytes ? std::vector<std::string>{input.name}
                                                         : std::vector<std::string>{};
@@ -135,6 +145,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedInput, ::testing::Combine(::testing::Valu
                                                                  ::testing::ValuesIn(kBadInputs)),
                          [](const ::testing::TestParamInfo<RefusedParam>& info) {
                            return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+                         });
+
+// A valid trimap or true alpha of another size than the image, flat grey 16384 x 16384
+// in 3 MB, is refused from its header: read whole first, it took 1.2 GB.
+class OtherSizeMask : public ToolAnswers, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OtherSizeMask, IsRefusedBeforeItsSamplesAreRead) {
+  const std::string mask = dir_.path + "/mask.jpg";
+  ASSERT_TRUE(zvtest::writeBytes(mask, zvtest::jpegFlat(zvtest::JpegSample{}.sized(16384, 16384).grey(), 128)));
+  std::string words = GetParam();
+  words.replace(words.find("{mask}"), 6, mask);
+  const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine("zvmatuk_cli", words, dir_.path, ""), dir_.path);
+  EXPECT_EQ(a.exitCode, 2) << a.err;
+  EXPECT_NE(a.err.find(kOtherSize), std::string::npos) << a.err;
+  EXPECT_LT(a.peakRssKb, ZV_PEAK_RSS_LIMIT_MB * 1024L) << "kilobytes at the peak";
+  EXPECT_EQ(filesIn(dir_.path), std::vector<std::string>{"mask.jpg"}) << "nothing is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OtherSizeMask,
+                         ::testing::Values("--trimap {mask} {good} {dir}/out.png",
+                                           "--truth {mask} --trimap {trimap} {good} {dir}/out.png"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "trimap" : "trueAlpha");
                          });
 
 // ---- where the result goes --------------------------------------------------------------

@@ -130,6 +130,63 @@ TEST_F(ImageFiles, OtherFilesAreRefusedWithAReason) {
   EXPECT_FALSE(zvhost::readImage(dir_ + "/t.png", &im, &error));
 }
 
+// ---- the declared size alone --------------------------------------------------------
+
+struct SizeCase {
+  const char* label;
+  const char* seed;  // in the host image fuzzer's seed corpus
+};
+
+class DeclaredSize : public ::testing::TestWithParam<SizeCase> {};
+
+// The header gives the size the samples come in, a JPEG file's turn by its Exif
+// orientation included.
+TEST_P(DeclaredSize, IsTheSizeTheImageReadsAs) {
+  const std::string path = std::string(ZV_HOST_IMAGE_SEEDS) + "/" + GetParam().seed;
+  zvhost::HostImage im;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(path, &im, &error)) << error;
+  std::int32_t width = -1, height = -1;
+  ASSERT_TRUE(zvhost::readImageSize(path, &width, &height, &error)) << error;
+  EXPECT_EQ(width, im.width);
+  EXPECT_EQ(height, im.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeclaredSize,
+                         ::testing::Values(SizeCase{"png", "rgb8-meta.png"}, SizeCase{"pngPalette", "palette.png"},
+                                           SizeCase{"pngGrey1", "grey1.png"}, SizeCase{"tiff", "rgb16.tif"},
+                                           SizeCase{"tiffGrey", "grey8.tif"}, SizeCase{"jpeg", "rgb8-subsampled.jpg"},
+                                           SizeCase{"jpegTurnedByExif", "rgb8-exif-turned.jpg"},
+                                           SizeCase{"jpegArithmetic", "rgb8-arithmetic.jpg"}),
+                         zvtest::ParamName());
+
+struct SizeRefusalCase {
+  const char* label;
+  std::string bytes;
+  const char* reason;
+};
+
+class DeclaredSizeRefused : public ImageFiles, public ::testing::WithParamInterface<SizeRefusalCase> {};
+
+TEST_P(DeclaredSizeRefused, SaysWhy) {
+  const std::string path = dir_ + "/x.img";
+  ASSERT_TRUE(zvtest::writeBytes(path, GetParam().bytes));
+  std::int32_t width = -1, height = -1;
+  std::string error;
+  EXPECT_FALSE(zvhost::readImageSize(path, &width, &height, &error));
+  EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeclaredSizeRefused,
+    ::testing::Values(SizeRefusalCase{"notAnImage", "not an image at all", "not a PNG, TIFF or JPEG"},
+                      SizeRefusalCase{"pngCutInItsHeader", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16),
+                                      "damaged PNG"},
+                      SizeRefusalCase{"pngOverTheCap", zvtest::pngDeclaring(16384, 16385), "too large"},
+                      SizeRefusalCase{"jpegHeaderOnly", std::string("\xFF\xD8\xFF\xE0", 4), "damaged JPEG"},
+                      SizeRefusalCase{"tiffOverTheCap", zvtest::tiffDeclaring(30000, 30000, 16), "too large"}),
+    zvtest::ParamName());
+
 // ---- the file's own metadata ------------------------------------------------------
 
 struct MetadataCase {
@@ -281,6 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"jpeg70MegabytesOfMarkers", [] { return zvtest::jpegWithMarkers(1100, 65000); }, "MB of markers"},
         HostileCase{"jpegCmyk", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.cmyk()); }, "CMYK"},
         HostileCase{"jpegHeaderOnly", [] { return std::string("\xFF\xD8\xFF\xE0", 4); }, "damaged JPEG"},
+        // A valid file of 213 bytes: arithmetic coding has no floor of bits a block.
+        HostileCase{"jpeg16384SquareFlatArithmetic", [] { return zvtest::jpegFlatArithmeticBomb(); },
+                    "cannot plausibly hold a 16384 x 16384 image"},
+        HostileCase{"jpeg16384SquareProgressiveDeclared", [] { return zvtest::jpegDeclaring(16384, 16384, true); },
+                    "damaged JPEG file: its coded data is far too short"},
         // Under the cap, but their data could never hold the image (each took 2 GB).
         HostileCase{"png16384SquareRgba16TenBytesOfData",
                     [] { return zvtest::pngDeclaringDepth(16384, 16384, 16, 6); }, "damaged PNG file: its image data is far too short"},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/image_file_samples.h"
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
@@ -72,8 +73,159 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"greyProgressive", zvtest::JpegSample{}.grey().inProgression(), 3},
                       ReadCase{"restartMarkers", zvtest::JpegSample{}.sized(40, 40).restartingEvery(1), 4},
                       ReadCase{"withProfile", zvtest::JpegSample{}.withProfile(zvtest::srgbProfile()), 4},
-                      ReadCase{"progressiveWithProfile", zvtest::JpegSample{}.inProgression().withProfile(zvtest::srgbProfile()), 4}),
+                      ReadCase{"progressiveWithProfile", zvtest::JpegSample{}.inProgression().withProfile(zvtest::srgbProfile()), 4},
+                      ReadCase{"arithmetic", zvtest::JpegSample{}.arithmeticCoded(), 4},
+                      ReadCase{"arithmeticProgressiveSubsampled",
+                               zvtest::JpegSample{}.sized(35, 21).arithmeticCoded().inProgression().subsampled(2), 12},
+                      ReadCase{"arithmeticGreyRestartMarkers",
+                               zvtest::JpegSample{}.grey().arithmeticCoded().restartingEvery(1), 3}),
     zvtest::ParamName());
+
+// ---- what the coded data can hold ----------------------------------------------------
+
+struct FlatCase {
+  const char* label;
+  zvtest::JpegSample sample;
+};
+
+class JpegFlat : public ::testing::TestWithParam<FlatCase> {};
+
+// Flat pictures code to next to nothing (8 bytes of arithmetic-coded data at 2048 x
+// 2048), yet the bound on the coded data leaves them whole up to the size any data may hold.
+TEST_P(JpegFlat, ReadsWhole) {
+  const zvtest::JpegSample& s = GetParam().sample;
+  zvtest::TempFolder folder;
+  const std::string path = folder.path + "/flat.jpg";
+  ASSERT_TRUE(zvtest::writeBytes(path, zvtest::jpegFlat(s, 200, 90, 40)));
+  zvhost::HostImage image;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(path, &image, &error)) << error;
+  ASSERT_EQ(image.width, s.width);
+  ASSERT_EQ(image.height, s.height);
+  const int colour[3] = {200, 90, 40};
+  int worst = 0;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    worst = std::max(worst, std::abs(int(image.pixels[i]) - (s.components == 1 ? 200 : colour[i % 3])));
+  EXPECT_LE(worst, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JpegFlat,
+    ::testing::Values(FlatCase{"huffman2048Square", zvtest::JpegSample{}.sized(2048, 2048)},
+                      FlatCase{"huffmanProgressive2048Square", zvtest::JpegSample{}.sized(2048, 2048).inProgression()},
+                      // A bit a block, the floor the bound stands on.
+                      FlatCase{"huffmanLeanProgressionGrey2048Square",
+                               zvtest::JpegSample{}.sized(2048, 2048).grey().inLeanProgression()},
+                      FlatCase{"huffmanLeanProgression2048Square", zvtest::JpegSample{}.sized(2048, 2048).inLeanProgression()},
+                      FlatCase{"arithmetic2048SquareFullChroma", zvtest::JpegSample{}.sized(2048, 2048).arithmeticCoded()},
+                      FlatCase{"arithmeticGrey4096Square", zvtest::JpegSample{}.sized(4096, 4096).grey().arithmeticCoded()}),
+    zvtest::ParamName());
+
+// ---- faults that leave the image whole ---------------------------------------------------
+
+struct EndCase {
+  const char* label;
+  std::string (*bytes)();
+  const char* refusal;  // null: read whole, the missing marker said on standard error
+};
+
+std::string readDamaged(const std::string& bytes, zvhost::HostImage* image, std::string* error, bool* read) {
+  zvtest::TempFolder folder;
+  const std::string path = folder.path + "/damaged.jpg";
+  if (!zvtest::writeBytes(path, bytes)) return "cannot write " + path;
+  ::testing::internal::CaptureStderr();
+  *read = zvhost::readImage(path, image, error);
+  return ::testing::internal::GetCapturedStderr();
+}
+
+class JpegWithoutEndMarker : public ::testing::TestWithParam<EndCase> {};
+
+// Viewers show a file that lacks only its end marker: every row is read as from the whole
+// file. A file that lacks more (a scan, or arithmetic-coded data, whose end cannot be
+// told) is still refused.
+TEST_P(JpegWithoutEndMarker, ReadsWhatIsWholeAndSaysWhatIsMissing) {
+  const EndCase& c = GetParam();
+  const std::string whole = c.bytes();
+  zvhost::HostImage image, reference;
+  std::string error;
+  bool read = false;
+  const std::string err = readDamaged(zvtest::withoutEndMarker(whole), &image, &error, &read);
+  if (c.refusal) {
+    EXPECT_FALSE(read);
+    EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    return;
+  }
+  ASSERT_TRUE(read) << error;
+  EXPECT_NE(err.find("ends without its end marker"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  bool wholeRead = false;
+  EXPECT_EQ(readDamaged(whole, &reference, &error, &wholeRead), "");
+  ASSERT_TRUE(wholeRead) << error;
+  EXPECT_EQ(image.width, reference.width);
+  EXPECT_EQ(image.height, reference.height);
+  EXPECT_TRUE(image.pixels == reference.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JpegWithoutEndMarker,
+    ::testing::Values(
+        EndCase{"baseline", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.sized(61, 45)); }, nullptr},
+        EndCase{"subsampled", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.sized(61, 45).subsampled(2)); }, nullptr},
+        EndCase{"progressive", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.sized(61, 45).inProgression()); }, nullptr},
+        EndCase{"restartMarkers", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.sized(40, 40).restartingEvery(1)); },
+                nullptr},
+        EndCase{"grey", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.grey()); }, nullptr},
+        EndCase{"progressiveLastScanMissing",
+                [] { return zvtest::progressiveWithoutLastScan(zvtest::JpegSample{}.sized(61, 45)); },
+                "ends before its last scans"},
+        EndCase{"arithmetic", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.sized(61, 45).arithmeticCoded()); },
+                "arithmetic-coded data gives no sign"},
+        EndCase{"baselineCutInItsScan",
+                [] {
+                  const std::string b = zvtest::jpegBytes(zvtest::JpegSample{}.sized(61, 45));
+                  return b.substr(0, b.size() - 40);
+                },
+                "damaged JPEG"}),
+    zvtest::ParamName());
+
+struct ProfileCase {
+  const char* label;
+  int count;
+  std::vector<int> numbers;
+  bool kept;  // false: dropped with a warning, the image read as sRGB
+};
+
+class JpegProfileChunks : public ::testing::TestWithParam<ProfileCase> {};
+
+// Chunks that do not make one profile drop the profile, as a damaged profile in the
+// other formats does; chunks in any order make it.
+TEST_P(JpegProfileChunks, MakeTheProfileOrAreDroppedWithAWarning) {
+  const ProfileCase& c = GetParam();
+  const std::vector<std::uint8_t> profile = zvtest::srgbProfile();
+  zvhost::HostImage image;
+  std::string error;
+  bool read = false;
+  const std::string err = readDamaged(zvtest::jpegWithProfileChunks(profile, c.count, c.numbers), &image, &error, &read);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(image.width, 8);
+  if (c.kept) {
+    EXPECT_EQ(image.icc, profile);
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_TRUE(image.icc.empty());
+    EXPECT_NE(err.find("colour profile is damaged"), std::string::npos) << err;
+    EXPECT_NE(err.find("sRGB"), std::string::npos) << err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JpegProfileChunks,
+                         ::testing::Values(ProfileCase{"inOrder", 3, {1, 2, 3}, true},
+                                           ProfileCase{"outOfOrder", 3, {3, 1, 2}, true},
+                                           ProfileCase{"secondMissing", 3, {1, 3}, false},
+                                           ProfileCase{"firstRepeated", 3, {1, 1, 2, 3}, false},
+                                           ProfileCase{"numberZero", 3, {0, 1, 2, 3}, false},
+                                           ProfileCase{"numberPastTheCount", 2, {1, 2, 3}, false}),
+                         zvtest::ParamName());
 
 // ---- orientation ---------------------------------------------------------------------
 
@@ -259,7 +411,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegSeed,
                                            SeedCase{"grey", "grey8.jpg", 16, 12, false},
                                            SeedCase{"restartMarkers", "rgb8-restart.jpg", 24, 24, false},
                                            SeedCase{"profile", "rgb8-iccp.jpg", 8, 8, true},
-                                           SeedCase{"turnedByExif", "rgb8-exif-turned.jpg", 12, 16, false}),
+                                           SeedCase{"turnedByExif", "rgb8-exif-turned.jpg", 12, 16, false},
+                                           SeedCase{"arithmetic", "rgb8-arithmetic.jpg", 16, 12, false},
+                                           SeedCase{"arithmeticProgressive", "rgb8-arithmetic-progressive.jpg", 16, 12, false},
+                                           SeedCase{"noEndMarker", "rgb8-no-end-marker.jpg", 16, 12, false},
+                                           SeedCase{"progressiveNoEndMarker", "rgb8-progressive-no-end-marker.jpg", 16, 12, false},
+                                           SeedCase{"profileChunkMissing", "rgb8-iccp-missing-chunk.jpg", 8, 8, false},
+                                           SeedCase{"profileChunkRepeated", "rgb8-iccp-repeated-chunk.jpg", 8, 8, false}),
                          zvtest::ParamName());
 
 // ---- the Exif block itself ---------------------------------------------------------------
