@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MappingCase{"sharpenDefault", "msp_", 1.0, 4, 1.0f},
                       MappingCase{"sharpenJustOn", "msp_", 1.01, 4, 1.01f}, MappingCase{"sharpRadius", "mrd_", 1.5, 5, 1.5f},
                       MappingCase{"colorNoiseBlue", "acb_", 0.4, 8, 0.04f}, MappingCase{"colorNoiseRed", "acb_", 0.4, 9, 0.04f},
+                      MappingCase{"colorNoiseGuide", "acb_", 0.4, 7, 0.04f},
                       MappingCase{"smoothColor", "MCM_", 3.0, 10, 0.3f}, MappingCase{"edgeRadius", "aer_", 0.5, 11, 1.5f},
                       MappingCase{"edgeThreshold", "aec_", 0.05, 12, 0.01f}, MappingCase{"saturation", "ans_", 1.3, 13, 1.3f},
                       MappingCase{"grain", "mag_", 0.2, 14, 0.2f}, MappingCase{"outOfRangeHeld", "mdj_", 7.0, 0, 1.0f},
