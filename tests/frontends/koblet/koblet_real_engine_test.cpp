@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "frontends/koblet/koblet_preview_region.h"
 #include "frontends/koblet/koblet_window.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
@@ -119,5 +121,89 @@ INSTANTIATE_TEST_SUITE_P(Settings, KobletColourNoise,
                          ::testing::Values(ColourNoiseCase{"noRecompressionLightNoise", 0.0, 4.0, 0.9},
                                            ColourNoiseCase{"noRecompressionHeavyNoise", 0.0, 8.0, 0.9}),
                          zvtest::ParamName());
+
+// A 1:1 preview of a region shows what the final pass over the whole image gives there,
+// wherever the view starts: on the image's corner, off the 8-pixel grid, across the
+// engine's tile seams, at the far corner. Every stage but the grain runs (the grain's
+// generator is seeded from a buffer's address, so no two runs share it).
+struct OriginCase {
+  const char* name;
+  int x, y;
+};
+
+class KobletFullSizePreview : public KobletRealEngine, public ::testing::WithParamInterface<OriginCase> {
+protected:
+  static constexpr int kWidth = 900, kHeight = 700, kViewWidth = 240, kViewHeight = 180;
+  static koblet::Record settings() {
+    koblet::Record r = koblet::Record::defaults();
+    for (const auto& [code, value] : {std::pair{"mdj_", 0.5}, std::pair{"msp_", 2.0}, std::pair{"mns_", 0.5},
+                                      std::pair{"acb_", 0.5}, std::pair{"ans_", 1.2}})
+      r.setValue(code, value);
+    return r;
+  }
+  // The display image of a region of host pixels, as the window converts it.
+  static QImage displayed(const HostPicture& p, const QRect& rect) {
+    QImage image(rect.size(), QImage::Format_ARGB32);
+    PSImage host{};
+    host.type = p.type;
+    host.data = const_cast<unsigned char*>(p.bytes.data()) + std::size_t(rect.top()) * p.rowBytes + 3 * rect.left();
+    host.rowBytes = p.rowBytes;
+    host.width = rect.width();
+    host.height = rect.height();
+    holder_->PS2QImage(nullptr, &host, image.bits(), int(image.bytesPerLine()), rect.width(), rect.height(), 1.0f);
+    return image;
+  }
+};
+
+TEST_P(KobletFullSizePreview, IsTheResultWhereverTheViewStarts) {
+  const OriginCase& c = GetParam();
+  HostPicture photo = mirroredHostPhoto("astronaut.png", PS_RGB8, kWidth, kHeight);
+  ASSERT_EQ(photo.width, kWidth);
+  const koblet::Record r = settings();
+  HostPicture result(photo.type, photo.width, photo.height);
+  ASSERT_EQ(filter(photo, result, r), 1);
+
+  QImage display(photo.width, photo.height, QImage::Format_ARGB32);
+  display.fill(Qt::gray);
+  koblet::MyMainWindow window(ZvWindowImage{photo.width, photo.height, display.bits(), int(display.bytesPerLine()),
+                                            photo.bytes.data(), photo.rowBytes, PS_RGB8},
+                              reinterpret_cast<const piParam*>(&r));
+  const QRect view(c.x, c.y, kViewWidth, kViewHeight);
+  window.imageData()->setInRectDec(view, 1);
+  window.imageData()->doProc(window.currentParams());
+  const QImage* preview = window.imageData()->processedImage();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(preview->size(), view.size());
+  const QImage expected = displayed(result, view);
+  int worst = 0;
+  long differing = 0;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) {
+      const QRgb a = preview->pixel(x, y), b = expected.pixel(x, y);
+      const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+      worst = std::max(worst, d);
+      differing += d != 0;
+    }
+  EXPECT_EQ(differing, 0) << "worst difference " << worst << " levels";
+  const QRect filtered = koblet::fullSizeRegionFor(view, kWidth, kHeight);
+  std::printf("[ measured ] view at (%d, %d): engine region %d x %d at (%d, %d)\n", c.x, c.y, filtered.width(),
+              filtered.height(), filtered.x(), filtered.y());
+}
+
+INSTANTIATE_TEST_SUITE_P(Origins, KobletFullSizePreview,
+                         ::testing::Values(OriginCase{"imageCorner", 0, 0}, OriginCase{"offTheGrid", 3, 5},
+                                           OriginCase{"acrossTileSeams", 301, 203},
+                                           OriginCase{"farCorner", 900 - 240, 700 - 180}),
+                         zvtest::ParamName());
+
+// On a large photograph the engine filters a few tiles around the view, not the image.
+TEST(KobletFullSizeRegion, StaysNearTheViewOnALargeImage) {
+  const QRect view(3001, 2003, 800, 600);
+  const QRect region = koblet::fullSizeRegionFor(view, 8000, 6000);
+  EXPECT_TRUE(region.contains(view));
+  EXPECT_LE(region.width(), view.width() + 4 * koblet::kEngineTile);
+  EXPECT_LE(region.height(), view.height() + 4 * koblet::kEngineTile);
+}
 
 }  // namespace

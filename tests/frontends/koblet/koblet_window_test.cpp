@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     zvtest::ParamName());
 
 // A fit view of a large photograph is previewed on the point-sampled region, as in the
-// other products; at 100 % the engine sees every pixel.
+// other products; at 100 % the engine sees every pixel, of a region whose tiles lie as in
+// the final pass (here, of an image of one tile per axis, the whole image).
 struct PreviewCase {
   const char* name;
   int decimation;
@@ -129,7 +130,7 @@ TEST_P(KobletPreview, RunsAtTheViewsDecimationAndEndsTheProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, KobletPreview,
-                         ::testing::Values(PreviewCase{"fullSize", 1, 200, 100}, PreviewCase{"half", 2, 100, 50},
+                         ::testing::Values(PreviewCase{"fullSize", 1, 400, 300}, PreviewCase{"half", 2, 100, 50},
                                            PreviewCase{"quarter", 4, 50, 25}),
                          zvtest::ParamName());
 
