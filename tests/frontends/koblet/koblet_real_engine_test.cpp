@@ -129,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, KobletColourNoise,
 struct OriginCase {
   const char* name;
   int x, y;
+  int type;  // PS_RGB8 or PS_RGB16
 };
 
 class KobletFullSizePreview : public KobletRealEngine, public ::testing::WithParamInterface<OriginCase> {
@@ -146,7 +147,8 @@ protected:
     QImage image(rect.size(), QImage::Format_ARGB32);
     PSImage host{};
     host.type = p.type;
-    host.data = const_cast<unsigned char*>(p.bytes.data()) + std::size_t(rect.top()) * p.rowBytes + 3 * rect.left();
+    host.data = const_cast<unsigned char*>(p.bytes.data()) + std::size_t(rect.top()) * p.rowBytes +
+                std::size_t(rect.left()) * 3 * psBytesPerSample(p.type);
     host.rowBytes = p.rowBytes;
     host.width = rect.width();
     host.height = rect.height();
@@ -157,7 +159,7 @@ protected:
 
 TEST_P(KobletFullSizePreview, IsTheResultWhereverTheViewStarts) {
   const OriginCase& c = GetParam();
-  HostPicture photo = mirroredHostPhoto("astronaut.png", PS_RGB8, kWidth, kHeight);
+  HostPicture photo = mirroredHostPhoto("astronaut.png", c.type, kWidth, kHeight);
   ASSERT_EQ(photo.width, kWidth);
   const koblet::Record r = settings();
   HostPicture result(photo.type, photo.width, photo.height);
@@ -166,7 +168,7 @@ TEST_P(KobletFullSizePreview, IsTheResultWhereverTheViewStarts) {
   QImage display(photo.width, photo.height, QImage::Format_ARGB32);
   display.fill(Qt::gray);
   koblet::MyMainWindow window(ZvWindowImage{photo.width, photo.height, display.bits(), int(display.bytesPerLine()),
-                                            photo.bytes.data(), photo.rowBytes, PS_RGB8},
+                                            photo.bytes.data(), photo.rowBytes, c.type},
                               reinterpret_cast<const piParam*>(&r));
   const QRect view(c.x, c.y, kViewWidth, kViewHeight);
   window.imageData()->setInRectDec(view, 1);
@@ -192,9 +194,11 @@ TEST_P(KobletFullSizePreview, IsTheResultWhereverTheViewStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Origins, KobletFullSizePreview,
-                         ::testing::Values(OriginCase{"imageCorner", 0, 0}, OriginCase{"offTheGrid", 3, 5},
-                                           OriginCase{"acrossTileSeams", 301, 203},
-                                           OriginCase{"farCorner", 900 - 240, 700 - 180}),
+                         ::testing::Values(OriginCase{"imageCorner", 0, 0, PS_RGB8},
+                                           OriginCase{"offTheGrid", 3, 5, PS_RGB8},
+                                           OriginCase{"acrossTileSeams", 301, 203, PS_RGB8},
+                                           OriginCase{"farCorner", 900 - 240, 700 - 180, PS_RGB8},
+                                           OriginCase{"sixteenBitOffTheGrid", 157, 91, PS_RGB16}),
                          zvtest::ParamName());
 
 // On a large photograph the engine filters a few tiles around the view, not the image.
