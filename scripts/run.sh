@@ -64,7 +64,7 @@ done
 case "$product" in
   brivo)
     name=zvbrivo4 module=zvbrivo4ps_x64 program=zvbrivo4_x64 engine=zvibrivo40 title="Zelvo Brivo 4"
-    default_params="klq_=0.5 ksk_=1.2" ;;
+    default_params="klq_=0.5 klsd=0 ksk_=1.2" ;;
   finora)
     name=zvfinora2 module=zvfinora2ps_x64 program=zvfinora2_x64 engine=zvifinora20 title="Zelvo Finora 2"
     default_params="kdk_=0.1 kdk1=0.1 kdi_=0.5" ;;

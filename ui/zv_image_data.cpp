@@ -370,8 +370,15 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText, con
     }
     d = 1;
   }
-  const int ow = w / d;
-  const int oh = h / d;
+  // What the engine filters: the region, or at 1:1 the product's wider one.
+  QRect source = region;
+  if (d == 1 && rules.fullSizeRegion) {
+    const QRect wider = rules.fullSizeRegion(region, width(), height()) & imageRect();
+    if (wider.contains(region))
+      source = wider;
+  }
+  const int ow = source.width() / d;
+  const int oh = source.height() / d;
   const int rowBytes = previewRowBytes(m_pixelType, ow);
   m_outRowBytes = rowBytes;
   m_outData_p.assign(static_cast<std::size_t>(oh + 1) * rowBytes, 0);
@@ -384,7 +391,7 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText, con
       buf.shrink_to_fit();
     }
   } release{m_outData_p};
-  if (!getInRectData(region, d, in.data(), rowBytes))
+  if (!getInRectData(source, d, in.data(), rowBytes))
     throw ZvTextError("getInRectData failure");
   if (rules.sourceInDestination) {
     TraceInt("ZQ - procInRect()-inData to outData", oh);
@@ -401,11 +408,12 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText, con
   auto processed = std::make_unique<QImage>(w, h, QImage::Format_ARGB32);
   PSImage image{};
   image.type = m_pixelType;
-  image.data = m_outData_p.data();
+  image.data = m_outData_p.data() + static_cast<std::ptrdiff_t>(region.top() - source.top()) * rowBytes +
+               static_cast<std::ptrdiff_t>(region.left() - source.left()) * hostBytesPerPixel(m_pixelType);
   image.rowBytes = rowBytes;
-  image.width = ow;
-  image.height = oh;
-  const float scale = std::min(static_cast<float>(w) / ow, static_cast<float>(h) / oh);
+  image.width = w / d;
+  image.height = h / d;
+  const float scale = std::min(static_cast<float>(w) / image.width, static_cast<float>(h) / image.height);
   toDisplay(&image, processed->bits(), static_cast<int>(processed->bytesPerLine()), w, h, scale);
   m_procImage_p = std::move(processed);
   makeViewImage(region, m_procImage_p.get(), needsPostProcess());

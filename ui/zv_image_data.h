@@ -145,13 +145,17 @@ protected:
     std::function<void(int)> reportFailure;
     // A finished preview ends the owner's progress display (showProgress(100, 100)).
     bool endProgress = false;
+    // At decimation 1, the region (holding the one given) the engine filters so that the
+    // given region comes out as in the final pass; the preview is cut out of it. Empty:
+    // the region itself.
+    std::function<QRect(const QRect& region, int width, int height)> fullSizeRegion;
   };
   // Output row bytes of a preview row of width pixels: (bytes / 16 + 1) x 16, so that even
   // an empty row has 16 bytes.
   static int previewRowBytes(int pixelType, int width);
 
   // The preview run the products share: the processing region, point-sampled at the
-  // decimation, goes through procImData; the result is converted for display at full
+  // decimation (at 1:1 within the rules' wider region), goes through procImData; the result is converted for display at full
   // scale, laid over the view and announced. A decimation that leaves no pixel in a
   // direction follows the rules; a region outside the image runs nothing. Throws
   // "getInRectData failure" or failureText; a nested call while busy does nothing.

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 
 ZvModalProgress::ZvModalProgress(Texts texts, Behaviour behaviour) : m_texts(texts), m_behaviour(behaviour) {}
 
@@ -29,6 +30,12 @@ int ZvModalProgress::report(int done, int total) {
     m_dialog->setLabelText(text(m_texts.label));
     if (m_texts.cancel)
       m_dialog->setCancelButtonText(text(m_texts.cancel));
+    // Cancel is the box's only button, so the dialog would make it the default one and
+    // Return would stop the run; only Esc and a click on it may.
+    if (auto* cancel = m_dialog->findChild<QPushButton*>()) {
+      cancel->setAutoDefault(false);
+      cancel->setDefault(false);
+    }
     m_dialog->setFixedWidth(480);
     m_dialog->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_dialog->setRange(0, total);

@@ -1,7 +1,8 @@
 // The modal progress dialog a long engine run reports to (the decomposition at start, a
 // final pass): it opens at the first report short of the total (title bar only, 480
 // pixels wide, fixed) and follows the reports; the total closes it. Once its Cancel was
-// pressed the next report closes it and answers 0, so that the engine stops.
+// pressed (a click or Esc; Return never cancels) the next report closes it and answers 0,
+// so that the engine stops.
 #pragma once
 
 #include <memory>

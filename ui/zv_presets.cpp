@@ -525,7 +525,12 @@ void ZvPresets::doImportPreset() {
     return;
   const QString target = QDir(saveFolder()).filePath(QFileInfo(source).fileName());
   if (QFileInfo::exists(target)) {
-    showMessage(boxText("<p>The preset file already exists."));
+    // The folder is shared with the other products: another product's file (the chosen
+    // one may be the very file there) is not this product's preset that already exists.
+    if (ownerOf(source, m_schema->productElement) == FileOwner::OtherProduct)
+      showMessage(boxText("<p>This preset file belongs to another product."));
+    else
+      showMessage(boxText("<p>The preset file already exists."));
     return;
   }
   const int firstRow = m_list->count();

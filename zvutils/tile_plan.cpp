@@ -60,6 +60,30 @@ int planTilesPx(int length, int block, int overlapPx, int* tileSize, int* tileSt
   return count;
 }
 
+namespace zv::tiling {
+
+int nextTileStart(int start, int size, int step, int length) {
+  return std::max(start + size + step - length < 1 ? start + step : length - size, 0);
+}
+
+int walkedTiles(int length, int size, int step) {
+  int count = 1;
+  for (int start = 0; start + size < length; start = nextTileStart(start, size, step, length)) ++count;
+  return count;
+}
+
+std::vector<int> tileStarts(int length, int block, float overlap, int* tileSize) {
+  int size = 0, step = 0;
+  planTiles(length, block, overlap, &size, &step);
+  std::vector<int> starts{0};
+  for (int start = 0; start + size < length; start = nextTileStart(start, size, step, length))
+    starts.push_back(nextTileStart(start, size, step, length));
+  if (tileSize) *tileSize = size;
+  return starts;
+}
+
+}  // namespace zv::tiling
+
 // ---- blend ramp ----------------------------------------------------------------------------
 
 std::vector<float> makeBlendRamp(int n, float shape) {

@@ -41,16 +41,6 @@ std::vector<TileOrigin> TileWalk::origins() const {
 
 namespace zv::tiling {
 
-int nextTileStart(int start, int size, int step, int length) {
-  return std::max(start + size + step - length < 1 ? start + step : length - size, 0);
-}
-
-int walkedTiles(int length, int size, int step) {
-  int count = 1;
-  for (int start = 0; start + size < length; start = nextTileStart(start, size, step, length)) ++count;
-  return count;
-}
-
 IppStatus toHostC3(const float* s, int ss, Ipp8u* d, int ds, IppiSize z) {
   return ippiConvert_32f8u_C3R(s, ss, d, ds, z, ippRndNear);
 }

@@ -14,6 +14,7 @@
 #include "platform/ipp/ippdefs.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/img.h"
+#include "zvutils/tile_plan.h"
 #include "zvutils/parallel.h"
 
 // Top-left pixel of a tile of the walk.
@@ -102,12 +103,6 @@ void forBands(int rows, std::int64_t samplesPerRow, Body&& body) {
     body(r0, std::min(r0 + kBandRows, rows));
   });
 }
-
-// Start of the tile after the one at `start` along an axis: one step on, or flush with the
-// far edge when a full step would run past it.
-int nextTileStart(int start, int size, int step, int length);
-// Tiles the walk visits along an axis: it stops at the first tile reaching the far edge.
-int walkedTiles(int length, int size, int step);
 
 // Left-overlap cross-fade of one tile row (float, band units) with channel c of a band
 // row of `channels` interleaved samples S: t[j] = s[j] (1 - w[j]) + t[j] w[j], j < w.size().

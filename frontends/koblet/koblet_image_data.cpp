@@ -1,7 +1,7 @@
 // JPEG-artefact image data: the engine call of every rendering and the preview.
 #include "frontends/koblet/koblet_image_data.h"
 
-
+#include "frontends/koblet/koblet_preview_region.h"
 #include "frontends/koblet/koblet_record.h"
 
 namespace koblet {
@@ -10,6 +10,8 @@ MyImageData::MyImageData(ZvOwner* owner) : ZvJobImageData(owner, kRecordSize, "z
   PreviewRules rules;
   // The engine's progress stops short of its total after the last tile.
   rules.endProgress = true;
+  // At 1:1 the engine's tiles lie where the final pass lays them, so the preview is the result.
+  rules.fullSizeRegion = &fullSizeRegionFor;
   setPreviewRun("zvEnhJpegRGB Error", rules);
 }
 

@@ -1,7 +1,8 @@
 // The JPEG-artefact product's image data: every picture is one zvEnhJpegRGB call. The
 // preview runs on the visible region at the view's decimation, as the other products'
-// do, so that a fit view of a large photograph stays quick; at 100 % and above it is the
-// result itself.
+// do, so that a fit view of a large photograph stays quick; at 100 % and above it runs on
+// a region around the view whose tiles lie where the final pass lays them, so that it is
+// the result itself.
 #pragma once
 
 #include "frontends/koblet/koblet_binding.h"

@@ -63,8 +63,11 @@ EngineArguments engineArgumentsFor(const Record& r) {
   a.edgeGain1 = float(held(r, "msp_"));
   a.radius = float(held(r, "mrd_"));
   a.edgeGain2 = 1.0f;
-  a.guideShrink = 0.0f;
   a.chroma1Shrink = a.chroma2Shrink = float(held(r, "acb_") / 10.0);
+  // The luma guide lifts the chroma gain wherever luma has structure; a guide threshold of
+  // 0 lifts it everywhere to its maximum and the chroma thresholds do nothing. Taking it
+  // with the chroma threshold lets colour noise go on flat luma and keeps colour edges.
+  a.guideShrink = a.chroma1Shrink;
   a.chromaScale = float(held(r, "MCM_") / 10.0);
   a.chromaRadius = float(3.0 * held(r, "aer_"));
   a.chromaThreshold = float(held(r, "aec_") / 5.0);

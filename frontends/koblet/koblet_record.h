@@ -47,12 +47,12 @@ struct EngineArguments {
 //                                     chroma realignment, runs only above 1)
 //   mrd_ "Sharp Radius"     0.3..3 -> radius
 //   mns_ "Luma Noise"       0..1   -> lumaShrink = mns_ / 10
-//   acb_ "Color Noise"      0..1   -> chroma1Shrink = chroma2Shrink = acb_ / 10
+//   acb_ "Color Noise"      0..1   -> chroma1Shrink = chroma2Shrink = guideShrink = acb_ / 10
 //   aer_ "Color Edge Radius" 0..2  -> chromaRadius = 3 x aer_
 //   aec_ "Edge Treshold"    0..0.5 -> chromaThreshold = aec_ / 5
 //   ans_ "Saturation"       0..2   -> saturation
 //   mag_ "Add Grain"        0..1   -> grain
-// and fixed: subsampling 2 (4:1:1, as camera JPEGs), lumaScale 0, edgeGain2 1, guideShrink 0.
+// and fixed: subsampling 2 (4:1:1, as camera JPEGs), lumaScale 0, edgeGain2 1.
 // Every slider at its minimum, or at its neutral value (Saturation 1), is off; "Smooth
 // Color", "Color Edge Radius" and "Edge Treshold" shape the colour steps of the others. So
 // the defaults leave a photograph as it is but for the engine's colour round trip, which

@@ -445,6 +445,49 @@ TEST_F(PresetsPanelTest, ImportCopiesIntoTheFolderAndDeleteRemovesTheCopy) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The presets folder is shared with the other products: a file of another product whose
+// name is taken there (it may be that very file) is named as another product's, not as a
+// file that already exists; one of this product's is refused as existing.
+struct NameTakenCase {
+  const char* name;
+  bool chosenInTheFolder;  // else a file of the same name elsewhere
+  bool foreign;
+  const char* message;
+};
+
+class PresetsImportNameTaken : public PresetsPanelTest, public ::testing::WithParamInterface<NameTakenCase> {};
+
+TEST_P(PresetsImportNameTaken, NamesWhatIsWrongWithTheFile) {
+  const NameTakenCase& c = GetParam();
+  const QByteArray foreign = QByteArray(current("F", 1)).replace("ZelvoBrivo", "ZelvoHushel");
+  put("hushel.zpp", foreign);
+  load();
+  const int listed = m_panel->list()->count();
+  const QString name = QString::fromLatin1(c.foreign ? "hushel.zpp" : "beta.zpp");
+  const QByteArray before = readText(path(name.toLatin1().constData()));
+  QTemporaryDir elsewhere;
+  if (c.chosenInTheFolder) {
+    chosen = path(name.toLatin1().constData());
+  } else {
+    chosen = QDir(elsewhere.path()).filePath(name);
+    ASSERT_TRUE(writeText(chosen, c.foreign ? foreign : current("Other Beta", 1)));
+  }
+  m_panel->doImportPreset();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text.toStdString(), c.message);
+  EXPECT_EQ(m_panel->list()->count(), listed);
+  EXPECT_EQ(readText(path(name.toLatin1().constData())), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetsImportNameTaken,
+    ::testing::Values(
+        NameTakenCase{"anotherProductsFileInTheFolder", true, true, "<p>This preset file belongs to another product."},
+        NameTakenCase{"anotherProductsFileOfATakenName", false, true, "<p>This preset file belongs to another product."},
+        NameTakenCase{"thisProductsFileInTheFolder", true, false, "<p>The preset file already exists."},
+        NameTakenCase{"thisProductsFileOfATakenName", false, false, "<p>The preset file already exists."}),
+    zvtest::ParamName());
+
 // A file that cannot be opened at all is named as unreadable, not as another product's.
 TEST_F(PresetsPanelTest, AnUnreadableImportSaysSo) {
   load();

@@ -136,6 +136,19 @@ TEST(TileWalk, CoversEveryLengthWithOverlappingTiles) {
   }
 }
 
+// The starts a caller computes without a tiler are the ones the tiler walks, over many
+// lengths and the blocks and overlaps in use.
+TEST(TileWalk, TileStartsAreTheTilersWalk) {
+  for (const auto& [block, overlap] : {std::pair{256, 0.078125f}, std::pair{128, 0.4f}, std::pair{1024, 1.0f / 64}})
+    for (int length = 1; length < 3000; length += 37) {
+      int size = 0, plannedSize = 0;
+      const std::vector<int> starts = zv::tiling::tileStarts(length, block, overlap, &size);
+      planTiles(length, block, overlap, &plannedSize, nullptr);
+      ASSERT_EQ(starts, walkAxis(length, block, overlap)) << "length " << length << ", block " << block;
+      ASSERT_EQ(size, plannedSize);
+    }
+}
+
 // Drivers size their progress steps from the tiler's counts: those must be the number of
 // tiles the walk hands out, for every length, block and overlap in use. (Where the plan's
 // step had to be shortened to keep tiles overlapping, the walk takes one tile more than

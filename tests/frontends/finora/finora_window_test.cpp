@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -114,6 +115,52 @@ INSTANTIATE_TEST_SUITE_P(Statuses, FinoraCreateOutcome,
                                            CreateOutcome{"otherFailure", -1000, true},
                                            CreateOutcome{"busy", 0, true}),
                          zvtest::ParamName());
+
+// What the keyboard and the mouse do to the "analyzing" box while the decomposition runs:
+// Return, with or without Ctrl, never cancels (a user pressing it to apply the settings
+// would lose the run); Esc and a click on Cancel do.
+struct AnalyzingKeyCase {
+  const char* name;
+  Qt::Key key;  // Qt::Key_unknown: a mouse click on Cancel
+  Qt::KeyboardModifiers modifiers;
+  bool cancels;
+};
+
+class FinoraAnalyzingBox : public FinoraWindowTest, public ::testing::WithParamInterface<AnalyzingKeyCase> {};
+
+TEST_P(FinoraAnalyzingBox, OnlyEscapeOrAClickOnCancelStopsTheRun) {
+  const AnalyzingKeyCase& c = GetParam();
+  finora::MyMainWindow& w = open(40, 30);
+  clearBoxes();
+  ASSERT_EQ(w.showPreProcessProgress(0, 4, true), 1);
+  QProgressDialog* d = w.preProcessDialog();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  d->activateWindow();
+  QPushButton* cancel = d->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+  if (c.key == Qt::Key_unknown) {
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  } else {
+    // Where the focus is, as a user meets the box.
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+    QTest::keyClick(target, c.key, c.modifiers);
+  }
+  EXPECT_EQ(w.showPreProcessProgress(1, 4, true), c.cancels ? 0 : 1);
+  EXPECT_EQ(w.preProcessDialog() == nullptr, c.cancels);
+  if (!c.cancels) EXPECT_EQ(w.showPreProcessProgress(4, 4, true), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FinoraAnalyzingBox,
+    ::testing::Values(AnalyzingKeyCase{"returnKey", Qt::Key_Return, Qt::NoModifier, false},
+                      AnalyzingKeyCase{"ctrlReturn", Qt::Key_Return, Qt::ControlModifier, false},
+                      AnalyzingKeyCase{"enterKey", Qt::Key_Enter, Qt::KeypadModifier, false},
+                      AnalyzingKeyCase{"ctrlEnter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, false},
+                      AnalyzingKeyCase{"escape", Qt::Key_Escape, Qt::NoModifier, true},
+                      AnalyzingKeyCase{"clickOnCancel", Qt::Key_unknown, Qt::NoModifier, true}),
+    zvtest::ParamName());
 
 TEST_F(FinoraWindowTest, CancelInThePreProcessingDialogEndsWithResultOne) {
   finora::MyMainWindow& w = open(40, 30);

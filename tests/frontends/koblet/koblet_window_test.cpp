@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MappingCase{"sharpenDefault", "msp_", 1.0, 4, 1.0f},
                       MappingCase{"sharpenJustOn", "msp_", 1.01, 4, 1.01f}, MappingCase{"sharpRadius", "mrd_", 1.5, 5, 1.5f},
                       MappingCase{"colorNoiseBlue", "acb_", 0.4, 8, 0.04f}, MappingCase{"colorNoiseRed", "acb_", 0.4, 9, 0.04f},
+                      MappingCase{"colorNoiseGuide", "acb_", 0.4, 7, 0.04f},
                       MappingCase{"smoothColor", "MCM_", 3.0, 10, 0.3f}, MappingCase{"edgeRadius", "aer_", 0.5, 11, 1.5f},
                       MappingCase{"edgeThreshold", "aec_", 0.05, 12, 0.01f}, MappingCase{"saturation", "ans_", 1.3, 13, 1.3f},
                       MappingCase{"grain", "mag_", 0.2, 14, 0.2f}, MappingCase{"outOfRangeHeld", "mdj_", 7.0, 0, 1.0f},
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     zvtest::ParamName());
 
 // A fit view of a large photograph is previewed on the point-sampled region, as in the
-// other products; at 100 % the engine sees every pixel.
+// other products; at 100 % the engine sees every pixel, of a region whose tiles lie as in
+// the final pass (here, of an image of one tile per axis, the whole image).
 struct PreviewCase {
   const char* name;
   int decimation;
@@ -128,7 +130,7 @@ TEST_P(KobletPreview, RunsAtTheViewsDecimationAndEndsTheProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, KobletPreview,
-                         ::testing::Values(PreviewCase{"fullSize", 1, 200, 100}, PreviewCase{"half", 2, 100, 50},
+                         ::testing::Values(PreviewCase{"fullSize", 1, 400, 300}, PreviewCase{"half", 2, 100, 50},
                                            PreviewCase{"quarter", 4, 50, 25}),
                          zvtest::ParamName());
 

@@ -227,3 +227,92 @@ INSTANTIATE_TEST_SUITE_P(Decimations, RealEnginePreview,
                          zvtest::ParamName());
 
 }  // namespace
+
+namespace {
+
+// A photograph framed by a wide black border with near-black patches in it: flat neutral
+// levels, neutral noise (R = G = B per pixel) and blacks off neutral by a level or two, as
+// an 8-bit file holds a black that went through a colour conversion.
+struct BlackPatch {
+  const char* name;
+  int x, y;           // top-left in the picture; 48 x 48
+  int r, g, b;        // the patch's colour
+  bool neutralNoise;  // 0..6 levels added to all three
+};
+const BlackPatch kBlackPatches[] = {
+    {"black", 8, 8, 0, 0, 0, false},           {"level2", 64, 8, 2, 2, 2, false},
+    {"level6", 120, 8, 6, 6, 6, false},        {"level14", 176, 8, 14, 14, 14, false},
+    {"neutralNoise", 232, 8, 5, 5, 5, true},   {"offNeutralDark", 8, 64, 1, 0, 1, false},
+    {"offNeutralPurple", 8, 120, 2, 0, 1, false}, {"offNeutralGreen", 8, 176, 3, 4, 3, false}};
+
+Photo framedPhotograph() {
+  const Photo inner = loadPhoto("chelsea.png", PS_RGB8);
+  Photo p;
+  p.width = inner.width + 128;
+  p.height = inner.height + 128;
+  p.host.assign(static_cast<std::size_t>(p.rowBytes()) * p.height, 0);
+  auto at = [&p](int x, int y) { return &p.host[static_cast<std::size_t>(y) * p.rowBytes() + 3 * x]; };
+  for (int y = 0; y < inner.height; ++y)
+    std::memcpy(at(64, 64 + y), &inner.host[static_cast<std::size_t>(y) * inner.rowBytes()],
+                static_cast<std::size_t>(inner.rowBytes()));
+  unsigned seed = 7;
+  for (const BlackPatch& b : kBlackPatches)
+    for (int y = b.y; y < b.y + 48; ++y)
+      for (int x = b.x; x < b.x + 48; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const int noise = b.neutralNoise ? int((seed >> 16) % 7) : 0;
+        unsigned char* px = at(x, y);
+        px[0] = static_cast<unsigned char>(b.r + noise);
+        px[1] = static_cast<unsigned char>(b.g + noise);
+        px[2] = static_cast<unsigned char>(b.b + noise);
+      }
+  return p;
+}
+
+// Mean of max - min over the inner 32 x 32 pixels of a patch, and the mean level.
+Stats patchStats(const std::vector<unsigned char>& host, int rowBytes, const BlackPatch& b) {
+  double light = 0, chroma = 0;
+  for (int y = b.y + 8; y < b.y + 40; ++y)
+    for (int x = b.x + 8; x < b.x + 40; ++x) {
+      const unsigned char* d = &host[static_cast<std::size_t>(y) * rowBytes + 3 * x];
+      light += (d[0] + d[1] + d[2]) / 3.0;
+      chroma += std::max({d[0], d[1], d[2]}) - std::min({d[0], d[1], d[2]});
+    }
+  return {light / 1024.0, chroma / 1024.0};
+}
+
+// The demonstration settings (scripts/run.sh, README): adaptive exposure 0.5 with the
+// shadow floor at 0 and saturation 1.2. The exposure lifts dark tones and the HLS
+// saturation stays, so a black one level off neutral grows more coloured the higher it is
+// lifted; the default shadow floor (0.02) lifts black itself to six levels and made such
+// blacks eight times as coloured. Neutral stays exactly neutral, and near-neutral blacks
+// stay dark and at most twice as coloured.
+TEST(RealEngineDemonstration, BlackAndNearBlackStayNeutral) {
+  ASSERT_TRUE(realEngineLoaded());
+  const Photo photo = framedPhotograph();
+  Owner owner;
+  owner.record.setValue("LAEQ", 0.5);
+  owner.record.setValue("LSD", 0.0);
+  owner.record.setValue("SK", 1.2);
+  std::vector<unsigned char> host = photo.host;
+  std::vector<unsigned char> display(static_cast<std::size_t>(photo.width) * 4 * photo.height);
+  MyImageData data(&owner);
+  data.setImage(photo.width, photo.height, display.data(), photo.width * 4, host.data(), photo.rowBytes(), PS_RGB8);
+  ASSERT_TRUE(data.doPreProc());
+  data.procWholeImage(owner.record.params(), false);
+  for (const BlackPatch& b : kBlackPatches) {
+    SCOPED_TRACE(b.name);
+    const Stats in = patchStats(photo.host, photo.rowBytes(), b);
+    const Stats out = patchStats(host, photo.rowBytes(), b);
+    std::printf("[ measured ] %-16s level %5.2f -> %5.2f, colour %4.2f -> %4.2f\n", b.name, in.lightness,
+                out.lightness, in.chroma, out.chroma);
+    if (in.chroma == 0) {
+      EXPECT_EQ(out.chroma, 0.0);
+    } else {
+      EXPECT_LE(out.chroma, 2.0 * in.chroma + 0.25);
+    }
+    if (in.lightness == 0) EXPECT_LE(out.lightness, 2.0) << "black is not lifted to a grey";
+  }
+}
+
+}  // namespace

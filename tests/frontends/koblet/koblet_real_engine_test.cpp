@@ -1,0 +1,213 @@
+// The JPEG-artefact program's settings through the real engine library: what "Color Noise"
+// does to a photograph with colour noise, and the 1:1 preview of a region against the
+// final pass over the whole image, wherever the view starts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "frontends/koblet/koblet_preview_region.h"
+#include "frontends/koblet/koblet_window.h"
+#include "tests/support/host_photo.h"
+#include "tests/support/param_names.h"
+
+namespace {
+
+class KobletRealEngine : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    ZvEngineSpec spec = koblet::jpegArtefactEngineSpec();
+    spec.searchFolders = {QStringLiteral(ZV_KOBLET_ENGINE_DIR)};
+    spec.useLoaderPath = false;
+    holder_ = std::make_unique<ZvImProc>(spec);
+  }
+  static void TearDownTestSuite() { holder_.reset(); }
+
+  // zvEnhJpegRGB from src into dst with the window's arguments for r.
+  static int filter(const HostPicture& src, HostPicture& dst, const koblet::Record& r) {
+    auto engine = holder_->entry<koblet::ZvEnhJpegRGBFn>("zvEnhJpegRGB");
+    EXPECT_NE(engine, nullptr);
+    if (!engine) return -1;
+    PSJob job = psJobFor(src, dst);
+    const koblet::EngineArguments a = koblet::engineArgumentsFor(r);
+    return engine(&job, a.strength, a.subsampling, a.lumaShrink, a.lumaScale, a.edgeGain1, a.radius, a.edgeGain2,
+                  a.guideShrink, a.chroma1Shrink, a.chroma2Shrink, a.chromaScale, a.chromaRadius, a.chromaThreshold,
+                  a.saturation, a.grain);
+  }
+
+  static inline std::unique_ptr<ZvImProc> holder_;
+};
+
+// Colour difference (BT.601 Cb, Cr) of one pixel.
+void chromaOf(const HostPicture& p, int x, int y, double* cb, double* cr) {
+  const double r = p.sample(x, y, 0), g = p.sample(x, y, 1), b = p.sample(x, y, 2);
+  const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+  *cb = 0.564 * (b - luma);
+  *cr = 0.713 * (r - luma);
+}
+
+// RMS distance of the colour differences of a from those of b.
+double chromaError(const HostPicture& a, const HostPicture& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      double cb1, cr1, cb2, cr2;
+      chromaOf(a, x, y, &cb1, &cr1);
+      chromaOf(b, x, y, &cb2, &cr2);
+      sum += (cb1 - cb2) * (cb1 - cb2) + (cr1 - cr2) * (cr1 - cr2);
+    }
+  return std::sqrt(sum / (double(a.width) * a.height));
+}
+
+// Colour noise of sigma levels on red and blue, green moved so that the luma stays.
+HostPicture withColourNoise(const HostPicture& clean, double sigma, unsigned seed) {
+  HostPicture noisy = clean;
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> n(0.0, sigma);
+  auto level = [](double v) { return unsigned(std::clamp(std::lround(v), 0L, 255L)); };
+  for (int y = 0; y < clean.height; ++y)
+    for (int x = 0; x < clean.width; ++x) {
+      const double dr = n(rng), db = n(rng), dg = -(0.299 * dr + 0.114 * db) / 0.587;
+      noisy.set(x, y, 0, level(clean.sample(x, y, 0) + dr));
+      noisy.set(x, y, 1, level(clean.sample(x, y, 1) + dg));
+      noisy.set(x, y, 2, level(clean.sample(x, y, 2) + db));
+    }
+  return noisy;
+}
+
+// More "Color Noise" removes more of it: the colour of the result comes closer to the
+// clean photograph's at every step of the slider (without the re-compression, whose 4:2:0
+// coding already takes most of such noise).
+struct ColourNoiseCase {
+  const char* name;
+  double artefacts;  // "Reduce Artifacts"
+  double sigma;      // of the colour noise, levels
+  double stepGain;   // each step of the slider leaves at most this share of the error
+};
+
+class KobletColourNoise : public KobletRealEngine, public ::testing::WithParamInterface<ColourNoiseCase> {};
+
+TEST_P(KobletColourNoise, TheFurtherItIsRaisedTheCloserTheColourComesToTheCleanPhotograph) {
+  const ColourNoiseCase& c = GetParam();
+  const HostPicture clean = loadHostPhoto("chelsea.png", PS_RGB8, 40, 20, 320, 240);
+  ASSERT_EQ(clean.width, 320);
+  const HostPicture noisy = withColourNoise(clean, c.sigma, 5);
+  double previous = 0;
+  HostPicture last(clean.type, clean.width, clean.height);
+  std::printf("[ measured ] colour error of the input %.3f", chromaError(noisy, clean));
+  for (double colourNoise : {0.0, 0.5, 1.0}) {
+    koblet::Record r = koblet::Record::defaults();
+    r.setValue("mdj_", c.artefacts);
+    r.setValue("acb_", colourNoise);
+    HostPicture out(clean.type, clean.width, clean.height);
+    ASSERT_EQ(filter(noisy, out, r), 1);
+    const double error = chromaError(out, clean);
+    std::printf(", acb_=%.1f %.3f", colourNoise, error);
+    if (colourNoise > 0) {
+      EXPECT_LE(error, c.stepGain * previous) << "acb_=" << colourNoise;
+      EXPECT_NE(out.bytes, last.bytes) << "acb_=" << colourNoise << " changes nothing";
+    }
+    previous = error;
+    last = out;
+  }
+  std::printf("\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KobletColourNoise,
+                         ::testing::Values(ColourNoiseCase{"noRecompressionLightNoise", 0.0, 4.0, 0.9},
+                                           ColourNoiseCase{"noRecompressionHeavyNoise", 0.0, 8.0, 0.9}),
+                         zvtest::ParamName());
+
+// A 1:1 preview of a region shows what the final pass over the whole image gives there,
+// wherever the view starts: on the image's corner, off the 8-pixel grid, across the
+// engine's tile seams, at the far corner. Every stage but the grain runs (the grain's
+// generator is seeded from a buffer's address, so no two runs share it).
+struct OriginCase {
+  const char* name;
+  int x, y;
+  int type;  // PS_RGB8 or PS_RGB16
+};
+
+class KobletFullSizePreview : public KobletRealEngine, public ::testing::WithParamInterface<OriginCase> {
+protected:
+  static constexpr int kWidth = 900, kHeight = 700, kViewWidth = 240, kViewHeight = 180;
+  static koblet::Record settings() {
+    koblet::Record r = koblet::Record::defaults();
+    for (const auto& [code, value] : {std::pair{"mdj_", 0.5}, std::pair{"msp_", 2.0}, std::pair{"mns_", 0.5},
+                                      std::pair{"acb_", 0.5}, std::pair{"ans_", 1.2}})
+      r.setValue(code, value);
+    return r;
+  }
+  // The display image of a region of host pixels, as the window converts it.
+  static QImage displayed(const HostPicture& p, const QRect& rect) {
+    QImage image(rect.size(), QImage::Format_ARGB32);
+    PSImage host{};
+    host.type = p.type;
+    host.data = const_cast<unsigned char*>(p.bytes.data()) + std::size_t(rect.top()) * p.rowBytes +
+                std::size_t(rect.left()) * 3 * psBytesPerSample(p.type);
+    host.rowBytes = p.rowBytes;
+    host.width = rect.width();
+    host.height = rect.height();
+    holder_->PS2QImage(nullptr, &host, image.bits(), int(image.bytesPerLine()), rect.width(), rect.height(), 1.0f);
+    return image;
+  }
+};
+
+TEST_P(KobletFullSizePreview, IsTheResultWhereverTheViewStarts) {
+  const OriginCase& c = GetParam();
+  HostPicture photo = mirroredHostPhoto("astronaut.png", c.type, kWidth, kHeight);
+  ASSERT_EQ(photo.width, kWidth);
+  const koblet::Record r = settings();
+  HostPicture result(photo.type, photo.width, photo.height);
+  ASSERT_EQ(filter(photo, result, r), 1);
+
+  QImage display(photo.width, photo.height, QImage::Format_ARGB32);
+  display.fill(Qt::gray);
+  koblet::MyMainWindow window(ZvWindowImage{photo.width, photo.height, display.bits(), int(display.bytesPerLine()),
+                                            photo.bytes.data(), photo.rowBytes, c.type},
+                              reinterpret_cast<const piParam*>(&r));
+  const QRect view(c.x, c.y, kViewWidth, kViewHeight);
+  window.imageData()->setInRectDec(view, 1);
+  window.imageData()->doProc(window.currentParams());
+  const QImage* preview = window.imageData()->processedImage();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(preview->size(), view.size());
+  const QImage expected = displayed(result, view);
+  int worst = 0;
+  long differing = 0;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) {
+      const QRgb a = preview->pixel(x, y), b = expected.pixel(x, y);
+      const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+      worst = std::max(worst, d);
+      differing += d != 0;
+    }
+  EXPECT_EQ(differing, 0) << "worst difference " << worst << " levels";
+  const QRect filtered = koblet::fullSizeRegionFor(view, kWidth, kHeight);
+  std::printf("[ measured ] view at (%d, %d): engine region %d x %d at (%d, %d)\n", c.x, c.y, filtered.width(),
+              filtered.height(), filtered.x(), filtered.y());
+}
+
+INSTANTIATE_TEST_SUITE_P(Origins, KobletFullSizePreview,
+                         ::testing::Values(OriginCase{"imageCorner", 0, 0, PS_RGB8},
+                                           OriginCase{"offTheGrid", 3, 5, PS_RGB8},
+                                           OriginCase{"acrossTileSeams", 301, 203, PS_RGB8},
+                                           OriginCase{"farCorner", 900 - 240, 700 - 180, PS_RGB8},
+                                           OriginCase{"sixteenBitOffTheGrid", 157, 91, PS_RGB16}),
+                         zvtest::ParamName());
+
+// On a large photograph the engine filters a few tiles around the view, not the image.
+TEST(KobletFullSizeRegion, StaysNearTheViewOnALargeImage) {
+  const QRect view(3001, 2003, 800, 600);
+  const QRect region = koblet::fullSizeRegionFor(view, 8000, 6000);
+  EXPECT_TRUE(region.contains(view));
+  EXPECT_LE(region.width(), view.width() + 4 * koblet::kEngineTile);
+  EXPECT_LE(region.height(), view.height() + 4 * koblet::kEngineTile);
+}
+
+}  // namespace
