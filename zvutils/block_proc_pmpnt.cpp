@@ -12,6 +12,7 @@
 #include "zvutils/base_lock.h"
 #include "zvutils/tile_plan.h"
 #include "zvutils/tile_walk.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ int BlockProcPmPnT::getBlock(int x, int y, int index, GIMG<float>& block) const 
   const GIMG<short>& in = *inputs[index];
   if (x + block.roiWidth > in.roiWidth || y + block.roiHeight > in.roiHeight) return 0;
   const IppiSize z = block.roiSize();
-  ippiConvert_16s32f_C1R(in.row(y) + x, in.step, block.data, block.step, z);
+  zv::checkIpp(ippiConvert_16s32f_C1R(in.row(y) + x, in.step, block.data, block.step, z));
   block.status = ippiMulC_32f_C1IR(scaleIn, block.data, block.step, z);
   return 1;
 }

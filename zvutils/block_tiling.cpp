@@ -19,6 +19,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_threshold.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 // ---- BlockProcC3P3 ----------------------------------------------------------------------------
 
@@ -269,7 +270,7 @@ void BlockProcC3P3::storeTileRow(float* rgb, int i, int cols, const std::vector<
   const float scale = wide ? 32768.0f : 256.0f;
   const Ipp32f s3[3] = {scale, scale, scale};
   const int rowBytes = int(std::size_t(cols) * 3 * sizeof(float));
-  ippiMulC_32f_C3IR(s3, rgb, rowBytes, {cols, 1});
+  zv::checkIpp(ippiMulC_32f_C3IR(s3, rgb, rowBytes, {cols, 1}));
   unsigned char* out = reinterpret_cast<unsigned char*>(rowBuffer->data) + std::ptrdiff_t(i) * rowStride +
                        std::size_t(curX) * bytesPerPixel();
   if (wide) {
@@ -391,7 +392,7 @@ int BlockProcC3P3::writeBlock(GIMG<float>* const tile[3]) {
     const IppiSize valid{cols, validEnd - r0};
     if (planar) {
       for (int k = 0; k < 3; ++k)
-        ippiMulC_32f_C1IR(scale, tile[k]->row(r0), tile[k]->step, bandSize);
+        zv::checkIpp(ippiMulC_32f_C1IR(scale, tile[k]->row(r0), tile[k]->step, bandSize));
       for (int i = r0; i < validEnd && !w.empty(); ++i)
         for (int c = 0; c < 3; ++c) {
           if (wide)
@@ -412,7 +413,7 @@ int BlockProcC3P3::writeBlock(GIMG<float>* const tile[3]) {
       }
     } else {
       const Ipp32f s3[3] = {scale, scale, scale};
-      ippiMulC_32f_C3IR(s3, block->row(r0), block->step, bandSize);
+      zv::checkIpp(ippiMulC_32f_C3IR(s3, block->row(r0), block->step, bandSize));
       for (int i = r0; i < validEnd && !w.empty(); ++i) {
         if (wide)
           zv::tiling::blendLeftC3(block->row(i), stripRow<Ipp16u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, w);

@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_hls.h"
 #include "platform/ipp/ipp_threshold.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void requireCovers(const IMG<float, 1>* plane, IppiSize sz, const char* what) {
 
 void interleave(GIMG<float>* const planes[3], IMG3<float>& rgb, IppiSize sz) {
   for (int c = 0; c < 3; ++c)
-    ippiCopy_32f_C1C3R(planes[c]->data, planes[c]->step, rgb.data + c, rgb.step, sz);
+    zv::checkIpp(ippiCopy_32f_C1C3R(planes[c]->data, planes[c]->step, rgb.data + c, rgb.step, sz));
 }
 
 void split(const IMG3<float>& rgb, GIMG<float>* const planes[3], IppiSize sz) {
@@ -44,9 +45,9 @@ void rgbPlanesToLuma(const IMG<float, 1>& r, const IMG<float, 1>& g, const IMG<f
   requireCovers(&b, sz, "luma: blue plane smaller than the output");
   out.status = ippiMulC_32f_C1R(r.data, r.step, 0.299f, out.data, out.step, sz);
   GIMG<float> work(r.roiWidth, r.roiHeight);
-  ippiMulC_32f_C1R(g.data, g.step, 0.587f, work.data, work.step, sz);
-  ippiAdd_32f_C1IR(work.data, work.step, out.data, out.step, sz);
-  ippiMulC_32f_C1R(b.data, b.step, 0.114f, work.data, work.step, sz);
+  zv::checkIpp(ippiMulC_32f_C1R(g.data, g.step, 0.587f, work.data, work.step, sz));
+  zv::checkIpp(ippiAdd_32f_C1IR(work.data, work.step, out.data, out.step, sz));
+  zv::checkIpp(ippiMulC_32f_C1R(b.data, b.step, 0.114f, work.data, work.step, sz));
   out.status = ippiAdd_32f_C1IR(work.data, work.step, out.data, out.step, sz);
 }
 
@@ -71,7 +72,7 @@ int p3HLSToRGB(GIMG<float>* const planes[3]) {
   interleave(planes, hls, sz);
   // Out-of-range components would give colours outside 0..1; clamp them first.
   const Ipp32f lo[3] = {0.0f, 0.0f, 0.0f}, hi[3] = {1.0f, 1.0f, 1.0f};
-  ippiThreshold_LTValGTVal_32f_C3IR(hls.data, hls.step, sz, lo, lo, hi, hi);
+  zv::checkIpp(ippiThreshold_LTValGTVal_32f_C3IR(hls.data, hls.step, sz, lo, lo, hi, hi));
   rgb.status = ippiHLSToRGB_32f_C3R(hls.data, hls.step, rgb.data, rgb.step, sz);
   split(rgb, planes, sz);
   return 1;

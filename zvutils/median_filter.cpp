@@ -11,6 +11,7 @@
 #include "platform/ipp/ipp_median.h"
 #include "zvutils/img.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ void medianPlane(GIMG<float>& plane, int sizeCode, float mid, float k) {
   const IppiSize size{w, h};
   // Temporaries first, so that a failed allocation leaves the plane as it was.
   GIMG<short> a(w, h), b(w, h);
-  ippiAddC_32f_C1IR(-mid, plane.data, plane.step, size);
-  ippiMulC_32f_C1IR(k, plane.data, plane.step, size);
-  ippiConvert_32f16s_C1R(plane.data, plane.step, a.data, a.step, size, ippRndNear);
+  zv::checkIpp(ippiAddC_32f_C1IR(-mid, plane.data, plane.step, size));
+  zv::checkIpp(ippiMulC_32f_C1IR(k, plane.data, plane.step, size));
+  zv::checkIpp(ippiConvert_32f16s_C1R(plane.data, plane.step, a.data, a.step, size, ippRndNear));
 
   const int border = sizeCode >= 1 && sizeCode <= 4 ? sizeCode : 5;
   if (w > 2 * border && h > 2 * border) {
@@ -40,8 +41,8 @@ void medianPlane(GIMG<float>& plane, int sizeCode, float mid, float k) {
   }
   copyBorder16s(a.data, a.step, b.data, b.step, w, h, border, border);
 
-  ippiConvert_16s32f_C1R(b.data, b.step, plane.data, plane.step, size);
-  ippiMulC_32f_C1IR(1.0f / k, plane.data, plane.step, size);
+  zv::checkIpp(ippiConvert_16s32f_C1R(b.data, b.step, plane.data, plane.step, size));
+  zv::checkIpp(ippiMulC_32f_C1IR(1.0f / k, plane.data, plane.step, size));
   plane.status = ippiAddC_32f_C1IR(mid, plane.data, plane.step, size);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ipp/ipp_memory.h"
 #include "platform/ipp/ipp_set.h"
 #include "zvutils/ipp_buffers.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ struct Ops32f {
   using T = Ipp32f;
   static T* mallocPlane(int w, int h, int* step) { return ippiMalloc_32f_C1(w, h, step); }
   static void fill(T* row, int len, T value) {
-    if (value == 0) ippsZero_32f(row, len);
-    else ippsSet_32f(value, row, len);
+    if (value == 0) zv::checkIpp(ippsZero_32f(row, len));
+    else zv::checkIpp(ippsSet_32f(value, row, len));
   }
   static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterRowBorderPipelineGetBufferSize_32f_C1R(roi, n, bytes);
@@ -74,8 +75,8 @@ struct Ops16s {
   using T = Ipp16s;
   static T* mallocPlane(int w, int h, int* step) { return ippiMalloc_16s_C1(w, h, step); }
   static void fill(T* row, int len, T value) {
-    if (value == 0) ippsZero_16s(row, len);
-    else ippsSet_16s(value, row, len);
+    if (value == 0) zv::checkIpp(ippsZero_16s(row, len));
+    else zv::checkIpp(ippsSet_16s(value, row, len));
   }
   static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterRowBorderPipelineGetBufferSize_16s_C1R(roi, n, bytes);

@@ -7,6 +7,7 @@
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_copy.h"
 #include "zvutils/img_filters.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -14,13 +15,13 @@ namespace {
 template <int C> struct StackOps;
 template <> struct StackOps<1> {
   static void copy(const float* s, int ss, float* d, int ds, IppiSize sz) {
-    ippiCopy_32f_C1R(s, ss, d, ds, sz);
+    zv::checkIpp(ippiCopy_32f_C1R(s, ss, d, ds, sz));
   }
   static IppStatus mulI(float w, float* d, int ds, IppiSize sz) {
     return ippiMulC_32f_C1IR(w, d, ds, sz);
   }
   static void mul(const float* s, int ss, float w, float* d, int ds, IppiSize sz) {
-    ippiMulC_32f_C1R(s, ss, w, d, ds, sz);
+    zv::checkIpp(ippiMulC_32f_C1R(s, ss, w, d, ds, sz));
   }
   static IppStatus addI(const float* s, int ss, float* d, int ds, IppiSize sz) {
     return ippiAdd_32f_C1IR(s, ss, d, ds, sz);
@@ -28,7 +29,7 @@ template <> struct StackOps<1> {
 };
 template <> struct StackOps<3> {
   static void copy(const float* s, int ss, float* d, int ds, IppiSize sz) {
-    ippiCopy_32f_C3R(s, ss, d, ds, sz);
+    zv::checkIpp(ippiCopy_32f_C3R(s, ss, d, ds, sz));
   }
   static IppStatus mulI(float w, float* d, int ds, IppiSize sz) {
     const float v[3] = {w, w, w};
@@ -36,7 +37,7 @@ template <> struct StackOps<3> {
   }
   static void mul(const float* s, int ss, float w, float* d, int ds, IppiSize sz) {
     const float v[3] = {w, w, w};
-    ippiMulC_32f_C3R(s, ss, v, d, ds, sz);
+    zv::checkIpp(ippiMulC_32f_C3R(s, ss, v, d, ds, sz));
   }
   static IppStatus addI(const float* s, int ss, float* d, int ds, IppiSize sz) {
     return ippiAdd_32f_C3IR(s, ss, d, ds, sz);
