@@ -10,6 +10,7 @@
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/dct.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace dct3d {
 
@@ -130,11 +131,11 @@ void Dct3DGroupFilter::filterGroup(const GIMG<float>& source, IMG<float, 1>& til
   const int survivors = dct3d::hardThreshold(g, thresholds_.get(), compensate ? sums : nullptr);
   if (compensate) {
     const float gain = dct3d::compensationGain(sums[0], sums[1], gainMix_, maxGain_);
-    if (dct3d::appliesGain(gain)) ippsMulC_32f_I(gain, g + 1, groupLength_ - 1);  // DC spared
+    if (dct3d::appliesGain(gain)) zv::checkIpp(ippsMulC_32f_I(gain, g + 1, groupLength_ - 1));  // DC spared
   }
   const float w = 1.0f / float(survivors + 1);
   nIDCT8x8x8Serial(g);
-  ippsMulC_32f_I(w, g, groupLength_);
+  zv::checkIpp(ippsMulC_32f_I(w, g, groupLength_));
 
   for (int m = 0; m < 8; ++m)
     for (int y = 0; y < 8; ++y) {

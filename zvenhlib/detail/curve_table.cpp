@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void CurveTable::apply(GIMG<float>& image, float low, float high, const Curve& c
     source.resize(std::size_t(z.width));
     float* row = image.row(y);
     std::copy(row, row + z.width, source.begin());
-    ippiLUT_Cubic_32f_C1R(source.data(), rowBytes, row, rowBytes, {z.width, 1}, values, levels, kPoints);
+    zv::checkIpp(ippiLUT_Cubic_32f_C1R(source.data(), rowBytes, row, rowBytes, {z.width, 1}, values, levels, kPoints));
     for (int x = 0; x < z.width; ++x)
       if (source[std::size_t(x)] >= last) row[x] = curve(source[std::size_t(x)]);
   });
@@ -138,7 +139,7 @@ void CurveTable::saturationHue(GIMG<float>& c1, GIMG<float>& c2, float saturatio
   const IppiSize z = c1.roiSize();
   GIMG<float> magnitude(z.width, z.height), angle(z.width, z.height);
   zv::parallelFor(0, z.height, [&](int y) {
-    ippsCartToPolar_32f(c1.row(y), c2.row(y), magnitude.row(y), angle.row(y), z.width);
+    zv::checkIpp(ippsCartToPolar_32f(c1.row(y), c2.row(y), magnitude.row(y), angle.row(y), z.width));
   });
   if (inUse(saturation) || inUse(saturationBoost))
     detailCurve(magnitude, saturationBoost, saturation, 1.0f, 0.0f, 1.2f, 2.0f);
@@ -157,6 +158,6 @@ void CurveTable::saturationHue(GIMG<float>& c1, GIMG<float>& c2, float saturatio
     }
   }
   zv::parallelFor(0, z.height, [&](int y) {
-    ippsPolarToCart_32f(magnitude.row(y), angle.row(y), c1.row(y), c2.row(y), z.width);
+    zv::checkIpp(ippsPolarToCart_32f(magnitude.row(y), angle.row(y), c1.row(y), c2.row(y), z.width));
   });
 }

@@ -21,6 +21,7 @@
 #include "zvutils/ordered_walk.h"
 #include "zvutils/parallel.h"
 #include "zvutils/plane_tiling.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ int FinoraEngine::recombine(const PSImage& destination, const ProcRect& rect,
     const IppiRect region{0, 0, w * d, h * d};
     for (int k = 0; k < kPlaneCount; ++k) {
       short* to = reduced->row(k * h);
-      ippiResize_16s_C1R(planeAt(k, int(x0), int(y0)), {w * d, h * d}, planeStep, region, to,
-                         reduced->step, {w, h}, 1.0 / d, 1.0 / d, IPPI_INTER_NN);
+      zv::checkIpp(ippiResize_16s_C1R(planeAt(k, int(x0), int(y0)), {w * d, h * d}, planeStep, region, to,
+                                      reduced->step, {w, h}, 1.0 / d, 1.0 / d, IPPI_INTER_NN));
       sources[k] = to;
     }
     sourceStep = reduced->step;

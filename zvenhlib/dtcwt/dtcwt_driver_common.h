@@ -11,6 +11,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/dtcwt/cdtdwt2d.h"
+#include "zvutils/ipp_status.h"
 
 namespace dtcwt_detail {
 
@@ -38,8 +39,8 @@ inline void clampGain(GIMG<float>& m, float cap) {
 // m = max(m, r) through a compare mask and a masked copy, then m limited to 0..cap.
 inline void raiseAndClamp(GIMG<float>& m, const GIMG<float>& r, GIMG<unsigned char>& mask, float cap) {
   const IppiSize roi{m.width, m.height};
-  ippiCompare_32f_C1R(r.data, r.step, m.data, m.step, mask.data, mask.step, roi, ippCmpGreater);
-  ippiCopy_32f_C1MR(r.data, r.step, m.data, m.step, roi, mask.data, mask.step);
+  zv::checkIpp(ippiCompare_32f_C1R(r.data, r.step, m.data, m.step, mask.data, mask.step, roi, ippCmpGreater));
+  zv::checkIpp(ippiCopy_32f_C1MR(r.data, r.step, m.data, m.step, roi, mask.data, mask.step));
   clampGain(m, cap);
 }
 

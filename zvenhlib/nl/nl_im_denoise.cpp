@@ -10,6 +10,7 @@
 #include "platform/ipp/ipp_signal.h"
 #include "zvenhlib/nl/nl_group.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -114,11 +115,11 @@ int CNLImDenoise::TFdoABlock(void* workspace, int refX, int refY, int winX, int 
                              std::min(double(noiseSigma[c]), level);
 
     fftwf_execute_dft_r2c(forward, group, asComplex(group));
-    ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(group), weight, bins);
+    zv::checkIpp(ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(group), weight, bins));
     if (!(threshold > kVanishingThreshold)) {
       // The reference equals its best match (flat areas): the limit of a vanishing
       // threshold keeps every bin.
-      ippsSet_32f(1.f, weight, bins);
+      zv::checkIpp(ippsSet_32f(1.f, weight, bins));
     } else {
       const float f = float(threshold);
       const float inv = float(1.0 / ((double(rampFactor) - 1.0) * threshold));
@@ -126,7 +127,7 @@ int CNLImDenoise::TFdoABlock(void* workspace, int refX, int refY, int winX, int 
     }
     double weightTotal = 0.0;
     for (int i = 0; i < bins; ++i) weightTotal += weight[i];
-    ippsMul_32f32fc_I(weight, reinterpret_cast<Ipp32fc*>(group), bins);
+    zv::checkIpp(ippsMul_32f32fc_I(weight, reinterpret_cast<Ipp32fc*>(group), bins));
     fftwf_execute_dft_c2r(inverse, asComplex(group), group);
 
     const float cap = float(std::min(1.0, 1.0 / (weightTotal + 1e-10)));
