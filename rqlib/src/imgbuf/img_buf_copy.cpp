@@ -5,6 +5,7 @@
 
 #include "img_buf_p3.h"
 #include "img_ipp_dispatch.h"
+#include "zvutils/ipp_status.h"
 
 using imgbuf_detail::roi;
 
@@ -54,10 +55,10 @@ void ImgBufP3<T>::interleaveTo(ImgBuf<T, 3>& dst) const {
   dst.resize(size);
   if (size.area() == 0) return;
   const T* const src[3] = {plane[0], plane[1], plane[2]};
-  if constexpr (std::is_same_v<T, unsigned char>) ippiCopy_8u_P3C3R(src, step, dst.data, dst.step, roi(size));
-  else if constexpr (std::is_same_v<T, short>) ippiCopy_16s_P3C3R(src, step, dst.data, dst.step, roi(size));
-  else if constexpr (std::is_same_v<T, unsigned short>) ippiCopy_16u_P3C3R(src, step, dst.data, dst.step, roi(size));
-  else ippiCopy_32f_P3C3R(src, step, dst.data, dst.step, roi(size));
+  if constexpr (std::is_same_v<T, unsigned char>) zv::checkIpp(ippiCopy_8u_P3C3R(src, step, dst.data, dst.step, roi(size)));
+  else if constexpr (std::is_same_v<T, short>) zv::checkIpp(ippiCopy_16s_P3C3R(src, step, dst.data, dst.step, roi(size)));
+  else if constexpr (std::is_same_v<T, unsigned short>) zv::checkIpp(ippiCopy_16u_P3C3R(src, step, dst.data, dst.step, roi(size)));
+  else zv::checkIpp(ippiCopy_32f_P3C3R(src, step, dst.data, dst.step, roi(size)));
 }
 
 template <class T>

@@ -9,6 +9,7 @@
 #include "img_buf_p3.h"
 #include "img_separable.h"
 #include "platform/ipp/ipp_gauss_fixed.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ void fixedGauss(ImgPlane<const T> src, ImgBuf<T, 1>& dst, bool large) {
   const IppiSize roi{w - 2 * r, h - 2 * r};
   const IppiMaskSize mask = large ? ippMskSize5x5 : ippMskSize3x3;
   if constexpr (std::is_same_v<T, short>)
-    ippiFilterGauss_16s_C1R(src.row(r) + r, src.step, dst.row(r) + r, dst.step, roi, mask);
+    zv::checkIpp(ippiFilterGauss_16s_C1R(src.row(r) + r, src.step, dst.row(r) + r, dst.step, roi, mask));
   else
-    ippiFilterGauss_8u_C1R(src.row(r) + r, src.step, dst.row(r) + r, dst.step, roi, mask);
+    zv::checkIpp(ippiFilterGauss_8u_C1R(src.row(r) + r, src.step, dst.row(r) + r, dst.step, roi, mask));
 }
 
 }  // namespace
@@ -84,8 +85,8 @@ int ImgBufP3<T>::gauss5x5(ImgBufP3& dst) const
     const ImgPlane<T> d = dst.planeRef(i);
     if (fresh) copyRing<T>(s, d, 2);
     if (size.width > 4 && size.height > 4)
-      ippiFilterGauss_8u_C1R(s.row(2) + 2, step, d.row(2) + 2, dst.step, IppiSize{size.width - 4, size.height - 4},
-                             ippMskSize5x5);
+      zv::checkIpp(ippiFilterGauss_8u_C1R(s.row(2) + 2, step, d.row(2) + 2, dst.step, IppiSize{size.width - 4, size.height - 4},
+                                          ippMskSize5x5));
   }
   return 1;
 }

@@ -7,6 +7,7 @@
 #include "img_buf_p3.h"
 #include "img_ipp_dispatch.h"
 #include "platform/ipp/ipp_median.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ void medianInterior(ImgPlane<T> p, ImgPlane<const T> work, int type) {
   const T* src = work.row(r) + r;
   T* dst = p.row(r) + r;
   if (type == 1) {
-    if constexpr (std::is_same_v<T, short>) ippiFilterMedianCross_16s_C1R(src, work.step, dst, p.step, roi, ippMskSize3x3);
-    else ippiFilterMedianCross_8u_C1R(src, work.step, dst, p.step, roi, ippMskSize3x3);
+    if constexpr (std::is_same_v<T, short>) zv::checkIpp(ippiFilterMedianCross_16s_C1R(src, work.step, dst, p.step, roi, ippMskSize3x3));
+    else zv::checkIpp(ippiFilterMedianCross_8u_C1R(src, work.step, dst, p.step, roi, ippMskSize3x3));
   } else {
     const IppiSize mask{2 * r + 1, 2 * r + 1};
     const IppiPoint anchor{r, r};
-    if constexpr (std::is_same_v<T, short>) ippiFilterMedian_16s_C1R(src, work.step, dst, p.step, roi, mask, anchor);
-    else ippiFilterMedian_8u_C1R(src, work.step, dst, p.step, roi, mask, anchor);
+    if constexpr (std::is_same_v<T, short>) zv::checkIpp(ippiFilterMedian_16s_C1R(src, work.step, dst, p.step, roi, mask, anchor));
+    else zv::checkIpp(ippiFilterMedian_8u_C1R(src, work.step, dst, p.step, roi, mask, anchor));
   }
 }
 
@@ -59,12 +60,12 @@ void medianPass(ImgPlane<const T> src, ImgPlane<T> dst, int b, bool vertical, in
   T* d = dst.row(b) + b;
   if (vertical) {
     const IppiMaskSize mask = length == 3 ? ippMskSize1x3 : ippMskSize1x5;
-    if constexpr (std::is_same_v<T, short>) ippiFilterMedianVert_16s_C1R(s, src.step, d, dst.step, roi, mask);
-    else ippiFilterMedianVert_8u_C1R(s, src.step, d, dst.step, roi, mask);
+    if constexpr (std::is_same_v<T, short>) zv::checkIpp(ippiFilterMedianVert_16s_C1R(s, src.step, d, dst.step, roi, mask));
+    else zv::checkIpp(ippiFilterMedianVert_8u_C1R(s, src.step, d, dst.step, roi, mask));
   } else {
     const IppiMaskSize mask = length == 3 ? ippMskSize3x1 : ippMskSize5x1;
-    if constexpr (std::is_same_v<T, short>) ippiFilterMedianHoriz_16s_C1R(s, src.step, d, dst.step, roi, mask);
-    else ippiFilterMedianHoriz_8u_C1R(s, src.step, d, dst.step, roi, mask);
+    if constexpr (std::is_same_v<T, short>) zv::checkIpp(ippiFilterMedianHoriz_16s_C1R(s, src.step, d, dst.step, roi, mask));
+    else zv::checkIpp(ippiFilterMedianHoriz_8u_C1R(s, src.step, d, dst.step, roi, mask));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "img_ipp_dispatch.h"
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_compare.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -119,9 +120,9 @@ void ImgBufP3<T>::blendInto(const ImgBuf<unsigned char, 1>& weight, ImgBufP3& ds
   const IppiSize r = imgbuf_detail::roi(size);
   for (int i = 0; i < 3; ++i) {
     imgbuf_detail::setRoi<float>(0.0f, acc.data, acc.step, imgbuf_detail::roi(acc.size));
-    ippiAddProduct_8u32f_C1IR(plane[i], step, weight.data, weight.step, acc.data, acc.step, r);
-    ippiAddProduct_8u32f_C1IR(dst.plane[i], dst.step, dstWeight.data, dstWeight.step, acc.data, acc.step, r);
-    ippiMulC_32f_C1IR(1.0f / 255.0f, acc.data, acc.step, r);
+    zv::checkIpp(ippiAddProduct_8u32f_C1IR(plane[i], step, weight.data, weight.step, acc.data, acc.step, r));
+    zv::checkIpp(ippiAddProduct_8u32f_C1IR(dst.plane[i], dst.step, dstWeight.data, dstWeight.step, acc.data, acc.step, r));
+    zv::checkIpp(ippiMulC_32f_C1IR(1.0f / 255.0f, acc.data, acc.step, r));
     imgbuf_detail::convertRoi<float, U8, 1>(acc.data, acc.step, dst.plane[i], dst.step, r);
   }
 }
