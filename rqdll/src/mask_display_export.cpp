@@ -12,6 +12,7 @@
 #include "rqdll/src/mask_interface.h"
 #include "rqdll/src/mask_plane_arguments.h"
 #include "zvutils/img.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -37,8 +38,9 @@ inline void raise(std::uint8_t* px, int channel, int amount) {
 void showOverlay(std::uint8_t* display, int step, int width, int height, const std::uint8_t* mask,
                  int maskStep, int keepLevel, int cutLevel) {
   const Ipp8u sevenEighths[3] = {7, 7, 7};
-  // Cannot fail: the rows were checked by the export.
-  ippiMulC_8u_AC4IRSfs(sevenEighths, display, step, {width, height}, 3);
+  // Cannot fail: the rows were checked by the export and the size is not empty (the export
+  // runs this outside its error conversion).
+  (void)ippiMulC_8u_AC4IRSfs(sevenEighths, display, step, {width, height}, 3);
   int lo = 0, hi = 0;
   tintLevels(keepLevel, cutLevel, &lo, &hi);
   for (int y = 0; y < height; ++y) {
@@ -75,29 +77,29 @@ void showWeighted(std::uint8_t* display, int step, int width, int height, const 
                   int maskStep, int keepLevel, int cutLevel, int type, const std::uint8_t* background) {
   const IppiSize size{width, height};
   GIMG<std::uint8_t> alpha(width, height);
-  ippiCopy_8u_C1R(mask, maskStep, alpha.data, alpha.step, size);
+  zv::checkIpp(ippiCopy_8u_C1R(mask, maskStep, alpha.data, alpha.step, size));
   stretchAlpha(alpha.data, alpha.step, width, height, keepLevel, cutLevel);
   if (type == SHOW_MASK) {
-    for (int k = kB; k <= kR; ++k) ippiCopy_8u_C1C4R(alpha.data, alpha.step, display + k, step, size);
+    for (int k = kB; k <= kR; ++k) zv::checkIpp(ippiCopy_8u_C1C4R(alpha.data, alpha.step, display + k, step, size));
   } else {
     GIMG<std::uint8_t> inverse(width, height), plane(width, height), back(width, height);
-    ippiSet_8u_C1R(255, inverse.data, inverse.step, size);
-    ippiSub_8u_C1IRSfs(alpha.data, alpha.step, inverse.data, inverse.step, size, 0);
+    zv::checkIpp(ippiSet_8u_C1R(255, inverse.data, inverse.step, size));
+    zv::checkIpp(ippiSub_8u_C1IRSfs(alpha.data, alpha.step, inverse.data, inverse.step, size, 0));
     const GIMG<std::uint8_t>& pictureWeight = type == SHOW_KEEP ? alpha : inverse;
     const GIMG<std::uint8_t>& backWeight = type == SHOW_KEEP ? inverse : alpha;
     for (int k = kB; k <= kR; ++k) {
-      ippiCopy_8u_C4C1R(display + k, step, plane.data, plane.step, size);
-      ippiMul_8u_C1IRSfs(pictureWeight.data, pictureWeight.step, plane.data, plane.step, size, 8);
-      ippiSet_8u_C1R(background[2 - k], back.data, back.step, size);
-      ippiMul_8u_C1IRSfs(backWeight.data, backWeight.step, back.data, back.step, size, 8);
-      ippiAdd_8u_C1IRSfs(back.data, back.step, plane.data, plane.step, size, 0);
-      ippiCopy_8u_C1C4R(plane.data, plane.step, display + k, step, size);
+      zv::checkIpp(ippiCopy_8u_C4C1R(display + k, step, plane.data, plane.step, size));
+      zv::checkIpp(ippiMul_8u_C1IRSfs(pictureWeight.data, pictureWeight.step, plane.data, plane.step, size, 8));
+      zv::checkIpp(ippiSet_8u_C1R(background[2 - k], back.data, back.step, size));
+      zv::checkIpp(ippiMul_8u_C1IRSfs(backWeight.data, backWeight.step, back.data, back.step, size, 8));
+      zv::checkIpp(ippiAdd_8u_C1IRSfs(back.data, back.step, plane.data, plane.step, size, 0));
+      zv::checkIpp(ippiCopy_8u_C1C4R(plane.data, plane.step, display + k, step, size));
     }
     back.release();
     plane.release();
     inverse.release();
   }
-  ippiSet_8u_C4CR(255, display + kA, step, size);
+  zv::checkIpp(ippiSet_8u_C4CR(255, display + kA, step, size));
   alpha.release();
 }
 
