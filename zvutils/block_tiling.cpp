@@ -275,10 +275,10 @@ void BlockProcC3P3::storeTileRow(float* rgb, int i, int cols, const std::vector<
                        std::size_t(curX) * bytesPerPixel();
   if (wide) {
     if (!ramp.empty()) zv::tiling::blendLeftC3(rgb, reinterpret_cast<const Ipp16u*>(out), ramp);
-    zv::tiling::toHostC3(rgb, rowBytes, reinterpret_cast<Ipp16u*>(out), rowStride, {cols, 1});
+    zv::checkIpp(zv::tiling::toHostC3(rgb, rowBytes, reinterpret_cast<Ipp16u*>(out), rowStride, {cols, 1}));
   } else {
     if (!ramp.empty()) zv::tiling::blendLeftC3(rgb, reinterpret_cast<const Ipp8u*>(out), ramp);
-    zv::tiling::toHostC3(rgb, rowBytes, out, rowStride, {cols, 1});
+    zv::checkIpp(zv::tiling::toHostC3(rgb, rowBytes, out, rowStride, {cols, 1}));
   }
 }
 
@@ -404,11 +404,11 @@ int BlockProcC3P3::writeBlock(GIMG<float>* const tile[3]) {
       unsigned char* out = at + std::ptrdiff_t(r0) * rowStride;
       for (int k = 0; k < 3; ++k) {
         if (wide) {
-          zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp16_->row(r0), tmp16_->step, valid);
-          zv::tiling::intoChannel(tmp16_->row(r0), tmp16_->step, reinterpret_cast<Ipp16u*>(out) + k, rowStride, valid);
+          zv::checkIpp(zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp16_->row(r0), tmp16_->step, valid));
+          zv::checkIpp(zv::tiling::intoChannel(tmp16_->row(r0), tmp16_->step, reinterpret_cast<Ipp16u*>(out) + k, rowStride, valid));
         } else {
-          zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp8_->row(r0), tmp8_->step, valid);
-          zv::tiling::intoChannel(tmp8_->row(r0), tmp8_->step, out + k, rowStride, valid);
+          zv::checkIpp(zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp8_->row(r0), tmp8_->step, valid));
+          zv::checkIpp(zv::tiling::intoChannel(tmp8_->row(r0), tmp8_->step, out + k, rowStride, valid));
         }
       }
     } else {

@@ -51,8 +51,8 @@ int gaussSmooth(IMG<float, 1>& image, float sigmaX, float sigmaY) {
     ly = n / 2;
     if (h > 2 * ly) {
       gaussKernelFloat(kernel, n, sigmaY);
-      work.status = ippiFilterColumn_32f_C1R(at(img, step, 0, ly), step, work.row(ly), work.step,
-                                             {w, h - 2 * ly}, kernel, n, ly);
+      zv::checkIpp(work.status = ippiFilterColumn_32f_C1R(at(img, step, 0, ly), step, work.row(ly), work.step,
+                                                          {w, h - 2 * ly}, kernel, n, ly));
       zv::checkIpp(ippiCopy_32f_C1R(img, step, work.data, work.step, {w, ly}));
       zv::checkIpp(ippiCopy_32f_C1R(at(img, step, 0, h - ly), step, work.row(h - ly), work.step, {w, ly}));
     } else {
@@ -69,8 +69,8 @@ int gaussSmooth(IMG<float, 1>& image, float sigmaX, float sigmaY) {
     lx = n / 2;
     if (w > 2 * lx) {
       gaussKernelFloat(kernel, n, sigmaX);
-      image.status = ippiFilterRow_32f_C1R(work.data + lx, work.step, img + lx, step,
-                                           {w - 2 * lx, h}, kernel, n, lx);
+      zv::checkIpp(image.status = ippiFilterRow_32f_C1R(work.data + lx, work.step, img + lx, step,
+                                                        {w - 2 * lx, h}, kernel, n, lx));
       zv::checkIpp(ippiCopy_32f_C1R(work.data, work.step, img, step, {lx, h}));
       zv::checkIpp(ippiCopy_32f_C1R(work.data + (w - lx), work.step, img + (w - lx), step, {lx, h}));
     } else {

@@ -31,19 +31,19 @@ void medianPlane(GIMG<float>& plane, int sizeCode, float mid, float k) {
     const short* src = a.row(border) + border;
     short* dst = b.row(border) + border;
     if (sizeCode == 1 || sizeCode == 2) {
-      b.status = ippiFilterMedianCross_16s_C1R(src, a.step, dst, b.step, inner,
-                                               sizeCode == 1 ? ippMskSize3x3 : ippMskSize5x5);
+      zv::checkIpp(b.status = ippiFilterMedianCross_16s_C1R(src, a.step, dst, b.step, inner,
+                                                            sizeCode == 1 ? ippMskSize3x3 : ippMskSize5x5));
     } else {
       const int n = 2 * border + 1;
-      b.status = ippiFilterMedian_16s_C1R(src, a.step, dst, b.step, inner, {n, n},
-                                          {border, border});
+      zv::checkIpp(b.status = ippiFilterMedian_16s_C1R(src, a.step, dst, b.step, inner, {n, n},
+                                                       {border, border}));
     }
   }
   copyBorder16s(a.data, a.step, b.data, b.step, w, h, border, border);
 
   zv::checkIpp(ippiConvert_16s32f_C1R(b.data, b.step, plane.data, plane.step, size));
   zv::checkIpp(ippiMulC_32f_C1IR(1.0f / k, plane.data, plane.step, size));
-  plane.status = ippiAddC_32f_C1IR(mid, plane.data, plane.step, size);
+  zv::checkIpp(plane.status = ippiAddC_32f_C1IR(mid, plane.data, plane.step, size));
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ int chromaMedian16s(GIMG<short>* plane, int mode) {
   const IppiSize inner{w - 2 * frame, h - 2 * frame};
   short* interior = plane->row(frame) + frame;
   short* out = filtered.row(frame) + frame;
-  filtered.status =
-      ippiFilterMedianCross_16s_C1R(interior, plane->step, out, filtered.step, inner, ippMskSize3x3);
-  plane->status = ippiCopy_16s_C1R(out, filtered.step, interior, plane->step, inner);
+  zv::checkIpp(filtered.status =
+                   ippiFilterMedianCross_16s_C1R(interior, plane->step, out, filtered.step, inner, ippMskSize3x3));
+  zv::checkIpp(plane->status = ippiCopy_16s_C1R(out, filtered.step, interior, plane->step, inner));
   return 1;
 }

@@ -265,16 +265,16 @@ bool BlockProcPnC3::writeFrom(GIMG<float>* const* from) {
         if (!w.empty())
           for (int i = r0; i < end; ++i)
             zv::tiling::blendLeft(tile.row(i), bandRow<Ipp16u>(band, bandRowBytes, i) + 3 * curX, 3, k, w);
-        zv::tiling::toHostC1(tile.row(r0), tile.step, tmp16_->row(r0), tmp16_->step, valid);
-        zv::tiling::intoChannel(tmp16_->row(r0), tmp16_->step,
-                                bandRow<Ipp16u>(band, bandRowBytes, r0) + 3 * curX + k, bandRowBytes, valid);
+        zv::checkIpp(zv::tiling::toHostC1(tile.row(r0), tile.step, tmp16_->row(r0), tmp16_->step, valid));
+        zv::checkIpp(zv::tiling::intoChannel(tmp16_->row(r0), tmp16_->step,
+                                             bandRow<Ipp16u>(band, bandRowBytes, r0) + 3 * curX + k, bandRowBytes, valid));
       } else {
         if (!w.empty())
           for (int i = r0; i < end; ++i)
             zv::tiling::blendLeft(tile.row(i), bandRow<Ipp8u>(band, bandRowBytes, i) + 3 * curX, 3, k, w);
-        zv::tiling::toHostC1(tile.row(r0), tile.step, tmp8_->row(r0), tmp8_->step, valid);
-        zv::tiling::intoChannel(tmp8_->row(r0), tmp8_->step,
-                                bandRow<Ipp8u>(band, bandRowBytes, r0) + 3 * curX + k, bandRowBytes, valid);
+        zv::checkIpp(zv::tiling::toHostC1(tile.row(r0), tile.step, tmp8_->row(r0), tmp8_->step, valid));
+        zv::checkIpp(zv::tiling::intoChannel(tmp8_->row(r0), tmp8_->step,
+                                             bandRow<Ipp8u>(band, bandRowBytes, r0) + 3 * curX + k, bandRowBytes, valid));
       }
     });
   }

@@ -54,18 +54,18 @@ struct Ops32f {
     if (value == 0) zv::checkIpp(ippsZero_32f(row, len));
     else zv::checkIpp(ippsSet_32f(value, row, len));
   }
-  static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
+  [[nodiscard]] static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterRowBorderPipelineGetBufferSize_32f_C1R(roi, n, bytes);
   }
-  static IppStatus colSize(IppiSize roi, int n, int* bytes) {
+  [[nodiscard]] static IppStatus colSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterColumnPipelineGetBufferSize_32f_C1R(roi, n, bytes);
   }
-  static IppStatus rowPass(const T* src, int srcStep, T** rows, IppiSize roi, const T* k, int n,
+  [[nodiscard]] static IppStatus rowPass(const T* src, int srcStep, T** rows, IppiSize roi, const T* k, int n,
                            int anchor, IppiBorderType border, T value, int, Ipp8u* buffer) {
     return ippiFilterRowBorderPipeline_32f_C1R(src, srcStep, rows, roi, k, n, anchor, border,
                                                value, buffer);
   }
-  static IppStatus colPass(const T** rows, T* dst, int dstStep, IppiSize roi, const T* k, int n,
+  [[nodiscard]] static IppStatus colPass(const T** rows, T* dst, int dstStep, IppiSize roi, const T* k, int n,
                            int, Ipp8u* buffer) {
     return ippiFilterColumnPipeline_32f_C1R(rows, dst, dstStep, roi, k, n, buffer);
   }
@@ -78,19 +78,19 @@ struct Ops16s {
     if (value == 0) zv::checkIpp(ippsZero_16s(row, len));
     else zv::checkIpp(ippsSet_16s(value, row, len));
   }
-  static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
+  [[nodiscard]] static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterRowBorderPipelineGetBufferSize_16s_C1R(roi, n, bytes);
   }
-  static IppStatus colSize(IppiSize roi, int n, int* bytes) {
+  [[nodiscard]] static IppStatus colSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterColumnPipelineGetBufferSize_16s_C1R(roi, n, bytes);
   }
-  static IppStatus rowPass(const T* src, int srcStep, T** rows, IppiSize roi, const T* k, int n,
+  [[nodiscard]] static IppStatus rowPass(const T* src, int srcStep, T** rows, IppiSize roi, const T* k, int n,
                            int anchor, IppiBorderType border, T value, int divisor,
                            Ipp8u* buffer) {
     return ippiFilterRowBorderPipeline_16s_C1R(src, srcStep, rows, roi, k, n, anchor, border,
                                                value, divisor, buffer);
   }
-  static IppStatus colPass(const T** rows, T* dst, int dstStep, IppiSize roi, const T* k, int n,
+  [[nodiscard]] static IppStatus colPass(const T** rows, T* dst, int dstStep, IppiSize roi, const T* k, int n,
                            int divisor, Ipp8u* buffer) {
     return ippiFilterColumnPipeline_16s_C1R(rows, dst, dstStep, roi, k, n, divisor, buffer);
   }

@@ -21,7 +21,7 @@ void repeatWithFrame(GIMG<float>& img, int n, Pass pass) {
   float* inner = img.row(1) + 1;
   const IppiSize innerSize{img.roiWidth - 2, img.roiHeight - 2};
   for (int k = 0; k < n; ++k) {
-    img.status = pass(inner, img.step, innerSize);
+    zv::checkIpp(img.status = pass(inner, img.step, innerSize));
     replicateBorder32f(img.data, img.step, img.roiWidth, img.roiHeight, 1, 1, 1, 1);
   }
 }
@@ -48,7 +48,7 @@ int toggleContrast(IMG<float, 1>& image, int radius) {
   zv::checkIpp(ippiCompare_32f_C1R(above.data, above.step, below.data, below.step, mask.data, mask.step, sz,
                                    ippCmpGreater));
   zv::checkIpp(ippiCopy_32f_C1R(upper.data, upper.step, image.data, image.step, sz));
-  image.status = ippiCopy_32f_C1MR(lower.data, lower.step, image.data, image.step, sz, mask.data,
-                                   mask.step);
+  zv::checkIpp(image.status = ippiCopy_32f_C1MR(lower.data, lower.step, image.data, image.step, sz, mask.data,
+                                                mask.step));
   return 1;
 }
