@@ -66,7 +66,7 @@ int SaturationStage::process(GIMG<float>& s) {
   const bool split = splitThreshold > 1e-4f;
   if (split) splitBaseDetail(s, *d);
   buildCurve(0.25f, 0.25f);
-  s.status = ippiLUT_32f_C1IR(s.data, s.step, size, curveValues.data(), curveLevels.data(), curvePoints);
+  zv::checkIpp(s.status = ippiLUT_32f_C1IR(s.data, s.step, size, curveValues.data(), curveLevels.data(), curvePoints));
   if (split) {
     if (std::fabs(invSaturationBoost - 1.0f) > 0.001f)
       zv::adjust::boostDetail(*d, invSaturationBoost, 1.0f);

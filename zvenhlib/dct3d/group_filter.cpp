@@ -100,13 +100,13 @@ int Dct3DGroupFilter::filter(IMG<float, 1>& tile, const BlockMatchTable& table, 
   // Both work images exist before the tile is touched (their constructors throw 102).
   GIMG<float> source(size.width, size.height);
   GIMG<float> weights(size.width, size.height);
-  source.status = ippiCopy_32f_C1R(tile.data, tile.step, source.data, source.step, size);
-  weights.status = ippiSet_32f_C1R(accumFloor_, weights.data, weights.step, size);
+  zv::checkIpp(source.status = ippiCopy_32f_C1R(tile.data, tile.step, source.data, source.step, size));
+  zv::checkIpp(weights.status = ippiSet_32f_C1R(accumFloor_, weights.data, weights.step, size));
   // The tile becomes the value accumulator, its own samples weighted by the floor.
-  tile.status = ippiMulC_32f_C1IR(accumFloor_, tile.data, tile.step, size);
+  zv::checkIpp(tile.status = ippiMulC_32f_C1IR(accumFloor_, tile.data, tile.step, size));
   const int refs = table.references();
   for (int r = 0; r < refs; ++r) filterGroup(source, tile, weights, table, r);
-  tile.status = ippiDiv_32f_C1IR(weights.data, weights.step, tile.data, tile.step, size);
+  zv::checkIpp(tile.status = ippiDiv_32f_C1IR(weights.data, weights.step, tile.data, tile.step, size));
   return 0;
 }
 

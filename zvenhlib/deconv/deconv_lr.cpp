@@ -95,10 +95,10 @@ int DeconvLR::apply(GIMG<float>& src, GIMG<float>& dst) {
                                              IppiSize{w + kernelSize_ - 1, h + kernelSize_ - 1}, threshold_));
   state_.reset(state);
   if (state_)
-    dst.status = ippiDeconvLR_32f_C1R(src.data, src.step, dst.data, dst.step, IppiSize{w, h},
-                                      iterations_, state_.get());
+    zv::checkIpp(dst.status = ippiDeconvLR_32f_C1R(src.data, src.step, dst.data, dst.step, IppiSize{w, h},
+                                                   iterations_, state_.get()));
   else
-    dst.status = ippiCopy_32f_C1R(src.data, src.step, dst.data, dst.step, IppiSize{w, h});
+    zv::checkIpp(dst.status = ippiCopy_32f_C1R(src.data, src.step, dst.data, dst.step, IppiSize{w, h}));
   const int b = borderFor(sigma_);
   src.copyBorderTo(dst, b, b, b, b);
   release();

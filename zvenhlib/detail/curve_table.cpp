@@ -61,8 +61,8 @@ void CurveTable::fillValues(const Curve& curve) {
 template <class Curve>
 void CurveTable::apply(GIMG<float>& image, float low, float high, const Curve& curve) const {
   const IppiSize z = image.roiSize();
-  image.status = ippiThreshold_LT_32f_C1IR(image.data, image.step, z, low);
-  image.status = ippiThreshold_GT_32f_C1IR(image.data, image.step, z, high);
+  zv::checkIpp(image.status = ippiThreshold_LT_32f_C1IR(image.data, image.step, z, low));
+  zv::checkIpp(image.status = ippiThreshold_GT_32f_C1IR(image.data, image.step, z, high));
   const float last = levels[kPoints - 1];
   const int rowBytes = z.width * int(sizeof(float));
   // Rows are independent: spread over the threads (inside the parallel loop over the
@@ -83,7 +83,7 @@ void CurveTable::detailCurve(GIMG<float>& layer, float boost, float amount, floa
                              float scale) {
   const IppiSize z = layer.roiSize();
   if (amount < -0.99f) {
-    layer.status = ippiSet_32f_C1R(0.0f, layer.data, layer.step, z);
+    zv::checkIpp(layer.status = ippiSet_32f_C1R(0.0f, layer.data, layer.step, z));
     return;
   }
   if (!inUse(boost) && !inUse(amount)) return;
@@ -103,7 +103,7 @@ void CurveTable::toneCurve(GIMG<float>& base, float brightness, float contrast, 
                            float contrastScale) {
   if (!inUse(brightness) && !inUse(contrast)) return;
   if (double(contrast) <= -0.99) {
-    base.status = ippiSet_32f_C1R(0.5f, base.data, base.step, base.roiSize());
+    zv::checkIpp(base.status = ippiSet_32f_C1R(0.5f, base.data, base.step, base.roiSize()));
     return;
   }
   const float exponent = brightness >= 0.0f ? 1.0f / (brightnessScale * brightness + 1.0f)
@@ -130,8 +130,8 @@ void CurveTable::protectCurve(GIMG<float>& luminance, float shadow, float highli
   fillValues(f);
   apply(luminance, -1.0f, 2.0f, f);
   const IppiSize z = luminance.roiSize();
-  luminance.status = ippiThreshold_LT_32f_C1IR(luminance.data, luminance.step, z, 0.0f);
-  luminance.status = ippiThreshold_GT_32f_C1IR(luminance.data, luminance.step, z, 1.0f);
+  zv::checkIpp(luminance.status = ippiThreshold_LT_32f_C1IR(luminance.data, luminance.step, z, 0.0f));
+  zv::checkIpp(luminance.status = ippiThreshold_GT_32f_C1IR(luminance.data, luminance.step, z, 1.0f));
 }
 
 void CurveTable::saturationHue(GIMG<float>& c1, GIMG<float>& c2, float saturation, float saturationBoost,
@@ -145,7 +145,7 @@ void CurveTable::saturationHue(GIMG<float>& c1, GIMG<float>& c2, float saturatio
     detailCurve(magnitude, saturationBoost, saturation, 1.0f, 0.0f, 1.2f, 2.0f);
   if (inUse(hue)) {
     const float turn = hue * 3.14f * 0.25f;
-    angle.status = ippiAddC_32f_C1IR(turn, angle.data, angle.step, z);
+    zv::checkIpp(angle.status = ippiAddC_32f_C1IR(turn, angle.data, angle.step, z));
     for (int y = 0; y < z.height; ++y) {
       float* a = angle.row(y);
       if (turn > 0.0f) {

@@ -155,8 +155,8 @@ int subbandMagnitude(const CDTDWT2d& t, int level, int orientation, bool normali
     zv::checkIpp(ippsMagnitude_32f(row(re->data, re->step, y), row(im->data, im->step, y),
                                    const_cast<float*>(row(out.data, out.step, y)), cols));
   if (normalise && level >= 0 && level < 8)
-    out.status = ippiMulC_32f_C1IR(dtcwtLevelNorm[level], out.data, out.step,
-                                   IppiSize{out.roiWidth, out.roiHeight});
+    zv::checkIpp(out.status = ippiMulC_32f_C1IR(dtcwtLevelNorm[level], out.data, out.step,
+                                                IppiSize{out.roiWidth, out.roiHeight}));
   return 1;
 }
 

@@ -121,7 +121,7 @@ bool DtcwtBand::transposeTo(DtcwtBand& dst) {
 bool DtcwtBand::accumulate(const DtcwtBand& other) {
   if (!image_ || !other.image_ || !sameGeometry(other)) return false;
   // Over the whole padded images, from the first sample of each buffer.
-  image_->status = ippiAdd_32f_C1IR(other.image_->buffer, other.image_->step, image_->buffer,
-                                    image_->step, IppiSize{image_->width, image_->height});
+  zv::checkIpp(image_->status = ippiAdd_32f_C1IR(other.image_->buffer, other.image_->step, image_->buffer,
+                                                 image_->step, IppiSize{image_->width, image_->height}));
   return true;
 }

@@ -39,7 +39,7 @@ float levelThreshold(float base, int level, const float gains[6]) {
 void rampFromThreshold(GIMG<float>& m, float t, float ramp) {
   const IppiSize roi{m.width, m.height};
   zv::checkIpp(ippiSubC_32f_C1IR(t, m.data, m.step, roi));
-  m.status = ippiMulC_32f_C1IR(1.0f / (ramp * t + kRampEpsilon), m.data, m.step, roi);
+  zv::checkIpp(m.status = ippiMulC_32f_C1IR(1.0f / (ramp * t + kRampEpsilon), m.data, m.step, roi));
 }
 
 bool sameSize(const GIMG<float>& p, const CDTDWT2dDnCbCr& d) {
@@ -122,7 +122,7 @@ void fourPlaneGains(const CDTDWT2dDnCbCr& d, int level, int o, const ChromaThres
   subbandMagnitude(guide, level, o, false, mg);
   zv::checkIpp(ippiSubC_32f_C1IR(thr.guide, mg.data, mg.step, s));
   zv::checkIpp(ippiAddC_32f_C1IR(kRampEpsilon, first.data, first.step, s));
-  mg.status = ippiDiv_32f_C1IR(first.data, first.step, mg.data, mg.step, s);
+  zv::checkIpp(mg.status = ippiDiv_32f_C1IR(first.data, first.step, mg.data, mg.step, s));
   if (level == 0) {
     clampGain(mg, thr.cap);
     for (const CDTDWT2d* c : chroma) scaleSubband(*c, level, o, mg);

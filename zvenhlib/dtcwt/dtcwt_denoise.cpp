@@ -17,7 +17,7 @@ namespace {
 void energy(const GIMG<float>& re, const GIMG<float>& im, GIMG<float>& p, GIMG<float>& q, IppiSize s) {
   zv::checkIpp(ippiSqr_32f_C1R(re.data, re.step, p.data, p.step, s));
   zv::checkIpp(ippiSqr_32f_C1R(im.data, im.step, q.data, q.step, s));
-  p.status = ippiAdd_32f_C1IR(q.data, q.step, p.data, p.step, s);
+  zv::checkIpp(p.status = ippiAdd_32f_C1IR(q.data, q.step, p.data, p.step, s));
 }
 
 // Loads the plane, shrinks every subband with gain(re, im, p, q, size) -> gain in p,
@@ -59,7 +59,7 @@ int Smooth(CDTDWT2dDenoise& d, GIMG<float>& plane, float sigma) {
     zv::checkIpp(ippiAddC_32f_C1R(p.data, p.step, 1e-14f, q.data, q.step, s));
     zv::checkIpp(ippiSubC_32f_C1IR(sigma2, p.data, p.step, s));
     zv::checkIpp(ippiThreshold_LT_32f_C1IR(p.data, p.step, s, 0.0f));
-    p.status = ippiDiv_32f_C1IR(q.data, q.step, p.data, p.step, s);
+    zv::checkIpp(p.status = ippiDiv_32f_C1IR(q.data, q.step, p.data, p.step, s));
   });
 }
 
@@ -72,6 +72,6 @@ int denoise(CDTDWT2dDenoise& d, GIMG<float>& plane, float lo, float hi) {
     energy(re, im, p, q, s);
     zv::checkIpp(ippiSubC_32f_C1IR(lo2, p.data, p.step, s));
     zv::checkIpp(ippiMulC_32f_C1IR(k, p.data, p.step, s));
-    p.status = ippiThreshold_LTValGTVal_32f_C1IR(p.data, p.step, s, 0.0f, 0.0f, 1.0f, 1.0f);
+    zv::checkIpp(p.status = ippiThreshold_LTValGTVal_32f_C1IR(p.data, p.step, s, 0.0f, 0.0f, 1.0f, 1.0f));
   });
 }

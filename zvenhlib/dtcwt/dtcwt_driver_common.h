@@ -24,7 +24,7 @@ inline IppiSize bandSize(const CDTDWT2d& t, int level, int o) {
 inline void scaleSubband(const CDTDWT2d& t, int level, int o, const GIMG<float>& f) {
   for (bool part : {true, false}) {
     GIMG<float>* b = t.band(level, o, part);
-    b->status = ippiMul_32f_C1IR(f.data, f.step, b->data, b->step, IppiSize{f.width, f.height});
+    zv::checkIpp(b->status = ippiMul_32f_C1IR(f.data, f.step, b->data, b->step, IppiSize{f.width, f.height}));
   }
 }
 
@@ -33,7 +33,7 @@ inline float levelGain(const float gains[6], int level) { return gains[std::min(
 
 // m limited to 0..cap.
 inline void clampGain(GIMG<float>& m, float cap) {
-  m.status = ippiThreshold_LTValGTVal_32f_C1IR(m.data, m.step, IppiSize{m.width, m.height}, 0.0f, 0.0f, cap, cap);
+  zv::checkIpp(m.status = ippiThreshold_LTValGTVal_32f_C1IR(m.data, m.step, IppiSize{m.width, m.height}, 0.0f, 0.0f, cap, cap));
 }
 
 // m = max(m, r) through a compare mask and a masked copy, then m limited to 0..cap.

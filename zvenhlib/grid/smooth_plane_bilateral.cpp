@@ -44,7 +44,7 @@ void toUnitRange(GIMG<float>& t, ValueRange r, float m) {
 void fromUnitRange(GIMG<float>& t, ValueRange r, float m) {
   const IppiSize z = t.roiSize();
   zv::checkIpp(ippiMulC_32f_C1IR(1.0f / m, t.data, t.step, z));
-  t.status = ippiAddC_32f_C1IR(r.lo, t.data, t.step, z);
+  zv::checkIpp(t.status = ippiAddC_32f_C1IR(r.lo, t.data, t.step, z));
 }
 
 }  // namespace

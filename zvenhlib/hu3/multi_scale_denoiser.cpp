@@ -23,8 +23,8 @@ constexpr float kStageOn = 0.009f;  // strength above which block filtering and 
 IppiSize sizeOf(const GIMG<float>& p) { return {p.roiWidth, p.roiHeight}; }
 
 void copyPlane(const GIMG<float>& src, GIMG<float>& dst) {
-  dst.status = ippiCopy_32f_C1R(src.data, src.step, dst.data, dst.step,
-                                {std::min(src.roiWidth, dst.roiWidth), std::min(src.roiHeight, dst.roiHeight)});
+  zv::checkIpp(dst.status = ippiCopy_32f_C1R(src.data, src.step, dst.data, dst.step,
+                                             {std::min(src.roiWidth, dst.roiWidth), std::min(src.roiHeight, dst.roiHeight)}));
 }
 
 // A view of a plane's region as an image of its own.
@@ -65,8 +65,8 @@ float jointSteepening(float amount) {
 // Resizes the region of src by `factor` into dst's region (cubic).
 void resizeInto(const GIMG<float>& src, GIMG<float>& dst, double factor) {
   const IppiRect roi{0, 0, src.roiWidth, src.roiHeight};
-  dst.status = ippiResize_32f_C1R(src.data, sizeOf(src), src.step, roi, dst.data, dst.step,
-                                  sizeOf(dst), factor, factor, IPPI_INTER_CUBIC);
+  zv::checkIpp(dst.status = ippiResize_32f_C1R(src.data, sizeOf(src), src.step, roi, dst.data, dst.step,
+                                               sizeOf(dst), factor, factor, IPPI_INTER_CUBIC));
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ void NoiseBandEstimator::measure(const GIMG<float>* const planes[], int count, f
   std::unique_ptr<GIMG<float>> second[kMaxPlanes];
   for (int k = 0; k < count; ++k) second[k] = std::make_unique<GIMG<float>>(iw, ih);
   GIMG<float> median(iw, ih);
-  // The primitives below get sizes and pointers checked here, so they cannot fail; their
-  // statuses are not kept (bands run in parallel).
+  // The primitives below get sizes and pointers checked here; should one fail all the same,
+  // the band loop carries its error out.
   forRowBands(ih, [&](int y0, int y1) {
     const IppiSize rows{iw, y1 - y0};
     for (int k = 0; k < count; ++k) {
@@ -102,7 +102,7 @@ void NoiseBandEstimator::measure(const GIMG<float>* const planes[], int count, f
   });
 
   // Cumulative histogram and the flatness limit T.
-  q.status = ippiHistogramEven_8u_C1R(q.data, q.step, q.roiSize(), histogram.data(), levels.data(), 257, 0, 256);
+  zv::checkIpp(q.status = ippiHistogramEven_8u_C1R(q.data, q.step, q.roiSize(), histogram.data(), levels.data(), 257, 0, 256));
   for (int i = 1; i < 256; ++i) histogram[i] += histogram[i - 1];
   const int t = static_cast<int>(float(histogram[255]) * fraction);
   int limit = 256;

@@ -160,7 +160,7 @@ void CNLBase::prepareWindow(GIMG<float>* const* match, int n, int winX, int winY
   const int lastU = windowWidth - patchWidth, lastV = windowHeight - patchHeight;
   for (int c = 0; c < n; ++c) {
     GIMG<float>& energy = *s.energy[c];
-    energy.status = ippiSet_32f_C1R(0.f, energy.data, energy.step, {windowWidth, windowHeight});
+    zv::checkIpp(energy.status = ippiSet_32f_C1R(0.f, energy.data, energy.step, {windowWidth, windowHeight}));
     for (int v = 0; v <= lastV; ++v) {
       float* row = energy.row(v);
       for (int u = 0; u <= lastU; ++u) row[u] = float(boxSum(c, winX + u, winY + v));
@@ -176,7 +176,7 @@ void CNLBase::prepareWindow(GIMG<float>* const* match, int n, int winX, int winY
 float CNLBase::blockDistance(GIMG<float>* const* match, int n, int refX, int refY,
                              SlotScratch& s) const {
   GIMG<float>& dist = *s.distances;
-  dist.status = ippiSet_32f_C1R(0.f, dist.data, dist.step, {windowWidth, windowHeight});
+  zv::checkIpp(dist.status = ippiSet_32f_C1R(0.f, dist.data, dist.step, {windowWidth, windowHeight}));
   const int lastU = windowWidth - patchWidth, lastV = windowHeight - patchHeight;
   const int bins = fftRows * paddedCols / 2;
   const float scale = -2.f / float(windowWidth * windowHeight);

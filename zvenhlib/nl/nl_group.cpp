@@ -26,9 +26,9 @@ void makeGroupPlans(const int* depths, int count, int patchWidth, int patchHeigh
 std::unique_ptr<GIMG<float>> makeHammingWindow(int patch) {
   auto window = std::make_unique<GIMG<float>>(patch, patch, zv::ImgAlloc::Plain);
   const IppiSize size{patch, patch};
-  window->status = ippiSet_32f_C1R(1.f, window->data, window->step, size);
+  zv::checkIpp(window->status = ippiSet_32f_C1R(1.f, window->data, window->step, size));
   for (int y = 0; y < patch; ++y) zv::checkIpp(ippsWinHamming_32f_I(window->row(y), patch));
-  window->status = ippiTranspose_32f_C1IR(window->data, window->step, size);
+  zv::checkIpp(window->status = ippiTranspose_32f_C1IR(window->data, window->step, size));
   for (int y = 0; y < patch; ++y) zv::checkIpp(ippsWinHamming_32f_I(window->row(y), patch));
   return window;
 }
@@ -114,7 +114,7 @@ GIMG<float>* ReadPlaneGuard::stable(GIMG<float>* plane) {
     aliased = outputs_[i] && regionsOverlap(*plane, *outputs_[i]);
   if (!aliased) return plane;
   auto copy = std::make_unique<GIMG<float>>(plane->roiWidth, plane->roiHeight, zv::ImgAlloc::Plain);
-  copy->status = ippiCopy_32f_C1R(plane->data, plane->step, copy->data, copy->step, plane->roiSize());
+  zv::checkIpp(copy->status = ippiCopy_32f_C1R(plane->data, plane->step, copy->data, copy->step, plane->roiSize()));
   copies_.emplace_back(plane, std::move(copy));
   return copies_.back().second.get();
 }

@@ -179,8 +179,8 @@ int CNLImDenoise::filter(GIMG<float>* match, int channels, GIMG<float>* const* i
 
   const IppiSize size{width, height};
   for (int c = 0; c < channels; ++c) {
-    out[c]->status = ippiSet_32f_C1R(0.f, out[c]->data, out[c]->step, size);
-    weights[c]->status = ippiSet_32f_C1R(1e-20f, weights[c]->data, weights[c]->step, size);
+    zv::checkIpp(out[c]->status = ippiSet_32f_C1R(0.f, out[c]->data, out[c]->step, size));
+    zv::checkIpp(weights[c]->status = ippiSet_32f_C1R(1e-20f, weights[c]->data, weights[c]->step, size));
   }
   auto forgetPlanes = [&] {
     std::fill(std::begin(noisy), std::end(noisy), nullptr);
@@ -188,7 +188,7 @@ int CNLImDenoise::filter(GIMG<float>* match, int channels, GIMG<float>* const* i
   };
   auto restoreInputs = [&] {
     for (int c = 0; c < channels; ++c)
-      out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size);
+      zv::checkIpp(out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size));
   };
   int rc = 0;
   try {
@@ -200,7 +200,7 @@ int CNLImDenoise::filter(GIMG<float>* match, int channels, GIMG<float>* const* i
   }
   if (rc == 0) {
     for (int c = 0; c < channels; ++c)
-      out[c]->status = ippiDiv_32f_C1IR(weights[c]->data, weights[c]->step, out[c]->data, out[c]->step, size);
+      zv::checkIpp(out[c]->status = ippiDiv_32f_C1IR(weights[c]->data, weights[c]->step, out[c]->data, out[c]->step, size));
   } else {
     restoreInputs();
   }

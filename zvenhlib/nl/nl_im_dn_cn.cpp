@@ -291,10 +291,10 @@ int CNLImDnCn::filter(int matchCount, GIMG<float>* const* match, GIMG<float>* no
   const IppiSize size{width, height};
   // Seeds: a pixel that no patch reaches ends as (1e-10 x input) / 1e-10 = input.
   for (int c = 0; c < channels; ++c) {
-    out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size);
-    out[c]->status = ippiMulC_32f_C1IR(1e-10f, out[c]->data, out[c]->step, size);
+    zv::checkIpp(out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size));
+    zv::checkIpp(out[c]->status = ippiMulC_32f_C1IR(1e-10f, out[c]->data, out[c]->step, size));
   }
-  weightSum->status = ippiSet_32f_C1R(1e-10f, weightSum->data, weightSum->step, size);
+  zv::checkIpp(weightSum->status = ippiSet_32f_C1R(1e-10f, weightSum->data, weightSum->step, size));
 
   auto forgetPlanes = [&] {
     hadFirstPass_ = firstPassIn != nullptr;
@@ -305,7 +305,7 @@ int CNLImDnCn::filter(int matchCount, GIMG<float>* const* match, GIMG<float>* no
   // A walk that fails leaves every output holding its input, never a partial sum.
   auto restoreInputs = [&] {
     for (int c = 0; c < channels; ++c)
-      out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size);
+      zv::checkIpp(out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size));
   };
   int rc = 0;
   try {
@@ -317,7 +317,7 @@ int CNLImDnCn::filter(int matchCount, GIMG<float>* const* match, GIMG<float>* no
   }
   if (rc == 0) {
     for (int c = 0; c < channels; ++c)
-      out[c]->status = ippiDiv_32f_C1IR(weightSum->data, weightSum->step, out[c]->data, out[c]->step, size);
+      zv::checkIpp(out[c]->status = ippiDiv_32f_C1IR(weightSum->data, weightSum->step, out[c]->data, out[c]->step, size));
   } else {
     restoreInputs();
   }

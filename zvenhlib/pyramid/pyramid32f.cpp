@@ -72,8 +72,8 @@ int Pyramid32f::build(const GIMG<float>& src, int levels, bool laplacian) {
       // replaced by its band.
       GIMG<float> t(fine.width, fine.height);
       expand(coarse, t);
-      fine.status = ippiSub_32f_C1IR(t.buffer, t.step, fine.buffer, fine.step,
-                                     IppiSize{fine.width, fine.height});
+      zv::checkIpp(fine.status = ippiSub_32f_C1IR(t.buffer, t.step, fine.buffer, fine.step,
+                                                  IppiSize{fine.width, fine.height}));
     }
   }
   return 0;
@@ -83,11 +83,11 @@ int Pyramid32f::bandAt(int k, GIMG<float>& dst) {
   if (laplacian_ || k < 0 || k >= levels_ || !level_[k] || !level_[k + 1]) return 4;
   GIMG<float>& lk = *level_[k];
   if (dst.width != lk.width || dst.height != lk.height) return 2;
-  dst.status = ippiCopy_32f_C1R(lk.buffer, lk.step, dst.data, dst.step,
-                                IppiSize{dst.roiWidth, dst.roiHeight});
+  zv::checkIpp(dst.status = ippiCopy_32f_C1R(lk.buffer, lk.step, dst.data, dst.step,
+                                             IppiSize{dst.roiWidth, dst.roiHeight}));
   expand(*level_[k + 1], lk);
-  dst.status = ippiSub_32f_C1IR(lk.buffer, lk.step, dst.data, dst.step,
-                                IppiSize{dst.roiWidth, dst.roiHeight});
+  zv::checkIpp(dst.status = ippiSub_32f_C1IR(lk.buffer, lk.step, dst.data, dst.step,
+                                             IppiSize{dst.roiWidth, dst.roiHeight}));
   return 0;
 }
 
@@ -98,13 +98,13 @@ int Pyramid32f::collapse(GIMG<float>& dst) {
       GIMG<float>& fine = *level_[k];
       GIMG<float> t(fine.width, fine.height);
       expand(*level_[k + 1], t);
-      fine.status = ippiAdd_32f_C1IR(t.buffer, t.step, fine.buffer, fine.step,
-                                     IppiSize{fine.width, fine.height});
+      zv::checkIpp(fine.status = ippiAdd_32f_C1IR(t.buffer, t.step, fine.buffer, fine.step,
+                                                  IppiSize{fine.width, fine.height}));
     }
   }
   const GIMG<float>& base = *level_[0];
   const IppiSize roi{std::min(base.width, dst.roiWidth), std::min(base.height, dst.roiHeight)};
   if (roi.width > 0 && roi.height > 0)
-    dst.status = ippiCopy_32f_C1R(base.buffer, base.step, dst.data, dst.step, roi);
+    zv::checkIpp(dst.status = ippiCopy_32f_C1R(base.buffer, base.step, dst.data, dst.step, roi));
   return 0;
 }
