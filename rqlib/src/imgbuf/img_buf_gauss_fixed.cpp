@@ -20,10 +20,10 @@ void copyRing(ImgPlane<const T> src, ImgPlane<T> dst, int r) {
   const int h = src.size.height;
   const int rr = std::min(r, (h + 1) / 2);
   const int rc = std::min(r, (w + 1) / 2);
-  imgbuf_detail::copyRoi<T, 1>(src.row(0), src.step, dst.row(0), dst.step, IppiSize{w, rr});
-  imgbuf_detail::copyRoi<T, 1>(src.row(h - rr), src.step, dst.row(h - rr), dst.step, IppiSize{w, rr});
-  imgbuf_detail::copyRoi<T, 1>(src.row(0), src.step, dst.row(0), dst.step, IppiSize{rc, h});
-  imgbuf_detail::copyRoi<T, 1>(src.row(0) + (w - rc), src.step, dst.row(0) + (w - rc), dst.step, IppiSize{rc, h});
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(src.row(0), src.step, dst.row(0), dst.step, IppiSize{w, rr}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(src.row(h - rr), src.step, dst.row(h - rr), dst.step, IppiSize{w, rr}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(src.row(0), src.step, dst.row(0), dst.step, IppiSize{rc, h}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(src.row(0) + (w - rc), src.step, dst.row(0) + (w - rc), dst.step, IppiSize{rc, h}));
 }
 
 template <class T>
@@ -116,9 +116,9 @@ void gaussFilter17(const ImgBuf<float, 1>& src, ImgBuf<float, 1>& dst, int type,
   const imgbuf_detail::Kernel1D<float> kernel{taps, 17, 1};
 
   // Column pass over every column, so the row pass reads defined work samples only.
-  imgbuf_detail::columnFilter<float>(src.row(8), src.step, work.row(8), work.step, IppiSize{w, h - 16}, kernel);
-  imgbuf_detail::rowFilter<float>(work.row(8) + 8, work.step, dst.row(8) + 8, dst.step, IppiSize{w - 16, h - 16},
-                                  kernel);
+  zv::checkIpp(imgbuf_detail::columnFilter<float>(src.row(8), src.step, work.row(8), work.step, IppiSize{w, h - 16}, kernel));
+  zv::checkIpp(imgbuf_detail::rowFilter<float>(work.row(8) + 8, work.step, dst.row(8) + 8, dst.step, IppiSize{w - 16, h - 16},
+                                               kernel));
 }
 
 template int ImgBuf<unsigned char, 1>::gauss3x3(ImgBuf<unsigned char, 1>&) const;

@@ -46,7 +46,7 @@ template <class T>
 void medianPlane(ImgPlane<T> p, ImgBuf<T, 1>& work, int type) {
   if (medianRadius(type) == 0) return;
   work.resize(p.size);
-  imgbuf_detail::copyRoi<T, 1>(p.data, p.step, work.data, work.step, imgbuf_detail::roi(p.size));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.data, p.step, work.data, work.step, imgbuf_detail::roi(p.size)));
   medianInterior<T>(p, std::as_const(work).plane(), type);
 }
 
@@ -156,9 +156,9 @@ int ImgBufP3<T>::median(const int types[3])
   ImgBuf<short, 1> work;
   const IppiSize roi = imgbuf_detail::roi(size);
   for (int i = 0; i < 3; ++i) {
-    imgbuf_detail::convertRoi<float, short, 1>(plane[i], step, s.data, s.step, roi);
+    zv::checkIpp(imgbuf_detail::convertRoi<float, short, 1>(plane[i], step, s.data, s.step, roi));
     medianPlane<short>(s.plane(), work, types[i]);
-    imgbuf_detail::convertRoi<short, float, 1>(s.data, s.step, plane[i], step, roi);
+    zv::checkIpp(imgbuf_detail::convertRoi<short, float, 1>(s.data, s.step, plane[i], step, roi));
   }
   return 1;
 }

@@ -36,10 +36,10 @@ void unsharpPlane(ImgBuf<T, 1>* work, ImgPlane<T> p, float amount, bool use5x5, 
   const IppiSize whole{w, h};
   ImgBuf<T, 1>& blur = work[0];
 
-  imgbuf_detail::copyRoi<T, 1>(p.data, p.step, blur.data, blur.step, IppiSize{w, r});
-  imgbuf_detail::copyRoi<T, 1>(p.row(h - r), p.step, blur.plane().row(h - r), blur.step, IppiSize{w, r});
-  imgbuf_detail::copyRoi<T, 1>(p.data, p.step, blur.data, blur.step, IppiSize{r, h});
-  imgbuf_detail::copyRoi<T, 1>(p.row(0) + (w - r), p.step, blur.data + (w - r), blur.step, IppiSize{r, h});
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.data, p.step, blur.data, blur.step, IppiSize{w, r}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.row(h - r), p.step, blur.plane().row(h - r), blur.step, IppiSize{w, r}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.data, p.step, blur.data, blur.step, IppiSize{r, h}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.row(0) + (w - r), p.step, blur.data + (w - r), blur.step, IppiSize{r, h}));
   const IppiMaskSize mask = use5x5 ? ippMskSize5x5 : ippMskSize3x3;
   const IppiSize inner{w - 2 * r, h - 2 * r};
   int gain = unsharpGain(amount);
