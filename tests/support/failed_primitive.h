@@ -1,8 +1,9 @@
 // A run of an export with one primitive call made to fail (the primitive layer's test
 // switch), at several points of the run: the export must answer failure, and the caller's
 // buffer must be as it was or wholly written, never a success over a half-done image.
-// The switch belongs to the copy of the primitive layer linked into the test, so the
-// export's code must be linked in as well (not loaded as a library).
+// The switch belongs to each copy of the primitive layer: by default the one linked into
+// the test (the export's code linked in as well); a loaded library's own copy is reached
+// through its hidden symbols (LoadedLibrary::failSwitch).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,16 +19,27 @@
 
 namespace zvtest {
 
+// The two calls of a copy of the switch.
+struct FailSwitch {
+  void (*failCallAfter)(long long, IppStatus) = &zvIppFailCallAfter;
+  long long (*checkedCalls)() = &zvIppCheckedCalls;
+};
+
 struct FailedPrimitiveRun {
   std::function<void()> reset;                     // puts the caller's buffer back as it was
   std::function<int()> run;                        // one call of the export
   std::function<std::vector<unsigned char>()> output;  // the caller's buffer now
   int success = 1;                                 // the export's answer on success
+  FailSwitch failSwitch;                           // the copy the export's code uses
+  // False for an export whose steps are stated to work in the caller's buffer (an
+  // in-place frame driver): its failure is still checked, its buffer is not.
+  bool wholeOrNothing = true;
 };
 
 // Turns the switch off however the test leaves.
 struct FailSwitchOff {
-  ~FailSwitchOff() { zvIppFailCallAfter(-1, ippStsNoErr); }
+  FailSwitch s;
+  ~FailSwitchOff() { s.failCallAfter(-1, ippStsNoErr); }
 };
 
 // Fails the first, a middle and the last checked call of a clean run, with each status,
@@ -35,13 +47,14 @@ struct FailSwitchOff {
 inline long long expectFailedPrimitivesFail(const FailedPrimitiveRun& r,
                                             const std::vector<IppStatus>& statuses = {ippStsMemAllocErr,
                                                                                       ippStsSizeErr}) {
-  FailSwitchOff off;
+  const FailSwitch& sw = r.failSwitch;
+  FailSwitchOff off{sw};
   r.reset();
   const std::vector<unsigned char> before = r.output();
-  zvIppFailCallAfter(LLONG_MAX, ippStsNoErr);  // count only
+  sw.failCallAfter(LLONG_MAX, ippStsNoErr);  // count only
   EXPECT_EQ(r.run(), r.success) << "the clean run";
-  const long long calls = zvIppCheckedCalls();
-  zvIppFailCallAfter(-1, ippStsNoErr);
+  const long long calls = sw.checkedCalls();
+  sw.failCallAfter(-1, ippStsNoErr);
   const std::vector<unsigned char> done = r.output();
   EXPECT_GT(calls, 0) << "the run reaches no checked primitive";
   if (calls <= 0) return calls;
@@ -50,16 +63,16 @@ inline long long expectFailedPrimitivesFail(const FailedPrimitiveRun& r,
   for (const IppStatus status : statuses)
     for (const long long after : points) {
       r.reset();
-      zvIppFailCallAfter(after, status);
+      sw.failCallAfter(after, status);
       const int answer = r.run();
-      const bool fired = zvIppCheckedCalls() > after;
-      zvIppFailCallAfter(-1, ippStsNoErr);
+      const bool fired = sw.checkedCalls() > after;
+      sw.failCallAfter(-1, ippStsNoErr);
       const std::string where = "call " + std::to_string(after) + " of " + std::to_string(calls) +
                                 " failing with " + std::to_string(status);
       EXPECT_TRUE(fired) << where << ": the run took another path";
       EXPECT_NE(answer, r.success) << where << ": the failure passed as success";
       const std::vector<unsigned char> out = r.output();
-      EXPECT_TRUE(out == before || out == done) << where << ": the caller's buffer is half written";
+      if (r.wholeOrNothing) EXPECT_TRUE(out == before || out == done) << where << ": the caller's buffer is half written";
     }
   return calls;
 }
