@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_fail_switch.h"
+#include "zvutils/engine_errors.h"
 
 namespace zvtest {
 
@@ -34,7 +35,15 @@ struct FailedPrimitiveRun {
   // False for an export whose steps are stated to work in the caller's buffer (an
   // in-place frame driver): its failure is still checked, its buffer is not.
   bool wholeOrNothing = true;
+  // The answer expected for a primitive failing with the status; unset: any failure.
+  std::function<int(IppStatus)> answerFor;
 };
+
+// The answer of an export that converts the engine's code (code - 1000): the check of a
+// primitive's status throws 108 for a failed allocation and 105 for any other error.
+inline int convertedAnswer(IppStatus status) {
+  return (status == ippStsMemAllocErr ? ERR_SCRATCH_ALLOC : ERR_PRIMITIVE) - 1000;
+}
 
 // Turns the switch off however the test leaves.
 struct FailSwitchOff {
@@ -71,6 +80,7 @@ inline long long expectFailedPrimitivesFail(const FailedPrimitiveRun& r,
                                 " failing with " + std::to_string(status);
       EXPECT_TRUE(fired) << where << ": the run took another path";
       EXPECT_NE(answer, r.success) << where << ": the failure passed as success";
+      if (r.answerFor) EXPECT_EQ(answer, r.answerFor(status)) << where;
       const std::vector<unsigned char> out = r.output();
       if (r.wholeOrNothing) EXPECT_TRUE(out == before || out == done) << where << ": the caller's buffer is half written";
     }

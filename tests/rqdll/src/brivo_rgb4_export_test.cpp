@@ -203,6 +203,7 @@ TEST(BrivoJob, AFailedPrimitiveFailsTheCall) {
   };
   r.output = [&] { return dst.bytes; };
   r.success = kDone;
+  r.answerFor = zvtest::convertedAnswer;
   zvtest::expectFailedPrimitivesFail(r);
 }
 

@@ -31,6 +31,7 @@ TEST(GlemoExport, AFailedPrimitiveFailsTheCall) {
     return zvtest::glemo::call(&zvGlemoRGB2, job, s);
   };
   r.output = [&] { return dst.bytes; };
+  r.answerFor = zvtest::convertedAnswer;
   zvtest::expectFailedPrimitivesFail(r);
 }
 

@@ -258,6 +258,7 @@ TEST(HushelHu4, AFailedPrimitiveFailsTheCall) {
     return hu4(&p, &host.image, &kNoisy);
   };
   r.output = [&] { return host.bytes; };
+  r.answerFor = zvtest::convertedAnswer;
   zvtest::expectFailedPrimitivesFail(r);
 }
 

@@ -386,6 +386,7 @@ TEST_P(ExportRun, AFailedPrimitiveFailsTheCall) {
   };
   r.output = [&] { return dst.bytes; };
   r.success = kAllTiles;
+  r.answerFor = zvtest::convertedAnswer;
   zvtest::expectFailedPrimitivesFail(r);
 }
 

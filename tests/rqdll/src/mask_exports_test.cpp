@@ -65,6 +65,7 @@ TEST_P(MaskExportFailure, AFailedPrimitiveFailsTheCall) {
   r.reset = [&] { buffer = initial; };
   r.run = [&] { return c.run(buffer.data()); };
   r.output = [&] { return buffer; };
+  r.answerFor = zvtest::convertedAnswer;
   zvtest::expectFailedPrimitivesFail(r);
 }
 
