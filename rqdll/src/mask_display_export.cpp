@@ -39,9 +39,7 @@ inline void raise(std::uint8_t* px, int channel, int amount) {
 void showOverlay(std::uint8_t* display, int step, int width, int height, const std::uint8_t* mask,
                  int maskStep, int keepLevel, int cutLevel) {
   const Ipp8u sevenEighths[3] = {7, 7, 7};
-  // Cannot fail: the rows were checked by the export and the size is not empty (the export
-  // runs this outside its error conversion).
-  (void)ippiMulC_8u_AC4IRSfs(sevenEighths, display, step, {width, height}, 3);
+  zv::checkIpp(ippiMulC_8u_AC4IRSfs(sevenEighths, display, step, {width, height}, 3));
   int lo = 0, hi = 0;
   tintLevels(keepLevel, cutLevel, &lo, &hi);
   for (int y = 0; y < height; ++y) {
@@ -129,8 +127,10 @@ ZV_EXPORT int zvShowImageAlpha(std::uint8_t* display, int displayStep, int width
   if (width == 0 || height == 0) return 1;
   switch (displayType) {
     case SHOW_TRIMAP_OVERLAY:
-      showOverlay(display, displayStep, width, height, mask, maskStep, keepLevel, cutLevel);
-      return 1;
+      return zvmask::exportResult([&] {
+        showOverlay(display, displayStep, width, height, mask, maskStep, keepLevel, cutLevel);
+        return 1;
+      });
     case SHOW_TRIMAP:
       showTrimap(display, displayStep, width, height, mask, maskStep);
       return 1;

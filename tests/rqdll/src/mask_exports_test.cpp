@@ -46,6 +46,11 @@ const MaskExportCase kCases[] = {
        return zvShowImageAlpha(display, kDisplayStep, kW, kH, kMask.data(), kAlphaStep, 200, 40, SHOW_KEEP,
                                kBackground);
      }},
+    {"showOverlay", picture,
+     [](std::uint8_t* display) {
+       return zvShowImageAlpha(display, kDisplayStep, kW, kH, kMask.data(), kAlphaStep, 200, 40,
+                               SHOW_TRIMAP_OVERLAY, nullptr);
+     }},
     {"showMask", picture,
      [](std::uint8_t* display) {
        return zvShowImageAlpha(display, kDisplayStep, kW, kH, kMask.data(), kAlphaStep, 200, 40, SHOW_MASK,
