@@ -79,7 +79,7 @@ int ImgBuf<T, C>::closeMinMax(ImgBuf& work, int rx, int ry, int dx, int dy)
   if (dx < 0 || dy < 0 || dx > 2 * rx || dy > 2 * ry)
     throw std::invalid_argument("closeMinMax: output offset leaves the image");
   // The minimum pass reads the work plane's border too: give it the image's strips.
-  maxFilter(work, rx, ry);
+  zv::checkIpp(maxFilter(work, rx, ry));
   return ippiFilterMin_8u_C1R(work.row(ry) + rx, work.step, row(dy) + dx, step, win.interior, win.mask, win.anchor);
 }
 
