@@ -17,6 +17,7 @@
 #include "platform/ipp/ipp_geometry.h"
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/ipp_status.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
@@ -39,8 +40,8 @@ void BM_HlsRoundTrip2048(benchmark::State& state) {
   const int side = 2048;
   std::vector<float> img = randomFloats(size_t(side) * side * 3, 0.f, 1.f);
   for (auto _ : state) {
-    ippiRGBToHLS_32f_C3R(img.data(), side * 12, img.data(), side * 12, {side, side});
-    ippiHLSToRGB_32f_C3R(img.data(), side * 12, img.data(), side * 12, {side, side});
+    zv::checkIpp(ippiRGBToHLS_32f_C3R(img.data(), side * 12, img.data(), side * 12, {side, side}));
+    zv::checkIpp(ippiHLSToRGB_32f_C3R(img.data(), side * 12, img.data(), side * 12, {side, side}));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
@@ -60,12 +61,12 @@ void BM_DeconvLR(benchmark::State& state) {
   for (float& v : k) v /= sum;
   std::vector<float> src = randomFloats(size_t(side) * side, 0.1f, 1.f), dst(src.size());
   IppiDeconvLR_32f_C1R* st = nullptr;
-  ippiDeconvLRInitAlloc_32f_C1R(&st, k.data(), n, {side + n - 1, side + n - 1}, 1e-4f);
+  zv::checkIpp(ippiDeconvLRInitAlloc_32f_C1R(&st, k.data(), n, {side + n - 1, side + n - 1}, 1e-4f));
   for (auto _ : state) {
-    ippiDeconvLR_32f_C1R(src.data(), side * 4, dst.data(), side * 4, {side, side}, iterations, st);
+    zv::checkIpp(ippiDeconvLR_32f_C1R(src.data(), side * 4, dst.data(), side * 4, {side, side}, iterations, st));
     benchmark::ClobberMemory();
   }
-  ippiDeconvLRFree_32f_C1R(st);
+  zv::checkIpp(ippiDeconvLRFree_32f_C1R(st));
   state.SetItemsProcessed(state.iterations() * int64_t(side) * side * iterations);
 }
 // A large plane, and the noise-reduction engine's 240 x 240 deblur tile at sigma 0.8
@@ -96,8 +97,8 @@ void BM_Resize8uC4(benchmark::State& state) {
   const int dw = int(kSide * f), dh = dw;
   std::vector<Ipp8u> dst(size_t(dw) * dh * 4);
   const auto once = [&] {
-    ippiResize_8u_C4R(src.data(), {kSide, kSide}, kSide * 4, {0, 0, kSide, kSide}, dst.data(), dw * 4, {dw, dh}, f,
-                      f, int(state.range(2)));
+    zv::checkIpp(ippiResize_8u_C4R(src.data(), {kSide, kSide}, kSide * 4, {0, 0, kSide, kSide}, dst.data(), dw * 4, {dw, dh}, f,
+                                   f, int(state.range(2))));
   };
   once();
   for (auto _ : state) {
@@ -124,8 +125,8 @@ void BM_ResizeLinear8uC4(benchmark::State& state) {
   std::mt19937 gen(3);
   for (Ipp8u& v : src) v = Ipp8u(gen());
   for (auto _ : state) {
-    ippiResize_8u_C4R(src.data(), {w, h}, w * 4, {0, 0, w, h}, dst.data(), dw * 4, {dw, dh}, 0.25, 0.25,
-                      IPPI_INTER_LINEAR);
+    zv::checkIpp(ippiResize_8u_C4R(src.data(), {w, h}, w * 4, {0, 0, w, h}, dst.data(), dw * 4, {dw, dh}, 0.25, 0.25,
+                                   IPPI_INTER_LINEAR));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(dw) * dh);
@@ -135,9 +136,9 @@ BENCHMARK(BM_ResizeLinear8uC4)->Unit(benchmark::kMillisecond);
 void BM_RgbToYCbCr8uC3(benchmark::State& state) {
   const std::vector<Ipp8u>& src = randomImage8u(3);
   std::vector<Ipp8u> dst(src.size());
-  ippiRGBToYCbCr_8u_C3R(src.data(), kSide * 3, dst.data(), kSide * 3, {kSide, kSide});
+  zv::checkIpp(ippiRGBToYCbCr_8u_C3R(src.data(), kSide * 3, dst.data(), kSide * 3, {kSide, kSide}));
   for (auto _ : state) {
-    ippiRGBToYCbCr_8u_C3R(src.data(), kSide * 3, dst.data(), kSide * 3, {kSide, kSide});
+    zv::checkIpp(ippiRGBToYCbCr_8u_C3R(src.data(), kSide * 3, dst.data(), kSide * 3, {kSide, kSide}));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
@@ -149,7 +150,7 @@ void BM_RgbToYCbCr8uC3P3(benchmark::State& state) {
   std::vector<Ipp8u> dst(src.size());
   Ipp8u* planes[3] = {dst.data(), dst.data() + size_t(kSide) * kSide, dst.data() + 2 * size_t(kSide) * kSide};
   for (auto _ : state) {
-    ippiRGBToYCbCr_8u_C3P3R(src.data(), kSide * 3, planes, kSide, {kSide, kSide});
+    zv::checkIpp(ippiRGBToYCbCr_8u_C3P3R(src.data(), kSide * 3, planes, kSide, {kSide, kSide}));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
@@ -159,9 +160,9 @@ BENCHMARK(BM_RgbToYCbCr8uC3P3)->Unit(benchmark::kMillisecond);
 void BM_YCbCrToRgb8uC3(benchmark::State& state) {
   const std::vector<Ipp8u>& src = randomImage8u(3);
   std::vector<Ipp8u> dst(src.size());
-  ippiYCbCrToRGB_8u_C3R(src.data(), kSide * 3, dst.data(), kSide * 3, {kSide, kSide});
+  zv::checkIpp(ippiYCbCrToRGB_8u_C3R(src.data(), kSide * 3, dst.data(), kSide * 3, {kSide, kSide}));
   for (auto _ : state) {
-    ippiYCbCrToRGB_8u_C3R(src.data(), kSide * 3, dst.data(), kSide * 3, {kSide, kSide});
+    zv::checkIpp(ippiYCbCrToRGB_8u_C3R(src.data(), kSide * 3, dst.data(), kSide * 3, {kSide, kSide}));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
@@ -173,7 +174,7 @@ void BM_YCbCrToRgb8uP3C3(benchmark::State& state) {
   std::vector<Ipp8u> dst(src.size());
   const Ipp8u* planes[3] = {src.data(), src.data() + size_t(kSide) * kSide, src.data() + 2 * size_t(kSide) * kSide};
   for (auto _ : state) {
-    ippiYCbCrToRGB_8u_P3C3R(planes, kSide, dst.data(), kSide * 3, {kSide, kSide});
+    zv::checkIpp(ippiYCbCrToRGB_8u_P3C3R(planes, kSide, dst.data(), kSide * 3, {kSide, kSide}));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
@@ -186,12 +187,12 @@ void BM_FirMultiRate(benchmark::State& state) {
   const std::vector<float> h = randomFloats(taps, -0.5f, 0.5f), x = randomFloats(size_t(iters) * down, -1.f, 1.f);
   std::vector<float> y(size_t(iters) * up);
   IppsFIRState_32f* st = nullptr;
-  ippsFIRMRInitAlloc_32f(&st, h.data(), taps, up, 0, down, 0, nullptr);
+  zv::checkIpp(ippsFIRMRInitAlloc_32f(&st, h.data(), taps, up, 0, down, 0, nullptr));
   for (auto _ : state) {
-    ippsFIR_32f(x.data(), y.data(), iters, st);
+    zv::checkIpp(ippsFIR_32f(x.data(), y.data(), iters, st));
     benchmark::ClobberMemory();
   }
-  ippsFIRFree_32f(st);
+  zv::checkIpp(ippsFIRFree_32f(st));
   state.SetItemsProcessed(state.iterations() * int64_t(iters) * std::max(up, down));
 }
 BENCHMARK(BM_FirMultiRate)->ArgNames({"up", "down"})->Args({1, 2})->Args({2, 1})->Unit(benchmark::kMillisecond);
@@ -236,7 +237,7 @@ void BM_JpegRoundTrip1032(benchmark::State& state) {
   std::vector<uint8_t> stream(size_t(rowBytes) * (side + 8) + 128);
   for (auto _ : state) {
     JPEG_CORE_PROPERTIES p;
-    ijlInit(&p);
+    zv::checkIpp(ijlInit(&p));
     p.DIBBytes = px.data();
     p.DIBWidth = p.JPGWidth = side;
     p.DIBHeight = p.JPGHeight = side;
@@ -245,17 +246,17 @@ void BM_JpegRoundTrip1032(benchmark::State& state) {
     p.JPGColor = IJL_YCBCR;
     p.JPGSubsampling = IJL_422;
     p.jquality = 80;
-    ijlWrite(&p, IJL_JBUFF_WRITEWHOLEIMAGE);
-    ijlFree(&p);
-    ijlInit(&p);
+    zv::checkIpp(ijlWrite(&p, IJL_JBUFF_WRITEWHOLEIMAGE));
+    zv::checkIpp(ijlFree(&p));
+    zv::checkIpp(ijlInit(&p));
     p.JPGBytes = stream.data();
     p.JPGSizeBytes = int64_t(stream.size());
-    ijlRead(&p, IJL_JBUFF_READPARAMS);
+    zv::checkIpp(ijlRead(&p, IJL_JBUFF_READPARAMS));
     p.DIBBytes = px.data();
     p.DIBWidth = side;
     p.DIBHeight = side;
-    ijlRead(&p, IJL_JBUFF_READWHOLEIMAGE);
-    ijlFree(&p);
+    zv::checkIpp(ijlRead(&p, IJL_JBUFF_READWHOLEIMAGE));
+    zv::checkIpp(ijlFree(&p));
   }
   state.SetItemsProcessed(state.iterations() * int64_t(side) * side);
 }

@@ -11,6 +11,7 @@
 #include "bench/peer_ratio_reporter.h"
 #include "platform/ipp/ipp_core.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/ipp_status.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
@@ -60,7 +61,7 @@ void BM_Convert_8u32f(benchmark::State& state) {
   Plane8u& src = sharedPlane<Plane8u, 0>();
   Plane32f& dst = sharedPlane<Plane32f, 1>();
   for (auto _ : state) {
-    ippiConvert_8u32f_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi);
+    zv::checkIpp(ippiConvert_8u32f_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * (1 + 4));
@@ -71,7 +72,7 @@ void BM_Convert_32f8u_Near(benchmark::State& state) {
   Plane32f src;
   Plane8u dst;
   for (auto _ : state) {
-    ippiConvert_32f8u_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi, ippRndNear);
+    zv::checkIpp(ippiConvert_32f8u_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi, ippRndNear));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * (4 + 1));
@@ -81,7 +82,7 @@ BENCHMARK(BM_Convert_32f8u_Near)->Unit(benchmark::kMillisecond);
 void BM_Add_32f_C1R(benchmark::State& state) {
   Plane32f a, b, dst;
   for (auto _ : state) {
-    ippiAdd_32f_C1R(a.data.get(), a.step, b.data.get(), b.step, dst.data.get(), dst.step, kRoi);
+    zv::checkIpp(ippiAdd_32f_C1R(a.data.get(), a.step, b.data.get(), b.step, dst.data.get(), dst.step, kRoi));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * 12);
@@ -91,7 +92,7 @@ BENCHMARK(BM_Add_32f_C1R)->Unit(benchmark::kMillisecond);
 void BM_MulC_32f_C1IR(benchmark::State& state) {
   Plane32f p;
   for (auto _ : state) {
-    ippiMulC_32f_C1IR(1.0001f, p.data.get(), p.step, kRoi);
+    zv::checkIpp(ippiMulC_32f_C1IR(1.0001f, p.data.get(), p.step, kRoi));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * 8);
@@ -101,7 +102,7 @@ BENCHMARK(BM_MulC_32f_C1IR)->Unit(benchmark::kMillisecond);
 void BM_MulC_8u_C1IRSfs(benchmark::State& state) {
   Plane8u p;
   for (auto _ : state) {
-    ippiMulC_8u_C1IRSfs(3, p.data.get(), p.step, kRoi, 2);
+    zv::checkIpp(ippiMulC_8u_C1IRSfs(3, p.data.get(), p.step, kRoi, 2));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * 2);
@@ -112,7 +113,7 @@ void BM_Copy_32f_C1R(benchmark::State& state) {
   Plane32f& src = sharedPlane<Plane32f, 0>();
   Plane32f& dst = sharedPlane<Plane32f, 1>();
   for (auto _ : state) {
-    ippiCopy_32f_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi);
+    zv::checkIpp(ippiCopy_32f_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * 8);
@@ -123,7 +124,7 @@ void BM_Copy_8u_C1R(benchmark::State& state) {
   Plane8u& src = sharedPlane<Plane8u, 0>();
   Plane8u& dst = sharedPlane<Plane8u, 1>();
   for (auto _ : state) {
-    ippiCopy_8u_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi);
+    zv::checkIpp(ippiCopy_8u_C1R(src.data.get(), src.step, dst.data.get(), dst.step, kRoi));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPixels * 2);

@@ -12,6 +12,7 @@
 
 #include "bench/peer_ratio_reporter.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/ipp_status.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
@@ -116,7 +117,7 @@ void BM_Separable7_32f(benchmark::State& state) {
   auto& d = destPlane<float>();
   static BenchPlane<float> work;
   for (auto _ : state) {
-    ippiFilterColumn_32f_C1R(s.roi(), s.step(), work.roi(), work.step(), kRoi, kTaps7, 7, 3);
+    zv::checkIpp(ippiFilterColumn_32f_C1R(s.roi(), s.step(), work.roi(), work.step(), kRoi, kTaps7, 7, 3));
     benchmark::DoNotOptimize(
         ippiFilterRow_32f_C1R(work.roi(), work.step(), d.roi(), d.step(), kRoi, kTaps7, 7, 3));
   }
@@ -151,11 +152,11 @@ void BM_Separable9Int(benchmark::State& state) {
   const Ipp32s k[9] = {0, 5, 69, 310, 512, 310, 69, 5, 0};
   for (auto _ : state) {
     if constexpr (sizeof(T) == 1) {
-      ippiFilterColumn_8u_C1R(s.roi(), s.step(), work.roi(), work.step(), kRoi, k, 9, 4, 1280);
+      zv::checkIpp(ippiFilterColumn_8u_C1R(s.roi(), s.step(), work.roi(), work.step(), kRoi, k, 9, 4, 1280));
       benchmark::DoNotOptimize(ippiFilterRow_8u_C1R(work.roi(), work.step(), d.roi(), d.step(),
                                                     kRoi, k, 9, 4, 1280));
     } else {
-      ippiFilterColumn_16s_C1R(s.roi(), s.step(), work.roi(), work.step(), kRoi, k, 9, 4, 1280);
+      zv::checkIpp(ippiFilterColumn_16s_C1R(s.roi(), s.step(), work.roi(), work.step(), kRoi, k, 9, 4, 1280));
       benchmark::DoNotOptimize(ippiFilterRow_16s_C1R(work.roi(), work.step(), d.roi(), d.step(),
                                                      kRoi, k, 9, 4, 1280));
     }
@@ -167,7 +168,7 @@ void BM_PyrDown_32f(benchmark::State& state) {
   auto& s = sourcePlane<float>();
   auto& d = destPlane<float>();
   int bytes = 0;
-  ippiPyrDownGetBufSize_Gauss5x5(kSide, ipp32f, 1, &bytes);
+  zv::checkIpp(ippiPyrDownGetBufSize_Gauss5x5(kSide, ipp32f, 1, &bytes));
   std::vector<Ipp8u> buffer(bytes);
   for (auto _ : state)
     benchmark::DoNotOptimize(

@@ -76,8 +76,11 @@ void BM_SolveCG(benchmark::State& state) {
   const int limit = std::min(n, 500);
   for (auto _ : state) {
     std::fill(x.begin(), x.end(), 0.0);
-    solveCG(n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), x.data(), tmp.data(), limit, 1e-3);
-    solveCG(n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), x.data(), tmp.data(), limit, 1e-5);
+    if (solveCG(n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), x.data(), tmp.data(), limit, 1e-3) < 0 ||
+        solveCG(n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), x.data(), tmp.data(), limit, 1e-5) < 0) {
+      state.SkipWithError("the solver refused its set-up");
+      break;
+    }
   }
   state.counters["peakMB"] = peakResidentMegabytes();
   state.counters["residual"] = relativeResidual(a, x, b);

@@ -29,7 +29,7 @@ inline bool emptySize(IppiSize size) { return size.width <= 0 || size.height <= 
 inline bool noImage(const unsigned char* rgb, int width, int height) { return !rgb || width < 0 || height < 0; }
 
 // The helpers below answer the first failed primitive's status (ippStsNoErr when all ran).
-IppStatus meanAbove128(const Ipp8u* plane, int step, IppiSize size, Ipp8u* scratch, int scratchStep,
+[[nodiscard]] IppStatus meanAbove128(const Ipp8u* plane, int step, IppiSize size, Ipp8u* scratch, int scratchStep,
                        double* mean) {
   Ipp64f m = 0;
   IppStatus st = ippiSubC_8u_C1RSfs(plane, step, 128, scratch, scratchStep, size, 0);
@@ -38,7 +38,7 @@ IppStatus meanAbove128(const Ipp8u* plane, int step, IppiSize size, Ipp8u* scrat
   return st;
 }
 
-IppStatus meanBelow128(const Ipp8u* plane, int step, IppiSize size, Ipp8u* scratch, int scratchStep,
+[[nodiscard]] IppStatus meanBelow128(const Ipp8u* plane, int step, IppiSize size, Ipp8u* scratch, int scratchStep,
                        double* mean) {
   Ipp64f m = 0;
   IppStatus st = ippiSet_8u_C1R(128, scratch, scratchStep, size);
@@ -50,7 +50,7 @@ IppStatus meanBelow128(const Ipp8u* plane, int step, IppiSize size, Ipp8u* scrat
 }
 
 // The gain applied when the stretch factor k exceeds 1.12.
-IppStatus stretchAround128(Ipp8u* plane, int step, IppiSize size, double k) {
+[[nodiscard]] IppStatus stretchAround128(Ipp8u* plane, int step, IppiSize size, double k) {
   const int m = int(std::min(120.0, std::floor(8.0 * k)));
   const Ipp8u t = Ipp8u(128 - 1024 / m);
   const IppStatus st = ippiSubC_8u_C1IRSfs(t, plane, step, size, 0);
@@ -122,14 +122,14 @@ namespace {
 using ComponentSplit = IppStatus (*)(const Ipp8u* rgb, int rowBytes, Ipp8u* const planes[3], int step,
                                      IppiSize size);
 
-IppStatus splitYCbCr(const Ipp8u* rgb, int rowBytes, Ipp8u* const planes[3], int step, IppiSize size) {
+[[nodiscard]] IppStatus splitYCbCr(const Ipp8u* rgb, int rowBytes, Ipp8u* const planes[3], int step, IppiSize size) {
   return ippiRGBToYCbCr_8u_C3P3R(rgb, rowBytes, planes, step, size);
 }
 
 // 128 + d / 2 with the halving truncated toward zero, kept in 0..255.
 inline Ipp8u halfDifference(int d) { return Ipp8u(std::clamp(128 + d / 2, 0, 255)); }
 
-IppStatus splitGDbDr(const Ipp8u* rgb, int rowBytes, Ipp8u* const planes[3], int step, IppiSize size) {
+[[nodiscard]] IppStatus splitGDbDr(const Ipp8u* rgb, int rowBytes, Ipp8u* const planes[3], int step, IppiSize size) {
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < size.height; ++y) {
     const Ipp8u* in = rgb + std::ptrdiff_t(y) * rowBytes;

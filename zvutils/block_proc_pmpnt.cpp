@@ -12,6 +12,7 @@
 #include "zvutils/base_lock.h"
 #include "zvutils/tile_plan.h"
 #include "zvutils/tile_walk.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ inline short blendBandSample(short old, T block, float w) {
 }
 
 // Interior of a tile: rounded to nearest (float) or copied (16-bit).
-inline IppStatus writeInterior(const float* s, int ss, short* d, int ds, IppiSize z) {
+[[nodiscard]] inline IppStatus writeInterior(const float* s, int ss, short* d, int ds, IppiSize z) {
   return ippiConvert_32f16s_C1R(s, ss, d, ds, z, ippRndNear);
 }
-inline IppStatus writeInterior(const short* s, int ss, short* d, int ds, IppiSize z) {
+[[nodiscard]] inline IppStatus writeInterior(const short* s, int ss, short* d, int ds, IppiSize z) {
   return ippiCopy_16s_C1R(s, ss, d, ds, z);
 }
 
@@ -69,7 +70,7 @@ bool BlockProcPmPnT::init(int inCount, GIMG<short>* const* in, int outCount,
   overlap = overlapPx;
   border = borderPx;
   for (int k = 0; k < nOut; ++k)
-    outputs[k]->status = ippiSet_16s_C1R(kMarker, outputs[k]->data, outputs[k]->step, {w, h});
+    zv::checkIpp(outputs[k]->status = ippiSet_16s_C1R(kMarker, outputs[k]->data, outputs[k]->step, {w, h}));
   planTilesPx(w, blockW, overlap, &tileW, &stepX);
   planTilesPx(h, blockH, overlap, &tileH, &stepY);
   tilesX = zv::tiling::walkedTiles(w, tileW, stepX);
@@ -113,8 +114,8 @@ int BlockProcPmPnT::getBlock(int x, int y, int index, GIMG<float>& block) const 
   const GIMG<short>& in = *inputs[index];
   if (x + block.roiWidth > in.roiWidth || y + block.roiHeight > in.roiHeight) return 0;
   const IppiSize z = block.roiSize();
-  ippiConvert_16s32f_C1R(in.row(y) + x, in.step, block.data, block.step, z);
-  block.status = ippiMulC_32f_C1IR(scaleIn, block.data, block.step, z);
+  zv::checkIpp(ippiConvert_16s32f_C1R(in.row(y) + x, in.step, block.data, block.step, z));
+  zv::checkIpp(block.status = ippiMulC_32f_C1IR(scaleIn, block.data, block.step, z));
   return 1;
 }
 
@@ -122,7 +123,7 @@ int BlockProcPmPnT::getBlock(int x, int y, int index, GIMG<short>& block) const 
   if (index < 0 || index >= nIn || x < 0 || y < 0) return 0;
   const GIMG<short>& in = *inputs[index];
   if (x + block.roiWidth > in.roiWidth || y + block.roiHeight > in.roiHeight) return 0;
-  block.status = ippiCopy_16s_C1R(in.row(y) + x, in.step, block.data, block.step, block.roiSize());
+  zv::checkIpp(block.status = ippiCopy_16s_C1R(in.row(y) + x, in.step, block.data, block.step, block.roiSize()));
   return 1;
 }
 
@@ -139,8 +140,8 @@ void BlockProcPmPnT::writeTile(int x, int y, GIMG<short>& out, const GIMG<T>& bl
   const int innerW = tileW - 2 * margin, innerH = tileH - 2 * margin;
   std::lock_guard<std::mutex> lock(zv::baseLock());
   if (innerW > 0 && innerH > 0)
-    out.status = writeInterior(block.row(margin) + margin, block.step, out.row(y + margin) + x + margin,
-                               out.step, {innerW, innerH});
+    zv::checkIpp(out.status = writeInterior(block.row(margin) + margin, block.step, out.row(y + margin) + x + margin,
+                                            out.step, {innerW, innerH}));
   if (ramp <= 0) return;
   auto rowBand = [&](int r, float w) {
     if (r < 0 || r >= tileH) return;

@@ -19,6 +19,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_threshold.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 // ---- BlockProcC3P3 ----------------------------------------------------------------------------
 
@@ -269,15 +270,15 @@ void BlockProcC3P3::storeTileRow(float* rgb, int i, int cols, const std::vector<
   const float scale = wide ? 32768.0f : 256.0f;
   const Ipp32f s3[3] = {scale, scale, scale};
   const int rowBytes = int(std::size_t(cols) * 3 * sizeof(float));
-  ippiMulC_32f_C3IR(s3, rgb, rowBytes, {cols, 1});
+  zv::checkIpp(ippiMulC_32f_C3IR(s3, rgb, rowBytes, {cols, 1}));
   unsigned char* out = reinterpret_cast<unsigned char*>(rowBuffer->data) + std::ptrdiff_t(i) * rowStride +
                        std::size_t(curX) * bytesPerPixel();
   if (wide) {
     if (!ramp.empty()) zv::tiling::blendLeftC3(rgb, reinterpret_cast<const Ipp16u*>(out), ramp);
-    zv::tiling::toHostC3(rgb, rowBytes, reinterpret_cast<Ipp16u*>(out), rowStride, {cols, 1});
+    zv::checkIpp(zv::tiling::toHostC3(rgb, rowBytes, reinterpret_cast<Ipp16u*>(out), rowStride, {cols, 1}));
   } else {
     if (!ramp.empty()) zv::tiling::blendLeftC3(rgb, reinterpret_cast<const Ipp8u*>(out), ramp);
-    zv::tiling::toHostC3(rgb, rowBytes, out, rowStride, {cols, 1});
+    zv::checkIpp(zv::tiling::toHostC3(rgb, rowBytes, out, rowStride, {cols, 1}));
   }
 }
 
@@ -391,7 +392,7 @@ int BlockProcC3P3::writeBlock(GIMG<float>* const tile[3]) {
     const IppiSize valid{cols, validEnd - r0};
     if (planar) {
       for (int k = 0; k < 3; ++k)
-        ippiMulC_32f_C1IR(scale, tile[k]->row(r0), tile[k]->step, bandSize);
+        zv::checkIpp(ippiMulC_32f_C1IR(scale, tile[k]->row(r0), tile[k]->step, bandSize));
       for (int i = r0; i < validEnd && !w.empty(); ++i)
         for (int c = 0; c < 3; ++c) {
           if (wide)
@@ -403,16 +404,16 @@ int BlockProcC3P3::writeBlock(GIMG<float>* const tile[3]) {
       unsigned char* out = at + std::ptrdiff_t(r0) * rowStride;
       for (int k = 0; k < 3; ++k) {
         if (wide) {
-          zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp16_->row(r0), tmp16_->step, valid);
-          zv::tiling::intoChannel(tmp16_->row(r0), tmp16_->step, reinterpret_cast<Ipp16u*>(out) + k, rowStride, valid);
+          zv::checkIpp(zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp16_->row(r0), tmp16_->step, valid));
+          zv::checkIpp(zv::tiling::intoChannel(tmp16_->row(r0), tmp16_->step, reinterpret_cast<Ipp16u*>(out) + k, rowStride, valid));
         } else {
-          zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp8_->row(r0), tmp8_->step, valid);
-          zv::tiling::intoChannel(tmp8_->row(r0), tmp8_->step, out + k, rowStride, valid);
+          zv::checkIpp(zv::tiling::toHostC1(tile[k]->row(r0), tile[k]->step, tmp8_->row(r0), tmp8_->step, valid));
+          zv::checkIpp(zv::tiling::intoChannel(tmp8_->row(r0), tmp8_->step, out + k, rowStride, valid));
         }
       }
     } else {
       const Ipp32f s3[3] = {scale, scale, scale};
-      ippiMulC_32f_C3IR(s3, block->row(r0), block->step, bandSize);
+      zv::checkIpp(ippiMulC_32f_C3IR(s3, block->row(r0), block->step, bandSize));
       for (int i = r0; i < validEnd && !w.empty(); ++i) {
         if (wide)
           zv::tiling::blendLeftC3(block->row(i), stripRow<Ipp16u>(*rowBuffer, rowStride, i) + std::size_t(curX) * 3, w);

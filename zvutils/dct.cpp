@@ -135,9 +135,11 @@ inline void ortho4x4(float* dst, const float* src) {
   }
 }
 
-// The 2-D plane transforms go through the primitive library (a valid pointer cannot fail).
-inline void planeForward(float* cube, int w) { ippiDCT8x8Fwd_32f_C1I(cube + 64 * w); }
-inline void planeInverse(float* cube, int w) { ippiDCT8x8Inv_32f_C1I(cube + 64 * w); }
+// The 2-D plane transforms go through the primitive library. Their only refusal is a null
+// block, and a plane of the caller's cube is never null (these also run inside OpenMP
+// regions, which nothing may leave by throwing).
+inline void planeForward(float* cube, int w) { (void)ippiDCT8x8Fwd_32f_C1I(cube + 64 * w); }
+inline void planeInverse(float* cube, int w) { (void)ippiDCT8x8Inv_32f_C1I(cube + 64 * w); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@ inline constexpr int ERR_HOST_BUFFER = 100;       // a host-side buffer (or a co
 inline constexpr int ERR_IMAGE_ALLOC = 102;       // image rows from neither the aligned allocator nor the heap
 inline constexpr int ERR_GUARD_WORD = 103;        // a guard word or guard row behind a buffer was overwritten
 inline constexpr int ERR_GUARD_BYTE = 104;        // the guard byte behind a host or grid buffer was overwritten
+inline constexpr int ERR_PRIMITIVE = 105;         // an image or signal primitive refused its arguments
 inline constexpr int ERR_FFT_PLAN = 106;          // an FFT plan could not be created
 inline constexpr int ERR_FFT_ALLOC = 107;         // an FFT buffer could not be allocated
 inline constexpr int ERR_SCRATCH_ALLOC = 108;     // a scratch, mask or kernel buffer could not be allocated

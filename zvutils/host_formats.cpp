@@ -14,6 +14,7 @@
 #include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_threshold.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -34,68 +35,68 @@ const T* advance(const T* p, std::ptrdiff_t bytes) {
 
 // ---- primitive dispatch over the host sample type -------------------------------------
 
-IppStatus toFloatC3(const Ipp8u* s, int ss, Ipp32f* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus toFloatC3(const Ipp8u* s, int ss, Ipp32f* d, int ds, IppiSize z) {
   return ippiConvert_8u32f_C3R(s, ss, d, ds, z);
 }
-IppStatus toFloatC3(const Ipp16u* s, int ss, Ipp32f* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus toFloatC3(const Ipp16u* s, int ss, Ipp32f* d, int ds, IppiSize z) {
   return ippiConvert_16u32f_C3R(s, ss, d, ds, z);
 }
-IppStatus toFloatC1(const Ipp8u* s, int ss, Ipp32f* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus toFloatC1(const Ipp8u* s, int ss, Ipp32f* d, int ds, IppiSize z) {
   return ippiConvert_8u32f_C1R(s, ss, d, ds, z);
 }
-IppStatus toFloatC1(const Ipp16u* s, int ss, Ipp32f* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus toFloatC1(const Ipp16u* s, int ss, Ipp32f* d, int ds, IppiSize z) {
   return ippiConvert_16u32f_C1R(s, ss, d, ds, z);
 }
-IppStatus fromFloatC3(const Ipp32f* s, int ss, Ipp8u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus fromFloatC3(const Ipp32f* s, int ss, Ipp8u* d, int ds, IppiSize z) {
   return ippiConvert_32f8u_C3R(s, ss, d, ds, z, ippRndNear);
 }
-IppStatus fromFloatC3(const Ipp32f* s, int ss, Ipp16u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus fromFloatC3(const Ipp32f* s, int ss, Ipp16u* d, int ds, IppiSize z) {
   IppStatus st = ippiConvert_32f16u_C3R(s, ss, d, ds, z, ippRndNear);
   const Ipp16u limit[3] = {kHost16Max, kHost16Max, kHost16Max};
   if (st >= 0) st = ippiThreshold_GT_16u_C3IR(d, ds, z, limit);
   return st;
 }
-IppStatus fromFloatC1(const Ipp32f* s, int ss, Ipp8u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus fromFloatC1(const Ipp32f* s, int ss, Ipp8u* d, int ds, IppiSize z) {
   return ippiConvert_32f8u_C1R(s, ss, d, ds, z, ippRndNear);
 }
-IppStatus fromFloatC1(const Ipp32f* s, int ss, Ipp16u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus fromFloatC1(const Ipp32f* s, int ss, Ipp16u* d, int ds, IppiSize z) {
   IppStatus st = ippiConvert_32f16u_C1R(s, ss, d, ds, z, ippRndNear);
   if (st >= 0) st = ippiThreshold_GT_16u_C1IR(d, ds, z, Ipp16u(kHost16Max));
   return st;
 }
 // Channel `channel` of pixels of `pixelSamples` samples into a plane, and back.
-IppStatus channelToPlane(const Ipp8u* s, int ss, int pixelSamples, Ipp8u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus channelToPlane(const Ipp8u* s, int ss, int pixelSamples, Ipp8u* d, int ds, IppiSize z) {
   return pixelSamples == 3 ? ippiCopy_8u_C3C1R(s, ss, d, ds, z) : ippiCopy_8u_C4C1R(s, ss, d, ds, z);
 }
-IppStatus channelToPlane(const Ipp16u* s, int ss, int pixelSamples, Ipp16u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus channelToPlane(const Ipp16u* s, int ss, int pixelSamples, Ipp16u* d, int ds, IppiSize z) {
   return pixelSamples == 3 ? ippiCopy_16u_C3C1R(s, ss, d, ds, z) : ippiCopy_16u_C4C1R(s, ss, d, ds, z);
 }
-IppStatus planeToChannel(const Ipp8u* s, int ss, Ipp8u* d, int ds, int pixelSamples, IppiSize z) {
+[[nodiscard]] IppStatus planeToChannel(const Ipp8u* s, int ss, Ipp8u* d, int ds, int pixelSamples, IppiSize z) {
   return pixelSamples == 3 ? ippiCopy_8u_C1C3R(s, ss, d, ds, z) : ippiCopy_8u_C1C4R(s, ss, d, ds, z);
 }
-IppStatus planeToChannel(const Ipp16u* s, int ss, Ipp16u* d, int ds, int pixelSamples, IppiSize z) {
+[[nodiscard]] IppStatus planeToChannel(const Ipp16u* s, int ss, Ipp16u* d, int ds, int pixelSamples, IppiSize z) {
   return pixelSamples == 3 ? ippiCopy_16u_C1C3R(s, ss, d, ds, z) : ippiCopy_16u_C1C4R(s, ss, d, ds, z);
 }
 
 // x * s, then + kHostReadOffset * s when withOffset.
-IppStatus scaleC3(float* d, int ds, IppiSize z, float s, bool withOffset) {
+[[nodiscard]] IppStatus scaleC3(float* d, int ds, IppiSize z, float s, bool withOffset) {
   const Ipp32f mul[3] = {s, s, s};
   IppStatus st = ippiMulC_32f_C3IR(mul, d, ds, z);
-  if (withOffset) {
+  if (withOffset && st >= 0) {
     const Ipp32f add[3] = {kHostReadOffset * s, kHostReadOffset * s, kHostReadOffset * s};
     st = ippiAddC_32f_C3IR(add, d, ds, z);
   }
   return st;
 }
-IppStatus scaleC1(float* d, int ds, IppiSize z, float s, bool withOffset) {
+[[nodiscard]] IppStatus scaleC1(float* d, int ds, IppiSize z, float s, bool withOffset) {
   IppStatus st = ippiMulC_32f_C1IR(s, d, ds, z);
-  if (withOffset) st = ippiAddC_32f_C1IR(kHostReadOffset * s, d, ds, z);
+  if (withOffset && st >= 0) st = ippiAddC_32f_C1IR(kHostReadOffset * s, d, ds, z);
   return st;
 }
 
 // The colour samples of a host block as an interleaved float region (no scaling).
 template <class S>
-IppStatus hostToFloatC3(int type, const void* src, int rowBytes, IppiSize z, float* d, int ds) {
+[[nodiscard]] IppStatus hostToFloatC3(int type, const void* src, int rowBytes, IppiSize z, float* d, int ds) {
   if (z.width <= 0 || z.height <= 0) return ippStsNoErr;
   const S* s = static_cast<const S*>(src);
   if (!hasExtraChannel(type)) return toFloatC3(s, rowBytes, d, ds, z);
@@ -123,8 +124,8 @@ void hostChannelsToPlanes(int type, const void* src, int rowBytes, IppiSize z, I
   const int first = hasExtraChannel(type) ? 1 : 0;
   IMG<S, 1> tmp(tempSize.width, tempSize.height);
   for (int k = 0; k < 3; ++k) {
-    channelToPlane(static_cast<const S*>(src) + first + k, rowBytes, pixelSamples, tmp.data, tmp.step, z);
-    planes[k]->status = toFloatC1(tmp.data, tmp.step, planes[k]->data, planes[k]->step, z);
+    zv::checkIpp(channelToPlane(static_cast<const S*>(src) + first + k, rowBytes, pixelSamples, tmp.data, tmp.step, z));
+    zv::checkIpp(planes[k]->status = toFloatC1(tmp.data, tmp.step, planes[k]->data, planes[k]->step, z));
   }
 }
 
@@ -152,9 +153,9 @@ Clip clipBlock(int w, int h, int imageWidth, int imageHeight, int x, int y) {
 
 // Interleaved float region -> host colour samples (the region is scaled in place).
 template <class S>
-IppStatus floatC3ToHost(float* f, int fs, IppiSize z, int type, void* data, int rowBytes) {
+[[nodiscard]] IppStatus floatC3ToHost(float* f, int fs, IppiSize z, int type, void* data, int rowBytes) {
   if (z.width <= 0 || z.height <= 0) return ippStsNoErr;
-  scaleC3(f, fs, z, 1.0f / scaleOf(type), false);
+  zv::checkIpp(scaleC3(f, fs, z, 1.0f / scaleOf(type), false));
   S* dst = static_cast<S*>(data);
   if (!hasExtraChannel(type)) return fromFloatC3(f, fs, dst, rowBytes, z);
   IMG<S, 3> tmp(z.width, z.height);
@@ -173,7 +174,7 @@ IppStatus floatC3ToHost(float* f, int fs, IppiSize z, int type, void* data, int 
 
 // Three float plane regions -> host colour samples (the planes are scaled in place).
 template <class S>
-IppStatus floatPlanesToHost(float* const planes[3], const int steps[3], IppiSize z, int type,
+[[nodiscard]] IppStatus floatPlanesToHost(float* const planes[3], const int steps[3], IppiSize z, int type,
                             void* data, int rowBytes) {
   if (z.width <= 0 || z.height <= 0) return ippStsNoErr;
   const int pixelSamples = hasExtraChannel(type) ? 4 : 3;
@@ -181,9 +182,9 @@ IppStatus floatPlanesToHost(float* const planes[3], const int steps[3], IppiSize
   IMG<S, 1> tmp(z.width, z.height);
   IppStatus st = ippStsNoErr;
   for (int k = 0; k < 3; ++k) {
-    scaleC1(planes[k], steps[k], z, 1.0f / scaleOf(type), false);
-    st = fromFloatC1(planes[k], steps[k], tmp.data, tmp.step, z);
-    planeToChannel(tmp.data, tmp.step, static_cast<S*>(data) + first + k, rowBytes, pixelSamples, z);
+    zv::checkIpp(scaleC1(planes[k], steps[k], z, 1.0f / scaleOf(type), false));
+    zv::checkIpp(st = fromFloatC1(planes[k], steps[k], tmp.data, tmp.step, z));
+    zv::checkIpp(planeToChannel(tmp.data, tmp.step, static_cast<S*>(data) + first + k, rowBytes, pixelSamples, z));
   }
   return st;
 }
@@ -256,11 +257,11 @@ int psReadBlockC3(int type, const void* data, int rowBytes, int imageWidth, int 
   if (c.cols <= 0 || c.rows <= 0) return 0;
   const void* src = psPixelPtr(type, data, rowBytes, x, y);
   if (type == PS_RGB8)
-    hostToFloatC3<Ipp8u>(type, src, rowBytes, {c.cols, c.rows}, tile.data, tile.step);
+    zv::checkIpp(hostToFloatC3<Ipp8u>(type, src, rowBytes, {c.cols, c.rows}, tile.data, tile.step));
   else
-    hostToFloatC3<Ipp16u>(type, src, rowBytes, {c.cols, c.rows}, tile.data, tile.step);
+    zv::checkIpp(hostToFloatC3<Ipp16u>(type, src, rowBytes, {c.cols, c.rows}, tile.data, tile.step));
   tile.replicateBorder(0, 0, c.overflowX, c.overflowY);
-  tile.status = scaleC3(tile.data, tile.step, {w, h}, scaleOf(type), true);
+  zv::checkIpp(tile.status = scaleC3(tile.data, tile.step, {w, h}, scaleOf(type), true));
   return 1;
 }
 
@@ -282,7 +283,7 @@ int readBlockPlanes(int type, const void* data, int rowBytes, int imageWidth, in
       p.replicateBorder(0, 0, c.overflowX, c.overflowY);
     else
       replicateByLoops(p.data, p.step, w, h, c.cols, c.rows);
-    p.status = scaleC1(p.data, p.step, {w, h}, scaleOf(type), withOffset);
+    zv::checkIpp(p.status = scaleC1(p.data, p.step, {w, h}, scaleOf(type), withOffset));
   }
   return 1;
 }
@@ -308,11 +309,11 @@ int psReadBlockC1(int type, const void* data, int rowBytes, int imageWidth, int 
   if (c.cols <= 0 || c.rows <= 0) return 0;
   const void* src = psPixelPtr(type, data, rowBytes, x, y);
   if (type == PS_GRAY8)
-    toFloatC1(static_cast<const Ipp8u*>(src), rowBytes, plane.data, plane.step, {c.cols, c.rows});
+    zv::checkIpp(toFloatC1(static_cast<const Ipp8u*>(src), rowBytes, plane.data, plane.step, {c.cols, c.rows}));
   else
-    toFloatC1(static_cast<const Ipp16u*>(src), rowBytes, plane.data, plane.step, {c.cols, c.rows});
+    zv::checkIpp(toFloatC1(static_cast<const Ipp16u*>(src), rowBytes, plane.data, plane.step, {c.cols, c.rows}));
   replicateByLoops(plane.data, plane.step, w, h, c.cols, c.rows);
-  plane.status = scaleC1(plane.data, plane.step, {w, h}, scaleOf(type), false);
+  zv::checkIpp(plane.status = scaleC1(plane.data, plane.step, {w, h}, scaleOf(type), false));
   return 1;
 }
 
@@ -325,7 +326,7 @@ int psToPlanes(int type, const void* data, int rowBytes, GIMG<float>* const plan
   else
     hostChannelsToPlanes<Ipp8u>(type, data, rowBytes, z, z, planes);
   for (int k = 0; k < 3; ++k)
-    planes[k]->status = scaleC1(planes[k]->data, planes[k]->step, z, scaleOf(type), true);
+    zv::checkIpp(planes[k]->status = scaleC1(planes[k]->data, planes[k]->step, z, scaleOf(type), true));
   return 1;
 }
 
@@ -348,10 +349,10 @@ int psToC3(int type, const void* data, int rowBytes, int x, int y, IMG3<float>& 
   const IppiSize z = dst.roiSize();
   const void* src = psPixelPtr(type, data, rowBytes, x, y);
   if (isSixteenBit(type))
-    hostToFloatC3<Ipp16u>(type, src, rowBytes, z, dst.data, dst.step);
+    zv::checkIpp(hostToFloatC3<Ipp16u>(type, src, rowBytes, z, dst.data, dst.step));
   else
-    hostToFloatC3<Ipp8u>(type, src, rowBytes, z, dst.data, dst.step);
-  dst.status = scaleC3(dst.data, dst.step, z, scaleOf(type), true);
+    zv::checkIpp(hostToFloatC3<Ipp8u>(type, src, rowBytes, z, dst.data, dst.step));
+  zv::checkIpp(dst.status = scaleC3(dst.data, dst.step, z, scaleOf(type), true));
   return 1;
 }
 
@@ -359,10 +360,10 @@ int psC1ToPlane(int type, const void* data, int rowBytes, GIMG<float>& dst) {
   if (!isGreyType(type)) return 0;
   const IppiSize z = dst.roiSize();
   if (type == PS_GRAY8)
-    toFloatC1(static_cast<const Ipp8u*>(data), rowBytes, dst.data, dst.step, z);
+    zv::checkIpp(toFloatC1(static_cast<const Ipp8u*>(data), rowBytes, dst.data, dst.step, z));
   else
-    toFloatC1(static_cast<const Ipp16u*>(data), rowBytes, dst.data, dst.step, z);
-  dst.status = scaleC1(dst.data, dst.step, z, scaleOf(type), true);
+    zv::checkIpp(toFloatC1(static_cast<const Ipp16u*>(data), rowBytes, dst.data, dst.step, z));
+  zv::checkIpp(dst.status = scaleC1(dst.data, dst.step, z, scaleOf(type), true));
   return 1;
 }
 
@@ -371,9 +372,9 @@ int psC1ToPlane(int type, const void* data, int rowBytes, GIMG<float>& dst) {
 int c3ToPs(IMG3<float>& src, int type, void* data, int rowBytes) {
   if (!isColourType(type)) return 0;
   if (isSixteenBit(type))
-    src.status = floatC3ToHost<Ipp16u>(src.data, src.step, src.roiSize(), type, data, rowBytes);
+    zv::checkIpp(src.status = floatC3ToHost<Ipp16u>(src.data, src.step, src.roiSize(), type, data, rowBytes));
   else
-    src.status = floatC3ToHost<Ipp8u>(src.data, src.step, src.roiSize(), type, data, rowBytes);
+    zv::checkIpp(src.status = floatC3ToHost<Ipp8u>(src.data, src.step, src.roiSize(), type, data, rowBytes));
   return 1;
 }
 
@@ -381,9 +382,9 @@ int planesToPs(float* const planes[3], const int steps[3], IppiSize size, int ty
                int rowBytes) {
   if (!isColourType(type)) return 0;
   if (isSixteenBit(type))
-    floatPlanesToHost<Ipp16u>(planes, steps, size, type, data, rowBytes);
+    zv::checkIpp(floatPlanesToHost<Ipp16u>(planes, steps, size, type, data, rowBytes));
   else
-    floatPlanesToHost<Ipp8u>(planes, steps, size, type, data, rowBytes);
+    zv::checkIpp(floatPlanesToHost<Ipp8u>(planes, steps, size, type, data, rowBytes));
   return 1;
 }
 
@@ -398,11 +399,11 @@ int planeToPsC1(GIMG<float>& src, int type, void* data, int rowBytes) {
   if (!isGreyType(type)) return 0;
   const IppiSize z = src.roiSize();
   if (z.width <= 0 || z.height <= 0) return 1;
-  scaleC1(src.data, src.step, z, 1.0f / scaleOf(type), false);
+  zv::checkIpp(scaleC1(src.data, src.step, z, 1.0f / scaleOf(type), false));
   if (type == PS_GRAY8)
-    src.status = fromFloatC1(src.data, src.step, static_cast<Ipp8u*>(data), rowBytes, z);
+    zv::checkIpp(src.status = fromFloatC1(src.data, src.step, static_cast<Ipp8u*>(data), rowBytes, z));
   else
-    src.status = fromFloatC1(src.data, src.step, static_cast<Ipp16u*>(data), rowBytes, z);
+    zv::checkIpp(src.status = fromFloatC1(src.data, src.step, static_cast<Ipp16u*>(data), rowBytes, z));
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_set.h"
 #include "zvutils/img.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -49,23 +50,23 @@ void replicate(T* data, int step, int w, int h, int top, int bottom, int left, i
 }
 
 // Copies one w x h block (C1 samples of T) with the matching primitive.
-inline IppStatus copyBlock(const unsigned char* s, int ss, unsigned char* d, int ds, IppiSize sz) {
+[[nodiscard]] inline IppStatus copyBlock(const unsigned char* s, int ss, unsigned char* d, int ds, IppiSize sz) {
   return ippiCopy_8u_C1R(s, ss, d, ds, sz);
 }
-inline IppStatus copyBlock(const short* s, int ss, short* d, int ds, IppiSize sz) {
+[[nodiscard]] inline IppStatus copyBlock(const short* s, int ss, short* d, int ds, IppiSize sz) {
   return ippiCopy_16s_C1R(s, ss, d, ds, sz);
 }
-inline IppStatus copyBlock(const unsigned short* s, int ss, unsigned short* d, int ds, IppiSize sz) {
+[[nodiscard]] inline IppStatus copyBlock(const unsigned short* s, int ss, unsigned short* d, int ds, IppiSize sz) {
   return ippiCopy_16u_C1R(s, ss, d, ds, sz);
 }
-inline IppStatus copyBlock(const float* s, int ss, float* d, int ds, IppiSize sz) {
+[[nodiscard]] inline IppStatus copyBlock(const float* s, int ss, float* d, int ds, IppiSize sz) {
   return ippiCopy_32f_C1R(s, ss, d, ds, sz);
 }
 
 // Copies the strips top, bottom, left, right (in this order) of a w x h plane; a strip
 // of width 0 or less is skipped.
 template <class T>
-IppStatus copyStrips(const T* src, int srcStep, T* dst, int dstStep, int w, int h, int top,
+[[nodiscard]] IppStatus copyStrips(const T* src, int srcStep, T* dst, int dstStep, int w, int h, int top,
                      int bottom, int left, int right) {
   IppStatus st = ippStsNoErr;
   if (!src || !dst || w <= 0 || h <= 0) return st;
@@ -73,12 +74,12 @@ IppStatus copyStrips(const T* src, int srcStep, T* dst, int dstStep, int w, int 
   bottom = std::min(bottom, h);
   left = std::min(left, w);
   right = std::min(right, w);
-  if (top > 0) st = copyBlock(src, srcStep, dst, dstStep, {w, top});
+  if (top > 0) zv::checkIpp(st = copyBlock(src, srcStep, dst, dstStep, {w, top}));
   if (bottom > 0)
-    st = copyBlock(rowAt(src, srcStep, h - bottom), srcStep, rowAt(dst, dstStep, h - bottom),
-                   dstStep, {w, bottom});
-  if (left > 0) st = copyBlock(src, srcStep, dst, dstStep, {left, h});
-  if (right > 0) st = copyBlock(src + (w - right), srcStep, dst + (w - right), dstStep, {right, h});
+    zv::checkIpp(st = copyBlock(rowAt(src, srcStep, h - bottom), srcStep, rowAt(dst, dstStep, h - bottom),
+                                dstStep, {w, bottom}));
+  if (left > 0) zv::checkIpp(st = copyBlock(src, srcStep, dst, dstStep, {left, h}));
+  if (right > 0) zv::checkIpp(st = copyBlock(src + (w - right), srcStep, dst + (w - right), dstStep, {right, h}));
   return st;
 }
 
@@ -109,12 +110,12 @@ void IMG<T, C>::setBorder(T value, int leftRight, int topBottom) {
   const int tb = std::clamp(topBottom, 0, h), lr = std::clamp(leftRight, 0, w);
   IppStatus st = ippStsNoErr;
   if (tb > 0) {
-    st = ippiSet_8u_C1R(value, data, step, {w, tb});
-    st = ippiSet_8u_C1R(value, row(h - tb), step, {w, tb});
+    zv::checkIpp(st = ippiSet_8u_C1R(value, data, step, {w, tb}));
+    zv::checkIpp(st = ippiSet_8u_C1R(value, row(h - tb), step, {w, tb}));
   }
   if (lr > 0) {
-    st = ippiSet_8u_C1R(value, data, step, {lr, h});
-    st = ippiSet_8u_C1R(value, data + (w - lr), step, {lr, h});
+    zv::checkIpp(st = ippiSet_8u_C1R(value, data, step, {lr, h}));
+    zv::checkIpp(st = ippiSet_8u_C1R(value, data + (w - lr), step, {lr, h}));
   }
   status = st;
 }
@@ -123,18 +124,18 @@ template <class T, int C>
 bool IMG<T, C>::copyExtendTo(IMG& dst) {
   if (width < dst.width) {
     const int rows = std::min(height, dst.height);
-    dst.status = ippiCopy_32f_C1R(data, step, dst.data, dst.step, {width, rows});
+    zv::checkIpp(dst.status = ippiCopy_32f_C1R(data, step, dst.data, dst.step, {width, rows}));
     replicateBorder32f(dst.data, dst.step, dst.width, dst.height, 0,
                        dst.height > height ? dst.height - height : 0, 0, dst.width - width);
   } else if (height < dst.height) {
-    dst.status = ippiCopy_32f_C1R(data, step, dst.data, dst.step, {dst.width, height});
+    zv::checkIpp(dst.status = ippiCopy_32f_C1R(data, step, dst.data, dst.step, {dst.width, height}));
     if (height > 0) {
       const float* last = dst.row(height - 1);
       for (int y = height; y < dst.height; ++y)
         std::memcpy(dst.row(y), last, std::size_t(dst.width) * sizeof(float));
     }
   } else {
-    dst.status = ippiCopy_32f_C1R(data, step, dst.data, dst.step, {dst.width, dst.height});
+    zv::checkIpp(dst.status = ippiCopy_32f_C1R(data, step, dst.data, dst.step, {dst.width, dst.height}));
   }
   return true;
 }
@@ -154,8 +155,9 @@ void replicateBorder8uC3(unsigned char* data, int step, int width, int height, i
 
 void copyBorder16s(const short* src, int srcStep, short* dst, int dstStep, int width, int height,
                    int leftRight, int topBottom) {
-  copyStrips<short>(src, srcStep, dst, dstStep, width, height, topBottom, topBottom, leftRight,
-                    leftRight);
+  // A failed strip copy throws inside; what is left is the last strip's success.
+  (void)copyStrips<short>(src, srcStep, dst, dstStep, width, height, topBottom, topBottom, leftRight,
+                          leftRight);
 }
 
 // Instances: replication for every image shape the engines use; strip copies for the

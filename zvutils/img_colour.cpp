@@ -4,6 +4,7 @@
 // round trip returns the input to about 2e-4.
 #include "platform/ipp/ipp_colortwist.h"
 #include "zvutils/img.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr Ipp32f kInverseNoOffset[3][4] = {
 int twistPlanes(GIMG<float>* const planes[3], const Ipp32f m[3][4]) {
   GIMG<float>& p0 = *planes[0];
   Ipp32f* ptr[3] = {planes[0]->data, planes[1]->data, planes[2]->data};
-  p0.status = ippiColorTwist32f_32f_IP3R(ptr, p0.step, p0.fullSize(), m);
+  zv::checkIpp(p0.status = ippiColorTwist32f_32f_IP3R(ptr, p0.step, p0.fullSize(), m));
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_filter_separable.h"
 #include "zvutils/img_filters.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -50,15 +51,15 @@ int gaussSmooth(IMG<float, 1>& image, float sigmaX, float sigmaY) {
     ly = n / 2;
     if (h > 2 * ly) {
       gaussKernelFloat(kernel, n, sigmaY);
-      work.status = ippiFilterColumn_32f_C1R(at(img, step, 0, ly), step, work.row(ly), work.step,
-                                             {w, h - 2 * ly}, kernel, n, ly);
-      ippiCopy_32f_C1R(img, step, work.data, work.step, {w, ly});
-      ippiCopy_32f_C1R(at(img, step, 0, h - ly), step, work.row(h - ly), work.step, {w, ly});
+      zv::checkIpp(work.status = ippiFilterColumn_32f_C1R(at(img, step, 0, ly), step, work.row(ly), work.step,
+                                                          {w, h - 2 * ly}, kernel, n, ly));
+      zv::checkIpp(ippiCopy_32f_C1R(img, step, work.data, work.step, {w, ly}));
+      zv::checkIpp(ippiCopy_32f_C1R(at(img, step, 0, h - ly), step, work.row(h - ly), work.step, {w, ly}));
     } else {
-      ippiCopy_32f_C1R(img, step, work.data, work.step, {w, h});
+      zv::checkIpp(ippiCopy_32f_C1R(img, step, work.data, work.step, {w, h}));
     }
   } else {
-    ippiCopy_32f_C1R(img, step, work.data, work.step, {w, h});
+    zv::checkIpp(ippiCopy_32f_C1R(img, step, work.data, work.step, {w, h}));
   }
 
   int lx = 0;
@@ -68,15 +69,15 @@ int gaussSmooth(IMG<float, 1>& image, float sigmaX, float sigmaY) {
     lx = n / 2;
     if (w > 2 * lx) {
       gaussKernelFloat(kernel, n, sigmaX);
-      image.status = ippiFilterRow_32f_C1R(work.data + lx, work.step, img + lx, step,
-                                           {w - 2 * lx, h}, kernel, n, lx);
-      ippiCopy_32f_C1R(work.data, work.step, img, step, {lx, h});
-      ippiCopy_32f_C1R(work.data + (w - lx), work.step, img + (w - lx), step, {lx, h});
+      zv::checkIpp(image.status = ippiFilterRow_32f_C1R(work.data + lx, work.step, img + lx, step,
+                                                        {w - 2 * lx, h}, kernel, n, lx));
+      zv::checkIpp(ippiCopy_32f_C1R(work.data, work.step, img, step, {lx, h}));
+      zv::checkIpp(ippiCopy_32f_C1R(work.data + (w - lx), work.step, img + (w - lx), step, {lx, h}));
     } else {
-      ippiCopy_32f_C1R(work.data, work.step, img, step, {w, h});
+      zv::checkIpp(ippiCopy_32f_C1R(work.data, work.step, img, step, {w, h}));
     }
   } else {
-    ippiCopy_32f_C1R(work.data, work.step, img, step, {w, h});
+    zv::checkIpp(ippiCopy_32f_C1R(work.data, work.step, img, step, {w, h}));
   }
   return std::max(ly, lx);
 }

@@ -15,8 +15,10 @@ void libraryAttach(const BaseRevision& revision, void (*prepareEnvironment)() no
   progressReset();
   dllTraceInt("ippStaticInit", int(ippGetCpuType()));
   dllTraceInt("ippStaticInit", int(ippStaticInit()));
-  ippSetFlushToZero(1, nullptr);
-  ippSetDenormAreZeros(1);
+  // Switching this thread's denormal handling on cannot fail, and loading goes on
+  // regardless: nothing may be thrown out of the library's entry.
+  (void)ippSetFlushToZero(1, nullptr);
+  (void)ippSetDenormAreZeros(1);
   installBaseRevision(revision);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_hls.h"
 #include "platform/ipp/ipp_threshold.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ void requireCovers(const IMG<float, 1>* plane, IppiSize sz, const char* what) {
 
 void interleave(GIMG<float>* const planes[3], IMG3<float>& rgb, IppiSize sz) {
   for (int c = 0; c < 3; ++c)
-    ippiCopy_32f_C1C3R(planes[c]->data, planes[c]->step, rgb.data + c, rgb.step, sz);
+    zv::checkIpp(ippiCopy_32f_C1C3R(planes[c]->data, planes[c]->step, rgb.data + c, rgb.step, sz));
 }
 
 void split(const IMG3<float>& rgb, GIMG<float>* const planes[3], IppiSize sz) {
   for (int c = 0; c < 3; ++c)
-    planes[c]->status = ippiCopy_32f_C3C1R(rgb.data + c, rgb.step, planes[c]->data, planes[c]->step, sz);
+    zv::checkIpp(planes[c]->status = ippiCopy_32f_C3C1R(rgb.data + c, rgb.step, planes[c]->data, planes[c]->step, sz));
 }
 
 IppiSize checkedPlanes(GIMG<float>* const planes[3]) {
@@ -42,12 +43,12 @@ void rgbPlanesToLuma(const IMG<float, 1>& r, const IMG<float, 1>& g, const IMG<f
   requireCovers(&r, sz, "luma: red plane smaller than the output");
   requireCovers(&g, sz, "luma: green plane smaller than the output");
   requireCovers(&b, sz, "luma: blue plane smaller than the output");
-  out.status = ippiMulC_32f_C1R(r.data, r.step, 0.299f, out.data, out.step, sz);
+  zv::checkIpp(out.status = ippiMulC_32f_C1R(r.data, r.step, 0.299f, out.data, out.step, sz));
   GIMG<float> work(r.roiWidth, r.roiHeight);
-  ippiMulC_32f_C1R(g.data, g.step, 0.587f, work.data, work.step, sz);
-  ippiAdd_32f_C1IR(work.data, work.step, out.data, out.step, sz);
-  ippiMulC_32f_C1R(b.data, b.step, 0.114f, work.data, work.step, sz);
-  out.status = ippiAdd_32f_C1IR(work.data, work.step, out.data, out.step, sz);
+  zv::checkIpp(ippiMulC_32f_C1R(g.data, g.step, 0.587f, work.data, work.step, sz));
+  zv::checkIpp(ippiAdd_32f_C1IR(work.data, work.step, out.data, out.step, sz));
+  zv::checkIpp(ippiMulC_32f_C1R(b.data, b.step, 0.114f, work.data, work.step, sz));
+  zv::checkIpp(out.status = ippiAdd_32f_C1IR(work.data, work.step, out.data, out.step, sz));
 }
 
 void p3ToLuma(GIMG<float>* const planes[3], IMG<float, 1>& out) {
@@ -60,7 +61,7 @@ int p3RGBToHLS(GIMG<float>* const planes[3]) {
   const IppiSize sz = checkedPlanes(planes);
   IMG3<float> rgb(sz.width, sz.height), hls(sz.width, sz.height);
   interleave(planes, rgb, sz);
-  hls.status = ippiRGBToHLS_32f_C3R(rgb.data, rgb.step, hls.data, hls.step, sz);
+  zv::checkIpp(hls.status = ippiRGBToHLS_32f_C3R(rgb.data, rgb.step, hls.data, hls.step, sz));
   split(hls, planes, sz);
   return 1;
 }
@@ -71,8 +72,8 @@ int p3HLSToRGB(GIMG<float>* const planes[3]) {
   interleave(planes, hls, sz);
   // Out-of-range components would give colours outside 0..1; clamp them first.
   const Ipp32f lo[3] = {0.0f, 0.0f, 0.0f}, hi[3] = {1.0f, 1.0f, 1.0f};
-  ippiThreshold_LTValGTVal_32f_C3IR(hls.data, hls.step, sz, lo, lo, hi, hi);
-  rgb.status = ippiHLSToRGB_32f_C3R(hls.data, hls.step, rgb.data, rgb.step, sz);
+  zv::checkIpp(ippiThreshold_LTValGTVal_32f_C3IR(hls.data, hls.step, sz, lo, lo, hi, hi));
+  zv::checkIpp(rgb.status = ippiHLSToRGB_32f_C3R(hls.data, hls.step, rgb.data, rgb.step, sz));
   split(rgb, planes, sz);
   return 1;
 }

@@ -11,6 +11,7 @@
 #include "platform/ipp/ipp_median.h"
 #include "zvutils/img.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ void medianPlane(GIMG<float>& plane, int sizeCode, float mid, float k) {
   const IppiSize size{w, h};
   // Temporaries first, so that a failed allocation leaves the plane as it was.
   GIMG<short> a(w, h), b(w, h);
-  ippiAddC_32f_C1IR(-mid, plane.data, plane.step, size);
-  ippiMulC_32f_C1IR(k, plane.data, plane.step, size);
-  ippiConvert_32f16s_C1R(plane.data, plane.step, a.data, a.step, size, ippRndNear);
+  zv::checkIpp(ippiAddC_32f_C1IR(-mid, plane.data, plane.step, size));
+  zv::checkIpp(ippiMulC_32f_C1IR(k, plane.data, plane.step, size));
+  zv::checkIpp(ippiConvert_32f16s_C1R(plane.data, plane.step, a.data, a.step, size, ippRndNear));
 
   const int border = sizeCode >= 1 && sizeCode <= 4 ? sizeCode : 5;
   if (w > 2 * border && h > 2 * border) {
@@ -30,19 +31,19 @@ void medianPlane(GIMG<float>& plane, int sizeCode, float mid, float k) {
     const short* src = a.row(border) + border;
     short* dst = b.row(border) + border;
     if (sizeCode == 1 || sizeCode == 2) {
-      b.status = ippiFilterMedianCross_16s_C1R(src, a.step, dst, b.step, inner,
-                                               sizeCode == 1 ? ippMskSize3x3 : ippMskSize5x5);
+      zv::checkIpp(b.status = ippiFilterMedianCross_16s_C1R(src, a.step, dst, b.step, inner,
+                                                            sizeCode == 1 ? ippMskSize3x3 : ippMskSize5x5));
     } else {
       const int n = 2 * border + 1;
-      b.status = ippiFilterMedian_16s_C1R(src, a.step, dst, b.step, inner, {n, n},
-                                          {border, border});
+      zv::checkIpp(b.status = ippiFilterMedian_16s_C1R(src, a.step, dst, b.step, inner, {n, n},
+                                                       {border, border}));
     }
   }
   copyBorder16s(a.data, a.step, b.data, b.step, w, h, border, border);
 
-  ippiConvert_16s32f_C1R(b.data, b.step, plane.data, plane.step, size);
-  ippiMulC_32f_C1IR(1.0f / k, plane.data, plane.step, size);
-  plane.status = ippiAddC_32f_C1IR(mid, plane.data, plane.step, size);
+  zv::checkIpp(ippiConvert_16s32f_C1R(b.data, b.step, plane.data, plane.step, size));
+  zv::checkIpp(ippiMulC_32f_C1IR(1.0f / k, plane.data, plane.step, size));
+  zv::checkIpp(plane.status = ippiAddC_32f_C1IR(mid, plane.data, plane.step, size));
 }
 
 }  // namespace
@@ -68,8 +69,8 @@ int chromaMedian16s(GIMG<short>* plane, int mode) {
   const IppiSize inner{w - 2 * frame, h - 2 * frame};
   short* interior = plane->row(frame) + frame;
   short* out = filtered.row(frame) + frame;
-  filtered.status =
-      ippiFilterMedianCross_16s_C1R(interior, plane->step, out, filtered.step, inner, ippMskSize3x3);
-  plane->status = ippiCopy_16s_C1R(out, filtered.step, interior, plane->step, inner);
+  zv::checkIpp(filtered.status =
+                   ippiFilterMedianCross_16s_C1R(interior, plane->step, out, filtered.step, inner, ippMskSize3x3));
+  zv::checkIpp(plane->status = ippiCopy_16s_C1R(out, filtered.step, interior, plane->step, inner));
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_convert.h"
 #include "zvutils/tile_plan.h"
+#include "zvutils/ipp_status.h"
 
 using zv::tiling::forBands;
 
@@ -126,8 +127,8 @@ void PlaneTilerCore::readPlaneAt(const short* plane, int step, int x, int y, GIM
   const int cw = std::min(tileW, width - x), ch = std::min(tileH, height - y);
   const short* origin = planeRow(plane, step, y) + x;
   forBands(ch, tileW, [&](int r0, int r1) {
-    ippiConvert_16s32f_C1R(planeRow(origin, step, r0), step, tile.row(r0), tile.step, {cw, r1 - r0});
-    ippiMulC_32f_C1IR(kPlaneToFloat, tile.row(r0), tile.step, {cw, r1 - r0});
+    zv::checkIpp(ippiConvert_16s32f_C1R(planeRow(origin, step, r0), step, tile.row(r0), tile.step, {cw, r1 - r0}));
+    zv::checkIpp(ippiMulC_32f_C1IR(kPlaneToFloat, tile.row(r0), tile.step, {cw, r1 - r0}));
     for (int i = r0; i < r1; ++i) {
       float* t = tile.row(i);
       std::fill(t + cw, t + tileW, t[cw - 1]);
@@ -162,13 +163,13 @@ bool PlaneTilerCore::writePlanesFrom(GIMG<float>* const* from, int n, short* con
     GIMG<float>& tile = *from[k];
     const HostBuffer& band = *bands_[k];
     forBands(tileH, tileW, [&](int r0, int r1) {
-      ippiMulC_32f_C1IR(kPlaneScale, tile.row(r0), tile.step, {tileW, r1 - r0});
+      zv::checkIpp(ippiMulC_32f_C1IR(kPlaneScale, tile.row(r0), tile.step, {tileW, r1 - r0}));
       const int end = std::min(r1, rows);
       if (end <= r0) return;
       if (!w.empty())
         for (int i = r0; i < end; ++i) zv::tiling::blendLeft(tile.row(i), bandRow<short>(band, bandRowBytes, i) + curX, 1, 0, w);
-      ippiConvert_32f16s_C1R(tile.row(r0), tile.step, bandRow<short>(band, bandRowBytes, r0) + curX,
-                             bandRowBytes, {cols, end - r0}, ippRndNear);
+      zv::checkIpp(ippiConvert_32f16s_C1R(tile.row(r0), tile.step, bandRow<short>(band, bandRowBytes, r0) + curX,
+                                          bandRowBytes, {cols, end - r0}, ippRndNear));
     });
   }
   if (endsBand()) {
@@ -256,7 +257,7 @@ bool BlockProcPnC3::writeFrom(GIMG<float>* const* from) {
   for (int k = 0; k < 3; ++k) {
     GIMG<float>& tile = *from[k];
     forBands(tileH, tileW, [&](int r0, int r1) {
-      ippiMulC_32f_C1IR(scale, tile.row(r0), tile.step, {tileW, r1 - r0});
+      zv::checkIpp(ippiMulC_32f_C1IR(scale, tile.row(r0), tile.step, {tileW, r1 - r0}));
       const int end = std::min(r1, rows);
       if (end <= r0) return;
       const IppiSize valid{cols, end - r0};
@@ -264,16 +265,16 @@ bool BlockProcPnC3::writeFrom(GIMG<float>* const* from) {
         if (!w.empty())
           for (int i = r0; i < end; ++i)
             zv::tiling::blendLeft(tile.row(i), bandRow<Ipp16u>(band, bandRowBytes, i) + 3 * curX, 3, k, w);
-        zv::tiling::toHostC1(tile.row(r0), tile.step, tmp16_->row(r0), tmp16_->step, valid);
-        zv::tiling::intoChannel(tmp16_->row(r0), tmp16_->step,
-                                bandRow<Ipp16u>(band, bandRowBytes, r0) + 3 * curX + k, bandRowBytes, valid);
+        zv::checkIpp(zv::tiling::toHostC1(tile.row(r0), tile.step, tmp16_->row(r0), tmp16_->step, valid));
+        zv::checkIpp(zv::tiling::intoChannel(tmp16_->row(r0), tmp16_->step,
+                                             bandRow<Ipp16u>(band, bandRowBytes, r0) + 3 * curX + k, bandRowBytes, valid));
       } else {
         if (!w.empty())
           for (int i = r0; i < end; ++i)
             zv::tiling::blendLeft(tile.row(i), bandRow<Ipp8u>(band, bandRowBytes, i) + 3 * curX, 3, k, w);
-        zv::tiling::toHostC1(tile.row(r0), tile.step, tmp8_->row(r0), tmp8_->step, valid);
-        zv::tiling::intoChannel(tmp8_->row(r0), tmp8_->step,
-                                bandRow<Ipp8u>(band, bandRowBytes, r0) + 3 * curX + k, bandRowBytes, valid);
+        zv::checkIpp(zv::tiling::toHostC1(tile.row(r0), tile.step, tmp8_->row(r0), tmp8_->step, valid));
+        zv::checkIpp(zv::tiling::intoChannel(tmp8_->row(r0), tmp8_->step,
+                                             bandRow<Ipp8u>(band, bandRowBytes, r0) + 3 * curX + k, bandRowBytes, valid));
       }
     });
   }

@@ -12,6 +12,7 @@
 #include "platform/ipp/ipp_memory.h"
 #include "platform/ipp/ipp_set.h"
 #include "zvutils/ipp_buffers.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -50,21 +51,21 @@ struct Ops32f {
   using T = Ipp32f;
   static T* mallocPlane(int w, int h, int* step) { return ippiMalloc_32f_C1(w, h, step); }
   static void fill(T* row, int len, T value) {
-    if (value == 0) ippsZero_32f(row, len);
-    else ippsSet_32f(value, row, len);
+    if (value == 0) zv::checkIpp(ippsZero_32f(row, len));
+    else zv::checkIpp(ippsSet_32f(value, row, len));
   }
-  static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
+  [[nodiscard]] static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterRowBorderPipelineGetBufferSize_32f_C1R(roi, n, bytes);
   }
-  static IppStatus colSize(IppiSize roi, int n, int* bytes) {
+  [[nodiscard]] static IppStatus colSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterColumnPipelineGetBufferSize_32f_C1R(roi, n, bytes);
   }
-  static IppStatus rowPass(const T* src, int srcStep, T** rows, IppiSize roi, const T* k, int n,
+  [[nodiscard]] static IppStatus rowPass(const T* src, int srcStep, T** rows, IppiSize roi, const T* k, int n,
                            int anchor, IppiBorderType border, T value, int, Ipp8u* buffer) {
     return ippiFilterRowBorderPipeline_32f_C1R(src, srcStep, rows, roi, k, n, anchor, border,
                                                value, buffer);
   }
-  static IppStatus colPass(const T** rows, T* dst, int dstStep, IppiSize roi, const T* k, int n,
+  [[nodiscard]] static IppStatus colPass(const T** rows, T* dst, int dstStep, IppiSize roi, const T* k, int n,
                            int, Ipp8u* buffer) {
     return ippiFilterColumnPipeline_32f_C1R(rows, dst, dstStep, roi, k, n, buffer);
   }
@@ -74,22 +75,22 @@ struct Ops16s {
   using T = Ipp16s;
   static T* mallocPlane(int w, int h, int* step) { return ippiMalloc_16s_C1(w, h, step); }
   static void fill(T* row, int len, T value) {
-    if (value == 0) ippsZero_16s(row, len);
-    else ippsSet_16s(value, row, len);
+    if (value == 0) zv::checkIpp(ippsZero_16s(row, len));
+    else zv::checkIpp(ippsSet_16s(value, row, len));
   }
-  static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
+  [[nodiscard]] static IppStatus rowSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterRowBorderPipelineGetBufferSize_16s_C1R(roi, n, bytes);
   }
-  static IppStatus colSize(IppiSize roi, int n, int* bytes) {
+  [[nodiscard]] static IppStatus colSize(IppiSize roi, int n, int* bytes) {
     return ippiFilterColumnPipelineGetBufferSize_16s_C1R(roi, n, bytes);
   }
-  static IppStatus rowPass(const T* src, int srcStep, T** rows, IppiSize roi, const T* k, int n,
+  [[nodiscard]] static IppStatus rowPass(const T* src, int srcStep, T** rows, IppiSize roi, const T* k, int n,
                            int anchor, IppiBorderType border, T value, int divisor,
                            Ipp8u* buffer) {
     return ippiFilterRowBorderPipeline_16s_C1R(src, srcStep, rows, roi, k, n, anchor, border,
                                                value, divisor, buffer);
   }
-  static IppStatus colPass(const T** rows, T* dst, int dstStep, IppiSize roi, const T* k, int n,
+  [[nodiscard]] static IppStatus colPass(const T** rows, T* dst, int dstStep, IppiSize roi, const T* k, int n,
                            int divisor, Ipp8u* buffer) {
     return ippiFilterColumnPipeline_16s_C1R(rows, dst, dstStep, roi, k, n, divisor, buffer);
   }

@@ -7,6 +7,7 @@
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_copy.h"
 #include "zvutils/img_filters.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -14,31 +15,31 @@ namespace {
 template <int C> struct StackOps;
 template <> struct StackOps<1> {
   static void copy(const float* s, int ss, float* d, int ds, IppiSize sz) {
-    ippiCopy_32f_C1R(s, ss, d, ds, sz);
+    zv::checkIpp(ippiCopy_32f_C1R(s, ss, d, ds, sz));
   }
-  static IppStatus mulI(float w, float* d, int ds, IppiSize sz) {
+  [[nodiscard]] static IppStatus mulI(float w, float* d, int ds, IppiSize sz) {
     return ippiMulC_32f_C1IR(w, d, ds, sz);
   }
   static void mul(const float* s, int ss, float w, float* d, int ds, IppiSize sz) {
-    ippiMulC_32f_C1R(s, ss, w, d, ds, sz);
+    zv::checkIpp(ippiMulC_32f_C1R(s, ss, w, d, ds, sz));
   }
-  static IppStatus addI(const float* s, int ss, float* d, int ds, IppiSize sz) {
+  [[nodiscard]] static IppStatus addI(const float* s, int ss, float* d, int ds, IppiSize sz) {
     return ippiAdd_32f_C1IR(s, ss, d, ds, sz);
   }
 };
 template <> struct StackOps<3> {
   static void copy(const float* s, int ss, float* d, int ds, IppiSize sz) {
-    ippiCopy_32f_C3R(s, ss, d, ds, sz);
+    zv::checkIpp(ippiCopy_32f_C3R(s, ss, d, ds, sz));
   }
-  static IppStatus mulI(float w, float* d, int ds, IppiSize sz) {
+  [[nodiscard]] static IppStatus mulI(float w, float* d, int ds, IppiSize sz) {
     const float v[3] = {w, w, w};
     return ippiMulC_32f_C3IR(v, d, ds, sz);
   }
   static void mul(const float* s, int ss, float w, float* d, int ds, IppiSize sz) {
     const float v[3] = {w, w, w};
-    ippiMulC_32f_C3R(s, ss, v, d, ds, sz);
+    zv::checkIpp(ippiMulC_32f_C3R(s, ss, v, d, ds, sz));
   }
-  static IppStatus addI(const float* s, int ss, float* d, int ds, IppiSize sz) {
+  [[nodiscard]] static IppStatus addI(const float* s, int ss, float* d, int ds, IppiSize sz) {
     return ippiAdd_32f_C3IR(s, ss, d, ds, sz);
   }
 };
@@ -65,7 +66,7 @@ int stackFilter(Image* const images[], int count, const float weights[5]) {
     IMG<float, C>& slot = *ring[i % 3];
     Image& cur = *images[i];
     Ops::copy(cur.data, cur.step, slot.data, slot.step, sz);
-    cur.status = Ops::mulI(weights[2], cur.data, cur.step, sz);
+    zv::checkIpp(cur.status = Ops::mulI(weights[2], cur.data, cur.step, sz));
     const IMG<float, C>* before2 = ring[(i - 2) % 3];
     const IMG<float, C>* before1 = ring[(i - 1) % 3];
     const struct {
@@ -78,7 +79,7 @@ int stackFilter(Image* const images[], int count, const float weights[5]) {
                   {images[i + 2]->data, images[i + 2]->step, weights[4]}};
     for (const auto& term : terms) {
       Ops::mul(term.data, term.step, term.weight, product.data, product.step, sz);
-      cur.status = Ops::addI(product.data, product.step, cur.data, cur.step, sz);
+      zv::checkIpp(cur.status = Ops::addI(product.data, product.step, cur.data, cur.step, sz));
     }
   }
   return 0;

@@ -6,6 +6,7 @@
 
 #include "platform/ipp/ipp_window.h"
 #include "zvutils/host_formats.h"
+#include "zvutils/ipp_status.h"
 
 // ---- tile plan -----------------------------------------------------------------------------
 
@@ -96,7 +97,7 @@ std::vector<float> makeBlendRamp(int n, float shape) {
   }
   std::vector<float> w(std::size_t(n), 1.0f);
   if (shape < 0.0f) {
-    ippsWinBlackman_32f_I(w.data(), n, shape);
+    zv::checkIpp(ippsWinBlackman_32f_I(w.data(), n, shape));
     const float first = w[0];
     for (float& v : w) v -= first;
   }

@@ -41,25 +41,25 @@ std::vector<TileOrigin> TileWalk::origins() const {
 
 namespace zv::tiling {
 
-IppStatus toHostC3(const float* s, int ss, Ipp8u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus toHostC3(const float* s, int ss, Ipp8u* d, int ds, IppiSize z) {
   return ippiConvert_32f8u_C3R(s, ss, d, ds, z, ippRndNear);
 }
-IppStatus toHostC3(const float* s, int ss, Ipp16u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus toHostC3(const float* s, int ss, Ipp16u* d, int ds, IppiSize z) {
   const IppStatus st = ippiConvert_32f16u_C3R(s, ss, d, ds, z, ippRndNear);
   const Ipp16u limit[3] = {kHost16Max, kHost16Max, kHost16Max};
   return st < 0 ? st : ippiThreshold_GT_16u_C3IR(d, ds, z, limit);
 }
-IppStatus toHostC1(const float* s, int ss, Ipp8u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus toHostC1(const float* s, int ss, Ipp8u* d, int ds, IppiSize z) {
   return ippiConvert_32f8u_C1R(s, ss, d, ds, z, ippRndNear);
 }
-IppStatus toHostC1(const float* s, int ss, Ipp16u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus toHostC1(const float* s, int ss, Ipp16u* d, int ds, IppiSize z) {
   const IppStatus st = ippiConvert_32f16u_C1R(s, ss, d, ds, z, ippRndNear);
   return st < 0 ? st : ippiThreshold_GT_16u_C1IR(d, ds, z, Ipp16u(kHost16Max));
 }
-IppStatus intoChannel(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus intoChannel(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize z) {
   return ippiCopy_8u_C1C3R(s, ss, d, ds, z);
 }
-IppStatus intoChannel(const Ipp16u* s, int ss, Ipp16u* d, int ds, IppiSize z) {
+[[nodiscard]] IppStatus intoChannel(const Ipp16u* s, int ss, Ipp16u* d, int ds, IppiSize z) {
   return ippiCopy_16u_C1C3R(s, ss, d, ds, z);
 }
 

@@ -134,13 +134,13 @@ void blendRow(S* d, const S* s, int samples, float w) {
 
 // Float rows (host units) into host samples: rounded to nearest (ties to even),
 // saturated, 16-bit samples clamped to the host's 32768.
-IppStatus toHostC1(const float* s, int ss, Ipp8u* d, int ds, IppiSize z);
-IppStatus toHostC1(const float* s, int ss, Ipp16u* d, int ds, IppiSize z);
-IppStatus toHostC3(const float* s, int ss, Ipp8u* d, int ds, IppiSize z);
-IppStatus toHostC3(const float* s, int ss, Ipp16u* d, int ds, IppiSize z);
+[[nodiscard]] IppStatus toHostC1(const float* s, int ss, Ipp8u* d, int ds, IppiSize z);
+[[nodiscard]] IppStatus toHostC1(const float* s, int ss, Ipp16u* d, int ds, IppiSize z);
+[[nodiscard]] IppStatus toHostC3(const float* s, int ss, Ipp8u* d, int ds, IppiSize z);
+[[nodiscard]] IppStatus toHostC3(const float* s, int ss, Ipp16u* d, int ds, IppiSize z);
 // One plane into channel 0 of three interleaved samples at d.
-IppStatus intoChannel(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize z);
-IppStatus intoChannel(const Ipp16u* s, int ss, Ipp16u* d, int ds, IppiSize z);
+[[nodiscard]] IppStatus intoChannel(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize z);
+[[nodiscard]] IppStatus intoChannel(const Ipp16u* s, int ss, Ipp16u* d, int ds, IppiSize z);
 
 // Reads the host tile at (x, y) into three float planes of the tile's size (psReadBlockP3
 // in bands of rows across threads; rows below the image repeat the last one). False for a

@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_morphology.h"
 #include "zvutils/img_filters.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void repeatWithFrame(GIMG<float>& img, int n, Pass pass) {
   float* inner = img.row(1) + 1;
   const IppiSize innerSize{img.roiWidth - 2, img.roiHeight - 2};
   for (int k = 0; k < n; ++k) {
-    img.status = pass(inner, img.step, innerSize);
+    zv::checkIpp(img.status = pass(inner, img.step, innerSize));
     replicateBorder32f(img.data, img.step, img.roiWidth, img.roiHeight, 1, 1, 1, 1);
   }
 }
@@ -36,18 +37,18 @@ int toggleContrast(IMG<float, 1>& image, int radius) {
 
   GIMG<float> upper(w, h), lower(w, h), above(w, h), below(w, h);
   GIMG<unsigned char> mask(w, h);
-  ippiCopy_32f_C1R(image.data, image.step, upper.data, upper.step, sz);
-  ippiCopy_32f_C1R(image.data, image.step, lower.data, lower.step, sz);
+  zv::checkIpp(ippiCopy_32f_C1R(image.data, image.step, upper.data, upper.step, sz));
+  zv::checkIpp(ippiCopy_32f_C1R(image.data, image.step, lower.data, lower.step, sz));
   repeatWithFrame(upper, n, ippiDilate3x3_32f_C1IR);
   repeatWithFrame(lower, n, ippiErode3x3_32f_C1IR);
 
   // above = U - p, below = p - L (the two-source subtraction takes its operands reversed).
-  ippiSub_32f_C1R(image.data, image.step, upper.data, upper.step, above.data, above.step, sz);
-  ippiSub_32f_C1R(lower.data, lower.step, image.data, image.step, below.data, below.step, sz);
-  ippiCompare_32f_C1R(above.data, above.step, below.data, below.step, mask.data, mask.step, sz,
-                      ippCmpGreater);
-  ippiCopy_32f_C1R(upper.data, upper.step, image.data, image.step, sz);
-  image.status = ippiCopy_32f_C1MR(lower.data, lower.step, image.data, image.step, sz, mask.data,
-                                   mask.step);
+  zv::checkIpp(ippiSub_32f_C1R(image.data, image.step, upper.data, upper.step, above.data, above.step, sz));
+  zv::checkIpp(ippiSub_32f_C1R(lower.data, lower.step, image.data, image.step, below.data, below.step, sz));
+  zv::checkIpp(ippiCompare_32f_C1R(above.data, above.step, below.data, below.step, mask.data, mask.step, sz,
+                                   ippCmpGreater));
+  zv::checkIpp(ippiCopy_32f_C1R(upper.data, upper.step, image.data, image.step, sz));
+  zv::checkIpp(image.status = ippiCopy_32f_C1MR(lower.data, lower.step, image.data, image.step, sz, mask.data,
+                                                mask.step));
   return 1;
 }

@@ -67,7 +67,7 @@ struct JPEG_CORE_PROPERTIES {
   uint32_t    initMagic;
 };
 
-IJLERR ijlInit(JPEG_CORE_PROPERTIES* jcprops);
-IJLERR ijlFree(JPEG_CORE_PROPERTIES* jcprops);
-IJLERR ijlRead(JPEG_CORE_PROPERTIES* jcprops, IJLIOTYPE iotype);
-IJLERR ijlWrite(JPEG_CORE_PROPERTIES* jcprops, IJLIOTYPE iotype);
+[[nodiscard]] IJLERR ijlInit(JPEG_CORE_PROPERTIES* jcprops);
+[[nodiscard]] IJLERR ijlFree(JPEG_CORE_PROPERTIES* jcprops);
+[[nodiscard]] IJLERR ijlRead(JPEG_CORE_PROPERTIES* jcprops, IJLIOTYPE iotype);
+[[nodiscard]] IJLERR ijlWrite(JPEG_CORE_PROPERTIES* jcprops, IJLIOTYPE iotype);

@@ -11,28 +11,28 @@
 
 // ---- image op constant -------------------------------------------------------------
 #define ZV_IPP_OPC_F(op, T, suf)                                                                 \
-  IppStatus ippi##op##_##suf##_C1IR(T value, T* pSrcDst, int srcDstStep, IppiSize roiSize);      \
-  IppStatus ippi##op##_##suf##_C3IR(const T value[3], T* pSrcDst, int srcDstStep, IppiSize roiSize); \
-  IppStatus ippi##op##_##suf##_C4IR(const T value[4], T* pSrcDst, int srcDstStep, IppiSize roiSize); \
-  IppStatus ippi##op##_##suf##_AC4IR(const T value[3], T* pSrcDst, int srcDstStep, IppiSize roiSize); \
-  IppStatus ippi##op##_##suf##_C1R(const T* pSrc, int srcStep, T value, T* pDst, int dstStep,     \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C1IR(T value, T* pSrcDst, int srcDstStep, IppiSize roiSize);      \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C3IR(const T value[3], T* pSrcDst, int srcDstStep, IppiSize roiSize); \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C4IR(const T value[4], T* pSrcDst, int srcDstStep, IppiSize roiSize); \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_AC4IR(const T value[3], T* pSrcDst, int srcDstStep, IppiSize roiSize); \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C1R(const T* pSrc, int srcStep, T value, T* pDst, int dstStep,     \
                                    IppiSize roiSize);                                            \
-  IppStatus ippi##op##_##suf##_C3R(const T* pSrc, int srcStep, const T value[3], T* pDst,         \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C3R(const T* pSrc, int srcStep, const T value[3], T* pDst,         \
                                    int dstStep, IppiSize roiSize);                               \
-  IppStatus ippi##op##_##suf##_C4R(const T* pSrc, int srcStep, const T value[4], T* pDst,         \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C4R(const T* pSrc, int srcStep, const T value[4], T* pDst,         \
                                    int dstStep, IppiSize roiSize);
 #define ZV_IPP_OPC_I(op, T, suf)                                                                 \
-  IppStatus ippi##op##_##suf##_C1IRSfs(T value, T* pSrcDst, int srcDstStep, IppiSize roiSize,    \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C1IRSfs(T value, T* pSrcDst, int srcDstStep, IppiSize roiSize,    \
                                        int scaleFactor);                                         \
-  IppStatus ippi##op##_##suf##_C3IRSfs(const T value[3], T* pSrcDst, int srcDstStep,             \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C3IRSfs(const T value[3], T* pSrcDst, int srcDstStep,             \
                                        IppiSize roiSize, int scaleFactor);                       \
-  IppStatus ippi##op##_##suf##_AC4IRSfs(const T value[3], T* pSrcDst, int srcDstStep,            \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_AC4IRSfs(const T value[3], T* pSrcDst, int srcDstStep,            \
                                         IppiSize roiSize, int scaleFactor);                      \
-  IppStatus ippi##op##_##suf##_C1RSfs(const T* pSrc, int srcStep, T value, T* pDst, int dstStep, \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C1RSfs(const T* pSrc, int srcStep, T value, T* pDst, int dstStep, \
                                       IppiSize roiSize, int scaleFactor);                        \
-  IppStatus ippi##op##_##suf##_C3RSfs(const T* pSrc, int srcStep, const T value[3], T* pDst,     \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C3RSfs(const T* pSrc, int srcStep, const T value[3], T* pDst,     \
                                       int dstStep, IppiSize roiSize, int scaleFactor);           \
-  IppStatus ippi##op##_##suf##_AC4RSfs(const T* pSrc, int srcStep, const T value[3], T* pDst,    \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_AC4RSfs(const T* pSrc, int srcStep, const T value[3], T* pDst,    \
                                        int dstStep, IppiSize roiSize, int scaleFactor);
 
 ZV_IPP_OPC_F(AddC, Ipp32f, 32f)
@@ -56,14 +56,14 @@ ZV_IPP_OPC_I(DivC, Ipp16s, 16s)
 
 // ---- image op image (reversed operand order) ---------------------------------------
 #define ZV_IPP_OP2_F(op, T, suf, ch)                                                             \
-  IppStatus ippi##op##_##suf##_##ch##IR(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep,  \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_##ch##IR(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep,  \
                                         IppiSize roiSize);                                       \
-  IppStatus ippi##op##_##suf##_##ch##R(const T* pSrc1, int src1Step, const T* pSrc2,             \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_##ch##R(const T* pSrc1, int src1Step, const T* pSrc2,             \
                                        int src2Step, T* pDst, int dstStep, IppiSize roiSize);
 #define ZV_IPP_OP2_I(op, T, suf, ch)                                                             \
-  IppStatus ippi##op##_##suf##_##ch##IRSfs(const T* pSrc, int srcStep, T* pSrcDst,               \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_##ch##IRSfs(const T* pSrc, int srcStep, T* pSrcDst,               \
                                            int srcDstStep, IppiSize roiSize, int scaleFactor);   \
-  IppStatus ippi##op##_##suf##_##ch##RSfs(const T* pSrc1, int src1Step, const T* pSrc2,          \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_##ch##RSfs(const T* pSrc1, int src1Step, const T* pSrc2,          \
                                           int src2Step, T* pDst, int dstStep, IppiSize roiSize,  \
                                           int scaleFactor);
 #define ZV_IPP_OP2_ALL(op)                                                                       \
@@ -82,7 +82,7 @@ ZV_IPP_OP2_ALL(Div)
 
 // |src1 - src2| (exact for integers)
 #define ZV_IPP_ABSDIFF_DECL(name, T)                                                              \
-  IppStatus name(const T* pSrc1, int src1Step, const T* pSrc2, int src2Step, T* pDst, int dstStep, \
+  [[nodiscard]] IppStatus name(const T* pSrc1, int src1Step, const T* pSrc2, int src2Step, T* pDst, int dstStep, \
                  IppiSize roiSize);
 ZV_IPP_ABSDIFF_DECL(ippiAbsDiff_8u_C1R, Ipp8u)
 ZV_IPP_ABSDIFF_DECL(ippiAbsDiff_16u_C1R, Ipp16u)
@@ -92,7 +92,7 @@ ZV_IPP_ABSDIFF_DECL(ippiAbsDiff_32f_C1R, Ipp32f)
 
 // srcDst = min(src, srcDst) / max(src, srcDst)
 #define ZV_IPP_EVERY_DECL(name, T) \
-  IppStatus name(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, IppiSize roiSize);
+  [[nodiscard]] IppStatus name(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep, IppiSize roiSize);
 ZV_IPP_EVERY_DECL(ippiMinEvery_8u_C1IR, Ipp8u)
 ZV_IPP_EVERY_DECL(ippiMinEvery_16u_C1IR, Ipp16u)
 ZV_IPP_EVERY_DECL(ippiMinEvery_16s_C1IR, Ipp16s)
@@ -105,11 +105,11 @@ ZV_IPP_EVERY_DECL(ippiMaxEvery_32f_C1IR, Ipp32f)
 
 // ---- one-operand functions ---------------------------------------------------------
 #define ZV_IPP_UN_DECL(op, T, suf)                                                               \
-  IppStatus ippi##op##_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize);               \
-  IppStatus ippi##op##_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,             \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize);               \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,             \
                                    IppiSize roiSize);                                            \
-  IppStatus ippi##op##_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize);               \
-  IppStatus ippi##op##_##suf##_C3R(const T* pSrc, int srcStep, T* pDst, int dstStep,             \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize);               \
+  [[nodiscard]] IppStatus ippi##op##_##suf##_C3R(const T* pSrc, int srcStep, T* pDst, int dstStep,             \
                                    IppiSize roiSize);
 ZV_IPP_UN_DECL(Abs, Ipp32f, 32f)
 ZV_IPP_UN_DECL(Abs, Ipp16s, 16s)   // |-32768| saturates to 32767
@@ -121,7 +121,7 @@ ZV_IPP_UN_DECL(Exp, Ipp32f, 32f)
 
 // srcDst += src1 * src2, accumulated in float
 #define ZV_IPP_ADDPROD_DECL(name, Ts)                                                             \
-  IppStatus name(const Ts* pSrc1, int src1Step, const Ts* pSrc2, int src2Step, Ipp32f* pSrcDst,   \
+  [[nodiscard]] IppStatus name(const Ts* pSrc1, int src1Step, const Ts* pSrc2, int src2Step, Ipp32f* pSrcDst,   \
                  int srcDstStep, IppiSize roiSize);
 ZV_IPP_ADDPROD_DECL(ippiAddProduct_32f_C1IR, Ipp32f)
 ZV_IPP_ADDPROD_DECL(ippiAddProduct_8u32f_C1IR, Ipp8u)

@@ -6,10 +6,10 @@
 #include "platform/ipp/ippdefs.h"
 
 // Three float planes in place.
-IppStatus ippiColorTwist32f_32f_IP3R(Ipp32f* const pSrcDst[3], int srcDstStep, IppiSize roiSize,
+[[nodiscard]] IppStatus ippiColorTwist32f_32f_IP3R(Ipp32f* const pSrcDst[3], int srcDstStep, IppiSize roiSize,
                                      const Ipp32f twist[3][4]);
 // Three float planes into three others (may be the same planes).
-IppStatus ippiColorTwist32f_32f_P3R(const Ipp32f* const pSrc[3], int srcStep, Ipp32f* const pDst[3], int dstStep,
+[[nodiscard]] IppStatus ippiColorTwist32f_32f_P3R(const Ipp32f* const pSrc[3], int srcStep, Ipp32f* const pDst[3], int dstStep,
                                     IppiSize roiSize, const Ipp32f twist[3][4]);
 // Interleaved three-channel float, in place.
-IppStatus ippiColorTwist32f_32f_C3IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize, const Ipp32f twist[3][4]);
+[[nodiscard]] IppStatus ippiColorTwist32f_32f_C3IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize, const Ipp32f twist[3][4]);

@@ -5,10 +5,10 @@
 #include "platform/ipp/ippdefs.h"
 
 #define ZV_IPP_CMP_DECL(T, suf)                                                                  \
-  IppStatus ippiCompare_##suf##_C1R(const T* pSrc1, int src1Step, const T* pSrc2, int src2Step,  \
+  [[nodiscard]] IppStatus ippiCompare_##suf##_C1R(const T* pSrc1, int src1Step, const T* pSrc2, int src2Step,  \
                                     Ipp8u* pDst, int dstStep, IppiSize roiSize,                  \
                                     IppCmpOp ippCmpOp);                                          \
-  IppStatus ippiCompareC_##suf##_C1R(const T* pSrc, int srcStep, T value, Ipp8u* pDst,           \
+  [[nodiscard]] IppStatus ippiCompareC_##suf##_C1R(const T* pSrc, int srcStep, T value, Ipp8u* pDst,           \
                                      int dstStep, IppiSize roiSize, IppCmpOp ippCmpOp);
 ZV_IPP_CMP_DECL(Ipp8u, 8u)
 ZV_IPP_CMP_DECL(Ipp16u, 16u)

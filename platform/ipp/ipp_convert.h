@@ -6,9 +6,9 @@
 #include "platform/ipp/ippdefs.h"
 
 #define ZV_IPP_CVT_DECL(name, Ts, Td) \
-  IppStatus name(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roiSize);
+  [[nodiscard]] IppStatus name(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roiSize);
 #define ZV_IPP_CVTR_DECL(name, Ts, Td) \
-  IppStatus name(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roiSize, \
+  [[nodiscard]] IppStatus name(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roiSize, \
                  IppRoundMode roundMode);
 
 // exact widening

@@ -7,7 +7,7 @@
 #include "platform/ipp/ippdefs.h"
 
 #define ZV_IPP_COPY_DECL(name, Ts, Td) \
-  IppStatus name(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roiSize);
+  [[nodiscard]] IppStatus name(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize roiSize);
 
 // plain
 ZV_IPP_COPY_DECL(ippiCopy_8u_C1R, Ipp8u, Ipp8u)
@@ -54,7 +54,7 @@ ZV_IPP_COPY_DECL(ippiCopy_16u_C3AC4R, Ipp16u, Ipp16u)
 
 // masked: pixels whose mask byte is non-zero are copied, the others keep dst
 #define ZV_IPP_COPYM_DECL(name, T) \
-  IppStatus name(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roiSize, \
+  [[nodiscard]] IppStatus name(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roiSize, \
                  const Ipp8u* pMask, int maskStep);
 ZV_IPP_COPYM_DECL(ippiCopy_8u_C1MR, Ipp8u)
 ZV_IPP_COPYM_DECL(ippiCopy_16u_C1MR, Ipp16u)
@@ -65,9 +65,9 @@ ZV_IPP_COPYM_DECL(ippiCopy_8u_C3MR, Ipp8u)
 
 // planar (three planes, one step for all) <-> interleaved
 #define ZV_IPP_P3C3_DECL(name, T) \
-  IppStatus name(const T* const pSrc[3], int srcStep, T* pDst, int dstStep, IppiSize roiSize);
+  [[nodiscard]] IppStatus name(const T* const pSrc[3], int srcStep, T* pDst, int dstStep, IppiSize roiSize);
 #define ZV_IPP_C3P3_DECL(name, T) \
-  IppStatus name(const T* pSrc, int srcStep, T* const pDst[3], int dstStep, IppiSize roiSize);
+  [[nodiscard]] IppStatus name(const T* pSrc, int srcStep, T* const pDst[3], int dstStep, IppiSize roiSize);
 ZV_IPP_P3C3_DECL(ippiCopy_8u_P3C3R, Ipp8u)
 ZV_IPP_P3C3_DECL(ippiCopy_16u_P3C3R, Ipp16u)
 ZV_IPP_P3C3_DECL(ippiCopy_16s_P3C3R, Ipp16s)
@@ -82,7 +82,7 @@ ZV_IPP_C3P3_DECL(ippiCopy_32f_C3P3R, Ipp32f)
 // Copies src (srcRoiSize) into dst (dstRoiSize) at (leftBorderWidth, topBorderHeight)
 // and fills the rest of dst by replicating the nearest edge pixel of src.
 #define ZV_IPP_REPL_DECL(name, T) \
-  IppStatus name(const T* pSrc, int srcStep, IppiSize srcRoiSize, T* pDst, int dstStep, \
+  [[nodiscard]] IppStatus name(const T* pSrc, int srcStep, IppiSize srcRoiSize, T* pDst, int dstStep, \
                  IppiSize dstRoiSize, int topBorderHeight, int leftBorderWidth);
 ZV_IPP_REPL_DECL(ippiCopyReplicateBorder_8u_C1R, Ipp8u)
 ZV_IPP_REPL_DECL(ippiCopyReplicateBorder_8u_C3R, Ipp8u)
@@ -95,9 +95,9 @@ ZV_IPP_REPL_DECL(ippiCopyReplicateBorder_32f_C3R, Ipp32f)
 #undef ZV_IPP_REPL_DECL
 
 // 1-D copies
-IppStatus ippsCopy_8u(const Ipp8u* pSrc, Ipp8u* pDst, int len);
-IppStatus ippsCopy_16s(const Ipp16s* pSrc, Ipp16s* pDst, int len);
-IppStatus ippsCopy_16u(const Ipp16u* pSrc, Ipp16u* pDst, int len);
-IppStatus ippsCopy_32s(const Ipp32s* pSrc, Ipp32s* pDst, int len);
-IppStatus ippsCopy_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len);
-IppStatus ippsCopy_32fc(const Ipp32fc* pSrc, Ipp32fc* pDst, int len);
+[[nodiscard]] IppStatus ippsCopy_8u(const Ipp8u* pSrc, Ipp8u* pDst, int len);
+[[nodiscard]] IppStatus ippsCopy_16s(const Ipp16s* pSrc, Ipp16s* pDst, int len);
+[[nodiscard]] IppStatus ippsCopy_16u(const Ipp16u* pSrc, Ipp16u* pDst, int len);
+[[nodiscard]] IppStatus ippsCopy_32s(const Ipp32s* pSrc, Ipp32s* pDst, int len);
+[[nodiscard]] IppStatus ippsCopy_32f(const Ipp32f* pSrc, Ipp32f* pDst, int len);
+[[nodiscard]] IppStatus ippsCopy_32fc(const Ipp32fc* pSrc, Ipp32fc* pDst, int len);

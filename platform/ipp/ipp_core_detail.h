@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/ipp/ippdefs.h"
+#include "platform/ipp/ipp_fail_switch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,14 +31,16 @@ template <class... R>
 inline bool anyBadStep(int step, R... rest) { return step <= 0 || anyBadStep(rest...); }
 
 // Status of the common checks, read as check(roi, pointers...).steps(steps...):
-// null pointer, then empty ROI, then a step that is not positive.
+// null pointer, then empty ROI, then a step that is not positive (or the test switch's
+// failure, before any of them).
 struct ArgCheck {
   IppStatus status;
   template <class... S>
-  IppStatus steps(S... s) const { return status != ippStsNoErr ? status : (anyBadStep(s...) ? ippStsStepErr : ippStsNoErr); }
+  [[nodiscard]] IppStatus steps(S... s) const { return status != ippStsNoErr ? status : (anyBadStep(s...) ? ippStsStepErr : ippStsNoErr); }
 };
 template <class... P>
 inline ArgCheck check(IppiSize roi, P... ptrs) {
+  if (const IppStatus injected = injectedCallFailure(); injected != ippStsNoErr) return {injected};
   if (anyNull(ptrs...)) return {ippStsNullPtrErr};
   if (roi.width <= 0 || roi.height <= 0) return {ippStsSizeErr};
   return {ippStsNoErr};

@@ -6,5 +6,5 @@
 
 #include "platform/ipp/ippdefs.h"
 
-IppStatus ippiDCT8x8Fwd_32f_C1I(Ipp32f* pSrcDst);
-IppStatus ippiDCT8x8Inv_32f_C1I(Ipp32f* pSrcDst);
+[[nodiscard]] IppStatus ippiDCT8x8Fwd_32f_C1I(Ipp32f* pSrcDst);
+[[nodiscard]] IppStatus ippiDCT8x8Inv_32f_C1I(Ipp32f* pSrcDst);

@@ -12,9 +12,9 @@ struct IppiDeconvLR_32f_C1R;
 
 // kernelSize x kernelSize kernel (odd size, copied), rows one after another; maxRoi bounds
 // (roi width + kernelSize - 1, roi height + kernelSize - 1) of later calls.
-IppStatus ippiDeconvLRInitAlloc_32f_C1R(IppiDeconvLR_32f_C1R** ppDeconvLR, const Ipp32f* pKernel, int kernelSize,
+[[nodiscard]] IppStatus ippiDeconvLRInitAlloc_32f_C1R(IppiDeconvLR_32f_C1R** ppDeconvLR, const Ipp32f* pKernel, int kernelSize,
                                         IppiSize maxRoi, Ipp32f threshold);
 // numIter iterations from src into dst (different images) over roiSize.
-IppStatus ippiDeconvLR_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roiSize,
+[[nodiscard]] IppStatus ippiDeconvLR_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep, IppiSize roiSize,
                                int numIter, IppiDeconvLR_32f_C1R* pDeconvLR);
-IppStatus ippiDeconvLRFree_32f_C1R(IppiDeconvLR_32f_C1R* pDeconvLR);
+[[nodiscard]] IppStatus ippiDeconvLRFree_32f_C1R(IppiDeconvLR_32f_C1R* pDeconvLR);

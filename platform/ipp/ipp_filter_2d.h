@@ -10,24 +10,24 @@
 
 #include "ipp_filter_types.h"
 
-IppStatus ippiFilter_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilter_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                              IppiSize dstRoiSize, const Ipp32f* pKernel, IppiSize kernelSize,
                              IppiPoint anchor);
-IppStatus ippiFilter_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilter_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                             IppiSize dstRoiSize, const Ipp32s* pKernel, IppiSize kernelSize,
                             IppiPoint anchor, int divisor);
-IppStatus ippiFilter_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilter_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
                              IppiSize dstRoiSize, const Ipp32s* pKernel, IppiSize kernelSize,
                              IppiPoint anchor, int divisor);
 
-IppStatus ippiFilterBox_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterBox_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
-IppStatus ippiFilterBox_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterBox_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
                                 IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
-IppStatus ippiFilterBox_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterBox_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                 IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
 
-IppStatus ippiFilterSobelHoriz_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterSobelHoriz_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                        IppiSize dstRoiSize);
-IppStatus ippiFilterSobelVert_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterSobelVert_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                       IppiSize dstRoiSize);

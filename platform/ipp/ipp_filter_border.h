@@ -9,29 +9,29 @@
 
 #include "ipp_filter_types.h"
 
-IppStatus ippiFilterRowBorderPipelineGetBufferSize_32f_C1R(IppiSize roiSize, int kernelSize,
+[[nodiscard]] IppStatus ippiFilterRowBorderPipelineGetBufferSize_32f_C1R(IppiSize roiSize, int kernelSize,
                                                            int* pBufferSize);
-IppStatus ippiFilterRowBorderPipelineGetBufferSize_16s_C1R(IppiSize roiSize, int kernelSize,
+[[nodiscard]] IppStatus ippiFilterRowBorderPipelineGetBufferSize_16s_C1R(IppiSize roiSize, int kernelSize,
                                                            int* pBufferSize);
-IppStatus ippiFilterColumnPipelineGetBufferSize_32f_C1R(IppiSize roiSize, int kernelSize,
+[[nodiscard]] IppStatus ippiFilterColumnPipelineGetBufferSize_32f_C1R(IppiSize roiSize, int kernelSize,
                                                         int* pBufferSize);
-IppStatus ippiFilterColumnPipelineGetBufferSize_16s_C1R(IppiSize roiSize, int kernelSize,
+[[nodiscard]] IppStatus ippiFilterColumnPipelineGetBufferSize_16s_C1R(IppiSize roiSize, int kernelSize,
                                                         int* pBufferSize);
 
-IppStatus ippiFilterRowBorderPipeline_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f** ppDst,
+[[nodiscard]] IppStatus ippiFilterRowBorderPipeline_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f** ppDst,
                                               IppiSize roiSize, const Ipp32f* pKernel,
                                               int kernelSize, int xAnchor,
                                               IppiBorderType borderType, Ipp32f borderValue,
                                               Ipp8u* pBuffer);
-IppStatus ippiFilterRowBorderPipeline_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s** ppDst,
+[[nodiscard]] IppStatus ippiFilterRowBorderPipeline_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s** ppDst,
                                               IppiSize roiSize, const Ipp16s* pKernel,
                                               int kernelSize, int xAnchor,
                                               IppiBorderType borderType, Ipp16s borderValue,
                                               int divisor, Ipp8u* pBuffer);
 
-IppStatus ippiFilterColumnPipeline_32f_C1R(const Ipp32f** ppSrc, Ipp32f* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterColumnPipeline_32f_C1R(const Ipp32f** ppSrc, Ipp32f* pDst, int dstStep,
                                            IppiSize dstRoiSize, const Ipp32f* pKernel,
                                            int kernelSize, Ipp8u* pBuffer);
-IppStatus ippiFilterColumnPipeline_16s_C1R(const Ipp16s** ppSrc, Ipp16s* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterColumnPipeline_16s_C1R(const Ipp16s** ppSrc, Ipp16s* pDst, int dstStep,
                                            IppiSize dstRoiSize, const Ipp16s* pKernel,
                                            int kernelSize, int divisor, Ipp8u* pBuffer);

@@ -14,29 +14,29 @@
 
 #include "ipp_filter_types.h"
 
-IppStatus ippiFilterRow_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterRow_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                 IppiSize dstRoiSize, const Ipp32f* pKernel, int kernelSize,
                                 int xAnchor);
-IppStatus ippiFilterColumn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterColumn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                    IppiSize dstRoiSize, const Ipp32f* pKernel, int kernelSize,
                                    int yAnchor);
 
-IppStatus ippiFilterRow_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterRow_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                IppiSize dstRoiSize, const Ipp32s* pKernel, int kernelSize,
                                int xAnchor, int divisor);
-IppStatus ippiFilterColumn_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterColumn_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                   IppiSize dstRoiSize, const Ipp32s* pKernel, int kernelSize,
                                   int yAnchor, int divisor);
-IppStatus ippiFilterRow_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterRow_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
                                 IppiSize dstRoiSize, const Ipp32s* pKernel, int kernelSize,
                                 int xAnchor, int divisor);
-IppStatus ippiFilterColumn_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterColumn_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
                                    IppiSize dstRoiSize, const Ipp32s* pKernel, int kernelSize,
                                    int yAnchor, int divisor);
 
-IppStatus ippiFilterRow32f_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterRow32f_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                   IppiSize dstRoiSize, const Ipp32f* pKernel, int kernelSize,
                                   int xAnchor);
-IppStatus ippiFilterColumn32f_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterColumn32f_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                      IppiSize dstRoiSize, const Ipp32f* pKernel, int kernelSize,
                                      int yAnchor);

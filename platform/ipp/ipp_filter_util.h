@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ipp_filter_types.h"
+#include "ipp_fail_switch.h"
 #include "ipp_simd.h"
 
 #include <cmath>
@@ -32,8 +33,9 @@ inline T* rowAt(T* base, int step, int y) {
 }
 
 // Checks shared by every source-to-destination filter.
-inline IppStatus checkImages(const void* src, int srcStep, const void* dst, int dstStep,
+[[nodiscard]] inline IppStatus checkImages(const void* src, int srcStep, const void* dst, int dstStep,
                              IppiSize roi) {
+  if (const IppStatus injected = zvipp::detail::injectedCallFailure(); injected != ippStsNoErr) return injected;
   if (!src || !dst) return ippStsNullPtrErr;
   if (roi.width <= 0 || roi.height <= 0) return ippStsSizeErr;
   if (srcStep <= 0 || dstStep <= 0) return ippStsStepErr;

@@ -13,9 +13,9 @@
 
 struct IppsFIRState_32f;
 
-IppStatus ippsFIRMRInitAlloc_32f(IppsFIRState_32f** ppState, const Ipp32f* pTaps, int tapsLen, int upFactor,
+[[nodiscard]] IppStatus ippsFIRMRInitAlloc_32f(IppsFIRState_32f** ppState, const Ipp32f* pTaps, int tapsLen, int upFactor,
                                  int upPhase, int downFactor, int downPhase, const Ipp32f* pDlyLine);
 // numIters iterations: reads numIters * downFactor samples, writes numIters * upFactor.
 // pSrc and pDst may overlap.
-IppStatus ippsFIR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRState_32f* pState);
-IppStatus ippsFIRFree_32f(IppsFIRState_32f* pState);
+[[nodiscard]] IppStatus ippsFIR_32f(const Ipp32f* pSrc, Ipp32f* pDst, int numIters, IppsFIRState_32f* pState);
+[[nodiscard]] IppStatus ippsFIRFree_32f(IppsFIRState_32f* pState);

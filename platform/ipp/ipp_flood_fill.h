@@ -15,11 +15,11 @@ struct IppiConnectedComp {
 
 // Bytes of work buffer a fill of roiSize needs; ippStsSizeErr for an empty region or one
 // whose buffer would not fit an int.
-IppStatus ippiFloodFillGetSize(IppiSize roiSize, int* pBufSize);
+[[nodiscard]] IppStatus ippiFloodFillGetSize(IppiSize roiSize, int* pBufSize);
 
 // ippStsOutOfRangeErr when the seed lies outside the region, ippStsStepErr for a step
 // shorter than a row; nothing is written then.
-IppStatus ippiFloodFill_4Con_8u_C1IR(Ipp8u* pImage, int imageStep, IppiSize roiSize, IppiPoint seed,
+[[nodiscard]] IppStatus ippiFloodFill_4Con_8u_C1IR(Ipp8u* pImage, int imageStep, IppiSize roiSize, IppiPoint seed,
                                      Ipp8u newVal, IppiConnectedComp* pRegion, Ipp8u* pBuffer);
-IppStatus ippiFloodFill_8Con_8u_C1IR(Ipp8u* pImage, int imageStep, IppiSize roiSize, IppiPoint seed,
+[[nodiscard]] IppStatus ippiFloodFill_8Con_8u_C1IR(Ipp8u* pImage, int imageStep, IppiSize roiSize, IppiPoint seed,
                                      Ipp8u newVal, IppiConnectedComp* pRegion, Ipp8u* pBuffer);

@@ -18,10 +18,10 @@ inline const T* rowAt(const T* base, int stepBytes, int y) {
 }
 
 // Size error for an empty ROI, step error when a row step is shorter than a row.
-inline IppStatus checkRoi(IppiSize roi) {
+[[nodiscard]] inline IppStatus checkRoi(IppiSize roi) {
   return (roi.width <= 0 || roi.height <= 0) ? ippStsSizeErr : ippStsNoErr;
 }
-inline IppStatus checkStep(int stepBytes, int width, int bytesPerPixel) {
+[[nodiscard]] inline IppStatus checkStep(int stepBytes, int width, int bytesPerPixel) {
   return (stepBytes < width * bytesPerPixel) ? ippStsStepErr : ippStsNoErr;
 }
 

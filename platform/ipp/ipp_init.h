@@ -5,9 +5,9 @@
 #include "platform/ipp/ippdefs.h"
 
 // Nothing to dispatch here (one code path); always succeeds.
-IppStatus ippStaticInit();
+[[nodiscard]] IppStatus ippStaticInit();
 // Sets (value != 0) or clears flush-to-zero on the calling thread; *pUMask, when given,
 // receives the previous state (1 = was on, 0 = was off).
-IppStatus ippSetFlushToZero(int value, unsigned int* pUMask);
+[[nodiscard]] IppStatus ippSetFlushToZero(int value, unsigned int* pUMask);
 // Sets (value != 0) or clears denormals-are-zero on the calling thread.
-IppStatus ippSetDenormAreZeros(int value);
+[[nodiscard]] IppStatus ippSetDenormAreZeros(int value);

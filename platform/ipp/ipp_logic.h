@@ -3,15 +3,15 @@
 
 #include "platform/ipp/ippdefs.h"
 
-IppStatus ippiNot_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
-IppStatus ippiNot_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiNot_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiNot_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize);
 
 #define ZV_IPP_LOGIC2_DECL(op)                                                                   \
-  IppStatus ippi##op##_8u_C1R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2,              \
+  [[nodiscard]] IppStatus ippi##op##_8u_C1R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2,              \
                               int src2Step, Ipp8u* pDst, int dstStep, IppiSize roiSize);         \
-  IppStatus ippi##op##_8u_C1IR(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,   \
+  [[nodiscard]] IppStatus ippi##op##_8u_C1IR(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,   \
                                IppiSize roiSize);                                                \
-  IppStatus ippi##op##C_8u_C1IR(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
+  [[nodiscard]] IppStatus ippi##op##C_8u_C1IR(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
 ZV_IPP_LOGIC2_DECL(And)
 ZV_IPP_LOGIC2_DECL(Or)
 ZV_IPP_LOGIC2_DECL(Xor)

@@ -10,9 +10,9 @@
 #include "platform/ipp/ippdefs.h"
 
 #define ZV_IPP_LUTF_DECL(name)                                                                   \
-  IppStatus name##_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize,                   \
+  [[nodiscard]] IppStatus name##_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize,                   \
                             const Ipp32f* pValues, const Ipp32f* pLevels, int nLevels);          \
-  IppStatus name##_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,           \
+  [[nodiscard]] IppStatus name##_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,           \
                            IppiSize roiSize, const Ipp32f* pValues, const Ipp32f* pLevels,       \
                            int nLevels);
 ZV_IPP_LUTF_DECL(ippiLUT)
@@ -22,9 +22,9 @@ ZV_IPP_LUTF_DECL(ippiLUT_Cubic)
 
 // Integer samples with 32-bit levels and values; results saturate to the sample type.
 #define ZV_IPP_LUTI_DECL(name, T, suf)                                                           \
-  IppStatus name##_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,                    \
+  [[nodiscard]] IppStatus name##_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,                    \
                                 const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels);      \
-  IppStatus name##_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,                 \
+  [[nodiscard]] IppStatus name##_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,                 \
                                IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,   \
                                int nLevels);
 ZV_IPP_LUTI_DECL(ippiLUT, Ipp8u, 8u)
@@ -36,11 +36,11 @@ ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp16s, 16s)
 #undef ZV_IPP_LUTI_DECL
 
 // dst = pTable[src & ((1 << nBitSize) - 1)]; the table holds 1 << nBitSize entries.
-IppStatus ippiLUTPalette_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiLUTPalette_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                 IppiSize roiSize, const Ipp8u* pTable, int nBitSize);
-IppStatus ippiLUTPalette_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiLUTPalette_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
                                  IppiSize roiSize, const Ipp16u* pTable, int nBitSize);
-IppStatus ippiLUTPalette_8u32u_C1R(const Ipp8u* pSrc, int srcStep, Ipp32u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiLUTPalette_8u32u_C1R(const Ipp8u* pSrc, int srcStep, Ipp32u* pDst, int dstStep,
                                    IppiSize roiSize, const Ipp32u* pTable, int nBitSize);
-IppStatus ippiLUTPalette_16u32u_C1R(const Ipp16u* pSrc, int srcStep, Ipp32u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiLUTPalette_16u32u_C1R(const Ipp16u* pSrc, int srcStep, Ipp32u* pDst, int dstStep,
                                     IppiSize roiSize, const Ipp32u* pTable, int nBitSize);

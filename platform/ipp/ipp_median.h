@@ -10,23 +10,23 @@
 
 #include "ipp_filter_types.h"
 
-IppStatus ippiFilterMedian_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterMedian_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                   IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
-IppStatus ippiFilterMedian_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterMedian_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
                                    IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
-IppStatus ippiFilterMedian_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterMedian_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                    IppiSize dstRoiSize, IppiSize maskSize, IppiPoint anchor);
 
-IppStatus ippiFilterMedianCross_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterMedianCross_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                        IppiSize dstRoiSize, IppiMaskSize mask);
-IppStatus ippiFilterMedianCross_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst,
+[[nodiscard]] IppStatus ippiFilterMedianCross_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst,
                                         int dstStep, IppiSize dstRoiSize, IppiMaskSize mask);
 
-IppStatus ippiFilterMedianVert_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterMedianVert_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                       IppiSize dstRoiSize, IppiMaskSize mask);
-IppStatus ippiFilterMedianVert_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst,
+[[nodiscard]] IppStatus ippiFilterMedianVert_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst,
                                        int dstStep, IppiSize dstRoiSize, IppiMaskSize mask);
-IppStatus ippiFilterMedianHoriz_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiFilterMedianHoriz_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                        IppiSize dstRoiSize, IppiMaskSize mask);
-IppStatus ippiFilterMedianHoriz_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst,
+[[nodiscard]] IppStatus ippiFilterMedianHoriz_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst,
                                         int dstStep, IppiSize dstRoiSize, IppiMaskSize mask);

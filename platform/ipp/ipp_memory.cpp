@@ -1,6 +1,7 @@
 // Aligned image and vector buffers. Sizes are computed in 64 bits so that a large
 // width times height cannot wrap into a small block.
 #include "platform/ipp/ipp_memory.h"
+#include "platform/ipp/ipp_fail_switch.h"
 
 #include <atomic>
 #include <climits>
@@ -78,3 +79,33 @@ Ipp32fc* ippsMalloc_32fc(int len) { return vectorMalloc<Ipp32fc>(len); }
 void ippsFree(void* ptr) { std::free(ptr); }
 
 void zvIppFailAllocations(int count) { gFailuresLeft.store(count > 0 ? count : 0, std::memory_order_relaxed); }
+
+// ---- failing calls (tests) -----------------------------------------------------------
+
+namespace {
+std::atomic<long long> gCallsChecked{0};
+std::atomic<long long> gFailingCall{-1};
+std::atomic<IppStatus> gFailingStatus{ippStsNoErr};
+}  // namespace
+
+namespace zvipp::detail {
+
+std::atomic<bool> gCallSwitchOn{false};
+
+IppStatus countCheckedCall() {
+  const long long n = gCallsChecked.fetch_add(1, std::memory_order_relaxed);
+  return n == gFailingCall.load(std::memory_order_relaxed) ? gFailingStatus.load(std::memory_order_relaxed)
+                                                            : ippStsNoErr;
+}
+
+}  // namespace zvipp::detail
+
+void zvIppFailCallAfter(long long after, IppStatus status) {
+  zvipp::detail::gCallSwitchOn.store(false, std::memory_order_relaxed);
+  gCallsChecked.store(0, std::memory_order_relaxed);
+  gFailingCall.store(after, std::memory_order_relaxed);
+  gFailingStatus.store(status, std::memory_order_relaxed);
+  if (after >= 0) zvipp::detail::gCallSwitchOn.store(true, std::memory_order_seq_cst);
+}
+
+long long zvIppCheckedCalls() { return gCallsChecked.load(std::memory_order_relaxed); }

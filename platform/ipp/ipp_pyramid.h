@@ -15,19 +15,19 @@
 
 #include "ipp_filter_types.h"
 
-IppStatus ippiPyrDownGetBufSize_Gauss5x5(int roiWidth, IppDataType dataType, int channels,
+[[nodiscard]] IppStatus ippiPyrDownGetBufSize_Gauss5x5(int roiWidth, IppDataType dataType, int channels,
                                          int* pBufSize);
-IppStatus ippiPyrUpGetBufSize_Gauss5x5(int roiWidth, IppDataType dataType, int channels,
+[[nodiscard]] IppStatus ippiPyrUpGetBufSize_Gauss5x5(int roiWidth, IppDataType dataType, int channels,
                                        int* pBufSize);
 
-IppStatus ippiPyrDown_Gauss5x5_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst,
+[[nodiscard]] IppStatus ippiPyrDown_Gauss5x5_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst,
                                        int dstStep, IppiSize srcRoi, Ipp8u* pBuffer);
-IppStatus ippiPyrUp_Gauss5x5_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+[[nodiscard]] IppStatus ippiPyrUp_Gauss5x5_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
                                      IppiSize srcRoi, Ipp8u* pBuffer);
 
-IppStatus zvippPyrDown_Gauss5x5_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize srcRoi,
+[[nodiscard]] IppStatus zvippPyrDown_Gauss5x5_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize srcRoi,
                                         Ipp32f* pDst, int dstStep, IppiSize dstRoi,
                                         Ipp8u* pBuffer);
-IppStatus zvippPyrUp_Gauss5x5_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize srcRoi,
+[[nodiscard]] IppStatus zvippPyrUp_Gauss5x5_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize srcRoi,
                                       Ipp32f* pDst, int dstStep, IppiSize dstRoi,
                                       Ipp8u* pBuffer);

@@ -6,12 +6,12 @@
 
 #include "platform/ipp/ippdefs.h"
 
-IppStatus ippiAddRandGauss_Direct_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp32f mean,
+[[nodiscard]] IppStatus ippiAddRandGauss_Direct_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp32f mean,
                                            Ipp32f stdev, unsigned int* pSeed);
-IppStatus ippiAddRandGauss_Direct_16s_C1IR(Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp16s mean,
+[[nodiscard]] IppStatus ippiAddRandGauss_Direct_16s_C1IR(Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp16s mean,
                                            Ipp16s stdev, unsigned int* pSeed);
 // channels 0..2 of four-channel pixels, the fourth left alone
-IppStatus ippiAddRandGauss_Direct_8u_AC4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp8u mean,
+[[nodiscard]] IppStatus ippiAddRandGauss_Direct_8u_AC4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp8u mean,
                                            Ipp8u stdev, unsigned int* pSeed);
-IppStatus ippiAddRandGauss_Direct_16s_AC4IR(Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp16s mean,
+[[nodiscard]] IppStatus ippiAddRandGauss_Direct_16s_AC4IR(Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize, Ipp16s mean,
                                             Ipp16s stdev, unsigned int* pSeed);

@@ -28,7 +28,7 @@ enum {
 };
 
 #define ZV_IPP_RESIZE_DECL(name, T)                                                                     \
-  IppStatus name(const T* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, T* pDst, int dstStep, \
+  [[nodiscard]] IppStatus name(const T* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, T* pDst, int dstStep, \
                  IppiSize dstRoiSize, double xFactor, double yFactor, int interpolation);
 
 ZV_IPP_RESIZE_DECL(ippiResize_8u_C1R, Ipp8u)
@@ -41,8 +41,8 @@ ZV_IPP_RESIZE_DECL(ippiResize_32f_C1R, Ipp32f)
 #undef ZV_IPP_RESIZE_DECL
 
 // Work-buffer size for ippiResizeSqrPixel_* (written to *pSize; may be 0).
-IppStatus ippiResizeGetBufSize(IppiRect srcRoi, IppiRect dstRoi, int nChannel, int interpolation, int* pSize);
+[[nodiscard]] IppStatus ippiResizeGetBufSize(IppiRect srcRoi, IppiRect dstRoi, int nChannel, int interpolation, int* pSize);
 
-IppStatus ippiResizeSqrPixel_32f_C1R(const Ipp32f* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, Ipp32f* pDst,
+[[nodiscard]] IppStatus ippiResizeSqrPixel_32f_C1R(const Ipp32f* pSrc, IppiSize srcSize, int srcStep, IppiRect srcRoi, Ipp32f* pDst,
                                      int dstStep, IppiRect dstRoi, double xFactor, double yFactor, double xShift,
                                      double yShift, int interpolation, Ipp8u* pBuffer);

@@ -4,11 +4,11 @@
 
 #include "platform/ipp/ippdefs.h"
 
-#define ZV_IPP_SET1_DECL(name, T) IppStatus name(T value, T* pDst, int dstStep, IppiSize roiSize);
+#define ZV_IPP_SET1_DECL(name, T) [[nodiscard]] IppStatus name(T value, T* pDst, int dstStep, IppiSize roiSize);
 #define ZV_IPP_SETN_DECL(name, T, N) \
-  IppStatus name(const T value[N], T* pDst, int dstStep, IppiSize roiSize);
+  [[nodiscard]] IppStatus name(const T value[N], T* pDst, int dstStep, IppiSize roiSize);
 #define ZV_IPP_SETM_DECL(name, T) \
-  IppStatus name(T value, T* pDst, int dstStep, IppiSize roiSize, const Ipp8u* pMask, int maskStep);
+  [[nodiscard]] IppStatus name(T value, T* pDst, int dstStep, IppiSize roiSize, const Ipp8u* pMask, int maskStep);
 
 ZV_IPP_SET1_DECL(ippiSet_8u_C1R, Ipp8u)
 ZV_IPP_SET1_DECL(ippiSet_16u_C1R, Ipp16u)
@@ -43,14 +43,14 @@ ZV_IPP_SETM_DECL(ippiSet_32f_C1MR, Ipp32f)
 #undef ZV_IPP_SETM_DECL
 
 // 1-D fills
-IppStatus ippsSet_8u(Ipp8u value, Ipp8u* pDst, int len);
-IppStatus ippsSet_16s(Ipp16s value, Ipp16s* pDst, int len);
-IppStatus ippsSet_16u(Ipp16u value, Ipp16u* pDst, int len);
-IppStatus ippsSet_32s(Ipp32s value, Ipp32s* pDst, int len);
-IppStatus ippsSet_32f(Ipp32f value, Ipp32f* pDst, int len);
-IppStatus ippsZero_8u(Ipp8u* pDst, int len);
-IppStatus ippsZero_16s(Ipp16s* pDst, int len);
-IppStatus ippsZero_16u(Ipp16u* pDst, int len);
-IppStatus ippsZero_32s(Ipp32s* pDst, int len);
-IppStatus ippsZero_32f(Ipp32f* pDst, int len);
-IppStatus ippsZero_32fc(Ipp32fc* pDst, int len);
+[[nodiscard]] IppStatus ippsSet_8u(Ipp8u value, Ipp8u* pDst, int len);
+[[nodiscard]] IppStatus ippsSet_16s(Ipp16s value, Ipp16s* pDst, int len);
+[[nodiscard]] IppStatus ippsSet_16u(Ipp16u value, Ipp16u* pDst, int len);
+[[nodiscard]] IppStatus ippsSet_32s(Ipp32s value, Ipp32s* pDst, int len);
+[[nodiscard]] IppStatus ippsSet_32f(Ipp32f value, Ipp32f* pDst, int len);
+[[nodiscard]] IppStatus ippsZero_8u(Ipp8u* pDst, int len);
+[[nodiscard]] IppStatus ippsZero_16s(Ipp16s* pDst, int len);
+[[nodiscard]] IppStatus ippsZero_16u(Ipp16u* pDst, int len);
+[[nodiscard]] IppStatus ippsZero_32s(Ipp32s* pDst, int len);
+[[nodiscard]] IppStatus ippsZero_32f(Ipp32f* pDst, int len);
+[[nodiscard]] IppStatus ippsZero_32fc(Ipp32fc* pDst, int len);

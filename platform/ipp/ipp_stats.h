@@ -8,31 +8,31 @@
 enum IppHintAlgorithm { ippAlgHintNone = 0, ippAlgHintFast = 1, ippAlgHintAccurate = 2 };
 
 #define ZV_IPP_SUMMEAN_DECL(T, suf)                                                              \
-  IppStatus ippiSum_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pSum);     \
-  IppStatus ippiSum_##suf##_C3R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f sum[3]);    \
-  IppStatus ippiMean_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pMean);   \
-  IppStatus ippiMean_##suf##_C3R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f mean[3]);
+  [[nodiscard]] IppStatus ippiSum_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pSum);     \
+  [[nodiscard]] IppStatus ippiSum_##suf##_C3R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f sum[3]);    \
+  [[nodiscard]] IppStatus ippiMean_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pMean);   \
+  [[nodiscard]] IppStatus ippiMean_##suf##_C3R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f mean[3]);
 ZV_IPP_SUMMEAN_DECL(Ipp8u, 8u)
 ZV_IPP_SUMMEAN_DECL(Ipp16u, 16u)
 ZV_IPP_SUMMEAN_DECL(Ipp16s, 16s)
 #undef ZV_IPP_SUMMEAN_DECL
-IppStatus ippiSum_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pSum,
+[[nodiscard]] IppStatus ippiSum_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pSum,
                           IppHintAlgorithm hint = ippAlgHintNone);
-IppStatus ippiSum_32f_C3R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f sum[3],
+[[nodiscard]] IppStatus ippiSum_32f_C3R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f sum[3],
                           IppHintAlgorithm hint = ippAlgHintNone);
-IppStatus ippiMean_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pMean,
+[[nodiscard]] IppStatus ippiMean_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pMean,
                            IppHintAlgorithm hint = ippAlgHintNone);
-IppStatus ippiMean_32f_C3R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f mean[3],
+[[nodiscard]] IppStatus ippiMean_32f_C3R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f mean[3],
                            IppHintAlgorithm hint = ippAlgHintNone);
 
 #define ZV_IPP_MINMAX_DECL(T, suf)                                                               \
-  IppStatus ippiMin_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMin);          \
-  IppStatus ippiMax_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMax);          \
-  IppStatus ippiMinMax_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMin,        \
+  [[nodiscard]] IppStatus ippiMin_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMin);          \
+  [[nodiscard]] IppStatus ippiMax_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMax);          \
+  [[nodiscard]] IppStatus ippiMinMax_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMin,        \
                                    T* pMax);                                                     \
-  IppStatus ippiMinIndx_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMin,       \
+  [[nodiscard]] IppStatus ippiMinIndx_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMin,       \
                                     int* pIndexX, int* pIndexY);                                 \
-  IppStatus ippiMaxIndx_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMax,       \
+  [[nodiscard]] IppStatus ippiMaxIndx_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMax,       \
                                     int* pIndexX, int* pIndexY);
 ZV_IPP_MINMAX_DECL(Ipp8u, 8u)
 ZV_IPP_MINMAX_DECL(Ipp16u, 16u)
@@ -41,34 +41,34 @@ ZV_IPP_MINMAX_DECL(Ipp32f, 32f)
 #undef ZV_IPP_MINMAX_DECL
 
 // pHist[k] counts pixels with pLevels[k] <= x < pLevels[k+1], k = 0..nLevels-2.
-IppStatus ippiHistogramRange_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize,
+[[nodiscard]] IppStatus ippiHistogramRange_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize,
                                     Ipp32s* pHist, const Ipp32s* pLevels, int nLevels);
-IppStatus ippiHistogramRange_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize,
+[[nodiscard]] IppStatus ippiHistogramRange_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize,
                                      Ipp32s* pHist, const Ipp32s* pLevels, int nLevels);
-IppStatus ippiHistogramRange_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize,
+[[nodiscard]] IppStatus ippiHistogramRange_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize,
                                      Ipp32s* pHist, const Ipp32s* pLevels, int nLevels);
-IppStatus ippiHistogramRange_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize,
+[[nodiscard]] IppStatus ippiHistogramRange_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize,
                                      Ipp32s* pHist, const Ipp32f* pLevels, int nLevels);
 // As HistogramRange over nLevels evenly spaced levels from lowerLevel to upperLevel,
 // written to pLevels (level k = lower + k * (upper - lower) / (nLevels - 1), integer).
-IppStatus ippiHistogramEven_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize,
+[[nodiscard]] IppStatus ippiHistogramEven_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize,
                                    Ipp32s* pHist, Ipp32s* pLevels, int nLevels,
                                    Ipp32s lowerLevel, Ipp32s upperLevel);
-IppStatus ippiHistogramEven_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize,
+[[nodiscard]] IppStatus ippiHistogramEven_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize,
                                     Ipp32s* pHist, Ipp32s* pLevels, int nLevels,
                                     Ipp32s lowerLevel, Ipp32s upperLevel);
-IppStatus ippiHistogramEven_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize,
+[[nodiscard]] IppStatus ippiHistogramEven_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize,
                                     Ipp32s* pHist, Ipp32s* pLevels, int nLevels,
                                     Ipp32s lowerLevel, Ipp32s upperLevel);
 
 // Sum of |src1 - src2| over the ROI.
 #define ZV_IPP_NORMDIFF_DECL(T, suf)                                                             \
-  IppStatus ippiNormDiff_L1_##suf##_C1R(const T* pSrc1, int src1Step, const T* pSrc2,            \
+  [[nodiscard]] IppStatus ippiNormDiff_L1_##suf##_C1R(const T* pSrc1, int src1Step, const T* pSrc2,            \
                                         int src2Step, IppiSize roiSize, Ipp64f* pValue);
 ZV_IPP_NORMDIFF_DECL(Ipp8u, 8u)
 ZV_IPP_NORMDIFF_DECL(Ipp16u, 16u)
 ZV_IPP_NORMDIFF_DECL(Ipp16s, 16s)
 #undef ZV_IPP_NORMDIFF_DECL
-IppStatus ippiNormDiff_L1_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2,
+[[nodiscard]] IppStatus ippiNormDiff_L1_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2,
                                   int src2Step, IppiSize roiSize, Ipp64f* pValue,
                                   IppHintAlgorithm hint = ippAlgHintNone);

@@ -10,45 +10,45 @@
 #include "platform/ipp/ippdefs.h"
 
 #define ZV_IPP_THR_DECL(T, suf)                                                                  \
-  IppStatus ippiThreshold_LT_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,          \
+  [[nodiscard]] IppStatus ippiThreshold_LT_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,          \
                                           T threshold);                                          \
-  IppStatus ippiThreshold_GT_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,          \
+  [[nodiscard]] IppStatus ippiThreshold_GT_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,          \
                                           T threshold);                                          \
-  IppStatus ippiThreshold_LT_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,          \
+  [[nodiscard]] IppStatus ippiThreshold_LT_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,          \
                                           const T threshold[3]);                                 \
-  IppStatus ippiThreshold_GT_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,          \
+  [[nodiscard]] IppStatus ippiThreshold_GT_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,          \
                                           const T threshold[3]);                                 \
-  IppStatus ippiThreshold_LT_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,         \
+  [[nodiscard]] IppStatus ippiThreshold_LT_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,         \
                                            const T threshold[3]);                                \
-  IppStatus ippiThreshold_GT_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,         \
+  [[nodiscard]] IppStatus ippiThreshold_GT_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,         \
                                            const T threshold[3]);                                \
-  IppStatus ippiThreshold_LT_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,       \
+  [[nodiscard]] IppStatus ippiThreshold_LT_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,       \
                                          IppiSize roiSize, T threshold);                         \
-  IppStatus ippiThreshold_GT_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,       \
+  [[nodiscard]] IppStatus ippiThreshold_GT_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,       \
                                          IppiSize roiSize, T threshold);                         \
-  IppStatus ippiThreshold_LTVal_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,       \
+  [[nodiscard]] IppStatus ippiThreshold_LTVal_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,       \
                                              T threshold, T value);                              \
-  IppStatus ippiThreshold_GTVal_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,       \
+  [[nodiscard]] IppStatus ippiThreshold_GTVal_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,       \
                                              T threshold, T value);                              \
-  IppStatus ippiThreshold_LTVal_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,       \
+  [[nodiscard]] IppStatus ippiThreshold_LTVal_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,       \
                                              const T threshold[3], const T value[3]);            \
-  IppStatus ippiThreshold_GTVal_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,       \
+  [[nodiscard]] IppStatus ippiThreshold_GTVal_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,       \
                                              const T threshold[3], const T value[3]);            \
-  IppStatus ippiThreshold_LTVal_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,      \
+  [[nodiscard]] IppStatus ippiThreshold_LTVal_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,      \
                                               const T threshold[3], const T value[3]);           \
-  IppStatus ippiThreshold_GTVal_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,      \
+  [[nodiscard]] IppStatus ippiThreshold_GTVal_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,      \
                                               const T threshold[3], const T value[3]);           \
-  IppStatus ippiThreshold_LTValGTVal_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,  \
+  [[nodiscard]] IppStatus ippiThreshold_LTValGTVal_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,  \
                                                   T thresholdLT, T valueLT, T thresholdGT,       \
                                                   T valueGT);                                    \
-  IppStatus ippiThreshold_LTValGTVal_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,  \
+  [[nodiscard]] IppStatus ippiThreshold_LTValGTVal_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,  \
                                                   const T thresholdLT[3], const T valueLT[3],    \
                                                   const T thresholdGT[3], const T valueGT[3]);   \
-  IppStatus ippiThreshold_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,             \
+  [[nodiscard]] IppStatus ippiThreshold_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,             \
                                        T threshold, IppCmpOp ippCmpOp);                          \
-  IppStatus ippiThreshold_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,             \
+  [[nodiscard]] IppStatus ippiThreshold_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,             \
                                        const T threshold[3], IppCmpOp ippCmpOp);                 \
-  IppStatus ippiThreshold_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,            \
+  [[nodiscard]] IppStatus ippiThreshold_##suf##_AC4IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,            \
                                         const T threshold[3], IppCmpOp ippCmpOp);
 ZV_IPP_THR_DECL(Ipp8u, 8u)
 ZV_IPP_THR_DECL(Ipp16u, 16u)

@@ -5,9 +5,9 @@
 #include "platform/ipp/ippdefs.h"
 
 #define ZV_IPP_TRANSPOSE_DECL(T, suf, ch)                                                        \
-  IppStatus ippiTranspose_##suf##_##ch##R(const T* pSrc, int srcStep, T* pDst, int dstStep,      \
+  [[nodiscard]] IppStatus ippiTranspose_##suf##_##ch##R(const T* pSrc, int srcStep, T* pDst, int dstStep,      \
                                           IppiSize roiSize);                                     \
-  IppStatus ippiTranspose_##suf##_##ch##IR(T* pSrcDst, int srcDstStep, IppiSize roiSize);
+  [[nodiscard]] IppStatus ippiTranspose_##suf##_##ch##IR(T* pSrcDst, int srcDstStep, IppiSize roiSize);
 ZV_IPP_TRANSPOSE_DECL(Ipp8u, 8u, C1)
 ZV_IPP_TRANSPOSE_DECL(Ipp8u, 8u, C3)
 ZV_IPP_TRANSPOSE_DECL(Ipp8u, 8u, C4)

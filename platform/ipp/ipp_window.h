@@ -6,5 +6,5 @@
 
 #include "platform/ipp/ippdefs.h"
 
-IppStatus ippsWinBlackman_32f_I(Ipp32f* pSrcDst, int len, Ipp32f alpha);
-IppStatus ippsWinHamming_32f_I(Ipp32f* pSrcDst, int len);
+[[nodiscard]] IppStatus ippsWinBlackman_32f_I(Ipp32f* pSrcDst, int len, Ipp32f alpha);
+[[nodiscard]] IppStatus ippsWinHamming_32f_I(Ipp32f* pSrcDst, int len);

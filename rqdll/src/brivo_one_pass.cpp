@@ -9,6 +9,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvutils/block_tiling.h"
+#include "zvutils/ipp_status.h"
 
 namespace zv::brivo {
 
@@ -40,8 +41,8 @@ void noiseWithDifference(IMG3<float>& tile, float noiseStrength, const float* no
   GIMG<float> p0(w, h), p1(w, h), p2(w, h);
   GIMG<float>* const planes[3] = {&p0, &p1, &p2};
   for (int c = 0; c < 3; ++c) {
-    ippiCopy_32f_C3C1R(tile.buffer + c, tile.step, planes[c]->buffer, planes[c]->step, size);
-    ippiCopy_32f_C1R(planes[c]->buffer, planes[c]->step, diff[c]->buffer, diff[c]->step, size);
+    zv::checkIpp(ippiCopy_32f_C3C1R(tile.buffer + c, tile.step, planes[c]->buffer, planes[c]->step, size));
+    zv::checkIpp(ippiCopy_32f_C1R(planes[c]->buffer, planes[c]->step, diff[c]->buffer, diff[c]->step, size));
   }
   p3RGBToYCC(planes, true);
   if (!*holder) {
@@ -53,8 +54,8 @@ void noiseWithDifference(IMG3<float>& tile, float noiseStrength, const float* no
                            1.0f, 0.0f, noiseStrength);
   p3YCCToRGB(planes, true);
   for (int c = 0; c < 3; ++c) {
-    ippiSub_32f_C1IR(planes[c]->buffer, planes[c]->step, diff[c]->buffer, diff[c]->step, size);
-    ippiCopy_32f_C1C3R(planes[c]->buffer, planes[c]->step, tile.buffer + c, tile.step, size);
+    zv::checkIpp(ippiSub_32f_C1IR(planes[c]->buffer, planes[c]->step, diff[c]->buffer, diff[c]->step, size));
+    zv::checkIpp(ippiCopy_32f_C1C3R(planes[c]->buffer, planes[c]->step, tile.buffer + c, tile.step, size));
   }
 }
 
@@ -136,8 +137,8 @@ int inPlaceDriver(void* pixels, int type, int rowBytes, int width, int height, i
   const int step = std::max(1, 90 / int(xs.size() * ys.size()));
   GIMG<float> sum0(width, height), sum1(width, height), sum2(width, height), weights(width, height);
   GIMG<float>* const sums[3] = {&sum0, &sum1, &sum2};
-  for (GIMG<float>* p : {&sum0, &sum1, &sum2}) ippiSet_32f_C1R(0.0f, p->buffer, p->step, p->fullSize());
-  ippiSet_32f_C1R(kWeightStart, weights.buffer, weights.step, weights.fullSize());
+  for (GIMG<float>* p : {&sum0, &sum1, &sum2}) zv::checkIpp(ippiSet_32f_C1R(0.0f, p->buffer, p->step, p->fullSize()));
+  zv::checkIpp(ippiSet_32f_C1R(kWeightStart, weights.buffer, weights.step, weights.fullSize()));
   std::vector<float> profile(std::size_t(tileW) * tileH);
   for (int y = 0; y < tileH; ++y)
     for (int x = 0; x < tileW; ++x) profile[std::size_t(y) * tileW + x] = onePassWeight(x, y, tileW, tileH);

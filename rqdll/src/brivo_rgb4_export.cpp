@@ -21,6 +21,7 @@
 #include "zvutils/export_settings.h"
 #include "zvutils/host_buffer.h"
 #include "zvutils/image_row_cache.h"
+#include "zvutils/ipp_status.h"
 
 namespace zv::brivo {
 
@@ -90,7 +91,7 @@ void noiseStep(IMG3<float>& tile, float noiseStrength, const float* noiseEstimat
   GIMG<float> p0(w, h), p1(w, h), p2(w, h);
   GIMG<float>* const planes[3] = {&p0, &p1, &p2};
   for (int c = 0; c < 3; ++c)
-    ippiCopy_32f_C3C1R(tile.buffer + c, tile.step, planes[c]->buffer, planes[c]->step, size);
+    zv::checkIpp(ippiCopy_32f_C3C1R(tile.buffer + c, tile.step, planes[c]->buffer, planes[c]->step, size));
   p3RGBToYCC(planes, true);
   if (!*holder) {
     auto pipeline = std::make_unique<Hu3Pipeline>();
@@ -104,7 +105,7 @@ void noiseStep(IMG3<float>& tile, float noiseStrength, const float* noiseEstimat
                  kLumaBias, 0.0f, 0.0f, kDetail, grid);
   p3YCCToRGB(planes, true);
   for (int c = 0; c < 3; ++c)
-    ippiCopy_32f_C1C3R(planes[c]->buffer, planes[c]->step, tile.buffer + c, tile.step, size);
+    zv::checkIpp(ippiCopy_32f_C1C3R(planes[c]->buffer, planes[c]->step, tile.buffer + c, tile.step, size));
 }
 
 template <class T>
@@ -174,14 +175,14 @@ void jpegTileStep(IMG3<float>& tile, float jpegStrength) {
   IMG3<unsigned char> bytes(w, h);
   const IppiSize size{w, h};
   const Ipp32f up[3] = {kTo8Bit, kTo8Bit, kTo8Bit};
-  ippiMulC_32f_C3IR(up, tile.buffer, tile.step, size);
-  ippiConvert_32f8u_C3R(tile.buffer, tile.step, bytes.buffer, bytes.step, size, ippRndNear);
+  zv::checkIpp(ippiMulC_32f_C3IR(up, tile.buffer, tile.step, size));
+  zv::checkIpp(ippiConvert_32f8u_C3R(tile.buffer, tile.step, bytes.buffer, bytes.step, size, ippRndNear));
   // The filter's own result (offsets averaged) does not change what the tile becomes.
   jpegShiftAverage(0, bytes.buffer, 3, bytes.step, w, h, jpegQualityFromStrength(jpegStrength),
                    kJpegColourYcc422, kJpegAllShifts);
-  ippiConvert_8u32f_C3R(bytes.buffer, bytes.step, tile.buffer, tile.step, size);
+  zv::checkIpp(ippiConvert_8u32f_C3R(bytes.buffer, bytes.step, tile.buffer, tile.step, size));
   const Ipp32f down[3] = {kFrom8Bit, kFrom8Bit, kFrom8Bit};
-  ippiMulC_32f_C3IR(down, tile.buffer, tile.step, size);
+  zv::checkIpp(ippiMulC_32f_C3IR(down, tile.buffer, tile.step, size));
 }
 
 long long prepassRowBytes(int type, int width) {

@@ -10,6 +10,7 @@
 #include "platform/ipp/ipp_randgauss.h"
 #include "zvenhlib/dtcwt/wavelet_shrink.h"
 #include "zvenhlib/jpeg/rejpeg_average.h"
+#include "zvutils/ipp_status.h"
 
 namespace zv::koblet {
 
@@ -27,11 +28,11 @@ constexpr float kChromaLimit = 0.99999f;
 constexpr int kEdgeMargin = 3;  // the enhancer's filters do not reach this far in
 
 void clampPlane(GIMG<float>& p, float low, float high) {
-  ippiThreshold_LTValGTVal_32f_C1IR(p.data, p.step, p.roiSize(), low, low, high, high);
+  zv::checkIpp(ippiThreshold_LTValGTVal_32f_C1IR(p.data, p.step, p.roiSize(), low, low, high, high));
 }
 
 void addGrain(GIMG<float>& y, float grain, unsigned seed) {
-  ippiAddRandGauss_Direct_32f_C1IR(y.data, y.step, y.roiSize(), 0.0f, kGrainSigma * grain, &seed);
+  zv::checkIpp(ippiAddRandGauss_Direct_32f_C1IR(y.data, y.step, y.roiSize(), 0.0f, kGrainSigma * grain, &seed));
 }
 
 void reCompress(GIMG<float>* const planes[3], float strength, int subsampling, int colourFlag) {
@@ -78,14 +79,14 @@ void edgeEnhancementStep(GIMG<float>* const ycc[3], float gain1, float gain2, fl
   EnhEdge::Plane copies[3];
   for (int k = 0; k < 3; ++k) {
     copies[k].alloc(w, h);
-    ippiCopy_32f_C1R(ycc[k]->data, ycc[k]->step, copies[k].data, copies[k].step, {w, h});
+    zv::checkIpp(ippiCopy_32f_C1R(ycc[k]->data, ycc[k]->step, copies[k].data, copies[k].step, {w, h}));
   }
   e.process(copies[0], copies[1], copies[2]);
   const IppiSize inner{w - 2 * kEdgeMargin, h - 2 * kEdgeMargin};
   if (inner.width <= 0 || inner.height <= 0) return;
   for (int k = 0; k < 3; ++k)
-    ippiCopy_32f_C1R(copies[k].row(kEdgeMargin) + kEdgeMargin, copies[k].step, ycc[k]->row(kEdgeMargin) + kEdgeMargin,
-                     ycc[k]->step, inner);
+    zv::checkIpp(ippiCopy_32f_C1R(copies[k].row(kEdgeMargin) + kEdgeMargin, copies[k].step, ycc[k]->row(kEdgeMargin) + kEdgeMargin,
+                                  ycc[k]->step, inner));
 }
 
 bool processTileRGB3(GIMG<float>* const planes[3], float strength, float g1, float radius, float g2, float grain,
@@ -124,7 +125,7 @@ bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsam
     edgeEnhancementStep(planes, edgeGain1, edgeGain2, radius, chromaRadius, chromaRadius, chromaThreshold,
                         chromaRadius, chromaRadius);
   if (saturation > 1.01f || saturation < 0.99f)
-    for (int k = 1; k < 3; ++k) ippiMulC_32f_C1IR(saturation, planes[k]->data, planes[k]->step, planes[k]->roiSize());
+    for (int k = 1; k < 3; ++k) zv::checkIpp(ippiMulC_32f_C1IR(saturation, planes[k]->data, planes[k]->step, planes[k]->roiSize()));
   if (grain >= kGrainOn) addGrain(*planes[0], grain, seed);
   clampPlane(*planes[0], 0.0f, 1.0f);
   clampPlane(*planes[1], -kChromaLimit, kChromaLimit);

@@ -26,6 +26,7 @@
 #include "zvutils/memory_budget.h"
 #include "zvutils/parallel.h"
 #include "zvutils/progress.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ void stretchLevels(Plane& alpha, int high, int low) {
   const long long m = std::max(1LL, static_cast<long long>(high) - low);
   if (m >= 255) return;
   const int gain = std::min(255, 16320 / int(m));
-  alpha.status = ippiSubC_8u_C1IRSfs(levelByte(low), alpha.data, alpha.step, alpha.roiSize(), 0);
-  alpha.status = ippiMulC_8u_C1IRSfs(Ipp8u(gain), alpha.data, alpha.step, alpha.roiSize(), 6);
+  zv::checkIpp(alpha.status = ippiSubC_8u_C1IRSfs(levelByte(low), alpha.data, alpha.step, alpha.roiSize(), 0));
+  zv::checkIpp(alpha.status = ippiMulC_8u_C1IRSfs(Ipp8u(gain), alpha.data, alpha.step, alpha.roiSize(), 6));
 }
 
 // Solve, filter and stretch of one size, in place on its trimap.
@@ -104,9 +105,9 @@ int upsampleAlphaToSize(Plane& small, Plane& target, const PlaneSet& guides) {
     return CUpSampleZV2X(coarse, fine, 1, guide, 3, kUpsampleSigma);
   }
   Plane half(halfW, halfH, zv::ImgAlloc::Guarded);
-  half.status = ippiResize_8u_C1R(small.data, small.roiSize(), small.step, {0, 0, small.roiWidth, small.roiHeight},
-                                  half.data, half.step, half.roiSize(), double(halfW) / small.roiWidth,
-                                  double(halfH) / small.roiHeight, IPPI_INTER_CUBIC);
+  zv::checkIpp(half.status = ippiResize_8u_C1R(small.data, small.roiSize(), small.step, {0, 0, small.roiWidth, small.roiHeight},
+                                               half.data, half.step, half.roiSize(), double(halfW) / small.roiWidth,
+                                               double(halfH) / small.roiHeight, IPPI_INTER_CUBIC));
   IMG<unsigned char, 1>* coarse[1] = {&half};
   const int result = CUpSampleZV2X(coarse, fine, 1, guide, 3, kUpsampleSigma);
   half.release();
@@ -126,7 +127,7 @@ void keepEndsWhereGiven(Plane& alpha, const Plane& saved) {
 }
 
 void copyPlane(const Plane& src, Plane& dst) {
-  dst.status = ippiCopy_8u_C1R(src.data, src.step, dst.data, dst.step, src.roiSize());
+  zv::checkIpp(dst.status = ippiCopy_8u_C1R(src.data, src.step, dst.data, dst.step, src.roiSize()));
 }
 
 int maskAlpha(const MaskAlphaParams& p, float workload, int solverHigh, int solverLow, int stretchHigh,
@@ -178,11 +179,11 @@ int filterPlane(unsigned char* data, int step, int width, int height, int mode) 
   Plane smoothed(width, height, zv::ImgAlloc::Guarded);
   const IppiMaskSize medianMask = mode == 0 ? ippMskSize3x3 : ippMskSize5x5;
   const auto at = [](const Plane& img, int offset) { return img.row(offset) + offset; };
-  smoothed.status =
-      ippiFilterMedianCross_8u_C1R(at(plane, medianReach), plane.step, at(smoothed, medianReach), smoothed.step,
-                                   {width - 2 * medianReach, height - 2 * medianReach}, medianMask);
-  plane.status = ippiFilterGauss_8u_C1R(at(smoothed, inner), smoothed.step, at(plane, inner), plane.step,
-                                        {width - 2 * inner, height - 2 * inner}, ippMskSize5x5);
+  zv::checkIpp(smoothed.status =
+                   ippiFilterMedianCross_8u_C1R(at(plane, medianReach), plane.step, at(smoothed, medianReach), smoothed.step,
+                                                {width - 2 * medianReach, height - 2 * medianReach}, medianMask));
+  zv::checkIpp(plane.status = ippiFilterGauss_8u_C1R(at(smoothed, inner), smoothed.step, at(plane, inner), plane.step,
+                                                     {width - 2 * inner, height - 2 * inner}, ippMskSize5x5));
   smoothed.release();
   return 1;
 }

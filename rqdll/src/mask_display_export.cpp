@@ -1,9 +1,10 @@
 // Mask display export of the masking library: five views of the mask rendered into the
 // B, G, R, A display rows that hold the picture. The class tests of the trimap views are
 // plain loops; the weighted views go through whole-plane 8-bit primitives with
-// half-to-even rounding, on guarded work planes.
+// half-to-even rounding, on guarded work planes, and reach the display in one last loop.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_copy.h"
@@ -12,6 +13,7 @@
 #include "rqdll/src/mask_interface.h"
 #include "rqdll/src/mask_plane_arguments.h"
 #include "zvutils/img.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -37,8 +39,7 @@ inline void raise(std::uint8_t* px, int channel, int amount) {
 void showOverlay(std::uint8_t* display, int step, int width, int height, const std::uint8_t* mask,
                  int maskStep, int keepLevel, int cutLevel) {
   const Ipp8u sevenEighths[3] = {7, 7, 7};
-  // Cannot fail: the rows were checked by the export.
-  ippiMulC_8u_AC4IRSfs(sevenEighths, display, step, {width, height}, 3);
+  zv::checkIpp(ippiMulC_8u_AC4IRSfs(sevenEighths, display, step, {width, height}, 3));
   int lo = 0, hi = 0;
   tintLevels(keepLevel, cutLevel, &lo, &hi);
   for (int y = 0; y < height; ++y) {
@@ -70,34 +71,48 @@ void showTrimap(std::uint8_t* display, int step, int width, int height, const st
   }
 }
 
-// Types 3 to 5 (keepLevel > cutLevel).
+// Types 3 to 5 (keepLevel > cutLevel). The views are made on work planes and written into
+// the display by one loop once all are ready, so a failed primitive leaves the display as
+// it was.
 void showWeighted(std::uint8_t* display, int step, int width, int height, const std::uint8_t* mask,
                   int maskStep, int keepLevel, int cutLevel, int type, const std::uint8_t* background) {
   const IppiSize size{width, height};
   GIMG<std::uint8_t> alpha(width, height);
-  ippiCopy_8u_C1R(mask, maskStep, alpha.data, alpha.step, size);
+  zv::checkIpp(ippiCopy_8u_C1R(mask, maskStep, alpha.data, alpha.step, size));
   stretchAlpha(alpha.data, alpha.step, width, height, keepLevel, cutLevel);
-  if (type == SHOW_MASK) {
-    for (int k = kB; k <= kR; ++k) ippiCopy_8u_C1C4R(alpha.data, alpha.step, display + k, step, size);
-  } else {
-    GIMG<std::uint8_t> inverse(width, height), plane(width, height), back(width, height);
-    ippiSet_8u_C1R(255, inverse.data, inverse.step, size);
-    ippiSub_8u_C1IRSfs(alpha.data, alpha.step, inverse.data, inverse.step, size, 0);
+  const GIMG<std::uint8_t>* view[3] = {&alpha, &alpha, &alpha};
+  std::unique_ptr<GIMG<std::uint8_t>> planes[3];
+  if (type != SHOW_MASK) {
+    GIMG<std::uint8_t> inverse(width, height), back(width, height);
+    zv::checkIpp(ippiSet_8u_C1R(255, inverse.data, inverse.step, size));
+    zv::checkIpp(ippiSub_8u_C1IRSfs(alpha.data, alpha.step, inverse.data, inverse.step, size, 0));
     const GIMG<std::uint8_t>& pictureWeight = type == SHOW_KEEP ? alpha : inverse;
     const GIMG<std::uint8_t>& backWeight = type == SHOW_KEEP ? inverse : alpha;
     for (int k = kB; k <= kR; ++k) {
-      ippiCopy_8u_C4C1R(display + k, step, plane.data, plane.step, size);
-      ippiMul_8u_C1IRSfs(pictureWeight.data, pictureWeight.step, plane.data, plane.step, size, 8);
-      ippiSet_8u_C1R(background[2 - k], back.data, back.step, size);
-      ippiMul_8u_C1IRSfs(backWeight.data, backWeight.step, back.data, back.step, size, 8);
-      ippiAdd_8u_C1IRSfs(back.data, back.step, plane.data, plane.step, size, 0);
-      ippiCopy_8u_C1C4R(plane.data, plane.step, display + k, step, size);
+      planes[k] = std::make_unique<GIMG<std::uint8_t>>(width, height);
+      GIMG<std::uint8_t>& plane = *planes[k];
+      zv::checkIpp(ippiCopy_8u_C4C1R(display + k, step, plane.data, plane.step, size));
+      zv::checkIpp(ippiMul_8u_C1IRSfs(pictureWeight.data, pictureWeight.step, plane.data, plane.step, size, 8));
+      zv::checkIpp(ippiSet_8u_C1R(background[2 - k], back.data, back.step, size));
+      zv::checkIpp(ippiMul_8u_C1IRSfs(backWeight.data, backWeight.step, back.data, back.step, size, 8));
+      zv::checkIpp(ippiAdd_8u_C1IRSfs(back.data, back.step, plane.data, plane.step, size, 0));
+      view[k] = &plane;
     }
     back.release();
-    plane.release();
     inverse.release();
   }
-  ippiSet_8u_C4CR(255, display + kA, step, size);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* d = display + std::ptrdiff_t(y) * step;
+    const std::uint8_t *b = view[kB]->row(y), *g = view[kG]->row(y), *r = view[kR]->row(y);
+    for (int x = 0; x < width; ++x, d += 4) {
+      d[kB] = b[x];
+      d[kG] = g[x];
+      d[kR] = r[x];
+      d[kA] = 255;
+    }
+  }
+  for (auto& plane : planes)
+    if (plane) plane->release();
   alpha.release();
 }
 
@@ -112,8 +127,10 @@ ZV_EXPORT int zvShowImageAlpha(std::uint8_t* display, int displayStep, int width
   if (width == 0 || height == 0) return 1;
   switch (displayType) {
     case SHOW_TRIMAP_OVERLAY:
-      showOverlay(display, displayStep, width, height, mask, maskStep, keepLevel, cutLevel);
-      return 1;
+      return zvmask::exportResult([&] {
+        showOverlay(display, displayStep, width, height, mask, maskStep, keepLevel, cutLevel);
+        return 1;
+      });
     case SHOW_TRIMAP:
       showTrimap(display, displayStep, width, height, mask, maskStep);
       return 1;

@@ -16,6 +16,7 @@
 #include "zvutils/drawing.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/img.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -94,9 +95,9 @@ int scaleAlpha(std::uint8_t* alpha, int step, int width, int height, int keepLev
     return 1;
   }
   GIMG<std::uint8_t> copy(width, height);
-  ippiCopy_8u_C1R(alpha, step, copy.data, copy.step, {width, height});
+  zv::checkIpp(ippiCopy_8u_C1R(alpha, step, copy.data, copy.step, {width, height}));
   stretchAlpha(copy.data, copy.step, width, height, keepLevel, cutLevel);
-  ippiThreshold_LTValGTVal_8u_C1IR(copy.data, copy.step, {width, height}, 1, 1, 254, 254);
+  zv::checkIpp(ippiThreshold_LTValGTVal_8u_C1IR(copy.data, copy.step, {width, height}, 1, 1, 254, 254));
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < height; ++y) {
     std::uint8_t* a = alpha + std::ptrdiff_t(y) * step;

@@ -66,7 +66,9 @@ ZV_EXPORT int zvMaskBBox(int sixteenBit, const void* data, int step, int width, 
 
 // Renders a MaskDisplayType view of the mask into the B, G, R, A display rows, which hold
 // the picture on entry. `background` is R, G, B (types 3 and 4). Other types, and types
-// 3 to 5 with keepLevel <= cutLevel, leave the display as it is. Returns 1.
+// 3 to 5 with keepLevel <= cutLevel, leave the display as it is. Returns 1; an engine code
+// e thrown inside (a work plane or a primitive that failed) gives e - 1000, the display as
+// it was.
 ZV_EXPORT int zvShowImageAlpha(std::uint8_t* display, int displayStep, int width, int height,
                                const std::uint8_t* mask, int maskStep, std::uint8_t keepLevel,
                                std::uint8_t cutLevel, int displayType, const std::uint8_t* background) noexcept;

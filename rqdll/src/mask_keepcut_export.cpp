@@ -26,6 +26,7 @@
 #include "zvutils/memory_budget.h"
 #include "zvutils/parallel.h"
 #include "zvutils/progress.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ struct WorkArea {
 // Pixels of a 0/255 mask that are 0: the pixels to solve.
 std::int64_t zeroCount(const unsigned char* data, int step, int width, int height) {
   Ipp64f sum = 0.0;
-  ippiSum_8u_C1R(data, step, {width, height}, &sum);
+  zv::checkIpp(ippiSum_8u_C1R(data, step, {width, height}, &sum));
   return std::int64_t(double(std::int64_t(width) * height) - sum / 255.0);
 }
 std::int64_t zeroCount(const Plane& p) { return zeroCount(p.data, p.step, p.roiWidth, p.roiHeight); }
@@ -60,10 +61,10 @@ std::int64_t zeroCount(const Plane& p) { return zeroCount(p.data, p.step, p.roiW
 // Sets the bands of a plane to 255 (a band of width 0 or less is skipped).
 void fillBorderBands(Plane& p, const Bands& b) {
   const int w = p.roiWidth, h = p.roiHeight;
-  if (b.top > 0) ippiSet_8u_C1R(255, p.data, p.step, {w, b.top});
-  if (b.bottom > 0) ippiSet_8u_C1R(255, p.row(h - b.bottom), p.step, {w, b.bottom});
-  if (b.left > 0) ippiSet_8u_C1R(255, p.data, p.step, {b.left, h});
-  if (b.right > 0) ippiSet_8u_C1R(255, p.data + (w - b.right), p.step, {b.right, h});
+  if (b.top > 0) zv::checkIpp(ippiSet_8u_C1R(255, p.data, p.step, {w, b.top}));
+  if (b.bottom > 0) zv::checkIpp(ippiSet_8u_C1R(255, p.row(h - b.bottom), p.step, {w, b.bottom}));
+  if (b.left > 0) zv::checkIpp(ippiSet_8u_C1R(255, p.data, p.step, {b.left, h}));
+  if (b.right > 0) zv::checkIpp(ippiSet_8u_C1R(255, p.data + (w - b.right), p.step, {b.right, h}));
 }
 
 // The three colour planes of one pyramid level at a pixel offset, for the solver and the
@@ -109,15 +110,15 @@ void refineAlphaTiles(IMG<unsigned char, 1>* const planes[3], const IMG<unsigned
     const unsigned char* knownAt = known.row(y) + x;
     unsigned char* alphaAt = alpha.row(y) + x;
     if (zeroCount(knownAt, known.step, tw, th) >= kMinTileUnknown) {
-      ippiCopy_8u_C1R(alphaAt, alpha.step, alphaTile.data, alphaTile.step, {tw, th});
-      ippiCopy_8u_C1R(knownAt, known.step, knownTile.data, knownTile.step, {tw, th});
+      zv::checkIpp(ippiCopy_8u_C1R(alphaAt, alpha.step, alphaTile.data, alphaTile.step, {tw, th}));
+      zv::checkIpp(ippiCopy_8u_C1R(knownAt, known.step, knownTile.data, knownTile.step, {tw, th}));
       fillBorderBands(knownTile, fixed);
       solvePiece(LevelPlanes(planes, x, y), tw, th, knownTile.data, knownTile.step, alphaTile.data,
                  alphaTile.step, postFilter);
       progressKick();
       // Known pixels keep the level's values; the rest of the tile goes back.
-      ippiCopy_8u_C1MR(alphaAt, alpha.step, alphaTile.data, alphaTile.step, {tw, th}, knownAt, known.step);
-      ippiCopy_8u_C1R(alphaTile.data, alphaTile.step, alphaAt, alpha.step, {tw, th});
+      zv::checkIpp(ippiCopy_8u_C1MR(alphaAt, alpha.step, alphaTile.data, alphaTile.step, {tw, th}, knownAt, known.step));
+      zv::checkIpp(ippiCopy_8u_C1R(alphaTile.data, alphaTile.step, alphaAt, alpha.step, {tw, th}));
     }
     if (x < width - tw)
       x += plan.across.step;
@@ -209,11 +210,11 @@ int keepCutToAlpha(const KeepCutParams& p, int highQuality) {
   for (int k = 0; k < 3; ++k) {
     colour[k] = std::make_unique<Plane>(w, h, zv::ImgAlloc::Guarded);
     const unsigned char* channel = p.image + std::ptrdiff_t(a.y) * p.imageStep + std::ptrdiff_t(a.x) * 4 + (2 - k);
-    ippiCopy_8u_C4C1R(channel, p.imageStep, colour[k]->data, colour[k]->step, {w, h});
+    zv::checkIpp(ippiCopy_8u_C4C1R(channel, p.imageStep, colour[k]->data, colour[k]->step, {w, h}));
   }
   Plane view(w, h, p.mask + std::ptrdiff_t(a.y) * p.maskStep + a.x, p.maskStep);
   Plane known(w, h, zv::ImgAlloc::Guarded);
-  ippiSet_8u_C1R(0, known.data, known.step, {w, h});
+  zv::checkIpp(ippiSet_8u_C1R(0, known.data, known.step, {w, h}));
   zv::parallelFor(0, h, [&](int y) {
     unsigned char* k = known.row(y);
     if (y < b.top || y >= h - b.bottom) {
@@ -225,16 +226,16 @@ int keepCutToAlpha(const KeepCutParams& p, int highQuality) {
       k[x] = (x < b.left || x >= w - b.right || v[x] == TRIMAP_CUT || v[x] == TRIMAP_KEEP) ? 255 : 0;
   });
   Plane saved(w, h, zv::ImgAlloc::Guarded);
-  ippiCopy_8u_C1R(view.data, view.step, saved.data, saved.step, {w, h});
+  zv::checkIpp(ippiCopy_8u_C1R(view.data, view.step, saved.data, saved.step, {w, h}));
   try {
     Plane* const planes[3] = {colour[0].get(), colour[1].get(), colour[2].get()};
     solveMaskPyramid(planes, known, view, highQuality, true);
     for (auto& c : colour) c->release();
-    ippiThreshold_LTValGTVal_8u_C1IR(view.data, view.step, {w, h}, 1, 1, 254, 254);
-    ippiCopy_8u_C1MR(saved.data, saved.step, view.data, view.step, {w, h}, known.data, known.step);
+    zv::checkIpp(ippiThreshold_LTValGTVal_8u_C1IR(view.data, view.step, {w, h}, 1, 1, 254, 254));
+    zv::checkIpp(ippiCopy_8u_C1MR(saved.data, saved.step, view.data, view.step, {w, h}, known.data, known.step));
     known.release();
   } catch (...) {
-    ippiCopy_8u_C1R(saved.data, saved.step, view.data, view.step, {w, h});
+    zv::checkIpp(ippiCopy_8u_C1R(saved.data, saved.step, view.data, view.step, {w, h}));
     throw;
   }
   saved.release();

@@ -26,9 +26,11 @@ void decode(const std::uint8_t* data, std::size_t size, int colour) {
     p.DIBChannels = 3;
     p.DIBColor = IJL_RGB;
     p.JPGColor = colour;
-    ijlRead(&p, IJL_JBUFF_READWHOLEIMAGE);
+    // A damaged stream is refused with an error code: any answer will do, only a crash or
+    // a finding of the sanitizers is a fault.
+    (void)ijlRead(&p, IJL_JBUFF_READWHOLEIMAGE);
   }
-  ijlFree(&p);
+  if (ijlFree(&p) != IJL_OK) __builtin_trap();
 }
 
 }  // namespace

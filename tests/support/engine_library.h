@@ -116,6 +116,15 @@ struct LoadedLibrary {
   void failPrimitiveAllocations(int count) const {
     hidden<void (*)(int)>("zvIppFailAllocations(int)")(count);
   }
+  // The two calls of the library's switch that fails one primitive call
+  // (platform/ipp/ipp_fail_switch.h), as FailSwitch fields take them.
+  template <class Switch>
+  Switch failSwitch() const {
+    Switch s;
+    s.failCallAfter = hidden<decltype(s.failCallAfter)>("zvIppFailCallAfter(long long, int)");
+    s.checkedCalls = hidden<decltype(s.checkedCalls)>("zvIppCheckedCalls()");
+    return s;
+  }
 };
 
 // Fixture base of a suite that loads the library at `path` once (on its own thread).

@@ -417,7 +417,7 @@ TEST_P(GDbDrComponents, HalvedDifferencesTruncatedTowardZero) {
     if (mode == 2) {
       std::uint8_t g = 128, db = std::uint8_t(c.db), dr = std::uint8_t(c.dr);
       const Ipp8u* planes[3] = {&g, &db, &dr};
-      ippiYCbCrToRGB_8u_P3C3R(planes, 1, expected, 3, IppiSize{1, 1});
+      EXPECT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_P3C3R(planes, 1, expected, 3, IppiSize{1, 1}));
     } else {
       const int shown = mode == 1 ? c.rgb[1] : mode == 3 ? c.db : c.dr;
       expected[0] = expected[1] = expected[2] = std::uint8_t(shown);

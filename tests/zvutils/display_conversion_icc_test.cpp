@@ -235,8 +235,8 @@ TEST(IccSetupFailure, FirstOrderResultIsMinus2SecondIs0) {
 std::vector<std::uint8_t> resizedBgra(const std::vector<std::uint8_t>& bgra, int w, int h, int dw, int dh,
                                       double scale) {
   std::vector<std::uint8_t> out(std::size_t(dw) * dh * 4);
-  ippiResize_8u_C4R(bgra.data(), IppiSize{w, h}, w * 4, IppiRect{0, 0, w, h}, out.data(), dw * 4,
-                    IppiSize{dw, dh}, scale, scale, IPPI_INTER_LINEAR);
+  EXPECT_EQ(ippStsNoErr, ippiResize_8u_C4R(bgra.data(), IppiSize{w, h}, w * 4, IppiRect{0, 0, w, h}, out.data(), dw * 4,
+                                           IppiSize{dw, dh}, scale, scale, IPPI_INTER_LINEAR));
   return out;
 }
 

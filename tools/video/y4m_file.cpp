@@ -15,6 +15,7 @@
 #include "imgbuf/img_buf_p3.h"
 #include "platform/ipp/ipp_ycbcr.h"
 #include "tools/host/host_image.h"
+#include "zvutils/ipp_status.h"
 
 namespace zvvideo {
 
@@ -151,7 +152,7 @@ void studioToRgb8(const ImgBufP3<unsigned char>& ycc, RgbFrame* f) {
   ImgBuf<unsigned char, 3> rgb;
   rgb.alloc(ycc.width(), ycc.height());
   const Ipp8u* planes[3] = {ycc.plane[0], ycc.plane[1], ycc.plane[2]};
-  ippiYCbCrToRGB_8u_P3C3R(planes, ycc.step, rgb.data, rgb.step, IppiSize{ycc.width(), ycc.height()});
+  zv::checkIpp(ippiYCbCrToRGB_8u_P3C3R(planes, ycc.step, rgb.data, rgb.step, IppiSize{ycc.width(), ycc.height()}));
   for (int y = 0; y < f->height; ++y) {
     for (int x = 0; x < 3 * f->width; ++x) f->samples[std::size_t(y) * 3 * f->width + x] = rgb.row(y)[x];
   }
@@ -421,7 +422,7 @@ bool Y4mWriter::write(const RgbFrame& f, std::string* error) {
       for (int x = 0; x < 3 * f.width; ++x) rgb.row(y)[x] = static_cast<unsigned char>(f.samples[std::size_t(y) * 3 * f.width + x]);
     }
     Ipp8u* planes[3] = {s.out.data(), s.out.data() + area, s.out.data() + 2 * area};
-    ippiRGBToYCbCr_8u_C3P3R(rgb.data, rgb.step, planes, f.width, IppiSize{f.width, f.height});
+    zv::checkIpp(ippiRGBToYCbCr_8u_C3P3R(rgb.data, rgb.step, planes, f.width, IppiSize{f.width, f.height}));
   } else {
     ImgBufP3<float> colour;
     colour.alloc(f.width, f.height);

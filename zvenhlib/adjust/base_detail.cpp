@@ -8,13 +8,14 @@
 #include "zvenhlib/adjust/row_bands.h"
 #include "zvenhlib/grid/bilateral_grid.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace zv::adjust {
 
 void copyPlane(const GIMG<float>& src, GIMG<float>& dst) {
   const int w = src.roiWidth;
   forRowBands(src.roiHeight, std::size_t(w), [&](int y0, int rows) {
-    ippiCopy_32f_C1R(src.row(y0), src.step, dst.row(y0), dst.step, {w, rows});
+    zv::checkIpp(ippiCopy_32f_C1R(src.row(y0), src.step, dst.row(y0), dst.step, {w, rows}));
   });
   dst.status = ippStsNoErr;
 }
@@ -23,7 +24,7 @@ void subtractBase(const GIMG<float>& base, GIMG<float>& detail) {
   // Reversed operands: srcDst = srcDst - src.
   const int w = base.roiWidth;
   forRowBands(base.roiHeight, std::size_t(w), [&](int y0, int rows) {
-    ippiSub_32f_C1IR(base.row(y0), base.step, detail.row(y0), detail.step, {w, rows});
+    zv::checkIpp(ippiSub_32f_C1IR(base.row(y0), base.step, detail.row(y0), detail.step, {w, rows}));
   });
   detail.status = ippStsNoErr;
 }
@@ -62,7 +63,7 @@ void splitWithGrid(const GIMG<float>& prefiltered, GIMG<float>& plane, GIMG<floa
   const int w = plane.roiWidth;
   // Reversed operands: detail = detail - base.
   const auto subtractRow = [&](int y) {
-    ippiSub_32f_C1IR(plane.row(y), plane.step, detail.row(y), detail.step, {w, 1});
+    zv::checkIpp(ippiSub_32f_C1IR(plane.row(y), plane.step, detail.row(y), detail.step, {w, 1}));
     if (rowDone) rowDone(y);
   };
   if (!smoothBase(prefiltered, plane, radius, threshold, subtractRow, grids)) {

@@ -6,6 +6,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/adjust/row_bands.h"
+#include "zvutils/ipp_status.h"
 
 namespace zv::adjust {
 
@@ -25,7 +26,7 @@ bool applyPowerCurve(GIMG<float>& plane, float top, float exponent) {
   if (!curve.usable) return false;
   const int w = plane.roiWidth;
   forRowBands(plane.roiHeight, std::size_t(w) * 8, [&](int y0, int rows) {
-    ippiLUT_Linear_32f_C1IR(plane.row(y0), plane.step, {w, rows}, curve.values, curve.levels, 9);
+    zv::checkIpp(ippiLUT_Linear_32f_C1IR(plane.row(y0), plane.step, {w, rows}, curve.values, curve.levels, 9));
   });
   plane.status = ippStsNoErr;
   return true;
@@ -49,7 +50,7 @@ float splitMagnitudeRow(GIMG<float>& detail, GIMG<float>& magnitude, int y) {
     d[x] = d[x] / m[x];
   }
   float top = 0.0f;
-  ippiMax_32f_C1R(m, magnitude.step, {w, 1}, &top);
+  zv::checkIpp(ippiMax_32f_C1R(m, magnitude.step, {w, 1}, &top));
   return top;
 }
 
@@ -69,7 +70,7 @@ float planeTop(const GIMG<float>& plane) {
   if (w <= 0 || h <= 0) return 0.0f;
   std::vector<float> tops(static_cast<std::size_t>(rowBandCount(h, std::size_t(w))), 0.0f);
   forIndexedRowBands(h, std::size_t(w), [&](int b, int y0, int rows) {
-    ippiMax_32f_C1R(plane.row(y0), plane.step, {w, rows}, &tops[std::size_t(b)]);
+    zv::checkIpp(ippiMax_32f_C1R(plane.row(y0), plane.step, {w, rows}, &tops[std::size_t(b)]));
   });
   return topOfRows(tops);
 }
@@ -116,7 +117,7 @@ void addBentDetail(GIMG<float>& plane, const GIMG<float>& detail, float top, flo
         m[x] = std::fabs(d[x]) + 1e-12f;
         sg[x] = d[x] / m[x];
       }
-      if (curve.usable) ippiLUT_Linear_32f_C1IR(m, rowStep, {w, 1}, curve.values, curve.levels, 9);
+      if (curve.usable) zv::checkIpp(ippiLUT_Linear_32f_C1IR(m, rowStep, {w, 1}, curve.values, curve.levels, 9));
       float* p = plane.row(y);
       for (int x = 0; x < w; ++x) p[x] = p[x] + sg[x] * m[x] * strength;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/ipp/ipp_colour.h"
 #include "platform/ipp/ipp_core.h"
+#include "zvutils/ipp_status.h"
 
 namespace zv::adjust {
 
@@ -17,8 +18,8 @@ int rowBytes(int n, int channels) { return int(std::size_t(n) * std::size_t(chan
 void clampRow(float* hls, int n) {
   const float zero[3] = {0.0f, 0.0f, 0.0f}, one[3] = {1.0f, 1.0f, 1.0f};
   const IppiSize row{n, 1};
-  ippiThreshold_LTValGTVal_32f_C3IR(hls, rowBytes(n, 3), row, zero, zero, one, one);
-  ippiThreshold_LT_32f_C3IR(hls, rowBytes(n, 3), row, zero);
+  zv::checkIpp(ippiThreshold_LTValGTVal_32f_C3IR(hls, rowBytes(n, 3), row, zero, zero, one, one));
+  zv::checkIpp(ippiThreshold_LT_32f_C3IR(hls, rowBytes(n, 3), row, zero));
 }
 
 }  // namespace
@@ -27,26 +28,26 @@ void rgbRowToHls(float* rgb, int n, float* h, float* l, float* s) {
   if (n <= 0) return;
   const int step3 = rowBytes(n, 3);
   // The conversion works in place; channel order afterwards H, L, S.
-  ippiRGBToHLS_32f_C3R(rgb, step3, rgb, step3, {n, 1});
+  zv::checkIpp(ippiRGBToHLS_32f_C3R(rgb, step3, rgb, step3, {n, 1}));
   Ipp32f* const planes[3] = {h, l, s};
-  ippiCopy_32f_C3P3R(rgb, step3, planes, rowBytes(n, 1), {n, 1});
+  zv::checkIpp(ippiCopy_32f_C3P3R(rgb, step3, planes, rowBytes(n, 1), {n, 1}));
 }
 
 void hlsRowToRgb(const float* h, const float* l, const float* s, int n, float* rgb) {
   if (n <= 0) return;
   const int step3 = rowBytes(n, 3);
   const Ipp32f* const planes[3] = {h, l, s};
-  ippiCopy_32f_P3C3R(planes, rowBytes(n, 1), rgb, step3, {n, 1});
+  zv::checkIpp(ippiCopy_32f_P3C3R(planes, rowBytes(n, 1), rgb, step3, {n, 1}));
   clampRow(rgb, n);
-  ippiHLSToRGB_32f_C3R(rgb, step3, rgb, step3, {n, 1});
+  zv::checkIpp(ippiHLSToRGB_32f_C3R(rgb, step3, rgb, step3, {n, 1}));
 }
 
 void hlsRoundTripRow(float* rgb, int n) {
   if (n <= 0) return;
   const int step3 = rowBytes(n, 3);
-  ippiRGBToHLS_32f_C3R(rgb, step3, rgb, step3, {n, 1});
+  zv::checkIpp(ippiRGBToHLS_32f_C3R(rgb, step3, rgb, step3, {n, 1}));
   clampRow(rgb, n);
-  ippiHLSToRGB_32f_C3R(rgb, step3, rgb, step3, {n, 1});
+  zv::checkIpp(ippiHLSToRGB_32f_C3R(rgb, step3, rgb, step3, {n, 1}));
 }
 
 }  // namespace zv::adjust

@@ -11,6 +11,7 @@
 #include "zvenhlib/adjust/row_bands.h"
 #include "zvenhlib/grid/grid_core.h"
 #include "zvenhlib/grid/region_hist_grid.h"
+#include "zvutils/ipp_status.h"
 
 SaturationStage::SaturationStage() : curveValues(256, 0.0f), curveLevels(256, 0.0f) {}
 SaturationStage::~SaturationStage() = default;
@@ -38,7 +39,7 @@ int SaturationStage::process(GIMG<float>& s) {
   if (regionalRuns()) {
     RegionHistGrid& grid = regionGrid_.get();
     // The gain of mode 0 goes onto each row as soon as the grid has mapped it.
-    const auto gainRow = [&](int y) { ippiMulC_32f_C1IR(gain, s.row(y), s.step, {w, 1}); };
+    const auto gainRow = [&](int y) { zv::checkIpp(ippiMulC_32f_C1IR(gain, s.row(y), s.step, {w, 1})); };
     if (grid.setup(w, h, 0.0f, 1.0f, saturationRegion, 0.01f, 0.0f, 1.0f, 0.0f, 0.5f, 0) == 0)
       gainDone = grid.apply(s, adaptiveSaturation, historyWeight, 1.0f,
                             gainOn ? zv::grid::RowDone(gainRow) : zv::grid::RowDone()) == 0 && gainOn;
@@ -46,7 +47,7 @@ int SaturationStage::process(GIMG<float>& s) {
   if (stageMode == 0) {
     if (gainOn && !gainDone)
       zv::adjust::forRowBands(h, std::size_t(w), [&](int y0, int rows) {
-        ippiMulC_32f_C1IR(gain, s.row(y0), s.step, {w, rows});
+        zv::checkIpp(ippiMulC_32f_C1IR(gain, s.row(y0), s.step, {w, rows}));
       });
     if (boostRuns()) {
       // A grey tile gives top 0: no table, the plane stays.
@@ -57,26 +58,26 @@ int SaturationStage::process(GIMG<float>& s) {
   if (curveIsIdentity()) return 0;
   if (stageMode == 2) {
     // log2(1 + S)
-    ippiAddC_32f_C1IR(1.0f, s.data, s.step, size);
-    ippiLn_32f_C1IR(s.data, s.step, size);
-    ippiMulC_32f_C1IR(1.44269502f, s.data, s.step, size);
+    zv::checkIpp(ippiAddC_32f_C1IR(1.0f, s.data, s.step, size));
+    zv::checkIpp(ippiLn_32f_C1IR(s.data, s.step, size));
+    zv::checkIpp(ippiMulC_32f_C1IR(1.44269502f, s.data, s.step, size));
   }
   auto d = zv::adjust::makeDetailPlane(w, h);
   const bool split = splitThreshold > 1e-4f;
   if (split) splitBaseDetail(s, *d);
   buildCurve(0.25f, 0.25f);
-  s.status = ippiLUT_32f_C1IR(s.data, s.step, size, curveValues.data(), curveLevels.data(), curvePoints);
+  zv::checkIpp(s.status = ippiLUT_32f_C1IR(s.data, s.step, size, curveValues.data(), curveLevels.data(), curvePoints));
   if (split) {
     if (std::fabs(invSaturationBoost - 1.0f) > 0.001f)
       zv::adjust::boostDetail(*d, invSaturationBoost, 1.0f);
-    ippiMulC_32f_C1IR(detailGain, d->data, d->step, size);
-    ippiAdd_32f_C1IR(d->data, d->step, s.data, s.step, size);
+    zv::checkIpp(ippiMulC_32f_C1IR(detailGain, d->data, d->step, size));
+    zv::checkIpp(ippiAdd_32f_C1IR(d->data, d->step, s.data, s.step, size));
   }
   if (stageMode == 2) {
     // 2^S - 1
-    ippiMulC_32f_C1IR(0.693147182f, s.data, s.step, size);
-    ippiExp_32f_C1IR(s.data, s.step, size);
-    ippiSubC_32f_C1IR(1.0f, s.data, s.step, size);
+    zv::checkIpp(ippiMulC_32f_C1IR(0.693147182f, s.data, s.step, size));
+    zv::checkIpp(ippiExp_32f_C1IR(s.data, s.step, size));
+    zv::checkIpp(ippiSubC_32f_C1IR(1.0f, s.data, s.step, size));
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "zvenhlib/adjust/curve_lookup.h"
 #include "zvenhlib/adjust/row_bands.h"
 #include "zvenhlib/grid/region_hist_grid.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -101,17 +102,17 @@ void ToneStage::split(GIMG<float>& p, GIMG<float>& d, const std::function<void(i
     const auto aRow = [&](int y) { return a.data() + std::size_t(y - a0) * std::size_t(w); };
     const auto bRow = [&](int y) { return b.data() + std::size_t(y - y0) * std::size_t(w); };
     for (int y = a0; y < a1; ++y) {
-      ippiMulC_32f_C1R(p.row(y), p.step, 32767.0f, scaled.data(), rowStep, {w, 1});
-      ippiConvert_32f16s_C1R(scaled.data(), rowStep, aRow(y), step16, {w, 1}, ippRndNear);
+      zv::checkIpp(ippiMulC_32f_C1R(p.row(y), p.step, 32767.0f, scaled.data(), rowStep, {w, 1}));
+      zv::checkIpp(ippiConvert_32f16s_C1R(scaled.data(), rowStep, aRow(y), step16, {w, 1}, ippRndNear));
     }
-    ippiCopy_32f_C1R(p.row(y0), p.step, d.row(y0), d.step, {w, rows});
+    zv::checkIpp(ippiCopy_32f_C1R(p.row(y0), p.step, d.row(y0), d.step, {w, rows}));
     for (int y = y0; y < y0 + rows; ++y) copyMedianFrame(aRow(y), bRow(y), w, filtered && y >= 2 && y < h - 2);
     const int m0 = std::max(y0, 2), m1 = std::min(y0 + rows, h - 2);
     if (filtered && m1 > m0)
-      ippiFilterMedianCross_16s_C1R(aRow(m0) + 2, step16, bRow(m0) + 2, step16, {w - 4, m1 - m0}, ippMskSize5x5);
+      zv::checkIpp(ippiFilterMedianCross_16s_C1R(aRow(m0) + 2, step16, bRow(m0) + 2, step16, {w - 4, m1 - m0}, ippMskSize5x5));
     for (int y = y0; y < y0 + rows; ++y) {
-      ippiConvert_16s32f_C1R(bRow(y), step16, median.row(y), median.step, {w, 1});
-      ippiMulC_32f_C1IR(3.05185094e-05f, median.row(y), median.step, {w, 1});
+      zv::checkIpp(ippiConvert_16s32f_C1R(bRow(y), step16, median.row(y), median.step, {w, 1}));
+      zv::checkIpp(ippiMulC_32f_C1IR(3.05185094e-05f, median.row(y), median.step, {w, 1}));
     }
   }, kMedianBands);
   zv::adjust::splitWithGrid(median, p, d, detailRadius, detailThreshold, detailRowDone, &smoothing_.get());

@@ -12,6 +12,7 @@
 #include "platform/ipp/ipp_filters.h"
 #include "zvenhlib/adjust/row_bands.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ struct UnsharpWork {
     const int paddedStep = int(padded.size() * sizeof(float));
     std::copy(src, src + w, padded.data() + kReach);
     replicateBorder32f(padded.data(), paddedStep, w + 2 * kReach, 1, 0, 0, kReach, kReach);
-    ippiFilterRow_32f_C1R(padded.data() + kReach, paddedStep, out, int(std::size_t(w) * sizeof(float)), {w, 1}, k, 7,
-                          kReach);
+    zv::checkIpp(ippiFilterRow_32f_C1R(padded.data() + kReach, paddedStep, out, int(std::size_t(w) * sizeof(float)), {w, 1}, k, 7,
+                                       kReach));
   }
 };
 
@@ -106,10 +107,10 @@ int UnsharpFilter::apply(GIMG<float>& plane, bool clampToUnit) const {
     }
     float* blur = work.blur.data();
     for (int y = y0; y < y1; ++y) {
-      ippiFilterColumn_32f_C1R(filtered(y - y0 + kReach), work.rows->step, blur, filteredStep, {w, 1}, k, 7, 3);
+      zv::checkIpp(ippiFilterColumn_32f_C1R(filtered(y - y0 + kReach), work.rows->step, blur, filteredStep, {w, 1}, k, 7, 3));
       float* p = plane.row(y);
       for (int x = 0; x < w; ++x) p[x] = blur[x] + (p[x] - blur[x]) * gain;
-      if (clampToUnit) ippiThreshold_LTValGTVal_32f_C1IR(p, plane.step, {w, 1}, 0.0f, 0.0f, 1.0f, 1.0f);
+      if (clampToUnit) zv::checkIpp(ippiThreshold_LTValGTVal_32f_C1IR(p, plane.step, {w, 1}, 0.0f, 0.0f, 1.0f, 1.0f));
     }
   });
   return 0;

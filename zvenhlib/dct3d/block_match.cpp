@@ -20,6 +20,7 @@
 #include "platform/ipp/ipp_filters.h"
 #include "zvutils/dct.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 BlockMatchTable BlockMatchTable::forTile(int tileWidth, int tileHeight, int blockSize, int refStep,
                                          int groupSize) {
@@ -86,8 +87,8 @@ void ImBMAnn::features8(const IMG<float, 1>& tile) {
   // 2x2 cell means; the last row and column have no cell below or right, and keep the
   // tile's own samples.
   GIMG<float> means(w, h);
-  means.status = ippiFilterBox_32f_C1R(tile.data, tile.step, means.data, means.step, {w - 1, h - 1},
-                                       {2, 2}, {0, 0});
+  zv::checkIpp(means.status = ippiFilterBox_32f_C1R(tile.data, tile.step, means.data, means.step, {w - 1, h - 1},
+                                                    {2, 2}, {0, 0}));
   GIMG<float> view(w, h, tile.data, tile.step);
   view.copyBorderTo(means, 0, 1, 0, 1);
   float* out = candidateFeatures_.get();

@@ -17,6 +17,7 @@
 #include "zvutils/block_proc_pmpnt.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/tile_walk.h"
+#include "zvutils/ipp_status.h"
 
 namespace dct3d {
 
@@ -61,8 +62,8 @@ LayerPlanes choosePlanes(const Denoise3DCT& d, const LayerMember& m) {
 std::unique_ptr<GIMG<short>> makeGuide(PyramidLap16s& pyramid, const GIMG<short>& level) {
   auto guide = std::make_unique<GIMG<short>>(level.roiWidth, level.roiHeight);
   pyramid.expandLevel(guide.get(), 999);
-  guide->status = ippiAdd_16s_C1IRSfs(level.data, level.step, guide->data, guide->step,
-                                      level.roiSize(), 0);
+  zv::checkIpp(guide->status = ippiAdd_16s_C1IRSfs(level.data, level.step, guide->data, guide->step,
+                                                   level.roiSize(), 0));
   return guide;
 }
 

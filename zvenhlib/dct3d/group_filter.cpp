@@ -10,6 +10,7 @@
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/dct.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace dct3d {
 
@@ -99,13 +100,13 @@ int Dct3DGroupFilter::filter(IMG<float, 1>& tile, const BlockMatchTable& table, 
   // Both work images exist before the tile is touched (their constructors throw 102).
   GIMG<float> source(size.width, size.height);
   GIMG<float> weights(size.width, size.height);
-  source.status = ippiCopy_32f_C1R(tile.data, tile.step, source.data, source.step, size);
-  weights.status = ippiSet_32f_C1R(accumFloor_, weights.data, weights.step, size);
+  zv::checkIpp(source.status = ippiCopy_32f_C1R(tile.data, tile.step, source.data, source.step, size));
+  zv::checkIpp(weights.status = ippiSet_32f_C1R(accumFloor_, weights.data, weights.step, size));
   // The tile becomes the value accumulator, its own samples weighted by the floor.
-  tile.status = ippiMulC_32f_C1IR(accumFloor_, tile.data, tile.step, size);
+  zv::checkIpp(tile.status = ippiMulC_32f_C1IR(accumFloor_, tile.data, tile.step, size));
   const int refs = table.references();
   for (int r = 0; r < refs; ++r) filterGroup(source, tile, weights, table, r);
-  tile.status = ippiDiv_32f_C1IR(weights.data, weights.step, tile.data, tile.step, size);
+  zv::checkIpp(tile.status = ippiDiv_32f_C1IR(weights.data, weights.step, tile.data, tile.step, size));
   return 0;
 }
 
@@ -130,11 +131,11 @@ void Dct3DGroupFilter::filterGroup(const GIMG<float>& source, IMG<float, 1>& til
   const int survivors = dct3d::hardThreshold(g, thresholds_.get(), compensate ? sums : nullptr);
   if (compensate) {
     const float gain = dct3d::compensationGain(sums[0], sums[1], gainMix_, maxGain_);
-    if (dct3d::appliesGain(gain)) ippsMulC_32f_I(gain, g + 1, groupLength_ - 1);  // DC spared
+    if (dct3d::appliesGain(gain)) zv::checkIpp(ippsMulC_32f_I(gain, g + 1, groupLength_ - 1));  // DC spared
   }
   const float w = 1.0f / float(survivors + 1);
   nIDCT8x8x8Serial(g);
-  ippsMulC_32f_I(w, g, groupLength_);
+  zv::checkIpp(ippsMulC_32f_I(w, g, groupLength_));
 
   for (int m = 0; m < 8; ++m)
     for (int y = 0; y < 8; ++y) {

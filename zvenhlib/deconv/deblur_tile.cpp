@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ipp/ipp_core.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 constexpr float kLift = 0.01f;
@@ -15,10 +16,10 @@ int deblurTile(GIMG<float>& in, GIMG<float>& out, float sigma, int iterations) {
   DeconvLR lr;
   const int rc = lr.setup(sigma, iterations, -1.0f);
   if (rc != 0) return rc;
-  in.status = ippiAddC_32f_C1IR(kLift, in.data, in.step, in.roiSize());
-  in.status = ippiThreshold_LT_32f_C1IR(in.data, in.step, in.roiSize(), kLift);
+  zv::checkIpp(in.status = ippiAddC_32f_C1IR(kLift, in.data, in.step, in.roiSize()));
+  zv::checkIpp(in.status = ippiThreshold_LT_32f_C1IR(in.data, in.step, in.roiSize(), kLift));
   const int applied = lr.apply(in, out);
   if (applied != 0) return applied;
-  out.status = ippiAddC_32f_C1IR(-kLift, out.data, out.step, out.roiSize());
+  zv::checkIpp(out.status = ippiAddC_32f_C1IR(-kLift, out.data, out.step, out.roiSize()));
   return 0;
 }

@@ -7,9 +7,11 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 void DeconvLR::StateFree::operator()(IppiDeconvLR_32f_C1R* p) const noexcept {
-  ippiDeconvLRFree_32f_C1R(p);
+  // Releasing a state the initialisation made cannot fail; a deleter must not throw.
+  (void)ippiDeconvLRFree_32f_C1R(p);
 }
 
 DeconvLR::DeconvLR() = default;
@@ -89,14 +91,14 @@ int DeconvLR::apply(GIMG<float>& src, GIMG<float>& dst) {
   const int w = src.roiWidth;
   const int h = src.roiHeight;
   IppiDeconvLR_32f_C1R* state = nullptr;
-  ippiDeconvLRInitAlloc_32f_C1R(&state, kernel_.get(), kernelSize_,
-                                IppiSize{w + kernelSize_ - 1, h + kernelSize_ - 1}, threshold_);
+  zv::checkIpp(ippiDeconvLRInitAlloc_32f_C1R(&state, kernel_.get(), kernelSize_,
+                                             IppiSize{w + kernelSize_ - 1, h + kernelSize_ - 1}, threshold_));
   state_.reset(state);
   if (state_)
-    dst.status = ippiDeconvLR_32f_C1R(src.data, src.step, dst.data, dst.step, IppiSize{w, h},
-                                      iterations_, state_.get());
+    zv::checkIpp(dst.status = ippiDeconvLR_32f_C1R(src.data, src.step, dst.data, dst.step, IppiSize{w, h},
+                                                   iterations_, state_.get()));
   else
-    dst.status = ippiCopy_32f_C1R(src.data, src.step, dst.data, dst.step, IppiSize{w, h});
+    zv::checkIpp(dst.status = ippiCopy_32f_C1R(src.data, src.step, dst.data, dst.step, IppiSize{w, h}));
   const int b = borderFor(sigma_);
   src.copyBorderTo(dst, b, b, b, b);
   release();

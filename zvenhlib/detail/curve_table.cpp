@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ void CurveTable::fillValues(const Curve& curve) {
 template <class Curve>
 void CurveTable::apply(GIMG<float>& image, float low, float high, const Curve& curve) const {
   const IppiSize z = image.roiSize();
-  image.status = ippiThreshold_LT_32f_C1IR(image.data, image.step, z, low);
-  image.status = ippiThreshold_GT_32f_C1IR(image.data, image.step, z, high);
+  zv::checkIpp(image.status = ippiThreshold_LT_32f_C1IR(image.data, image.step, z, low));
+  zv::checkIpp(image.status = ippiThreshold_GT_32f_C1IR(image.data, image.step, z, high));
   const float last = levels[kPoints - 1];
   const int rowBytes = z.width * int(sizeof(float));
   // Rows are independent: spread over the threads (inside the parallel loop over the
@@ -72,7 +73,7 @@ void CurveTable::apply(GIMG<float>& image, float low, float high, const Curve& c
     source.resize(std::size_t(z.width));
     float* row = image.row(y);
     std::copy(row, row + z.width, source.begin());
-    ippiLUT_Cubic_32f_C1R(source.data(), rowBytes, row, rowBytes, {z.width, 1}, values, levels, kPoints);
+    zv::checkIpp(ippiLUT_Cubic_32f_C1R(source.data(), rowBytes, row, rowBytes, {z.width, 1}, values, levels, kPoints));
     for (int x = 0; x < z.width; ++x)
       if (source[std::size_t(x)] >= last) row[x] = curve(source[std::size_t(x)]);
   });
@@ -82,7 +83,7 @@ void CurveTable::detailCurve(GIMG<float>& layer, float boost, float amount, floa
                              float scale) {
   const IppiSize z = layer.roiSize();
   if (amount < -0.99f) {
-    layer.status = ippiSet_32f_C1R(0.0f, layer.data, layer.step, z);
+    zv::checkIpp(layer.status = ippiSet_32f_C1R(0.0f, layer.data, layer.step, z));
     return;
   }
   if (!inUse(boost) && !inUse(amount)) return;
@@ -102,7 +103,7 @@ void CurveTable::toneCurve(GIMG<float>& base, float brightness, float contrast, 
                            float contrastScale) {
   if (!inUse(brightness) && !inUse(contrast)) return;
   if (double(contrast) <= -0.99) {
-    base.status = ippiSet_32f_C1R(0.5f, base.data, base.step, base.roiSize());
+    zv::checkIpp(base.status = ippiSet_32f_C1R(0.5f, base.data, base.step, base.roiSize()));
     return;
   }
   const float exponent = brightness >= 0.0f ? 1.0f / (brightnessScale * brightness + 1.0f)
@@ -129,8 +130,8 @@ void CurveTable::protectCurve(GIMG<float>& luminance, float shadow, float highli
   fillValues(f);
   apply(luminance, -1.0f, 2.0f, f);
   const IppiSize z = luminance.roiSize();
-  luminance.status = ippiThreshold_LT_32f_C1IR(luminance.data, luminance.step, z, 0.0f);
-  luminance.status = ippiThreshold_GT_32f_C1IR(luminance.data, luminance.step, z, 1.0f);
+  zv::checkIpp(luminance.status = ippiThreshold_LT_32f_C1IR(luminance.data, luminance.step, z, 0.0f));
+  zv::checkIpp(luminance.status = ippiThreshold_GT_32f_C1IR(luminance.data, luminance.step, z, 1.0f));
 }
 
 void CurveTable::saturationHue(GIMG<float>& c1, GIMG<float>& c2, float saturation, float saturationBoost,
@@ -138,13 +139,13 @@ void CurveTable::saturationHue(GIMG<float>& c1, GIMG<float>& c2, float saturatio
   const IppiSize z = c1.roiSize();
   GIMG<float> magnitude(z.width, z.height), angle(z.width, z.height);
   zv::parallelFor(0, z.height, [&](int y) {
-    ippsCartToPolar_32f(c1.row(y), c2.row(y), magnitude.row(y), angle.row(y), z.width);
+    zv::checkIpp(ippsCartToPolar_32f(c1.row(y), c2.row(y), magnitude.row(y), angle.row(y), z.width));
   });
   if (inUse(saturation) || inUse(saturationBoost))
     detailCurve(magnitude, saturationBoost, saturation, 1.0f, 0.0f, 1.2f, 2.0f);
   if (inUse(hue)) {
     const float turn = hue * 3.14f * 0.25f;
-    angle.status = ippiAddC_32f_C1IR(turn, angle.data, angle.step, z);
+    zv::checkIpp(angle.status = ippiAddC_32f_C1IR(turn, angle.data, angle.step, z));
     for (int y = 0; y < z.height; ++y) {
       float* a = angle.row(y);
       if (turn > 0.0f) {
@@ -157,6 +158,6 @@ void CurveTable::saturationHue(GIMG<float>& c1, GIMG<float>& c2, float saturatio
     }
   }
   zv::parallelFor(0, z.height, [&](int y) {
-    ippsPolarToCart_32f(magnitude.row(y), angle.row(y), c1.row(y), c2.row(y), z.width);
+    zv::checkIpp(ippsPolarToCart_32f(magnitude.row(y), angle.row(y), c1.row(y), c2.row(y), z.width));
   });
 }

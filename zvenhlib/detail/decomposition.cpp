@@ -10,6 +10,7 @@
 #include "zvutils/img.h"
 #include "zvutils/plane_tiling.h"
 #include "zvutils/small_image_threads.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ int FinoraEngine::decompose(const EngineCallbacks& callbacks, const PSImage& ima
   if (split != 1) return split;
 
   // Negative luminance (out-of-gamut chroma rounding) is not a brightness.
-  ippiThreshold_LT_16s_C1IR(planeAt(0, 0, 0), planeStep, {width, height}, 0);
+  zv::checkIpp(ippiThreshold_LT_16s_C1IR(planeAt(0, 0, 0), planeStep, {width, height}, 0));
   for (int k : {0, 4, 5}) {
     GIMG<short> plane = borderedPlane(*this, k);
     plane.replicateBorder(kBorder, kBorder, kBorder, kBorder);
@@ -72,7 +73,7 @@ int FinoraEngine::decompose(const EngineCallbacks& callbacks, const PSImage& ima
   const IppiSize whole{borderedWidth(), borderedHeight()};
   const int reports[3] = {kProgressTotal - 15, kProgressTotal - 7, kProgressTotal};
   for (int k = 0; k < 3; ++k) {
-    ippiSub_16s_C1IRSfs(planes[k + 1], planeStep, planes[k], planeStep, whole, 0);
+    zv::checkIpp(ippiSub_16s_C1IRSfs(planes[k + 1], planeStep, planes[k], planeStep, whole, 0));
     if (!report(reports[k])) return 0;
   }
   return 1;

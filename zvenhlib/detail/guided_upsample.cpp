@@ -20,6 +20,7 @@
 #include "platform/ipp/ipp_set.h"
 #include "zvenhlib/detail/guided_upsample.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -125,32 +126,32 @@ int guidedUpsample2x(PlaneU16* const coarse[], PlaneU16* const fine[], int plane
         std::unique_ptr<GIMG<float>> sums[kMaxPlanes];
         for (int i = 0; i < planeCount; ++i) {
           sums[i] = std::make_unique<GIMG<float>>(cw, rows);
-          ippiSet_32f_C1R(0.0f, sums[i]->data, sums[i]->step, z);
+          zv::checkIpp(ippiSet_32f_C1R(0.0f, sums[i]->data, sums[i]->step, z));
         }
-        ippiSet_32f_C1R(0.0f, weightSum.data, weightSum.step, z);
+        zv::checkIpp(ippiSet_32f_C1R(0.0f, weightSum.data, weightSum.step, z));
         for (const Neighbour& nb : pass.n) {
           // Guide distance summed over the guides (saturating), then its weight.
           for (int k = 0; k < guideCount; ++k) {
             const PlaneU16 t = view(*phases[k][pass.targetPhase], pass.targetDx, pass.targetDy + r0, cw, rows);
             const PlaneU16 s = view(*phases[k][nb.guidePhase], nb.dx, nb.dy + r0, cw, rows);
             PlaneU16& into = k == 0 ? distance : part;
-            ippiAbsDiff_16u_C1R(t.data, t.step, s.data, s.step, into.data, into.step, z);
-            if (k > 0) ippiAdd_16u_C1IRSfs(part.data, part.step, distance.data, distance.step, z, 0);
+            zv::checkIpp(ippiAbsDiff_16u_C1R(t.data, t.step, s.data, s.step, into.data, into.step, z));
+            if (k > 0) zv::checkIpp(ippiAdd_16u_C1IRSfs(part.data, part.step, distance.data, distance.step, z, 0));
           }
-          ippiLUTPalette_16u_C1R(distance.data, distance.step, weight.data, weight.step, z, table.data(), 16);
-          ippiConvert_16u32f_C1R(weight.data, weight.step, weightF.data, weightF.step, z);
-          ippiAdd_32f_C1IR(weightF.data, weightF.step, weightSum.data, weightSum.step, z);
+          zv::checkIpp(ippiLUTPalette_16u_C1R(distance.data, distance.step, weight.data, weight.step, z, table.data(), 16));
+          zv::checkIpp(ippiConvert_16u32f_C1R(weight.data, weight.step, weightF.data, weightF.step, z));
+          zv::checkIpp(ippiAdd_32f_C1IR(weightF.data, weightF.step, weightSum.data, weightSum.step, z));
           for (int i = 0; i < planeCount; ++i) {
             const PlaneU16 v = nb.fromCentres ? view(*centres[i], nb.dx, nb.dy + r0, cw, rows)
                                               : view(*coarse[i], nb.dx, nb.dy + r0, cw, rows);
-            ippiAddProduct_16u32f_C1IR(weight.data, weight.step, v.data, v.step, sums[i]->data, sums[i]->step, z);
+            zv::checkIpp(ippiAddProduct_16u32f_C1IR(weight.data, weight.step, v.data, v.step, sums[i]->data, sums[i]->step, z));
           }
         }
         // Mean = sum * (1 / weight sum): the weights are at least 1, so never a division by 0.
-        for (int y = 0; y < rows; ++y) ippsDivCRev_32f(weightSum.row(y), 1.0f, weightSum.row(y), cw);
+        for (int y = 0; y < rows; ++y) zv::checkIpp(ippsDivCRev_32f(weightSum.row(y), 1.0f, weightSum.row(y), cw));
         for (int i = 0; i < planeCount; ++i) {
-          ippiMul_32f_C1IR(weightSum.data, weightSum.step, sums[i]->data, sums[i]->step, z);
-          ippiConvert_32f16u_C1R(sums[i]->data, sums[i]->step, result[i]->row(r0), result[i]->step, z, ippRndNear);
+          zv::checkIpp(ippiMul_32f_C1IR(weightSum.data, weightSum.step, sums[i]->data, sums[i]->step, z));
+          zv::checkIpp(ippiConvert_32f16u_C1R(sums[i]->data, sums[i]->step, result[i]->row(r0), result[i]->step, z, ippRndNear));
         }
       });
       for (int i = 0; i < planeCount; ++i) {
@@ -158,7 +159,7 @@ int guidedUpsample2x(PlaneU16* const coarse[], PlaneU16* const fine[], int plane
           // The centres feed passes 2 and 3, which also read one row below and one column
           // right of the cells: those repeat the last computed centres.
           PlaneU16 k = view(*centres[i], 0, 0, cw, ch);
-          ippiCopy_16u_C1R(result[i]->data, result[i]->step, k.data, k.step, cells);
+          zv::checkIpp(ippiCopy_16u_C1R(result[i]->data, result[i]->step, k.data, k.step, cells));
           centres[i]->replicateBorder(0, 0, 1, 1);
         }
         PlaneU16 target = view(*fine[i], pass.fineX, pass.fineY, fine[i]->roiWidth - pass.fineX,

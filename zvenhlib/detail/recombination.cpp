@@ -21,6 +21,7 @@
 #include "zvutils/ordered_walk.h"
 #include "zvutils/parallel.h"
 #include "zvutils/plane_tiling.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -38,20 +39,20 @@ void deblurSmallDetail(GIMG<float>& layer, float radius, int iterations) {
   const IppiSize z = layer.roiSize();
   const int m = kDeblurMargin;
   GIMG<float> a(z.width + 2 * m, z.height + 2 * m), b(z.width + 2 * m, z.height + 2 * m);
-  a.status = ippiCopy_32f_C1R(layer.data, layer.step, a.row(m) + m, a.step, z);
+  zv::checkIpp(a.status = ippiCopy_32f_C1R(layer.data, layer.step, a.row(m) + m, a.step, z));
   a.replicateBorder(m, m, m, m);
-  a.status = ippiAddC_32f_C1IR(0.5f, a.data, a.step, a.roiSize());
+  zv::checkIpp(a.status = ippiAddC_32f_C1IR(0.5f, a.data, a.step, a.roiSize()));
   DeconvLR lr;
   if (lr.setup(radius, iterations, -1.0f) != 0 || lr.apply(a, b) != 0) return;
-  layer.status = ippiCopy_32f_C1R(b.row(m) + m, b.step, layer.data, layer.step, z);
-  layer.status = ippiAddC_32f_C1IR(-0.5f, layer.data, layer.step, z);
+  zv::checkIpp(layer.status = ippiCopy_32f_C1R(b.row(m) + m, b.step, layer.data, layer.step, z));
+  zv::checkIpp(layer.status = ippiAddC_32f_C1IR(-0.5f, layer.data, layer.step, z));
 }
 
 // L += weight * chroma, the product formed in the scratch tile first.
 void addWeighted(GIMG<float>& l, const GIMG<float>& chroma, float weight, GIMG<float>& scratch) {
   const IppiSize z = l.roiSize();
-  scratch.status = ippiMulC_32f_C1R(chroma.data, chroma.step, weight, scratch.data, scratch.step, z);
-  l.status = ippiAdd_32f_C1IR(scratch.data, scratch.step, l.data, l.step, z);
+  zv::checkIpp(scratch.status = ippiMulC_32f_C1R(chroma.data, chroma.step, weight, scratch.data, scratch.step, z));
+  zv::checkIpp(l.status = ippiAdd_32f_C1IR(scratch.data, scratch.step, l.data, l.step, z));
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ void FinoraEngine::renderTile(GIMG<float>* const* t, bool deblur, const FinoraRe
   });
   CurveTable curve;
   curve.toneCurve(*t[3], s.brightness, s.contrast, 1.5f, 0.35f);
-  for (int k = 1; k <= 3; ++k) l.status = ippiAdd_32f_C1IR(t[k]->data, t[k]->step, l.data, l.step, z);
+  for (int k = 1; k <= 3; ++k) zv::checkIpp(l.status = ippiAdd_32f_C1IR(t[k]->data, t[k]->step, l.data, l.step, z));
   const GIMG<float>& c1 = *t[4];
   const GIMG<float>& c2 = *t[5];
   GIMG<float>& scratch = *t[1];
@@ -83,8 +84,8 @@ void FinoraEngine::renderTile(GIMG<float>* const* t, bool deblur, const FinoraRe
   }
   if (inUse(yellowBlue)) addWeighted(l, c1, 3.0f * yellowBlue, scratch);
   curve.protectCurve(l, s.protectShadow, s.protectHighlight);
-  t[1]->status = ippiCopy_32f_C1R(c1.data, c1.step, t[1]->data, t[1]->step, z);
-  t[2]->status = ippiCopy_32f_C1R(c2.data, c2.step, t[2]->data, t[2]->step, z);
+  zv::checkIpp(t[1]->status = ippiCopy_32f_C1R(c1.data, c1.step, t[1]->data, t[1]->step, z));
+  zv::checkIpp(t[2]->status = ippiCopy_32f_C1R(c2.data, c2.step, t[2]->data, t[2]->step, z));
   curve.saturationHue(*t[1], *t[2], s.saturation, s.saturationBoost, s.hue);
   p3YCCToRGB(t, true);
 }
@@ -111,8 +112,8 @@ int FinoraEngine::recombine(const PSImage& destination, const ProcRect& rect,
     const IppiRect region{0, 0, w * d, h * d};
     for (int k = 0; k < kPlaneCount; ++k) {
       short* to = reduced->row(k * h);
-      ippiResize_16s_C1R(planeAt(k, int(x0), int(y0)), {w * d, h * d}, planeStep, region, to,
-                         reduced->step, {w, h}, 1.0 / d, 1.0 / d, IPPI_INTER_NN);
+      zv::checkIpp(ippiResize_16s_C1R(planeAt(k, int(x0), int(y0)), {w * d, h * d}, planeStep, region, to,
+                                      reduced->step, {w, h}, 1.0 / d, 1.0 / d, IPPI_INTER_NN));
       sources[k] = to;
     }
     sourceStep = reduced->step;

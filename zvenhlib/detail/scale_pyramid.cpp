@@ -6,6 +6,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_gauss_fixed.h"
 #include "zvenhlib/detail/guided_upsample.h"
+#include "zvutils/ipp_status.h"
 
 void ScalePyramid::release() {
   for (auto& side : owned_)
@@ -29,7 +30,7 @@ int ScalePyramid::build(PlaneU16& a0, PlaneU16& b0, int levels) {
     a.replicateBorder(0, 0, w % 2, h % 2);
     // The result level starts as the luminance of its size, so that no sample of it is
     // ever undefined (its frame, for one, is read but never smoothed).
-    ippiCopy_16u_C1R(a.data, a.step, owned_[1][i + 1]->data, owned_[1][i + 1]->step, a.roiSize());
+    zv::checkIpp(ippiCopy_16u_C1R(a.data, a.step, owned_[1][i + 1]->data, owned_[1][i + 1]->step, a.roiSize()));
     luminanceLevels[i + 1] = &a;
     resultLevels[i + 1] = owned_[1][i + 1].get();
     levelCount = i + 1;
@@ -51,8 +52,8 @@ void ScalePyramid::reduce(const PlaneU16& src, PlaneU16& dst) {
   const int w = src.roiWidth, h = src.roiHeight;
   PlaneU16 t(w, h);
   if (w > 2 && h > 2)
-    ippiFilterGauss_16u_C1R(src.row(1) + 1, src.step, t.row(1) + 1, t.step, {w - 2, h - 2},
-                            ippMskSize3x3);
+    zv::checkIpp(ippiFilterGauss_16u_C1R(src.row(1) + 1, src.step, t.row(1) + 1, t.step, {w - 2, h - 2},
+                                         ippMskSize3x3));
   PlaneU16 view(w, h, src.data, src.step);
   view.copyBorderTo(t, 1, 1);
   decimate2x(t, 0, 0, dst);

@@ -16,6 +16,7 @@
 #include "zvutils/ordered_walk.h"
 #include "zvutils/parallel.h"
 #include "zvutils/plane_tiling.h"
+#include "zvutils/ipp_status.h"
 
 namespace zv::detail {
 
@@ -36,7 +37,7 @@ const short* asPlane(const PlaneU16& p) { return reinterpret_cast<const short*>(
 short* asPlane(PlaneU16& p) { return reinterpret_cast<short*>(p.data); }
 
 void copyTile(const GIMG<float>& from, GIMG<float>& to) {
-  ippiCopy_32f_C1R(from.data, from.step, to.data, to.step, from.roiSize());
+  zv::checkIpp(ippiCopy_32f_C1R(from.data, from.step, to.data, to.step, from.roiSize()));
 }
 
 bool cancelled(FinoraEngine& e) { return counter(e.cancelled).load() != 0; }
@@ -44,14 +45,14 @@ bool cancelled(FinoraEngine& e) { return counter(e.cancelled).load() != 0; }
 }  // namespace
 
 void limitTo32767(PlaneU16& level) {
-  ippiThreshold_GT_16u_C1IR(level.data, level.step, level.roiSize(), 32767);
+  zv::checkIpp(ippiThreshold_GT_16u_C1IR(level.data, level.step, level.roiSize(), 32767));
 }
 
 void crossMedian(const PlaneU16& a, PlaneU16& b) {
   const int w = a.roiWidth, h = a.roiHeight;
   if (w > 2 && h > 2)
-    ippiFilterMedianCross_16s_C1R(reinterpret_cast<const short*>(a.row(1)) + 1, a.step,
-                                  reinterpret_cast<short*>(b.row(1)) + 1, b.step, {w - 2, h - 2}, ippMskSize3x3);
+    zv::checkIpp(ippiFilterMedianCross_16s_C1R(reinterpret_cast<const short*>(a.row(1)) + 1, a.step,
+                                               reinterpret_cast<short*>(b.row(1)) + 1, b.step, {w - 2, h - 2}, ippMskSize3x3));
   PlaneU16 source(w, h, a.data, a.step);
   source.copyBorderTo(b, 1, 1);
 }
@@ -90,7 +91,7 @@ bool smoothingPass(FinoraEngine& e, PlaneU16* const* inputs, int inputCount, Pla
   const PlaneU16* secondInput = inputCount > 1 ? inputs[1] : nullptr;
   if (secondInput && secondInput->step != inputs[0]->step) {
     second = std::make_unique<PlaneU16>(w, h);
-    ippiCopy_16u_C1R(secondInput->data, secondInput->step, second->data, second->step, {w, h});
+    zv::checkIpp(ippiCopy_16u_C1R(secondInput->data, secondInput->step, second->data, second->step, {w, h}));
     if (second->step != inputs[0]->step) return false;
     secondInput = second.get();
   }
@@ -142,8 +143,8 @@ bool smoothingPass(FinoraEngine& e, PlaneU16* const* inputs, int inputCount, Pla
   tiler.release();
   if (cancelled(e)) return true;
   if (end != OrderedWalkEnd::Done) return false;
-  ippiThreshold_LT_16s_C1IR(asPlane(result), result.step, {w, h}, 0);
-  ippiCopy_16u_C1R(result.data, result.step, level.data, level.step, {w, h});
+  zv::checkIpp(ippiThreshold_LT_16s_C1IR(asPlane(result), result.step, {w, h}, 0));
+  zv::checkIpp(ippiCopy_16u_C1R(result.data, result.step, level.data, level.step, {w, h}));
   return true;
 }
 
@@ -153,7 +154,7 @@ bool smoothSmallScale(FinoraEngine& e, PlaneU16& y, PlaneU16& out, const FinoraS
   pyramid.build(y, out, 1);
   PlaneU16& a1 = *pyramid.luminanceLevels[1];
   PlaneU16& b1 = *pyramid.resultLevels[1];
-  ippiCopy_16u_C1R(a1.data, a1.step, b1.data, b1.step, a1.roiSize());
+  zv::checkIpp(ippiCopy_16u_C1R(a1.data, a1.step, b1.data, b1.step, a1.roiSize()));
   limitTo32767(b1);
   PlaneU16* inputs[1] = {&b1};
   const SmoothingPass pass{levelOneLambda(s.lambda[0]), s.alpha[0], kSmallIterations, s.blockSize, s.overlap[0],

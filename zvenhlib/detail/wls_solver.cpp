@@ -11,6 +11,7 @@
 #include "platform/ipp/ipp_threshold.h"
 #include "platform/mkl/mkl_service.h"
 #include "zvenhlib/sparse/cg_drivers.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void freeArray(T*& p) noexcept {
 }
 
 void clampUnit(GIMG<float>& img) {
-  ippiThreshold_LTValGTVal_32f_C1IR(img.data, img.step, img.roiSize(), 0.0f, 0.0f, 1.0f, 1.0f);
+  zv::checkIpp(ippiThreshold_LTValGTVal_32f_C1IR(img.data, img.step, img.roiSize(), 0.0f, 0.0f, 1.0f, 1.0f));
 }
 
 }  // namespace
@@ -89,9 +90,9 @@ int WlsSolver::smoothTile(GIMG<float>& input, GIMG<float>& output, GIMG<float>& 
   if (maxIterations <= 0) return 0;
   if (logGuide) {
     const IppiSize z = guideTile.roiSize();
-    ippiMulC_32f_C1IR(0.8f, guideTile.data, guideTile.step, z);
-    ippiAddC_32f_C1IR(0.1f, guideTile.data, guideTile.step, z);
-    ippiLn_32f_C1IR(guideTile.data, guideTile.step, z);
+    zv::checkIpp(ippiMulC_32f_C1IR(0.8f, guideTile.data, guideTile.step, z));
+    zv::checkIpp(ippiAddC_32f_C1IR(0.1f, guideTile.data, guideTile.step, z));
+    zv::checkIpp(ippiLn_32f_C1IR(guideTile.data, guideTile.step, z));
   }
   for (int r = 0; r < h; ++r) {
     const float* in = input.row(r);

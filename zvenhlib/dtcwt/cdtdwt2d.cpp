@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int CDTDWT2d::setInput(const float* data, int step, const ImgSize& size) {
   if (!fits(size) || !data) return DTCWT_BAD_SHAPE;
   const int w0 = std::min(size.width, padded_.width);
   const int h0 = std::min(size.height, padded_.height);
-  ippiCopy_32f_C1R(data, step, input_->origin(), input_->step(), IppiSize{w0, h0});
+  zv::checkIpp(ippiCopy_32f_C1R(data, step, input_->origin(), input_->step(), IppiSize{w0, h0}));
   // The area beyond the plane repeats it (period w0, h0); the margins then repeat
   // the whole area, as every other band's do. Margins that kept the plane's own
   // period would make the first analysis level see another signal than the one
@@ -67,10 +68,10 @@ int CDTDWT2d::combinePair(DtcwtBand& a, DtcwtBand& b) {
   GIMG<float>& B = *b.image();
   const IppiSize roi{a.areaWidth(), a.areaHeight()};
   // S = A - B (operands of Sub are reversed), A = A + B, both scaled by 1/sqrt2.
-  ippiSub_32f_C1R(B.data, B.step, A.data, A.step, s.data, s.step, roi);
-  ippiAdd_32f_C1IR(B.data, B.step, A.data, A.step, roi);
-  ippiMulC_32f_C1IR(kInvSqrt2, A.data, A.step, roi);
-  ippiMulC_32f_C1R(s.data, s.step, kInvSqrt2, B.data, B.step, roi);
+  zv::checkIpp(ippiSub_32f_C1R(B.data, B.step, A.data, A.step, s.data, s.step, roi));
+  zv::checkIpp(ippiAdd_32f_C1IR(B.data, B.step, A.data, A.step, roi));
+  zv::checkIpp(ippiMulC_32f_C1IR(kInvSqrt2, A.data, A.step, roi));
+  zv::checkIpp(ippiMulC_32f_C1R(s.data, s.step, kInvSqrt2, B.data, B.step, roi));
   return 0;
 }
 
@@ -151,11 +152,11 @@ int subbandMagnitude(const CDTDWT2d& t, int level, int orientation, bool normali
   const int rows = std::min(out.height, im->roiHeight);
   const int cols = std::min(out.width, im->roiWidth);
   for (int y = 0; y < rows; ++y)
-    ippsMagnitude_32f(row(re->data, re->step, y), row(im->data, im->step, y),
-                      const_cast<float*>(row(out.data, out.step, y)), cols);
+    zv::checkIpp(ippsMagnitude_32f(row(re->data, re->step, y), row(im->data, im->step, y),
+                                   const_cast<float*>(row(out.data, out.step, y)), cols));
   if (normalise && level >= 0 && level < 8)
-    out.status = ippiMulC_32f_C1IR(dtcwtLevelNorm[level], out.data, out.step,
-                                   IppiSize{out.roiWidth, out.roiHeight});
+    zv::checkIpp(out.status = ippiMulC_32f_C1IR(dtcwtLevelNorm[level], out.data, out.step,
+                                                IppiSize{out.roiWidth, out.roiHeight}));
   return 1;
 }
 

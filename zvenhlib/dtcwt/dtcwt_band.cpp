@@ -7,6 +7,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -86,13 +87,13 @@ void DtcwtBand::extendEdges() {
 int DtcwtBand::copyOut(float* data, int dataStep, const ImgSize& size) const {
   if (!image_) return 0;
   const IppiSize roi{std::min(size.width, areaWidth_), std::min(size.height, areaHeight_)};
-  if (roi.width > 0 && roi.height > 0) ippiCopy_32f_C1R(origin(), step(), data, dataStep, roi);
+  if (roi.width > 0 && roi.height > 0) zv::checkIpp(ippiCopy_32f_C1R(origin(), step(), data, dataStep, roi));
   return 0;
 }
 
 int DtcwtBand::loadRegion(const GIMG<float>& src) {
   if (!image_) return 0;
-  ippiCopy_32f_C1R(src.data, src.step, origin(), step(), IppiSize{areaWidth_, areaHeight_});
+  zv::checkIpp(ippiCopy_32f_C1R(src.data, src.step, origin(), step(), IppiSize{areaWidth_, areaHeight_}));
   extendEdges();
   return 0;
 }
@@ -120,7 +121,7 @@ bool DtcwtBand::transposeTo(DtcwtBand& dst) {
 bool DtcwtBand::accumulate(const DtcwtBand& other) {
   if (!image_ || !other.image_ || !sameGeometry(other)) return false;
   // Over the whole padded images, from the first sample of each buffer.
-  image_->status = ippiAdd_32f_C1IR(other.image_->buffer, other.image_->step, image_->buffer,
-                                    image_->step, IppiSize{image_->width, image_->height});
+  zv::checkIpp(image_->status = ippiAdd_32f_C1IR(other.image_->buffer, other.image_->step, image_->buffer,
+                                                 image_->step, IppiSize{image_->width, image_->height}));
   return true;
 }

@@ -9,6 +9,7 @@
 #include "zvenhlib/dtcwt/dtcwt_driver_common.h"
 #include "zvenhlib/dtcwt/dtcwt_tables.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 using dtcwt_detail::bandSize;
 using dtcwt_detail::clampGain;
@@ -37,8 +38,8 @@ float levelThreshold(float base, int level, const float gains[6]) {
 // the reciprocal is formed once. A negative threshold gives a negative slope.
 void rampFromThreshold(GIMG<float>& m, float t, float ramp) {
   const IppiSize roi{m.width, m.height};
-  ippiSubC_32f_C1IR(t, m.data, m.step, roi);
-  m.status = ippiMulC_32f_C1IR(1.0f / (ramp * t + kRampEpsilon), m.data, m.step, roi);
+  zv::checkIpp(ippiSubC_32f_C1IR(t, m.data, m.step, roi));
+  zv::checkIpp(m.status = ippiMulC_32f_C1IR(1.0f / (ramp * t + kRampEpsilon), m.data, m.step, roi));
 }
 
 bool sameSize(const GIMG<float>& p, const CDTDWT2dDnCbCr& d) {
@@ -119,9 +120,9 @@ void fourPlaneGains(const CDTDWT2dDnCbCr& d, int level, int o, const ChromaThres
   // guide kept above its threshold.
   subbandMagnitude(reference, level, o, false, first);
   subbandMagnitude(guide, level, o, false, mg);
-  ippiSubC_32f_C1IR(thr.guide, mg.data, mg.step, s);
-  ippiAddC_32f_C1IR(kRampEpsilon, first.data, first.step, s);
-  mg.status = ippiDiv_32f_C1IR(first.data, first.step, mg.data, mg.step, s);
+  zv::checkIpp(ippiSubC_32f_C1IR(thr.guide, mg.data, mg.step, s));
+  zv::checkIpp(ippiAddC_32f_C1IR(kRampEpsilon, first.data, first.step, s));
+  zv::checkIpp(mg.status = ippiDiv_32f_C1IR(first.data, first.step, mg.data, mg.step, s));
   if (level == 0) {
     clampGain(mg, thr.cap);
     for (const CDTDWT2d* c : chroma) scaleSubband(*c, level, o, mg);

@@ -6,6 +6,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/dtcwt/dtcwt_driver_common.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 using dtcwt_detail::bandSize;
 using dtcwt_detail::scaleSubband;
@@ -14,9 +15,9 @@ namespace {
 
 // p = re^2 + im^2 over the subband; q is scratch.
 void energy(const GIMG<float>& re, const GIMG<float>& im, GIMG<float>& p, GIMG<float>& q, IppiSize s) {
-  ippiSqr_32f_C1R(re.data, re.step, p.data, p.step, s);
-  ippiSqr_32f_C1R(im.data, im.step, q.data, q.step, s);
-  p.status = ippiAdd_32f_C1IR(q.data, q.step, p.data, p.step, s);
+  zv::checkIpp(ippiSqr_32f_C1R(re.data, re.step, p.data, p.step, s));
+  zv::checkIpp(ippiSqr_32f_C1R(im.data, im.step, q.data, q.step, s));
+  zv::checkIpp(p.status = ippiAdd_32f_C1IR(q.data, q.step, p.data, p.step, s));
 }
 
 // Loads the plane, shrinks every subband with gain(re, im, p, q, size) -> gain in p,
@@ -55,10 +56,10 @@ int Smooth(CDTDWT2dDenoise& d, GIMG<float>& plane, float sigma) {
   return shrinkPlane(d, plane, [sigma2](const GIMG<float>& re, const GIMG<float>& im, GIMG<float>& p,
                                         GIMG<float>& q, IppiSize s) {
     energy(re, im, p, q, s);
-    ippiAddC_32f_C1R(p.data, p.step, 1e-14f, q.data, q.step, s);
-    ippiSubC_32f_C1IR(sigma2, p.data, p.step, s);
-    ippiThreshold_LT_32f_C1IR(p.data, p.step, s, 0.0f);
-    p.status = ippiDiv_32f_C1IR(q.data, q.step, p.data, p.step, s);
+    zv::checkIpp(ippiAddC_32f_C1R(p.data, p.step, 1e-14f, q.data, q.step, s));
+    zv::checkIpp(ippiSubC_32f_C1IR(sigma2, p.data, p.step, s));
+    zv::checkIpp(ippiThreshold_LT_32f_C1IR(p.data, p.step, s, 0.0f));
+    zv::checkIpp(p.status = ippiDiv_32f_C1IR(q.data, q.step, p.data, p.step, s));
   });
 }
 
@@ -69,8 +70,8 @@ int denoise(CDTDWT2dDenoise& d, GIMG<float>& plane, float lo, float hi) {
   return shrinkPlane(d, plane, [lo2, k](const GIMG<float>& re, const GIMG<float>& im, GIMG<float>& p,
                                         GIMG<float>& q, IppiSize s) {
     energy(re, im, p, q, s);
-    ippiSubC_32f_C1IR(lo2, p.data, p.step, s);
-    ippiMulC_32f_C1IR(k, p.data, p.step, s);
-    p.status = ippiThreshold_LTValGTVal_32f_C1IR(p.data, p.step, s, 0.0f, 0.0f, 1.0f, 1.0f);
+    zv::checkIpp(ippiSubC_32f_C1IR(lo2, p.data, p.step, s));
+    zv::checkIpp(ippiMulC_32f_C1IR(k, p.data, p.step, s));
+    zv::checkIpp(p.status = ippiThreshold_LTValGTVal_32f_C1IR(p.data, p.step, s, 0.0f, 0.0f, 1.0f, 1.0f));
   });
 }

@@ -11,6 +11,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/dtcwt/cdtdwt2d.h"
+#include "zvutils/ipp_status.h"
 
 namespace dtcwt_detail {
 
@@ -23,7 +24,7 @@ inline IppiSize bandSize(const CDTDWT2d& t, int level, int o) {
 inline void scaleSubband(const CDTDWT2d& t, int level, int o, const GIMG<float>& f) {
   for (bool part : {true, false}) {
     GIMG<float>* b = t.band(level, o, part);
-    b->status = ippiMul_32f_C1IR(f.data, f.step, b->data, b->step, IppiSize{f.width, f.height});
+    zv::checkIpp(b->status = ippiMul_32f_C1IR(f.data, f.step, b->data, b->step, IppiSize{f.width, f.height}));
   }
 }
 
@@ -32,14 +33,14 @@ inline float levelGain(const float gains[6], int level) { return gains[std::min(
 
 // m limited to 0..cap.
 inline void clampGain(GIMG<float>& m, float cap) {
-  m.status = ippiThreshold_LTValGTVal_32f_C1IR(m.data, m.step, IppiSize{m.width, m.height}, 0.0f, 0.0f, cap, cap);
+  zv::checkIpp(m.status = ippiThreshold_LTValGTVal_32f_C1IR(m.data, m.step, IppiSize{m.width, m.height}, 0.0f, 0.0f, cap, cap));
 }
 
 // m = max(m, r) through a compare mask and a masked copy, then m limited to 0..cap.
 inline void raiseAndClamp(GIMG<float>& m, const GIMG<float>& r, GIMG<unsigned char>& mask, float cap) {
   const IppiSize roi{m.width, m.height};
-  ippiCompare_32f_C1R(r.data, r.step, m.data, m.step, mask.data, mask.step, roi, ippCmpGreater);
-  ippiCopy_32f_C1MR(r.data, r.step, m.data, m.step, roi, mask.data, mask.step);
+  zv::checkIpp(ippiCompare_32f_C1R(r.data, r.step, m.data, m.step, mask.data, mask.step, roi, ippCmpGreater));
+  zv::checkIpp(ippiCopy_32f_C1MR(r.data, r.step, m.data, m.step, roi, mask.data, mask.step));
   clampGain(m, cap);
 }
 

@@ -7,6 +7,7 @@
 #include "zvenhlib/dtcwt/dtcwt_driver_common.h"
 #include "zvenhlib/dtcwt/dtcwt_tables.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 using dtcwt_detail::bandSize;
 using dtcwt_detail::levelGain;
@@ -55,12 +56,12 @@ int denoise(CDTDWT2dDnCR& d, GIMG<float>& target, const GIMG<float>& guide, floa
       subbandMagnitude(*tt, L, o, true, own);
       subbandMagnitude(*gt, L, o, true, guided);
       // Guide term (|guide| - guideT) / (|target| + 1e-10).
-      ippiSubC_32f_C1IR(guideT, guided.data, guided.step, sz);
-      ippiAddC_32f_C1IR(1e-10f, own.data, own.step, sz);
-      ippiDiv_32f_C1IR(own.data, own.step, guided.data, guided.step, sz);
+      zv::checkIpp(ippiSubC_32f_C1IR(guideT, guided.data, guided.step, sz));
+      zv::checkIpp(ippiAddC_32f_C1IR(1e-10f, own.data, own.step, sz));
+      zv::checkIpp(ippiDiv_32f_C1IR(own.data, own.step, guided.data, guided.step, sz));
       // Own term (|target| - ownT) / (chromaRamp ownT + 1e-8), the 1e-10 still in.
-      ippiSubC_32f_C1R(own.data, own.step, ownT, gain.data, gain.step, sz);
-      ippiMulC_32f_C1IR(1.0f / (d.chromaRamp * ownT + 1e-8f), gain.data, gain.step, sz);
+      zv::checkIpp(ippiSubC_32f_C1R(own.data, own.step, ownT, gain.data, gain.step, sz));
+      zv::checkIpp(ippiMulC_32f_C1IR(1.0f / (d.chromaRamp * ownT + 1e-8f), gain.data, gain.step, sz));
       raiseAndClamp(gain, guided, mask, d.gainCap[L]);
       scaleSubband(*tt, L, o, gain);
     });

@@ -11,6 +11,7 @@
 #include "platform/ipp/ipp_filters.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace zv::grid {
 
@@ -37,7 +38,7 @@ bool GuardedArray::guardIntact() const noexcept {
 }
 
 void GuardedArray::fill(float value) {
-  if (data_) ippsSet_32f(value, data_, int(cells_));
+  if (data_) zv::checkIpp(ippsSet_32f(value, data_, int(cells_)));
 }
 
 bool setupArgumentsValid(int w, int h, float rangeMin, float rangeMax, int spatialSampling) {
@@ -70,7 +71,7 @@ void blurGrid(float* grid, float* scratch, const GridGeometry& g) {
     float* dst = scratch + std::size_t(y) * slice;
     float* innerSrc = src + gd + 1;
     replicateBorder32f(innerSrc, rowStep, inner.width, inner.height, 1, 1, 1, 1);
-    ippiFilterGauss_32f_C1R(innerSrc, rowStep, dst + gd + 1, rowStep, inner, ippMskSize3x3);
+    zv::checkIpp(ippiFilterGauss_32f_C1R(innerSrc, rowStep, dst + gd + 1, rowStep, inner, ippMskSize3x3));
   });
   std::memcpy(scratch + slice, scratch + 2 * slice, slice * sizeof(float));
   std::memcpy(scratch + std::size_t(gh - 2) * slice, scratch + std::size_t(gh - 3) * slice,

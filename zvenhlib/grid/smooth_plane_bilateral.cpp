@@ -11,6 +11,7 @@
 #include "zvenhlib/grid/bilateral_grid.h"
 #include "zvutils/block_proc_pmpnt.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ struct ValueRange {
 
 ValueRange planeRange(const GIMG<short>& plane, BilateralRange range) {
   short mn = 0, mx = 0;
-  ippiMin_16s_C1R(plane.data, plane.step, plane.roiSize(), &mn);
-  ippiMax_16s_C1R(plane.data, plane.step, plane.roiSize(), &mx);
+  zv::checkIpp(ippiMin_16s_C1R(plane.data, plane.step, plane.roiSize(), &mn));
+  zv::checkIpp(ippiMax_16s_C1R(plane.data, plane.step, plane.roiSize(), &mx));
   float lo = float(mn) / 32767.0f, hi = float(mx) / 32767.0f;
   if (range == BilateralRange::ChromaLimits) {
     lo = std::max(-kChromaRangeLimit, lo);
@@ -35,15 +36,15 @@ ValueRange planeRange(const GIMG<short>& plane, BilateralRange range) {
 // The tile mapped onto 0..1 of [lo, hi] and back (clamped into the range first).
 void toUnitRange(GIMG<float>& t, ValueRange r, float m) {
   const IppiSize z = t.roiSize();
-  ippiThreshold_LT_32f_C1IR(t.data, t.step, z, r.lo);
-  ippiThreshold_GT_32f_C1IR(t.data, t.step, z, r.hi);
-  ippiAddC_32f_C1IR(-r.lo, t.data, t.step, z);
-  ippiMulC_32f_C1IR(m, t.data, t.step, z);
+  zv::checkIpp(ippiThreshold_LT_32f_C1IR(t.data, t.step, z, r.lo));
+  zv::checkIpp(ippiThreshold_GT_32f_C1IR(t.data, t.step, z, r.hi));
+  zv::checkIpp(ippiAddC_32f_C1IR(-r.lo, t.data, t.step, z));
+  zv::checkIpp(ippiMulC_32f_C1IR(m, t.data, t.step, z));
 }
 void fromUnitRange(GIMG<float>& t, ValueRange r, float m) {
   const IppiSize z = t.roiSize();
-  ippiMulC_32f_C1IR(1.0f / m, t.data, t.step, z);
-  t.status = ippiAddC_32f_C1IR(r.lo, t.data, t.step, z);
+  zv::checkIpp(ippiMulC_32f_C1IR(1.0f / m, t.data, t.step, z));
+  zv::checkIpp(t.status = ippiAddC_32f_C1IR(r.lo, t.data, t.step, z));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "zvutils/block_tiling.h"
 #include "zvutils/export_settings.h"
 #include "zvutils/parallel_tile_walk.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -162,8 +163,8 @@ int hu3ProcBlock(GIMG<float>* const planes[3], const float noise[6], const Hu3Bl
   if (s.grain > kGrainOn) {
     GIMG<float>& y = *planes[0];
     unsigned seed = grainSeed;
-    y.status = ippiAddRandGauss_Direct_32f_C1IR(y.data, y.step, y.roiSize(), 0.0f, s.grain * 0.025f,
-                                                &seed);
+    zv::checkIpp(y.status = ippiAddRandGauss_Direct_32f_C1IR(y.data, y.step, y.roiSize(), 0.0f, s.grain * 0.025f,
+                                                             &seed));
   }
   p3YCCToRGB(planes, true);
   return kHu3Done;

@@ -5,6 +5,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/hu3/luma_noise_estimator.h"
 #include "zvenhlib/pyramid/pyramid32f.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int hu3EstimateTwoScale(GIMG<float>* plane, float out[6]) {
   GIMG<float>& base = *pyramid.level(0);
   GIMG<float>& half = *pyramid.level(1);
   Ipp64f mean = 0.0;
-  half.status = ippiMean_32f_C1R(half.data, half.step, half.roiSize(), &mean);
+  zv::checkIpp(half.status = ippiMean_32f_C1R(half.data, half.step, half.roiSize(), &mean));
   out[0] = out[3] = float(mean);
   LumaNoiseEstimator estimator;
   estimator.estimateTwoScale(base, out + 1);

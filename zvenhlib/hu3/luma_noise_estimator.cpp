@@ -8,6 +8,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_median.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -21,8 +22,10 @@ short* at(GIMG<short>& p, int x, int y) { return p.row(y) + x; }
 // so that the caller's plane is restored on every path.
 class ScaledPlane {
 public:
-  explicit ScaledPlane(GIMG<float>& p) : p_(p) { ippiMulC_32f_C1IR(kScale, p_.data, p_.step, p_.roiSize()); }
-  ~ScaledPlane() { ippiMulC_32f_C1IR(1.0f / kScale, p_.data, p_.step, p_.roiSize()); }
+  explicit ScaledPlane(GIMG<float>& p) : p_(p) { zv::checkIpp(ippiMulC_32f_C1IR(kScale, p_.data, p_.step, p_.roiSize())); }
+  // The same call on the same region already succeeded in the constructor, and a
+  // destructor must not throw.
+  ~ScaledPlane() { (void)ippiMulC_32f_C1IR(1.0f / kScale, p_.data, p_.step, p_.roiSize()); }
   ScaledPlane(const ScaledPlane&) = delete;
   ScaledPlane& operator=(const ScaledPlane&) = delete;
 
@@ -50,21 +53,21 @@ short LumaNoiseEstimator::residual(GIMG<float>& y, int mask) {
   GIMG<short>& a = *work0;
   GIMG<short>& b = *work1;
   GIMG<short>& c = *work2;
-  ippiConvert_32f16s_C1R(y.data, y.step, a.data, a.step, size, ippRndNear);
+  zv::checkIpp(ippiConvert_32f16s_C1R(y.data, y.step, a.data, a.step, size, ippRndNear));
   short m = 0;
-  ippiMin_16s_C1R(a.data, a.step, size, &m);
+  zv::checkIpp(ippiMin_16s_C1R(a.data, a.step, size, &m));
   minLevel = float(m) / kScale;
 
-  ippiCopy_16s_C1R(a.data, a.step, b.data, b.step, size);
+  zv::checkIpp(ippiCopy_16s_C1R(a.data, a.step, b.data, b.step, size));
   const IppiSize inner{size.width - 2 * kInset, size.height - 2 * kInset};
-  ippiFilterMedianCross_16s_C1R(at(a, kInset, kInset), a.step, at(b, kInset, kInset), b.step, inner,
-                                mask == 3 ? ippMskSize3x3 : ippMskSize5x5);
-  ippiCopy_16s_C1R(b.data, b.step, c.data, c.step, size);
+  zv::checkIpp(ippiFilterMedianCross_16s_C1R(at(a, kInset, kInset), a.step, at(b, kInset, kInset), b.step, inner,
+                                             mask == 3 ? ippMskSize3x3 : ippMskSize5x5));
+  zv::checkIpp(ippiCopy_16s_C1R(b.data, b.step, c.data, c.step, size));
   double mean = 0.0;
-  ippiMean_16s_C1R(c.data, c.step, size, &mean);
+  zv::checkIpp(ippiMean_16s_C1R(c.data, c.step, size, &mean));
   meanLevel = float(mean / double(kScale));
   // B = B - A, saturating (operands in the primitives' reversed order).
-  ippiSub_16s_C1IRSfs(a.data, a.step, b.data, b.step, size, 0);
+  zv::checkIpp(ippiSub_16s_C1IRSfs(a.data, a.step, b.data, b.step, size, 0));
   return m;
 }
 
@@ -76,8 +79,8 @@ float LumaNoiseEstimator::estimateHistogram(GIMG<float>& y) {
     double mean = 0.0;
     float lo = 0.0f;
     if (size.width > 0 && size.height > 0) {
-      ippiMean_32f_C1R(y.data, y.step, size, &mean);
-      ippiMin_32f_C1R(y.data, y.step, size, &lo);
+      zv::checkIpp(ippiMean_32f_C1R(y.data, y.step, size, &mean));
+      zv::checkIpp(ippiMin_32f_C1R(y.data, y.step, size, &lo));
     }
     minLevel = lo;
     meanLevel = float(mean);
@@ -90,15 +93,15 @@ float LumaNoiseEstimator::estimateHistogram(GIMG<float>& y) {
   GIMG<short>& a = *work0;
   GIMG<short>& b = *work1;
   GIMG<short>& c = *work2;
-  ippiAbs_16s_C1IR(b.data, b.step, size);
+  zv::checkIpp(ippiAbs_16s_C1IR(b.data, b.step, size));
 
   // A = 5 x 5 cross median of the residual magnitudes; its frame keeps the scaled luma.
   const IppiSize inner{size.width - 2 * kInset, size.height - 2 * kInset};
-  ippiFilterMedianCross_16s_C1R(at(b, kInset, kInset), b.step, at(a, kInset, kInset), a.step, inner,
-                                ippMskSize5x5);
+  zv::checkIpp(ippiFilterMedianCross_16s_C1R(at(b, kInset, kInset), b.step, at(a, kInset, kInset), a.step, inner,
+                                             ippMskSize5x5));
 
   double meanA = 0.0;
-  ippiMean_16s_C1R(a.data, a.step, size, &meanA);
+  zv::checkIpp(ippiMean_16s_C1R(a.data, a.step, size, &meanA));
   const float range = std::min(2.0f * float(meanA), kScale);
   const int binWidth = std::max(1, int(range / float(kBins)));
 
@@ -107,19 +110,19 @@ float LumaNoiseEstimator::estimateHistogram(GIMG<float>& y) {
   const float m = float(minimum);
   const long long t1 = (long long)((meanLevel * kScale - m) * lowFraction + m);
   const long long t2 = (long long)(highFactor * meanLevel * kScale);
-  ippiAddC_16s_C1IRSfs(1, a.data, a.step, size, 0);
+  zv::checkIpp(ippiAddC_16s_C1IRSfs(1, a.data, a.step, size, 0));
   GIMG<unsigned char> mask(size.width, size.height);
-  ippiCompareC_16s_C1R(c.data, c.step, clampToShort(t1), mask.data, mask.step, size, ippCmpLess);
-  ippiSet_16s_C1MR(0, a.data, a.step, size, mask.data, mask.step);
-  ippiCompareC_16s_C1R(c.data, c.step, clampToShort(t2), mask.data, mask.step, size, ippCmpGreater);
-  ippiSet_16s_C1MR(0, a.data, a.step, size, mask.data, mask.step);
+  zv::checkIpp(ippiCompareC_16s_C1R(c.data, c.step, clampToShort(t1), mask.data, mask.step, size, ippCmpLess));
+  zv::checkIpp(ippiSet_16s_C1MR(0, a.data, a.step, size, mask.data, mask.step));
+  zv::checkIpp(ippiCompareC_16s_C1R(c.data, c.step, clampToShort(t2), mask.data, mask.step, size, ippCmpGreater));
+  zv::checkIpp(ippiSet_16s_C1MR(0, a.data, a.step, size, mask.data, mask.step));
 
   Ipp32s levels[kBins + 1];
   levels[0] = 0;
   for (int k = 1; k < kBins; ++k) levels[k] = 1 + (k - 1) * binWidth;
   levels[kBins] = 32767;
   Ipp32s hist[kBins] = {};
-  ippiHistogramRange_16s_C1R(a.data, a.step, size, hist, levels, kBins + 1);
+  zv::checkIpp(ippiHistogramRange_16s_C1R(a.data, a.step, size, hist, levels, kBins + 1));
 
   long long total = 0;
   for (int k = 1; k < kBins; ++k) total += hist[k];
@@ -148,7 +151,7 @@ float LumaNoiseEstimator::estimateBlocks(GIMG<float>& y) {
   GIMG<short>& b = *work1;
   GIMG<short>& c = *work2;
   double u = 0.0;
-  ippiMean_16s_C1R(c.data, c.step, size, &u);
+  zv::checkIpp(ippiMean_16s_C1R(c.data, c.step, size, &u));
   const double lower = std::min(u, std::max(0.2 * u, 327.67));
   const double upper = std::min(1.5 * u, 29490.3);
 

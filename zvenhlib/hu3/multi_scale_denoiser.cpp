@@ -14,6 +14,7 @@
 #include "zvenhlib/grid/bilateral_grid.h"
 #include "zvenhlib/pyramid/pyramid32f.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr float kStageOn = 0.009f;  // strength above which block filtering and 
 IppiSize sizeOf(const GIMG<float>& p) { return {p.roiWidth, p.roiHeight}; }
 
 void copyPlane(const GIMG<float>& src, GIMG<float>& dst) {
-  dst.status = ippiCopy_32f_C1R(src.data, src.step, dst.data, dst.step,
-                                {std::min(src.roiWidth, dst.roiWidth), std::min(src.roiHeight, dst.roiHeight)});
+  zv::checkIpp(dst.status = ippiCopy_32f_C1R(src.data, src.step, dst.data, dst.step,
+                                             {std::min(src.roiWidth, dst.roiWidth), std::min(src.roiHeight, dst.roiHeight)}));
 }
 
 // A view of a plane's region as an image of its own.
@@ -40,7 +41,7 @@ bool planesFit(GIMG<float>* const planes[3], int window) {
 // One bilateral grid over the plane's own value range, the plane its own guide.
 void smoothWithGrid(GIMG<float>& plane, MultiScaleDenoiser::GridSettings g) {
   Ipp32f lo = 0.0f, hi = 0.0f;
-  ippiMinMax_32f_C1R(plane.data, plane.step, sizeOf(plane), &lo, &hi);
+  zv::checkIpp(ippiMinMax_32f_C1R(plane.data, plane.step, sizeOf(plane), &lo, &hi));
   const float sigma = std::max(g.sigma, (hi - lo) / 240.0f);
   BilateralGrid grid;
   if (grid.setup(plane.roiWidth, plane.roiHeight, lo, hi, g.radius, sigma, 0) == 0)
@@ -64,8 +65,8 @@ float jointSteepening(float amount) {
 // Resizes the region of src by `factor` into dst's region (cubic).
 void resizeInto(const GIMG<float>& src, GIMG<float>& dst, double factor) {
   const IppiRect roi{0, 0, src.roiWidth, src.roiHeight};
-  dst.status = ippiResize_32f_C1R(src.data, sizeOf(src), src.step, roi, dst.data, dst.step,
-                                  sizeOf(dst), factor, factor, IPPI_INTER_CUBIC);
+  zv::checkIpp(dst.status = ippiResize_32f_C1R(src.data, sizeOf(src), src.step, roi, dst.data, dst.step,
+                                               sizeOf(dst), factor, factor, IPPI_INTER_CUBIC));
 }
 
 }  // namespace
@@ -178,8 +179,8 @@ void MultiScaleDenoiser::blockFilterLuma(GIMG<float>& y, GIMG<float>& y0, float 
       GIMG<float> guide(coarse.width, coarse.height);
       resizeInto(*c1, h1, 0.5);
       resizeInto(*c2, h2, 0.5);
-      ippiAdd_32f_C1R(h1.data, h1.step, h2.data, h2.step, guide.data, guide.step, sizeOf(guide));
-      ippiMulC_32f_C1IR(chromaWeight * 0.5f, guide.data, guide.step, sizeOf(guide));
+      zv::checkIpp(ippiAdd_32f_C1R(h1.data, h1.step, h2.data, h2.step, guide.data, guide.step, sizeOf(guide)));
+      zv::checkIpp(ippiMulC_32f_C1IR(chromaWeight * 0.5f, guide.data, guide.step, sizeOf(guide)));
       GIMG<float>* match[2] = {&h, &guide};
       GIMG<float>* in[3] = {&h, &h1, &h2};
       GIMG<float>* out[3] = {&coarse, &h1, &h2};
@@ -206,7 +207,7 @@ void MultiScaleDenoiser::blockFilterLuma(GIMG<float>& y, GIMG<float>& y0, float 
   }
   // A refused pass adds the band back unfiltered, never an unwritten plane.
   const GIMG<float>& detailBand = fineDone ? filtered : band;
-  ippiAdd_32f_C1IR(detailBand.data, detailBand.step, base.data, base.step, {W, H});
+  zv::checkIpp(ippiAdd_32f_C1IR(detailBand.data, detailBand.step, base.data, base.step, {W, H}));
   copyPlane(base, y);
 
   if (!extraPass) return;

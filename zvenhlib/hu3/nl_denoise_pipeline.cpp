@@ -7,6 +7,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/hu3/luma_noise_estimator.h"
 #include "zvenhlib/hu3/polyphase_set.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int NlDenoisePipeline::run(GIMG<float>& plane, float noise[2], float a, float c,
     d.reservedParam = weightB;
     d.groupRatio = 2.5f;
     GIMG<float> copy(region.width, region.height);
-    ippiCopy_32f_C1R(region.data, region.step, copy.data, copy.step, region.roiSize());
+    zv::checkIpp(ippiCopy_32f_C1R(region.data, region.step, copy.data, copy.step, region.roiSize()));
     GIMG<float>* in[1] = {&copy};
     GIMG<float>* out[1] = {&region};
     const int rc = d.filter(&copy, 1, in, out);

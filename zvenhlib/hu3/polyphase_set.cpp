@@ -4,6 +4,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_resize.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void PolyphaseSet::split(int channelCount, GIMG<float>* const images[], int phas
   const int pw = ceilDiv(w, fx), ph = ceilDiv(h, fy);
   const IppiRect dstRoi{0, 0, pw, ph};
   int bytes = 0;
-  ippiResizeGetBufSize({0, 0, w, h}, dstRoi, 1, IPPI_INTER_NN, &bytes);
+  zv::checkIpp(ippiResizeGetBufSize({0, 0, w, h}, dstRoi, 1, IPPI_INTER_NN, &bytes));
   ByteBuffer work(bytes);
   if (bytes > 0 && !work.get()) throw ERR_SCRATCH_ALLOC;
   for (int i = 0; i < int(phases.size()); ++i) {
@@ -49,8 +50,8 @@ void PolyphaseSet::split(int channelCount, GIMG<float>* const images[], int phas
     const GIMG<float>& src = *images[c];
     GIMG<float>& dst = *phases[std::size_t(i)];
     // Source region from (px, py); factor 1/f with shift 0.5 picks sample f x of it.
-    ippiResizeSqrPixel_32f_C1R(src.buffer, src.fullSize(), src.step, {px, py, w - px, h - py}, dst.data, dst.step,
-                               dstRoi, 1.0 / fx, 1.0 / fy, 0.5, 0.5, IPPI_INTER_NN, work.get());
+    zv::checkIpp(ippiResizeSqrPixel_32f_C1R(src.buffer, src.fullSize(), src.step, {px, py, w - px, h - py}, dst.data, dst.step,
+                                            dstRoi, 1.0 / fx, 1.0 / fy, 0.5, 0.5, IPPI_INTER_NN, work.get()));
   }
 }
 
@@ -77,13 +78,13 @@ int PolyphaseSet::average(int channelCount, GIMG<float>* const images[]) const {
   for (int c = 0; c < channels; ++c) {
     GIMG<float>& dst = *images[c];
     const IppiSize size = dst.roiSize();
-    ippiSet_32f_C1R(0.0f, dst.data, dst.step, size);
+    zv::checkIpp(ippiSet_32f_C1R(0.0f, dst.data, dst.step, size));
     for (int py = 0; py < fy; ++py)
       for (int px = 0; px < fx; ++px) {
         const GIMG<float>& p = *phase(px, py, c);
-        ippiAdd_32f_C1IR(p.data, p.step, dst.data, dst.step, size);
+        zv::checkIpp(ippiAdd_32f_C1IR(p.data, p.step, dst.data, dst.step, size));
       }
-    ippiMulC_32f_C1IR(1.0f / float(fx * fy), dst.data, dst.step, size);
+    zv::checkIpp(ippiMulC_32f_C1IR(1.0f / float(fx * fy), dst.data, dst.step, size));
   }
   return 0;
 }

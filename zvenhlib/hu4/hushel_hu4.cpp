@@ -15,6 +15,7 @@
 #include "zvutils/img.h"
 #include "zvutils/noise_normalize.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ int runHushelHu4(ProgressInfo& progress, PSImage& image, const Hu4NoiseEstimate&
   if (s.grain > kGrainMin) {
     unsigned seed = kGrainSeed;
     GIMG<short>& luma = *planes.ptr[0];
-    luma.status = ippiAddRandGauss_Direct_16s_C1IR(luma.data, luma.step, luma.roiSize(), 0,
-                                                   Ipp16s(hu4GrainAmplitude(s.grain)), &seed);
+    zv::checkIpp(luma.status = ippiAddRandGauss_Direct_16s_C1IR(luma.data, luma.step, luma.roiSize(), 0,
+                                                                Ipp16s(hu4GrainAmplitude(s.grain)), &seed));
   }
   if (eightBit)
     zvYUVToRGB(planes.ptr, static_cast<unsigned char*>(image.data), image.rowBytes, image.width, image.height,

@@ -15,6 +15,7 @@
 #include "platform/ipp/ipp_median.h"
 #include "platform/ipp/ipp_stats.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -72,16 +73,16 @@ void NoiseBandEstimator::measure(const GIMG<float>* const planes[], int count, f
   std::unique_ptr<GIMG<float>> second[kMaxPlanes];
   for (int k = 0; k < count; ++k) second[k] = std::make_unique<GIMG<float>>(iw, ih);
   GIMG<float> median(iw, ih);
-  // The primitives below get sizes and pointers checked here, so they cannot fail; their
-  // statuses are not kept (bands run in parallel).
+  // The primitives below get sizes and pointers checked here; should one fail all the same,
+  // the band loop carries its error out.
   forRowBands(ih, [&](int y0, int y1) {
     const IppiSize rows{iw, y1 - y0};
     for (int k = 0; k < count; ++k) {
       const GIMG<float>& p = *planes[k];
-      ippiFilter_32f_C1R(p.row(1 + y0) + 1, p.step, second[k]->row(y0), second[k]->step, rows, kernel, {3, 3},
-                         {1, 1});
+      zv::checkIpp(ippiFilter_32f_C1R(p.row(1 + y0) + 1, p.step, second[k]->row(y0), second[k]->step, rows, kernel, {3, 3},
+                                      {1, 1}));
     }
-    ippiFilterMedian_32f_C1R(p0.row(1 + y0) + 1, p0.step, median.row(y0), median.step, rows, {3, 3}, {1, 1});
+    zv::checkIpp(ippiFilterMedian_32f_C1R(p0.row(1 + y0) + 1, p0.step, median.row(y0), median.step, rows, {3, 3}, {1, 1}));
   });
 
   // Gradient pixels, origin at plane pixel (2, 2): quantised Sobel magnitude of the median.
@@ -90,18 +91,18 @@ void NoiseBandEstimator::measure(const GIMG<float>* const planes[], int count, f
   GIMG<unsigned char> q(gw, gh);
   forRowBands(gh, [&](int y0, int y1) {
     const IppiSize rows{gw, y1 - y0};
-    ippiFilterSobelHoriz_32f_C1R(median.row(1 + y0) + 1, median.step, horiz.row(y0), horiz.step, rows);
-    ippiFilterSobelVert_32f_C1R(median.row(1 + y0) + 1, median.step, vert.row(y0), vert.step, rows);
+    zv::checkIpp(ippiFilterSobelHoriz_32f_C1R(median.row(1 + y0) + 1, median.step, horiz.row(y0), horiz.step, rows));
+    zv::checkIpp(ippiFilterSobelVert_32f_C1R(median.row(1 + y0) + 1, median.step, vert.row(y0), vert.step, rows));
     for (int y = y0; y < y1; ++y) {
       float* g = horiz.row(y);
       const float* v = vert.row(y);
       for (int x = 0; x < gw; ++x) g[x] = (std::fabs(g[x]) + std::fabs(v[x])) * 76.5f;
     }
-    ippiConvert_32f8u_C1R(horiz.row(y0), horiz.step, q.row(y0), q.step, rows, ippRndZero);
+    zv::checkIpp(ippiConvert_32f8u_C1R(horiz.row(y0), horiz.step, q.row(y0), q.step, rows, ippRndZero));
   });
 
   // Cumulative histogram and the flatness limit T.
-  q.status = ippiHistogramEven_8u_C1R(q.data, q.step, q.roiSize(), histogram.data(), levels.data(), 257, 0, 256);
+  zv::checkIpp(q.status = ippiHistogramEven_8u_C1R(q.data, q.step, q.roiSize(), histogram.data(), levels.data(), 257, 0, 256));
   for (int i = 1; i < 256; ++i) histogram[i] += histogram[i - 1];
   const int t = static_cast<int>(float(histogram[255]) * fraction);
   int limit = 256;

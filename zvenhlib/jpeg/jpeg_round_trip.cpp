@@ -13,7 +13,8 @@ class IjlSession {
 public:
   IjlSession() { ok_ = ijlInit(&props) == IJL_OK; }
   ~IjlSession() {
-    if (ok_) ijlFree(&props);
+    // Freeing a record that ijlInit prepared cannot fail, and a destructor must not throw.
+    if (ok_) (void)ijlFree(&props);
   }
   IjlSession(const IjlSession&) = delete;
   IjlSession& operator=(const IjlSession&) = delete;

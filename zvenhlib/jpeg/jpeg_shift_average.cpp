@@ -12,6 +12,7 @@
 #include "zvutils/engine_errors.h"
 #include "zvutils/img.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int jpegShiftAverage(int is16bit, void* pixels, int pixelStep, int rowStride, in
     copyColour(static_cast<const std::uint8_t*>(pixels), pixelStep, rowStride, width, height, colour);
   IMG3<float> acc(width, height);
   const Ipp32f zero[3] = {0.0f, 0.0f, 0.0f};
-  ippiSet_32f_C3R(zero, acc.data, acc.step, acc.roiSize());
+  zv::checkIpp(ippiSet_32f_C3R(zero, acc.data, acc.step, acc.roiSize()));
 
   const int shiftedWidth = width + 2 * kJpegGridBorder;
   const int shiftedHeight = height + 2 * kJpegGridBorder;

@@ -8,6 +8,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ bool paddedRoundTrip(const unsigned char* image, int imageStep, int width, int h
   const int padWidth = width + 2 * kJpegGridBorder;
   const int padHeight = height + 2 * kJpegGridBorder;
   // The replicating copy only fails for sizes that the callers have already refused.
-  ippiCopyReplicateBorder_8u_C3R(image, imageStep, {width, height}, pad, padStep, {padWidth, padHeight},
-                                 kJpegGridBorder + offset.dy, kJpegGridBorder + offset.dx);
+  zv::checkIpp(ippiCopyReplicateBorder_8u_C3R(image, imageStep, {width, height}, pad, padStep, {padWidth, padHeight},
+                                              kJpegGridBorder + offset.dy, kJpegGridBorder + offset.dx));
   if (bool (*fails)(int, int) = placementFailure.load(); fails && fails(offset.dx, offset.dy)) return false;
   return jpegRoundTrip(pad, padStep, padWidth, padHeight, stream.data(), stream.size(), coding.ycbcr,
                        coding.subsampling, coding.quality);

@@ -17,6 +17,7 @@
 #include "zvenhlib/jpeg/padded_round_trip.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ void buildBytes(GIMG<float>* const planes[3], IMG3<unsigned char>& t) {
   for (int i = 0; i < 3; ++i) {
     GIMG<float>& f = *planes[i];
     // The sizes were checked by the caller, so the primitives cannot refuse them.
-    ippiMulC_32f_C1IR(kByteScale, f.data, f.step, roi);
-    ippiConvert_32f8u_C1R(f.data, f.step, p.data, p.step, roi, ippRndZero);
-    ippiCopy_8u_C1C3R(p.data, p.step, t.data + i, t.step, roi);
+    zv::checkIpp(ippiMulC_32f_C1IR(kByteScale, f.data, f.step, roi));
+    zv::checkIpp(ippiConvert_32f8u_C1R(f.data, f.step, p.data, p.step, roi, ippRndZero));
+    zv::checkIpp(ippiCopy_8u_C1C3R(p.data, p.step, t.data + i, t.step, roi));
   }
 }
 

@@ -11,13 +11,14 @@
 #include "platform/ipp/ipp_logic.h"
 #include "zvenhlib/matting/matting_solver.h"
 #include "zvutils/progress.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
 using Plane = GIMG<unsigned char>;
 
 void copyPlane(const Plane& src, Plane& dst) {
-  dst.status = ippiCopy_8u_C1R(src.data, src.step, dst.data, dst.step, src.roiSize());
+  zv::checkIpp(dst.status = ippiCopy_8u_C1R(src.data, src.step, dst.data, dst.step, src.roiSize()));
 }
 
 }  // namespace
@@ -26,8 +27,8 @@ void rescaleLevels(Plane& trimap, unsigned char lowLevel, unsigned char highLeve
   const int range = int(highLevel) - int(lowLevel);
   if (range <= 0 || range >= 255) return;  // nothing to stretch, or no level span at all
   const int m = std::min(255, 16320 / range);
-  trimap.status = ippiSubC_8u_C1IRSfs(lowLevel, trimap.data, trimap.step, trimap.roiSize(), 0);
-  trimap.status = ippiMulC_8u_C1IRSfs(Ipp8u(m), trimap.data, trimap.step, trimap.roiSize(), 6);
+  zv::checkIpp(trimap.status = ippiSubC_8u_C1IRSfs(lowLevel, trimap.data, trimap.step, trimap.roiSize(), 0));
+  zv::checkIpp(trimap.status = ippiMulC_8u_C1IRSfs(Ipp8u(m), trimap.data, trimap.step, trimap.roiSize(), 6));
 }
 
 void buildKnownMask(Plane& trimap, Plane& known, unsigned char lowLevel, unsigned char highLevel, bool rescaled) {
@@ -38,11 +39,11 @@ void buildKnownMask(Plane& trimap, Plane& known, unsigned char lowLevel, unsigne
     high = 255;
   }
   Plane upper(trimap.roiWidth, trimap.roiHeight, zv::ImgAlloc::Guarded);
-  known.status = ippiCompareC_8u_C1R(trimap.data, trimap.step, low, known.data, known.step, trimap.roiSize(),
-                                     ippCmpLessEq);
-  upper.status = ippiCompareC_8u_C1R(trimap.data, trimap.step, high, upper.data, upper.step, trimap.roiSize(),
-                                     ippCmpGreaterEq);
-  known.status = ippiOr_8u_C1IR(upper.data, upper.step, known.data, known.step, trimap.roiSize());
+  zv::checkIpp(known.status = ippiCompareC_8u_C1R(trimap.data, trimap.step, low, known.data, known.step, trimap.roiSize(),
+                                                  ippCmpLessEq));
+  zv::checkIpp(upper.status = ippiCompareC_8u_C1R(trimap.data, trimap.step, high, upper.data, upper.step, trimap.roiSize(),
+                                                  ippCmpGreaterEq));
+  zv::checkIpp(known.status = ippiOr_8u_C1IR(upper.data, upper.step, known.data, known.step, trimap.roiSize()));
   upper.release();
 }
 
@@ -73,7 +74,7 @@ int MattingSolver::solve(const unsigned char* const planes[3], int planeStep, in
   computeAlpha(planes, planeStep, width, height, work);
   progressKick();
   if (postFilter > 0.2f) sharpenAlpha(work);
-  caller.status = ippiCopy_8u_C1R(work.data, work.step, caller.data, caller.step, caller.roiSize());
+  zv::checkIpp(caller.status = ippiCopy_8u_C1R(work.data, work.step, caller.data, caller.step, caller.roiSize()));
   work.release();
   return 0;
 }

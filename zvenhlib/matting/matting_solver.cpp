@@ -23,6 +23,7 @@
 #include "zvutils/engine_errors.h"
 #include "zvutils/progress.h"
 #include "zvutils/thread_count_scope.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -364,13 +365,13 @@ void MattingSolver::growBand(GIMG<unsigned char>& mask) {
   if (width <= 0 || height <= 0) return;
   GIMG<unsigned char> frame(width + 2, height + 2, zv::ImgAlloc::Guarded);
   frame.setROI(1, 1);
-  frame.status = ippiCopy_8u_C1R(mask.data, mask.step, frame.data, frame.step, mask.roiSize());
+  zv::checkIpp(frame.status = ippiCopy_8u_C1R(mask.data, mask.step, frame.data, frame.step, mask.roiSize()));
   frame.resetROI();
   frame.replicateBorder(1, 1, 1, 1);
   frame.setROI(1, 1);
   frame.roiWidth = width;
   frame.roiHeight = height;
-  mask.status = ippiErode3x3_8u_C1R(frame.data, frame.step, mask.data, mask.step, mask.roiSize());
+  zv::checkIpp(mask.status = ippiErode3x3_8u_C1R(frame.data, frame.step, mask.data, mask.step, mask.roiSize()));
   frame.release();
 }
 

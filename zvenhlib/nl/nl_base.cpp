@@ -12,6 +12,7 @@
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -159,15 +160,15 @@ void CNLBase::prepareWindow(GIMG<float>* const* match, int n, int winX, int winY
   const int lastU = windowWidth - patchWidth, lastV = windowHeight - patchHeight;
   for (int c = 0; c < n; ++c) {
     GIMG<float>& energy = *s.energy[c];
-    energy.status = ippiSet_32f_C1R(0.f, energy.data, energy.step, {windowWidth, windowHeight});
+    zv::checkIpp(energy.status = ippiSet_32f_C1R(0.f, energy.data, energy.step, {windowWidth, windowHeight}));
     for (int v = 0; v <= lastV; ++v) {
       float* row = energy.row(v);
       for (int u = 0; u <= lastU; ++u) row[u] = float(boxSum(c, winX + u, winY + v));
     }
     float* spectrum = s.windowSpectrum[c].get();
     const GIMG<float>& src = *match[c];
-    ippiCopy_32f_C1R(src.row(winY) + winX, src.step, spectrum, paddedCols * int(sizeof(float)),
-                     {windowWidth, windowHeight});
+    zv::checkIpp(ippiCopy_32f_C1R(src.row(winY) + winX, src.step, spectrum, paddedCols * int(sizeof(float)),
+                                  {windowWidth, windowHeight}));
     fftwf_execute_dft_r2c(planForward_.get(), spectrum, asComplex(spectrum));
   }
 }
@@ -175,7 +176,7 @@ void CNLBase::prepareWindow(GIMG<float>* const* match, int n, int winX, int winY
 float CNLBase::blockDistance(GIMG<float>* const* match, int n, int refX, int refY,
                              SlotScratch& s) const {
   GIMG<float>& dist = *s.distances;
-  dist.status = ippiSet_32f_C1R(0.f, dist.data, dist.step, {windowWidth, windowHeight});
+  zv::checkIpp(dist.status = ippiSet_32f_C1R(0.f, dist.data, dist.step, {windowWidth, windowHeight}));
   const int lastU = windowWidth - patchWidth, lastV = windowHeight - patchHeight;
   const int bins = fftRows * paddedCols / 2;
   const float scale = -2.f / float(windowWidth * windowHeight);
@@ -184,7 +185,7 @@ float CNLBase::blockDistance(GIMG<float>* const* match, int n, int refX, int ref
     const float e = float(boxSum(c, refX, refY));
     refEnergy += e;
     float* b = s.patchSpectrum[c].get();
-    ippsZero_32f(b, bins * 2);
+    zv::checkIpp(ippsZero_32f(b, bins * 2));
     // The patch turned by 180 degrees: the circular convolution with the window then
     // holds the correlation at every candidate position, read from (patch - 1) on.
     const GIMG<float>& src = *match[c];
@@ -194,8 +195,8 @@ float CNLBase::blockDistance(GIMG<float>* const* match, int n, int refX, int ref
       for (int j = 0; j < patchWidth; ++j) out[j] = in[patchWidth - 1 - j];
     }
     fftwf_execute_dft_r2c(planForward_.get(), b, asComplex(b));
-    ippsMul_32fc_I(reinterpret_cast<const Ipp32fc*>(s.windowSpectrum[c].get()),
-                   reinterpret_cast<Ipp32fc*>(b), bins);
+    zv::checkIpp(ippsMul_32fc_I(reinterpret_cast<const Ipp32fc*>(s.windowSpectrum[c].get()),
+                                reinterpret_cast<Ipp32fc*>(b), bins));
     fftwf_execute_dft_c2r(planInverse_.get(), asComplex(b), b);
 
     const GIMG<float>& energy = *s.energy[c];

@@ -7,6 +7,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace zv::nl {
 
@@ -25,10 +26,10 @@ void makeGroupPlans(const int* depths, int count, int patchWidth, int patchHeigh
 std::unique_ptr<GIMG<float>> makeHammingWindow(int patch) {
   auto window = std::make_unique<GIMG<float>>(patch, patch, zv::ImgAlloc::Plain);
   const IppiSize size{patch, patch};
-  window->status = ippiSet_32f_C1R(1.f, window->data, window->step, size);
-  for (int y = 0; y < patch; ++y) ippsWinHamming_32f_I(window->row(y), patch);
-  window->status = ippiTranspose_32f_C1IR(window->data, window->step, size);
-  for (int y = 0; y < patch; ++y) ippsWinHamming_32f_I(window->row(y), patch);
+  zv::checkIpp(window->status = ippiSet_32f_C1R(1.f, window->data, window->step, size));
+  for (int y = 0; y < patch; ++y) zv::checkIpp(ippsWinHamming_32f_I(window->row(y), patch));
+  zv::checkIpp(window->status = ippiTranspose_32f_C1IR(window->data, window->step, size));
+  for (int y = 0; y < patch; ++y) zv::checkIpp(ippsWinHamming_32f_I(window->row(y), patch));
   return window;
 }
 
@@ -53,7 +54,7 @@ float takeClosestMatch(GIMG<float>& distances, IppiSize searchSize, int winX, in
                        int ey, int k, int* x, int* y, float* d) {
   float m = 0.f;
   int u = 0, v = 0;
-  ippiMinIndx_32f_C1R(distances.data, distances.step, searchSize, &m, &u, &v);
+  zv::checkIpp(ippiMinIndx_32f_C1R(distances.data, distances.step, searchSize, &m, &u, &v));
   excludeSquare(distances, u, v, ex, ey);
   x[k] = winX + u;
   y[k] = winY + v;
@@ -64,8 +65,8 @@ float takeClosestMatch(GIMG<float>& distances, IppiSize searchSize, int winX, in
 void loadPatches(const GIMG<float>& src, const int* x, const int* y, int n, int patchWidth,
                  int patchHeight, int paddedCols, int patchFloats, float* group) {
   for (int k = 0; k < n; ++k)
-    ippiCopy_32f_C1R(src.row(y[k]) + x[k], src.step, group + std::size_t(k) * patchFloats,
-                     paddedCols * int(sizeof(float)), {patchWidth, patchHeight});
+    zv::checkIpp(ippiCopy_32f_C1R(src.row(y[k]) + x[k], src.step, group + std::size_t(k) * patchFloats,
+                                  paddedCols * int(sizeof(float)), {patchWidth, patchHeight}));
 }
 
 void windowPatches(float* group, int n, const float* window, float scale, int patchWidth,
@@ -81,15 +82,15 @@ void windowPatches(float* group, int n, const float* window, float scale, int pa
 void addPatches(GIMG<float>& dst, const float* group, const int* x, const int* y, int n,
                 int patchWidth, int patchHeight, int paddedCols, int patchFloats) {
   for (int k = 0; k < n; ++k)
-    ippiAdd_32f_C1IR(group + std::size_t(k) * patchFloats, paddedCols * int(sizeof(float)),
-                     dst.row(y[k]) + x[k], dst.step, {patchWidth, patchHeight});
+    zv::checkIpp(ippiAdd_32f_C1IR(group + std::size_t(k) * patchFloats, paddedCols * int(sizeof(float)),
+                                  dst.row(y[k]) + x[k], dst.step, {patchWidth, patchHeight}));
 }
 
 void addWindow(GIMG<float>& dst, const float* window, const int* x, const int* y, int n,
                int patchWidth, int patchHeight) {
   for (int k = 0; k < n; ++k)
-    ippiAdd_32f_C1IR(window, patchWidth * int(sizeof(float)), dst.row(y[k]) + x[k], dst.step,
-                     {patchWidth, patchHeight});
+    zv::checkIpp(ippiAdd_32f_C1IR(window, patchWidth * int(sizeof(float)), dst.row(y[k]) + x[k], dst.step,
+                                  {patchWidth, patchHeight}));
 }
 
 bool regionsOverlap(const GIMG<float>& a, const GIMG<float>& b) {
@@ -113,7 +114,7 @@ GIMG<float>* ReadPlaneGuard::stable(GIMG<float>* plane) {
     aliased = outputs_[i] && regionsOverlap(*plane, *outputs_[i]);
   if (!aliased) return plane;
   auto copy = std::make_unique<GIMG<float>>(plane->roiWidth, plane->roiHeight, zv::ImgAlloc::Plain);
-  copy->status = ippiCopy_32f_C1R(plane->data, plane->step, copy->data, copy->step, plane->roiSize());
+  zv::checkIpp(copy->status = ippiCopy_32f_C1R(plane->data, plane->step, copy->data, copy->step, plane->roiSize()));
   copies_.emplace_back(plane, std::move(copy));
   return copies_.back().second.get();
 }

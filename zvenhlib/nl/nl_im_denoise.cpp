@@ -10,6 +10,7 @@
 #include "platform/ipp/ipp_signal.h"
 #include "zvenhlib/nl/nl_group.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -114,11 +115,11 @@ int CNLImDenoise::TFdoABlock(void* workspace, int refX, int refY, int winX, int 
                              std::min(double(noiseSigma[c]), level);
 
     fftwf_execute_dft_r2c(forward, group, asComplex(group));
-    ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(group), weight, bins);
+    zv::checkIpp(ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(group), weight, bins));
     if (!(threshold > kVanishingThreshold)) {
       // The reference equals its best match (flat areas): the limit of a vanishing
       // threshold keeps every bin.
-      ippsSet_32f(1.f, weight, bins);
+      zv::checkIpp(ippsSet_32f(1.f, weight, bins));
     } else {
       const float f = float(threshold);
       const float inv = float(1.0 / ((double(rampFactor) - 1.0) * threshold));
@@ -126,7 +127,7 @@ int CNLImDenoise::TFdoABlock(void* workspace, int refX, int refY, int winX, int 
     }
     double weightTotal = 0.0;
     for (int i = 0; i < bins; ++i) weightTotal += weight[i];
-    ippsMul_32f32fc_I(weight, reinterpret_cast<Ipp32fc*>(group), bins);
+    zv::checkIpp(ippsMul_32f32fc_I(weight, reinterpret_cast<Ipp32fc*>(group), bins));
     fftwf_execute_dft_c2r(inverse, asComplex(group), group);
 
     const float cap = float(std::min(1.0, 1.0 / (weightTotal + 1e-10)));
@@ -178,8 +179,8 @@ int CNLImDenoise::filter(GIMG<float>* match, int channels, GIMG<float>* const* i
 
   const IppiSize size{width, height};
   for (int c = 0; c < channels; ++c) {
-    out[c]->status = ippiSet_32f_C1R(0.f, out[c]->data, out[c]->step, size);
-    weights[c]->status = ippiSet_32f_C1R(1e-20f, weights[c]->data, weights[c]->step, size);
+    zv::checkIpp(out[c]->status = ippiSet_32f_C1R(0.f, out[c]->data, out[c]->step, size));
+    zv::checkIpp(weights[c]->status = ippiSet_32f_C1R(1e-20f, weights[c]->data, weights[c]->step, size));
   }
   auto forgetPlanes = [&] {
     std::fill(std::begin(noisy), std::end(noisy), nullptr);
@@ -187,7 +188,7 @@ int CNLImDenoise::filter(GIMG<float>* match, int channels, GIMG<float>* const* i
   };
   auto restoreInputs = [&] {
     for (int c = 0; c < channels; ++c)
-      out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size);
+      zv::checkIpp(out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size));
   };
   int rc = 0;
   try {
@@ -199,7 +200,7 @@ int CNLImDenoise::filter(GIMG<float>* match, int channels, GIMG<float>* const* i
   }
   if (rc == 0) {
     for (int c = 0; c < channels; ++c)
-      out[c]->status = ippiDiv_32f_C1IR(weights[c]->data, weights[c]->step, out[c]->data, out[c]->step, size);
+      zv::checkIpp(out[c]->status = ippiDiv_32f_C1IR(weights[c]->data, weights[c]->step, out[c]->data, out[c]->step, size));
   } else {
     restoreInputs();
   }

@@ -11,6 +11,7 @@
 #include "platform/ipp/ipp_signal.h"
 #include "zvenhlib/nl/nl_group.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -112,10 +113,10 @@ int CNLImDnCn::setParams(float weightFloorIn, float thresholdScaleIn, float ramp
       }
     fftwf_execute_dft_r2c(forward_[0].get(), kernel.get(), asComplex(kernel.get()));
     std::unique_ptr<float[]> magnitude(new float[std::size_t(bins)]);
-    ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(kernel.get()), magnitude.get(), bins);
+    zv::checkIpp(ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(kernel.get()), magnitude.get(), bins));
     weights.reset(new float[std::size_t(bins)]);
-    ippsSet_32f(magnitude[0], weights.get(), bins);
-    ippsDiv_32f_I(magnitude.get(), weights.get(), bins);
+    zv::checkIpp(ippsSet_32f(magnitude[0], weights.get(), bins));
+    zv::checkIpp(ippsDiv_32f_I(magnitude.get(), weights.get(), bins));
     for (int k = 0; k < bins; ++k)
       if (!(weights[k] <= kMaxSpectralWeight)) weights[k] = kMaxSpectralWeight;
   }
@@ -209,7 +210,7 @@ int CNLImDnCn::TFdoABlock(void* workspace, int refX, int refY, int winX, int win
   const int bins = n * patchFloats / 2;
   const int sliceBins = patchFloats / 2;
   float* weight = ws.weightBuffer.get();
-  ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(group), weight, bins);
+  zv::checkIpp(ippsMagnitude_32fc(reinterpret_cast<const Ipp32fc*>(group), weight, bins));
   if (colourWeights)
     for (int k = 0; k < n; ++k) {
       float* slice = weight + std::size_t(k) * sliceBins;
@@ -218,7 +219,7 @@ int CNLImDnCn::TFdoABlock(void* workspace, int refX, int refY, int winX, int win
   const float floor = weightFloor;
   if (!(threshold > kVanishingThreshold)) {
     // A zero threshold is the limit of a vanishing noise level: every bin passes.
-    ippsSet_32f(1.f, weight, bins);
+    zv::checkIpp(ippsSet_32f(1.f, weight, bins));
   } else if (firstPass) {
     const float f2 = float(threshold * threshold);
     for (int i = 0; i < bins; ++i) weight[i] = wienerWeight(weight[i], f2, floor);
@@ -243,7 +244,7 @@ int CNLImDnCn::TFdoABlock(void* workspace, int refX, int refY, int winX, int win
   for (int c = 0; c < channelCount; ++c) {
     zv::nl::loadPatches(*noisy[c], ws.x, ws.y, n, pw, ph, paddedPatchCols, patchFloats, group);
     fftwf_execute_dft_r2c(forward, group, asComplex(group));
-    ippsMul_32f32fc_I(weight, reinterpret_cast<Ipp32fc*>(group), bins);
+    zv::checkIpp(ippsMul_32f32fc_I(weight, reinterpret_cast<Ipp32fc*>(group), bins));
     fftwf_execute_dft_c2r(inverse, asComplex(group), group);
     zv::nl::windowPatches(group, n, window, norm, pw, ph, paddedPatchCols, patchFloats);
     zv::nl::addPatches(*outputs[c], group, ws.x, ws.y, n, pw, ph, paddedPatchCols, patchFloats);
@@ -290,10 +291,10 @@ int CNLImDnCn::filter(int matchCount, GIMG<float>* const* match, GIMG<float>* no
   const IppiSize size{width, height};
   // Seeds: a pixel that no patch reaches ends as (1e-10 x input) / 1e-10 = input.
   for (int c = 0; c < channels; ++c) {
-    out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size);
-    out[c]->status = ippiMulC_32f_C1IR(1e-10f, out[c]->data, out[c]->step, size);
+    zv::checkIpp(out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size));
+    zv::checkIpp(out[c]->status = ippiMulC_32f_C1IR(1e-10f, out[c]->data, out[c]->step, size));
   }
-  weightSum->status = ippiSet_32f_C1R(1e-10f, weightSum->data, weightSum->step, size);
+  zv::checkIpp(weightSum->status = ippiSet_32f_C1R(1e-10f, weightSum->data, weightSum->step, size));
 
   auto forgetPlanes = [&] {
     hadFirstPass_ = firstPassIn != nullptr;
@@ -304,7 +305,7 @@ int CNLImDnCn::filter(int matchCount, GIMG<float>* const* match, GIMG<float>* no
   // A walk that fails leaves every output holding its input, never a partial sum.
   auto restoreInputs = [&] {
     for (int c = 0; c < channels; ++c)
-      out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size);
+      zv::checkIpp(out[c]->status = ippiCopy_32f_C1R(noisy[c]->data, noisy[c]->step, out[c]->data, out[c]->step, size));
   };
   int rc = 0;
   try {
@@ -316,7 +317,7 @@ int CNLImDnCn::filter(int matchCount, GIMG<float>* const* match, GIMG<float>* no
   }
   if (rc == 0) {
     for (int c = 0; c < channels; ++c)
-      out[c]->status = ippiDiv_32f_C1IR(weightSum->data, weightSum->step, out[c]->data, out[c]->step, size);
+      zv::checkIpp(out[c]->status = ippiDiv_32f_C1IR(weightSum->data, weightSum->step, out[c]->data, out[c]->step, size));
   } else {
     restoreInputs();
   }

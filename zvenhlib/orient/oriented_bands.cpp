@@ -8,6 +8,7 @@
 #include "zvenhlib/orient/oriented_common.h"
 #include "zvenhlib/orient/oriented_shrink.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 using namespace orient_detail;
 
@@ -36,10 +37,10 @@ void gaussZeroOutside(const ImgBuf<float, 1>& src, ImgBuf<float, 1>& dst, float 
   zeroed(padded, ImgSize(W + 2 * r, H + 2 * r));
   for (int y = 0; y < H; ++y) std::copy(src.row(y), src.row(y) + W, padded.row(y + r) + r);
   columns.resize(W + 2 * r, H);
-  ippiFilterColumn_32f_C1R(padded.row(r), padded.step, columns.data, columns.step, {W + 2 * r, H}, kernel.data(), n,
-                           r);
+  zv::checkIpp(ippiFilterColumn_32f_C1R(padded.row(r), padded.step, columns.data, columns.step, {W + 2 * r, H}, kernel.data(), n,
+                                        r));
   dst.resize(src.size);
-  ippiFilterRow_32f_C1R(columns.data + r, columns.step, dst.data, dst.step, {W, H}, kernel.data(), n, r);
+  zv::checkIpp(ippiFilterRow_32f_C1R(columns.data + r, columns.step, dst.data, dst.step, {W, H}, kernel.data(), n, r));
 }
 
 // Splits residual into band (smoothed) and residual - band over the whole plane; the

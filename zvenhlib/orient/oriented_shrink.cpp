@@ -9,6 +9,7 @@
 #include "platform/ipp/ipp_filters.h"
 #include "zvenhlib/orient/oriented_common.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 using namespace orient_detail;
 
@@ -23,8 +24,8 @@ void orientedResponse(const ImgBuf<float, 1>& v, const OrientedBank& bank, int k
   const IppiSize ks{bank.size, bank.size};
   const IppiPoint anchor{bank.anchor, bank.anchor};
   const float* src = v.row(f.y0) + f.x0;
-  ippiFilter_32f_C1R(src, v.step, C.row(f.y0) + f.x0, C.step, roi, bank.even(k), ks, anchor);
-  ippiFilter_32f_C1R(src, v.step, O.row(f.y0) + f.x0, O.step, roi, bank.odd(k), ks, anchor);
+  zv::checkIpp(ippiFilter_32f_C1R(src, v.step, C.row(f.y0) + f.x0, C.step, roi, bank.even(k), ks, anchor));
+  zv::checkIpp(ippiFilter_32f_C1R(src, v.step, O.row(f.y0) + f.x0, O.step, roi, bank.odd(k), ks, anchor));
 }
 
 // ---------------------------------------------------------------- rule A

@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_filters.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/ipp_status.h"
 
 Pyramid32f::Pyramid32f() = default;
 Pyramid32f::~Pyramid32f() = default;
@@ -21,8 +22,8 @@ void Pyramid32f::release() {
 int Pyramid32f::prepare(int width, int height) {
   release();
   int downSize = 0, upSize = 0;
-  ippiPyrDownGetBufSize_Gauss5x5(width, ipp32f, 1, &downSize);
-  ippiPyrUpGetBufSize_Gauss5x5(width, ipp32f, 1, &upSize);
+  zv::checkIpp(ippiPyrDownGetBufSize_Gauss5x5(width, ipp32f, 1, &downSize));
+  zv::checkIpp(ippiPyrUpGetBufSize_Gauss5x5(width, ipp32f, 1, &upSize));
   downBuffer_.reset(ippsMalloc_8u(std::max(downSize, 1)));
   upBuffer_.reset(ippsMalloc_8u(std::max(upSize, 1)));
   if (!downBuffer_ || !upBuffer_) {
@@ -40,8 +41,8 @@ int Pyramid32f::prepare(int width, int height) {
 }
 
 void Pyramid32f::expand(const GIMG<float>& src, GIMG<float>& dst) {
-  ippiPyrUp_Gauss5x5_32f_C1R(src.buffer, src.step, dst.buffer, dst.step,
-                             IppiSize{src.width, src.height}, upBuffer_.get());
+  zv::checkIpp(ippiPyrUp_Gauss5x5_32f_C1R(src.buffer, src.step, dst.buffer, dst.step,
+                                          IppiSize{src.width, src.height}, upBuffer_.get()));
 }
 
 int Pyramid32f::build(const GIMG<float>& src, int levels, bool laplacian) {
@@ -64,15 +65,15 @@ int Pyramid32f::build(const GIMG<float>& src, int levels, bool laplacian) {
   for (int k = 0; k < levels; ++k) {
     GIMG<float>& fine = *level_[k];
     GIMG<float>& coarse = *level_[k + 1];
-    ippiPyrDown_Gauss5x5_32f_C1R(fine.buffer, fine.step, coarse.buffer, coarse.step,
-                                 IppiSize{fine.width, fine.height}, downBuffer_.get());
+    zv::checkIpp(ippiPyrDown_Gauss5x5_32f_C1R(fine.buffer, fine.step, coarse.buffer, coarse.step,
+                                              IppiSize{fine.width, fine.height}, downBuffer_.get()));
     if (laplacian) {
       // The reduction above already used the Gaussian level, so it may now be
       // replaced by its band.
       GIMG<float> t(fine.width, fine.height);
       expand(coarse, t);
-      fine.status = ippiSub_32f_C1IR(t.buffer, t.step, fine.buffer, fine.step,
-                                     IppiSize{fine.width, fine.height});
+      zv::checkIpp(fine.status = ippiSub_32f_C1IR(t.buffer, t.step, fine.buffer, fine.step,
+                                                  IppiSize{fine.width, fine.height}));
     }
   }
   return 0;
@@ -82,11 +83,11 @@ int Pyramid32f::bandAt(int k, GIMG<float>& dst) {
   if (laplacian_ || k < 0 || k >= levels_ || !level_[k] || !level_[k + 1]) return 4;
   GIMG<float>& lk = *level_[k];
   if (dst.width != lk.width || dst.height != lk.height) return 2;
-  dst.status = ippiCopy_32f_C1R(lk.buffer, lk.step, dst.data, dst.step,
-                                IppiSize{dst.roiWidth, dst.roiHeight});
+  zv::checkIpp(dst.status = ippiCopy_32f_C1R(lk.buffer, lk.step, dst.data, dst.step,
+                                             IppiSize{dst.roiWidth, dst.roiHeight}));
   expand(*level_[k + 1], lk);
-  dst.status = ippiSub_32f_C1IR(lk.buffer, lk.step, dst.data, dst.step,
-                                IppiSize{dst.roiWidth, dst.roiHeight});
+  zv::checkIpp(dst.status = ippiSub_32f_C1IR(lk.buffer, lk.step, dst.data, dst.step,
+                                             IppiSize{dst.roiWidth, dst.roiHeight}));
   return 0;
 }
 
@@ -97,13 +98,13 @@ int Pyramid32f::collapse(GIMG<float>& dst) {
       GIMG<float>& fine = *level_[k];
       GIMG<float> t(fine.width, fine.height);
       expand(*level_[k + 1], t);
-      fine.status = ippiAdd_32f_C1IR(t.buffer, t.step, fine.buffer, fine.step,
-                                     IppiSize{fine.width, fine.height});
+      zv::checkIpp(fine.status = ippiAdd_32f_C1IR(t.buffer, t.step, fine.buffer, fine.step,
+                                                  IppiSize{fine.width, fine.height}));
     }
   }
   const GIMG<float>& base = *level_[0];
   const IppiSize roi{std::min(base.width, dst.roiWidth), std::min(base.height, dst.roiHeight)};
   if (roi.width > 0 && roi.height > 0)
-    dst.status = ippiCopy_32f_C1R(base.buffer, base.step, dst.data, dst.step, roi);
+    zv::checkIpp(dst.status = ippiCopy_32f_C1R(base.buffer, base.step, dst.data, dst.step, roi));
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 const int kPyramidKernel16s[25] = {
     41,  205,  328,  205,  41,   //
@@ -126,7 +127,7 @@ void reduce2xLap(GIMG<short>* fine, GIMG<short>* coarse) {
   const int cols = usedCoarse(w, coarse->roiWidth), rows = usedCoarse(h, coarse->roiHeight);
   {
     GIMG<short> padded(w + 4, h + 4);
-    padded.status = ippiCopy_16s_C1R(fine->data, fine->step, padded.row(2) + 2, padded.step, {w, h});
+    zv::checkIpp(padded.status = ippiCopy_16s_C1R(fine->data, fine->step, padded.row(2) + 2, padded.step, {w, h}));
     padded.replicateBorder(2, 2, 2, 2);
     forRows(rows, std::int64_t(w) * h, [&](int r) {
       std::vector<std::int32_t> even(cols + 2), odd(cols + 1), acc(cols);
@@ -137,7 +138,7 @@ void reduce2xLap(GIMG<short>* fine, GIMG<short>* coarse) {
   }
   GIMG<short> expanded(w, h);
   expand2x(coarse, &expanded);
-  fine->status = ippiSub_16s_C1IRSfs(expanded.data, expanded.step, fine->data, fine->step, {w, h}, 0);
+  zv::checkIpp(fine->status = ippiSub_16s_C1IRSfs(expanded.data, expanded.step, fine->data, fine->step, {w, h}, 0));
 }
 
 PyramidLap16s::PyramidLap16s(GIMG<short>* plane, int n) : plane_(plane) {
@@ -180,8 +181,8 @@ int PyramidLap16s::collapseLevel() {
   GIMG<short>* above = level(n - 1);
   GIMG<short> expanded(above->roiWidth, above->roiHeight);
   expand2x(level(n), &expanded);
-  above->status = ippiAdd_16s_C1IRSfs(expanded.data, expanded.step, above->data, above->step,
-                                      above->roiSize(), 0);
+  zv::checkIpp(above->status = ippiAdd_16s_C1IRSfs(expanded.data, expanded.step, above->data, above->step,
+                                                   above->roiSize(), 0));
   owned_[n].reset();
   levels_ = n - 1;
   return levels_;
@@ -193,8 +194,8 @@ int PyramidLap16s::foldLevel(int k) {
   GIMG<short>* band = level(k);
   GIMG<short> expanded(above->roiWidth, above->roiHeight);
   expand2x(band, &expanded);
-  above->status = ippiAdd_16s_C1IRSfs(expanded.data, expanded.step, above->data, above->step,
-                                      above->roiSize(), 0);
-  band->status = ippiSet_16s_C1R(0, band->data, band->step, band->roiSize());
+  zv::checkIpp(above->status = ippiAdd_16s_C1IRSfs(expanded.data, expanded.step, above->data, above->step,
+                                                   above->roiSize(), 0));
+  zv::checkIpp(band->status = ippiSet_16s_C1R(0, band->data, band->step, band->roiSize()));
   return levels_;
 }

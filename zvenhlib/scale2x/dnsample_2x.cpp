@@ -8,6 +8,7 @@
 
 #include "platform/ipp/ipp_gauss_fixed.h"
 #include "platform/ipp/ipp_resize.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -32,11 +33,10 @@ void decimate(const unsigned char* src, int srcStep, int W, int H, unsigned char
 void smoothWithFrame(const IMG<unsigned char, 1>& src, GIMG<unsigned char>& smooth) {
   const int W = src.roiWidth, H = src.roiHeight;
   if (W >= 3 && H >= 3) {
-    // Reads the frame as neighbours, so no border handling is needed; a status other than
-    // success can only mean an empty interior, which leaves nothing to filter.
-    smooth.status = ippiFilterGauss_8u_C1R(src.data + src.step + 1, src.step,
-                                           smooth.data + smooth.step + 1, smooth.step,
-                                           {W - 2, H - 2}, ippMskSize3x3);
+    // Reads the frame as neighbours, so no border handling is needed.
+    zv::checkIpp(smooth.status = ippiFilterGauss_8u_C1R(src.data + src.step + 1, src.step,
+                                                        smooth.data + smooth.step + 1, smooth.step,
+                                                        {W - 2, H - 2}, ippMskSize3x3));
   }
   GIMG<unsigned char> view(W, H, src.data, src.step);
   view.copyBorderTo(smooth, 1, 1);
@@ -66,9 +66,9 @@ int CDnsampleZV2XCombined(const IMG<unsigned char, 1>& src, IMG<unsigned char, 1
   GIMG<unsigned char> half(halfW, halfH);
   CDnsampleZV2X(src, half, filter);
   // A resize that cannot run (nothing to resize) leaves the destination as it was.
-  dst.status = ippiResize_8u_C1R(half.data, {halfW, halfH}, half.step, {0, 0, halfW, halfH}, dst.data,
-                                 dst.step, {w, h}, double(w) / halfW, double(h) / halfH,
-                                 IPPI_INTER_CUBIC);
+  zv::checkIpp(dst.status = ippiResize_8u_C1R(half.data, {halfW, halfH}, half.step, {0, 0, halfW, halfH}, dst.data,
+                                              dst.step, {w, h}, double(w) / halfW, double(h) / halfH,
+                                              IPPI_INTER_CUBIC));
   half.release();
   return 1;
 }

@@ -11,14 +11,14 @@
 // when it stopped at the limit; x then holds the iterate reached), or -1 when the solver
 // refused its set-up or asked for anything unexpected. tmp holds 4 n doubles. Kicks the
 // progress after every 21 solver steps.
-int solveCG(int n, const double values[], const int rowStart[], const int columns[], const double b[], double x[],
+[[nodiscard]] int solveCG(int n, const double values[], const int rowStart[], const int columns[], const double b[], double x[],
             double tmp[],
             int maxIterations, double tolerance);
 // solveCG that also ends, as at its limit, at the first solver call after `stop` turns
 // true (another thread's answer made the run moot).
-int solveCGWithStop(int n, const double values[], const int rowStart[], const int columns[], const double b[],
+[[nodiscard]] int solveCGWithStop(int n, const double values[], const int rowStart[], const int columns[], const double b[],
                     double x[], double tmp[], int maxIterations, double tolerance, const std::atomic<bool>& stop);
 // The same without preconditioner and without kicks, at most min(n, maxIterations) steps.
-int solveCGPlain(int n, const double values[], const int rowStart[], const int columns[], const double b[],
+[[nodiscard]] int solveCGPlain(int n, const double values[], const int rowStart[], const int columns[], const double b[],
                  double x[], double tmp[],
                  int maxIterations, double tolerance);

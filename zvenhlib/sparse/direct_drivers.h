@@ -8,19 +8,19 @@
 // when the solver ran out of memory in a phase. Other failures throw ERR_PARDISO_ANALYSIS
 // (121), ERR_PARDISO_FACTOR (122) or ERR_SOLVE (123) by phase. Kicks the progress after
 // each of the three phases.
-int solvePardiso(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs, int mtype);
+[[nodiscard]] int solvePardiso(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs, int mtype);
 // solvePardiso without the kicks, for a solve on a thread of its own: the progress
 // callback belongs to the caller's thread.
-int solvePardisoWithoutKicks(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs,
+[[nodiscard]] int solvePardisoWithoutKicks(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs,
                              int mtype);
 // The same; 1 when solved, 0 when the solver ran out of memory.
-int solvePardisoFlag(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs, int mtype);
+[[nodiscard]] int solvePardisoFlag(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs, int mtype);
 // solvePardisoFlag with nested dissection through METIS and the out-of-core request (the
 // solver keeps the factor in memory: the request is honoured in core).
-int solvePardisoOutOfCore(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs,
+[[nodiscard]] int solvePardisoOutOfCore(int n, float values[], int rowStart[], int columns[], float b[], float x[], int nrhs,
                           int mtype);
 // Double precision, the solution into x; every failure (out of memory too) throws
 // 121/122/123 by phase. 1 when solved.
-int solvePardisoDouble(int n, double values[], int rowStart[], int columns[], double b[], double x[], int nrhs,
+[[nodiscard]] int solvePardisoDouble(int n, double values[], int rowStart[], int columns[], double b[], double x[], int nrhs,
                        int mtype);
 

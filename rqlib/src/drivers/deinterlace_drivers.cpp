@@ -11,6 +11,7 @@
 #include "frameio/frame_fields.h"
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_copy.h"
+#include "zvutils/ipp_status.h"
 
 namespace drivers {
 namespace {
@@ -87,13 +88,13 @@ bool argbFramesUsable(const ArgbFrames& f) {
 // rows first .. last and `columns` from column x: the chroma of the missing lines between
 // the centre's lines.
 void meanOfLinePairs(const ImgBufP3<U8>& src, ImgBufP3<U8>& dst, int c, int x, int first, int last, int columns) {
-  ippiAdd_8u_C1RSfs(&src.at(c, x, first), src.step, &src.at(c, x, first + 1), src.step, &dst.at(c, x, first),
-                    dst.step, IppiSize{columns, last - first + 1}, 1);
+  zv::checkIpp(ippiAdd_8u_C1RSfs(&src.at(c, x, first), src.step, &src.at(c, x, first + 1), src.step, &dst.at(c, x, first),
+                                 dst.step, IppiSize{columns, last - first + 1}, 1));
 }
 
 // Rows first .. last of a luma plane into plane 0 of dst, `columns` from column x.
 void copyLuma(const ImgBuf<U8, 1>& src, ImgBufP3<U8>& dst, int x, int first, int last, int columns) {
-  ippiCopy_8u_C1R(&src.at(x, first), src.step, &dst.at(0, x, first), dst.step, IppiSize{columns, last - first + 1});
+  zv::checkIpp(ippiCopy_8u_C1R(&src.at(x, first), src.step, &dst.at(0, x, first), dst.step, IppiSize{columns, last - first + 1}));
 }
 
 }  // namespace

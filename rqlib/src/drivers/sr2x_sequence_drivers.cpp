@@ -18,6 +18,7 @@
 #include "sr/seven_frame_2x.h"
 #include "sr/tile_core.h"
 #include "zvutils/export_settings.h"
+#include "zvutils/ipp_status.h"
 
 namespace drivers {
 namespace {
@@ -122,14 +123,14 @@ void sharpenPhases(Luma* const phases[4], const LumaSharpening& g) {
   mergePolyphase(*phases[0], *phases[1], *phases[2], *phases[3], merged);
   ImgBuf<float, 1> in, out;
   merged.convertTo(in);
-  ippiMulC_32f_C1IR(0.003921569f, in.data, in.step, roiOf(in.size));
+  zv::checkIpp(ippiMulC_32f_C1IR(0.003921569f, in.data, in.step, roiOf(in.size)));
   {
     EnhEdge enhancer(1.25f, 1.25f, 0.0001f, 1.0, 1.0);
     enhancer.gain = g.edgeGain;
     enhancer.offset = g.baseGain;
     enhancer.enhanceLuma(in, out);
   }
-  ippiMulC_32f_C1IR(255.0f, out.data, out.step, roiOf(out.size));
+  zv::checkIpp(ippiMulC_32f_C1IR(255.0f, out.data, out.step, roiOf(out.size)));
   out.convertTo(merged);
   splitPolyphase(merged, *phases[0], *phases[1], *phases[2], *phases[3]);
 }
@@ -164,10 +165,10 @@ void phaseChromaMeans(const Image& centre, int px, int py, Image& a, Image& b, I
   const int step = centre.step;
   for (int k = 1; k < 3; ++k) {
     const unsigned char* own = at(centre.plane[k], step, px, py);
-    ippiCopy_8u_C1R(own, step, a.plane[k], a.step, roiOf(a.size));
-    ippiAdd_8u_C1RSfs(own, step, own + 1, step, b.plane[k], b.step, roiOf(b.size), 1);
-    ippiAdd_8u_C1RSfs(own, step, own + step, step, c.plane[k], c.step, roiOf(c.size), 1);
-    ippiAdd_8u_C1RSfs(b.plane[k], b.step, c.plane[k], c.step, d.plane[k], d.step, roiOf(d.size), 1);
+    zv::checkIpp(ippiCopy_8u_C1R(own, step, a.plane[k], a.step, roiOf(a.size)));
+    zv::checkIpp(ippiAdd_8u_C1RSfs(own, step, own + 1, step, b.plane[k], b.step, roiOf(b.size), 1));
+    zv::checkIpp(ippiAdd_8u_C1RSfs(own, step, own + step, step, c.plane[k], c.step, roiOf(c.size), 1));
+    zv::checkIpp(ippiAdd_8u_C1RSfs(b.plane[k], b.step, c.plane[k], c.step, d.plane[k], d.step, roiOf(d.size), 1));
   }
 }
 
@@ -252,8 +253,8 @@ int sr2xLumaFramesARGBBlock(const ArgbSequence& f, const ArgbBlockTarget& t, con
   Image out[4];
   for (int p = 0; p < 4; ++p) {
     out[p].alloc(g.width, g.height);
-    ippiCopy_8u_C1R(at(phase[p].data, phase[p].step, kMargin, kMargin), phase[p].step, out[p].plane[0], out[p].step,
-                    roiOf(out[p].size));
+    zv::checkIpp(ippiCopy_8u_C1R(at(phase[p].data, phase[p].step, kMargin, kMargin), phase[p].step, out[p].plane[0], out[p].step,
+                                 roiOf(out[p].size)));
   }
   phaseChromaMeans(centre, kMargin, kMargin, out[0], out[1], out[2], out[3]);
   work.resize(g.width, g.height);  // the writer's size: no allocation once it writes

@@ -15,6 +15,7 @@
 #include "platform/ipp/ipp_ycbcr.h"
 #include "sr/phase_interpolation.h"
 #include "sr/single_frame_2x.h"
+#include "zvutils/ipp_status.h"
 
 namespace drivers {
 namespace {
@@ -80,7 +81,7 @@ int upscale2xInPlaceRGB(unsigned char* frame, int width, int height, const Upsca
     repeatOddEdge(frame, width, height);
     sharpenInterleavedYCbCr8u(frame, 3, step, width, height,
                               upscaleSharpenSettings(s.amount, s.sharpenSigma, s.edgeGain));
-    ippiYCbCrToRGB_8u_C3R(frame, step, frame, step, {width, height});
+    zv::checkIpp(ippiYCbCrToRGB_8u_C3R(frame, step, frame, step, {width, height}));
   } else {
     writePolyphaseRGB(a, b, c, d, frame, step, width, height, s.showWeights == 0, work);
     repeatOddEdge(frame, width, height);

@@ -10,6 +10,7 @@
 #include "imgbuf/img_buf_colour.h"
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_ycbcr.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ int convert8(unsigned char* frame, int rowStep, int width, int height, Direction
   for (int y0 = 0; y0 < height; y0 += kBandRows) {
     const IppiSize rows{width, std::min(kBandRows, height - y0)};
     unsigned char* colour = frameio_detail::rowAt(frame, rowStep, y0) + 1;
-    ippiCopy_8u_AC4C3R(colour, rowStep, band.data, band.step, rows);
-    if (direction == Direction::ToYCbCr) ippiRGBToYCbCr_8u_C3R(band.data, band.step, band.data, band.step, rows);
-    else ippiYCbCrToRGB_8u_C3R(band.data, band.step, band.data, band.step, rows);
-    ippiCopy_8u_C3AC4R(band.data, band.step, colour, rowStep, rows);
+    zv::checkIpp(ippiCopy_8u_AC4C3R(colour, rowStep, band.data, band.step, rows));
+    if (direction == Direction::ToYCbCr) zv::checkIpp(ippiRGBToYCbCr_8u_C3R(band.data, band.step, band.data, band.step, rows));
+    else zv::checkIpp(ippiYCbCrToRGB_8u_C3R(band.data, band.step, band.data, band.step, rows));
+    zv::checkIpp(ippiCopy_8u_C3AC4R(band.data, band.step, colour, rowStep, rows));
   }
   return 1;
 }

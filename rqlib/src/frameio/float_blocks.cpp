@@ -11,6 +11,7 @@
 #include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_threshold.h"
+#include "zvutils/ipp_status.h"
 
 using frameio_detail::rowAt;
 
@@ -33,15 +34,15 @@ int blockToFloat(const Sample* frame, int rowStep, int frameWidth, int frameHeig
   const IppiSize whole{dst.width(), dst.height()};
   for (int c = 0; c < 3; ++c) {
     if constexpr (std::is_same_v<Sample, unsigned char>) {
-      ippiCopy_8u_C4C1R(inside + 1 + c, rowStep, &work.at(g.left, g.top), work.step, insideSize);
+      zv::checkIpp(ippiCopy_8u_C4C1R(inside + 1 + c, rowStep, &work.at(g.left, g.top), work.step, insideSize));
       work.fillBorders(g.top, g.bottom, g.left, g.right);
-      ippiConvert_8u32f_C1R(work.data, work.step, dst.plane[c], dst.step, whole);
+      zv::checkIpp(ippiConvert_8u32f_C1R(work.data, work.step, dst.plane[c], dst.step, whole));
     } else {
       // The work plane holds the unsigned samples bit for bit.
       auto* w = reinterpret_cast<Ipp16u*>(work.data);
-      ippiCopy_16u_C4C1R(inside + 1 + c, rowStep, rowAt(w, work.step, g.top) + g.left, work.step, insideSize);
+      zv::checkIpp(ippiCopy_16u_C4C1R(inside + 1 + c, rowStep, rowAt(w, work.step, g.top) + g.left, work.step, insideSize));
       work.fillBorders(g.top, g.bottom, g.left, g.right);
-      ippiConvert_16u32f_C1R(w, work.step, dst.plane[c], dst.step, whole);
+      zv::checkIpp(ippiConvert_16u32f_C1R(w, work.step, dst.plane[c], dst.step, whole));
     }
   }
   return 1;
@@ -65,13 +66,13 @@ int floatToBlock(const ImgBufP3<float>& planes, int px, int py, Sample* frame, i
   for (int c = 0; c < 3; ++c) {
     const float* src = &planes.at(c, px, py);
     if constexpr (std::is_same_v<Sample, unsigned char>) {
-      ippiConvert_32f8u_C1R(src, planes.step, work.data, work.step, region, ippRndNear);
-      ippiCopy_8u_C1C4R(work.data, work.step, target + 1 + c, rowStep, region);
+      zv::checkIpp(ippiConvert_32f8u_C1R(src, planes.step, work.data, work.step, region, ippRndNear));
+      zv::checkIpp(ippiCopy_8u_C1C4R(work.data, work.step, target + 1 + c, rowStep, region));
     } else {
-      ippiThreshold_GT_32f_C1R(src, planes.step, clipped.data, clipped.step, region, kFullScale16);
+      zv::checkIpp(ippiThreshold_GT_32f_C1R(src, planes.step, clipped.data, clipped.step, region, kFullScale16));
       auto* w = reinterpret_cast<Ipp16u*>(work.data);
-      ippiConvert_32f16u_C1R(clipped.data, clipped.step, w, work.step, region, ippRndNear);
-      ippiCopy_16u_C1C4R(w, work.step, target + 1 + c, rowStep, region);
+      zv::checkIpp(ippiConvert_32f16u_C1R(clipped.data, clipped.step, w, work.step, region, ippRndNear));
+      zv::checkIpp(ippiCopy_16u_C1C4R(w, work.step, target + 1 + c, rowStep, region));
     }
   }
   return 1;

@@ -10,6 +10,7 @@
 #include "frame_writers.h"
 #include "imgbuf/img_buf_blocks.h"
 #include "platform/ipp/ipp_ycbcr.h"
+#include "zvutils/ipp_status.h"
 
 using frameio_detail::rowAt;
 
@@ -76,7 +77,7 @@ int argbFieldBlockToYCbCr(const unsigned char* frame, int step, int width, int h
   const unsigned char* rows = fieldRows(frame, step, g);
   frameio_detail::argbColourInside(rows, 2LL * step, g, work, target.size);
   const Ipp8u* const planes[3] = {work.plane[0], work.plane[1], work.plane[2]};
-  ippiRGBToYCbCr_8u_P3R(planes, work.step, target.plane, target.step, IppiSize{target.width(), target.height()});
+  zv::checkIpp(ippiRGBToYCbCr_8u_P3R(planes, work.step, target.plane, target.step, IppiSize{target.width(), target.height()}));
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_ycbcr.h"
+#include "zvutils/ipp_status.h"
 
 using frameio_detail::rowAt;
 
@@ -46,7 +47,7 @@ int rgbRowsToYCbCr(const unsigned char* src, int rowStep, int width, int rowLimi
   if (rowStep < 3LL * cols) return ippStsStepErr;
   work.resize(dst.size);
   Ipp8u* const planes[3] = {work.plane[0], work.plane[1], work.plane[2]};
-  ippiCopy_8u_C3P3R(src, rowStep, planes, work.step, IppiSize{cols, rows});
+  zv::checkIpp(ippiCopy_8u_C3P3R(src, rowStep, planes, work.step, IppiSize{cols, rows}));
   work.fillBorders(0, dst.height() - rows, 0, dst.width() - cols);
   return ippiRGBToYCbCr_8u_P3R(constPlanes(work), work.step, dst.plane, dst.step,
                                IppiSize{dst.width(), dst.height()});
@@ -81,9 +82,9 @@ void gatherInside(const Sample* frame, long long rowStep, const BlockGeometry& g
   const int step = static_cast<int>(rowStep);
   for (int c = 0; c < 3; ++c) {
     if constexpr (sizeof(Sample) == 1)
-      ippiCopy_8u_C4C1R(inside + 1 + c, step, &work.at(c, g.left, g.top), work.step, insideSize);
+      zv::checkIpp(ippiCopy_8u_C4C1R(inside + 1 + c, step, &work.at(c, g.left, g.top), work.step, insideSize));
     else
-      ippiCopy_16s_C4C1R(inside + 1 + c, step, &work.at(c, g.left, g.top), work.step, insideSize);
+      zv::checkIpp(ippiCopy_16s_C4C1R(inside + 1 + c, step, &work.at(c, g.left, g.top), work.step, insideSize));
   }
   work.fillBorders(g.top, g.bottom, g.left, g.right);
 }
@@ -104,7 +105,7 @@ int argbBlockToYCbCr(const unsigned char* frame, int rowStep, int frameWidth, in
                      const ColourPlanes<unsigned char>& dst, ImgBufP3<unsigned char>& work) {
   if (frame == nullptr || dst.empty() || rowStep < 4LL * frameWidth) return 0;
   if (!gatherBlock(frame, rowStep, frameWidth, frameHeight, x, y, dst.size, work)) return 0;
-  ippiRGBToYCbCr_8u_P3R(constPlanes(work), work.step, dst.plane, dst.step, IppiSize{dst.width(), dst.height()});
+  zv::checkIpp(ippiRGBToYCbCr_8u_P3R(constPlanes(work), work.step, dst.plane, dst.step, IppiSize{dst.width(), dst.height()}));
   return 1;
 }
 
@@ -131,7 +132,7 @@ int argb16ToYCbCr(const short* frame, int rowStep, int frameWidth, int frameHeig
   colour.rgbToYCbCr(0.0f, kColourFullScale16);
   const IppiSize whole{dst.width(), dst.height()};
   for (int c = 0; c < 3; ++c)
-    ippiConvert_32f16s_C1R(colour.plane[c], colour.step, dst.plane[c], dst.step, whole, ippRndZero);
+    zv::checkIpp(ippiConvert_32f16s_C1R(colour.plane[c], colour.step, dst.plane[c], dst.step, whole, ippRndZero));
   return 1;
 }
 
@@ -157,9 +158,9 @@ void argbLumaInside(const unsigned char* frame, long long rowStep, const BlockGe
   static const Ipp32f kLumaWeights[3] = {0.257f, 0.504f, 0.098f};
   const IppiSize inside{g.insideWidth, g.insideHeight};
   unsigned char* target = &dst.at(g.left, g.top);
-  ippiColorToGray_8u_AC4C1R(rowAt(frame, rowStep, g.y0) + 4LL * g.x0 + 1, static_cast<int>(rowStep), target,
-                            dst.step, inside, kLumaWeights);
-  ippiAddC_8u_C1IRSfs(16, target, dst.step, inside, 0);
+  zv::checkIpp(ippiColorToGray_8u_AC4C1R(rowAt(frame, rowStep, g.y0) + 4LL * g.x0 + 1, static_cast<int>(rowStep), target,
+                                         dst.step, inside, kLumaWeights));
+  zv::checkIpp(ippiAddC_8u_C1IRSfs(16, target, dst.step, inside, 0));
   dst.fillBorders(g.top, g.bottom, g.left, g.right);
 }
 

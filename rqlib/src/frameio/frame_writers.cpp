@@ -11,6 +11,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_threshold.h"
 #include "platform/ipp/ipp_ycbcr.h"
+#include "zvutils/ipp_status.h"
 
 using frameio_detail::rowAt;
 
@@ -39,7 +40,7 @@ void convertRegion(const View8& planes, int x, int y, int cols, int rows, Planes
   work.resize(planes.size);
   const Ipp8u* const src[3] = {planes.at(0, x, y), planes.at(1, x, y), planes.at(2, x, y)};
   Ipp8u* const dst[3] = {&work.at(0, x, y), &work.at(1, x, y), &work.at(2, x, y)};
-  ippiYCbCrToRGB_8u_P3R(src, planes.step, dst, work.step, IppiSize{cols, rows});
+  zv::checkIpp(ippiYCbCrToRGB_8u_P3R(src, planes.step, dst, work.step, IppiSize{cols, rows}));
 }
 
 // The platform's YUV to RGB of the 16-bit planes over cols x rows into rgb, negative
@@ -47,7 +48,7 @@ void convertRegion(const View8& planes, int x, int y, int cols, int rows, Planes
 void convertRegion16(const ImgBufP3<short>& planes, int cols, int rows, ImgBuf<short, 3>& rgb) {
   planes.yuvToRgb(rgb, ImgRect(0, 0, cols, rows));
   static const Ipp16s kZero[3] = {0, 0, 0};
-  ippiThreshold_LT_16s_C3IR(rgb.data, rgb.step, IppiSize{cols, rows}, kZero);
+  zv::checkIpp(ippiThreshold_LT_16s_C3IR(rgb.data, rgb.step, IppiSize{cols, rows}, kZero));
 }
 
 // Writes cols x rows phase pixels, sample k of phase pixel (j, i) being source(k, j, i),
@@ -86,7 +87,7 @@ int writeRGBRows(const Planes8& planes, unsigned char* out, long long outStep, i
     src = &work;
   }
   const Ipp8u* const p[3] = {src->plane[0], src->plane[1], src->plane[2]};
-  ippiCopy_8u_P3C3R(p, src->step, out, static_cast<int>(outStep), IppiSize{cols, rows});
+  zv::checkIpp(ippiCopy_8u_P3C3R(p, src->step, out, static_cast<int>(outStep), IppiSize{cols, rows}));
   return 1;
 }
 
@@ -97,12 +98,12 @@ int writeRGB(const ImgBufP3<short>& planes, short* out, int outWidth, int rowLim
   const int outStepBytes = 3 * outWidth * static_cast<int>(sizeof(short));
   if (!convert) {
     const Ipp16s* const p[3] = {planes.plane[0], planes.plane[1], planes.plane[2]};
-    ippiCopy_16s_P3C3R(p, planes.step, out, outStepBytes, IppiSize{cols, rows});
+    zv::checkIpp(ippiCopy_16s_P3C3R(p, planes.step, out, outStepBytes, IppiSize{cols, rows}));
     return 1;
   }
   ImgBuf<short, 3> rgb;
   convertRegion16(planes, cols, rows, rgb);
-  ippiCopy_16s_C3R(rgb.data, rgb.step, out, outStepBytes, IppiSize{cols, rows});
+  zv::checkIpp(ippiCopy_16s_C3R(rgb.data, rgb.step, out, outStepBytes, IppiSize{cols, rows}));
   return 1;
 }
 
@@ -126,7 +127,7 @@ int writeARGBBlock(const View8& planes, int px, int py, unsigned char* frame, in
   }
   unsigned char* target = rowAt(frame, rowStep, y) + 4LL * x;
   for (int c = 0; c < 3; ++c)
-    ippiCopy_8u_C1C4R(src.at(c, px, py), src.step, target + 1 + c, rowStep, IppiSize{cols, rows});
+    zv::checkIpp(ippiCopy_8u_C1C4R(src.at(c, px, py), src.step, target + 1 + c, rowStep, IppiSize{cols, rows}));
   return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "imgbuf/img_ipp_dispatch.h"
 #include "platform/ipp/ipp_arith.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ void enhanceTile(const ImgBuf<T, 1>& luma, int x, int y, int w, int h, float str
   const Reach across = withMargin(x, w, luma.width()), down = withMargin(y, h, luma.height());
   const IppiSize read{across.to - across.from, down.to - down.from};
   work.in.resize(read.width, read.height);
-  imgbuf_detail::convertRoi<T, float, 1>(luma.plane().row(down.from) + across.from, luma.step, work.in.data,
-                                         work.in.step, read);
-  ippiMulC_32f_C1IR(1.0f / kFullScale<T>, work.in.data, work.in.step, read);
+  zv::checkIpp(imgbuf_detail::convertRoi<T, float, 1>(luma.plane().row(down.from) + across.from, luma.step, work.in.data,
+                                                      work.in.step, read));
+  zv::checkIpp(ippiMulC_32f_C1IR(1.0f / kFullScale<T>, work.in.data, work.in.step, read));
   if (!work.enhancer) {
     work.enhancer.emplace(1.25f, 1.25f, 1e-4f, 1.0, 1.0);
     work.enhancer->gain = 3.0f * strength;
@@ -51,8 +52,8 @@ void enhanceTile(const ImgBuf<T, 1>& luma, int x, int y, int w, int h, float str
   }
   work.enhancer->enhanceLuma(work.in, work.out);
   float* own = work.out.row(y - down.from) + (x - across.from);
-  ippiMulC_32f_C1IR(kFullScale<T>, own, work.out.step, IppiSize{w, h});
-  imgbuf_detail::convertRoi<float, T, 1>(own, work.out.step, result.row(y) + x, result.step, IppiSize{w, h});
+  zv::checkIpp(ippiMulC_32f_C1IR(kFullScale<T>, own, work.out.step, IppiSize{w, h}));
+  zv::checkIpp(imgbuf_detail::convertRoi<float, T, 1>(own, work.out.step, result.row(y) + x, result.step, IppiSize{w, h}));
 }
 
 }  // namespace

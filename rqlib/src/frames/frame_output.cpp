@@ -13,6 +13,7 @@
 #include "platform/ipp/ipp_resize.h"
 #include "platform/ipp/ipp_threshold.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ void resizePlanes(const CFrameP<T>& frame, int width, int height, ImgBuf<T, 1> (
   const IppiRect whole{0, 0, src.width, src.height};
   zv::parallelFor(0, 3, [&](int c) {
     if constexpr (sizeof(T) == 1) {
-      ippiResize_8u_C1R(frame.planes[c].data, src, frame.planes[c].step, whole, resized[c].data, resized[c].step,
-                        IppiSize{width, height}, xFactor, yFactor, interpolation);
+      zv::checkIpp(ippiResize_8u_C1R(frame.planes[c].data, src, frame.planes[c].step, whole, resized[c].data, resized[c].step,
+                                     IppiSize{width, height}, xFactor, yFactor, interpolation));
     } else {
-      ippiThreshold_LT_16s_C1IR(clipped[c].data, clipped[c].step, src, 0);
+      zv::checkIpp(ippiThreshold_LT_16s_C1IR(clipped[c].data, clipped[c].step, src, 0));
       auto* out = reinterpret_cast<Ipp16u*>(resized[c].data);
-      ippiResize_16u_C1R(reinterpret_cast<const Ipp16u*>(clipped[c].data), src, clipped[c].step, whole, out,
-                         resized[c].step, IppiSize{width, height}, xFactor, yFactor, interpolation);
-      ippiThreshold_GT_16u_C1IR(out, resized[c].step, IppiSize{width, height}, 32767);
+      zv::checkIpp(ippiResize_16u_C1R(reinterpret_cast<const Ipp16u*>(clipped[c].data), src, clipped[c].step, whole, out,
+                                      resized[c].step, IppiSize{width, height}, xFactor, yFactor, interpolation));
+      zv::checkIpp(ippiThreshold_GT_16u_C1IR(out, resized[c].step, IppiSize{width, height}, 32767));
     }
   });
 }
@@ -81,18 +82,18 @@ int writePlanesARGB16(const ImgBuf<short, 1>& y, const ImgBuf<short, 1>& cb, con
   short* target = reinterpret_cast<short*>(reinterpret_cast<unsigned char*>(out) + static_cast<long long>(dstY) * rowStep) +
                   4LL * dstX;
   if (!convert) {
-    for (int c = 0; c < 3; ++c) ippiCopy_16s_C1C4R(planes.at(c, srcX, srcY), planes.step, target + 1 + c, rowStep, block);
+    for (int c = 0; c < 3; ++c) zv::checkIpp(ippiCopy_16s_C1C4R(planes.at(c, srcX, srcY), planes.step, target + 1 + c, rowStep, block));
     return 1;
   }
   ImgBufP3<float> colour;
   colour.alloc(cols, rows);
   for (int c = 0; c < 3; ++c)
-    ippiConvert_16s32f_C1R(planes.at(c, srcX, srcY), planes.step, colour.plane[c], colour.step, block);
+    zv::checkIpp(ippiConvert_16s32f_C1R(planes.at(c, srcX, srcY), planes.step, colour.plane[c], colour.step, block));
   colour.yCbCrToRgb(0.0f, kColourFullScale16);
   work.resize(cols, rows);
   for (int c = 0; c < 3; ++c) {
-    ippiConvert_32f16s_C1R(colour.plane[c], colour.step, work.plane[c], work.step, block, ippRndZero);
-    ippiCopy_16s_C1C4R(work.plane[c], work.step, target + 1 + c, rowStep, block);
+    zv::checkIpp(ippiConvert_32f16s_C1R(colour.plane[c], colour.step, work.plane[c], work.step, block, ippRndZero));
+    zv::checkIpp(ippiCopy_16s_C1C4R(work.plane[c], work.step, target + 1 + c, rowStep, block));
   }
   return 1;
 }
@@ -115,8 +116,8 @@ int convertARGB(const CFrameP<unsigned char>& frame, unsigned char* out, int row
     // The noise primitive treats samples 0..2 of four and leaves the fourth alone: from
     // byte 1 those are R, G, B of each pixel.
     unsigned int seed = static_cast<unsigned int>(frame.time);
-    ippiAddRandGauss_Direct_8u_AC4IR(out + 1, rowStep, IppiSize{width, height}, 0,
-                                     static_cast<Ipp8u>(std::min(grain, 255)), &seed);
+    zv::checkIpp(ippiAddRandGauss_Direct_8u_AC4IR(out + 1, rowStep, IppiSize{width, height}, 0,
+                                                  static_cast<Ipp8u>(std::min(grain, 255)), &seed));
   }
   return 0;
 }
@@ -137,10 +138,10 @@ int convertARGB(const CFrameP<short>& frame, short* out, int rowStep, int width,
   const IppiSize whole{width, height};
   if (grain > 0) {
     unsigned int seed = static_cast<unsigned int>(frame.time);
-    ippiAddRandGauss_Direct_16s_AC4IR(out + 1, rowStep, whole, 0, static_cast<Ipp16s>(std::min(grain, 32767)), &seed);
+    zv::checkIpp(ippiAddRandGauss_Direct_16s_AC4IR(out + 1, rowStep, whole, 0, static_cast<Ipp16s>(std::min(grain, 32767)), &seed));
   }
   // Colour never leaves 0..32767 downwards (the conversion and the grain may go below).
   static const Ipp16s kZero[3] = {0, 0, 0};
-  ippiThreshold_LT_16s_AC4IR(out + 1, rowStep, whole, kZero);
+  zv::checkIpp(ippiThreshold_LT_16s_AC4IR(out + 1, rowStep, whole, kZero));
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "frameio/frame_readers.h"
 #include "frames/frame_codes.h"
 #include "platform/ipp/ipp_median.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ namespace {
 template <class T>
 void medianOfLevel(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi, int level) {
   if constexpr (sizeof(T) == 1) {
-    if (level == 3) ippiFilterMedian_8u_C1R(src, srcStep, dst, dstStep, roi, IppiSize{7, 7}, IppiPoint{3, 3});
-    else ippiFilterMedianCross_8u_C1R(src, srcStep, dst, dstStep, roi, level == 1 ? ippMskSize3x3 : ippMskSize5x5);
+    if (level == 3) zv::checkIpp(ippiFilterMedian_8u_C1R(src, srcStep, dst, dstStep, roi, IppiSize{7, 7}, IppiPoint{3, 3}));
+    else zv::checkIpp(ippiFilterMedianCross_8u_C1R(src, srcStep, dst, dstStep, roi, level == 1 ? ippMskSize3x3 : ippMskSize5x5));
   } else {
-    if (level == 3) ippiFilterMedian_16s_C1R(src, srcStep, dst, dstStep, roi, IppiSize{7, 7}, IppiPoint{3, 3});
-    else ippiFilterMedianCross_16s_C1R(src, srcStep, dst, dstStep, roi, level == 1 ? ippMskSize3x3 : ippMskSize5x5);
+    if (level == 3) zv::checkIpp(ippiFilterMedian_16s_C1R(src, srcStep, dst, dstStep, roi, IppiSize{7, 7}, IppiPoint{3, 3}));
+    else zv::checkIpp(ippiFilterMedianCross_16s_C1R(src, srcStep, dst, dstStep, roi, level == 1 ? ippMskSize3x3 : ippMskSize5x5));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ipp/ipp_morphology.h"
 #include "platform/ipp/ipp_resize.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 using imgbuf_detail::Kernel1D;
 
@@ -151,8 +152,8 @@ int EnhEdge::enhanceLuma(const Plane& in, Plane& out) {
     const int h = std::max(1, int(double(in.height()) * scaleY));
     resampled.alloc(w, h);
     if (!in.empty())
-      ippiResize_32f_C1R(in.data, {in.width(), in.height()}, in.step, {0, 0, in.width(), in.height()},
-                         resampled.data, resampled.step, {w, h}, scaleX, scaleY, IPPI_INTER_CUBIC);
+      zv::checkIpp(ippiResize_32f_C1R(in.data, {in.width(), in.height()}, in.step, {0, 0, in.width(), in.height()},
+                                      resampled.data, resampled.step, {w, h}, scaleX, scaleY, IPPI_INTER_CUBIC));
     src = &resampled;
   }
   const Plane& a = *src;
@@ -189,8 +190,8 @@ int EnhEdge::enhanceLuma(const Plane& in, Plane& out) {
   mn.resize(w, h);
   if (w > 2 && h > 2) {
     const IppiSize inner{w - 2, h - 2};
-    ippiFilterMax_32f_C1R(a.row(1) + 1, a.step, mx.row(1) + 1, mx.step, inner, {3, 3}, {1, 1});
-    ippiFilterMin_32f_C1R(a.row(1) + 1, a.step, mn.row(1) + 1, mn.step, inner, {3, 3}, {1, 1});
+    zv::checkIpp(ippiFilterMax_32f_C1R(a.row(1) + 1, a.step, mx.row(1) + 1, mx.step, inner, {3, 3}, {1, 1}));
+    zv::checkIpp(ippiFilterMin_32f_C1R(a.row(1) + 1, a.step, mn.row(1) + 1, mn.step, inner, {3, 3}, {1, 1}));
   }
   copyFrame(a, mx, 1);
   copyFrame(a, mn, 1);

@@ -231,25 +231,25 @@ public:
   // (2 rx + 1) x (2 ry + 1) centred on each interior pixel.
   // Border strips of this plane copied into dst, the local maximum (minimum) into dst's
   // interior; returns the primitive's status.
-  int maxFilter(ImgBuf& dst, int rx, int ry)
+  [[nodiscard]] int maxFilter(ImgBuf& dst, int rx, int ry)
     requires(C == 1 && std::is_same_v<T, unsigned char>);
-  int minFilter(ImgBuf& dst, int rx, int ry)
+  [[nodiscard]] int minFilter(ImgBuf& dst, int rx, int ry)
     requires(C == 1 && std::is_same_v<T, unsigned char>);
-  int dilateTo(ImgBuf& dst, int rx, int ry)
+  [[nodiscard]] int dilateTo(ImgBuf& dst, int rx, int ry)
     requires(C == 1 && std::is_same_v<T, unsigned char>)
   {
     return maxFilter(dst, rx, ry);
   }
-  int erodeTo(ImgBuf& dst, int rx, int ry)
+  [[nodiscard]] int erodeTo(ImgBuf& dst, int rx, int ry)
     requires(C == 1 && std::is_same_v<T, unsigned char>)
   {
     return minFilter(dst, rx, ry);
   }
   // Local maximum into work, then the local minimum of work written into this plane at
   // (dx, dy); returns the minimum pass's status.
-  int closeMinMax(ImgBuf& work, int rx, int ry, int dx, int dy)
+  [[nodiscard]] int closeMinMax(ImgBuf& work, int rx, int ry, int dx, int dy)
     requires(C == 1 && std::is_same_v<T, unsigned char>);
-  int close(ImgBuf& work, int rx, int ry, int dx, int dy)
+  [[nodiscard]] int close(ImgBuf& work, int rx, int ry, int dx, int dy)
     requires(C == 1 && std::is_same_v<T, unsigned char>)
   {
     return closeMinMax(work, rx, ry, dx, dy);

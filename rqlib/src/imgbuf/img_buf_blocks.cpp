@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "img_ipp_dispatch.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ bool getBlock(const ImgBuf<T, 1>& src, int x, int y, ImgBuf<T, 1>& target) {
       blockGeometry(x, y, target.width(), target.height(), src.width(), src.height(), BlockBottom::AboveLastRow);
   if (!g.overlaps()) return false;
   ImgPlane<T> t = target.plane();
-  imgbuf_detail::copyRoi<T, 1>(src.plane().row(g.y0) + g.x0, src.step, t.row(g.top) + g.left, t.step,
-                               IppiSize{g.insideWidth, g.insideHeight});
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(src.plane().row(g.y0) + g.x0, src.step, t.row(g.top) + g.left, t.step,
+                                            IppiSize{g.insideWidth, g.insideHeight}));
   target.fillBorders(g.top, g.bottom, g.left, g.right);
   return true;
 }
@@ -109,8 +110,8 @@ bool getFieldBlock(const T* src, int srcStep, int frameWidth, int frameHeight, i
   const BlockGeometry g = fieldBlockGeometry(x, y, o, target.width(), target.height(), frameWidth, frameHeight);
   if (!g.overlaps()) return false;
   ImgPlane<T> t = target.plane();
-  imgbuf_detail::copyRoi<T, 1>(sampleAt(src, srcStep, g.x0, g.y0), 2 * srcStep, t.row(g.top) + g.left, t.step,
-                               IppiSize{g.insideWidth, g.insideHeight});
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(sampleAt(src, srcStep, g.x0, g.y0), 2 * srcStep, t.row(g.top) + g.left, t.step,
+                                            IppiSize{g.insideWidth, g.insideHeight}));
   target.fillBorders(g.top, g.bottom, g.left, g.right);
   return true;
 }
@@ -135,12 +136,12 @@ bool writeFieldPair(const ImgBuf<T, 1>& cur, const ImgBuf<T, 1>& miss, int px, i
 
   const long long fieldStep = 2LL * outStep;
   if (currentLines > 0 && !cur.empty()) {
-    imgbuf_detail::copyRoi<T, 1>(cur.plane().row(py) + px, cur.step, sampleAt(out, outStep, x, y + p),
-                                 static_cast<int>(fieldStep), IppiSize{static_cast<int>(width), static_cast<int>(currentLines)});
+    zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(cur.plane().row(py) + px, cur.step, sampleAt(out, outStep, x, y + p),
+                                              static_cast<int>(fieldStep), IppiSize{static_cast<int>(width), static_cast<int>(currentLines)}));
   }
   if (missingLines > 0 && !miss.empty()) {
-    imgbuf_detail::copyRoi<T, 1>(miss.plane().row(py) + px, miss.step, sampleAt(out, outStep, x, y + p + 1LL),
-                                 static_cast<int>(fieldStep), IppiSize{static_cast<int>(width), static_cast<int>(missingLines)});
+    zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(miss.plane().row(py) + px, miss.step, sampleAt(out, outStep, x, y + p + 1LL),
+                                              static_cast<int>(fieldStep), IppiSize{static_cast<int>(width), static_cast<int>(missingLines)}));
   }
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "img_buf_p3.h"
 #include "img_ipp_dispatch.h"
+#include "zvutils/ipp_status.h"
 
 namespace imgbuf_detail {
 
@@ -24,8 +25,9 @@ void replicateBorders(ImgPlane<T> p, int top, int bottom, int left, int right) {
   if (p.data == nullptr) return;
 
   const IppiSize oneRow{w, 1};
-  for (int y = 0; y < top; ++y) copyRoi<T, 1>(p.row(top), p.step, p.row(y), p.step, oneRow);
-  for (int y = h - bottom; y < h; ++y) copyRoi<T, 1>(p.row(h - bottom - 1), p.step, p.row(y), p.step, oneRow);
+  for (int y = 0; y < top; ++y) zv::checkIpp(copyRoi<T, 1>(p.row(top), p.step, p.row(y), p.step, oneRow));
+  for (int y = h - bottom; y < h; ++y)
+    zv::checkIpp(copyRoi<T, 1>(p.row(h - bottom - 1), p.step, p.row(y), p.step, oneRow));
   if (left > 0 || right > 0) {
     for (int y = 0; y < h; ++y) {
       T* r = p.row(y);
@@ -51,12 +53,18 @@ void ImgBuf<T, C>::copyBorderTo(ImgBuf& dst, int leftRight, int topBottom) const
 
   const ImgPlane<const T> s = plane();
   const ImgPlane<T> d = dst.plane();
-  const IppiSize rows{w, topBottom};
-  imgbuf_detail::copyRoi<T, 1>(s.row(0), step, d.row(0), dst.step, rows);
-  imgbuf_detail::copyRoi<T, 1>(s.row(h - topBottom), step, d.row(h - topBottom), dst.step, rows);
-  const IppiSize cols{leftRight, h};
-  imgbuf_detail::copyRoi<T, 1>(s.row(0), step, d.row(0), dst.step, cols);
-  imgbuf_detail::copyRoi<T, 1>(s.row(0) + (w - leftRight), step, d.row(0) + (w - leftRight), dst.step, cols);
+  // A zero-wide strip has nothing to copy (the copy would refuse its empty size).
+  if (topBottom > 0) {
+    const IppiSize rows{w, topBottom};
+    zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(s.row(0), step, d.row(0), dst.step, rows));
+    zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(s.row(h - topBottom), step, d.row(h - topBottom), dst.step, rows));
+  }
+  if (leftRight > 0) {
+    const IppiSize cols{leftRight, h};
+    zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(s.row(0), step, d.row(0), dst.step, cols));
+    zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(s.row(0) + (w - leftRight), step, d.row(0) + (w - leftRight),
+                                              dst.step, cols));
+  }
 }
 
 template <class T, int C>

@@ -18,6 +18,7 @@
 #include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_simd.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -185,8 +186,8 @@ template <class D>
 void narrow(const float* src, D* dst, int stride, int n) {
   alignas(32) D packed[kChunk];
   const IppiSize one{n, 1};
-  if constexpr (std::is_same_v<D, short>) ippiConvert_32f16s_C1R(src, n * 4, packed, n * 2, one, ippRndNear);
-  else ippiConvert_32f16u_C1R(src, n * 4, packed, n * 2, one, ippRndNear);
+  if constexpr (std::is_same_v<D, short>) zv::checkIpp(ippiConvert_32f16s_C1R(src, n * 4, packed, n * 2, one, ippRndNear));
+  else zv::checkIpp(ippiConvert_32f16u_C1R(src, n * 4, packed, n * 2, one, ippRndNear));
   if (stride == 1) {
     std::copy(packed, packed + n, dst);
     return;

@@ -3,6 +3,7 @@
 // Destinations follow the target rule.
 #include "img_buf_p3.h"
 #include "img_ipp_dispatch.h"
+#include "zvutils/ipp_status.h"
 
 using imgbuf_detail::roi;
 
@@ -11,7 +12,7 @@ template <class U>
   requires imgbuf_detail::kConvertible<T, U, C>
 void ImgBuf<T, C>::convertTo(ImgBuf<U, C>& dst) const {
   dst.resize(size);
-  imgbuf_detail::convertRoi<T, U, C>(data, step, dst.data, dst.step, roi(size));
+  zv::checkIpp(imgbuf_detail::convertRoi<T, U, C>(data, step, dst.data, dst.step, roi(size)));
 }
 
 template <class T>
@@ -20,7 +21,7 @@ template <class U>
 void ImgBufP3<T>::convertTo(ImgBufP3<U>& dst) const {
   dst.resize(size);
   for (int i = 0; i < 3; ++i)
-    imgbuf_detail::convertRoi<T, U, 1>(plane[i], step, dst.plane[i], dst.step, roi(size));
+    zv::checkIpp(imgbuf_detail::convertRoi<T, U, 1>(plane[i], step, dst.plane[i], dst.step, roi(size)));
 }
 
 #define IMGBUF_CONVERT(S, D, C) template void ImgBuf<S, C>::convertTo<D>(ImgBuf<D, C>&) const;

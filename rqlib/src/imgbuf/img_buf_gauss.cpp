@@ -13,6 +13,7 @@
 #include "img_separable.h"
 #include "imgbuf_revision.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 using imgbuf_detail::Kernel1D;
 
@@ -204,7 +205,7 @@ int ImgBufP3<T>::gaussLuma(float sigmaX, float sigmaY, ImgBuf<T, 1>& dst, ImgBuf
   const bool horizontal = sigmaFilters(sigmaX, rev);
   dst.resize(size);
   if (!vertical && !horizontal) {
-    imgbuf_detail::copyRoi<T, 1>(plane[0], step, dst.data, dst.step, imgbuf_detail::roi(size));
+    zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(plane[0], step, dst.data, dst.step, imgbuf_detail::roi(size)));
     return 0;
   }
   work.resize(size);

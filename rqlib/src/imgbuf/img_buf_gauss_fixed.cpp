@@ -9,6 +9,7 @@
 #include "img_buf_p3.h"
 #include "img_separable.h"
 #include "platform/ipp/ipp_gauss_fixed.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ void copyRing(ImgPlane<const T> src, ImgPlane<T> dst, int r) {
   const int h = src.size.height;
   const int rr = std::min(r, (h + 1) / 2);
   const int rc = std::min(r, (w + 1) / 2);
-  imgbuf_detail::copyRoi<T, 1>(src.row(0), src.step, dst.row(0), dst.step, IppiSize{w, rr});
-  imgbuf_detail::copyRoi<T, 1>(src.row(h - rr), src.step, dst.row(h - rr), dst.step, IppiSize{w, rr});
-  imgbuf_detail::copyRoi<T, 1>(src.row(0), src.step, dst.row(0), dst.step, IppiSize{rc, h});
-  imgbuf_detail::copyRoi<T, 1>(src.row(0) + (w - rc), src.step, dst.row(0) + (w - rc), dst.step, IppiSize{rc, h});
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(src.row(0), src.step, dst.row(0), dst.step, IppiSize{w, rr}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(src.row(h - rr), src.step, dst.row(h - rr), dst.step, IppiSize{w, rr}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(src.row(0), src.step, dst.row(0), dst.step, IppiSize{rc, h}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(src.row(0) + (w - rc), src.step, dst.row(0) + (w - rc), dst.step, IppiSize{rc, h}));
 }
 
 template <class T>
@@ -40,9 +41,9 @@ void fixedGauss(ImgPlane<const T> src, ImgBuf<T, 1>& dst, bool large) {
   const IppiSize roi{w - 2 * r, h - 2 * r};
   const IppiMaskSize mask = large ? ippMskSize5x5 : ippMskSize3x3;
   if constexpr (std::is_same_v<T, short>)
-    ippiFilterGauss_16s_C1R(src.row(r) + r, src.step, dst.row(r) + r, dst.step, roi, mask);
+    zv::checkIpp(ippiFilterGauss_16s_C1R(src.row(r) + r, src.step, dst.row(r) + r, dst.step, roi, mask));
   else
-    ippiFilterGauss_8u_C1R(src.row(r) + r, src.step, dst.row(r) + r, dst.step, roi, mask);
+    zv::checkIpp(ippiFilterGauss_8u_C1R(src.row(r) + r, src.step, dst.row(r) + r, dst.step, roi, mask));
 }
 
 }  // namespace
@@ -84,8 +85,8 @@ int ImgBufP3<T>::gauss5x5(ImgBufP3& dst) const
     const ImgPlane<T> d = dst.planeRef(i);
     if (fresh) copyRing<T>(s, d, 2);
     if (size.width > 4 && size.height > 4)
-      ippiFilterGauss_8u_C1R(s.row(2) + 2, step, d.row(2) + 2, dst.step, IppiSize{size.width - 4, size.height - 4},
-                             ippMskSize5x5);
+      zv::checkIpp(ippiFilterGauss_8u_C1R(s.row(2) + 2, step, d.row(2) + 2, dst.step, IppiSize{size.width - 4, size.height - 4},
+                                          ippMskSize5x5));
   }
   return 1;
 }
@@ -115,9 +116,9 @@ void gaussFilter17(const ImgBuf<float, 1>& src, ImgBuf<float, 1>& dst, int type,
   const imgbuf_detail::Kernel1D<float> kernel{taps, 17, 1};
 
   // Column pass over every column, so the row pass reads defined work samples only.
-  imgbuf_detail::columnFilter<float>(src.row(8), src.step, work.row(8), work.step, IppiSize{w, h - 16}, kernel);
-  imgbuf_detail::rowFilter<float>(work.row(8) + 8, work.step, dst.row(8) + 8, dst.step, IppiSize{w - 16, h - 16},
-                                  kernel);
+  zv::checkIpp(imgbuf_detail::columnFilter<float>(src.row(8), src.step, work.row(8), work.step, IppiSize{w, h - 16}, kernel));
+  zv::checkIpp(imgbuf_detail::rowFilter<float>(work.row(8) + 8, work.step, dst.row(8) + 8, dst.step, IppiSize{w - 16, h - 16},
+                                               kernel));
 }
 
 template int ImgBuf<unsigned char, 1>::gauss3x3(ImgBuf<unsigned char, 1>&) const;

@@ -7,6 +7,7 @@
 #include "img_buf_p3.h"
 #include "img_ipp_dispatch.h"
 #include "platform/ipp/ipp_median.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -31,13 +32,13 @@ void medianInterior(ImgPlane<T> p, ImgPlane<const T> work, int type) {
   const T* src = work.row(r) + r;
   T* dst = p.row(r) + r;
   if (type == 1) {
-    if constexpr (std::is_same_v<T, short>) ippiFilterMedianCross_16s_C1R(src, work.step, dst, p.step, roi, ippMskSize3x3);
-    else ippiFilterMedianCross_8u_C1R(src, work.step, dst, p.step, roi, ippMskSize3x3);
+    if constexpr (std::is_same_v<T, short>) zv::checkIpp(ippiFilterMedianCross_16s_C1R(src, work.step, dst, p.step, roi, ippMskSize3x3));
+    else zv::checkIpp(ippiFilterMedianCross_8u_C1R(src, work.step, dst, p.step, roi, ippMskSize3x3));
   } else {
     const IppiSize mask{2 * r + 1, 2 * r + 1};
     const IppiPoint anchor{r, r};
-    if constexpr (std::is_same_v<T, short>) ippiFilterMedian_16s_C1R(src, work.step, dst, p.step, roi, mask, anchor);
-    else ippiFilterMedian_8u_C1R(src, work.step, dst, p.step, roi, mask, anchor);
+    if constexpr (std::is_same_v<T, short>) zv::checkIpp(ippiFilterMedian_16s_C1R(src, work.step, dst, p.step, roi, mask, anchor));
+    else zv::checkIpp(ippiFilterMedian_8u_C1R(src, work.step, dst, p.step, roi, mask, anchor));
   }
 }
 
@@ -45,7 +46,7 @@ template <class T>
 void medianPlane(ImgPlane<T> p, ImgBuf<T, 1>& work, int type) {
   if (medianRadius(type) == 0) return;
   work.resize(p.size);
-  imgbuf_detail::copyRoi<T, 1>(p.data, p.step, work.data, work.step, imgbuf_detail::roi(p.size));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.data, p.step, work.data, work.step, imgbuf_detail::roi(p.size)));
   medianInterior<T>(p, std::as_const(work).plane(), type);
 }
 
@@ -59,12 +60,12 @@ void medianPass(ImgPlane<const T> src, ImgPlane<T> dst, int b, bool vertical, in
   T* d = dst.row(b) + b;
   if (vertical) {
     const IppiMaskSize mask = length == 3 ? ippMskSize1x3 : ippMskSize1x5;
-    if constexpr (std::is_same_v<T, short>) ippiFilterMedianVert_16s_C1R(s, src.step, d, dst.step, roi, mask);
-    else ippiFilterMedianVert_8u_C1R(s, src.step, d, dst.step, roi, mask);
+    if constexpr (std::is_same_v<T, short>) zv::checkIpp(ippiFilterMedianVert_16s_C1R(s, src.step, d, dst.step, roi, mask));
+    else zv::checkIpp(ippiFilterMedianVert_8u_C1R(s, src.step, d, dst.step, roi, mask));
   } else {
     const IppiMaskSize mask = length == 3 ? ippMskSize3x1 : ippMskSize5x1;
-    if constexpr (std::is_same_v<T, short>) ippiFilterMedianHoriz_16s_C1R(s, src.step, d, dst.step, roi, mask);
-    else ippiFilterMedianHoriz_8u_C1R(s, src.step, d, dst.step, roi, mask);
+    if constexpr (std::is_same_v<T, short>) zv::checkIpp(ippiFilterMedianHoriz_16s_C1R(s, src.step, d, dst.step, roi, mask));
+    else zv::checkIpp(ippiFilterMedianHoriz_8u_C1R(s, src.step, d, dst.step, roi, mask));
   }
 }
 
@@ -155,9 +156,9 @@ int ImgBufP3<T>::median(const int types[3])
   ImgBuf<short, 1> work;
   const IppiSize roi = imgbuf_detail::roi(size);
   for (int i = 0; i < 3; ++i) {
-    imgbuf_detail::convertRoi<float, short, 1>(plane[i], step, s.data, s.step, roi);
+    zv::checkIpp(imgbuf_detail::convertRoi<float, short, 1>(plane[i], step, s.data, s.step, roi));
     medianPlane<short>(s.plane(), work, types[i]);
-    imgbuf_detail::convertRoi<short, float, 1>(s.data, s.step, plane[i], step, roi);
+    zv::checkIpp(imgbuf_detail::convertRoi<short, float, 1>(s.data, s.step, plane[i], step, roi));
   }
   return 1;
 }

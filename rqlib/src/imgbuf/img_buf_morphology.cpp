@@ -9,6 +9,7 @@
 #include "platform/ipp/ipp_compare.h"
 #include "platform/ipp/ipp_logic.h"
 #include "platform/ipp/ipp_morphology.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int ImgBuf<T, C>::closeMinMax(ImgBuf& work, int rx, int ry, int dx, int dy)
   if (dx < 0 || dy < 0 || dx > 2 * rx || dy > 2 * ry)
     throw std::invalid_argument("closeMinMax: output offset leaves the image");
   // The minimum pass reads the work plane's border too: give it the image's strips.
-  maxFilter(work, rx, ry);
+  zv::checkIpp(maxFilter(work, rx, ry));
   return ippiFilterMin_8u_C1R(work.row(ry) + rx, work.step, row(dy) + dx, step, win.interior, win.mask, win.anchor);
 }
 
@@ -96,14 +97,14 @@ int ImgBuf<T, C>::toggleMinMax(int rx, int ry, ImgBuf& minWork, ImgBuf& maxWork,
   holdInterior(mask, size, win.interior);
   const U8* src = row(ry) + rx;
   U8* dst = row(ry) + rx;
-  ippiFilterMin_8u_C1R(src, step, minWork.data, minWork.step, win.interior, win.mask, win.anchor);
-  ippiFilterMax_8u_C1R(src, step, maxWork.data, maxWork.step, win.interior, win.mask, win.anchor);
+  zv::checkIpp(ippiFilterMin_8u_C1R(src, step, minWork.data, minWork.step, win.interior, win.mask, win.anchor));
+  zv::checkIpp(ippiFilterMax_8u_C1R(src, step, maxWork.data, maxWork.step, win.interior, win.mask, win.anchor));
   // mid = (min + max) / 2 rounded half to even; then mask = pixel > mid.
-  ippiAdd_8u_C1RSfs(minWork.data, minWork.step, maxWork.data, maxWork.step, mask.data, mask.step, win.interior, 1);
-  ippiCompare_8u_C1R(src, step, mask.data, mask.step, mask.data, mask.step, win.interior, ippCmpGreater);
-  ippiCopy_8u_C1MR(maxWork.data, maxWork.step, dst, step, win.interior, mask.data, mask.step);
-  ippiNot_8u_C1IR(mask.data, mask.step, win.interior);
-  ippiCopy_8u_C1MR(minWork.data, minWork.step, dst, step, win.interior, mask.data, mask.step);
+  zv::checkIpp(ippiAdd_8u_C1RSfs(minWork.data, minWork.step, maxWork.data, maxWork.step, mask.data, mask.step, win.interior, 1));
+  zv::checkIpp(ippiCompare_8u_C1R(src, step, mask.data, mask.step, mask.data, mask.step, win.interior, ippCmpGreater));
+  zv::checkIpp(ippiCopy_8u_C1MR(maxWork.data, maxWork.step, dst, step, win.interior, mask.data, mask.step));
+  zv::checkIpp(ippiNot_8u_C1IR(mask.data, mask.step, win.interior));
+  zv::checkIpp(ippiCopy_8u_C1MR(minWork.data, minWork.step, dst, step, win.interior, mask.data, mask.step));
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "img_ipp_dispatch.h"
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_compare.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ void requireCovers(const ImgBuf<T, 1>& b, const ImgSize& need, const char* what)
 }
 
 template <class T>
-IppStatus compare(const T* a, int as, const T* b, int bs, U8* m, int ms, IppiSize r, IppCmpOp op) {
+[[nodiscard]] IppStatus compare(const T* a, int as, const T* b, int bs, U8* m, int ms, IppiSize r, IppCmpOp op) {
   if constexpr (std::is_same_v<T, short>) return ippiCompare_16s_C1R(a, as, b, bs, m, ms, r, op);
   else return ippiCompare_8u_C1R(a, as, b, bs, m, ms, r, op);
 }
 
 template <class T>
-IppStatus copyMasked(const T* s, int ss, T* d, int ds, IppiSize r, const U8* m, int ms) {
+[[nodiscard]] IppStatus copyMasked(const T* s, int ss, T* d, int ds, IppiSize r, const U8* m, int ms) {
   if constexpr (std::is_same_v<T, short>) return ippiCopy_16s_C1MR(s, ss, d, ds, r, m, ms);
   else return ippiCopy_8u_C1MR(s, ss, d, ds, r, m, ms);
 }
@@ -37,8 +38,8 @@ IppStatus copyMasked(const T* s, int ss, T* d, int ds, IppiSize r, const U8* m, 
 template <class T>
 void selectInto(const T* src, int srcStep, ImgBuf<T, 1>& dst, ImgBuf<U8, 1>& mask, IppiSize r, IppCmpOp op) {
   if (r.width <= 0 || r.height <= 0) return;
-  compare<T>(src, srcStep, dst.data, dst.step, mask.data, mask.step, r, op);
-  copyMasked<T>(src, srcStep, dst.data, dst.step, r, mask.data, mask.step);
+  zv::checkIpp(compare<T>(src, srcStep, dst.data, dst.step, mask.data, mask.step, r, op));
+  zv::checkIpp(copyMasked<T>(src, srcStep, dst.data, dst.step, r, mask.data, mask.step));
 }
 
 // The block of dst's size at (x, y) of img.
@@ -98,10 +99,10 @@ void ImgBuf<T, C>::insertSorted(ImgBuf* levels, int count, ImgBuf<unsigned char,
   for (int i = count - 1; i >= 0; --i) {
     // Where this plane lies strictly below level i, level i moves up one place and this
     // plane takes its place; an equal level stays in front.
-    compare<T>(data, step, levels[i].data, levels[i].step, mask.data, mask.step, r, ippCmpLess);
+    zv::checkIpp(compare<T>(data, step, levels[i].data, levels[i].step, mask.data, mask.step, r, ippCmpLess));
     if (i < count - 1)
-      copyMasked<T>(levels[i].data, levels[i].step, levels[i + 1].data, levels[i + 1].step, r, mask.data, mask.step);
-    copyMasked<T>(data, step, levels[i].data, levels[i].step, r, mask.data, mask.step);
+      zv::checkIpp(copyMasked<T>(levels[i].data, levels[i].step, levels[i + 1].data, levels[i + 1].step, r, mask.data, mask.step));
+    zv::checkIpp(copyMasked<T>(data, step, levels[i].data, levels[i].step, r, mask.data, mask.step));
   }
 }
 
@@ -118,11 +119,11 @@ void ImgBufP3<T>::blendInto(const ImgBuf<unsigned char, 1>& weight, ImgBufP3& ds
   if (size.area() == 0) return;
   const IppiSize r = imgbuf_detail::roi(size);
   for (int i = 0; i < 3; ++i) {
-    imgbuf_detail::setRoi<float>(0.0f, acc.data, acc.step, imgbuf_detail::roi(acc.size));
-    ippiAddProduct_8u32f_C1IR(plane[i], step, weight.data, weight.step, acc.data, acc.step, r);
-    ippiAddProduct_8u32f_C1IR(dst.plane[i], dst.step, dstWeight.data, dstWeight.step, acc.data, acc.step, r);
-    ippiMulC_32f_C1IR(1.0f / 255.0f, acc.data, acc.step, r);
-    imgbuf_detail::convertRoi<float, U8, 1>(acc.data, acc.step, dst.plane[i], dst.step, r);
+    zv::checkIpp(imgbuf_detail::setRoi<float>(0.0f, acc.data, acc.step, imgbuf_detail::roi(acc.size)));
+    zv::checkIpp(ippiAddProduct_8u32f_C1IR(plane[i], step, weight.data, weight.step, acc.data, acc.step, r));
+    zv::checkIpp(ippiAddProduct_8u32f_C1IR(dst.plane[i], dst.step, dstWeight.data, dstWeight.step, acc.data, acc.step, r));
+    zv::checkIpp(ippiMulC_32f_C1IR(1.0f / 255.0f, acc.data, acc.step, r));
+    zv::checkIpp(imgbuf_detail::convertRoi<float, U8, 1>(acc.data, acc.step, dst.plane[i], dst.step, r));
   }
 }
 
@@ -137,8 +138,8 @@ void selectP3(const ImgBufP3<T>& src, int x, int y, ImgBufP3<T>& dst, ImgBuf<U8,
   const T* s[3];
   for (int i = 0; i < 3; ++i) s[i] = src.planeRef(i).row(y) + x;
   // Plane 0 decides for all three planes.
-  compare<T>(s[0], src.step, dst.plane[0], dst.step, mask.data, mask.step, r, op);
-  for (int i = 0; i < 3; ++i) copyMasked<T>(s[i], src.step, dst.plane[i], dst.step, r, mask.data, mask.step);
+  zv::checkIpp(compare<T>(s[0], src.step, dst.plane[0], dst.step, mask.data, mask.step, r, op));
+  for (int i = 0; i < 3; ++i) zv::checkIpp(copyMasked<T>(s[i], src.step, dst.plane[i], dst.step, r, mask.data, mask.step));
 }
 
 }  // namespace

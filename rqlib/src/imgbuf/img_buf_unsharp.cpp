@@ -12,6 +12,7 @@
 #include "platform/ipp/ipp_arith.h"
 #include "platform/ipp/ipp_gauss_fixed.h"
 #include "platform/ipp/ipp_threshold.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -35,34 +36,34 @@ void unsharpPlane(ImgBuf<T, 1>* work, ImgPlane<T> p, float amount, bool use5x5, 
   const IppiSize whole{w, h};
   ImgBuf<T, 1>& blur = work[0];
 
-  imgbuf_detail::copyRoi<T, 1>(p.data, p.step, blur.data, blur.step, IppiSize{w, r});
-  imgbuf_detail::copyRoi<T, 1>(p.row(h - r), p.step, blur.plane().row(h - r), blur.step, IppiSize{w, r});
-  imgbuf_detail::copyRoi<T, 1>(p.data, p.step, blur.data, blur.step, IppiSize{r, h});
-  imgbuf_detail::copyRoi<T, 1>(p.row(0) + (w - r), p.step, blur.data + (w - r), blur.step, IppiSize{r, h});
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.data, p.step, blur.data, blur.step, IppiSize{w, r}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.row(h - r), p.step, blur.plane().row(h - r), blur.step, IppiSize{w, r}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.data, p.step, blur.data, blur.step, IppiSize{r, h}));
+  zv::checkIpp(imgbuf_detail::copyRoi<T, 1>(p.row(0) + (w - r), p.step, blur.data + (w - r), blur.step, IppiSize{r, h}));
   const IppiMaskSize mask = use5x5 ? ippMskSize5x5 : ippMskSize3x3;
   const IppiSize inner{w - 2 * r, h - 2 * r};
   int gain = unsharpGain(amount);
   if constexpr (std::is_same_v<T, unsigned char>) {
-    ippiFilterGauss_8u_C1R(p.row(r) + r, p.step, blur.plane().row(r) + r, blur.step, inner, mask);
+    zv::checkIpp(ippiFilterGauss_8u_C1R(p.row(r) + r, p.step, blur.plane().row(r) + r, blur.step, inner, mask));
     gain = std::min(gain, maxGain8u);
     ImgBuf<T, 1>& pos = work[1];
     ImgBuf<T, 1>& neg = work[2];
     // Sub(a, b) gives b - a, saturated at 0.
-    ippiSub_8u_C1RSfs(blur.data, blur.step, p.data, p.step, pos.data, pos.step, whole, 0);
-    ippiSub_8u_C1RSfs(p.data, p.step, blur.data, blur.step, neg.data, neg.step, whole, 0);
+    zv::checkIpp(ippiSub_8u_C1RSfs(blur.data, blur.step, p.data, p.step, pos.data, pos.step, whole, 0));
+    zv::checkIpp(ippiSub_8u_C1RSfs(p.data, p.step, blur.data, blur.step, neg.data, neg.step, whole, 0));
     for (ImgBuf<T, 1>* d : {&pos, &neg}) {
       // A gain of 256 does not fit an 8-bit constant: x 256 / 32 is an exact x 8.
-      if (gain > 255) ippiMulC_8u_C1IRSfs(1, d->data, d->step, whole, -3);
-      else ippiMulC_8u_C1IRSfs(static_cast<Ipp8u>(gain), d->data, d->step, whole, 5);
+      if (gain > 255) zv::checkIpp(ippiMulC_8u_C1IRSfs(1, d->data, d->step, whole, -3));
+      else zv::checkIpp(ippiMulC_8u_C1IRSfs(static_cast<Ipp8u>(gain), d->data, d->step, whole, 5));
     }
-    ippiAdd_8u_C1RSfs(pos.data, pos.step, blur.data, blur.step, p.data, p.step, whole, 0);
-    ippiSub_8u_C1IRSfs(neg.data, neg.step, p.data, p.step, whole, 0);
+    zv::checkIpp(ippiAdd_8u_C1RSfs(pos.data, pos.step, blur.data, blur.step, p.data, p.step, whole, 0));
+    zv::checkIpp(ippiSub_8u_C1IRSfs(neg.data, neg.step, p.data, p.step, whole, 0));
   } else {
-    ippiFilterGauss_16s_C1R(p.row(r) + r, p.step, blur.plane().row(r) + r, blur.step, inner, mask);
+    zv::checkIpp(ippiFilterGauss_16s_C1R(p.row(r) + r, p.step, blur.plane().row(r) + r, blur.step, inner, mask));
     ImgBuf<T, 1>& diff = work[1];
-    ippiSub_16s_C1RSfs(blur.data, blur.step, p.data, p.step, diff.data, diff.step, whole, 0);
-    ippiMulC_16s_C1IRSfs(static_cast<Ipp16s>(gain), diff.data, diff.step, whole, 5);
-    ippiAdd_16s_C1RSfs(diff.data, diff.step, blur.data, blur.step, p.data, p.step, whole, 0);
+    zv::checkIpp(ippiSub_16s_C1RSfs(blur.data, blur.step, p.data, p.step, diff.data, diff.step, whole, 0));
+    zv::checkIpp(ippiMulC_16s_C1IRSfs(static_cast<Ipp16s>(gain), diff.data, diff.step, whole, 5));
+    zv::checkIpp(ippiAdd_16s_C1RSfs(diff.data, diff.step, blur.data, blur.step, p.data, p.step, whole, 0));
   }
 }
 
@@ -108,23 +109,23 @@ int ImgBuf<T, C>::unsharpMaskCored(float sigmaX, float sigmaY, float amount, flo
   b.alloc(size);
   a.gaussSmooth(sigmaX, sigmaY);  // 9 taps
   // d = image - A, kept in the image.
-  ippiSub_16s_C1IRSfs(a.data, a.step, data, step, whole, 0);
+  zv::checkIpp(ippiSub_16s_C1IRSfs(a.data, a.step, data, step, whole, 0));
   // A += d x trunc(base x 256) / 256.
-  ippiMulC_16s_C1RSfs(data, step, saturate16(static_cast<int>(base * 256.0f)), b.data, b.step, whole, 8);
-  ippiAdd_16s_C1IRSfs(b.data, b.step, a.data, a.step, whole, 0);
+  zv::checkIpp(ippiMulC_16s_C1RSfs(data, step, saturate16(static_cast<int>(base * 256.0f)), b.data, b.step, whole, 8));
+  zv::checkIpp(ippiAdd_16s_C1IRSfs(b.data, b.step, a.data, a.step, whole, 0));
   // image = d x trunc(e x 8) / 8.
-  ippiMulC_16s_C1IRSfs(saturate16(static_cast<int>(e * 8.0f)), data, step, whole, 3);
+  zv::checkIpp(ippiMulC_16s_C1IRSfs(saturate16(static_cast<int>(e * 8.0f)), data, step, whole, 3));
   // Soft threshold: U = max(image - k1, 0), L = min(image + k2, 0).
   const double et = static_cast<double>(e * threshold);
   const Ipp16s k1 = saturate16(std::trunc(et + 0.49));
   const Ipp16s k2 = saturate16(std::trunc(et + 0.5));
-  ippiAddC_16s_C1RSfs(data, step, static_cast<Ipp16s>(-std::max<int>(k1, -SHRT_MAX)), b.data, b.step, whole, 0);
-  ippiThreshold_LT_16s_C1IR(b.data, b.step, whole, 0);
-  ippiAddC_16s_C1IRSfs(k2, data, step, whole, 0);
-  ippiThreshold_GT_16s_C1IR(data, step, whole, 0);
+  zv::checkIpp(ippiAddC_16s_C1RSfs(data, step, static_cast<Ipp16s>(-std::max<int>(k1, -SHRT_MAX)), b.data, b.step, whole, 0));
+  zv::checkIpp(ippiThreshold_LT_16s_C1IR(b.data, b.step, whole, 0));
+  zv::checkIpp(ippiAddC_16s_C1IRSfs(k2, data, step, whole, 0));
+  zv::checkIpp(ippiThreshold_GT_16s_C1IR(data, step, whole, 0));
   // image = A + U + L.
-  ippiAdd_16s_C1IRSfs(data, step, b.data, b.step, whole, 0);
-  ippiAdd_16s_C1RSfs(a.data, a.step, b.data, b.step, data, step, whole, 0);
+  zv::checkIpp(ippiAdd_16s_C1IRSfs(data, step, b.data, b.step, whole, 0));
+  zv::checkIpp(ippiAdd_16s_C1RSfs(a.data, a.step, b.data, b.step, data, step, whole, 0));
   return 1;
 }
 

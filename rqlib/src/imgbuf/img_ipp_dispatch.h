@@ -14,7 +14,7 @@ namespace imgbuf_detail {
 inline IppiSize roi(const ImgSize& s) { return IppiSize{s.width, s.height}; }
 
 template <class T, int C>
-IppStatus copyRoi(const T* src, int srcStep, T* dst, int dstStep, IppiSize r) {
+[[nodiscard]] IppStatus copyRoi(const T* src, int srcStep, T* dst, int dstStep, IppiSize r) {
   if (r.width <= 0 || r.height <= 0) return ippStsNoErr;
   if constexpr (std::is_same_v<T, unsigned char>) {
     if constexpr (C == 1) return ippiCopy_8u_C1R(src, srcStep, dst, dstStep, r);
@@ -33,12 +33,12 @@ IppStatus copyRoi(const T* src, int srcStep, T* dst, int dstStep, IppiSize r) {
 }
 
 template <class T>
-IppStatus copyPlane(ImgPlane<const T> src, ImgPlane<T> dst, IppiSize r) {
+[[nodiscard]] IppStatus copyPlane(ImgPlane<const T> src, ImgPlane<T> dst, IppiSize r) {
   return copyRoi<T, 1>(src.data, src.step, dst.data, dst.step, r);
 }
 
 template <class T>
-IppStatus setRoi(T value, T* dst, int dstStep, IppiSize r) {
+[[nodiscard]] IppStatus setRoi(T value, T* dst, int dstStep, IppiSize r) {
   if (r.width <= 0 || r.height <= 0) return ippStsNoErr;
   if constexpr (std::is_same_v<T, unsigned char>) return ippiSet_8u_C1R(value, dst, dstStep, r);
   else if constexpr (std::is_same_v<T, short>) return ippiSet_16s_C1R(value, dst, dstStep, r);
@@ -48,7 +48,7 @@ IppStatus setRoi(T value, T* dst, int dstStep, IppiSize r) {
 
 // Float to integer conversions round to nearest (half to even) and saturate.
 template <class S, class D, int C>
-IppStatus convertRoi(const S* src, int srcStep, D* dst, int dstStep, IppiSize r) {
+[[nodiscard]] IppStatus convertRoi(const S* src, int srcStep, D* dst, int dstStep, IppiSize r) {
   if (r.width <= 0 || r.height <= 0) return ippStsNoErr;
   using U8 = unsigned char;
   using U16 = unsigned short;

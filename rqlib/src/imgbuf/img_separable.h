@@ -10,6 +10,7 @@
 
 #include "img_ipp_dispatch.h"
 #include "platform/ipp/ipp_filter_separable.h"
+#include "zvutils/ipp_status.h"
 
 namespace imgbuf_detail {
 
@@ -26,7 +27,7 @@ struct Kernel1D {
 };
 
 template <class T>
-IppStatus columnFilter(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi, const Kernel1D<T>& k) {
+[[nodiscard]] IppStatus columnFilter(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi, const Kernel1D<T>& k) {
   if (roi.width <= 0 || roi.height <= 0) return ippStsNoErr;
   if constexpr (std::is_same_v<T, float>)
     return ippiFilterColumn_32f_C1R(src, srcStep, dst, dstStep, roi, k.taps, k.size, k.radius());
@@ -37,7 +38,7 @@ IppStatus columnFilter(const T* src, int srcStep, T* dst, int dstStep, IppiSize 
 }
 
 template <class T>
-IppStatus rowFilter(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi, const Kernel1D<T>& k) {
+[[nodiscard]] IppStatus rowFilter(const T* src, int srcStep, T* dst, int dstStep, IppiSize roi, const Kernel1D<T>& k) {
   if (roi.width <= 0 || roi.height <= 0) return ippStsNoErr;
   if constexpr (std::is_same_v<T, float>)
     return ippiFilterRow_32f_C1R(src, srcStep, dst, dstStep, roi, k.taps, k.size, k.radius());
@@ -62,24 +63,24 @@ void separableSmooth(ImgPlane<const T> src, ImgPlane<T> work, ImgPlane<T> dst, c
   const int rv = vertical.radius();
   if (vertical.taps != nullptr && h > 2 * rv) {
     const IppiSize ring{w, rv};
-    copyRoi<T, 1>(src.row(0), src.step, work.row(0), work.step, ring);
-    copyRoi<T, 1>(src.row(h - rv), src.step, work.row(h - rv), work.step, ring);
-    columnFilter<T>(src.row(rv), src.step, work.row(rv), work.step, IppiSize{w, h - 2 * rv}, vertical);
+    zv::checkIpp(copyRoi<T, 1>(src.row(0), src.step, work.row(0), work.step, ring));
+    zv::checkIpp(copyRoi<T, 1>(src.row(h - rv), src.step, work.row(h - rv), work.step, ring));
+    zv::checkIpp(columnFilter<T>(src.row(rv), src.step, work.row(rv), work.step, IppiSize{w, h - 2 * rv}, vertical));
   } else {
-    copyRoi<T, 1>(src.data, src.step, work.data, work.step, whole);
+    zv::checkIpp(copyRoi<T, 1>(src.data, src.step, work.data, work.step, whole));
   }
 
   const int rh = horizontal.radius();
   if (horizontal.taps != nullptr) {
     const int side = std::min(rh, (w + 1) / 2);
     if (static_cast<const void*>(dst.data) != static_cast<const void*>(src.data) && side > 0) {
-      copyRoi<T, 1>(src.data, src.step, dst.data, dst.step, IppiSize{side, h});
-      copyRoi<T, 1>(src.row(0) + (w - side), src.step, dst.row(0) + (w - side), dst.step, IppiSize{side, h});
+      zv::checkIpp(copyRoi<T, 1>(src.data, src.step, dst.data, dst.step, IppiSize{side, h}));
+      zv::checkIpp(copyRoi<T, 1>(src.row(0) + (w - side), src.step, dst.row(0) + (w - side), dst.step, IppiSize{side, h}));
     }
     if (w > 2 * rh)
-      rowFilter<T>(work.row(0) + rh, work.step, dst.row(0) + rh, dst.step, IppiSize{w - 2 * rh, h}, horizontal);
+      zv::checkIpp(rowFilter<T>(work.row(0) + rh, work.step, dst.row(0) + rh, dst.step, IppiSize{w - 2 * rh, h}, horizontal));
   } else {
-    copyRoi<T, 1>(work.data, work.step, dst.data, dst.step, whole);
+    zv::checkIpp(copyRoi<T, 1>(work.data, work.step, dst.data, dst.step, whole));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ipp/ipp_filter_separable.h"
 #include "platform/ipp/ipp_median.h"
 #include "platform/ipp/ipp_threshold.h"
+#include "zvutils/ipp_status.h"
 
 namespace vk {
 
@@ -113,37 +114,37 @@ struct Prim<short> {
 // dst = |a - b|; 16-bit: saturated (-32768 apart gives 32767).
 template <class T>
 void absDiff(Block<const T> a, Block<const T> b, Block<T> dst) {
-  Prim<T>::absDiff(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size));
+  zv::checkIpp(Prim<T>::absDiff(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size)));
 }
 
 // dst = a + b, saturated.
 template <class T>
 void addSat(Block<const T> a, Block<const T> b, Block<T> dst) {
-  Prim<T>::add(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 0);
+  zv::checkIpp(Prim<T>::add(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 0));
 }
 
 // dst = (a + b) / 2 rounded, ties to even: (a + b + ((a + b) >> 1 & 1)) >> 1.
 template <class T>
 void mean(Block<const T> a, Block<const T> b, Block<T> dst) {
-  Prim<T>::add(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 1);
+  zv::checkIpp(Prim<T>::add(a.data, a.step, b.data, b.step, dst.data, dst.step, roiOf(dst.size), 1));
 }
 
 // srcDst = max(0, srcDst - sub) (8-bit) or saturated to the 16-bit range.
 template <class T>
 void subSat(Block<const T> sub, Block<T> srcDst) {
-  Prim<T>::subInPlace(sub.data, sub.step, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
+  zv::checkIpp(Prim<T>::subInPlace(sub.data, sub.step, srcDst.data, srcDst.step, roiOf(srcDst.size), 0));
 }
 
 // mask = 255 where a < b (signed for 16-bit samples), else 0.
 template <class T>
 void lessMask(Block<const T> a, Block<const T> b, Block<U8> mask) {
-  Prim<T>::compare(a.data, a.step, b.data, b.step, mask.data, mask.step, roiOf(mask.size), ippCmpLess);
+  zv::checkIpp(Prim<T>::compare(a.data, a.step, b.data, b.step, mask.data, mask.step, roiOf(mask.size), ippCmpLess));
 }
 
 // dst = src where the mask is set.
 template <class T>
 void copyMasked(Block<const T> src, Block<T> dst, Block<const U8> mask) {
-  Prim<T>::copyMasked(src.data, src.step, dst.data, dst.step, roiOf(dst.size), mask.data, mask.step);
+  zv::checkIpp(Prim<T>::copyMasked(src.data, src.step, dst.data, dst.step, roiOf(dst.size), mask.data, mask.step));
 }
 
 // dst = max(dst, src): src where it is the greater (mask a block-sized 8-bit scratch).
@@ -156,26 +157,26 @@ void maxInto(Block<const T> src, Block<T> dst, Block<U8> mask) {
 // dst = src over dst's size.
 template <class T>
 void copy(Block<const T> src, Block<T> dst) {
-  Prim<T>::copy(src.data, src.step, dst.data, dst.step, roiOf(dst.size));
+  zv::checkIpp(Prim<T>::copy(src.data, src.step, dst.data, dst.step, roiOf(dst.size)));
 }
 
 // srcDst = srcDst x w / 64, rounded with ties to even and saturated (64 stands for 1.0).
 template <class T>
 void scaleByWeight(Block<T> srcDst, T w) {
-  Prim<T>::mulConst(w, srcDst.data, srcDst.step, roiOf(srcDst.size), 6);
+  zv::checkIpp(Prim<T>::mulConst(w, srcDst.data, srcDst.step, roiOf(srcDst.size), 6));
 }
 
 // srcDst = srcDst + c, saturated.
 template <class T>
 void addConstSat(Block<T> srcDst, T c) {
-  Prim<T>::addConst(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0);
+  zv::checkIpp(Prim<T>::addConst(c, srcDst.data, srcDst.step, roiOf(srcDst.size), 0));
 }
 
 // srcDst = (srcDst - c) / 2^scale, rounded with ties to even and saturated: 8-bit samples
 // stop at 0, 16-bit ones go negative.
 template <class T>
 void subConstScaled(Block<T> srcDst, T c, int scale) {
-  Prim<T>::subConst(c, srcDst.data, srcDst.step, roiOf(srcDst.size), scale);
+  zv::checkIpp(Prim<T>::subConst(c, srcDst.data, srcDst.step, roiOf(srcDst.size), scale));
 }
 
 // srcDst = max(0, srcDst - c) (8-bit).
@@ -184,7 +185,7 @@ inline void subConstSat(Block<U8> srcDst, U8 c) { subConstScaled<U8>(srcDst, c, 
 // srcDst = min(srcDst, t).
 template <class T>
 void clipAbove(Block<T> srcDst, T t) {
-  Prim<T>::clipAbove(srcDst.data, srcDst.step, roiOf(srcDst.size), t);
+  zv::checkIpp(Prim<T>::clipAbove(srcDst.data, srcDst.step, roiOf(srcDst.size), t));
 }
 
 // The offset an evaluator adds to its error planes, saturating; a zero offset skips the
@@ -203,7 +204,7 @@ void boxMeanInterior(Block<const T> src, Block<T> dst, int n) {
   assert((n == 3 || n == 5) && src.size.width == dst.size.width && src.size.height == dst.size.height);
   const IppiSize roi{dst.size.width - 4, dst.size.height - 4};
   if (roi.width <= 0 || roi.height <= 0) return;
-  Prim<T>::box(src.row(2) + 2, src.step, dst.row(2) + 2, dst.step, roi, IppiSize{n, n}, IppiPoint{n / 2, n / 2});
+  zv::checkIpp(Prim<T>::box(src.row(2) + 2, src.step, dst.row(2) + 2, dst.step, roi, IppiSize{n, n}, IppiPoint{n / 2, n / 2}));
 }
 
 // The median of each sample and its four direct neighbours, written to dst's columns
@@ -213,7 +214,7 @@ template <class T>
 void crossMedianInterior(Block<const T> src, Block<T> dst) {
   const IppiSize roi{dst.size.width - 2, dst.size.height - 2};
   if (roi.width <= 0 || roi.height <= 0) return;
-  Prim<T>::medianCross(src.row(1) + 1, src.step, dst.row(1) + 1, dst.step, roi, ippMskSize3x3);
+  zv::checkIpp(Prim<T>::medianCross(src.row(1) + 1, src.step, dst.row(1) + 1, dst.step, roi, ippMskSize3x3));
 }
 
 // The 3 x 3 median of src, written to dst's columns 1..w-2 and rows 1..h-2; dst's outer
@@ -221,7 +222,7 @@ void crossMedianInterior(Block<const T> src, Block<T> dst) {
 inline void medianInterior3x3(Block<const U8> src, Block<U8> dst) {
   const IppiSize roi{dst.size.width - 2, dst.size.height - 2};
   if (roi.width <= 0 || roi.height <= 0) return;
-  ippiFilterMedian_8u_C1R(src.row(1) + 1, src.step, dst.row(1) + 1, dst.step, roi, IppiSize{3, 3}, IppiPoint{1, 1});
+  zv::checkIpp(ippiFilterMedian_8u_C1R(src.row(1) + 1, src.step, dst.row(1) + 1, dst.step, roi, IppiSize{3, 3}, IppiPoint{1, 1}));
 }
 
 // dst's ring of samples `inset` in from the edges = src's (planes of one size, at least
@@ -247,13 +248,13 @@ struct Span {
 inline void filterColumns(Block<const U8> src, Block<U8> dst, Span rows, Span columns, const float* kernel,
                           int size) {
   if (rows.count <= 0 || columns.count <= 0) return;
-  ippiFilterColumn32f_8u_C1R(src.row(rows.first) + columns.first, src.step, dst.row(rows.first) + columns.first,
-                             dst.step, IppiSize{columns.count, rows.count}, kernel, size, size / 2);
+  zv::checkIpp(ippiFilterColumn32f_8u_C1R(src.row(rows.first) + columns.first, src.step, dst.row(rows.first) + columns.first,
+                                          dst.step, IppiSize{columns.count, rows.count}, kernel, size, size / 2));
 }
 inline void filterRows(Block<const U8> src, Block<U8> dst, Span rows, Span columns, const float* kernel, int size) {
   if (rows.count <= 0 || columns.count <= 0) return;
-  ippiFilterRow32f_8u_C1R(src.row(rows.first) + columns.first, src.step, dst.row(rows.first) + columns.first,
-                          dst.step, IppiSize{columns.count, rows.count}, kernel, size, size / 2);
+  zv::checkIpp(ippiFilterRow32f_8u_C1R(src.row(rows.first) + columns.first, src.step, dst.row(rows.first) + columns.first,
+                                       dst.step, IppiSize{columns.count, rows.count}, kernel, size, size / 2));
 }
 
 // dst = mean(dst, other) x cw / 64 (cw 64 leaves it unscaled): the chroma term of the
@@ -265,7 +266,7 @@ inline void chromaTerm(Block<U8> dst, Block<const U8> other, U8 cw) {
 
 // acc += a x b (8-bit samples, exact products in float).
 inline void addProduct(Block<const U8> a, Block<const U8> b, Block<float> acc) {
-  ippiAddProduct_8u32f_C1IR(a.data, a.step, b.data, b.step, acc.data, acc.step, roiOf(acc.size));
+  zv::checkIpp(ippiAddProduct_8u32f_C1IR(a.data, a.step, b.data, b.step, acc.data, acc.step, roiOf(acc.size)));
 }
 
 }  // namespace vk

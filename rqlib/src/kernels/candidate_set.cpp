@@ -12,6 +12,7 @@
 #include "block_ops.h"
 #include "sorted_insert.h"
 #include "imgbuf/img_ipp_dispatch.h"
+#include "zvutils/ipp_status.h"
 
 using vk::Block;
 
@@ -113,7 +114,7 @@ void normaliseRow(const float* acc, const float* ws, const T* own, float* dst, i
 // Rounds a float block into samples of T (nearest, ties to even, saturated).
 template <class T>
 void roundInto(const ImgBuf<float, 1>& src, T* dst, int dstStep, const ImgSize& size) {
-  imgbuf_detail::convertRoi<float, T, 1>(src.data, src.step, dst, dstStep, vk::roiOf(size));
+  zv::checkIpp(imgbuf_detail::convertRoi<float, T, 1>(src.data, src.step, dst, dstStep, vk::roiOf(size)));
 }
 
 template <class T>

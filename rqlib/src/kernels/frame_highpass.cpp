@@ -7,6 +7,7 @@
 
 #include "block_ops.h"
 #include "imgbuf/img_ipp_dispatch.h"
+#include "zvutils/ipp_status.h"
 
 using vk::Block;
 using vk::U8;
@@ -33,13 +34,13 @@ Block<const short> plane16(const ImgBuf<short, 1>& p) { return Block<const short
 // out = |a - b| through the saturated difference and the saturated absolute value.
 void absDiff16(Block<const short> a, Block<const short> b, Block<short> out) {
   const IppiSize r = vk::roiOf(out.size);
-  ippiSub_16s_C1RSfs(b.data, b.step, a.data, a.step, out.data, out.step, r, 0);
-  ippiAbs_16s_C1IR(out.data, out.step, r);
+  zv::checkIpp(ippiSub_16s_C1RSfs(b.data, b.step, a.data, a.step, out.data, out.step, r, 0));
+  zv::checkIpp(ippiAbs_16s_C1IR(out.data, out.step, r));
 }
 
 // dst = mean(dst, src), rounded half to even.
 void mean16(Block<const short> src, Block<short> dst) {
-  ippiAdd_16s_C1IRSfs(src.data, src.step, dst.data, dst.step, vk::roiOf(dst.size), 1);
+  zv::checkIpp(ippiAdd_16s_C1IRSfs(src.data, src.step, dst.data, dst.step, vk::roiOf(dst.size), 1));
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ int highPassFrames(ImgBufP3<short>* frames, int n, ImgBufP3<short>& work, float 
     ImgBufP3<short>& f = frames[k];
     smoothInto(f, work, sigma, temp);
     for (int p = 0; p < 3; ++p)
-      ippiSub_16s_C1IRSfs(work.plane[p], work.step, f.plane[p], f.step, vk::roiOf(f.size), 0);
+      zv::checkIpp(ippiSub_16s_C1IRSfs(work.plane[p], work.step, f.plane[p], f.step, vk::roiOf(f.size), 0));
   });
   return 1;
 }
@@ -74,11 +75,11 @@ int highPassFrames(ImgBufP3<unsigned char>* frames, int n, ImgBufP3<unsigned cha
 void halvedHighPass(ImgPlane<const unsigned char> low, ImgPlane<unsigned char> frame, ImgBuf<short, 1>& lowWide,
                     ImgBuf<short, 1>& frameWide) {
   const IppiSize r = vk::roiOf(frame.size);
-  ippiConvert_8u16s_C1R(low.data, low.step, lowWide.data, lowWide.step, r);
-  ippiConvert_8u16s_C1R(frame.data, frame.step, frameWide.data, frameWide.step, r);
-  ippiSub_16s_C1IRSfs(lowWide.data, lowWide.step, frameWide.data, frameWide.step, r, 1);  // (frame - low) / 2
-  ippiAddC_16s_C1IRSfs(127, frameWide.data, frameWide.step, r, 0);
-  ippiConvert_16s8u_C1R(frameWide.data, frameWide.step, frame.data, frame.step, r);
+  zv::checkIpp(ippiConvert_8u16s_C1R(low.data, low.step, lowWide.data, lowWide.step, r));
+  zv::checkIpp(ippiConvert_8u16s_C1R(frame.data, frame.step, frameWide.data, frameWide.step, r));
+  zv::checkIpp(ippiSub_16s_C1IRSfs(lowWide.data, lowWide.step, frameWide.data, frameWide.step, r, 1));  // (frame - low) / 2
+  zv::checkIpp(ippiAddC_16s_C1IRSfs(127, frameWide.data, frameWide.step, r, 0));
+  zv::checkIpp(ippiConvert_16s8u_C1R(frameWide.data, frameWide.step, frame.data, frame.step, r));
 }
 
 int gradientActivity(const ImgBufP3<unsigned char>& frame, int x, int y, ImgBuf<unsigned char, 1>& out,

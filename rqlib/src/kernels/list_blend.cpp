@@ -8,6 +8,7 @@
 #include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_set.h"
 #include "plane_kernels.h"
+#include "zvutils/ipp_status.h"
 
 using vk::Block;
 using vk::U8;
@@ -50,30 +51,30 @@ void blendList(const unsigned char (&table)[256], float own, const CandidateList
   for (int c = 0; c < 3; ++c) {
     region[c] = Block<U8>{vk::whole(target, c).row(y) + x, target.step, s};
     const Block<float> acc = vk::whole(work.accumulator, c);
-    ippiConvert_8u32f_C1R(region[c].data, region[c].step, acc.data, acc.step, roi);
-    ippiMulC_32f_C1IR(own, acc.data, acc.step, roi);
+    zv::checkIpp(ippiConvert_8u32f_C1R(region[c].data, region[c].step, acc.data, acc.step, roi));
+    zv::checkIpp(ippiMulC_32f_C1IR(own, acc.data, acc.step, roi));
   }
   ImgBuf<float, 1>& sum = work.weightSum;
-  ippiSet_32f_C1R(own, sum.data, sum.step, roi);
+  zv::checkIpp(ippiSet_32f_C1R(own, sum.data, sum.step, roi));
   BytePlane& w = work.weight;
   for (int i = 0; i < list.count; ++i) {
     const BytePlane& e = list.errors[i];
     applyLut(e.data, e.step, w.data, w.step, s.width, s.height, table);
-    ippiConvert_8u32f_C1R(w.data, w.step, work.scratch.data, work.scratch.step, roi);
-    ippiAdd_32f_C1IR(work.scratch.data, work.scratch.step, sum.data, sum.step, roi);
+    zv::checkIpp(ippiConvert_8u32f_C1R(w.data, w.step, work.scratch.data, work.scratch.step, roi));
+    zv::checkIpp(ippiAdd_32f_C1IR(work.scratch.data, work.scratch.step, sum.data, sum.step, roi));
     for (int c = 0; c < 3; ++c)
       vk::addProduct(vk::asConst(vk::whole(w)), vk::at(list.values[i], c, 0, 0, s), vk::whole(work.accumulator, c));
   }
   if (halfWeightSum != nullptr) {
-    ippiMulC_32f_C1R(sum.data, sum.step, 0.5f, work.scratch.data, work.scratch.step, roi);
-    ippiConvert_32f8u_C1R(work.scratch.data, work.scratch.step, halfWeightSum->data, halfWeightSum->step, roi,
-                          ippRndNear);
+    zv::checkIpp(ippiMulC_32f_C1R(sum.data, sum.step, 0.5f, work.scratch.data, work.scratch.step, roi));
+    zv::checkIpp(ippiConvert_32f8u_C1R(work.scratch.data, work.scratch.step, halfWeightSum->data, halfWeightSum->step, roi,
+                                       ippRndNear));
   }
-  ippiSet_32f_C1R(1.0f, work.scratch.data, work.scratch.step, roi);
-  ippiDiv_32f_C1IR(sum.data, sum.step, work.scratch.data, work.scratch.step, roi);
+  zv::checkIpp(ippiSet_32f_C1R(1.0f, work.scratch.data, work.scratch.step, roi));
+  zv::checkIpp(ippiDiv_32f_C1IR(sum.data, sum.step, work.scratch.data, work.scratch.step, roi));
   for (int c = 0; c < 3; ++c) {
     const Block<float> acc = vk::whole(work.accumulator, c);
-    ippiMul_32f_C1IR(work.scratch.data, work.scratch.step, acc.data, acc.step, roi);
-    ippiConvert_32f8u_C1R(acc.data, acc.step, region[c].data, region[c].step, roi, ippRndNear);
+    zv::checkIpp(ippiMul_32f_C1IR(work.scratch.data, work.scratch.step, acc.data, acc.step, roi));
+    zv::checkIpp(ippiConvert_32f8u_C1R(acc.data, acc.step, region[c].data, region[c].step, roi, ippRndNear));
   }
 }

@@ -92,13 +92,16 @@ int searchFields(const Frame& s, const Frame& o, const Frame* const before[4], c
 
 double blockDistance(const unsigned char* a, int aStep, const unsigned char* b, int bStep, const ImgSize& block) {
   double d = 0.0;
-  ippiNormDiff_L1_8u_C1R(a, aStep, b, bStep, IppiSize{block.width, block.height}, &d);
+  // The searches promise a result for every candidate: the caller guarantees valid rows and
+  // a block of positive size, which leaves the distance nothing to refuse.
+  (void)ippiNormDiff_L1_8u_C1R(a, aStep, b, bStep, IppiSize{block.width, block.height}, &d);
   return d;
 }
 
 double blockDistance(const short* a, int aStep, const short* b, int bStep, const ImgSize& block) {
   double d = 0.0;
-  ippiNormDiff_L1_16s_C1R(a, aStep, b, bStep, IppiSize{block.width, block.height}, &d);
+  // As above: valid rows and a block of positive size cannot be refused.
+  (void)ippiNormDiff_L1_16s_C1R(a, aStep, b, bStep, IppiSize{block.width, block.height}, &d);
   return d;
 }
 

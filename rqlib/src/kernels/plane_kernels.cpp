@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/ipp/ipp_convert.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int* histogramScaled(float* plane, int step, int width, int height, float scale,
     float* r = rowAt(plane, step, y);
     for (int x = 0; x < width; ++x) r[x] *= scale;
   }
-  ippiConvert_32f8u_C1R(plane, step, scratch, scratchStep, IppiSize{width, height}, ippRndZero);
+  zv::checkIpp(ippiConvert_32f8u_C1R(plane, step, scratch, scratchStep, IppiSize{width, height}, ippRndZero));
   for (int y = 0; y < height; ++y) {
     const unsigned char* r = rowAt(scratch, scratchStep, y);
     for (int x = 0; x < width; ++x) ++histogram[r[x]];

@@ -12,6 +12,7 @@
 #include "kernels/block_ops.h"
 #include "platform/ipp/ipp_filter_2d.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 using vk::Block;
 
@@ -107,10 +108,10 @@ void kernelPhase(Block<const T> src, Block<T> dst, int a, int b) {
     const int y = 3 + i * kBandRows;
     const IppiSize roi{s.width - 6, std::min(kBandRows, rows - i * kBandRows)};
     if constexpr (std::is_same_v<T, unsigned char>)
-      ippiFilter_8u_C1R(src.row(y) + 3, src.step, dst.row(y) + 3, dst.step, roi, k.taps, kernelSize, anchor, k.divisor);
+      zv::checkIpp(ippiFilter_8u_C1R(src.row(y) + 3, src.step, dst.row(y) + 3, dst.step, roi, k.taps, kernelSize, anchor, k.divisor));
     else
-      ippiFilter_16s_C1R(src.row(y) + 3, src.step, dst.row(y) + 3, dst.step, roi, k.taps, kernelSize, anchor,
-                         k.divisor);
+      zv::checkIpp(ippiFilter_16s_C1R(src.row(y) + 3, src.step, dst.row(y) + 3, dst.step, roi, k.taps, kernelSize, anchor,
+                                      k.divisor));
   });
 }
 

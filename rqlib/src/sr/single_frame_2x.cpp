@@ -15,6 +15,7 @@
 #include "platform/ipp/ipp_lut.h"
 #include "platform/ipp/ipp_simd.h"
 #include "zvutils/parallel.h"
+#include "zvutils/ipp_status.h"
 
 using vk::Block;
 
@@ -220,8 +221,8 @@ void setStrength(PhaseRefiner16& r, float s) {
 void tabulateWeights(PhaseRefiner16& r) {
   r.weightOf.resize(32768);
   for (int d = 0; d < 32768; ++d) r.weightOf[std::size_t(d)] = float(d);
-  ippiLUT_Linear_32f_C1IR(r.weightOf.data(), int(r.weightOf.size() * sizeof(float)), IppiSize{32768, 1}, r.weights,
-                          r.levels, PhaseRefiner16::kLevels);
+  zv::checkIpp(ippiLUT_Linear_32f_C1IR(r.weightOf.data(), int(r.weightOf.size() * sizeof(float)), IppiSize{32768, 1}, r.weights,
+                                       r.levels, PhaseRefiner16::kLevels));
 }
 
 int refinePhase16(PhaseRefiner16& r, const ImgBufP3<short>& source, ImgBufP3<short>& p, int a, int b) {
@@ -391,6 +392,6 @@ float singleFrameWeight16(float d, float s) {
   PhaseRefiner16 r(0, 0);
   setStrength(r, s);
   float w = d;
-  ippiLUT_Linear_32f_C1IR(&w, int(sizeof(float)), IppiSize{1, 1}, r.weights, r.levels, PhaseRefiner16::kLevels);
+  zv::checkIpp(ippiLUT_Linear_32f_C1IR(&w, int(sizeof(float)), IppiSize{1, 1}, r.weights, r.levels, PhaseRefiner16::kLevels));
   return w;
 }

@@ -12,6 +12,7 @@
 #include "kernels/motion_search.h"
 #include "kernels/pair_evaluators.h"
 #include "platform/ipp/ipp_lut.h"
+#include "zvutils/ipp_status.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ struct Traits<short> {
       levels[12] = 32767;
     }
     void apply(const ImgBuf<short, 1>& errors, ImgBuf<float, 1>& weights, ImgBuf<short, 1>& work) const {
-      ippiLUT_Linear_16s_C1R(errors.data, errors.step, work.data, work.step, {errors.width(), errors.height()}, values,
-                             levels, 13);
+      zv::checkIpp(ippiLUT_Linear_16s_C1R(errors.data, errors.step, work.data, work.step, {errors.width(), errors.height()}, values,
+                                          levels, 13));
       for (int y = 0; y < errors.height(); ++y) {
         const short* e = errors.row(y);
         const short* t = work.row(y);

@@ -51,7 +51,7 @@ int writeJpeg(const Image& im, std::vector<uint8_t>& stream, int colour, int sub
   p.JPGSubsampling = sub;
   p.jquality = quality;
   const IJLERR rc = ijlWrite(&p, IJL_JBUFF_WRITEWHOLEIMAGE);
-  ijlFree(&p);
+  EXPECT_EQ(IJL_OK, ijlFree(&p));
   if (rc == IJL_OK) stream.resize(static_cast<size_t>(p.JPGSizeBytes));
   return rc;
 }
@@ -76,7 +76,7 @@ int readJpeg(const std::vector<uint8_t>& stream, const Image& like, Image& out, 
     p.DIBColor = IJL_RGB;
     rc = ijlRead(&p, IJL_JBUFF_READWHOLEIMAGE);
   }
-  ijlFree(&p);
+  EXPECT_EQ(IJL_OK, ijlFree(&p));
   return rc;
 }
 

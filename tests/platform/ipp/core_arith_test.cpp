@@ -224,16 +224,16 @@ const IppiSize kOne{1, 1};
 INSTANTIATE_TEST_SUITE_P(
     Core, CoreOperandOrderTest,
     ::testing::Values(
-        Order{"Sub_32f_C1R", [](float a, float b) { float d; ippiSub_32f_C1R(&a, 4, &b, 4, &d, 4, kOne); return d; }, 1, 10, 9},
-        Order{"Sub_32f_C1IR", [](float a, float b) { ippiSub_32f_C1IR(&a, 4, &b, 4, kOne); return b; }, 1, 10, 9},
-        Order{"Div_32f_C1R", [](float a, float b) { float d; ippiDiv_32f_C1R(&a, 4, &b, 4, &d, 4, kOne); return d; }, 2, 10, 5},
-        Order{"Div_32f_C1IR", [](float a, float b) { ippiDiv_32f_C1IR(&a, 4, &b, 4, kOne); return b; }, 2, 10, 5},
-        Order{"Sub_8u_C1RSfs", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; ippiSub_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0); return float(d); }, 3, 10, 7},
-        Order{"Sub_8u_C1RSfs_sat", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; ippiSub_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0); return float(d); }, 10, 3, 0},
-        Order{"Sub_16s_C1IRSfs", [](float a, float b) { Ipp16s x = Ipp16s(a), y = Ipp16s(b); ippiSub_16s_C1IRSfs(&x, 2, &y, 2, kOne, 0); return float(y); }, 5, 2, -3},
-        Order{"Div_8u_C1RSfs", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; ippiDiv_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0); return float(d); }, 4, 10, 2},
-        Order{"Div_8u_C1RSfs_tie_up", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; ippiDiv_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0); return float(d); }, 4, 6, 2},
-        Order{"Div_16s_C1RSfs_sf1", [](float a, float b) { Ipp16s x = Ipp16s(a), y = Ipp16s(b), d; ippiDiv_16s_C1RSfs(&x, 2, &y, 2, &d, 2, kOne, 1); return float(d); }, -4, 10, -1}),
+        Order{"Sub_32f_C1R", [](float a, float b) { float d; EXPECT_EQ(ippStsNoErr, ippiSub_32f_C1R(&a, 4, &b, 4, &d, 4, kOne)); return d; }, 1, 10, 9},
+        Order{"Sub_32f_C1IR", [](float a, float b) { EXPECT_EQ(ippStsNoErr, ippiSub_32f_C1IR(&a, 4, &b, 4, kOne)); return b; }, 1, 10, 9},
+        Order{"Div_32f_C1R", [](float a, float b) { float d; EXPECT_EQ(ippStsNoErr, ippiDiv_32f_C1R(&a, 4, &b, 4, &d, 4, kOne)); return d; }, 2, 10, 5},
+        Order{"Div_32f_C1IR", [](float a, float b) { EXPECT_EQ(ippStsNoErr, ippiDiv_32f_C1IR(&a, 4, &b, 4, kOne)); return b; }, 2, 10, 5},
+        Order{"Sub_8u_C1RSfs", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; EXPECT_EQ(ippStsNoErr, ippiSub_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0)); return float(d); }, 3, 10, 7},
+        Order{"Sub_8u_C1RSfs_sat", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; EXPECT_EQ(ippStsNoErr, ippiSub_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0)); return float(d); }, 10, 3, 0},
+        Order{"Sub_16s_C1IRSfs", [](float a, float b) { Ipp16s x = Ipp16s(a), y = Ipp16s(b); EXPECT_EQ(ippStsNoErr, ippiSub_16s_C1IRSfs(&x, 2, &y, 2, kOne, 0)); return float(y); }, 5, 2, -3},
+        Order{"Div_8u_C1RSfs", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; EXPECT_EQ(ippStsNoErr, ippiDiv_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0)); return float(d); }, 4, 10, 2},
+        Order{"Div_8u_C1RSfs_tie_up", [](float a, float b) { Ipp8u x = Ipp8u(a), y = Ipp8u(b), d; EXPECT_EQ(ippStsNoErr, ippiDiv_8u_C1RSfs(&x, 1, &y, 1, &d, 1, kOne, 0)); return float(d); }, 4, 6, 2},
+        Order{"Div_16s_C1RSfs_sf1", [](float a, float b) { Ipp16s x = Ipp16s(a), y = Ipp16s(b), d; EXPECT_EQ(ippStsNoErr, ippiDiv_16s_C1RSfs(&x, 2, &y, 2, &d, 2, kOne, 1)); return float(d); }, -4, 10, -1}),
     zvtest::ParamName());
 
 struct DivZero {

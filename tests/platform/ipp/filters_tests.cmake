@@ -10,5 +10,6 @@ zv_add_gtest(zvipp_filters_tests
     ${CMAKE_CURRENT_LIST_DIR}/pyramid_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filter_reach_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/filter_flood_fill_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fail_switch_test.cpp
   LIBS zvipp_filters zvipp_core)
 target_include_directories(zvipp_filters_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -173,7 +173,7 @@ TEST(DeconvRegion, OnlyTheRegionIsReadAndWritten) {
   // a smaller ROI with the same state works too
   std::vector<float> small(6 * 6);
   EXPECT_EQ(ippStsNoErr, ippiDeconvLR_32f_C1R(&src[4 * W + 5], W * 4, small.data(), 24, {6, 6}, 3, st));
-  ippiDeconvLRFree_32f_C1R(st);
+  EXPECT_EQ(ippStsNoErr, ippiDeconvLRFree_32f_C1R(st));
   const std::vector<float> ref = deconvolve(card, w, h, k, n, 8);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {

@@ -61,7 +61,7 @@ TEST(FirInterpolating, EachOutputIsTheDirectSumOverTheZeroFilledInput) {
   ASSERT_EQ(ippStsNoErr, ippsFIRMRInitAlloc_32f(&st, g.data(), 10, 2, 1, 1, 0, nullptr));
   std::vector<float> z(30, -9.f);
   ASSERT_EQ(ippStsNoErr, ippsFIR_32f(s.data(), z.data(), 15, st));
-  ippsFIRFree_32f(st);
+  EXPECT_EQ(ippStsNoErr, ippsFIRFree_32f(st));
   for (int n = 0; n < 30; ++n) {
     // u[2i + 1] = s[i], zero at even positions
     double e = 0;
@@ -87,7 +87,7 @@ TEST_P(FirStateCarry, SplitCallsEqualOneCallAndTheDelayLineActsAsEarlierInput) {
   ASSERT_EQ(ippStsNoErr, ippsFIRMRInitAlloc_32f(&whole, h.data(), 10, r.up, r.upPhase, r.down, r.downPhase, nullptr));
   std::vector<float> yWhole((iters + pre) * r.up);
   ASSERT_EQ(ippStsNoErr, ippsFIR_32f(x.data(), yWhole.data(), iters + pre, whole));
-  ippsFIRFree_32f(whole);
+  EXPECT_EQ(ippStsNoErr, ippsFIRFree_32f(whole));
 
   IppsFIRState_32f* split = nullptr;
   ASSERT_EQ(ippStsNoErr, ippsFIRMRInitAlloc_32f(&split, h.data(), 10, r.up, r.upPhase, r.down, r.downPhase, nullptr));
@@ -96,7 +96,7 @@ TEST_P(FirStateCarry, SplitCallsEqualOneCallAndTheDelayLineActsAsEarlierInput) {
   ASSERT_EQ(ippStsNoErr, ippsFIR_32f(x.data() + pre * r.down, ySplit.data() + pre * r.up, 5, split));
   ASSERT_EQ(ippStsNoErr,
             ippsFIR_32f(x.data() + (pre + 5) * r.down, ySplit.data() + (pre + 5) * r.up, iters - 5, split));
-  ippsFIRFree_32f(split);
+  EXPECT_EQ(ippStsNoErr, ippsFIRFree_32f(split));
   for (size_t i = 0; i < yWhole.size(); ++i) EXPECT_EQ(yWhole[i], ySplit[i]) << i;
 
   // the delay line holds the last (taps + up - 1) / up input samples, oldest first
@@ -107,7 +107,7 @@ TEST_P(FirStateCarry, SplitCallsEqualOneCallAndTheDelayLineActsAsEarlierInput) {
                                                 x.data() + pre * r.down - dly));
   std::vector<float> yPrimed(iters * r.up);
   ASSERT_EQ(ippStsNoErr, ippsFIR_32f(x.data() + pre * r.down, yPrimed.data(), iters, primed));
-  ippsFIRFree_32f(primed);
+  EXPECT_EQ(ippStsNoErr, ippsFIRFree_32f(primed));
   for (size_t i = 0; i < yPrimed.size(); ++i) EXPECT_NEAR(yWhole[pre * r.up + i], yPrimed[i], 1e-6) << i;
 }
 
@@ -129,7 +129,7 @@ TEST_P(FirDirectForm, EveryOutputIsTheDirectSum) {
   ASSERT_EQ(ippStsNoErr, ippsFIRMRInitAlloc_32f(&st, h.data(), 13, r.up, r.upPhase, r.down, r.downPhase, nullptr));
   std::vector<float> z(iters * r.up, -9.f);
   ASSERT_EQ(ippStsNoErr, ippsFIR_32f(x.data(), z.data(), iters, st));
-  ippsFIRFree_32f(st);
+  EXPECT_EQ(ippStsNoErr, ippsFIRFree_32f(st));
   for (int j = 0; j < iters * r.up; ++j) {
     const int n = j * r.down + r.downPhase;
     double e = 0;
@@ -155,8 +155,8 @@ TEST(FirInPlace, SourceAndDestinationMayBeTheSameBuffer) {
   ASSERT_EQ(ippStsNoErr, ippsFIRMRInitAlloc_32f(&s2, h.data(), 10, 1, 0, 2, 0, nullptr));
   ASSERT_EQ(ippStsNoErr, ippsFIR_32f(x.data(), y.data(), 16, s1));
   ASSERT_EQ(ippStsNoErr, ippsFIR_32f(x.data(), x.data(), 16, s2));
-  ippsFIRFree_32f(s1);
-  ippsFIRFree_32f(s2);
+  EXPECT_EQ(ippStsNoErr, ippsFIRFree_32f(s1));
+  EXPECT_EQ(ippStsNoErr, ippsFIRFree_32f(s2));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(y[i], x[i]) << i;
 }
 
@@ -182,7 +182,7 @@ std::vector<float> analyseSynthesise(const std::vector<float>& x, const Taps& lo
     const int n = margin + half;  // outputs at -5..half-1
     std::vector<float> out(n);
     EXPECT_EQ(ippStsNoErr, ippsFIR_32f(ext.data(), out.data(), n, st));
-    ippsFIRFree_32f(st);
+    EXPECT_EQ(ippStsNoErr, ippsFIRFree_32f(st));
     std::vector<float> coeff(out.begin() + margin, out.end());  // samples 0..half-1
     const std::vector<float> bext = periodic(coeff, margin);
     const Taps g = reversed(h);
@@ -192,7 +192,7 @@ std::vector<float> analyseSynthesise(const std::vector<float>& x, const Taps& lo
     const int N = (margin + W) / 2 + 1;
     std::vector<float> dst(2 * N);
     EXPECT_EQ(ippStsNoErr, ippsFIR_32f(bext.data() + margin, dst.data(), N, st));
-    ippsFIRFree_32f(st);
+    EXPECT_EQ(ippStsNoErr, ippsFIRFree_32f(st));
     for (int i = 0; i < W; ++i) recon[i] += dst[i + margin];  // dst[0] is sample -5
   }
   return recon;

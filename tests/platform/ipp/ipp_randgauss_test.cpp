@@ -40,8 +40,8 @@ TEST_P(GaussNoise, SampleMomentsMatchAndTheSeedDecides) {
 
   std::vector<float> again(stride * h, 1.0f), other(stride * h, 1.0f);
   unsigned s2 = c.seed, s3 = c.seed + 1;
-  ippiAddRandGauss_Direct_32f_C1IR(again.data(), stride * 4, {w, h}, c.mean, c.stdev, &s2);
-  ippiAddRandGauss_Direct_32f_C1IR(other.data(), stride * 4, {w, h}, c.mean, c.stdev, &s3);
+  EXPECT_EQ(ippStsNoErr, ippiAddRandGauss_Direct_32f_C1IR(again.data(), stride * 4, {w, h}, c.mean, c.stdev, &s2));
+  EXPECT_EQ(ippStsNoErr, ippiAddRandGauss_Direct_32f_C1IR(other.data(), stride * 4, {w, h}, c.mean, c.stdev, &s3));
   EXPECT_EQ(img, again);
   EXPECT_EQ(seed, s2);
   int same = 0;
@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Params, GaussNoise,
 TEST(GaussNoiseSeed, ConsecutiveCallsContinueWithFreshNumbers) {
   std::vector<float> a(1000, 0.f), b(1000, 0.f);
   unsigned seed = 77;
-  ippiAddRandGauss_Direct_32f_C1IR(a.data(), 4000, {1000, 1}, 0.f, 1.f, &seed);
-  ippiAddRandGauss_Direct_32f_C1IR(b.data(), 4000, {1000, 1}, 0.f, 1.f, &seed);
+  EXPECT_EQ(ippStsNoErr, ippiAddRandGauss_Direct_32f_C1IR(a.data(), 4000, {1000, 1}, 0.f, 1.f, &seed));
+  EXPECT_EQ(ippStsNoErr, ippiAddRandGauss_Direct_32f_C1IR(b.data(), 4000, {1000, 1}, 0.f, 1.f, &seed));
   EXPECT_NE(a, b);
 }
 

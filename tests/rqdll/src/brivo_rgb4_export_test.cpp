@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/support/failed_primitive.h"
 #include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"
 #include "tools/host/host_image.h"
@@ -186,6 +187,25 @@ INSTANTIATE_TEST_SUITE_P(
                       InvalidCase{"noiseStepWithoutEstimate", [](PSJob&) {}, 0.2f, nullptr},
                       InvalidCase{"noiseStepWithNonFiniteEstimate", [](PSJob&) {}, 0.2f, kNaNNoise}),
     zvtest::ParamName());
+
+// A primitive failing at the start, in the middle or at the end of a run with every stage
+// (noise and JPEG steps too) fails the call, with the destination as it was or wholly written.
+TEST(BrivoJob, AFailedPrimitiveFailsTheCall) {
+  const HostPicture src = photoCrop(PS_RGB8, 64, 48);
+  HostPicture dst(PS_RGB8, 64, 48);
+  std::fill(dst.bytes.begin(), dst.bytes.end(), 0x5A);
+  const std::vector<unsigned char> before = dst.bytes;
+  zvtest::FailedPrimitiveRun r;
+  r.reset = [&] { std::copy(before.begin(), before.end(), dst.bytes.begin()); };
+  r.run = [&] {
+    PSJob job = makeJob(src, dst, nullptr);
+    return runExport(&job, workingStages(), 0.3f, kNoise, 0.5f, 0.3f, 0);
+  };
+  r.output = [&] { return dst.bytes; };
+  r.success = kDone;
+  r.answerFor = zvtest::convertedAnswer;
+  zvtest::expectFailedPrimitivesFail(r);
+}
 
 TEST(BrivoJob, NullJobIsInvalid) {
   EXPECT_EQ(runExport(nullptr, workingStages(), 0.0f, nullptr, 0.0f, 0.0f, 0), kInvalidJob);

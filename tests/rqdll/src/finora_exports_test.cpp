@@ -18,6 +18,7 @@
 #include "tests/rqdll/src/finora_test_engine.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/host_photo.h"
+#include "tests/support/failed_primitive.h"
 #include "tests/support/param_names.h"
 #include "zvutils/host_buffer.h"
 #include "zvutils/img.h"
@@ -222,6 +223,30 @@ std::vector<unsigned char> detailRun(const HostPicture& p, int* createStatus, in
   *procResult = zvFinoraProc(e, nullptr, &dst, &rect, details, boosts, 0.1f, 0.2f, 0, 0, kZero3, 0.3f, 0, 0, 0.85f, 0);
   *freeResult = zvFinoraFree(e);
   return out.bytes;
+}
+
+// A primitive failing at the start, in the middle or at the end of creating the engine and
+// rendering fails the call that ran it, with the destination as it was or wholly written.
+TEST(FinoraExports, AFailedPrimitiveFailsTheCall) {
+  const HostPicture p = loadHostPhoto("astronaut.png", PS_RGB8, 40, 30, 48, 32);
+  HostPicture out(p.type, p.width, p.height);
+  const std::vector<unsigned char> blank = out.bytes;
+  zvtest::FailedPrimitiveRun r;
+  r.reset = [&] { std::copy(blank.begin(), blank.end(), out.bytes.begin()); };
+  r.run = [&] {
+    int status = 0;
+    FinoraEngine* e = create(p, &status);
+    if (!e) return status;
+    const PSImage dst = recordOf(out);
+    const ProcRect rect{0, 0, p.width, p.height, 1};
+    const float details[3] = {0.6f, 0.4f, 0.2f}, boosts[3] = {0.4f, 0.2f, 0.1f};
+    const int rc = zvFinoraProc(e, nullptr, &dst, &rect, details, boosts, 0.1f, 0.2f, 0, 0, kZero3, 0.3f, 0, 0,
+                                0.85f, 0);
+    EXPECT_EQ(zvFinoraFree(e), 1);
+    return rc;
+  };
+  r.output = [&] { return out.bytes; };
+  zvtest::expectFailedPrimitivesFail(r);
 }
 
 // Calls from 8 threads at once each get their own work done, exactly as one after the other.

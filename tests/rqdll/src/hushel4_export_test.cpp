@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "rqdll/src/hushel4_if.h"
+#include "tests/support/failed_primitive.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 #include "zvenhlib/hu4/hushel_hu4.h"
@@ -241,6 +242,24 @@ TEST(HushelHu4, CallsFromEightThreadsEachGiveTheirSerialResult) {
       EXPECT_GT(psnr8(work[t], serial[t]), 42.0) << "round " << round << ", thread " << t;
     }
   }
+}
+
+// A primitive failing at the start, in the middle or at the end of the run fails the call,
+// with the picture as it was or wholly written.
+TEST(HushelHu4, AFailedPrimitiveFailsTheCall) {
+  Host8 host = photo8(180, 60, 64, 48);
+  addNoise(host, 10.0f, 7);
+  const std::vector<unsigned char> noisy = host.bytes;
+  zvtest::FailedPrimitiveRun r;
+  r.reset = [&] { std::copy(noisy.begin(), noisy.end(), host.bytes.begin()); };
+  r.run = [&] {
+    Recorder rec;
+    ProgressInfo p = rec.record();
+    return hu4(&p, &host.image, &kNoisy);
+  };
+  r.output = [&] { return host.bytes; };
+  r.answerFor = zvtest::convertedAnswer;
+  zvtest::expectFailedPrimitivesFail(r);
 }
 
 // A 16-bit 32768 comes back as 32767 even when the call is cancelled at 1002; nothing else

@@ -20,6 +20,7 @@
 
 #include "platform/ipp/ipp_memory.h"
 #include "rqdll/src/jpeg_artefact_tiles.h"
+#include "tests/support/failed_primitive.h"
 #include "tests/support/float_plane.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/host_picture.h"
@@ -370,6 +371,23 @@ TEST_P(ExportRun, EngineCodesBecomeResults) {
   const int rc = GetParam().run(&job);
   zvIppFailAllocations(0);
   EXPECT_EQ(rc, ERR_RECOMPRESS_BUFFER - 1000);
+}
+
+// A primitive failing at the start, in the middle or at the end of the run fails the call,
+// with the destination as it was or wholly written.
+TEST_P(ExportRun, AFailedPrimitiveFailsTheCall) {
+  HostPicture src = loadHostPhoto("chelsea.png", PS_RGB8, 0, 0, 64, 48), dst(PS_RGB8, 64, 48);
+  const std::vector<unsigned char> blank = dst.bytes;
+  zvtest::FailedPrimitiveRun r;
+  r.reset = [&] { std::copy(blank.begin(), blank.end(), dst.bytes.begin()); };
+  r.run = [&] {
+    PSJob job = jobFor(src, dst);
+    return GetParam().run(&job);
+  };
+  r.output = [&] { return dst.bytes; };
+  r.success = kAllTiles;
+  r.answerFor = zvtest::convertedAnswer;
+  zvtest::expectFailedPrimitivesFail(r);
 }
 
 // A tile smaller than the wavelet transform takes goes on without shrinkage.

@@ -12,6 +12,7 @@
 
 #include "rqdll/src/frame_driver_interface.h"
 #include "tests/support/engine_library.h"
+#include "tests/support/failed_primitive.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -75,6 +76,9 @@ TEST_F(FrameDriverExports, SettingsArriveInTheirOrder) {
 struct FailureRow {
   std::string label;
   std::function<int(const zvtest::LoadedLibrary&, std::vector<std::uint8_t>&)> call;
+  // The enlargement is sharpened and converted in the frame itself, so a step that fails
+  // late leaves the frame holding what the steps before it wrote.
+  bool stepsInTheFrame = false;
 };
 
 class OutOfMemory : public FrameDriverExports, public ::testing::WithParamInterface<FailureRow> {};
@@ -92,9 +96,7 @@ TEST_P(OutOfMemory, ZeroAndTheFrameUntouched) {
 const float kSigmas[4] = {0.f, 6.f, 6.f, 6.f};
 const float kOwn[4] = {0.2f, 0.2f, 0.2f, 0.2f};
 
-INSTANTIATE_TEST_SUITE_P(
-    Exports, OutOfMemory,
-    ::testing::Values(
+const FailureRow kFailureRows[] = {
         FailureRow{"ycbcr8u",
                    [](const auto& l, auto& f) {
                      return l.template symbol<decltype(&sharpenInterleavedYCbCr8u)>("sharpenInterleavedYCbCr8u")(
@@ -120,18 +122,39 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const auto& l, auto& f) {
                      return l.template symbol<decltype(&upscale2xInPlaceRGB)>("upscale2xInPlaceRGB")(
                          f.data(), 64, 64, kSigmas, kOwn, 1.5f, 1.0f, 2.0f, 1, 0);
-                   }},
+                   },
+                   true},
         FailureRow{"upscale16",
                    [](const auto& l, auto& f) {
                      return l.template symbol<decltype(&upscale2xInPlaceRGB16)>("upscale2xInPlaceRGB16")(
                          reinterpret_cast<short*>(f.data()), 64, 64, kSigmas, kOwn, 1.0f, 1.0f, 2.0f, 1, 0);
-                   }},
+                   },
+                   true},
         FailureRow{"channel",
                    [](const auto& l, auto& f) {
                      return l.template symbol<decltype(&upsample2xChannel)>("upsample2xChannel")(
                          f.data(), 3, 96, 32, 32, f.data() + 4096, 192, 2, 2);
-                   }}),
-    zvtest::ParamName());
+                   }}};
+
+INSTANTIATE_TEST_SUITE_P(Exports, OutOfMemory, ::testing::ValuesIn(kFailureRows), zvtest::ParamName());
+
+// Each export with one primitive call of the library failing at the start, in the middle or
+// at the end of the run: 0, with the frame as it was or wholly written.
+class FailedPrimitive : public FrameDriverExports, public ::testing::WithParamInterface<FailureRow> {};
+
+TEST_P(FailedPrimitive, AFailedPrimitiveFailsTheCall) {
+  const std::vector<std::uint8_t> before = randomBytes(64 * 64 * 12, 9);
+  std::vector<std::uint8_t> frame = before;
+  zvtest::FailedPrimitiveRun r;
+  r.reset = [&] { frame = before; };
+  r.run = [&] { return GetParam().call(library_, frame); };
+  r.output = [&] { return frame; };
+  r.failSwitch = library_.failSwitch<zvtest::FailSwitch>();
+  r.wholeOrNothing = !GetParam().stepsInTheFrame;
+  zvtest::expectFailedPrimitivesFail(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exports, FailedPrimitive, ::testing::ValuesIn(kFailureRows), zvtest::ParamName());
 
 TEST_F(FrameDriverExports, RefusalsAnswerZero) {
   std::vector<std::uint8_t> frame(4096, 5);

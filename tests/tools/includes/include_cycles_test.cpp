@@ -141,11 +141,16 @@ std::vector<std::vector<std::string>> circlesOf(const IncludeGraph& g) {
 // image buffer library among them, while the rest of its folder stands above that library:
 // it counts as a folder of its own.
 const std::set<std::string> kThreadingLayer{"zvutils/parallel", "zvutils/ordered_walk"};
+// So does the header-only error layer: the engines' error codes and the check that turns a
+// primitive's failed status into one of them, which the image buffer library throws too.
+const std::set<std::string> kErrorLayer{"zvutils/engine_errors", "zvutils/ipp_status"};
 
 // The same graph between folders; an edge stands for the first include line found.
 IncludeGraph folderGraph(const IncludeGraph& units) {
   auto folderOf = [](const std::string& unit) {
-    return kThreadingLayer.count(unit) ? std::string("zvparallel") : fs::path(unit).parent_path().string();
+    if (kThreadingLayer.count(unit)) return std::string("zvparallel");
+    if (kErrorLayer.count(unit)) return std::string("zverrors");
+    return fs::path(unit).parent_path().string();
   };
   IncludeGraph g;
   for (const auto& [a, targets] : units.edges)
@@ -215,6 +220,12 @@ const TreeCase kTrees[] = {
      {{"zvutils/img.h", "#include \"lib/src/imgbuf/buf.h\"\n"},
       {"lib/src/imgbuf/buf.h", "#include \"zvutils/parallel.h\"\n#include \"zvutils/ordered_walk.h\"\n"},
       {"zvutils/parallel.h", ""}, {"zvutils/ordered_walk.h", "#include \"zvutils/parallel.h\"\n"}},
+     {},
+     {}},
+    {"errorLayerStandsApart",
+     {{"zvutils/img.h", "#include \"lib/src/imgbuf/buf.h\"\n"},
+      {"lib/src/imgbuf/buf.cpp", "#include \"zvutils/ipp_status.h\"\n"},
+      {"zvutils/ipp_status.h", "#include \"zvutils/engine_errors.h\"\n"}, {"zvutils/engine_errors.h", ""}},
      {},
      {}},
     {"libraryFolderInclude",

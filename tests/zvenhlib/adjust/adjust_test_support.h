@@ -34,7 +34,7 @@ inline std::unique_ptr<IMG3<float>> tileFromHls(int w, int h, const std::functio
     p[1] = v.l;
     p[2] = v.s;
   });
-  ippiHLSToRGB_32f_C3R(t->data, t->step, t->data, t->step, t->roiSize());
+  EXPECT_EQ(ippStsNoErr, ippiHLSToRGB_32f_C3R(t->data, t->step, t->data, t->step, t->roiSize()));
   return t;
 }
 
@@ -46,7 +46,7 @@ inline std::unique_ptr<IMG3<float>> copyTile(const IMG3<float>& src) {
 
 inline Hls hlsAt(const IMG3<float>& t, int x, int y) {
   float out[3];
-  ippiRGBToHLS_32f_C3R(t.row(y) + 3 * x, 12, out, 12, {1, 1});
+  EXPECT_EQ(ippStsNoErr, ippiRGBToHLS_32f_C3R(t.row(y) + 3 * x, 12, out, 12, {1, 1}));
   return {out[0], out[1], out[2]};
 }
 

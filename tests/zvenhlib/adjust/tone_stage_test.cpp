@@ -268,7 +268,7 @@ TEST(ToneStageTest, MedianPrefilterOfALargePlaneMatchesOneWholePlaneMedian) {
   GIMG<short> a(w, h), b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) a.row(y)[x] = b.row(y)[x] = short(std::lrint(in->row(y)[x] * 32767.0f));
-  ippiFilterMedianCross_16s_C1R(a.row(2) + 2, a.step, b.row(2) + 2, b.step, {w - 4, h - 4}, ippMskSize5x5);
+  EXPECT_EQ(ippStsNoErr, ippiFilterMedianCross_16s_C1R(a.row(2) + 2, a.step, b.row(2) + 2, b.step, {w - 4, h - 4}, ippMskSize5x5));
   auto ref = adjtest::makePlane(w, h, [&](int x, int y) { return float(b.row(y)[x]) * 3.05185094e-05f; });
   zv::adjust::smoothBase(*ref, 16, 0.1f);
   for (int y = 0; y < h; ++y)

@@ -101,7 +101,7 @@ TEST(DetailCurve, BelowTheLastLevelExactlyTheTableAndNoStepAfterIt) {
   CurveTable t;
   t.detailCurve(*p, 0.6f, 0.5f, 0.15f, -0.75f, 0.75f, 2.0f);
   auto table = zvtest::copyPlane(*original);
-  ippiLUT_Cubic_32f_C1IR(table->data, table->step, table->roiSize(), t.values, t.levels, CurveTable::kPoints);
+  EXPECT_EQ(ippStsNoErr, ippiLUT_Cubic_32f_C1IR(table->data, table->step, table->roiSize(), t.values, t.levels, CurveTable::kPoints));
   float lastBelow = 0, firstAbove = 0;
   for (int x = 0; x < p->roiWidth; ++x) {
     const float in = original->row(0)[x];

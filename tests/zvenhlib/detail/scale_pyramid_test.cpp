@@ -230,8 +230,8 @@ TEST_P(GuidedUpsamplePhoto, BeatsBilinearAgainstTheFullResolutionSmoothing) {
   for (int y = 0; y < b1.roiHeight; ++y)
     for (int x = 0; x < b1.roiWidth; ++x) b1.row(y)[x] = (unsigned short)std::lround(halfSmooth->row(y)[x] * 32767.0f);
   PlaneU16 bilinear(c.w, c.h);
-  ippiResize_16u_C1R(b1.data, b1.roiSize(), b1.step, IppiRect{0, 0, b1.roiWidth, b1.roiHeight}, bilinear.data,
-                     bilinear.step, {c.w, c.h}, 2.0, 2.0, IPPI_INTER_LINEAR);
+  EXPECT_EQ(ippStsNoErr, ippiResize_16u_C1R(b1.data, b1.roiSize(), b1.step, IppiRect{0, 0, b1.roiWidth, b1.roiHeight}, bilinear.data,
+                                            bilinear.step, {c.w, c.h}, 2.0, 2.0, IPPI_INTER_LINEAR));
   p.upsample(1);
   auto asFloat = [&](const PlaneU16& u) {
     return zvtest::makePlane(c.w, c.h, [&](int x, int y) { return u.row(y)[x] / 32767.0f; });

@@ -560,7 +560,7 @@ TEST(SolveEntry, OnlyZeroAndTwoFiftyFiveAreKnownAndTheyKeepTheirValue) {
 // G + (a - G) E / 64 in the scaled 8-bit arithmetic, written out per pixel.
 std::vector<unsigned char> referenceSharpen(const std::vector<unsigned char>& a, int w, int h, int gain) {
   std::vector<unsigned char> g(a.size());
-  ippiFilterGauss_8u_C1R(a.data() + 2 * w + 2, w, g.data() + 2 * w + 2, w, {w - 4, h - 4}, ippMskSize5x5);
+  EXPECT_EQ(ippStsNoErr, ippiFilterGauss_8u_C1R(a.data() + 2 * w + 2, w, g.data() + 2 * w + 2, w, {w - 4, h - 4}, ippMskSize5x5));
   auto scaled = [](int v, int s) {
     const int r = (v + (1 << (s - 1)) - 1 + ((v >> s) & 1)) >> s;
     return std::min(r, 255);

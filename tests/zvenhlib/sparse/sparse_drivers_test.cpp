@@ -95,12 +95,12 @@ TEST_P(DirectFailures, ThrowTheirPhaseCodeAndRelease) {
   double valuesD[] = {values[0], values[1], values[2]}, bD[] = {1.0, 1.0}, xD[2] = {};
   zvMklPardisoOutOfMemoryAt(c.outOfMemoryPhase);
   if (c.outOfMemoryPhase == 0) {
-    EXPECT_EQ(thrownCode([&] { solvePardiso(2, values, rowStart, columns, b, x, 1, 2); }), c.expected);
+    EXPECT_EQ(thrownCode([&] { (void)solvePardiso(2, values, rowStart, columns, b, x, 1, 2); }), c.expected);
   }
   EXPECT_EQ(zvMklPardisoLiveHandles(), 0);
   // The double driver has no out-of-memory result: -2 throws as well.
   zvMklPardisoOutOfMemoryAt(c.outOfMemoryPhase);
-  EXPECT_EQ(thrownCode([&] { solvePardisoDouble(2, valuesD, rowStart, columns, bD, xD, 1, 2); }), c.expected);
+  EXPECT_EQ(thrownCode([&] { (void)solvePardisoDouble(2, valuesD, rowStart, columns, bD, xD, 1, 2); }), c.expected);
   EXPECT_EQ(zvMklPardisoLiveHandles(), 0);
   zvMklPardisoOutOfMemoryAt(0);
 }
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SolvePardiso, NonPositiveSizeIsAnAnalysisFailure) {
   float values[] = {1.0f}, b[] = {1.0f}, x[] = {0.0f};
   int rowStart[] = {1, 2}, columns[] = {1};
-  EXPECT_EQ(thrownCode([&] { solvePardiso(0, values, rowStart, columns, b, x, 1, 2); }), ERR_PARDISO_ANALYSIS);
-  EXPECT_EQ(thrownCode([&] { solvePardiso(-5, values, rowStart, columns, b, x, 1, 2); }), ERR_PARDISO_ANALYSIS);
+  EXPECT_EQ(thrownCode([&] { (void)solvePardiso(0, values, rowStart, columns, b, x, 1, 2); }), ERR_PARDISO_ANALYSIS);
+  EXPECT_EQ(thrownCode([&] { (void)solvePardiso(-5, values, rowStart, columns, b, x, 1, 2); }), ERR_PARDISO_ANALYSIS);
 }
 
 // With the text trace on, a failed phase leaves the solver's explanation in the log (the
@@ -153,7 +153,7 @@ TEST_P(DirectFailureTrace, LogsThePhaseErrorAndWhy) {
   int columns[] = {1, 2, c.malformed ? 1 : 2};
   float b[] = {1.0f, 1.0f}, x[2] = {};
   zvMklPardisoOutOfMemoryAt(c.outOfMemoryPhase);
-  thrownCode([&] { solvePardiso(2, values, rowStart, columns, b, x, 1, 2); });
+  thrownCode([&] { (void)solvePardiso(2, values, rowStart, columns, b, x, 1, 2); });
   const std::string text = log();
   if (*c.entry) {
     EXPECT_NE(text.find(std::string(": pardiso\n -- ") + c.entry), std::string::npos) << text;
@@ -414,7 +414,9 @@ TEST_P(PhotoSystems, DirectResidualAndAgreementWithTheConjugateGradient) {
   Upper m = a;
   std::vector<double> b = sys.b;
   const int limit = std::min(a.n, 500);
-  solveCG(a.n, m.values.data(), m.rowStart.data(), m.columns.data(), b.data(), x.data(), tmp.data(), limit, 1e-3);
+  EXPECT_GE(solveCG(a.n, m.values.data(), m.rowStart.data(), m.columns.data(), b.data(), x.data(), tmp.data(), limit,
+                    1e-3),
+            0);
   EXPECT_GE(solveCG(a.n, m.values.data(), m.rowStart.data(), m.columns.data(), b.data(), x.data(), tmp.data(), limit,
                     1e-5),
             0);

@@ -136,7 +136,7 @@ TEST_F(Upscale2xInPlace, ShowWeightsWithoutSharpeningLeavesYCbCr) {
   const RgbFrame ycc = enlarged(8, 1.0f, 1);
   ASSERT_FALSE(ycc.samples == rgb.samples);
   std::vector<unsigned char> bytes(ycc.samples.begin(), ycc.samples.end());
-  ippiYCbCrToRGB_8u_C3R(bytes.data(), 3 * ycc.width, bytes.data(), 3 * ycc.width, {ycc.width, ycc.height});
+  EXPECT_EQ(ippStsNoErr, ippiYCbCrToRGB_8u_C3R(bytes.data(), 3 * ycc.width, bytes.data(), 3 * ycc.width, {ycc.width, ycc.height}));
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), rgb.samples.begin()));
 
   const RgbFrame rgb16 = enlarged(16, 1.0f, 0);

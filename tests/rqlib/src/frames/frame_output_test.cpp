@@ -91,9 +91,9 @@ TEST_P(ConvertARGB, ResamplesWithTheExpectedFilterAndKeepsAlpha) {
       continue;
     }
     expected[c].alloc(r.width, r.height);
-    ippiResize_8u_C1R(frame.planes[c].data, IppiSize{40, 24}, frame.planes[c].step, IppiRect{0, 0, 40, 24},
-                      expected[c].data, expected[c].step, IppiSize{r.width, r.height}, r.width / 40.0,
-                      r.height / 24.0, r.interpolation);
+    EXPECT_EQ(ippStsNoErr, ippiResize_8u_C1R(frame.planes[c].data, IppiSize{40, 24}, frame.planes[c].step, IppiRect{0, 0, 40, 24},
+                                             expected[c].data, expected[c].step, IppiSize{r.width, r.height}, r.width / 40.0,
+                                             r.height / 24.0, r.interpolation));
   }
   Output<unsigned char> out(r.width, r.height);
   ASSERT_EQ(0, convertARGB(frame, out.data(), out.step, r.width, r.height, true, 0));

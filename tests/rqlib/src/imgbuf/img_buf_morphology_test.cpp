@@ -75,9 +75,9 @@ TEST(CloseMinMax, OffsetsThatLeaveThePlaneAreRefused) {
   ImgBuf<U8, 1> img, work;
   img.alloc(8, 8);
   img.fill(5);
-  EXPECT_THROW(img.closeMinMax(work, 1, 1, 3, 0), std::invalid_argument);
-  EXPECT_THROW(img.closeMinMax(work, 1, 1, 0, -1), std::invalid_argument);
-  EXPECT_THROW(img.closeMinMax(img, 1, 1, 1, 1), std::invalid_argument);
+  EXPECT_THROW((void)img.closeMinMax(work, 1, 1, 3, 0), std::invalid_argument);
+  EXPECT_THROW((void)img.closeMinMax(work, 1, 1, 0, -1), std::invalid_argument);
+  EXPECT_THROW((void)img.closeMinMax(img, 1, 1, 1, 1), std::invalid_argument);
 }
 
 // ---- toggle

@@ -464,8 +464,8 @@ ImgBuf<U8, 1> lanczosDouble(const ImgBuf<U8, 1>& src) {
   ImgBuf<U8, 1> dst;
   dst.resize(2 * src.size.width, 2 * src.size.height);
   const IppiSize size{src.size.width, src.size.height};
-  ippiResize_8u_C1R(src.data, size, src.step, IppiRect{0, 0, size.width, size.height}, dst.data, dst.step,
-                    IppiSize{dst.size.width, dst.size.height}, 2.0, 2.0, IPPI_INTER_LANCZOS);
+  EXPECT_EQ(ippStsNoErr, ippiResize_8u_C1R(src.data, size, src.step, IppiRect{0, 0, size.width, size.height}, dst.data, dst.step,
+                                           IppiSize{dst.size.width, dst.size.height}, 2.0, 2.0, IPPI_INTER_LANCZOS));
   return dst;
 }
 
