@@ -25,7 +25,9 @@ struct CliOptions {
   double strength = 1.0;     // factor of the five measured noise levels
   float deblur = 0.0f;
   float chroma = 0.02f;      // chroma stage strength
-  int median = -1;           // chroma median frame; -1: from chroma (2 above 0.02, 1 above 0.01)
+  // Chroma median frame. Off unless asked: a median takes the colour of small objects (stars,
+  // specks of colour) with the noise.
+  int median = 0;
   float grain = 0.0f;
   int quality = 0;
   float lumaSmooth = 0.0f;

@@ -89,7 +89,7 @@ TEST(HushelOptions, DenoiseValuesAndDefaults) {
   EXPECT_EQ(options.strength, 1.0);
   EXPECT_EQ(options.noiseSource, zvhushel::NoiseSource::Blocks);
   EXPECT_EQ(options.chroma, 0.02f);
-  EXPECT_EQ(options.median, -1);
+  EXPECT_EQ(options.median, 0);
   EXPECT_EQ(hushel::medianModeFor(0.02f), 1);
   EXPECT_EQ(hushel::medianModeFor(0.025f), 2);
   EXPECT_EQ(hushel::medianModeFor(0.01f), 0);

@@ -162,6 +162,59 @@ INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
                                            DenoiseCase{"astronautTiff16sigma25", "astronaut-16.tif", 25, 8.8}),
                          zvtest::ParamName());
 
+// A star field: small bright points of five colours (1 to 9 pixels) on a night sky (level
+// 16, above the clipping of the noise), with light noise (sigma 5). The defaults must not
+// leave it worse than its noisy input, and the stars keep their colour (a chroma median
+// takes it with the noise).
+TEST_F(HushelCli, AStarFieldKeepsItsColouredStarsAndGetsNoWorse) {
+  zvhost::HostImage sky;
+  sky.width = sky.height = 256;
+  sky.pixels.assign(std::size_t(256) * 256 * 3, 16);
+  const unsigned char colours[5][3] = {{255, 80, 60}, {80, 140, 255}, {255, 220, 90}, {120, 255, 140}, {255, 255, 255}};
+  std::vector<std::size_t> coloured;  // pixel offsets of the stars that have a colour
+  unsigned state = 3;
+  auto next = [&state](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % n;
+  };
+  for (int i = 0; i < 120; ++i) {
+    const int cx = 4 + int(next(248)), cy = 4 + int(next(248)), radius = int(next(2));
+    const unsigned char* c = colours[i % 5];
+    for (int y = cy - radius; y <= cy + radius; ++y)
+      for (int x = cx - radius; x <= cx + radius; ++x) {
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
+        const std::size_t at = (std::size_t(y) * 256 + x) * 3;
+        std::copy(c, c + 3, sky.pixels.begin() + at);
+        if (i % 5 != 4) coloured.push_back(at);
+      }
+  }
+  std::string error;
+  const std::string clean = path("sky.png"), noisy = path("noisy.png"), out = path("out.png");
+  ASSERT_TRUE(zvhost::writeImage(clean, sky, &error)) << error;
+  ASSERT_EQ(run("--add-noise 5 --seed 2 " + clean + " " + noisy), 0);
+  std::string printed;
+  ASSERT_EQ(run("--reference " + clean + " " + noisy + " " + out, &printed), 0);
+  ASSERT_EQ(printed.rfind("psnr ", 0), 0u) << printed;
+  const std::vector<double> db = numbers(printed.substr(5));
+  ASSERT_EQ(db.size(), 2u) << printed;
+  zvhost::HostImage result;
+  ASSERT_TRUE(zvhost::readImage(out, &result, &error)) << error;
+  auto meanChroma = [&coloured](const zvhost::HostImage& image) {
+    double sum = 0;
+    for (std::size_t at : coloured) {
+      const std::uint8_t* p = image.pixels.data() + at;
+      sum += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+    }
+    return sum / double(coloured.size());
+  };
+  const double chromaBefore = meanChroma(sky), chromaAfter = meanChroma(result);
+  std::printf("[ measured ] star field: %.2f dB -> %.2f dB; stars' chroma %.1f -> %.1f\n", db[0], db[1],
+              chromaBefore, chromaAfter);
+  // Measured 34.1 -> 42.4 dB, chroma 162 -> 135 (with the median at 1: 34.8 dB, chroma 26).
+  EXPECT_GT(db[1], db[0] + 3.0);
+  EXPECT_GT(chromaAfter, 0.75 * chromaBefore);
+}
+
 TEST_F(HushelCli, SigmaZeroLeavesThePicture) {
   ASSERT_EQ(run("--add-noise 0 " + photo("chelsea.png") + " " + path("same.png")), 0);
   zvhost::HostImage src, out;
