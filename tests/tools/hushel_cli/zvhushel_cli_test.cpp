@@ -162,14 +162,22 @@ INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
                                            DenoiseCase{"astronautTiff16sigma25", "astronaut-16.tif", 25, 8.8}),
                          zvtest::ParamName());
 
-// A star field: small bright points of five colours (1 to 9 pixels) on a night sky (level
-// 16, above the clipping of the noise), with light noise (sigma 5). The defaults must not
-// leave it worse than its noisy input, and the stars keep their colour (a chroma median
-// takes it with the noise).
-TEST_F(HushelCli, AStarFieldKeepsItsColouredStarsAndGetsNoWorse) {
+// A star field: small bright points of five colours (1 to 9 pixels) on a sky of one level,
+// with light noise (sigma 5). The defaults must not leave it worse than its noisy input,
+// and the stars keep their colour (a chroma median takes it with the noise). On black the
+// noise is cut off at 0 in half the samples, which no block away from clipping escapes.
+struct StarFieldCase {
+  const char* name;
+  unsigned char sky;
+  double minimumGain;  // dB
+};
+
+class HushelCliStarField : public HushelCli, public ::testing::WithParamInterface<StarFieldCase> {};
+
+TEST_P(HushelCliStarField, KeepsItsColouredStarsAndGetsNoWorse) {
   zvhost::HostImage sky;
   sky.width = sky.height = 256;
-  sky.pixels.assign(std::size_t(256) * 256 * 3, 16);
+  sky.pixels.assign(std::size_t(256) * 256 * 3, GetParam().sky);
   const unsigned char colours[5][3] = {{255, 80, 60}, {80, 140, 255}, {255, 220, 90}, {120, 255, 140}, {255, 255, 255}};
   std::vector<std::size_t> coloured;  // pixel offsets of the stars that have a colour
   unsigned state = 3;
@@ -210,10 +218,17 @@ TEST_F(HushelCli, AStarFieldKeepsItsColouredStarsAndGetsNoWorse) {
   const double chromaBefore = meanChroma(sky), chromaAfter = meanChroma(result);
   std::printf("[ measured ] star field: %.2f dB -> %.2f dB; stars' chroma %.1f -> %.1f\n", db[0], db[1],
               chromaBefore, chromaAfter);
-  // Measured 34.1 -> 42.4 dB, chroma 162 -> 135 (with the median at 1: 34.8 dB, chroma 26).
-  EXPECT_GT(db[1], db[0] + 3.0);
+  EXPECT_GT(db[1], db[0] + GetParam().minimumGain);
   EXPECT_GT(chromaAfter, 0.75 * chromaBefore);
 }
+
+// Measured: black 37.1 -> 39.5 dB, chroma 162 -> 140 (the noise read 0.41 of full scale
+// and gave 25.9 dB while the cells of clipped samples were left out on a sky without
+// eligible blocks); level 16 34.1 -> 42.4 dB, chroma 162 -> 135 (with the median at 1:
+// 34.8 dB, chroma 26).
+INSTANTIATE_TEST_SUITE_P(Skies, HushelCliStarField,
+                         ::testing::Values(StarFieldCase{"black", 0, 1.0}, StarFieldCase{"nightSky", 16, 3.0}),
+                         zvtest::ParamName());
 
 TEST_F(HushelCli, SigmaZeroLeavesThePicture) {
   ASSERT_EQ(run("--add-noise 0 " + photo("chelsea.png") + " " + path("same.png")), 0);
