@@ -4,16 +4,20 @@
 // smoother, thin lines and letters stay while grain goes, a thin coloured line keeps its hue,
 // and each slider moves its effect one way.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/rqdll/src/glemo_call.h"
 #include "tests/support/host_photo.h"
+#include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
 #include "zvutils/img_filters.h"
 
@@ -299,16 +303,17 @@ INSTANTIATE_TEST_SUITE_P(Settings, GlemoAliasedEdge,
 
 // Dark lines 1, 2 and 3 pixels wide (60 levels below their surroundings), at shallow and
 // steep slopes, and the letters "FIN 42" in 2-pixel strokes, over a soft grey gradient with
-// Gaussian grain of sigma 6: lettering, fins and spokes as a photograph shows them.
+// Gaussian grain of sigma `grainSigma` (6 by default): lettering, fins and spokes as a
+// photograph shows them.
 struct LineChart {
   static constexpr int kWidth = 320, kHeight = 200;
-  static constexpr double kContrast = 60.0, kGrain = 6.0;
+  static constexpr double kContrast = 60.0;
   HostPicture noisy{PS_RGB8, kWidth, kHeight};
   std::vector<double> background = std::vector<double>(kWidth * kHeight);
   std::vector<int> feature = std::vector<int>(kWidth * kHeight, -1);  // which line or letter, -1 none
   int features = 0;
 
-  LineChart() {
+  explicit LineChart(double grainSigma = 6.0) {
     // Lines: from (x0, y0) to (x1, y1), every pixel within half the width of the segment.
     struct Line {
       double x0, y0, x1, y1, width;
@@ -341,13 +346,13 @@ struct LineChart {
       ++features;
     }
     std::mt19937 rng(5);
-    std::normal_distribution<double> grain(0.0, kGrain);
+    std::normal_distribution<double> grain(0.0, 1.0);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         const double b = 80.0 + 100.0 * x / (kWidth - 1);
         background[y * kWidth + x] = b;
         const double v = feature[y * kWidth + x] >= 0 ? b - kContrast : b;
-        for (int c = 0; c < 3; ++c) noisy.set(x, y, c, to8(v + grain(rng)));
+        for (int c = 0; c < 3; ++c) noisy.set(x, y, c, to8(v + grainSigma * grain(rng)));
       }
   }
 
@@ -372,16 +377,16 @@ struct LineChart {
     return weakest;
   }
 
-  // RMS of luma - background over the pixels at least 4 away from every feature and 8 from
+  // RMS of luma - background over the pixels at least `away` from every feature and 8 from
   // the picture's sides.
-  double flatNoise(const HostPicture& p) const {
+  double flatNoise(const HostPicture& p, int away = 4) const {
     double sum = 0;
     int n = 0;
     for (int y = 8; y < kHeight - 8; ++y)
       for (int x = 8; x < kWidth - 8; ++x) {
         bool near = false;
-        for (int j = -4; j <= 4 && !near; ++j)
-          for (int i = -4; i <= 4 && !near; ++i) near = feature[(y + j) * kWidth + x + i] >= 0;
+        for (int j = -away; j <= away && !near; ++j)
+          for (int i = -away; i <= away && !near; ++i) near = feature[(y + j) * kWidth + x + i] >= 0;
         if (near) continue;
         const double d = luma(p, x, y) - background[y * kWidth + x];
         sum += d * d;
@@ -413,6 +418,48 @@ TEST_P(GlemoThinStructure, KeepsThinLinesAndLettersWhileTheGrainGoes) {
   // (before the guide kept what sticks out of its blur: kept 0.39 .. 0.17).
   EXPECT_GT(kept, 0.7);
   EXPECT_LT(flat, flatBefore / 4);
+}
+
+// The chart without grain, coded as a JPEG of quality 50: ringing round the lines and
+// letters and blocks on the gradient go, the lines stay. The ringing counts from 2 pixels
+// off every feature.
+TEST_P(GlemoThinStructure, KeepsThinLinesAndLettersWhileCompressionNoiseGoes) {
+  static const LineChart chart(0.0);
+  static const HostPicture compressed = [] {
+    zvtest::JpegSample sample;
+    sample.width = LineChart::kWidth;
+    sample.height = LineChart::kHeight;
+    sample.quality = 50;
+    std::vector<std::uint8_t> pixels(std::size_t(sample.width) * sample.height * 3);
+    for (int y = 0; y < sample.height; ++y)
+      for (int x = 0; x < sample.width; ++x)
+        for (int c = 0; c < 3; ++c)
+          pixels[(std::size_t(y) * sample.width + x) * 3 + c] = std::uint8_t(chart.noisy.sample(x, y, c));
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("glemo_chart_" + std::to_string(::getpid()) + ".jpg")).string();
+    HostPicture p(PS_RGB8, sample.width, sample.height);
+    zvhost::HostImage decoded;
+    std::string error;
+    const bool read = zvtest::writeJpegSample(file, sample, pixels) && zvhost::readImage(file, &decoded, &error);
+    std::filesystem::remove(file);
+    if (!read) return HostPicture(PS_RGB8, 0, 0);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        for (int c = 0; c < 3; ++c) p.set(x, y, c, decoded.sample(x, y, c));
+    return p;
+  }();
+  ASSERT_EQ(compressed.width, LineChart::kWidth);
+  Settings s;
+  s.passes = GetParam().passes;
+  const HostPicture out = smoothed(compressed, s);
+  const double keptBefore = chart.weakestKept(compressed), kept = chart.weakestKept(out);
+  const double flatBefore = chart.flatNoise(compressed, 2), flat = chart.flatNoise(out, 2);
+  std::printf("[ measured ] weakest line kept %.2f -> %.2f, compression noise %.2f -> %.2f\n", keptBefore, kept,
+              flatBefore, flat);
+  // Measured at one to four passes: kept 0.91 -> 0.78 .. 0.66, compression noise 1.77 ->
+  // 0.50 .. 0.69 (before the guide kept what sticks out of its blur: kept 0.34 .. 0.14).
+  EXPECT_GT(kept, 0.6);
+  EXPECT_LT(flat, flatBefore / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strengths, GlemoThinStructure,
