@@ -150,9 +150,14 @@ TEST_P(HushelCliDenoise, RaisesThePsnr) {
   EXPECT_EQ(result.bytesPerChannel, src.bytesPerChannel);
 }
 
-// Floors about 0.3 dB under the measured gains (noise levels from the quietest blocks).
+// Floors about 0.3 dB under the measured gains (noise levels from the quietest blocks). On
+// light noise the chroma stage at a fixed 0.02 lost chelsea 1.8 dB at sigma 2 and left
+// 3.5 / 2.4 dB at sigma 5.
 INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
-                         ::testing::Values(DenoiseCase{"png8sigma10", "chelsea.png", 10, 6.4},
+                         ::testing::Values(DenoiseCase{"png8sigma2", "chelsea.png", 2, 1.2},
+                                           DenoiseCase{"png8sigma5", "chelsea.png", 5, 4.6},
+                                           DenoiseCase{"astronautPng8sigma5", "astronaut.png", 5, 2.9},
+                                           DenoiseCase{"png8sigma10", "chelsea.png", 10, 6.4},
                                            DenoiseCase{"png8sigma25", "chelsea.png", 25, 10.2},
                                            DenoiseCase{"png16sigma10", "chelsea-16.png", 10, 6.4},
                                            DenoiseCase{"png16sigma25", "chelsea-16.png", 25, 10.2},
@@ -222,10 +227,10 @@ TEST_P(HushelCliStarField, KeepsItsColouredStarsAndGetsNoWorse) {
   EXPECT_GT(chromaAfter, 0.75 * chromaBefore);
 }
 
-// Measured: black 37.1 -> 39.5 dB, chroma 162 -> 140 (the noise read 0.41 of full scale
+// Measured: black 37.1 -> 39.1 dB, chroma 162 -> 164 (the noise read 0.41 of full scale
 // and gave 25.9 dB while the cells of clipped samples were left out on a sky without
-// eligible blocks); level 16 34.1 -> 42.4 dB, chroma 162 -> 135 (with the median at 1:
-// 34.8 dB, chroma 26).
+// eligible blocks); level 16 34.1 -> 41.5 dB, chroma 162 -> 163 (with the median at 1 and
+// the chroma stage at 0.02: 34.8 dB, chroma 26).
 INSTANTIATE_TEST_SUITE_P(Skies, HushelCliStarField,
                          ::testing::Values(StarFieldCase{"black", 0, 1.0}, StarFieldCase{"nightSky", 16, 3.0}),
                          zvtest::ParamName());
