@@ -2,7 +2,7 @@
 # Scores settings of the noise-reduction (hushel) or detail (finora) product the way the
 # run command runs them (zvhost -> filter module -> program -> engine, played back without
 # the window) on the 8-bit test photographs made worse as the product's job needs: Gaussian
-# noise of sigma 2, 5 and 10 (of 255; seeds fixed) for hushel; the fixed 5 x 5 Gaussian
+# noise of sigma 2, 5, 10, 25 and 40 (of 255; seeds fixed; ZV_SIGMAS="2 5" picks others) for hushel; the fixed 5 x 5 Gaussian
 # (sigma about 1), alone and with noise of sigma 2, for finora. Prints the PSNR of the
 # input and of each setting's result against the clean photograph: the figures beside the
 # README's table.
@@ -27,7 +27,7 @@ inputs=()
 for photo in astronaut chelsea; do
   clean=$root/tests/data/$photo.png
   if [ "$product" = hushel ]; then
-    for sigma in 2 5 10; do
+    for sigma in ${ZV_SIGMAS:-2 5 10 25 40}; do
       "$bin/zvhushel_cli" --add-noise "$sigma" --seed 1 "$clean" "$work/$photo-noise$sigma.png"
       inputs+=("$photo:noise$sigma")
     done

@@ -73,7 +73,7 @@ case "$product" in
     default_params="CIT_=4" ;;
   hushel)
     name=zvhushel4 module=zvhushel4ps_x64 program=zvhushel4_x64 engine=zvihushel41 title="Zelvo Hushel 4"
-    default_params="rmd_=1 mst_=0.35 acc_=0.1" ;;
+    default_params="rmd_=1 mst_=0.7 NRB_=0.3 ngd_=0.3 asn_=1 ahn_=1 acc_=0.1 mag_=0.4" ;;
   koblet)
     name=zvkoblet4 module=zvkoblet4ps_x64 program=zvkoblet4_x64 engine=zvikoblet40 title="Zelvo Koblet 4"
     default_params="mdj_=0.5" ;;

@@ -151,6 +151,10 @@ float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG
       all.push_back(b);
       if (m.eligible) eligible.push_back(b);
     }
+  // An image all near the ends of its range (a night sky) has no eligible block, and most of
+  // its cells hold a clipped sample: the few left lie on stars and lights, not on noise. The
+  // cut-off noise of the sky measures low, which errs on the side of leaving the image be.
+  if (eligible.empty() && clipped) return blockNoise(plane, spread, nullptr, settings);
   std::vector<BlockStats>& pool = eligible.empty() ? all : eligible;
   if (pool.empty()) return -1.0f;
   const std::size_t wanted = std::min(

@@ -28,8 +28,9 @@ struct BlockNoiseSettings {
 // mean `spread` (same size, 0..32767 for 0..1) is eligible, leaving
 // out the cells of pixels marked in `clipped` (same size, non-zero: a channel of the pixel
 // sits at the end of its range; may be null) and blocks with more than a quarter of their
-// cells left out; blocks over the plane's whole area when none is eligible. -1 when the
-// plane holds no usable block.
+// cells left out; when none is eligible, blocks over the plane's whole area with every cell
+// kept (clipped noise reads low rather than the image's few unclipped features high). -1
+// when the plane holds no usable block.
 float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG<unsigned char>* clipped,
                  const BlockNoiseSettings& settings = {});
 

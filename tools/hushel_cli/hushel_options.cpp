@@ -3,6 +3,8 @@
 // every number checked, over the drivers' shared command-line split.
 #include "tools/hushel_cli/hushel_options.h"
 
+#include <algorithm>
+
 #include "tools/cli_arguments.h"
 
 namespace zvhushel {
@@ -12,6 +14,8 @@ namespace {
 constexpr double kMaxSigma = 1000.0;
 constexpr int kMaxThreads = 256;
 constexpr double kMaxStrength = 100.0;
+constexpr float kChromaPerNoise = 0.2f;
+constexpr float kMaxDefaultChroma = 0.02f;
 
 // A float option within [lo, hi].
 bool parseFloatIn(const std::string& text, float lo, float hi, float* value) {
@@ -110,6 +114,11 @@ bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std
   return false;
 }
 
+float chromaForNoise(float sigmaY) {
+  if (!(sigmaY > 0.0f)) return 0.0f;
+  return std::min(kMaxDefaultChroma, kChromaPerNoise * sigmaY);
+}
+
 std::string usageText() {
   return "usage: zvhushel_cli [options] IN OUT\n"
          "       zvhushel_cli --estimate IN\n"
@@ -121,9 +130,9 @@ std::string usageText() {
          "                      quietest blocks (default); engine: zvHu4NoiseEst's levels\n"
          "  --strength K        factor of the measured noise levels (0..100, default 1)\n"
          "  --deblur D          deblur amount (0..5, default 0; the pass runs above 0.01)\n"
-         "  --chroma C          chroma stage strength (0..1, default 0.02)\n"
-         "  --median M          chroma median frame (0..8; default 2 above chroma 0.02, 1 above\n"
-         "                      0.01, else 0)\n"
+         "  --chroma C          chroma stage strength (0..1; default 0.2 x the luma noise level,\n"
+         "                      at most 0.02)\n"
+         "  --median M          chroma median frame (0..8, default 0: none)\n"
          "  --grain G           luma grain deviation, of full scale (0..1, default 0)\n"
          "  --quality Q         1: denser block matching (default 0)\n"
          "  --luma-smooth S     bilateral smoothing of the finished luma (0..1, default 0)\n"

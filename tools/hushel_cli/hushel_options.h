@@ -24,8 +24,10 @@ struct CliOptions {
   NoiseSource noiseSource = NoiseSource::Blocks;
   double strength = 1.0;     // factor of the five measured noise levels
   float deblur = 0.0f;
-  float chroma = 0.02f;      // chroma stage strength
-  int median = -1;           // chroma median frame; -1: from chroma (2 above 0.02, 1 above 0.01)
+  float chroma = -1.0f;      // chroma stage strength; below 0: chromaForNoise of the luma level
+  // Chroma median frame. Off unless asked: a median takes the colour of small objects (stars,
+  // specks of colour) with the noise.
+  int median = 0;
   float grain = 0.0f;
   int quality = 0;
   float lumaSmooth = 0.0f;
@@ -35,6 +37,11 @@ struct CliOptions {
 // Parses argv[1..]; false with *error set for an unknown option, a bad number, two modes,
 // or the wrong number of files. Two files without a mode option denoise IN into OUT.
 bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std::string* error);
+
+// The chroma stage's default strength for a luma noise level (of full scale): a share of
+// the noise, at most 0.02. The stage's smoothing takes fine colour with the noise, which on
+// light noise costs more than it gains (0.02 took 3 dB off a photograph at sigma 2).
+float chromaForNoise(float sigmaY);
 
 std::string usageText();
 

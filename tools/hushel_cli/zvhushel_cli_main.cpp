@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "frontends/hushel/hushel_record.h"
 #include "rqdll/src/hushel4_if.h"
 #include "tools/host/host_image.h"
 #include "tools/hushel_cli/block_noise.h"
@@ -105,9 +104,9 @@ int denoise(const zvhushel::CliOptions& options) {
   const double before = options.reference.empty() ? 0.0 : zvhushel::psnrOf(image, reference);
   int shown = -10;
   ProgressInfo progress{0, 0, &reportProgress, &shown, 0};
-  const int median = options.median >= 0 ? options.median : hushel::medianModeFor(options.chroma);
+  const float chroma = options.chroma >= 0.0f ? options.chroma : zvhushel::chromaForNoise(noise.sigmaY);
   const auto start = std::chrono::steady_clock::now();
-  const int rc = zvHushelHu4(&progress, &ps, &noise, options.lumaSmooth, options.deblur, median, options.chroma,
+  const int rc = zvHushelHu4(&progress, &ps, &noise, options.lumaSmooth, options.deblur, options.median, chroma,
                              options.grain, options.quality);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (rc != 1) {

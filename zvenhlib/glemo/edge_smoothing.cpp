@@ -22,6 +22,10 @@ constexpr float kMinRangeSigma = 1.0f / 1024.0f;
 // The guide: a Gaussian of this many full-size pixels, enough to keep pixel grain from
 // reading as edges, small enough to keep one-pixel lines.
 constexpr float kGuideBlur = 1.0f;
+// Share of the range sigma below which a deviation from the guide's blur counts as grain:
+// a thin line of clear contrast sticks out of the blur by far more and comes back into the
+// guide, so the cleaning stops at it instead of washing it into its surroundings.
+constexpr float kGrainFloor = 0.75f;
 // Scale of the luma's gradients for the edge directions: over a pixel, so the stairs of an
 // aliased edge point along the edge and not along each stair.
 constexpr float kGradientScale = 1.0f;
@@ -48,7 +52,8 @@ void mixWithOriginal(GIMG<float>& cleaned, const GIMG<float>& original, float we
   });
 }
 
-// Links of the guide, a Gaussian of the tile's planes before any pass, as feedback.
+// Links of the guide, a Gaussian of the tile's planes before any pass with what sticks out
+// of it beyond the grain floor put back, as feedback.
 void guideLinks(GIMG<float>* const planes[3], const SmoothingSettings& s, TransformLinks& d) {
   resetLinks(d);
   const float blur = kGuideBlur * s.pixelScale;
@@ -58,6 +63,7 @@ void guideLinks(GIMG<float>* const planes[3], const SmoothingSettings& s, Transf
     const GIMG<float>* guide = planes[k];
     if (blurred) {
       gaussianPlane(*planes[k], *blurred, blur);
+      restoreBeyond(*planes[k], *blurred, kGrainFloor * rangeSigma(s.thresholds[k]));
       guide = blurred.get();
     }
     addGuideDistances(d, *guide, s.radius, rangeSigma(s.thresholds[k]));

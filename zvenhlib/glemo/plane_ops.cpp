@@ -1,5 +1,5 @@
-// Plane copies, the replicated-border Gaussian and the 3 x 3 local range of the
-// edge-smoothing tile.
+// Plane copies, the replicated-border Gaussian, the shrinkage of what sticks out of it and
+// the 3 x 3 local range of the edge-smoothing tile.
 #include "zvenhlib/glemo/plane_ops.h"
 
 #include <algorithm>
@@ -104,6 +104,17 @@ void gaussianPlane(const GIMG<float>& src, GIMG<float>& dst, float sigma) {
       const float t = taps[k + reach];
       const float* p = across.row(std::clamp(y + k, 0, h - 1));
       for (int x = 0; x < w; ++x) out[x] += t * p[x];
+    }
+  });
+}
+
+void restoreBeyond(const GIMG<float>& original, GIMG<float>& blurred, float floor) {
+  parallelFor(0, blurred.roiHeight, [&](int y) {
+    const float* o = original.row(y);
+    float* b = blurred.row(y);
+    for (int x = 0; x < blurred.roiWidth; ++x) {
+      const float d = o[x] - b[x];
+      b[x] += d > floor ? d - floor : d < -floor ? d + floor : 0.0f;
     }
   });
 }

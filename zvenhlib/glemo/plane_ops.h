@@ -21,6 +21,10 @@ void lumaChromaToRgb(GIMG<float>* const planes[3]);
 // may be src). Taps reach 3 sigma; a sigma below 0.3 copies.
 void gaussianPlane(const GIMG<float>& src, GIMG<float>& dst, float sigma);
 
+// blurred += the part of (original - blurred) beyond +-floor (soft shrinkage): what sticks
+// out of the blur by more than the floor comes back, weaker deviations stay blurred.
+void restoreBeyond(const GIMG<float>& original, GIMG<float>& blurred, float floor);
+
 // Per pixel the smallest and largest value of its 3 x 3 neighbourhood (borders replicated).
 void localRange3x3(const GIMG<float>& src, GIMG<float>& lo, GIMG<float>& hi);
 

@@ -1,17 +1,25 @@
 // What the edge-smoothing engine is for, on small synthetic pictures through the loaded
 // export: soft gradients stay free of steps, a noisy step comes out cleaner and no softer,
 // a blurred step is steepened without halos, an aliased edge and aliased line art get
-// smoother, a thin coloured line keeps its hue, and each slider moves its effect one way.
+// smoother, thin lines and letters stay while grain goes, a thin coloured line keeps its hue,
+// and each slider moves its effect one way.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/rqdll/src/glemo_call.h"
+#include "tests/support/host_photo.h"
+#include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
+#include "zvutils/img_filters.h"
 
 namespace {
 
@@ -289,6 +297,243 @@ TEST_P(GlemoAliasedEdge, ComesCloserToTheAntiAliasedEdge) {
 INSTANTIATE_TEST_SUITE_P(Settings, GlemoAliasedEdge,
                          ::testing::Values(AliasCase{"demonstration", 4, 0, 0.75}, AliasCase{"accentOnly", 0, 3, 0.75},
                                            AliasCase{"accentAndPasses", 4, 3, 0.6}),
+                         zvtest::ParamName());
+
+// ---- thin structure stays while grain goes ----------------------------------------------------
+
+// Dark lines 1, 2 and 3 pixels wide (60 levels below their surroundings), at shallow and
+// steep slopes, and the letters "FIN 42" in 2-pixel strokes, over a soft grey gradient with
+// Gaussian grain of sigma `grainSigma` (6 by default): lettering, fins and spokes as a
+// photograph shows them.
+struct LineChart {
+  static constexpr int kWidth = 320, kHeight = 200;
+  static constexpr double kContrast = 60.0;
+  HostPicture noisy{PS_RGB8, kWidth, kHeight};
+  std::vector<double> background = std::vector<double>(kWidth * kHeight);
+  std::vector<int> feature = std::vector<int>(kWidth * kHeight, -1);  // which line or letter, -1 none
+  int features = 0;
+
+  explicit LineChart(double grainSigma = 6.0) {
+    // Lines: from (x0, y0) to (x1, y1), every pixel within half the width of the segment.
+    struct Line {
+      double x0, y0, x1, y1, width;
+    };
+    const Line lines[] = {{10, 20, 310, 35, 1}, {10, 50, 310, 65, 2}, {10, 80, 310, 95, 3},
+                          {40, 110, 60, 190, 1}, {80, 110, 100, 190, 2}, {120, 110, 140, 190, 3}};
+    for (const Line& l : lines) {
+      const double dx = l.x1 - l.x0, dy = l.y1 - l.y0, length = std::hypot(dx, dy);
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const double t = ((x + 0.5 - l.x0) * dx + (y + 0.5 - l.y0) * dy) / (length * length);
+          const double d = std::fabs((x + 0.5 - l.x0) * dy - (y + 0.5 - l.y0) * dx) / length;
+          if (t >= 0 && t <= 1 && d <= 0.5 * l.width) feature[y * kWidth + x] = features;
+        }
+      ++features;
+    }
+    // 5 x 7 glyphs, each cell a 2 x 2 block.
+    const char* glyphs[][7] = {{"11111", "10000", "10000", "11110", "10000", "10000", "10000"},
+                               {"01110", "00100", "00100", "00100", "00100", "00100", "01110"},
+                               {"10001", "11001", "10101", "10011", "10001", "10001", "10001"},
+                               {"00010", "00110", "01010", "10010", "11111", "00010", "00010"},
+                               {"01110", "10001", "00001", "00010", "00100", "01000", "11111"}};
+    for (int g = 0; g < 5; ++g) {
+      const int left = 170 + 26 * g + (g >= 3 ? 12 : 0), top = 140;
+      for (int r = 0; r < 7; ++r)
+        for (int c = 0; c < 5; ++c)
+          if (glyphs[g][r][c] == '1')
+            for (int j = 0; j < 2; ++j)
+              for (int i = 0; i < 2; ++i) feature[(top + 2 * r + j) * kWidth + left + 2 * c + i] = features;
+      ++features;
+    }
+    std::mt19937 rng(5);
+    std::normal_distribution<double> grain(0.0, 1.0);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const double b = 80.0 + 100.0 * x / (kWidth - 1);
+        background[y * kWidth + x] = b;
+        const double v = feature[y * kWidth + x] >= 0 ? b - kContrast : b;
+        for (int c = 0; c < 3; ++c) noisy.set(x, y, c, to8(v + grainSigma * grain(rng)));
+      }
+  }
+
+  // Per line or letter, the share of its darkening that is left: the projection of
+  // (luma - background) onto the drawn darkening over the feature and two pixels round it,
+  // so a line smeared into its surroundings counts as lost. The smallest share is returned.
+  double weakestKept(const HostPicture& p) const {
+    std::vector<double> dot(features, 0.0), norm(features, 0.0);
+    for (int y = 2; y < kHeight - 2; ++y)
+      for (int x = 2; x < kWidth - 2; ++x)
+        for (int f = 0; f < features; ++f) {
+          bool near = false;
+          for (int j = -2; j <= 2 && !near; ++j)
+            for (int i = -2; i <= 2 && !near; ++i) near = feature[(y + j) * kWidth + x + i] == f;
+          if (!near) continue;
+          const double drawn = feature[y * kWidth + x] == f ? -kContrast : 0.0;
+          dot[f] += (luma(p, x, y) - background[y * kWidth + x]) * drawn;
+          norm[f] += drawn * drawn;
+        }
+    double weakest = 1e9;
+    for (int f = 0; f < features; ++f) weakest = std::min(weakest, dot[f] / norm[f]);
+    return weakest;
+  }
+
+  // RMS of luma - background over the pixels at least `away` from every feature and 8 from
+  // the picture's sides.
+  double flatNoise(const HostPicture& p, int away = 4) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = 8; y < kHeight - 8; ++y)
+      for (int x = 8; x < kWidth - 8; ++x) {
+        bool near = false;
+        for (int j = -away; j <= away && !near; ++j)
+          for (int i = -away; i <= away && !near; ++i) near = feature[(y + j) * kWidth + x + i] >= 0;
+        if (near) continue;
+        const double d = luma(p, x, y) - background[y * kWidth + x];
+        sum += d * d;
+        ++n;
+      }
+    return std::sqrt(sum / n);
+  }
+};
+
+struct StrengthCase {
+  const char* name;
+  int passes;
+};
+
+class GlemoThinStructure : public GlemoQuality, public ::testing::WithParamInterface<StrengthCase> {};
+
+// At the program's default threshold every strength from 1 to 4 takes the grain out of the
+// flat areas and leaves most of each line's and letter's contrast where it was drawn.
+TEST_P(GlemoThinStructure, KeepsThinLinesAndLettersWhileTheGrainGoes) {
+  static const LineChart chart;
+  Settings s;
+  s.passes = GetParam().passes;
+  const HostPicture out = smoothed(chart.noisy, s);
+  const double keptBefore = chart.weakestKept(chart.noisy), kept = chart.weakestKept(out);
+  const double flatBefore = chart.flatNoise(chart.noisy), flat = chart.flatNoise(out);
+  std::printf("[ measured ] weakest line kept %.2f -> %.2f, flat noise %.2f -> %.2f\n", keptBefore, kept, flatBefore,
+              flat);
+  // Measured at one to four passes: kept 0.88 .. 0.83, flat noise 4.0 -> 0.47 .. 0.32
+  // (before the guide kept what sticks out of its blur: kept 0.39 .. 0.17).
+  EXPECT_GT(kept, 0.7);
+  EXPECT_LT(flat, flatBefore / 4);
+}
+
+// The chart without grain, coded as a JPEG of quality 50: ringing round the lines and
+// letters and blocks on the gradient go, the lines stay. The ringing counts from 2 pixels
+// off every feature.
+TEST_P(GlemoThinStructure, KeepsThinLinesAndLettersWhileCompressionNoiseGoes) {
+  static const LineChart chart(0.0);
+  static const HostPicture compressed = [] {
+    zvtest::JpegSample sample;
+    sample.width = LineChart::kWidth;
+    sample.height = LineChart::kHeight;
+    sample.quality = 50;
+    std::vector<std::uint8_t> pixels(std::size_t(sample.width) * sample.height * 3);
+    for (int y = 0; y < sample.height; ++y)
+      for (int x = 0; x < sample.width; ++x)
+        for (int c = 0; c < 3; ++c)
+          pixels[(std::size_t(y) * sample.width + x) * 3 + c] = std::uint8_t(chart.noisy.sample(x, y, c));
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("glemo_chart_" + std::to_string(::getpid()) + ".jpg")).string();
+    HostPicture p(PS_RGB8, sample.width, sample.height);
+    zvhost::HostImage decoded;
+    std::string error;
+    const bool read = zvtest::writeJpegSample(file, sample, pixels) && zvhost::readImage(file, &decoded, &error);
+    std::filesystem::remove(file);
+    if (!read) return HostPicture(PS_RGB8, 0, 0);
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        for (int c = 0; c < 3; ++c) p.set(x, y, c, decoded.sample(x, y, c));
+    return p;
+  }();
+  ASSERT_EQ(compressed.width, LineChart::kWidth);
+  Settings s;
+  s.passes = GetParam().passes;
+  const HostPicture out = smoothed(compressed, s);
+  const double keptBefore = chart.weakestKept(compressed), kept = chart.weakestKept(out);
+  const double flatBefore = chart.flatNoise(compressed, 2), flat = chart.flatNoise(out, 2);
+  std::printf("[ measured ] weakest line kept %.2f -> %.2f, compression noise %.2f -> %.2f\n", keptBefore, kept,
+              flatBefore, flat);
+  // Measured at one to four passes: kept 0.91 -> 0.78 .. 0.66, compression noise 1.77 ->
+  // 0.50 .. 0.69 (before the guide kept what sticks out of its blur: kept 0.34 .. 0.14).
+  EXPECT_GT(kept, 0.6);
+  EXPECT_LT(flat, flatBefore / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strengths, GlemoThinStructure,
+                         ::testing::Values(StrengthCase{"strength1", 1}, StrengthCase{"strength2", 2},
+                                           StrengthCase{"strength3", 3}, StrengthCase{"strength4", 4}),
+                         zvtest::ParamName());
+
+// The same on photographs: a crop with grain of sigma 6 added. Structure is the clean luma's
+// difference to its Gaussian of sigma 2 where that is above 12 levels (outlines, hair,
+// lettering). The grain left is measured apart from what the smoothing simplifies on
+// purpose: as the RMS difference of the results for two independent grains, over root 2.
+struct PhotoStructureCase {
+  const char* name;
+  const char* file;
+  int x, y;
+  double keptFloor;    // share of the structure's energy left at 4 passes, at least
+  double grainFactor;  // grain before / grain left, at least
+};
+
+class GlemoPhotoStructure : public GlemoQuality, public ::testing::WithParamInterface<PhotoStructureCase> {};
+
+TEST_P(GlemoPhotoStructure, KeepsTheStructureWhileTheGrainGoes) {
+  const PhotoStructureCase& c = GetParam();
+  const HostPicture clean = loadHostPhoto(c.file, PS_RGB8, c.x, c.y, 192, 192);
+  ASSERT_GT(clean.width, 0) << c.file;
+  auto withGrain = [&clean](unsigned seed) {
+    HostPicture p = clean;
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> grain(0.0, 6.0);
+    for (int y = 0; y < clean.height; ++y)
+      for (int x = 0; x < clean.width; ++x)
+        for (int k = 0; k < 3; ++k) p.set(x, y, k, to8(clean.sample(x, y, k) + grain(rng)));
+    return p;
+  };
+  const HostPicture noisy = withGrain(17), otherNoisy = withGrain(18);
+  const int w = clean.width, h = clean.height;
+  IMG<float, 1> base(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) base.row(y)[x] = float(luma(clean, x, y));
+  gaussSmooth(base, 2.0f, 2.0f);
+  for (int passes : {1, 4}) {
+    Settings s;
+    s.passes = passes;
+    const HostPicture out = smoothed(noisy, s), otherOut = smoothed(otherNoisy, s);
+    double dot = 0, norm = 0, left = 0, before = 0;
+    int n = 0;
+    for (int y = 8; y < h - 8; ++y)
+      for (int x = 8; x < w - 8; ++x) {
+        const double structure = luma(clean, x, y) - base.row(y)[x];
+        if (std::fabs(structure) > 12.0) {
+          dot += (luma(out, x, y) - base.row(y)[x]) * structure;
+          norm += structure * structure;
+        }
+        left += std::pow(luma(out, x, y) - luma(otherOut, x, y), 2);
+        before += std::pow(luma(noisy, x, y) - luma(otherNoisy, x, y), 2);
+        ++n;
+      }
+    ASSERT_GT(norm, 0.0);
+    const double kept = dot / norm;
+    left = std::sqrt(left / (2 * n));
+    before = std::sqrt(before / (2 * n));
+    std::printf("[ measured ] %s, %d passes: structure kept %.2f, grain %.2f -> %.2f\n", c.name, passes, kept, before,
+                left);
+    EXPECT_GT(kept, c.keptFloor) << passes << " passes";
+    EXPECT_GT(before / left, c.grainFactor) << passes << " passes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Photographs, GlemoPhotoStructure,
+                         // measured at 1 and 4 passes: astronaut kept 0.86, 0.73, grain 3.9 -> 1.3, 1.0;
+                         // chelsea (fur) 0.65, 0.36, grain 4.0 -> 1.9, 1.3 (before the guide kept what
+                         // sticks out of its blur: 0.78, 0.59 and 0.44, 0.18)
+                         ::testing::Values(PhotoStructureCase{"astronaut", "astronaut.png", 160, 60, 0.66, 2.8},
+                                           PhotoStructureCase{"chelsea", "chelsea.png", 100, 30, 0.3, 1.9}),
                          zvtest::ParamName());
 
 TEST_F(GlemoQuality, ThinColouredLineKeepsItsHue) {

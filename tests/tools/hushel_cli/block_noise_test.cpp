@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
@@ -64,6 +66,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlockNoisePlanes,
                                            PlaneCase{"clippedSky", 800, 0, 0.4},
                                            PlaneCase{"textureAndSky", 1200, 0.5, 0.3}),
                          zvtest::ParamName());
+
+// A black sky with noise cut off at 0 and scattered bright points: no block is eligible and
+// a sky pixel is clipped when any of its three channels is (seven in eight), so nearly
+// every cell without a clipped pixel lies on a point. The reading must come from the sky
+// (cut-off noise reads low), not from the points.
+TEST(BlockNoise, ABlackSkyReadsItsNoiseAndNotItsStars) {
+  const int w = 256, h = 256;
+  const double sigma = 600.0;
+  // Stars: a bright centre with dimmer arms (a plus of 5 pixels), every 12 pixels.
+  std::vector<double> sky(std::size_t(w) * h, 0.0);
+  for (int cy = 6; cy < h - 6; cy += 12)
+    for (int cx = 6 + (cy / 12) % 5; cx < w - 6; cx += 12) {
+      sky[std::size_t(cy) * w + cx] = 30000.0;
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) sky[std::size_t(cy + dy) * w + cx + dx] = 12000.0;
+    }
+  GIMG<short> plane(w, h), spread(w, h);
+  GIMG<unsigned char> clipped(w, h);
+  std::mt19937 rng(9);
+  std::normal_distribution<double> noise(0.0, sigma);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const short sample = short(std::clamp(std::lround(sky[std::size_t(y) * w + x] + noise(rng)), 0L, 32767L));
+      plane.row(y)[x] = sample;
+      spread.row(y)[x] = short(std::min(32767, 2 * std::abs(sample - 16384)));
+      const bool otherChannelClipped = sky[std::size_t(y) * w + x] == 0.0 && (noise(rng) <= 0 || noise(rng) <= 0);
+      clipped.row(y)[x] = sample == 0 || otherChannelClipped;
+    }
+  const float measured = zvhushel::blockNoise(plane, spread, &clipped);
+  std::printf("[ measured ] black sky, noise %.0f: read %.1f\n", sigma, measured);
+  // Measured 326 (4303 while the clipped cells stayed out with no block eligible).
+  EXPECT_GT(measured, 0.1 * sigma);
+  EXPECT_LT(measured, 1.1 * sigma);
+}
 
 TEST(BlockNoise, NoiselessPlaneReadsZeroAndAPlaneWithoutBlocksIsNotMeasured) {
   GIMG<short> flat(64, 64), small(15, 40);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/support/param_names.h"
 
 namespace {
@@ -88,8 +90,8 @@ TEST(HushelOptions, DenoiseValuesAndDefaults) {
   EXPECT_EQ(options.mode, CliMode::Denoise);
   EXPECT_EQ(options.strength, 1.0);
   EXPECT_EQ(options.noiseSource, zvhushel::NoiseSource::Blocks);
-  EXPECT_EQ(options.chroma, 0.02f);
-  EXPECT_EQ(options.median, -1);
+  EXPECT_LT(options.chroma, 0.0f);  // from the measured noise
+  EXPECT_EQ(options.median, 0);
   EXPECT_EQ(hushel::medianModeFor(0.02f), 1);
   EXPECT_EQ(hushel::medianModeFor(0.025f), 2);
   EXPECT_EQ(hushel::medianModeFor(0.01f), 0);
@@ -110,5 +112,26 @@ TEST(HushelOptions, HelpStopsParsing) {
   EXPECT_TRUE(options.help);
   EXPECT_NE(zvhushel::usageText().find("--add-noise SIGMA"), std::string::npos);
 }
+
+struct ChromaCase {
+  const char* name;
+  float sigmaY, chroma;
+};
+
+class HushelChromaDefault : public ::testing::TestWithParam<ChromaCase> {};
+
+// A fifth of the luma noise, capped at the old fixed 0.02; nothing for a noiseless or
+// unusable level.
+TEST_P(HushelChromaDefault, FollowsTheNoise) {
+  EXPECT_NEAR(zvhushel::chromaForNoise(GetParam().sigmaY), GetParam().chroma, 1e-7f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, HushelChromaDefault,
+                         ::testing::Values(ChromaCase{"noiseless", 0.0f, 0.0f}, ChromaCase{"nan", std::nanf(""), 0.0f},
+                                           ChromaCase{"negative", -0.01f, 0.0f},
+                                           ChromaCase{"sigma2", 2.0f / 255, 0.2f * 2.0f / 255},
+                                           ChromaCase{"sigma25", 25.0f / 255, 0.2f * 25.0f / 255},
+                                           ChromaCase{"heavy", 0.3f, 0.02f}),
+                         zvtest::ParamName());
 
 }  // namespace

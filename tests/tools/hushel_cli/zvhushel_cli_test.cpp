@@ -150,9 +150,14 @@ TEST_P(HushelCliDenoise, RaisesThePsnr) {
   EXPECT_EQ(result.bytesPerChannel, src.bytesPerChannel);
 }
 
-// Floors about 0.3 dB under the measured gains (noise levels from the quietest blocks).
+// Floors about 0.3 dB under the measured gains (noise levels from the quietest blocks). On
+// light noise the chroma stage at a fixed 0.02 lost chelsea 1.8 dB at sigma 2 and left
+// 3.5 / 2.4 dB at sigma 5.
 INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
-                         ::testing::Values(DenoiseCase{"png8sigma10", "chelsea.png", 10, 6.4},
+                         ::testing::Values(DenoiseCase{"png8sigma2", "chelsea.png", 2, 1.2},
+                                           DenoiseCase{"png8sigma5", "chelsea.png", 5, 4.6},
+                                           DenoiseCase{"astronautPng8sigma5", "astronaut.png", 5, 2.9},
+                                           DenoiseCase{"png8sigma10", "chelsea.png", 10, 6.4},
                                            DenoiseCase{"png8sigma25", "chelsea.png", 25, 10.2},
                                            DenoiseCase{"png16sigma10", "chelsea-16.png", 10, 6.4},
                                            DenoiseCase{"png16sigma25", "chelsea-16.png", 25, 10.2},
@@ -160,6 +165,74 @@ INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
                                            DenoiseCase{"astronautPng8sigma25", "astronaut.png", 25, 8.8},
                                            DenoiseCase{"astronautTiff16sigma10", "astronaut-16.tif", 10, 5.0},
                                            DenoiseCase{"astronautTiff16sigma25", "astronaut-16.tif", 25, 8.8}),
+                         zvtest::ParamName());
+
+// A star field: small bright points of five colours (1 to 9 pixels) on a sky of one level,
+// with light noise (sigma 5). The defaults must not leave it worse than its noisy input,
+// and the stars keep their colour (a chroma median takes it with the noise). On black the
+// noise is cut off at 0 in half the samples, which no block away from clipping escapes.
+struct StarFieldCase {
+  const char* name;
+  unsigned char sky;
+  double minimumGain;  // dB
+};
+
+class HushelCliStarField : public HushelCli, public ::testing::WithParamInterface<StarFieldCase> {};
+
+TEST_P(HushelCliStarField, KeepsItsColouredStarsAndGetsNoWorse) {
+  zvhost::HostImage sky;
+  sky.width = sky.height = 256;
+  sky.pixels.assign(std::size_t(256) * 256 * 3, GetParam().sky);
+  const unsigned char colours[5][3] = {{255, 80, 60}, {80, 140, 255}, {255, 220, 90}, {120, 255, 140}, {255, 255, 255}};
+  std::vector<std::size_t> coloured;  // pixel offsets of the stars that have a colour
+  unsigned state = 3;
+  auto next = [&state](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) % n;
+  };
+  for (int i = 0; i < 120; ++i) {
+    const int cx = 4 + int(next(248)), cy = 4 + int(next(248)), radius = int(next(2));
+    const unsigned char* c = colours[i % 5];
+    for (int y = cy - radius; y <= cy + radius; ++y)
+      for (int x = cx - radius; x <= cx + radius; ++x) {
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) continue;
+        const std::size_t at = (std::size_t(y) * 256 + x) * 3;
+        std::copy(c, c + 3, sky.pixels.begin() + at);
+        if (i % 5 != 4) coloured.push_back(at);
+      }
+  }
+  std::string error;
+  const std::string clean = path("sky.png"), noisy = path("noisy.png"), out = path("out.png");
+  ASSERT_TRUE(zvhost::writeImage(clean, sky, &error)) << error;
+  ASSERT_EQ(run("--add-noise 5 --seed 2 " + clean + " " + noisy), 0);
+  std::string printed;
+  ASSERT_EQ(run("--reference " + clean + " " + noisy + " " + out, &printed), 0);
+  ASSERT_EQ(printed.rfind("psnr ", 0), 0u) << printed;
+  const std::vector<double> db = numbers(printed.substr(5));
+  ASSERT_EQ(db.size(), 2u) << printed;
+  zvhost::HostImage result;
+  ASSERT_TRUE(zvhost::readImage(out, &result, &error)) << error;
+  auto meanChroma = [&coloured](const zvhost::HostImage& image) {
+    double sum = 0;
+    for (std::size_t at : coloured) {
+      const std::uint8_t* p = image.pixels.data() + at;
+      sum += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+    }
+    return sum / double(coloured.size());
+  };
+  const double chromaBefore = meanChroma(sky), chromaAfter = meanChroma(result);
+  std::printf("[ measured ] star field: %.2f dB -> %.2f dB; stars' chroma %.1f -> %.1f\n", db[0], db[1],
+              chromaBefore, chromaAfter);
+  EXPECT_GT(db[1], db[0] + GetParam().minimumGain);
+  EXPECT_GT(chromaAfter, 0.75 * chromaBefore);
+}
+
+// Measured: black 37.1 -> 39.1 dB, chroma 162 -> 164 (the noise read 0.41 of full scale
+// and gave 25.9 dB while the cells of clipped samples were left out on a sky without
+// eligible blocks); level 16 34.1 -> 41.5 dB, chroma 162 -> 163 (with the median at 1 and
+// the chroma stage at 0.02: 34.8 dB, chroma 26).
+INSTANTIATE_TEST_SUITE_P(Skies, HushelCliStarField,
+                         ::testing::Values(StarFieldCase{"black", 0, 1.0}, StarFieldCase{"nightSky", 16, 3.0}),
                          zvtest::ParamName());
 
 TEST_F(HushelCli, SigmaZeroLeavesThePicture) {
