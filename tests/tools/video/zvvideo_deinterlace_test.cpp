@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -255,6 +257,102 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldOrderRow{"di_bottom_y4m", "di", false, "y4m", "bottom field first (as the file declares)"},
                       FieldOrderRow{"core_bottom_y4m", "di-core", false, "y4m", "bottom field first (as the file declares)"},
                       FieldOrderRow{"argb_bottom_y4m", "di-argb", false, "y4m", "bottom field first (as the file declares)"}),
+    zvtest::ParamName());
+
+// Files labelled as FFmpeg's command line labels them (every top-first stream it writes is
+// `tb`, every bottom-first one `bt`; `tt` and `bb` where asked; MPEG-2's picture flags;
+// a .y4m file's I tag), made here with the libraries zvvideo links: every field-rate mode's
+// default run gives the bytes of its run told the true order, and says where the order came
+// from. A file that declares nothing is read top field first.
+struct DeclaredOrderRow {
+  std::string name;
+  std::string file;  // the clip's file name
+  zvvideo_test::ClipFormat format;
+  bool topFieldFirst;  // how the frames were interlaced
+  std::string source;  // where the run says the order came from
+};
+
+void PrintTo(const DeclaredOrderRow& row, std::ostream* os) { *os << row.name; }
+
+class ZvvideoDeclaredFieldOrder : public ::testing::TestWithParam<DeclaredOrderRow> {};
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_P(ZvvideoDeclaredFieldOrder, DefaultRunIsTheRunToldTheTrueOrder) {
+  const DeclaredOrderRow& row = GetParam();
+  if (const AVCodec* c = avcodec_find_encoder(row.format.codec);
+      !c || (row.format.encoderOption && std::string(row.format.encoderOption) == "x264-params" &&
+             std::string(c->name) != "libx264"))
+    GTEST_SKIP() << "no such encoder in the linked FFmpeg";
+  zvtest::TempFolder folder("zvvideo");
+  // Eight field times of a 96 x 64 window of a pan (two pixels right, one down a field).
+  const std::vector<RgbFrame> truth =
+      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 8, 2, 1, 120, 80, 96, 64);
+  ASSERT_EQ(8u, truth.size());
+  std::vector<RgbFrame> interlaced;
+  for (std::size_t k = 0; k + 1 < truth.size(); k += 2)
+    interlaced.push_back(zvvideo::interlaceFields(truth[k], truth[k + 1], row.topFieldFirst));
+  const std::string clip = folder.path + "/" + row.file;
+  ASSERT_TRUE(zvvideo_test::encodeClip(clip, interlaced, row.format));
+  if (row.file.ends_with(".y4m")) {
+    ASSERT_NE(std::string::npos, fileBytes(clip).find(row.topFieldFirst ? " It " : " Ib ")) << "the muxer's I tag";
+  }
+  const auto run = [&](const std::string& mode, const std::vector<std::string>& options, std::string* said) {
+    const std::string out = folder.path + "/out.y4m";
+    std::vector<std::string> argv{ZVVIDEO, mode};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {clip, out});
+    const zvtest::CapturedRun done = zvtest::runCapturing(argv, folder.path);
+    EXPECT_EQ(0, done.exitCode) << mode << ": " << done.err;
+    if (said) *said = done.err;
+    return fileBytes(out);
+  };
+  const std::string order = row.topFieldFirst ? "top" : "bottom";
+  for (const std::string mode : {"di", "di-core", "di-argb", "rezdi", "rezdi2x"}) {
+    std::string said;
+    const std::string byDefault = run(mode, {}, &said);
+    EXPECT_FALSE(byDefault.empty()) << mode;
+    EXPECT_TRUE(byDefault == run(mode, {"--field-order", order}, nullptr)) << mode << ": " << said;
+    EXPECT_NE(std::string::npos, said.find("field order " + order + " field first (" + row.source + ")"))
+        << mode << ": " << said;
+  }
+  // The order matters on this clip: told the other one, the bytes differ.
+  EXPECT_FALSE(run("di", {}, nullptr) == run("di", {"--field-order", row.topFieldFirst ? "bottom" : "top"}, nullptr));
+}
+
+zvvideo_test::ClipFormat ffv1InMatroska(AVFieldOrder order) { return {"matroska", AV_CODEC_ID_FFV1, order}; }
+
+zvvideo_test::ClipFormat x264InMatroska(AVFieldOrder order, const char* params) {
+  zvvideo_test::ClipFormat f{"matroska", AV_CODEC_ID_H264, order};
+  f.encoderOption = "x264-params";
+  f.encoderValue = params;
+  return f;
+}
+
+zvvideo_test::ClipFormat mpeg2Program(AVFieldOrder order) {
+  zvvideo_test::ClipFormat f{"mpeg", AV_CODEC_ID_MPEG2VIDEO, order};
+  f.interlacedCoding = true;
+  return f;
+}
+
+const char* const kDeclared = "as the file declares";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ZvvideoDeclaredFieldOrder,
+    ::testing::Values(DeclaredOrderRow{"ffv1_mkv_tb", "c.mkv", ffv1InMatroska(AV_FIELD_TB), true, kDeclared},
+                      DeclaredOrderRow{"ffv1_mkv_bt", "c.mkv", ffv1InMatroska(AV_FIELD_BT), false, kDeclared},
+                      DeclaredOrderRow{"ffv1_mkv_tt", "c.mkv", ffv1InMatroska(AV_FIELD_TT), true, kDeclared},
+                      DeclaredOrderRow{"ffv1_mkv_bb", "c.mkv", ffv1InMatroska(AV_FIELD_BB), false, kDeclared},
+                      DeclaredOrderRow{"h264_mkv_top", "c.mkv", x264InMatroska(AV_FIELD_TB, "tff=1"), true, kDeclared},
+                      DeclaredOrderRow{"h264_mkv_bottom", "c.mkv", x264InMatroska(AV_FIELD_BT, "bff=1"), false, kDeclared},
+                      DeclaredOrderRow{"mpeg2_top1", "c.mpg", mpeg2Program(AV_FIELD_TT), true, kDeclared},
+                      DeclaredOrderRow{"mpeg2_top0", "c.mpg", mpeg2Program(AV_FIELD_BB), false, kDeclared},
+                      DeclaredOrderRow{"y4m_It", "c.y4m", {"yuv4mpegpipe", AV_CODEC_ID_WRAPPED_AVFRAME, AV_FIELD_TB}, true, kDeclared},
+                      DeclaredOrderRow{"y4m_Ib", "c.y4m", {"yuv4mpegpipe", AV_CODEC_ID_WRAPPED_AVFRAME, AV_FIELD_BT}, false, kDeclared},
+                      DeclaredOrderRow{"undeclared_mkv", "c.mkv", ffv1InMatroska(AV_FIELD_UNKNOWN), true, "the default"}),
     zvtest::ParamName());
 
 TEST(ZvvideoDeinterlaceBaseline, PsnrOfTheMeanErrorKeepsExactFramesFinite) {
