@@ -120,13 +120,40 @@ std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const
 
 RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames, int k, int q,
                               const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  if (q != 0 && q != 1) throw std::invalid_argument("a frame has field times 0 and 1");
   const RgbFrame& centre = frames.at(k).frame;
-  const unsigned char* five[5];
-  for (int i = 0; i < 5; ++i) {
-    const StreamFrame& f = frames.at(k + i - 2);
+  const auto sameSize = [&centre](const StreamFrame& f) {
     if (f.frame.width != centre.width || f.frame.height != centre.height)
       throw std::invalid_argument("the deinterlacing drivers take frames of one size");
-    five[i] = f.prepared.data();
+  };
+  const unsigned char* five[5];
+  std::vector<std::vector<unsigned char>> mirrored;
+  mirrored.reserve(5);
+  for (int i = 0; i < 5; ++i) {
+    const int j = k + i - 2;
+    if (const StreamFrame* f = frames.find(j)) {
+      sameSize(*f);
+      five[i] = f->prepared.data();
+      continue;
+    }
+    // Past a clip end each field of a missing frame is the clip's field reflected about the
+    // end field time (time -s before the first, last + s after the last): the drivers see
+    // the motion of the frames there are. A repeated frame gives the first and last field
+    // times the same neighbouring field on both sides, and they weave it in.
+    const StreamFrame* rows[2];
+    for (int r = 0; r < 2; ++r) {
+      const int fieldTime = 2 * j + ((r == 0) == topFieldFirst ? 0 : 1);
+      const int mirror = fieldTime < 0 ? -fieldTime : 2 * (2 * frames.end() - 1) - fieldTime;
+      rows[r] = mirror >= 0 ? frames.find(mirror / 2) : nullptr;
+      if (rows[r] == nullptr) rows[r] = &frames.at(j);  // a clip too short for the mirror
+      sameSize(*rows[r]);
+    }
+    const std::size_t bytes = rows[0]->prepared.size();
+    const std::size_t step = bytes / std::size_t(centre.height);
+    std::vector<unsigned char>& made = mirrored.emplace_back(bytes);
+    for (int y = 0; y < centre.height; ++y)
+      std::copy_n(rows[y % 2]->prepared.data() + std::size_t(y) * step, step, made.data() + std::size_t(y) * step);
+    five[i] = made.data();
   }
   return fieldTimeOf(mode, five, centre.width, centre.height, q, settings, topFieldFirst);
 }

@@ -126,9 +126,27 @@ TEST_P(ZvvideoDeinterlace, SameFramesOnOneThreadAsOnSeveral) {
   EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
 }
 
+// Frame i of a top-field-first interlaced clip, or past its ends the frame whose fields are
+// the clip's fields reflected about its first or last field time (field time -s, or last + s,
+// taken from field time s, or last - s).
+RgbFrame reflectedFrame(const std::vector<RgbFrame>& clip, int i) {
+  const int n = int(clip.size());
+  if (i >= 0 && i < n) return clip[std::size_t(i)];
+  RgbFrame f = clip[0];
+  for (int y = 0; y < f.height; ++y) {
+    const int fieldTime = 2 * i + y % 2;
+    const int reflected = fieldTime < 0 ? -fieldTime : 2 * (2 * n - 1) - fieldTime;
+    const RgbFrame& from = clip[std::size_t(reflected / 2)];
+    for (int x = 0; x < f.width; ++x)
+      for (int c = 0; c < 3; ++c) f.at(x, y, c) = from.at(x, y, c);
+  }
+  return f;
+}
+
 // Field times as zvvideo streams them, each frame converted for the drivers once and shared
 // by the field times that read it, are those of each field time from its own five frames
-// alone (the clip's ends repeated), on one thread and on three.
+// alone (past the clip's ends its fields reflected about the end field times), on one
+// thread and on three.
 TEST_P(ZvvideoDeinterlace, SharedFramesGiveTheFieldTimesOfTheirWindows) {
   const ModeRow& row = GetParam();
   const std::vector<RgbFrame> clip =
@@ -140,12 +158,40 @@ TEST_P(ZvvideoDeinterlace, SharedFramesGiveTheFieldTimesOfTheirWindows) {
     ASSERT_EQ(2 * clip.size(), all.size());
     for (int k = 0; k < int(clip.size()); ++k) {
       std::vector<RgbFrame> window;
-      for (int i = k - 2; i <= k + 2; ++i) window.push_back(clip[std::size_t(std::clamp(i, 0, int(clip.size()) - 1))]);
+      for (int i = k - 2; i <= k + 2; ++i) window.push_back(reflectedFrame(clip, i));
       const std::vector<RgbFrame> alone = streamedFieldTimes(row.mode, window, settings, 1);
       for (int q = 0; q < 2; ++q)
         EXPECT_TRUE(all[std::size_t(2 * k + q)].samples == alone[std::size_t(4 + q)].samples)
             << "field time " << q << " of frame " << k << " on " << threads << " threads";
     }
+  }
+}
+
+// The first and last field times of a moving clip: with the clip's frames reflected past
+// its ends they come closer to the progressive frames than with the end frames repeated
+// (which weave the neighbouring field in), and above the line average.
+TEST_P(ZvvideoDeinterlace, ClipEndFieldTimesFollowTheMotion) {
+  const ModeRow& row = GetParam();
+  const std::vector<RgbFrame> truth = zvvideo_test::panCrops(kPhoto, 10, 1, 1, 100, 120, 192, 144);
+  const std::vector<RgbFrame> clip = zvvideo::interlace(truth);
+  ASSERT_EQ(5u, clip.size());
+  const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(row.mode);
+  const std::vector<RgbFrame> all = streamedFieldTimes(row.mode, clip, settings, 2);
+  ASSERT_EQ(10u, all.size());
+  for (const int k : {0, 4}) {
+    // The frame's window with the clip's end frame repeated, the way the ends were once read.
+    std::vector<RgbFrame> repeated;
+    for (int i = k - 2; i <= k + 2; ++i) repeated.push_back(clip[std::size_t(std::clamp(i, 0, 4))]);
+    const std::vector<RgbFrame> old = streamedFieldTimes(row.mode, repeated, settings, 1);
+    const int q = k == 0 ? 0 : 1;  // the clip's first or last field time
+    const RgbFrame& exact = truth[std::size_t(2 * k + q)];
+    const double ours = zvvideo::lumaPsnr(all[std::size_t(2 * k + q)], exact);
+    const double withRepeat = zvvideo::lumaPsnr(old[std::size_t(4 + q)], exact);
+    const double lines = zvvideo::lumaPsnr(zvvideo::lineAverage(clip[std::size_t(k)], q), exact);
+    std::printf("%s field time %d: %.2f dB, end frames repeated %.2f, line average %.2f\n", row.mode.c_str(), 2 * k + q,
+                ours, withRepeat, lines);
+    EXPECT_GT(ours, withRepeat + 0.1) << "field time " << 2 * k + q;
+    EXPECT_GT(ours, lines) << "field time " << 2 * k + q;
   }
 }
 
