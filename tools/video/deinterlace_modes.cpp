@@ -96,11 +96,17 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
     // Error smoothing 2: unsmoothed rank errors (0) let noisy candidates win, 0.1-1.8 dB
     // lower on the clips and pans of bench/peers/deinterlace_peers.py (only the Megamind
     // crop 0.4 dB higher); beyond 2 the 9-tap Gaussian is nearly flat and gains < 0.02 dB.
-    table = {{"sigma", 4.0, 0.0, 255.0},          {"ownWeight", 0.2, 0.0, 10.0},     {"chromaWeight", 0.5, 0.0, 4.0},
+    // Candidate sigma 8: on whole frames of ffmpeg-interlaced files
+    // (bench/peers/deinterlace_whole_frames.py) 0.16 dB above 4 on average and higher on the
+    // clip closest to the line average; 6 and 10 lie between, 14 falls back.
+    table = {{"sigma", 8.0, 0.0, 255.0},          {"ownWeight", 0.2, 0.0, 10.0},     {"chromaWeight", 0.5, 0.0, 4.0},
              {"listSize", 2.0, 1.0, 6.0},         {"balance", 0.65, 0.0, 1.0},       {"dirErrorSigma", 2.0, 0.0, 10.0},
              {"motionErrorSigma", 2.0, 0.0, 10.0}};
   else if (mode == "di-argb")
-    table = {{"sigma", 4.0, 0.0, 255.0},  {"ownWeight", 0.2, 0.0, 10.0}, {"listSize", 2.0, 1.0, 6.0},
+    // Candidate sigma 6: on whole frames (bench/peers/deinterlace_whole_frames.py) 0.32 dB
+    // above 4 on average; 8 and beyond gain more on the pans but lose 0.3-0.9 dB on the
+    // Megamind clip, its input closest to the line average.
+    table = {{"sigma", 6.0, 0.0, 255.0},  {"ownWeight", 0.2, 0.0, 10.0}, {"listSize", 2.0, 1.0, 6.0},
              {"balance", 0.65, 0.0, 1.0}, {"block", 128.0, 2.0, 4096.0}};
   else
     throw std::invalid_argument("no deinterlacing mode " + mode);
