@@ -31,6 +31,7 @@ struct ClipFormat {
   bool interlacedCoding = false;     // interlaced DCT and motion estimation
   const char* encoderOption = nullptr;  // one private option of the encoder, e.g. "x264-params"
   const char* encoderValue = nullptr;
+  int frameTopFirst = -1;  // 0 or 1: the frames' own flag whatever the field order says
 };
 
 inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFrame>& frames, const ClipFormat& form = {}) {
@@ -114,6 +115,10 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
     if (form.fieldOrder != AV_FIELD_UNKNOWN && form.fieldOrder != AV_FIELD_PROGRESSIVE) {
       frame->interlaced_frame = 1;
       frame->top_field_first = form.fieldOrder == AV_FIELD_TT || form.fieldOrder == AV_FIELD_TB;
+    }
+    if (form.frameTopFirst >= 0) {
+      frame->interlaced_frame = 1;
+      frame->top_field_first = form.frameTopFirst;
     }
     frame->pts = static_cast<std::int64_t>(k);
     if (avcodec_send_frame(ctx, frame.get()) < 0 || !drain()) return fail(8);

@@ -316,6 +316,7 @@ struct DeclaredOrderRow {
   zvvideo_test::ClipFormat format;
   bool topFieldFirst;  // how the frames were interlaced
   std::string source;  // where the run says the order came from
+  AVFieldOrder label = AV_FIELD_UNKNOWN;  // when set, the label FFmpeg reads from the stream
 };
 
 void PrintTo(const DeclaredOrderRow& row, std::ostream* os) { *os << row.name; }
@@ -343,6 +344,15 @@ TEST_P(ZvvideoDeclaredFieldOrder, DefaultRunIsTheRunToldTheTrueOrder) {
     interlaced.push_back(zvvideo::interlaceFields(truth[k], truth[k + 1], row.topFieldFirst));
   const std::string clip = folder.path + "/" + row.file;
   ASSERT_TRUE(zvvideo_test::encodeClip(clip, interlaced, row.format));
+  if (row.label != AV_FIELD_UNKNOWN) {
+    AVFormatContext* format = nullptr;
+    ASSERT_EQ(0, avformat_open_input(&format, clip.c_str(), nullptr, nullptr));
+    const bool probed = avformat_find_stream_info(format, nullptr) >= 0;
+    const AVFieldOrder label = format->streams[0]->codecpar->field_order;
+    avformat_close_input(&format);
+    ASSERT_TRUE(probed);
+    ASSERT_EQ(row.label, label) << "the stream's label";
+  }
   if (row.file.ends_with(".y4m")) {
     ASSERT_NE(std::string::npos, fileBytes(clip).find(row.topFieldFirst ? " It " : " Ib ")) << "the muxer's I tag";
   }
@@ -378,6 +388,15 @@ zvvideo_test::ClipFormat x264InMatroska(AVFieldOrder order, const char* params) 
   return f;
 }
 
+// MPEG-2 pictures that say they are bottom field first in Matroska labelled `tb` (a label
+// written wrong, or remuxed): the pictures' own flags hold.
+zvvideo_test::ClipFormat bottomPicturesLabelledTb() {
+  zvvideo_test::ClipFormat f{"matroska", AV_CODEC_ID_MPEG2VIDEO, AV_FIELD_TB};
+  f.interlacedCoding = true;
+  f.frameTopFirst = 0;
+  return f;
+}
+
 zvvideo_test::ClipFormat mpeg2Program(AVFieldOrder order) {
   zvvideo_test::ClipFormat f{"mpeg", AV_CODEC_ID_MPEG2VIDEO, order};
   f.interlacedCoding = true;
@@ -394,6 +413,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeclaredOrderRow{"ffv1_mkv_bb", "c.mkv", ffv1InMatroska(AV_FIELD_BB), false, kDeclared},
                       DeclaredOrderRow{"h264_mkv_top", "c.mkv", x264InMatroska(AV_FIELD_TB, "tff=1"), true, kDeclared},
                       DeclaredOrderRow{"h264_mkv_bottom", "c.mkv", x264InMatroska(AV_FIELD_BT, "bff=1"), false, kDeclared},
+                      DeclaredOrderRow{"pictures_over_label", "c.mkv", bottomPicturesLabelledTb(), false, kDeclared,
+                                       AV_FIELD_TB},
                       DeclaredOrderRow{"mpeg2_top1", "c.mpg", mpeg2Program(AV_FIELD_TT), true, kDeclared},
                       DeclaredOrderRow{"mpeg2_top0", "c.mpg", mpeg2Program(AV_FIELD_BB), false, kDeclared},
                       DeclaredOrderRow{"y4m_It", "c.y4m", {"yuv4mpegpipe", AV_CODEC_ID_WRAPPED_AVFRAME, AV_FIELD_TB}, true, kDeclared},
