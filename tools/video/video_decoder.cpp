@@ -41,8 +41,8 @@ std::string avError(int code) {
   return text;
 }
 
-// A stream's label read as FFmpeg's own filters and decoders read it: the first letter
-// names the field shown first (FFmpeg labels every top-first stream it writes `tb`).
+// A stream's label read as FFmpeg's own decoders and filters read it: `tt` and `tb` top
+// field first, `bb` and `bt` bottom (FFmpeg labels every top-first stream it writes `tb`).
 Interlacing interlacingOf(AVFieldOrder order) {
   switch (order) {
     case AV_FIELD_PROGRESSIVE: return Interlacing::Progressive;
