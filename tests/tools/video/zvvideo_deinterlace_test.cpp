@@ -403,22 +403,26 @@ zvvideo_test::ClipFormat mpeg2Program(AVFieldOrder order) {
   return f;
 }
 
+zvvideo_test::ClipFormat y4mMuxer(AVFieldOrder order) { return {"yuv4mpegpipe", AV_CODEC_ID_WRAPPED_AVFRAME, order}; }
+
 const char* const kDeclared = "as the file declares";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ZvvideoDeclaredFieldOrder,
-    ::testing::Values(DeclaredOrderRow{"ffv1_mkv_tb", "c.mkv", ffv1InMatroska(AV_FIELD_TB), true, kDeclared},
-                      DeclaredOrderRow{"ffv1_mkv_bt", "c.mkv", ffv1InMatroska(AV_FIELD_BT), false, kDeclared},
-                      DeclaredOrderRow{"ffv1_mkv_tt", "c.mkv", ffv1InMatroska(AV_FIELD_TT), true, kDeclared},
-                      DeclaredOrderRow{"ffv1_mkv_bb", "c.mkv", ffv1InMatroska(AV_FIELD_BB), false, kDeclared},
-                      DeclaredOrderRow{"h264_mkv_top", "c.mkv", x264InMatroska(AV_FIELD_TB, "tff=1"), true, kDeclared},
-                      DeclaredOrderRow{"h264_mkv_bottom", "c.mkv", x264InMatroska(AV_FIELD_BT, "bff=1"), false, kDeclared},
+    ::testing::Values(DeclaredOrderRow{"ffv1_mkv_tb", "c.mkv", ffv1InMatroska(AV_FIELD_TB), true, kDeclared, AV_FIELD_TB},
+                      DeclaredOrderRow{"ffv1_mkv_bt", "c.mkv", ffv1InMatroska(AV_FIELD_BT), false, kDeclared, AV_FIELD_BT},
+                      DeclaredOrderRow{"ffv1_mkv_tt", "c.mkv", ffv1InMatroska(AV_FIELD_TT), true, kDeclared, AV_FIELD_TT},
+                      DeclaredOrderRow{"ffv1_mkv_bb", "c.mkv", ffv1InMatroska(AV_FIELD_BB), false, kDeclared, AV_FIELD_BB},
+                      DeclaredOrderRow{"h264_mkv_top", "c.mkv", x264InMatroska(AV_FIELD_TB, "tff=1"), true, kDeclared,
+                                       AV_FIELD_TB},
+                      DeclaredOrderRow{"h264_mkv_bottom", "c.mkv", x264InMatroska(AV_FIELD_BT, "bff=1"), false, kDeclared,
+                                       AV_FIELD_BT},
                       DeclaredOrderRow{"pictures_over_label", "c.mkv", bottomPicturesLabelledTb(), false, kDeclared,
                                        AV_FIELD_TB},
-                      DeclaredOrderRow{"mpeg2_top1", "c.mpg", mpeg2Program(AV_FIELD_TT), true, kDeclared},
-                      DeclaredOrderRow{"mpeg2_top0", "c.mpg", mpeg2Program(AV_FIELD_BB), false, kDeclared},
-                      DeclaredOrderRow{"y4m_It", "c.y4m", {"yuv4mpegpipe", AV_CODEC_ID_WRAPPED_AVFRAME, AV_FIELD_TB}, true, kDeclared},
-                      DeclaredOrderRow{"y4m_Ib", "c.y4m", {"yuv4mpegpipe", AV_CODEC_ID_WRAPPED_AVFRAME, AV_FIELD_BT}, false, kDeclared},
+                      DeclaredOrderRow{"mpeg2_top1", "c.mpg", mpeg2Program(AV_FIELD_TT), true, kDeclared, AV_FIELD_TT},
+                      DeclaredOrderRow{"mpeg2_top0", "c.mpg", mpeg2Program(AV_FIELD_BB), false, kDeclared, AV_FIELD_BB},
+                      DeclaredOrderRow{"y4m_It", "c.y4m", y4mMuxer(AV_FIELD_TB), true, kDeclared},
+                      DeclaredOrderRow{"y4m_Ib", "c.y4m", y4mMuxer(AV_FIELD_BT), false, kDeclared},
                       DeclaredOrderRow{"undeclared_mkv", "c.mkv", ffv1InMatroska(AV_FIELD_UNKNOWN), true, "the default"}),
     zvtest::ParamName());
 
