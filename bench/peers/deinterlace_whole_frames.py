@@ -6,7 +6,8 @@ clips at full size (Megamind, one still frame of it looped, tree, vtest) and pan
 photographs that shift by fractions of a pixel, turn and zoom a little every field time. ffmpeg
 interlaces it (`tinterlace=mode=interleave_top`: frame k holds the top field of field time 2k and
 the bottom field of 2k + 1) and stores it as ffmpeg stores it, FFV1 in Matroska (labelled `tb`).
-Every zvvideo deinterlacing mode at its defaults (the field order read from the file) and
+Every zvvideo deinterlacing mode at its defaults (the field order read from the file; rezdi2x,
+which doubles as well, scored on its co-sited half: output pixel 2i on input pixel i) and
 ffmpeg's bwdif, yadif, w3fdif and estdif at field rate (parity read from the file) turn it back
 into one frame per field time. Each output is scored against the progressive frames
 themselves: luma PSNR of the mean squared error over all field times and the whole frame.
@@ -20,8 +21,10 @@ beside lavg-trip's there.
 
     /usr/bin/python3 bench/peers/deinterlace_whole_frames.py [--check] [--frames N] [INPUT ...]
 
---check exits 1 when a zvvideo mode falls below lavg-trip on any input, over all field times
-or at the ends. Needs ffmpeg, python3-opencv and opencv-doc (scripts/deps.sh --bench);
+Beside rezdi2x, whose 2x engine rewrites the co-sited samples as well, "lavg-2x": lavg-trip
+doubled by the same engine (zvvideo rez2x), on its co-sited half. --check exits 1 when a zvvideo
+mode falls below its line average (lavg-trip; rezdi2x lavg-2x) on any input, over all field
+times or at the ends. Needs ffmpeg, python3-opencv and opencv-doc (scripts/deps.sh --bench);
 ZV_BUILD_DIR picks the build folder (default build/).
 """
 import argparse
@@ -54,7 +57,8 @@ INPUTS = {
     "zoom-astronaut": ("pan", "astronaut.png", 384, 288, 0.2, -0.4, 0.0, 1.006),
     "turn-zoom-chelsea": ("pan", "chelsea.png", 320, 208, -0.6, 0.45, -0.3, 0.996),
 }
-OURS = ["di", "di-core", "di-argb", "rezdi"]
+OURS = ["di", "di-core", "di-argb", "rezdi", "rezdi2x"]
+DOUBLED = {"rezdi2x"}
 # Field rate; the parity of each filter left to the file.
 PEERS = {"bwdif": "bwdif=mode=send_field", "yadif": "yadif=mode=send_field", "w3fdif": "w3fdif=mode=field",
          "estdif": "estdif=mode=field"}
@@ -171,7 +175,7 @@ def line_average_trip(interlaced_file, w, h, work):
         cv2.imwrite(os.path.join(trip, f"a{i:05d}.png"), cv2.cvtColor(f, cv2.COLOR_RGB2BGR))
     out = os.path.join(work, "trip.y4m")
     run([VIDEO, "convert", "-q", os.path.join(trip, "a%05d.png"), out])
-    return read_y4m(out, w, h)
+    return read_y4m(out, w, h), out
 
 
 def score(spec, count, work):
@@ -185,13 +189,23 @@ def score(spec, count, work):
                             "-of", "csv=p=0", src], check=True, capture_output=True, text=True).stdout.strip()
     interlaced = decode(src, 0, n // 2, w, h)
     results = {"line-avg": scores(line_average_rows(interlaced[:, 0]), tl),
-               "lavg-trip": scores(line_average_trip(src, w, h, work)[:, 0], tl)}
+               }
+    trip, trip_file = line_average_trip(src, w, h, work)
+    results["lavg-trip"] = scores(trip[:, 0], tl)
+    # rezdi2x's 2x engine rewrites the co-sited samples too: beside it, the line average
+    # doubled by the same engine (rez2x).
+    doubled = os.path.join(work, "trip-2x.y4m")
+    run([VIDEO, "rez2x", "-q", trip_file, doubled])
+    results["lavg-2x"] = scores(read_y4m(doubled, 2 * w, 2 * h)[:, 0, ::2, ::2], tl)
     orders = set()
     for mode in OURS:
         out = os.path.join(work, f"{mode}.y4m")
         said = run([VIDEO, mode, src, out])
         orders.update(line for line in said.splitlines() if "field order" in line)
-        results[mode] = scores(read_y4m(out, w, h)[:, 0], tl)
+        if mode in DOUBLED:
+            results[mode] = scores(read_y4m(out, 2 * w, 2 * h)[:, 0, ::2, ::2], tl)
+        else:
+            results[mode] = scores(read_y4m(out, w, h)[:, 0], tl)
     for peer, vf in PEERS.items():
         out = os.path.join(work, f"{peer}.yuv")
         run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", src, "-vf", vf, "-pix_fmt", "yuv444p", "-f", "rawvideo",
@@ -212,7 +226,8 @@ def main():
     if unknown:
         sys.exit(f"deinterlace_whole_frames: no input {' '.join(unknown)} (inputs: {' '.join(INPUTS)})")
     os.environ.setdefault("OMP_WAIT_POLICY", "passive")
-    columns = ["lavg-trip"] + OURS + ["line-avg"] + list(PEERS)
+    columns = ["lavg-trip"] + [m for m in OURS if m not in DOUBLED] + ["lavg-2x"] + list(DOUBLED) + ["line-avg"] + \
+        list(PEERS)
     print(f"luma PSNR (dB) against the progressive frames, whole frames, {args.frames} field times; "
           f"in brackets the first and last {ENDS}")
     print("| input | label | " + " | ".join(columns) + " |")
@@ -227,10 +242,11 @@ def main():
             if "top field first (as the file declares)" not in line:
                 failures.append(f"{name}: {line.strip()}")
         for mode in OURS:
+            baseline = "lavg-2x" if mode in DOUBLED else "lavg-trip"
             for which, part in ((0, "all field times"), (1, "the ends")):
-                if results[mode][which] < results["lavg-trip"][which]:
+                if results[mode][which] < results[baseline][which]:
                     failures.append(f"{mode} on {name}, {part}: {results[mode][which]:.2f} dB, "
-                                    f"lavg-trip {results['lavg-trip'][which]:.2f}")
+                                    f"{baseline} {results[baseline][which]:.2f}")
     for f in failures:
         print(f"deinterlace_whole_frames: {f}", file=sys.stderr)
     if args.check and failures:
