@@ -96,11 +96,17 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
     // Error smoothing 2: unsmoothed rank errors (0) let noisy candidates win, 0.1-1.8 dB
     // lower on the clips and pans of bench/peers/deinterlace_peers.py (only the Megamind
     // crop 0.4 dB higher); beyond 2 the 9-tap Gaussian is nearly flat and gains < 0.02 dB.
-    table = {{"sigma", 4.0, 0.0, 255.0},          {"ownWeight", 0.2, 0.0, 10.0},     {"chromaWeight", 0.5, 0.0, 4.0},
+    // Candidate sigma 8: on whole frames of ffmpeg-interlaced files
+    // (bench/peers/deinterlace_whole_frames.py) 0.16 dB above 4 on average and higher on the
+    // clip closest to the line average; 6 and 10 lie between, 14 falls back.
+    table = {{"sigma", 8.0, 0.0, 255.0},          {"ownWeight", 0.2, 0.0, 10.0},     {"chromaWeight", 0.5, 0.0, 4.0},
              {"listSize", 2.0, 1.0, 6.0},         {"balance", 0.65, 0.0, 1.0},       {"dirErrorSigma", 2.0, 0.0, 10.0},
              {"motionErrorSigma", 2.0, 0.0, 10.0}};
   else if (mode == "di-argb")
-    table = {{"sigma", 4.0, 0.0, 255.0},  {"ownWeight", 0.2, 0.0, 10.0}, {"listSize", 2.0, 1.0, 6.0},
+    // Candidate sigma 6: on whole frames (bench/peers/deinterlace_whole_frames.py) 0.32 dB
+    // above 4 on average; 8 and beyond gain more on the pans but lose 0.3-0.9 dB on the
+    // Megamind clip, its input closest to the line average.
+    table = {{"sigma", 6.0, 0.0, 255.0},  {"ownWeight", 0.2, 0.0, 10.0}, {"listSize", 2.0, 1.0, 6.0},
              {"balance", 0.65, 0.0, 1.0}, {"block", 128.0, 2.0, 4096.0}};
   else
     throw std::invalid_argument("no deinterlacing mode " + mode);
@@ -120,13 +126,40 @@ std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const
 
 RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames, int k, int q,
                               const std::vector<NamedValue>& settings, bool topFieldFirst) {
+  if (q != 0 && q != 1) throw std::invalid_argument("a frame has field times 0 and 1");
   const RgbFrame& centre = frames.at(k).frame;
-  const unsigned char* five[5];
-  for (int i = 0; i < 5; ++i) {
-    const StreamFrame& f = frames.at(k + i - 2);
+  const auto sameSize = [&centre](const StreamFrame& f) {
     if (f.frame.width != centre.width || f.frame.height != centre.height)
       throw std::invalid_argument("the deinterlacing drivers take frames of one size");
-    five[i] = f.prepared.data();
+  };
+  const unsigned char* five[5];
+  std::vector<std::vector<unsigned char>> mirrored;
+  mirrored.reserve(5);
+  for (int i = 0; i < 5; ++i) {
+    const int j = k + i - 2;
+    if (const StreamFrame* f = frames.find(j)) {
+      sameSize(*f);
+      five[i] = f->prepared.data();
+      continue;
+    }
+    // Past a clip end each field of a missing frame is the clip's field reflected about the
+    // end field time (time -s before the first, last + s after the last): the drivers see
+    // the motion of the frames there are. A repeated frame gives the first and last field
+    // times the same neighbouring field on both sides, and they weave it in.
+    const StreamFrame* rows[2];
+    for (int r = 0; r < 2; ++r) {
+      const int fieldTime = 2 * j + ((r == 0) == topFieldFirst ? 0 : 1);
+      const int mirror = fieldTime < 0 ? -fieldTime : 2 * (2 * frames.end() - 1) - fieldTime;
+      rows[r] = mirror >= 0 ? frames.find(mirror / 2) : nullptr;
+      if (rows[r] == nullptr) rows[r] = &frames.at(j);  // a clip too short for the mirror
+      sameSize(*rows[r]);
+    }
+    const std::size_t bytes = rows[0]->prepared.size();
+    const std::size_t step = bytes / std::size_t(centre.height);
+    std::vector<unsigned char>& made = mirrored.emplace_back(bytes);
+    for (int y = 0; y < centre.height; ++y)
+      std::copy_n(rows[y % 2]->prepared.data() + std::size_t(y) * step, step, made.data() + std::size_t(y) * step);
+    five[i] = made.data();
   }
   return fieldTimeOf(mode, five, centre.width, centre.height, q, settings, topFieldFirst);
 }

@@ -2,7 +2,8 @@
 // `di-core` (three-plane core on whole frames) and `di-argb` (luma core on blocks of
 // four-channel frames). Every field time of an interlaced sequence becomes a frame: field
 // time t = 2k + q is the earlier (q = 0) or later field of frame k completed from the five
-// frames k - 2 .. k + 2 (the first and last frames repeated).
+// frames k - 2 .. k + 2; past a clip end, each field of a frame the clip lacks is the clip's
+// field reflected about the end field time.
 #pragma once
 
 #include <string>
@@ -31,7 +32,8 @@ std::string deinterlaceSettingsHelp();
 // it: 8-bit packed RGB, or ARGB for the block driver. std::invalid_argument for a 16-bit frame.
 std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const RgbFrame& frame);
 // Field time q of frame k of the 8-bit interlaced sequence, 0 the earlier (the even field
-// when topFieldFirst), from the task's frames k - 2 .. k + 2, each prepared by
+// when topFieldFirst), from the task's frames k - 2 .. k + 2 (reflected in time past the
+// clip's ends, as above), each prepared by
 // deinterlaceDriverFrame. Throws std::runtime_error when a driver refuses,
 // std::invalid_argument for frames of different sizes or a q other than 0 and 1.
 RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames, int k, int q,

@@ -41,13 +41,15 @@ std::string avError(int code) {
   return text;
 }
 
+// A stream's label read as FFmpeg's own decoders and filters read it: `tt` and `tb` top
+// field first, `bb` and `bt` bottom (FFmpeg labels every top-first stream it writes `tb`).
 Interlacing interlacingOf(AVFieldOrder order) {
   switch (order) {
     case AV_FIELD_PROGRESSIVE: return Interlacing::Progressive;
-    case AV_FIELD_TT: return Interlacing::TopFirst;
-    case AV_FIELD_BB: return Interlacing::BottomFirst;
-    case AV_FIELD_TB: return Interlacing::BottomFirst;  // top coded first, bottom shown first
-    case AV_FIELD_BT: return Interlacing::TopFirst;
+    case AV_FIELD_TT:
+    case AV_FIELD_TB: return Interlacing::TopFirst;
+    case AV_FIELD_BB:
+    case AV_FIELD_BT: return Interlacing::BottomFirst;
     default: return Interlacing::Unknown;
   }
 }
@@ -177,11 +179,13 @@ class Decoder final : public FrameReader {
       *error = "bad or too large frame size";
       return false;
     }
-    if (decoded_ == 0 && (info_.interlacing == Interlacing::Unknown || codec_->field_order != AV_FIELD_UNKNOWN)) {
-      // What the decoder says of the pictures overrides what the container guessed.
-      if (codec_->field_order != AV_FIELD_UNKNOWN) info_.interlacing = interlacingOf(codec_->field_order);
-      else if (frame->interlaced_frame)
+    if (decoded_ == 0) {
+      // The first picture's own flags, else the stream's label (the decoder's, which holds
+      // the container's unless the bitstream said more).
+      if (frame->interlaced_frame)
         info_.interlacing = frame->top_field_first ? Interlacing::TopFirst : Interlacing::BottomFirst;
+      else if (codec_->field_order != AV_FIELD_UNKNOWN)
+        info_.interlacing = interlacingOf(codec_->field_order);
     }
     const AVPixelFormat target = depth_ == 8 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_RGB48LE;
     scaler_.reset(sws_getCachedContext(scaler_.release(), frame->width, frame->height,

@@ -1,6 +1,8 @@
 // Test support for the zvvideo tests: 8-bit frames encoded into a video file with FFmpeg's
 // libraries (the container by name, the codec by id, lossless FFV1 on packed B, G, R or
 // any codec on 4:2:0 through the scaler), with the field order and muxer options asked.
+// An interlaced order marks every frame interlaced with the field shown first as FFmpeg's
+// own tools mark it (`tt` and `tb` top field first).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +28,10 @@ struct ClipFormat {
   AVCodecID codec = AV_CODEC_ID_FFV1;
   AVFieldOrder fieldOrder = AV_FIELD_UNKNOWN;
   const char* muxerFlags = nullptr;  // "movflags" of the mp4 muxer, e.g. "+faststart"
+  bool interlacedCoding = false;     // interlaced DCT and motion estimation
+  const char* encoderOption = nullptr;  // one private option of the encoder, e.g. "x264-params"
+  const char* encoderValue = nullptr;
+  int frameTopFirst = -1;  // 0 or 1: the frames' own flag whatever the field order says
 };
 
 inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFrame>& frames, const ClipFormat& form = {}) {
@@ -55,8 +61,13 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
     ctx->global_quality = FF_QP2LAMBDA * 2;
     ctx->gop_size = 5;
   }
+  if (form.interlacedCoding) ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
   if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(ctx, codec, nullptr) < 0) return fail(3);
+  AVDictionary* codecOptions = nullptr;
+  if (form.encoderOption) av_dict_set(&codecOptions, form.encoderOption, form.encoderValue, 0);
+  const int codecOpened = avcodec_open2(ctx, codec, &codecOptions);
+  av_dict_free(&codecOptions);
+  if (codecOpened < 0) return fail(3);
   AVStream* stream = avformat_new_stream(format, nullptr);
   if (!stream || avcodec_parameters_from_context(stream->codecpar, ctx) < 0) return fail(4);
   stream->time_base = ctx->time_base;
@@ -103,7 +114,11 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
     }
     if (form.fieldOrder != AV_FIELD_UNKNOWN && form.fieldOrder != AV_FIELD_PROGRESSIVE) {
       frame->interlaced_frame = 1;
-      frame->top_field_first = form.fieldOrder == AV_FIELD_TT || form.fieldOrder == AV_FIELD_BT;
+      frame->top_field_first = form.fieldOrder == AV_FIELD_TT || form.fieldOrder == AV_FIELD_TB;
+    }
+    if (form.frameTopFirst >= 0) {
+      frame->interlaced_frame = 1;
+      frame->top_field_first = form.frameTopFirst;
     }
     frame->pts = static_cast<std::int64_t>(k);
     if (avcodec_send_frame(ctx, frame.get()) < 0 || !drain()) return fail(8);

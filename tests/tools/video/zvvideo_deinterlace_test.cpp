@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -124,9 +126,27 @@ TEST_P(ZvvideoDeinterlace, SameFramesOnOneThreadAsOnSeveral) {
   EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
 }
 
+// Frame i of a top-field-first interlaced clip, or past its ends the frame whose fields are
+// the clip's fields reflected about its first or last field time (field time -s, or last + s,
+// taken from field time s, or last - s).
+RgbFrame reflectedFrame(const std::vector<RgbFrame>& clip, int i) {
+  const int n = int(clip.size());
+  if (i >= 0 && i < n) return clip[std::size_t(i)];
+  RgbFrame f = clip[0];
+  for (int y = 0; y < f.height; ++y) {
+    const int fieldTime = 2 * i + y % 2;
+    const int reflected = fieldTime < 0 ? -fieldTime : 2 * (2 * n - 1) - fieldTime;
+    const RgbFrame& from = clip[std::size_t(reflected / 2)];
+    for (int x = 0; x < f.width; ++x)
+      for (int c = 0; c < 3; ++c) f.at(x, y, c) = from.at(x, y, c);
+  }
+  return f;
+}
+
 // Field times as zvvideo streams them, each frame converted for the drivers once and shared
 // by the field times that read it, are those of each field time from its own five frames
-// alone (the clip's ends repeated), on one thread and on three.
+// alone (past the clip's ends its fields reflected about the end field times), on one
+// thread and on three.
 TEST_P(ZvvideoDeinterlace, SharedFramesGiveTheFieldTimesOfTheirWindows) {
   const ModeRow& row = GetParam();
   const std::vector<RgbFrame> clip =
@@ -138,12 +158,40 @@ TEST_P(ZvvideoDeinterlace, SharedFramesGiveTheFieldTimesOfTheirWindows) {
     ASSERT_EQ(2 * clip.size(), all.size());
     for (int k = 0; k < int(clip.size()); ++k) {
       std::vector<RgbFrame> window;
-      for (int i = k - 2; i <= k + 2; ++i) window.push_back(clip[std::size_t(std::clamp(i, 0, int(clip.size()) - 1))]);
+      for (int i = k - 2; i <= k + 2; ++i) window.push_back(reflectedFrame(clip, i));
       const std::vector<RgbFrame> alone = streamedFieldTimes(row.mode, window, settings, 1);
       for (int q = 0; q < 2; ++q)
         EXPECT_TRUE(all[std::size_t(2 * k + q)].samples == alone[std::size_t(4 + q)].samples)
             << "field time " << q << " of frame " << k << " on " << threads << " threads";
     }
+  }
+}
+
+// The first and last field times of a moving clip: with the clip's frames reflected past
+// its ends they come closer to the progressive frames than with the end frames repeated
+// (which weave the neighbouring field in), and above the line average.
+TEST_P(ZvvideoDeinterlace, ClipEndFieldTimesFollowTheMotion) {
+  const ModeRow& row = GetParam();
+  const std::vector<RgbFrame> truth = zvvideo_test::panCrops(kPhoto, 10, 1, 1, 100, 120, 192, 144);
+  const std::vector<RgbFrame> clip = zvvideo::interlace(truth);
+  ASSERT_EQ(5u, clip.size());
+  const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(row.mode);
+  const std::vector<RgbFrame> all = streamedFieldTimes(row.mode, clip, settings, 2);
+  ASSERT_EQ(10u, all.size());
+  for (const int k : {0, 4}) {
+    // The frame's window with the clip's end frame repeated, the way the ends were once read.
+    std::vector<RgbFrame> repeated;
+    for (int i = k - 2; i <= k + 2; ++i) repeated.push_back(clip[std::size_t(std::clamp(i, 0, 4))]);
+    const std::vector<RgbFrame> old = streamedFieldTimes(row.mode, repeated, settings, 1);
+    const int q = k == 0 ? 0 : 1;  // the clip's first or last field time
+    const RgbFrame& exact = truth[std::size_t(2 * k + q)];
+    const double ours = zvvideo::lumaPsnr(all[std::size_t(2 * k + q)], exact);
+    const double withRepeat = zvvideo::lumaPsnr(old[std::size_t(4 + q)], exact);
+    const double lines = zvvideo::lumaPsnr(zvvideo::lineAverage(clip[std::size_t(k)], q), exact);
+    std::printf("%s field time %d: %.2f dB, end frames repeated %.2f, line average %.2f\n", row.mode.c_str(), 2 * k + q,
+                ours, withRepeat, lines);
+    EXPECT_GT(ours, withRepeat + 0.1) << "field time " << 2 * k + q;
+    EXPECT_GT(ours, lines) << "field time " << 2 * k + q;
   }
 }
 
@@ -255,6 +303,127 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldOrderRow{"di_bottom_y4m", "di", false, "y4m", "bottom field first (as the file declares)"},
                       FieldOrderRow{"core_bottom_y4m", "di-core", false, "y4m", "bottom field first (as the file declares)"},
                       FieldOrderRow{"argb_bottom_y4m", "di-argb", false, "y4m", "bottom field first (as the file declares)"}),
+    zvtest::ParamName());
+
+// Files labelled as FFmpeg's command line labels them (every top-first stream it writes is
+// `tb`, every bottom-first one `bt`; `tt` and `bb` where asked; MPEG-2's picture flags;
+// a .y4m file's I tag), made here with the libraries zvvideo links: every field-rate mode's
+// default run gives the bytes of its run told the true order, and says where the order came
+// from. A file that declares nothing is read top field first.
+struct DeclaredOrderRow {
+  std::string name;
+  std::string file;  // the clip's file name
+  zvvideo_test::ClipFormat format;
+  bool topFieldFirst;  // how the frames were interlaced
+  std::string source;  // where the run says the order came from
+  AVFieldOrder label = AV_FIELD_UNKNOWN;  // when set, the label FFmpeg reads from the stream
+};
+
+void PrintTo(const DeclaredOrderRow& row, std::ostream* os) { *os << row.name; }
+
+class ZvvideoDeclaredFieldOrder : public ::testing::TestWithParam<DeclaredOrderRow> {};
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_P(ZvvideoDeclaredFieldOrder, DefaultRunIsTheRunToldTheTrueOrder) {
+  const DeclaredOrderRow& row = GetParam();
+  if (const AVCodec* c = avcodec_find_encoder(row.format.codec);
+      !c || (row.format.encoderOption && std::string(row.format.encoderOption) == "x264-params" &&
+             std::string(c->name) != "libx264"))
+    GTEST_SKIP() << "no such encoder in the linked FFmpeg";
+  zvtest::TempFolder folder("zvvideo");
+  // Eight field times of a 96 x 64 window of a pan (two pixels right, one down a field).
+  const std::vector<RgbFrame> truth =
+      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 8, 2, 1, 120, 80, 96, 64);
+  ASSERT_EQ(8u, truth.size());
+  std::vector<RgbFrame> interlaced;
+  for (std::size_t k = 0; k + 1 < truth.size(); k += 2)
+    interlaced.push_back(zvvideo::interlaceFields(truth[k], truth[k + 1], row.topFieldFirst));
+  const std::string clip = folder.path + "/" + row.file;
+  ASSERT_TRUE(zvvideo_test::encodeClip(clip, interlaced, row.format));
+  if (row.label != AV_FIELD_UNKNOWN) {
+    AVFormatContext* format = nullptr;
+    ASSERT_EQ(0, avformat_open_input(&format, clip.c_str(), nullptr, nullptr));
+    const bool probed = avformat_find_stream_info(format, nullptr) >= 0;
+    const AVFieldOrder label = format->streams[0]->codecpar->field_order;
+    avformat_close_input(&format);
+    ASSERT_TRUE(probed);
+    ASSERT_EQ(row.label, label) << "the stream's label";
+  }
+  if (row.file.ends_with(".y4m")) {
+    ASSERT_NE(std::string::npos, fileBytes(clip).find(row.topFieldFirst ? " It " : " Ib ")) << "the muxer's I tag";
+  }
+  const auto run = [&](const std::string& mode, const std::vector<std::string>& options, std::string* said) {
+    const std::string out = folder.path + "/out.y4m";
+    std::vector<std::string> argv{ZVVIDEO, mode};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {clip, out});
+    const zvtest::CapturedRun done = zvtest::runCapturing(argv, folder.path);
+    EXPECT_EQ(0, done.exitCode) << mode << ": " << done.err;
+    if (said) *said = done.err;
+    return fileBytes(out);
+  };
+  const std::string order = row.topFieldFirst ? "top" : "bottom";
+  for (const std::string mode : {"di", "di-core", "di-argb", "rezdi", "rezdi2x"}) {
+    std::string said;
+    const std::string byDefault = run(mode, {}, &said);
+    EXPECT_FALSE(byDefault.empty()) << mode;
+    EXPECT_TRUE(byDefault == run(mode, {"--field-order", order}, nullptr)) << mode << ": " << said;
+    EXPECT_NE(std::string::npos, said.find("field order " + order + " field first (" + row.source + ")"))
+        << mode << ": " << said;
+  }
+  // The order matters on this clip: told the other one, the bytes differ.
+  EXPECT_FALSE(run("di", {}, nullptr) == run("di", {"--field-order", row.topFieldFirst ? "bottom" : "top"}, nullptr));
+}
+
+zvvideo_test::ClipFormat ffv1InMatroska(AVFieldOrder order) { return {"matroska", AV_CODEC_ID_FFV1, order}; }
+
+zvvideo_test::ClipFormat x264InMatroska(AVFieldOrder order, const char* params) {
+  zvvideo_test::ClipFormat f{"matroska", AV_CODEC_ID_H264, order};
+  f.encoderOption = "x264-params";
+  f.encoderValue = params;
+  return f;
+}
+
+// MPEG-2 pictures that say they are bottom field first in Matroska labelled `tb` (a label
+// written wrong, or remuxed): the pictures' own flags hold.
+zvvideo_test::ClipFormat bottomPicturesLabelledTb() {
+  zvvideo_test::ClipFormat f{"matroska", AV_CODEC_ID_MPEG2VIDEO, AV_FIELD_TB};
+  f.interlacedCoding = true;
+  f.frameTopFirst = 0;
+  return f;
+}
+
+zvvideo_test::ClipFormat mpeg2Program(AVFieldOrder order) {
+  zvvideo_test::ClipFormat f{"mpeg", AV_CODEC_ID_MPEG2VIDEO, order};
+  f.interlacedCoding = true;
+  return f;
+}
+
+zvvideo_test::ClipFormat y4mMuxer(AVFieldOrder order) { return {"yuv4mpegpipe", AV_CODEC_ID_WRAPPED_AVFRAME, order}; }
+
+const char* const kDeclared = "as the file declares";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ZvvideoDeclaredFieldOrder,
+    ::testing::Values(DeclaredOrderRow{"ffv1_mkv_tb", "c.mkv", ffv1InMatroska(AV_FIELD_TB), true, kDeclared, AV_FIELD_TB},
+                      DeclaredOrderRow{"ffv1_mkv_bt", "c.mkv", ffv1InMatroska(AV_FIELD_BT), false, kDeclared, AV_FIELD_BT},
+                      DeclaredOrderRow{"ffv1_mkv_tt", "c.mkv", ffv1InMatroska(AV_FIELD_TT), true, kDeclared, AV_FIELD_TT},
+                      DeclaredOrderRow{"ffv1_mkv_bb", "c.mkv", ffv1InMatroska(AV_FIELD_BB), false, kDeclared, AV_FIELD_BB},
+                      DeclaredOrderRow{"h264_mkv_top", "c.mkv", x264InMatroska(AV_FIELD_TB, "tff=1"), true, kDeclared,
+                                       AV_FIELD_TB},
+                      DeclaredOrderRow{"h264_mkv_bottom", "c.mkv", x264InMatroska(AV_FIELD_BT, "bff=1"), false, kDeclared,
+                                       AV_FIELD_BT},
+                      DeclaredOrderRow{"pictures_over_label", "c.mkv", bottomPicturesLabelledTb(), false, kDeclared,
+                                       AV_FIELD_TB},
+                      DeclaredOrderRow{"mpeg2_top1", "c.mpg", mpeg2Program(AV_FIELD_TT), true, kDeclared, AV_FIELD_TT},
+                      DeclaredOrderRow{"mpeg2_top0", "c.mpg", mpeg2Program(AV_FIELD_BB), false, kDeclared, AV_FIELD_BB},
+                      DeclaredOrderRow{"y4m_It", "c.y4m", y4mMuxer(AV_FIELD_TB), true, kDeclared},
+                      DeclaredOrderRow{"y4m_Ib", "c.y4m", y4mMuxer(AV_FIELD_BT), false, kDeclared},
+                      DeclaredOrderRow{"undeclared_mkv", "c.mkv", ffv1InMatroska(AV_FIELD_UNKNOWN), true, "the default"}),
     zvtest::ParamName());
 
 TEST(ZvvideoDeinterlaceBaseline, PsnrOfTheMeanErrorKeepsExactFramesFinite) {
