@@ -1,6 +1,7 @@
 // Run time of the deinterlacing drivers on five interlaced 720 x 576 frames of a pan over a
 // mirrored photograph (two pixels right and one down a field): deinterlaceFramesRGB,
-// deinterlaceCoreFramesRGB on whole packed RGB frames, deinterlaceFramesARGBBlock over the
+// deinterlaceCoreFramesRGB on whole packed RGB frames (rank errors unsmoothed, and smoothed
+// as zvvideo's di-core smooths them), deinterlaceFramesARGBBlock over the
 // frame in 128 x 128 blocks. Counter: frames a second (one deinterlaced frame per call
 // or per sweep of blocks).
 #include <benchmark/benchmark.h>
@@ -70,6 +71,15 @@ void BM_CoreRgb(benchmark::State& state) {
   runRgb(state, [](unsigned char* const* p) { drivers::deinterlaceCoreFramesRGB(p, kW, kH, {1, 1}, coreSettings()); });
 }
 BENCHMARK(BM_CoreRgb)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// zvvideo's di-core defaults: the rank errors of both kinds smoothed by Gaussians of sigma 2.
+void BM_CoreRgbSmoothedErrors(benchmark::State& state) {
+  DeinterlaceSettings s = coreSettings();
+  s.dirErrorSigma = 2.f;
+  s.motionErrorSigma = 2.f;
+  runRgb(state, [&s](unsigned char* const* p) { drivers::deinterlaceCoreFramesRGB(p, kW, kH, {1, 1}, s); });
+}
+BENCHMARK(BM_CoreRgbSmoothedErrors)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CoreArgbBlocks(benchmark::State& state) {
   const auto rgb = interlacedRgb();

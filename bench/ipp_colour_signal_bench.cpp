@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/peer_ratio_reporter.h"
+#include "bench/result_hash.h"
 #include "platform/ijl/ijl.h"
 #include "platform/ipp/ipp_colour.h"
 #include "platform/ipp/ipp_geometry.h"
@@ -118,6 +119,30 @@ void resizeCases(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Resize8uC4)->Name("Resize8uC4/zv")->Apply(resizeCases)->Unit(benchmark::kMillisecond);
 
+// One-channel 8-bit 2x cubic enlargement of 4096 x 4096 (the frame output's and the 2x
+// down-sampler's call).
+void BM_Resize8uC1(benchmark::State& state) {
+  const std::vector<Ipp8u>& src = randomImage8u(1);
+  const double f = resizeFactor(state);
+  const int dw = int(kSide * f), dh = dw;
+  std::vector<Ipp8u> dst(size_t(dw) * dh);
+  const auto once = [&] {
+    ippiResize_8u_C1R(src.data(), {kSide, kSide}, kSide, {0, 0, kSide, kSide}, dst.data(), dw, {dw, dh}, f, f,
+                      int(state.range(2)));
+  };
+  once();
+  for (auto _ : state) {
+    once();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(dw) * dh);
+  state.counters["hash"] = zvbench::resultHash(dst);
+}
+void enlargeCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"down", "pct", "mode"})->Args({0, 200, IPPI_INTER_CUBIC});
+}
+BENCHMARK(BM_Resize8uC1)->Name("Resize8uC1/zv")->Apply(enlargeCases)->Unit(benchmark::kMillisecond);
+
 // The preview's resize of a 4000 x 3000 image to a quarter.
 void BM_ResizeLinear8uC4(benchmark::State& state) {
   const int w = 4000, h = 3000, dw = 1000, dh = 750;
@@ -209,6 +234,17 @@ void BM_OpenCvResize8uC4(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(dw) * dw);
 }
 BENCHMARK(BM_OpenCvResize8uC4)->Name("Resize8uC4/cv")->Apply(resizeCases)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvResize8uC1(benchmark::State& state) {
+  cv::Mat src(kSide, kSide, CV_8UC1, const_cast<Ipp8u*>(randomImage8u(1).data()));
+  const int dw = int(kSide * resizeFactor(state));
+  cv::Mat dst(dw, dw, CV_8UC1);
+  const int mode = state.range(2) == IPPI_INTER_CUBIC ? cv::INTER_CUBIC : cv::INTER_LINEAR;
+  cv::resize(src, dst, dst.size(), 0, 0, mode);
+  for (auto _ : state) cv::resize(src, dst, dst.size(), 0, 0, mode);
+  state.SetItemsProcessed(state.iterations() * int64_t(dw) * dw);
+}
+BENCHMARK(BM_OpenCvResize8uC1)->Name("Resize8uC1/cv")->Apply(enlargeCases)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCvRgbToYCrCb8uC3(benchmark::State& state) {
   cv::Mat src(kSide, kSide, CV_8UC3, const_cast<Ipp8u*>(randomImage8u(3).data()));

@@ -19,9 +19,11 @@ Engines and goals:
           edgePreservingFilter (defaults); goal: below both at 24 megapixels.
   video   zvvideo on 720x576 clips (a pan over the astronaut photograph, a crop of opencv-doc's
           vtest where installed; 4:4:4 Y4M in and out, the threads through OMP_NUM_THREADS)
-          against ffmpeg with -filter_threads: di and rezdi against bwdif at field rate, goal
-          at least half its field rate; rez2x against scale=lanczos to 1440x1152, goal 25
-          frames a second; filter-argb against dctdnoiz (sigma 15), goal its frame rate.
+          against ffmpeg with -filter_threads: di, di-core, di-argb and rezdi against bwdif at
+          field rate, goal at least half its field rate; rez2x against scale=lanczos to
+          1440x1152, goal 25 frames a second; filter-argb against dctdnoiz (sigma 15), goal
+          its frame rate; tempfilt beside atadenoise, single2x, sr2x and sr2x-argb beside
+          scale=lanczos to 1440x1152, rates without a goal.
           --sizes does not apply; its table gives frame rates.
 
   brivo   the adjustment export zvBrivoRgb4 with every stage on (zvbench_brivo, in
@@ -34,7 +36,8 @@ Engines and goals:
           --sizes and --threads do not apply.
 
     bench/peers/engine_speed.py [--engines koblet,finora,hushel,video,brivo,primitives]
-                                [--sizes 6,24] [--reps 3] [--threads 8] [--markdown] [--check]
+                                [--sizes 6,24] [--reps 3] [--threads 8] [--modes di,...]
+                                [--markdown] [--check]
 
 (--engines: default every engine above.)
 
@@ -317,13 +320,20 @@ VIDEO_SIZE = (720, 576)
 VIDEO_FRAMES = 20
 VTEST = "/usr/share/doc/opencv-doc/examples/data/vtest.avi"
 # mode, the peer's label and filter, output frames per input frame, the goal: ("ratio", r)
-# for our rate at least r times the peer's, ("fps", f) for f frames a second.
+# for our rate at least r times the peer's, ("fps", f) for f frames a second, None for a
+# rate recorded without a goal.
+LANCZOS_2X = "scale=%d:%d:flags=lanczos" % (2 * VIDEO_SIZE[0], 2 * VIDEO_SIZE[1])
 VIDEO_MODES = [
     ("di", "bwdif", "bwdif=mode=send_field:parity=tff", 2, ("ratio", 0.5)),
+    ("di-core", "bwdif", "bwdif=mode=send_field:parity=tff", 2, ("ratio", 0.5)),
+    ("di-argb", "bwdif", "bwdif=mode=send_field:parity=tff", 2, ("ratio", 0.5)),
     ("rezdi", "bwdif", "bwdif=mode=send_field:parity=tff", 2, ("ratio", 0.5)),
-    ("rez2x", "scale=lanczos", "scale=%d:%d:flags=lanczos" % (2 * VIDEO_SIZE[0], 2 * VIDEO_SIZE[1]), 1,
-     ("fps", 25.0)),
+    ("rez2x", "scale=lanczos", LANCZOS_2X, 1, ("fps", 25.0)),
     ("filter-argb", "dctdnoiz", "dctdnoiz=sigma=15", 1, ("ratio", 1.0)),
+    ("tempfilt", "atadenoise", "atadenoise", 1, None),
+    ("single2x", "scale=lanczos", LANCZOS_2X, 1, None),
+    ("sr2x", "scale=lanczos", LANCZOS_2X, 1, None),
+    ("sr2x-argb", "scale=lanczos", LANCZOS_2X, 1, None),
 ]
 
 
@@ -355,6 +365,8 @@ def measure_video(args, work):
     rows = []
     for clip, src in video_clips(work):
         for mode, peer, vf, per_frame, goal in VIDEO_MODES:
+            if args.modes and mode not in args.modes.split(","):
+                continue
             ours, peers, loads = [], [], []
             for _ in range(args.reps):
                 wall, cpu, load, _ = timed([video, mode, "-q", src, os.path.join(work, "ours.y4m")], env)
@@ -376,11 +388,15 @@ def measure_video(args, work):
 
 
 def video_goal_text(goal):
+    if goal is None:
+        return "no goal"
     kind, value = goal
     return "goal >= %.2g" % value if kind == "ratio" else "goal %g fps" % value
 
 
 def video_goal_missed(r):
+    if r["goal"] is None:
+        return False
     kind, value = r["goal"]
     have = r["ratio"] if kind == "ratio" else r["ours"]
     return have * GOAL_SLACK < value
@@ -406,6 +422,7 @@ def main():
     parser.add_argument("--sizes", default="6,24", help="megapixels, of " + ",".join(map(str, SIZES)))
     parser.add_argument("--reps", type=int, default=3)
     parser.add_argument("--threads", type=int, default=8)
+    parser.add_argument("--modes", default="", help="video: these zvvideo modes only (default: all)")
     parser.add_argument("--markdown", action="store_true")
     parser.add_argument("--check", action="store_true", help="exit 1 when a goal is missed by more than 20 %%")
     args = parser.parse_args()

@@ -152,6 +152,10 @@ struct CompactTaps {
   bool pointSample = true;   // every output takes one source sample with weight 1
   int uniform = 0;           // taps in use when every output uses as many, else 0
   std::vector<int> sample;   // index x channels (first sample of the pixel), once padded
+  // Outputs pairFirst .. pairFirst + 2 * pairs - 1 of a 2x enlargement: output x + 2 takes
+  // the taps of output x one source sample further on.
+  int pairFirst = 0;
+  int pairs = 0;
 };
 
 template <typename T>
@@ -276,6 +280,16 @@ ZV_FORCE_INLINE void blendRows(const T* const* rows, const float* weights, int t
       for (int x = 0; x < n; ++x) row[x] = w0 * static_cast<float>(s0[x]) + w1 * static_cast<float>(s1[x]);
       return;
     }
+    if (taps == 4) {  // the cubic's rows in one pass, summed in the same order
+      const T* __restrict s1 = rows[1];
+      const T* __restrict s2 = rows[2];
+      const T* __restrict s3 = rows[3];
+      const float w1 = weights[1], w2 = weights[2], w3 = weights[3];
+      for (int x = 0; x < n; ++x)
+        row[x] = ((w0 * static_cast<float>(s0[x]) + w1 * static_cast<float>(s1[x])) + w2 * static_cast<float>(s2[x])) +
+                 w3 * static_cast<float>(s3[x]);
+      return;
+    }
     for (int x = 0; x < n; ++x) row[x] = w0 * static_cast<float>(s0[x]);
     for (int k = 1; k < taps; ++k) {
       const T* __restrict s = rows[k];
@@ -381,21 +395,14 @@ ZV_FORCE_INLINE void blendUniform4(const float* __restrict row, const CompactTap
   blendPixels4<T, Taps>(row, tx, done, dstW, d);
 }
 
-// Horizontal blend of the float row into one destination row.
+// Outputs first .. last - 1 one at a time.
 template <typename T, int C>
-ZV_FORCE_INLINE void blendColumns(const float* __restrict row, const CompactTaps& tx, int dstW, T* __restrict d) {
+ZV_FORCE_INLINE void blendColumnRange(const float* __restrict row, const CompactTaps& tx, int first, int last,
+                                      T* __restrict d) {
   const int* __restrict used = tx.used.data();
   const int* __restrict index = tx.index.data();
   const float* __restrict weight = tx.weight.data();
-  if constexpr (C == 4) {
-    switch (tx.uniform) {
-      case 2: blendUniform4<T, 2>(row, tx, dstW, d); return;
-      case 4: blendUniform4<T, 4>(row, tx, dstW, d); return;
-      case 6: blendUniform4<T, 6>(row, tx, dstW, d); return;
-      default: blendUniform4<T, 0>(row, tx, dstW, d); return;
-    }
-  }
-  for (int x = 0; x < dstW; ++x) {
+  for (int x = first; x < last; ++x) {
     const size_t at = static_cast<size_t>(x) * tx.stride;
     float acc[C] = {};
     for (int k = 0; k < used[x]; ++k) {
@@ -410,6 +417,59 @@ ZV_FORCE_INLINE void blendColumns(const float* __restrict row, const CompactTaps
         d[static_cast<size_t>(x) * C + c] = storeSample<T>(acc[c]);
     }
   }
+}
+
+// One-channel outputs of the pair run, both phases from contiguous samples (a loop the
+// compiler vectorises): acc = w0 * s0 + w1 * s1 + ... in tap order, as the general loop
+// forms it after its zero start.
+template <int Taps>
+ZV_FORCE_INLINE void blendPairs8uC1(const float* __restrict row, const CompactTaps& tx, Ipp8u* __restrict d) {
+  const size_t even = static_cast<size_t>(tx.pairFirst) * tx.stride, odd = even + tx.stride;
+  const float* __restrict e[Taps];
+  const float* __restrict o[Taps];
+  float we[Taps], wo[Taps];
+  for (int k = 0; k < Taps; ++k) {
+    e[k] = row + tx.index[even + k];
+    o[k] = row + tx.index[odd + k];
+    we[k] = tx.weight[even + k];
+    wo[k] = tx.weight[odd + k];
+  }
+  Ipp8u* __restrict out = d + tx.pairFirst;
+  for (int j = 0; j < tx.pairs; ++j) {
+    float a = we[0] * e[0][j], b = wo[0] * o[0][j];
+    for (int k = 1; k < Taps; ++k) {
+      a += we[k] * e[k][j];
+      b += wo[k] * o[k][j];
+    }
+    out[2 * j] = store8u(a);
+    out[2 * j + 1] = store8u(b);
+  }
+}
+
+// Horizontal blend of the float row into one destination row.
+template <typename T, int C>
+ZV_FORCE_INLINE void blendColumns(const float* __restrict row, const CompactTaps& tx, int dstW, T* __restrict d) {
+  if constexpr (C == 1 && std::is_same_v<T, Ipp8u>) {
+    if (tx.pairs > 0 && (tx.uniform == 2 || tx.uniform == 4 || tx.uniform == 6)) {
+      switch (tx.uniform) {
+        case 2: blendPairs8uC1<2>(row, tx, d); break;
+        case 4: blendPairs8uC1<4>(row, tx, d); break;
+        default: blendPairs8uC1<6>(row, tx, d); break;
+      }
+      blendColumnRange<T, C>(row, tx, 0, tx.pairFirst, d);
+      blendColumnRange<T, C>(row, tx, tx.pairFirst + 2 * tx.pairs, dstW, d);
+      return;
+    }
+  }
+  if constexpr (C == 4) {
+    switch (tx.uniform) {
+      case 2: blendUniform4<T, 2>(row, tx, dstW, d); return;
+      case 4: blendUniform4<T, 4>(row, tx, dstW, d); return;
+      case 6: blendUniform4<T, 6>(row, tx, dstW, d); return;
+      default: blendUniform4<T, 0>(row, tx, dstW, d); return;
+    }
+  }
+  blendColumnRange<T, C>(row, tx, 0, dstW, d);
 }
 
 // The source columns the horizontal taps read, in order; empty when they are most of
@@ -484,6 +544,35 @@ void padTaps(CompactTaps& c) {
   c.uniform = most;
 }
 
+// The longest run of outputs x whose taps are those of x - 2 one source sample on (the
+// interior of a 2x enlargement; the clamped edges fall outside it).
+void findPairRun(CompactTaps& c, int outCount) {
+  if (!c.uniform) return;
+  const auto follows = [&](int x) {  // output x + 2 is output x moved on by one sample
+    const size_t at = static_cast<size_t>(x) * c.stride, next = at + 2 * static_cast<size_t>(c.stride);
+    for (int k = 0; k < c.uniform; ++k)
+      if (c.index[next + k] != c.index[at + k] + 1 || c.weight[next + k] != c.weight[at + k]) return false;
+    return true;
+  };
+  int bestFirst = 0, bestLength = 0;
+  for (int x = 0; x + 2 < outCount;) {
+    if (!follows(x)) {
+      ++x;
+      continue;
+    }
+    int end = x + 1;
+    while (end + 2 < outCount && follows(end)) ++end;
+    // follows() on x .. end - 1 links outputs x .. end + 1
+    if (end + 2 - x > bestLength) {
+      bestFirst = x;
+      bestLength = end + 2 - x;
+    }
+    x = end;
+  }
+  c.pairFirst = bestFirst;
+  c.pairs = bestLength / 2;
+}
+
 // srcOrigin = first sample of the source region, dstOrigin = first sample of the
 // destination region; both regions already validated.
 template <typename T, int C>
@@ -498,6 +587,7 @@ IppStatus resampleRegion(const T* srcOrigin, int srcStep, int srcW, int srcH, T*
       return ippStsNoErr;
     }
     if constexpr (!std::is_floating_point_v<T>) padTaps(tx);
+    if constexpr (C == 1) findPairRun(tx, dstW);
     tx.sample.resize(tx.index.size());
     for (size_t i = 0; i < tx.index.size(); ++i) tx.sample[i] = tx.index[i] * C;
     const std::vector<int> cols = columnsRead(tx, dstW, srcW);

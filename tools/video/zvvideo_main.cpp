@@ -400,18 +400,22 @@ int run(const std::vector<std::string>& args) {
 
   const int outputsPerFrame = deinterlacing ? 2 : 1;
   int before = 0, after = 0, batch = 1;
-  // The candidate filter's and the deinterlacing drivers are re-entrant and run on the
-  // calling thread: several frames are worked on at once, one a thread (the filter's in
-  // batches, the deinterlacing modes' field times as a stream, below).
+  // The candidate filter's, the temporal filter's, the deinterlacing, seven-frame 2x and
+  // single-frame 2x drivers are re-entrant and run on the calling thread (the single-frame
+  // one's bands too, inside the region): several frames are worked on at once, one a thread
+  // (in batches; the deinterlacing modes' field times as a stream, below).
   const int frameBatch = std::clamp(omp_get_max_threads(), 1, 16);
   if (mode == "tempfilt" || zvvideo::isCandidateFilterMode(mode)) {
     before = after = int(zvvideo::settingValue(settings, "n"));
-    if (mode != "tempfilt") batch = frameBatch;
+    batch = frameBatch;
   } else if (zvvideo::isDeinterlaceMode(mode)) {
     before = after = 2;
     batch = frameBatch;
   } else if (zvvideo::isSr2xMode(mode)) {
     before = after = 3;
+    batch = frameBatch;
+  } else if (mode == "single2x") {
+    batch = frameBatch;
   } else if (engineMode) {
     before = after = zvvideo::rezWindowMargin(mode);
     // Handles side by side, one frame (rezdi: one field time) each.

@@ -58,15 +58,6 @@ struct SeparableSmoothing {
 constexpr SeparableSmoothing kDirSeparable{kGauss3, 3, kGauss5, 5};
 constexpr SeparableSmoothing kMotionSeparable{kGauss5, 5, kGauss9, 9};
 
-// dst = mean(|a1 - b1|, |a2 - b2|) x cw / 64 over chroma planes 1 and 2 of a at (x1, y1)
-// and b at (x2, y2); tmp a block-sized scratch.
-void chromaDistanceTerm(const VideoField& a, int x1, int y1, const VideoField& b, int x2, int y2, const ImgSize& s,
-                        U8 cw, Block<U8> dst, Block<U8> tmp) {
-  vk::absDiff(vk::at(a, 1, x1, y1, s), vk::at(b, 1, x2, y2, s), dst);
-  vk::absDiff(vk::at(a, 2, x1, y1, s), vk::at(b, 2, x2, y2, s), tmp);
-  vk::chromaTerm(dst, vk::asConst(tmp), cw);
-}
-
 // The 8-bit one-plane evaluators' steps fused into passes over the rows (the same
 // samples as their block operations, in the same order); each pass reads every input
 // row once. Weights of 64 and offsets of 0 change no sample.
@@ -172,6 +163,133 @@ ZV_PASS void motionFarPass(Block<const U8> bx, Block<const U8> b, Block<const U8
     });
   }
 }
+// The three-plane evaluators' steps around their Gaussian, fused the same way.
+
+// Directional, before the Gaussian: e = mean(|G - B2|, |G - B1|).
+ZV_FORCE_INLINE void dirGuideP3Span(const U8* __restrict g, const U8* __restrict b1, const U8* __restrict b2,
+                                    U8* __restrict e, int len) {
+  for (int i = 0; i < len; ++i) e[i] = vk::meanOf(vk::absDiffOf(g[i], b2[i]), vk::absDiffOf(g[i], b1[i]));
+}
+ZV_PASS void dirGuideP3Pass(Block<const U8> g, Block<const U8> b1, Block<const U8> b2, Block<U8> e) {
+  for (int y = 0; y < e.size.height; ++y) {
+    const U8 *gr = g.row(y), *r1 = b1.row(y), *r2 = b2.row(y);
+    U8* er = e.row(y);
+    vk::rowInRepeatedSpans(e.size.width, [&](int at, int len) __attribute__((always_inline)) {
+      dirGuideP3Span(gr + at, r1 + at, r2 + at, er + at, len);
+    });
+  }
+}
+
+// The rows of one directional pair: planes k of P1 and P2.
+struct DirPairRow {
+  const U8* p1[3];
+  const U8* p2[3];
+  const U8* e;
+};
+// Directional, after it: d = |P1 - P2| of luma, e = min(255, e + d), e2 = d plus the
+// chroma term (mean of the chroma distances x cw / 64, when kChroma); both x w / 64 and
+// + off; value k = mean(P1, P2) of plane k. w, cw of 64 and off of 0 change no sample.
+template <bool kChroma>
+ZV_FORCE_INLINE void dirPairP3Span(const DirPairRow& r, U8* const (&dst)[5], U8 cw, U8 w, U8 off, int at, int len) {
+#pragma GCC ivdep
+  for (int i = 0; i < len; ++i) {
+    const int x = at + i;
+    const U8 d = vk::absDiffOf(r.p1[0][x], r.p2[0][x]);
+    U8 second = d;
+    if constexpr (kChroma) {
+      const U8 c = vk::meanOf(vk::absDiffOf(r.p1[1][x], r.p2[1][x]), vk::absDiffOf(r.p1[2][x], r.p2[2][x]));
+      second = vk::addSatOf(second, vk::scaleByWeightOf(c, cw));
+    }
+    dst[0][i] = vk::addSatOf(vk::scaleByWeightOf(vk::addSatOf(r.e[x], d), w), off);
+    dst[1][i] = vk::addSatOf(vk::scaleByWeightOf(second, w), off);
+    for (int k = 0; k < 3; ++k) dst[2 + k][i] = vk::meanOf(r.p1[k][x], r.p2[k][x]);
+  }
+}
+ZV_PASS void dirPairP3Pass(const VideoField& cur, int x1, int y1, int x2, int y2, Block<U8> e, Block<U8> e2,
+                           VideoField& value, U8 cw, U8 w, U8 off, bool chroma) {
+  const ImgSize s = e.size;
+  Block<const U8> p1[3], p2[3];
+  for (int k = 0; k < 3; ++k) {
+    p1[k] = vk::at(cur, k, x1, y1, s);
+    p2[k] = vk::at(cur, k, x2, y2, s);
+  }
+  for (int y = 0; y < s.height; ++y) {
+    DirPairRow r{};
+    for (int k = 0; k < 3; ++k) {
+      r.p1[k] = p1[k].row(y);
+      r.p2[k] = p2[k].row(y);
+    }
+    r.e = e.row(y);
+    U8* const out[5] = {e.row(y), e2.row(y), &value.at(0, 0, y), &value.at(1, 0, y), &value.at(2, 0, y)};
+    vk::rowInSpansInPlace(s.width, out, [&](int at, U8* const (&dst)[5], int len) __attribute__((always_inline)) {
+      if (chroma)
+        dirPairP3Span<true>(r, dst, cw, w, off, at, len);
+      else
+        dirPairP3Span<false>(r, dst, cw, w, off, at, len);
+    });
+  }
+}
+
+// Motion, before the Gaussian: e = min(255, |G X - A P1| + |curBlur X - B P2|).
+ZV_FORCE_INLINE void motionNearP3Span(const U8* __restrict g, const U8* __restrict a, const U8* __restrict bx,
+                                      const U8* __restrict b, U8* __restrict e, int len) {
+  for (int i = 0; i < len; ++i) e[i] = vk::addSatOf(vk::absDiffOf(g[i], a[i]), vk::absDiffOf(bx[i], b[i]));
+}
+ZV_PASS void motionNearP3Pass(Block<const U8> g, Block<const U8> a, Block<const U8> bx, Block<const U8> b,
+                              Block<U8> e) {
+  for (int y = 0; y < e.size.height; ++y) {
+    const U8 *gr = g.row(y), *ar = a.row(y), *bxr = bx.row(y), *br = b.row(y);
+    U8* er = e.row(y);
+    vk::rowInRepeatedSpans(e.size.width, [&](int at, int len) __attribute__((always_inline)) {
+      motionNearP3Span(gr + at, ar + at, bxr + at, br + at, er + at, len);
+    });
+  }
+}
+
+// Motion, after it: D = |curBlur X - B P2| with the row below's mean (the last row its own),
+// e2 = mean(D, |A P1 - D P3|) plus the chroma term (mean of the chroma distances of X and
+// Bc P2 x cw / 64, when kChroma); both errors x w / 64 (e in place).
+struct MotionFarP3Row {
+  const U8 *bx0, *b0, *bx1, *b1, *a, *d, *c1, *bc1, *c2, *bc2, *e;
+};
+template <bool kWithNext, bool kChroma>
+ZV_FORCE_INLINE void motionFarP3Span(const MotionFarP3Row& r, U8* const (&dst)[2], U8 cw, U8 w, int at, int len) {
+#pragma GCC ivdep
+  for (int i = 0; i < len; ++i) {
+    const int x = at + i;
+    U8 far = vk::absDiffOf(r.bx0[x], r.b0[x]);
+    if constexpr (kWithNext) far = vk::meanOf(far, vk::absDiffOf(r.bx1[x], r.b1[x]));
+    U8 second = vk::meanOf(far, vk::absDiffOf(r.a[x], r.d[x]));
+    if constexpr (kChroma) {
+      const U8 c = vk::meanOf(vk::absDiffOf(r.c1[x], r.bc1[x]), vk::absDiffOf(r.c2[x], r.bc2[x]));
+      second = vk::addSatOf(second, vk::scaleByWeightOf(c, cw));
+    }
+    dst[0][i] = vk::scaleByWeightOf(r.e[x], w);
+    dst[1][i] = vk::scaleByWeightOf(second, w);
+  }
+}
+ZV_PASS void motionFarP3Pass(Block<const U8> bx, Block<const U8> b, Block<const U8> a, Block<const U8> d,
+                             Block<const U8> c1, Block<const U8> bc1, Block<const U8> c2, Block<const U8> bc2,
+                             Block<U8> e, Block<U8> e2, U8 cw, U8 w, bool chroma) {
+  const int h = e.size.height;
+  for (int y = 0; y < h; ++y) {
+    const bool next = y + 1 < h;
+    const int y1 = next ? y + 1 : y;
+    const MotionFarP3Row r{bx.row(y),  b.row(y),   bx.row(y1), b.row(y1), a.row(y), d.row(y),
+                           c1.row(y),  bc1.row(y), c2.row(y),  bc2.row(y), e.row(y)};
+    U8* const out[2] = {e.row(y), e2.row(y)};
+    vk::rowInSpansInPlace(e.size.width, out, [&](int at, U8* const (&dst)[2], int len) __attribute__((always_inline)) {
+      if (next && chroma)
+        motionFarP3Span<true, true>(r, dst, cw, w, at, len);
+      else if (next)
+        motionFarP3Span<true, false>(r, dst, cw, w, at, len);
+      else if (chroma)
+        motionFarP3Span<false, true>(r, dst, cw, w, at, len);
+      else
+        motionFarP3Span<false, false>(r, dst, cw, w, at, len);
+    });
+  }
+}
 #undef ZV_PASS
 
 template <class T>
@@ -239,26 +357,10 @@ void dirCandidateThreePlane(const VideoField& cur, const ImgBuf<U8, 1>& curBlur,
                             ImgBuf<U8, 1>& work) {
   assert(err.size.width == s.width && err.size.height == s.height);
   const Block<U8> e = vk::whole(err), e2 = sized(vk::whole(err2), s);
-  const Block<const U8> g = vk::at(guide, gx, gy, s);
-  vk::absDiff(g, vk::at(curBlur, x1, y1, s), e2);
-  vk::absDiff(g, vk::at(curBlur, x2, y2, s), e);
-  vk::mean(vk::asConst(e), vk::asConst(e2), e);
+  dirGuideP3Pass(vk::at(guide, gx, gy, s), vk::at(curBlur, x1, y1, s), vk::at(curBlur, x2, y2, s), e);
   smoothError(err, s, work);
-  vk::absDiff(vk::at(cur, 0, x1, y1, s), vk::at(cur, 0, x2, y2, s), e2);
-  vk::addSat(vk::asConst(e), vk::asConst(e2), e);
-  if (cw > 8) {
-    const Block<U8> v0 = sized(vk::whole(value, 0), s);
-    chromaDistanceTerm(cur, x1, y1, cur, x2, y2, s, cw, v0, sized(vk::whole(value, 1), s));
-    vk::addSat(vk::asConst(e2), vk::asConst(v0), e2);
-  }
-  if (w != 64) {
-    vk::scaleByWeight(e2, w);
-    vk::scaleByWeight(e, w);
-  }
-  vk::applyErrorOffset(e2, off);
-  vk::applyErrorOffset(e, off);
-  for (int k = 0; k < 3; ++k)
-    vk::mean(vk::at(cur, k, x1, y1, s), vk::at(cur, k, x2, y2, s), sized(vk::whole(value, k), s));
+  // A chroma weight of 64 and an error weight of 64 are no scaling.
+  dirPairP3Pass(cur, x1, y1, x2, y2, e, e2, value, cw, w, off, cw > 8);
 }
 
 template <class Smoothing>
@@ -270,26 +372,12 @@ void motionCandidateThreePlane(const VideoField& cur, const ImgBuf<U8, 1>& curBl
   assert(err.size.width == s.width && err.size.height == s.height);
   const Block<U8> e = vk::whole(err), e2 = sized(vk::whole(err2), s);
   const Block<const U8> aP1 = vk::at(a, x1, y1, s), blurX = vk::at(curBlur, x, y, s), bP2 = vk::at(b, x2, y2, s);
-  vk::absDiff(vk::at(guide, x, y, s), aP1, e);
-  vk::absDiff(blurX, bP2, e2);
-  vk::addSat(vk::asConst(e), vk::asConst(e2), e);
+  motionNearP3Pass(vk::at(guide, x, y, s), aP1, blurX, bP2, e);
   smoothError(err, s, work);
-  // err2 still holds |curBlur X - B P2| (the Gaussian only touches err and work).
-  const Block<U8> v0 = sized(vk::whole(value, 0), s), v1 = sized(vk::whole(value, 1), s);
-  const Block<U8> v2 = sized(vk::whole(value, 2), s), wk = sized(vk::whole(work), s);
-  vk::copy(vk::asConst(e2), v0);
-  meanWithRowBelow(e2, vk::asConst(v0));
-  vk::absDiff(aP1, vk::at(d, x3, y3, s), wk);
-  vk::mean(vk::asConst(e2), vk::asConst(wk), e2);
-  if (cw > 8) {
-    chromaDistanceTerm(cur, x, y, bc, x2, y2, s, cw, v2, v1);
-    vk::addSat(vk::asConst(e2), vk::asConst(v2), e2);
-  }
-  // Only a weight above 1.0 scales here; a lower one leaves both errors as they are.
-  if (w > 64) {
-    vk::scaleByWeight(e2, w);
-    vk::scaleByWeight(e, w);
-  }
+  // Only a weight above 1.0 scales here; a lower one leaves both errors as they are (64:
+  // no scaling).
+  motionFarP3Pass(blurX, bP2, aP1, vk::at(d, x3, y3, s), vk::at(cur, 1, x, y, s), vk::at(bc, 1, x2, y2, s),
+                  vk::at(cur, 2, x, y, s), vk::at(bc, 2, x2, y2, s), e, e2, cw, w > 64 ? w : U8(64), cw > 8);
   for (int k = 0; k < 3; ++k) vk::copy(vk::at(v, k, x1, y1, s), sized(vk::whole(value, k), s));
 }
 

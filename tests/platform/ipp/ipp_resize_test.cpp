@@ -154,6 +154,17 @@ TEST_P(ResizeAnyKernel, FourChannelRowsOfEveryWidthFollowTheFloatResult) {
   }
 }
 
+// One-channel 8-bit rows of an enlargement run their interior two outputs a step and
+// the clamped edges one by one: every destination width from 1 to 40 against the float path.
+TEST_P(ResizeAnyKernel, OneChannelRowsOfEveryWidthFollowTheFloatResult) {
+  const ModeFactor m = GetParam();
+  for (int dw = 1; dw <= 40; ++dw) {
+    const int regionWidth = static_cast<int>(std::ceil(dw / m.fx - 1e-9));
+    if (static_cast<int>(regionWidth * m.fx) != dw) continue;  // no region gives this width
+    expectChannelsFollowFloat<1>(GetParam(), regionWidth);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, ResizeAnyKernel,
                          ::testing::Values(ModeFactor{IPPI_INTER_NN, 2, 0.5}, ModeFactor{IPPI_INTER_LINEAR, 0.5, 2},
                                            ModeFactor{IPPI_INTER_LINEAR, 1.5, 0.75},

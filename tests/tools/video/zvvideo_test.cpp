@@ -201,6 +201,37 @@ INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoFilter,
                                            FilterModeRow{"filter_n_5", "filter", 8, "5", 2, 0.0}),
                          zvtest::ParamName());
 
+// The per-frame, temporal and seven-frame 2x modes work on several frames at once, one a
+// thread: the same bytes on one thread as on three (a batch of three frames, then the last
+// one alone, its window's far frames the clip's end repeated).
+struct SideBySideRow {
+  std::string label;
+  std::string mode;
+  int depth;
+};
+
+class ZvvideoFramesSideBySide : public ::testing::TestWithParam<SideBySideRow> {};
+
+TEST_P(ZvvideoFramesSideBySide, SameFramesOnOneThreadAsOnThree) {
+  const SideBySideRow& r = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::vector<std::string> args{r.mode, "-q", "--frames", "4", "--depth", std::to_string(r.depth), "--noise",
+                                      "6", "pan:" + std::string(ZV_TEST_DATA_DIR) + "/chelsea.png"};
+  const std::string one = zvvideo_test::outputWithThreads(args, folder.path, "1");
+  EXPECT_FALSE(one.empty());
+  EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoFramesSideBySide,
+                         ::testing::Values(SideBySideRow{"tempfilt", "tempfilt", 8},
+                                           SideBySideRow{"tempfilt_16_bits", "tempfilt", 16},
+                                           SideBySideRow{"single2x", "single2x", 8},
+                                           SideBySideRow{"sr2x", "sr2x", 8},
+                                           SideBySideRow{"sr2x_blur", "sr2x-blur", 8},
+                                           SideBySideRow{"sr2x_argb", "sr2x-argb", 8},
+                                           SideBySideRow{"sr2x_luma", "sr2x-luma", 8}),
+                         zvtest::ParamName());
+
 TEST(ZvvideoConvert, SixteenBitPanThroughY4m) {
   zvtest::TempFolder folder("zvvideo");
   const std::string out = folder.path + "/pan16.y4m";

@@ -383,6 +383,79 @@ INSTANTIATE_TEST_SUITE_P(
                       ThreeRow{"motion_separable_chroma_weight", ThreeForm::MotionSeparable, 9, 200, 0}),
     zvtest::ParamName());
 
+// The three-plane forms run their rows in spans of 32 samples, the row's last span once
+// more in place: a block of several spans and a tail gives what its slices of one short
+// span each give (those follow the per-sample reference above), rows, tails and the last
+// row (its own vertical mean) alike. Gaussian forms at sigma 0.5, which smooth nothing.
+struct WideRow {
+  std::string name;
+  bool motion;
+  int cw, w, off, width;
+};
+
+Field randomFieldOf(unsigned seed, const ImgSize& size) {
+  Field f;
+  f.resize(size);
+  for (int i = 0; i < 3; ++i) {
+    const Bytes p = randomPlane<U8>(seed * 3 + unsigned(i), 0, 255, size);
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) f.at(i, x, y) = p.at(x, y);
+  }
+  return f;
+}
+
+class ThreePlaneWideBlockTest : public ::testing::TestWithParam<WideRow> {};
+
+TEST_P(ThreePlaneWideBlockTest, EqualsItsNarrowSlices) {
+  const WideRow& row = GetParam();
+  const ImgSize source(row.width + 20, 24), block(row.width, 9);
+  const Field cur = randomFieldOf(71, source), v = randomFieldOf(72, source), bc = randomFieldOf(73, source);
+  const Bytes blur = randomPlane<U8>(74, 0, 255, source), guide = randomPlane<U8>(75, 0, 255, source);
+  const Bytes a = randomPlane<U8>(76, 0, 255, source), b = randomPlane<U8>(77, 0, 255, source);
+  const Bytes d = randomPlane<U8>(78, 0, 255, source);
+  const U8 cw = U8(row.cw), w = U8(row.w), off = U8(row.off);
+  // Columns from sx, `width` of them: the block's slice at sx.
+  const auto run = [&](int sx, int width, Bytes& err, Bytes& err2, Field& value) {
+    const ImgSize s(width, block.height);
+    err = blockPlane<U8>(0, s);
+    err2 = blockPlane<U8>(0, s);
+    value.resize(s);
+    Bytes work = blockPlane<U8>(0, s);
+    if (row.motion)
+      evalMotionCandidate(cur, blur, guide, 3 + sx, 6, &s, 0.5f, cw, w, v, a, 5 + sx, 5, bc, b, 2 + sx, 8, cur, d,
+                          7 + sx, 4, err, err2, value, work);
+    else
+      evalDirCandidate(cur, blur, guide, &s, 0.5f, cw, w, off, 6 + sx, 8, 4 + sx, 5, 8 + sx, 6, err, err2, value,
+                       work);
+  };
+  Bytes err, err2;
+  Field value;
+  run(0, block.width, err, err2, value);
+  constexpr int kSlice = 12;
+  for (int sx = 0; sx < block.width; sx += kSlice) {
+    Bytes e, e2;
+    Field val;
+    const int width = std::min(kSlice, block.width - sx);
+    run(sx, width, e, e2, val);
+    for (int r = 0; r < block.height; ++r)
+      for (int c = 0; c < width; ++c) {
+        ASSERT_EQ(e.at(c, r), err.at(sx + c, r)) << "err at (" << sx + c << ", " << r << ")";
+        ASSERT_EQ(e2.at(c, r), err2.at(sx + c, r)) << "err2 at (" << sx + c << ", " << r << ")";
+        for (int k = 0; k < 3; ++k)
+          ASSERT_EQ(val.at(k, c, r), value.at(k, sx + c, r)) << "value " << k << " at (" << sx + c << ", " << r << ")";
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ThreePlaneWideBlockTest,
+                         ::testing::Values(WideRow{"directional_one_span", false, 20, 100, 3, 32},
+                                           WideRow{"directional_spans_and_tail", false, 64, 32, 0, 87},
+                                           WideRow{"directional_no_chroma_tail", false, 8, 64, 9, 45},
+                                           WideRow{"motion_one_span", true, 40, 96, 0, 32},
+                                           WideRow{"motion_spans_and_tail", true, 30, 200, 0, 87},
+                                           WideRow{"motion_no_chroma_low_weight", true, 0, 48, 0, 45}),
+                         zvtest::ParamName());
+
 struct FallbackRow {
   std::string name;
   int t;
