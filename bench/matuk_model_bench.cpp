@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/guarded_benchmark_main.h"
@@ -110,9 +111,11 @@ ComputeScene& computeScene(int which) {
 }
 
 void sceneCounters(benchmark::State& state, const zvbench::MaskScene& s, const std::vector<std::uint8_t>& mask) {
-  state.SetLabel(s.name);
+  const double hash = zvbench::resultHash(mask);
+  // The counter shows six digits; the label the whole hash.
+  state.SetLabel(s.name + " " + std::to_string(std::uint32_t(hash)));
   state.counters["open"] = s.openShare();
-  state.counters["hash"] = zvbench::resultHash(mask);
+  state.counters["hash"] = hash;
 }
 
 void BM_WindowCompute(benchmark::State& state) {
