@@ -4,10 +4,11 @@
 // under 16 ms, one display frame.
 //
 // The window's Compute as a user meets it: the masking window (offscreen) over a
-// 4-megapixel photograph whose trimap leaves a wavy band of a tenth of the pixels open,
-// the Compute menu's draft or high quality (engine solve and filter with the progress bar
-// and its event processing, the undo step, the overlay view rebuilt), at 1 and 8 threads,
-// with a hash of the mask (a speed-up keeps it).
+// 4-megapixel scene whose trimap leaves about a tenth of the pixels open, the Compute
+// menu's draft or high quality (engine solve and filter with the progress bar and its
+// event processing, the undo step, the overlay view rebuilt), at 1 and 8 threads; and
+// zvmatuk_cli's call on the same scenes. Each row gives a hash of the mask (a speed-up
+// keeps it).
 #include <benchmark/benchmark.h>
 
 #include <omp.h>
@@ -18,13 +19,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
+#include "bench/matuk_scenes.h"
 #include "bench/result_hash.h"
 #include "frontends/matuk/mask_image_data.h"
 #include "frontends/matuk/matuk_window.h"
+#include "tools/matuk_cli/matting_run.h"
 
 namespace {
 
@@ -73,60 +76,106 @@ void BM_PushAndUndo(benchmark::State& state) {
 }
 BENCHMARK(BM_PushAndUndo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A 2448 x 1632 mirrored photograph (B, G, R, A) and its trimap: KEEP inside a wavy
-// ellipse, CUT outside a larger one, the band between them (a tenth of the image) open.
-constexpr int kPhotoWidth = 2448, kPhotoHeight = 1632;
+// The window's Compute on each 4-megapixel scene (bench/matuk_scenes.h): the first is the
+// mirrored photograph under a wavy band of a tenth of the pixels.
+enum Scene { Mirrored, EnlargedCat, EnlargedAstronaut, Strands, kSceneCount };
+
+const zvbench::MaskScene& scene(int which) {
+  static const std::vector<zvbench::MaskScene> scenes = [] {
+    std::vector<zvbench::MaskScene> all;
+    all.push_back(zvbench::mirroredScene());
+    all.push_back(zvbench::enlargedScene("cat", "chelsea.png"));
+    all.push_back(zvbench::enlargedScene("astronaut", "astronaut.png"));
+    all.push_back(zvbench::strandsScene());
+    return all;
+  }();
+  return scenes[std::size_t(which)];
+}
 
 struct ComputeScene {
-  std::vector<std::uint8_t> colour, trimap, mask;
-  std::int64_t open = 0;
+  std::vector<std::uint8_t> colour, mask;
   std::unique_ptr<matuk::MyMainWindow> window;
-  ComputeScene() : colour(std::size_t(kPhotoWidth) * kPhotoHeight * 4, 255), trimap(std::size_t(kPhotoWidth) * kPhotoHeight) {
-    const std::vector<std::uint8_t> rgb = zvbench::mirroredPhoto<std::uint8_t>(kPhotoWidth, kPhotoHeight);
-    for (int y = 0; y < kPhotoHeight; ++y)
-      for (int x = 0; x < kPhotoWidth; ++x) {
-        const std::size_t i = std::size_t(y) * kPhotoWidth + x;
-        for (int k = 0; k < 3; ++k) colour[4 * i + k] = rgb[3 * i + 2 - k];
-        const double dx = (x - kPhotoWidth / 2) / (0.40 * kPhotoWidth), dy = (y - kPhotoHeight / 2) / (0.40 * kPhotoHeight);
-        const double r = std::sqrt(dx * dx + dy * dy) + 0.02 * std::sin(x / 53.0) * std::cos(y / 41.0);
-        trimap[i] = r < 0.895 ? TRIMAP_KEEP : r > 1.0 ? TRIMAP_CUT : TRIMAP_COMPUTE;
-        open += trimap[i] == TRIMAP_COMPUTE;
-      }
-    mask = trimap;
-    window = std::make_unique<matuk::MyMainWindow>(model().engine, kPhotoWidth, kPhotoHeight, colour.data(),
-                                                   4 * kPhotoWidth, mask.data(), kPhotoWidth);
+  explicit ComputeScene(const zvbench::MaskScene& s) : colour(s.bgra), mask(s.trimap) {
+    window = std::make_unique<matuk::MyMainWindow>(model().engine, zvbench::kSceneWidth, zvbench::kSceneHeight,
+                                                   colour.data(), 4 * zvbench::kSceneWidth, mask.data(),
+                                                   zvbench::kSceneWidth);
     window->show();
     QApplication::processEvents();
   }
 };
 
-ComputeScene& computeScene() {
-  static ComputeScene scene;
-  return scene;
+ComputeScene& computeScene(int which) {
+  static std::unique_ptr<ComputeScene> scenes[kSceneCount];
+  if (!scenes[which]) scenes[which] = std::make_unique<ComputeScene>(scene(which));
+  return *scenes[which];
+}
+
+void sceneCounters(benchmark::State& state, const zvbench::MaskScene& s, const std::vector<std::uint8_t>& mask) {
+  const double hash = zvbench::resultHash(mask);
+  // The counter shows six digits; the label the whole hash.
+  state.SetLabel(s.name + " " + std::to_string(std::uint32_t(hash)));
+  state.counters["open"] = s.openShare();
+  state.counters["hash"] = hash;
 }
 
 void BM_WindowCompute(benchmark::State& state) {
   const bool highQuality = state.range(0) != 0;
   omp_set_num_threads(int(state.range(1)));
-  ComputeScene& scene = computeScene();
+  const int which = int(state.range(2));
+  ComputeScene& cs = computeScene(which);
   for (auto _ : state) {
     state.PauseTiming();
-    scene.mask = scene.trimap;
+    cs.mask = scene(which).trimap;
     state.ResumeTiming();
     if (highQuality)
-      scene.window->doHQCompute();
+      cs.window->doHQCompute();
     else
-      scene.window->doQuickCompute();
+      cs.window->doQuickCompute();
   }
   state.counters["computed"] = model().engine.computed;
-  state.counters["open"] = double(scene.open) / (double(kPhotoWidth) * kPhotoHeight);
-  state.counters["hash"] = zvbench::resultHash(scene.mask);
+  sceneCounters(state, scene(which), cs.mask);
 }
 BENCHMARK(BM_WindowCompute)
-    ->ArgNames({"highQuality", "threads"})
-    ->Args({0, 1})
-    ->Args({0, 8})
-    ->Args({1, 8})
+    ->ArgNames({"highQuality", "threads", "scene"})
+    ->Args({0, 1, Mirrored})
+    ->Args({0, 8, Mirrored})
+    ->Args({1, 8, Mirrored})
+    ->Args({0, 8, EnlargedCat})
+    ->Args({0, 8, EnlargedAstronaut})
+    ->Args({0, 8, Strands})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The command-line road: zvmatuk_cli's own call (the image as the file reader gives it,
+// trimap to alpha over the whole image, no margin) without the files.
+void BM_CliCompute(benchmark::State& state) {
+  const bool highQuality = state.range(0) != 0;
+  omp_set_num_threads(int(state.range(1)));
+  const zvbench::MaskScene& s = scene(int(state.range(2)));
+  zvhost::HostImage image;
+  image.allocate(zvbench::kSceneWidth, zvbench::kSceneHeight, 1);
+  for (std::size_t i = 0; i < s.trimap.size(); ++i)
+    for (int k = 0; k < 3; ++k) image.pixels[3 * i + std::size_t(k)] = s.bgra[4 * i + std::size_t(2 - k)];
+  const zvmatuk::Region whole{0, 0, image.width, image.height};
+  std::vector<std::uint8_t> alpha;
+  int rc = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    alpha = s.trimap;
+    state.ResumeTiming();
+    rc = zvmatuk::runKeepCut(image, alpha, highQuality, whole, 0, nullptr, nullptr);
+  }
+  state.counters["answer"] = rc;
+  sceneCounters(state, s, alpha);
+}
+BENCHMARK(BM_CliCompute)
+    ->ArgNames({"highQuality", "threads", "scene"})
+    ->Args({0, 8, Mirrored})
+    ->Args({0, 8, EnlargedCat})
+    ->Args({0, 8, EnlargedAstronaut})
+    ->Args({0, 8, Strands})
+    ->Args({1, 8, Strands})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

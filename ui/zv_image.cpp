@@ -320,7 +320,9 @@ void ZvImage::mouseMoveEvent(QMouseEvent* event) {
   const QPoint pos = eventPoint(event);
   switch (m_toolMode) {
     case LineTool: {
-      const QPoint from = widgetToImage(m_lastPos);
+      // From the image point last drawn: a wheel zoom or pan in the middle of a stroke
+      // has moved the image under the last widget position.
+      const QPoint from = m_lastLinePoint;
       const QPoint to = widgetToImage(pos);
       emit drawAlphaLine(from, to, m_brushWidth, m_tmValue);
       m_lastLinePoint = to;

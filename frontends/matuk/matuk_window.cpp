@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "frontends/matuk/mask_image_data.h"
 #include "frontends/matuk/trimap_view.h"
@@ -545,6 +546,9 @@ void MyMainWindow::setupConnections() {
   connect(m_zoomOut, &QPushButton::clicked, this, &MyMainWindow::zoomOut);
   connect(m_zoomFit, &QPushButton::clicked, this, &MyMainWindow::zoomFit);
   connect(m_zoom100, &QPushButton::clicked, this, &MyMainWindow::zoom100);
+  // The wheel navigates as over every product's preview: a user zooms most while painting.
+  m_view->setWheelNavigation(true);
+  connect(m_view, &::ZvImage::wheelZoom, this, &MyMainWindow::wheelZoom);
   connect(data, &ZvImageData::historyStatusChange, this, &MyMainWindow::setEnableUndoReDo);
   connect(this, &MyMainWindow::requestUndoRedo, data, &ZvImageData::historyRequest);
 }
@@ -686,6 +690,17 @@ void MyMainWindow::zoomOut() {
   updateZoomControls();
 }
 
+void MyMainWindow::wheelZoom(int steps, const QPoint& anchor) {
+  for (int i = 0; i < std::abs(steps); ++i) {
+    const double s = m_view->scale();
+    const double target = steps > 0 ? ::ZvImage::zoomInScale(s) : ::ZvImage::zoomOutScale(s, m_view->fitScale());
+    if (target == s)
+      break;
+    m_view->setScaleAt(target, anchor);
+  }
+  updateZoomControls();
+}
+
 void MyMainWindow::zoom100() {
   const double s = m_view->scale();
   if (s < 0.999 || s > 1.001)
@@ -747,6 +762,7 @@ void MyMainWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Minus:
       zoomOut();
       return;
+    case Qt::Key_Plus:  // also Ctrl++, which the Ctrl+= shortcut does not match
     case Qt::Key_Equal:
       zoomIn();
       return;

@@ -129,6 +129,8 @@ public slots:
   void zoomOut();
   void zoom100();
   void zoomFit();
+  // Ctrl+wheel over the view: the zoom buttons' steps, about the pointer.
+  void wheelZoom(int steps, const QPoint& anchor);
   void setHQCompute(bool on);
   void doQuickCompute();
   void doHQCompute();

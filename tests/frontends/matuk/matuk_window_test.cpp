@@ -3,7 +3,8 @@
 // (the mask stretched by the hardness levels), Cancel and refused closes, the Image view
 // resting the tools, the brush-size keys and sizes, hardness levels, zoom steps and their
 // buttons, the compute quality menu and the Olvex box, settings, and the Space key's hand;
-// Ctrl+D clearing the selection at low zooms, the zoom controls following the view after
+// the wheel and the zoom keys as over every product's preview (also in the middle of a
+// stroke), Ctrl+D clearing the selection at low zooms, the zoom controls following the view after
 // layout and resizes, and "COMPUTE_MODE" shared with the preferences dialog.
 #include <QAction>
 #include <QButtonGroup>
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -21,7 +23,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -32,6 +36,7 @@
 #include "ui/preferences_dialog.h"
 #include "tests/frontends/matuk/real_masking_engine.h"
 #include "tests/support/param_names.h"
+#include "tests/support/wheel_event.h"
 #include "ui/zv_app.h"
 
 namespace {
@@ -291,6 +296,144 @@ void expectZoomControlsOfTheView(MyMainWindow& w) {
   EXPECT_EQ(w.zoomFitButton()->isEnabled(), fit + 0.00001 < s) << "scale " << s << " fit " << fit;
   EXPECT_EQ(w.zoomInButton()->isEnabled(), s < 3.9999) << "scale " << s;
 }
+
+// --- the wheel and the zoom keys ----------------------------------------------------------
+
+// Mask bytes other than the start's COMPUTE.
+std::int64_t paintedBytes(const std::vector<std::uint8_t>& mask) {
+  return std::int64_t(mask.size()) - std::count(mask.begin(), mask.end(), std::uint8_t(TRIMAP_COMPUTE));
+}
+
+struct NavigationCase {
+  const char* name;
+  double start;  // 0: the fit
+  int wheel;     // Ctrl+wheel angle; 0: the key instead
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  double scale;  // after; 0: the fit
+};
+void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
+class ZoomNavigation : public MaskingWindow, public ::testing::WithParamInterface<NavigationCase> {};
+
+// Ctrl+wheel takes the zoom buttons' steps (a notch each) about the pointer; + (with or
+// without Ctrl), = and - step as the buttons; the zoom bar follows and nothing is painted.
+TEST_P(ZoomNavigation, StepsAsTheButtonsAndPaintsNothing) {
+  const NavigationCase& c = GetParam();
+  MyMainWindow& w = open(2000, 1500, false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QCoreApplication::processEvents();
+  w.toolGroup()->button(MyMainWindow::KeepBrush)->click();
+  if (c.start > 0) w.view()->setScale(c.start);
+  else w.zoomFit();
+  const QPoint pointer(w.view()->width() / 3, w.view()->height() / 4);
+  const QPoint under = w.view()->widgetToImage(pointer);
+  if (c.wheel != 0) {
+    EXPECT_TRUE(zvtest::sendWheel(w.view(), pointer, QPoint(0, c.wheel), Qt::ControlModifier));
+  } else {
+    w.activateWindow();  // the buttons' shortcuts act in the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, c.key, c.modifiers);
+  }
+  const double expected = c.scale > 0 ? c.scale : w.view()->fitScale();
+  // A button's shortcut clicks it after its short press animation.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(w.view()->scale() - expected) < 1e-6; }, 5000));
+  EXPECT_NEAR(w.view()->scale(), expected, 1e-6);
+  expectZoomControlsOfTheView(w);
+  if (c.wheel != 0 && w.view()->scale() > w.view()->fitScale() + 1e-6) {
+    const QPoint after = w.view()->widgetToImage(pointer);
+    EXPECT_LE(std::abs(after.x() - under.x()), 1) << "the image point under the pointer stays";
+    EXPECT_LE(std::abs(after.y() - under.y()), 1);
+  }
+  EXPECT_EQ(paintedBytes(blocks->mask), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WheelAndKeys, ZoomNavigation,
+    ::testing::Values(
+        NavigationCase{"wheel_in_from_1", 1.0, 120, Qt::Key_unknown, Qt::NoModifier, 1.41421356},
+        NavigationCase{"wheel_two_notches_from_1", 1.0, 240, Qt::Key_unknown, Qt::NoModifier, 2.0},
+        NavigationCase{"wheel_out_from_2", 2.0, -120, Qt::Key_unknown, Qt::NoModifier, 2.0 / 1.41421356},
+        NavigationCase{"wheel_in_from_08_lands_on_1", 0.8, 120, Qt::Key_unknown, Qt::NoModifier, 1.0},
+        NavigationCase{"wheel_in_at_4_stays", 4.0, 120, Qt::Key_unknown, Qt::NoModifier, 4.0},
+        NavigationCase{"wheel_out_at_fit_stays", 0, -120, Qt::Key_unknown, Qt::NoModifier, 0},
+        NavigationCase{"wheel_half_notch_waits", 1.0, 60, Qt::Key_unknown, Qt::NoModifier, 1.0},
+        NavigationCase{"plus", 1.0, 0, Qt::Key_Plus, Qt::NoModifier, 1.41421356},
+        NavigationCase{"ctrl_plus", 1.0, 0, Qt::Key_Plus, Qt::ControlModifier, 1.41421356},
+        NavigationCase{"ctrl_shift_plus", 1.0, 0, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 1.41421356},
+        NavigationCase{"ctrl_equal", 1.0, 0, Qt::Key_Equal, Qt::ControlModifier, 1.41421356},
+        NavigationCase{"ctrl_minus", 1.0, 0, Qt::Key_Minus, Qt::ControlModifier, 1.0 / 1.41421356},
+        NavigationCase{"minus", 2.0, 0, Qt::Key_Minus, Qt::NoModifier, 2.0 / 1.41421356}),
+    zvtest::ParamName());
+
+struct PanCase {
+  const char* name;
+  QPoint angle;
+  Qt::KeyboardModifiers modifiers;
+  int dx, dy;  // sign of the view's move over the image
+};
+void PrintTo(const PanCase& c, std::ostream* os) { *os << c.name; }
+class WheelPan : public MaskingWindow, public ::testing::WithParamInterface<PanCase> {};
+
+// The plain wheel scrolls an image larger than the view (Shift sideways); the navigator's
+// rectangle follows and nothing is painted.
+TEST_P(WheelPan, ScrollsTheImageAndPaintsNothing) {
+  const PanCase& c = GetParam();
+  MyMainWindow& w = open(2000, 1500, false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QCoreApplication::processEvents();
+  w.toolGroup()->button(MyMainWindow::KeepBrush)->click();
+  w.view()->setScale(1.0);
+  // From the fit the view zooms about the image's middle: it can move every way.
+  const QRect before = w.view()->getViewRect();
+  EXPECT_TRUE(zvtest::sendWheel(w.view(), QPoint(w.view()->width() / 2, w.view()->height() / 2), c.angle, c.modifiers));
+  const QRect after = w.view()->getViewRect();
+  EXPECT_EQ(after.size(), before.size());
+  const QPoint moved = after.topLeft() - before.topLeft();
+  EXPECT_EQ((moved.x() > 0) - (moved.x() < 0), c.dx) << moved.x();
+  EXPECT_EQ((moved.y() > 0) - (moved.y() < 0), c.dy) << moved.y();
+  EXPECT_DOUBLE_EQ(w.view()->scale(), 1.0);
+  EXPECT_EQ(paintedBytes(blocks->mask), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wheel, WheelPan,
+                         ::testing::Values(PanCase{"down", QPoint(0, -120), Qt::NoModifier, 0, 1},
+                                           PanCase{"up", QPoint(0, 120), Qt::NoModifier, 0, -1},
+                                           PanCase{"shift_sideways", QPoint(0, -120), Qt::ShiftModifier, 1, 0}),
+                         zvtest::ParamName());
+
+// A zoom in the middle of a stroke: the stroke goes on from the image point the brush was
+// last on, not from the point now under that widget position.
+TEST_F(MaskingWindow, StrokeGoesOnFromItsImagePointAfterAWheelZoom) {
+  MyMainWindow& w = open(2000, 1500, false);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QCoreApplication::processEvents();
+  w.brushSizeSlider()->setValue(5);
+  w.toolGroup()->button(MyMainWindow::KeepBrush)->click();
+  ZvImage* view = w.view();
+  view->setScale(1.0);
+  const QPoint press(view->width() / 4, view->height() / 4);
+  const QPoint start = view->widgetToImage(press);
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, press);
+  // Two notches about the far corner move the pressed image point far off under the press.
+  const QPoint anchor(view->width() - 10, view->height() - 10);
+  ASSERT_TRUE(zvtest::sendWheel(view, anchor, QPoint(0, 240), Qt::ControlModifier));
+  ASSERT_NEAR(view->scale(), 2.0, 1e-6);
+  const QPoint stale = view->widgetToImage(press);
+  const QPoint to(press.x() + 40, press.y());
+  const QPoint end = view->widgetToImage(to);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), view->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+  ASSERT_GT((stale - start).manhattanLength(), 200) << "the geometry shows the fault";
+  const QPoint middle((start.x() + end.x()) / 2, (start.y() + end.y()) / 2);
+  EXPECT_EQ(blocks->at(start.x(), start.y()), TRIMAP_KEEP);
+  EXPECT_EQ(blocks->at(middle.x(), middle.y()), TRIMAP_KEEP) << "the stroke joins its two image points";
+  EXPECT_EQ(blocks->at(end.x(), end.y()), TRIMAP_KEEP);
+  const QPoint wrong((stale.x() + end.x()) / 2, (stale.y() + end.y()) / 2);
+  EXPECT_EQ(blocks->at(wrong.x(), wrong.y()), TRIMAP_COMPUTE) << "no line from the stale point";
+}
+
 
 // The view refits once the window is laid out: a 512 x 512 image drawn at 1:1 showed
 // " 93.8%" (the fit of the view's size before layout) with the 100 % button enabled.
