@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -49,6 +50,7 @@ using zvvideo::RgbFrame;
 
 constexpr int kPanFrames = 10;
 constexpr int kReadAhead = 4;  // frames decoded ahead of the window
+constexpr int kReleaseEvery = 16;  // frames of a stream between giving freed pages back
 constexpr int kBadInput = 2;      // a bad command line, a missing, unreadable or damaged input
 constexpr int kRunFailed = 1;     // an engine or driver that fails, an output that cannot be written
 
@@ -490,8 +492,11 @@ int run(const std::vector<std::string>& args) {
       outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
   }
   std::unique_ptr<zvvideo::FrameWriter> writer = zvvideo::openFrameWriter(o.output, outInfo);
-  // Outputs are converted and written while the next ones are worked on.
-  zvvideo::WriteBehind behind(*writer, 2 * batch * outputsPerFrame);
+  // Outputs are converted and written while the next ones are worked on. A batch is queued
+  // whole while the next is worked on; a stream hands its outputs on one at a time, and a
+  // queue longer than two frames' outputs would only hold finished frames while the writer
+  // (one thread, often the slowest step) catches up.
+  zvvideo::WriteBehind behind(*writer, (streamed ? 2 : 2 * batch) * outputsPerFrame);
 
   // The mode over the window.
   std::unique_ptr<zvvideo::FrameConverter> converter;
@@ -592,6 +597,10 @@ int run(const std::vector<std::string>& args) {
       if (q == partsPerFrame - 1) {
         ++framesIn;
         progress.frameDone();
+        // Each thread's arena keeps the pages of the most it ever held at once, and which thread
+        // made the frames alive at a time varies: over a long clip every arena would come to
+        // keep the whole run's worth. Freed pages go back every few frames instead.
+        if (framesIn % kReleaseEvery == 0) releaseFreedMemory();
       }
       return true;
     };
@@ -670,5 +679,10 @@ int main(int argc, char** argv) {
   // refusal leaves the allocator's defaults, which work as well, only slower).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  // A frame made on one thread is often freed on another, after waiting its turn: an arena
+  // a thread keeps the most it ever held, and over a long clip each comes to hold the run's
+  // worth. Two arenas shared by every thread keep the whole at about the most alive at once
+  // (the user's MALLOC_ARENA_MAX stands).
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 2);
   return zv::runGuardedMain("zvvideo", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

@@ -96,6 +96,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoLongClip,
                                            LongClipRow{"deinterlace", "di", 1000, 1000}),
                          zvtest::ParamName());
 
+// On eight threads a stream's memory stops growing within a few hundred frames: seven times the
+// frames fit the same address space and peak in the same resident memory, give or take what
+// the threads' scheduling moves (a pan of 384 x 384 frames; kept to the whole clip, the
+// frames alone would need gigabytes).
+TEST(ZvvideoLongClip, MemoryFlatInClipLengthOnEightThreads) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves its shadow memory beyond any such limit";
+  zvtest::TempFolder folder("zvvideo");
+  const std::string pan = "pan:" + std::string(ZV_TEST_DATA_DIR) + "/astronaut.png:0,0";
+  const long long limit = 512LL << 20;
+  long peak[2] = {0, 0};
+  const int frames[2] = {150, 1000};
+  for (int i = 0; i < 2; ++i) {
+    const std::string out = folder.path + "/long.y4m";
+    const auto run = runVideo(folder.path, {"di", "-q", "--frames", std::to_string(frames[i]), pan, out},
+                              {"OMP_NUM_THREADS=8", "OMP_WAIT_POLICY=passive"}, limit);
+    ASSERT_EQ(0, run.exitCode) << frames[i] << " frames: " << run.err;
+    const std::uintmax_t frameBytes = 6 + 3 * 384 * 384;
+    EXPECT_EQ(headerOf(out).size() + 1 + frames[i] * frameBytes, std::filesystem::file_size(out));
+    std::filesystem::remove(out);
+    peak[i] = run.peakRssKb;
+  }
+  ASSERT_GT(peak[0], 0);
+  EXPECT_LE(peak[1], peak[0] + peak[0] / 4) << peak[0] << " KB at " << frames[0] << " frames";
+}
+
 struct TruncatedRow {
   std::string name;
   std::string file;  // clip.y4m, clip.avi, clip.mp4
