@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/process.h"
 #include "tools/host/host_image.h"
 #include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
@@ -673,6 +674,10 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Idle OpenMP workers sleep, as in the programs the filter modules start, unless the caller
+  // chose otherwise: spinning ones took a loaded machine's cores from the threads at work
+  // (single2x, 50 frames of 160 x 120: 45.7 s against 1.56 s).
+  zvwin::restartWithPassiveWait(argv);
   // The drivers and engines allocate their work planes afresh for every frame, on every
   // thread at once: blocks of that size are kept for reuse instead of being mapped and
   // unmapped each time, whose fresh pages the kernel would zero again for every frame (a

@@ -1,0 +1,56 @@
+// The zvvideo program as a process: the wait its OpenMP workers are given (passive unless
+// the caller chose one).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/param_names.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+const std::string kChelsea = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
+
+// The value of the last "NAME = 'VALUE'" line the OpenMP runtime displayed, or "".
+std::string lastDisplayed(const std::string& err, const std::string& name) {
+  const std::string key = "  " + name + " = '";
+  const std::size_t at = err.rfind(key);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + key.size(), to = err.find('\'', from);
+  return to == std::string::npos ? std::string() : err.substr(from, to - from);
+}
+
+struct WaitRow {
+  std::string name;
+  std::vector<std::string> env;  // what the caller chose
+  std::string policy, spinCount;  // what the runtime of the run works with
+};
+
+class ZvvideoWait : public ::testing::TestWithParam<WaitRow> {};
+
+TEST_P(ZvvideoWait, WorkersSleepUnlessTheCallerChose) {
+  const WaitRow& row = GetParam();
+  zvtest::ScopedEnv unset;
+  unset.set("OMP_WAIT_POLICY", std::nullopt);
+  unset.set("GOMP_SPINCOUNT", std::nullopt);
+  zvtest::TempFolder folder("zvvideo");
+  std::vector<std::string> env = row.env;
+  env.push_back("OMP_DISPLAY_ENV=verbose");
+  const auto run = zvtest::runCapturing({ZVVIDEO, "convert", "-q", "--frames", "2", "pan:" + kChelsea, folder.path + "/out.y4m"},
+                                        folder.path, 60000, env);
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  EXPECT_EQ(row.policy, lastDisplayed(run.err, "OMP_WAIT_POLICY")) << run.err;
+  EXPECT_EQ(row.spinCount, lastDisplayed(run.err, "GOMP_SPINCOUNT")) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, ZvvideoWait,
+                         ::testing::Values(WaitRow{"nothing_chosen", {}, "PASSIVE", "0"},
+                                           WaitRow{"active_chosen", {"OMP_WAIT_POLICY=active"}, "ACTIVE", "30000000000"},
+                                           WaitRow{"spin_count_chosen", {"GOMP_SPINCOUNT=5000"}, "PASSIVE", "5000"}),
+                         zvtest::ParamName());
+
+}  // namespace
