@@ -33,6 +33,7 @@
 #include "tools/video/frame_stream.h"
 #include "tools/video/frame_window.h"
 #include "tools/video/frame_writers.h"
+#include "tools/video/interrupt_cleanup.h"
 #include "tools/video/rez_modes.h"
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/task_stream.h"
@@ -493,6 +494,9 @@ int run(const std::vector<std::string>& args) {
       outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
   }
   std::unique_ptr<zvvideo::FrameWriter> writer = zvvideo::openFrameWriter(o.output, outInfo);
+  // An interrupted run leaves no partial file, and OUTPUT as it was.
+  if (!zvvideo::removeOnInterrupt(writer->partialPath()) && !o.quiet)
+    std::fprintf(stderr, "zvvideo: an interrupted run would leave %s behind\n", writer->partialPath().c_str());
   // Outputs are converted and written while the next ones are worked on. A batch is queued
   // whole while the next is worked on; a stream hands its outputs on one at a time, and a
   // queue longer than two frames' outputs would only hold finished frames while the writer
@@ -659,6 +663,7 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
     return kRunFailed;
   }
+  zvvideo::removeOnInterrupt({});
   if (scorer && scorer->any()) std::printf("%s\n", scorer->line().c_str());
   if (!o.quiet)
     std::fprintf(stderr, "zvvideo: %d frames in, %d frames out in %.1f s (%.1f frames a second)\n", framesIn, written,

@@ -1,8 +1,16 @@
 // The zvvideo program as a process: the wait its OpenMP workers are given (passive unless
-// the caller chose one).
+// the caller chose one), and a run ended by a signal, which leaves no partial file and
+// OUTPUT as it was.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -51,6 +59,45 @@ INSTANTIATE_TEST_SUITE_P(Callers, ZvvideoWait,
                          ::testing::Values(WaitRow{"nothing_chosen", {}, "PASSIVE", "0"},
                                            WaitRow{"active_chosen", {"OMP_WAIT_POLICY=active"}, "ACTIVE", "30000000000"},
                                            WaitRow{"spin_count_chosen", {"GOMP_SPINCOUNT=5000"}, "PASSIVE", "5000"}),
+                         zvtest::ParamName());
+
+struct SignalRow {
+  std::string name;
+  int signal;
+};
+
+class ZvvideoInterrupted : public ::testing::TestWithParam<SignalRow> {};
+
+// A long run over an earlier OUTPUT, signalled once its partial file holds frames.
+TEST_P(ZvvideoInterrupted, RemovesThePartialFileAndKeepsTheEarlierOutput) {
+  zvtest::TempFolder folder("zvvideo");
+  const std::string out = folder.path + "/out.y4m", part = out + ".part";
+  const std::string earlier = "an earlier output\n";
+  std::ofstream(out, std::ios::binary) << earlier;
+  pid_t pid = 0;
+  ASSERT_TRUE(zvwin::launchCommand({ZVVIDEO, "di", "-q", "--frames", "20000", "pan:" + kChelsea + ":0,0", out}, &pid, nullptr));
+  // A few frames written (the file exists, and is past its header).
+  const auto writing = [&part] {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(part, ec);
+    return !ec && size >= 1000000;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!writing() && zvwin::isProcessAlive(pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const bool wrote = writing();
+  ASSERT_EQ(0, ::kill(pid, GetParam().signal));
+  ASSERT_TRUE(zvtest::waitForChildEnd(pid, 60000));
+  ASSERT_TRUE(wrote) << "the run wrote no frames before it was signalled";
+  EXPECT_EQ(-1, zvwin::processExitCode(pid)) << "the run ends as the signal ends it";
+  EXPECT_FALSE(std::filesystem::exists(part));
+  std::ifstream in(out, std::ios::binary);
+  EXPECT_EQ(earlier, std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ZvvideoInterrupted,
+                         ::testing::Values(SignalRow{"ctrl_c", SIGINT}, SignalRow{"terminate", SIGTERM},
+                                           SignalRow{"hang_up", SIGHUP}),
                          zvtest::ParamName());
 
 }  // namespace
