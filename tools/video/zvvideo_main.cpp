@@ -115,8 +115,9 @@ const char kUsage[] =
     "                     di-argb: sigma ownWeight listSize balance block\n"
     "                     di*: weights (1 leaves Y Cb Cr with the weight display) interlace (1: the\n"
     "                       input is progressive and is interlaced first)\n"
-    "  Exit status: 0 done; 2 a bad command line, or an input missing, unreadable, damaged\n"
-    "  or ending early (every frame before is written); 1 an engine or an output that fails\n"
+    "  Exit status: 0 done; 2 a bad command line, or an input missing, unreadable, damaged,\n"
+    "  ending early or changing its frame size (every frame before is written, the change\n"
+    "  named); 1 an engine or an output that fails\n"
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
     "  terminal; a last line gives the totals.\n";
 
@@ -226,12 +227,23 @@ class PreparedReader final : public zvvideo::FrameReader {
 
  private:
   bool readOne(RgbFrame* f) {
-    if (!in_.next(f)) {
+    if (stopped_ || !in_.next(f)) {
       info_ = in_.info();
-      if (!in_.problem().empty()) endEarly(in_.problem());
+      if (!stopped_ && !in_.problem().empty()) endEarly(in_.problem());
       return false;
     }
     info_ = in_.info();
+    // Every mode works on frames of one size: a stream that changes size ends there, as a
+    // damaged one does, for all of them alike.
+    if (k_ == 0) {
+      width_ = f->width;
+      height_ = f->height;
+    } else if (f->width != width_ || f->height != height_) {
+      stopped_ = true;
+      endEarly("frame " + std::to_string(k_ + 1) + " is " + std::to_string(f->width) + " x " + std::to_string(f->height) +
+               " where the frames before are " + std::to_string(width_) + " x " + std::to_string(height_));
+      return false;
+    }
     if (steps_.keepCleanTruth) keepTruth(*f);
     if (steps_.noise > 0.0) zvvideo::addGaussianNoise(*f, steps_.noise, unsigned(k_ + 1));
     if (steps_.keepNoisyTruth) keepTruth(*f);
@@ -250,6 +262,8 @@ class PreparedReader final : public zvvideo::FrameReader {
   zvvideo::FrameReader& in_;
   Steps steps_;
   int k_ = 0;
+  int width_ = 0, height_ = 0;  // of the first frame
+  bool stopped_ = false;        // at a change of size
   std::mutex truthMutex_;
   std::map<int, RgbFrame> truth_;
 };
