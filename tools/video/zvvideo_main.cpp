@@ -27,6 +27,7 @@
 #include "tools/host/host_image.h"
 #include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
+#include "tools/video/clip_noise.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_pipeline.h"
@@ -53,6 +54,7 @@ using zvvideo::RgbFrame;
 constexpr int kPanFrames = 10;
 constexpr int kReadAhead = 4;  // frames decoded ahead of the window
 constexpr int kReleaseEvery = 16;  // frames of a stream between giving freed pages back
+constexpr int kNoiseFrames = 3;    // frames the temporal filters' noise is measured on
 constexpr int kBadInput = 2;      // a bad command line, a missing, unreadable or damaged input
 constexpr int kRunFailed = 1;     // an engine or driver that fails, an output that cannot be written
 
@@ -106,6 +108,8 @@ const char kUsage[] =
     "  -q           no field order, progress or totals on standard error\n"
     "  --set NAME=VALUE   single2x: sigmaA sigma ownWeight amount sharpenSigma edgeGain clampTwice\n"
     "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n"
+    "                     tempfilt, filter, filter-argb: sigma, when not given, from the noise\n"
+    "                       measured on the first 3 frames (0, frames left as they are, below 4.2)\n"
     "                     tempfilt: n sigma strength keep\n"
     "                     filter*: n sigma amount ownWeight chroma keepSpatial keepTemporal balance\n"
     "                     errSigma showWeights block\n"
@@ -467,6 +471,29 @@ int run(const std::vector<std::string>& args) {
   }
   const RgbFrame first = streamed ? stream.first() : window.at(0);
 
+  // The temporal filters' sigma, when none is given: the noise measured on the first frames.
+  const bool measuresSigma = (mode == "tempfilt" || mode == "filter" || mode == "filter-argb") &&
+                             std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
+  bool leftAsTheyAre = false;  // the noise measured is too low to filter
+  if (measuresSigma) {
+    // The same frames whatever the batch (the filters' modes hold frames in a window).
+    window.hold(0, kNoiseFrames - 1);
+    const int held = window.ended() ? std::min(window.count(), kNoiseFrames) : kNoiseFrames;
+    std::vector<const RgbFrame*> frames;
+    for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
+    const double unit = first.depth == 8 ? 1.0 : 128.0;  // the filters' sigma is in 8-bit levels
+    const double noise = zvvideo::measureClipNoise(frames) / unit;
+    const double sigma = zvvideo::filterSigmaFor(noise);
+    leftAsTheyAre = sigma == 0.0;
+    for (zvvideo::NamedValue& v : settings)
+      if (std::string(v.name) == "sigma") v.value = sigma;
+    if (!o.quiet && leftAsTheyAre)
+      std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (%.1f) is too low to filter; frames left as they are\n",
+                   held, noise);
+    else if (!o.quiet)
+      std::fprintf(stderr, "zvvideo: sigma %.1f (the noise measured on the first %d frames)\n", sigma, held);
+  }
+
   // Field order: the option (or the engine's own setting), else what the file declares,
   // else top field first.
   const zvvideo::StreamInfo inputInfo = prepared.info();
@@ -531,7 +558,9 @@ int run(const std::vector<std::string>& args) {
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
   // modes.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
-    if (mode == "convert") {
+    if (leftAsTheyAre) {
+      out->push_back(window.at(k));
+    } else if (mode == "convert") {
       RgbFrame f;
       if (!converter->convert(window.at(k), k, &f, error)) return false;
       out->push_back(std::move(f));
@@ -643,7 +672,7 @@ int run(const std::vector<std::string>& args) {
       ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, i, &outputs[std::size_t(i)],
                                      &partError[std::size_t(i)]);
     };
-    if (mode == "filter-argb") {
+    if (mode == "filter-argb" && !leftAsTheyAre) {
       // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
       // thread would leave some idle (the clip's last batch).
       std::vector<RgbFrame> frames = zvvideo::candidateFilterArgbFrames(at, k, count, settings);
