@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/win/process.h"
+#include "rqdll/src/matuk_settings.h"
 #include "tools/host/host_image.h"
 #include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
@@ -726,6 +727,8 @@ int main(int argc, char** argv) {
   // chose otherwise: spinning ones took a loaded machine's cores from the threads at work
   // (single2x, 50 frames of 160 x 120: 45.7 s against 1.56 s).
   zvwin::restartWithPassiveWait(argv);
+  // The engines and drivers linked in run as in the engine library that exports them.
+  zv::attachMatukSettings();
   // The drivers and engines allocate their work planes afresh for every frame, on every
   // thread at once: blocks of that size are kept for reuse instead of being mapped and
   // unmapped each time, whose fresh pages the kernel would zero again for every frame (a

@@ -1,6 +1,7 @@
 // The zvvideo program as a process: the wait its OpenMP workers are given (passive unless
 // the caller chose one), and a run ended by a signal, which leaves no partial file and
-// OUTPUT as it was.
+// OUTPUT as it was; and the program's one copy of the video library (no engine library
+// beside it).
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/library_symbols.h"
 #include "tests/support/param_names.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -99,5 +101,21 @@ INSTANTIATE_TEST_SUITE_P(Signals, ZvvideoInterrupted,
                          ::testing::Values(SignalRow{"ctrl_c", SIGINT}, SignalRow{"terminate", SIGTERM},
                                            SignalRow{"hang_up", SIGHUP}),
                          zvtest::ParamName());
+
+// The engines' handle interface and the drivers are the program's own: it loads no engine
+// library at start, whose copy of the same code would run under settings of its own.
+TEST(ZvvideoLinking, OneCopyOfTheVideoLibrary) {
+  std::vector<std::string> needed;
+  zvtest::detail::forEachOutputLine("readelf -d '" + std::string(ZVVIDEO) + "'", [&](const char* line) {
+    if (std::string(line).find("(NEEDED)") != std::string::npos) needed.emplace_back(line);
+  });
+  ASSERT_FALSE(needed.empty()) << "readelf listed nothing";
+  for (const std::string& n : needed) EXPECT_EQ(std::string::npos, n.find("libzvi")) << n;
+  bool ownHandles = false;
+  zvtest::detail::forEachOutputLine("nm --defined-only '" + std::string(ZVVIDEO) + "'", [&](const char* line) {
+    ownHandles = ownHandles || std::string(line).find(" zvRezDIInit") != std::string::npos;
+  });
+  EXPECT_TRUE(ownHandles);
+}
 
 }  // namespace
