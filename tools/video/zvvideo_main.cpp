@@ -54,7 +54,7 @@ using zvvideo::RgbFrame;
 
 constexpr int kPanFrames = 10;
 constexpr int kReadAhead = 4;  // frames decoded ahead of the window
-constexpr int kReleaseEvery = 16;  // frames of a stream between giving freed pages back
+constexpr int kReleaseEvery = 32;  // frames of a stream between giving freed pages back
 constexpr int kNoiseFrames = 3;    // frames the temporal filters' noise is measured on
 constexpr int kBadInput = 2;      // a bad command line, a missing, unreadable or damaged input
 constexpr int kRunFailed = 1;     // an engine or driver that fails, an output that cannot be written
