@@ -49,6 +49,10 @@ bool reapIfEnded(pid_t pid, ChildState& state) {
   return false;
 }
 
+bool choosesWait(const char* entry) {
+  return std::strncmp(entry, "OMP_WAIT_POLICY=", 16) == 0 || std::strncmp(entry, "GOMP_SPINCOUNT=", 15) == 0;
+}
+
 // The caller's environment for an image program, plus OMP_WAIT_POLICY=passive unless the
 // caller chose a wait policy or spin count: the program's idle OpenMP workers then sleep
 // instead of spinning, which on a busy machine (the host and its other work) made a
@@ -75,7 +79,7 @@ std::vector<char*> programEnvironment(std::string& storage, const std::vector<st
   for (char** e = environ; e && *e; ++e) {
     if (replaced(*e)) continue;
     env.push_back(*e);
-    chosen = chosen || std::strncmp(*e, "OMP_WAIT_POLICY=", 16) == 0 || std::strncmp(*e, "GOMP_SPINCOUNT=", 15) == 0;
+    chosen = chosen || choosesWait(*e);
   }
   if (!chosen) {
     storage = "OMP_WAIT_POLICY=passive";
@@ -165,6 +169,20 @@ int processExitCode(pid_t pid) {
   std::lock_guard<std::mutex> lock(gMutex);
   auto it = gChildren.find(pid);
   return it != gChildren.end() && it->second.reaped ? it->second.exitCode : -1;
+}
+
+bool waitPolicyChosen(char* const* env) {
+  for (char* const* e = env; e && *e; ++e)
+    if (choosesWait(*e)) return true;
+  return false;
+}
+
+void restartWithPassiveWait(char** argv) {
+  if (waitPolicyChosen(environ) || ::setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
+  ::execv("/proc/self/exe", argv);
+  // Not run again: the run goes on with the runtime's own wait, and its children do not
+  // inherit a policy this run does not have.
+  ::unsetenv("OMP_WAIT_POLICY");
 }
 
 }  // namespace zvwin

@@ -34,4 +34,14 @@ void terminateProcess(pid_t pid, int graceMs = 2000);
 // Exit code of a reaped child, or -1 when unknown or killed by a signal.
 int processExitCode(pid_t pid);
 
+// True when the environment chooses how idle OpenMP workers wait (OMP_WAIT_POLICY or
+// GOMP_SPINCOUNT); without a choice the programs started here get OMP_WAIT_POLICY=passive.
+bool waitPolicyChosen(char* const* env);
+
+// The same wait for a program itself, whose OpenMP runtime read its settings as it loaded,
+// before main: when the environment chooses none, sets OMP_WAIT_POLICY=passive and runs the
+// program again in place (the same process, argv unchanged). Returns only when it did not
+// (a wait chosen, or the program could not be run again: it goes on as it is).
+void restartWithPassiveWait(char** argv);
+
 }  // namespace zvwin

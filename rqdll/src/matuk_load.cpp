@@ -3,17 +3,14 @@
 // environment; guarded images as the library's default, so that every image the library
 // makes for itself carries a checked guard row; the video library's image-buffer rules.
 // Unload puts back the environment values that load found.
-#include "imgbuf/imgbuf_revision.h"
-#include "zvutils/base_revision.h"
+#include "rqdll/src/matuk_settings.h"
 #include "zvutils/library_entry.h"
 #include "zvutils/pardiso_ooc_env.h"
 
 namespace {
 
 __attribute__((constructor)) void zvimatuk20Load() {
-  zv::libraryAttach(zv::kBaseRev2, []() noexcept { pardisoOocEnvInit(); });
-  zv::setImgAllocDefault(zv::ImgAlloc::Guarded);
-  setImgBufRevision(kImgBufVideo);
+  zv::attachMatukSettings([]() noexcept { pardisoOocEnvInit(); });
 }
 
 __attribute__((destructor)) void zvimatuk20Unload() {

@@ -53,6 +53,9 @@ class FrameWriter {
   virtual bool write(const RgbFrame& frame, std::string* error) = 0;
   // Completes the output (a .y4m file is renamed over OUTPUT only here); false with *error.
   virtual bool finish(std::string* error) = 0;
+  // The file being written until finish() completes the output (OUTPUT.part of a .y4m
+  // file), or empty where each frame's file is whole once written.
+  virtual std::string partialPath() const { return {}; }
 };
 
 }  // namespace zvvideo

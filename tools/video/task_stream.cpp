@@ -123,10 +123,14 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
   // Reading stays this many frames ahead of the first frame not emitted, beyond the frames
   // its tasks read: enough tasks for every thread twice over.
   const int lead = 2 * ((threads_ + parts_ - 1) / parts_) + 1;
+  // Outputs done wait in order for the slowest task before them: a task is taken only while
+  // fewer than a task a thread and one frame's parts are not emitted, so that a stalled
+  // task (a thread the system has put aside) holds back a bounded number of finished outputs.
+  const int inFlight = threads_ + parts_;
 
   const auto ready = [&] {
     const int k = taken / parts_;
-    return !failed && (k + after_ < count_ || (ended_ && k < count_));
+    return !failed && taken - emitted < inFlight && (k + after_ < count_ || (ended_ && k < count_));
   };
   const auto loop = [&] {
     std::unique_lock<std::mutex> lock(mutex);

@@ -3,7 +3,8 @@
 // .. k + after, the ends repeated) have been read; its outputs are handed on in order as soon
 // as they and all before them are done. No task waits for a round of others to end, the
 // first start after the first frames, and the last outputs go out while others are still
-// worked on. Reading is bounded to a few frames ahead of what has been handed on, and a
+// worked on. Tasks taken and not emitted yet are bounded (a task a thread and one frame's
+// parts), reading is bounded to a few frames ahead of what has been handed on, and a
 // frame is let go of once no task to come, running or not handed on yet reads it.
 #pragma once
 

@@ -461,6 +461,8 @@ bool Y4mWriter::write(const RgbFrame& f, std::string* error) {
   return true;
 }
 
+std::string Y4mWriter::partialPath() const { return state_->temporary; }
+
 bool Y4mWriter::finish(std::string* error) {
   State& s = *state_;
   if (!s.file) {

@@ -42,6 +42,7 @@ class Y4mWriter final : public FrameWriter {
   ~Y4mWriter() override;
   bool write(const RgbFrame& frame, std::string* error) override;
   bool finish(std::string* error) override;
+  std::string partialPath() const override;
 
  private:
   struct State;

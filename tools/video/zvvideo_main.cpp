@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -22,15 +23,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/process.h"
+#include "rqdll/src/matuk_settings.h"
 #include "tools/host/host_image.h"
 #include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
+#include "tools/video/clip_noise.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_pipeline.h"
 #include "tools/video/frame_stream.h"
 #include "tools/video/frame_window.h"
 #include "tools/video/frame_writers.h"
+#include "tools/video/interrupt_cleanup.h"
 #include "tools/video/rez_modes.h"
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/task_stream.h"
@@ -49,6 +54,8 @@ using zvvideo::RgbFrame;
 
 constexpr int kPanFrames = 10;
 constexpr int kReadAhead = 4;  // frames decoded ahead of the window
+constexpr int kReleaseEvery = 32;  // frames of a stream between giving freed pages back
+constexpr int kNoiseFrames = 3;    // frames the temporal filters' noise is measured on
 constexpr int kBadInput = 2;      // a bad command line, a missing, unreadable or damaged input
 constexpr int kRunFailed = 1;     // an engine or driver that fails, an output that cannot be written
 
@@ -103,6 +110,8 @@ const char kUsage[] =
     "  -q           no field order, progress or totals on standard error\n"
     "  --set NAME=VALUE   single2x: sigmaA sigma ownWeight amount sharpenSigma edgeGain clampTwice\n"
     "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n"
+    "                     tempfilt, filter, filter-argb: sigma, when not given, from the noise\n"
+    "                       measured on the first 3 frames (0, frames left as they are, below 4.2)\n"
     "                     tempfilt: n sigma strength keep\n"
     "                     filter*: n sigma amount ownWeight chroma keepSpatial keepTemporal balance\n"
     "                     errSigma showWeights block\n"
@@ -112,8 +121,9 @@ const char kUsage[] =
     "                     di-argb: sigma ownWeight listSize balance block\n"
     "                     di*: weights (1 leaves Y Cb Cr with the weight display) interlace (1: the\n"
     "                       input is progressive and is interlaced first)\n"
-    "  Exit status: 0 done; 2 a bad command line, or an input missing, unreadable, damaged\n"
-    "  or ending early (every frame before is written); 1 an engine or an output that fails\n"
+    "  Exit status: 0 done; 2 a bad command line, or an input missing, unreadable, damaged,\n"
+    "  ending early or changing its frame size (every frame before is written, the change\n"
+    "  named); 1 an engine or an output that fails\n"
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
     "  terminal; a last line gives the totals.\n";
 
@@ -223,12 +233,23 @@ class PreparedReader final : public zvvideo::FrameReader {
 
  private:
   bool readOne(RgbFrame* f) {
-    if (!in_.next(f)) {
+    if (stopped_ || !in_.next(f)) {
       info_ = in_.info();
-      if (!in_.problem().empty()) endEarly(in_.problem());
+      if (!stopped_ && !in_.problem().empty()) endEarly(in_.problem());
       return false;
     }
     info_ = in_.info();
+    // Every mode works on frames of one size: a stream that changes size ends there, as a
+    // damaged one does, for all of them alike.
+    if (k_ == 0) {
+      width_ = f->width;
+      height_ = f->height;
+    } else if (f->width != width_ || f->height != height_) {
+      stopped_ = true;
+      endEarly("frame " + std::to_string(k_ + 1) + " is " + std::to_string(f->width) + " x " + std::to_string(f->height) +
+               " where the frames before are " + std::to_string(width_) + " x " + std::to_string(height_));
+      return false;
+    }
     if (steps_.keepCleanTruth) keepTruth(*f);
     if (steps_.noise > 0.0) zvvideo::addGaussianNoise(*f, steps_.noise, unsigned(k_ + 1));
     if (steps_.keepNoisyTruth) keepTruth(*f);
@@ -247,6 +268,8 @@ class PreparedReader final : public zvvideo::FrameReader {
   zvvideo::FrameReader& in_;
   Steps steps_;
   int k_ = 0;
+  int width_ = 0, height_ = 0;  // of the first frame
+  bool stopped_ = false;        // at a change of size
   std::mutex truthMutex_;
   std::map<int, RgbFrame> truth_;
 };
@@ -454,6 +477,29 @@ int run(const std::vector<std::string>& args) {
   }
   const RgbFrame first = streamed ? stream.first() : window.at(0);
 
+  // The temporal filters' sigma, when none is given: the noise measured on the first frames.
+  const bool measuresSigma = (mode == "tempfilt" || mode == "filter" || mode == "filter-argb") &&
+                             std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
+  bool leftAsTheyAre = false;  // the noise measured is too low to filter
+  if (measuresSigma) {
+    // The same frames whatever the batch (the filters' modes hold frames in a window).
+    window.hold(0, kNoiseFrames - 1);
+    const int held = window.ended() ? std::min(window.count(), kNoiseFrames) : kNoiseFrames;
+    std::vector<const RgbFrame*> frames;
+    for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
+    const double unit = first.depth == 8 ? 1.0 : 128.0;  // the filters' sigma is in 8-bit levels
+    const double noise = zvvideo::measureClipNoise(frames) / unit;
+    const double sigma = zvvideo::filterSigmaFor(noise);
+    leftAsTheyAre = sigma == 0.0;
+    for (zvvideo::NamedValue& v : settings)
+      if (std::string(v.name) == "sigma") v.value = sigma;
+    if (!o.quiet && leftAsTheyAre)
+      std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (%.1f) is too low to filter; frames left as they are\n",
+                   held, noise);
+    else if (!o.quiet)
+      std::fprintf(stderr, "zvvideo: sigma %.1f (the noise measured on the first %d frames)\n", sigma, held);
+  }
+
   // Field order: the option (or the engine's own setting), else what the file declares,
   // else top field first.
   const zvvideo::StreamInfo inputInfo = prepared.info();
@@ -495,8 +541,14 @@ int run(const std::vector<std::string>& args) {
       outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
   }
   std::unique_ptr<zvvideo::FrameWriter> writer = zvvideo::openFrameWriter(o.output, outInfo);
-  // Outputs are converted and written while the next ones are worked on.
-  zvvideo::WriteBehind behind(*writer, 2 * batch * outputsPerFrame);
+  // An interrupted run leaves no partial file, and OUTPUT as it was.
+  if (!zvvideo::removeOnInterrupt(writer->partialPath()) && !o.quiet)
+    std::fprintf(stderr, "zvvideo: an interrupted run would leave %s behind\n", writer->partialPath().c_str());
+  // Outputs are converted and written while the next ones are worked on. A batch is queued
+  // whole while the next is worked on; a stream hands its outputs on one at a time, and a
+  // queue longer than two frames' outputs would only hold finished frames while the writer
+  // (one thread, often the slowest step) catches up.
+  zvvideo::WriteBehind behind(*writer, (streamed ? 2 : 2 * batch) * outputsPerFrame);
 
   // The mode over the window.
   std::unique_ptr<zvvideo::FrameConverter> converter;
@@ -512,7 +564,9 @@ int run(const std::vector<std::string>& args) {
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
   // modes.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
-    if (mode == "convert") {
+    if (leftAsTheyAre) {
+      out->push_back(window.at(k));
+    } else if (mode == "convert") {
       RgbFrame f;
       if (!converter->convert(window.at(k), k, &f, error)) return false;
       out->push_back(std::move(f));
@@ -597,6 +651,10 @@ int run(const std::vector<std::string>& args) {
       if (q == partsPerFrame - 1) {
         ++framesIn;
         progress.frameDone();
+        // Each thread's arena keeps the pages of the most it ever held at once, and which thread
+        // made the frames alive at a time varies: over a long clip every arena would come to
+        // keep the whole run's worth. Freed pages go back every few frames instead.
+        if (framesIn % kReleaseEvery == 0) releaseFreedMemory();
       }
       return true;
     };
@@ -620,7 +678,7 @@ int run(const std::vector<std::string>& args) {
       ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, i, &outputs[std::size_t(i)],
                                      &partError[std::size_t(i)]);
     };
-    if (mode == "filter-argb") {
+    if (mode == "filter-argb" && !leftAsTheyAre) {
       // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
       // thread would leave some idle (the clip's last batch).
       std::vector<RgbFrame> frames = zvvideo::candidateFilterArgbFrames(at, k, count, settings);
@@ -654,6 +712,7 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: cannot write %s: %s\n", o.output.c_str(), error.c_str());
     return kRunFailed;
   }
+  zvvideo::removeOnInterrupt({});
   if (scorer && scorer->any()) std::printf("%s\n", scorer->line().c_str());
   if (!o.quiet)
     std::fprintf(stderr, "zvvideo: %d frames in, %d frames out in %.1f s (%.1f frames a second)\n", framesIn, written,
@@ -669,11 +728,22 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Idle OpenMP workers sleep, as in the programs the filter modules start, unless the caller
+  // chose otherwise: spinning ones took a loaded machine's cores from the threads at work
+  // (single2x, 50 frames of 160 x 120: 45.7 s against 1.56 s).
+  zvwin::restartWithPassiveWait(argv);
+  // The engines and drivers linked in run as in the engine library that exports them.
+  zv::attachMatukSettings();
   // The drivers and engines allocate their work planes afresh for every frame, on every
   // thread at once: blocks of that size are kept for reuse instead of being mapped and
   // unmapped each time, whose fresh pages the kernel would zero again for every frame (a
   // refusal leaves the allocator's defaults, which work as well, only slower).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  // A frame made on one thread is often freed on another, after waiting its turn: an arena
+  // a thread keeps the most it ever held, and over a long clip each comes to hold the run's
+  // worth. Two arenas shared by every thread keep the whole at about the most alive at once
+  // (the user's MALLOC_ARENA_MAX stands).
+  if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 2);
   return zv::runGuardedMain("zvvideo", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

@@ -9,6 +9,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -116,6 +118,47 @@ INSTANTIATE_TEST_SUITE_P(Streams, TaskStreamRun,
                                            StreamRow{"clip_shorter_than_its_window", 2, 3, 3, 1, 4},
                                            StreamRow{"one_frame", 1, 2, 2, 2, 8},
                                            StreamRow{"long_clip", 90, 2, 2, 2, 8}),
+                         zvtest::ParamName());
+
+class TaskStreamStall : public ::testing::TestWithParam<StreamRow> {};
+
+// The first task stalls (a thread the system put aside) while the others could run ahead:
+// the finished outputs waiting behind it stay within a task a thread and one frame's parts,
+// whatever the clip's length. The stall ends once the others have run far ahead, or after a
+// while when they are held back as they should be.
+TEST_P(TaskStreamStall, FinishedOutputsWaitingStayBounded) {
+  const StreamRow& r = GetParam();
+  CountedReader reader(r.frames, false);
+  zvvideo::TaskStream stream(reader, r.before, r.after, r.parts, r.threads);
+  ASSERT_TRUE(stream.start());
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0, emitted = 0, mostWaiting = 0;
+  const auto task = [&](const TaskFrames&, int k, int q, int, std::vector<RgbFrame>* out, std::string*) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++started;
+    mostWaiting = std::max(mostWaiting, started - emitted);
+    changed.notify_all();
+    if (k == 0 && q == 0)
+      changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return started > 4 * r.threads; });
+    out->emplace_back(1, 1, 8);
+    return true;
+  };
+  const auto emit = [&](const TaskFrames&, int, int, std::vector<RgbFrame>&, std::string*) {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++emitted;
+    return true;
+  };
+  std::string error;
+  ASSERT_TRUE(stream.run(task, emit, &error)) << error;
+  EXPECT_EQ(r.frames * r.parts, emitted);
+  EXPECT_LE(mostWaiting, r.threads + r.parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, TaskStreamStall,
+                         ::testing::Values(StreamRow{"field_times", 60, 2, 2, 2, 8},
+                                           StreamRow{"frames_of_seven", 60, 3, 3, 1, 8},
+                                           StreamRow{"three_threads", 40, 2, 2, 2, 3}),
                          zvtest::ParamName());
 
 TEST(TaskStream, StartAnswersFalseForAnEmptyInput) {

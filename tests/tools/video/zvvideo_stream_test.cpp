@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoLongClip,
                                            LongClipRow{"deinterlace", "di", 1000, 1000}),
                          zvtest::ParamName());
 
+// On eight threads a stream's memory stops growing within a few hundred frames: seven times the
+// frames fit the same address space and peak in the same resident memory, give or take what
+// the threads' scheduling moves (a pan of 384 x 384 frames; kept to the whole clip, the
+// frames alone would need gigabytes).
+TEST(ZvvideoLongClip, MemoryFlatInClipLengthOnEightThreads) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves its shadow memory beyond any such limit";
+  zvtest::TempFolder folder("zvvideo");
+  const std::string pan = "pan:" + std::string(ZV_TEST_DATA_DIR) + "/astronaut.png:0,0";
+  const long long limit = 512LL << 20;
+  long peak[2] = {0, 0};
+  const int frames[2] = {150, 1000};
+  for (int i = 0; i < 2; ++i) {
+    const std::string out = folder.path + "/long.y4m";
+    const auto run = runVideo(folder.path, {"di", "-q", "--frames", std::to_string(frames[i]), pan, out},
+                              {"OMP_NUM_THREADS=8", "OMP_WAIT_POLICY=passive"}, limit);
+    ASSERT_EQ(0, run.exitCode) << frames[i] << " frames: " << run.err;
+    const std::uintmax_t frameBytes = 6 + 3 * 384 * 384;
+    EXPECT_EQ(headerOf(out).size() + 1 + frames[i] * frameBytes, std::filesystem::file_size(out));
+    std::filesystem::remove(out);
+    peak[i] = run.peakRssKb;
+  }
+  ASSERT_GT(peak[0], 0);
+  EXPECT_LE(peak[1], peak[0] + peak[0] / 4) << peak[0] << " KB at " << frames[0] << " frames";
+}
+
 struct TruncatedRow {
   std::string name;
   std::string file;  // clip.y4m, clip.avi, clip.mp4
@@ -148,6 +174,64 @@ INSTANTIATE_TEST_SUITE_P(Files, ZvvideoTruncated,
                                            TruncatedRow{"avi_whole", "clip.avi", 1.0, 0},
                                            TruncatedRow{"mp4_whole", "clip.mp4", 1.0, 0}),
                          zvtest::ParamName());
+
+// Two MPEG-2 streams of different sizes one after the other in one file, as a broadcast
+// recording may change size: six frames of 64 x 48, then six of 80 x 64.
+std::string writeSizeChangingClip(const std::string& folder) {
+  const std::string clip = folder + "/resized.m2v";
+  const std::vector<std::vector<RgbFrame>> parts{zvvideo_test::panCrops(kChelsea, 6, 2, 1, 100, 80, 64, 48),
+                                                 zvvideo_test::panCrops(kChelsea, 6, 2, 1, 100, 80, 80, 64)};
+  std::ofstream whole(clip, std::ios::binary);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string part = folder + "/part" + std::to_string(i) + ".m2v";
+    EXPECT_TRUE(zvvideo_test::encodeClip(part, parts[i], {"mpeg2video", AV_CODEC_ID_MPEG2VIDEO}));
+    std::ifstream in(part, std::ios::binary);
+    whole << in.rdbuf();
+  }
+  return clip;
+}
+
+struct SizeChangeRow {
+  std::string name;
+  std::string mode;
+  int outputsPerFrame;
+};
+
+class ZvvideoSizeChange : public ::testing::TestWithParam<SizeChangeRow> {};
+
+// Every mode gives the stream's one answer: every frame decoded before the change written
+// (the decoder may hold back the last one of the first size), the change named, status 2.
+TEST_P(ZvvideoSizeChange, KeepsTheFramesBeforeAndNamesTheChange) {
+  const SizeChangeRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::string clip = writeSizeChangingClip(folder.path);
+  const std::string out = folder.path + "/out.y4m";
+  const auto run = runVideo(folder.path, {row.mode, clip, out});
+  EXPECT_EQ(2, run.exitCode) << run.err;
+  std::smatch said;
+  ASSERT_TRUE(std::regex_search(
+      run.err, said, std::regex("frame ([0-9]+) is 80 x 64 where the frames before are 64 x 48; the ([0-9]+) frames before were written")))
+      << run.err;
+  const int before = std::stoi(said[1]) - 1;
+  EXPECT_GE(before, 5);
+  EXPECT_LE(before, 6);
+  EXPECT_EQ(before * row.outputsPerFrame, std::stoi(said[2])) << run.err;
+  std::vector<RgbFrame> back;
+  std::string error;
+  ASSERT_TRUE(zvvideo::readY4m(out, 8, 0, &back, &error)) << error;
+  EXPECT_EQ(std::size_t(before * row.outputsPerFrame), back.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ZvvideoSizeChange,
+    ::testing::Values(SizeChangeRow{"convert", "convert", 1}, SizeChangeRow{"single2x", "single2x", 1},
+                      SizeChangeRow{"sharpen", "sharpen", 1}, SizeChangeRow{"tempfilt", "tempfilt", 1},
+                      SizeChangeRow{"filter", "filter", 1}, SizeChangeRow{"filter_argb", "filter-argb", 1},
+                      SizeChangeRow{"di", "di", 2}, SizeChangeRow{"di_core", "di-core", 2},
+                      SizeChangeRow{"di_argb", "di-argb", 2}, SizeChangeRow{"rez2x", "rez2x", 1},
+                      SizeChangeRow{"rezdi", "rezdi", 2}, SizeChangeRow{"rezdi2x", "rezdi2x", 2},
+                      SizeChangeRow{"sr2x", "sr2x", 1}, SizeChangeRow{"sr2x_argb", "sr2x-argb", 1}),
+    zvtest::ParamName());
 
 struct LabelRow {
   std::string name;

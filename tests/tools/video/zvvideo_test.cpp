@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -343,5 +344,56 @@ TEST(Zvvideo, BadCommandLinesAndInputsFail) {
   EXPECT_EQ(2, runVideo({"convert", "--frames", "1", "pan:" + kPhoto, folder.path + "/no_number.png"}));
   EXPECT_EQ(0, runVideo({"--help"}));
 }
+
+struct FilterDefaultRow {
+  std::string name;
+  std::string mode;
+  int noise;              // levels of Gaussian noise on the pan
+  bool filtered;          // the noise measured is enough to filter
+};
+
+class ZvvideoFilterDefaults : public ::testing::TestWithParam<FilterDefaultRow> {};
+
+// Without a sigma, the temporal filters measure the clip's noise, say the sigma they use, and
+// leave the clip no worse than its noisy input: filtered where the noise is strong enough,
+// left as it is where it is too faint to gain on.
+TEST_P(ZvvideoFilterDefaults, MeasuredSigmaNeverWorseThanTheInput) {
+  const FilterDefaultRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const auto run = zvtest::runCapturing({ZVVIDEO, row.mode, "--noise", std::to_string(row.noise), "--frames", "6",
+                                         "pan:" + std::string(ZV_TEST_DATA_DIR) + "/chelsea.png:3,2",
+                                         folder.path + "/out.y4m"},
+                                        folder.path);
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  std::smatch psnr;
+  ASSERT_TRUE(std::regex_search(run.out, psnr, std::regex("PSNR ([0-9.]+) dB baseline noisy-input ([0-9.]+) dB"))) << run.out;
+  EXPECT_GE(std::stod(psnr[1]), std::stod(psnr[2])) << run.out << run.err;
+  std::smatch said;
+  ASSERT_TRUE(std::regex_search(run.err, said, std::regex("zvvideo: sigma ([0-9.]+)[ :]"))) << run.err;
+  if (row.filtered) {
+    EXPECT_GT(std::stod(said[1]), 0.5 * row.noise) << run.err;
+    EXPECT_GT(std::stod(psnr[1]), std::stod(psnr[2]) + 1.0) << run.out;
+  } else {
+    EXPECT_EQ(0.0, std::stod(said[1])) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("frames left as they are")) << run.err;
+  }
+  // A sigma given is used as it is, and nothing is measured.
+  const auto given = zvtest::runCapturing({ZVVIDEO, row.mode, "--set", "sigma=10", "--frames", "6",
+                                           "pan:" + std::string(ZV_TEST_DATA_DIR) + "/chelsea.png:3,2",
+                                           folder.path + "/out.y4m"},
+                                          folder.path);
+  ASSERT_EQ(0, given.exitCode) << given.err;
+  EXPECT_EQ(std::string::npos, given.err.find("sigma")) << given.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ZvvideoFilterDefaults,
+    ::testing::Values(FilterDefaultRow{"tempfilt_faint", "tempfilt", 2, false},
+                      FilterDefaultRow{"tempfilt_noisy", "tempfilt", 10, true},
+                      FilterDefaultRow{"filter_faint", "filter", 2, false},
+                      FilterDefaultRow{"filter_noisy", "filter", 10, true},
+                      FilterDefaultRow{"filter_argb_faint", "filter-argb", 2, false},
+                      FilterDefaultRow{"filter_argb_noisy", "filter-argb", 10, true}),
+    zvtest::ParamName());
 
 }  // namespace

@@ -1,0 +1,20 @@
+// The noise of a clip, measured where the user gives the temporal filters no sigma: the
+// luma noise estimator of the noise reduction on each of the first frames' luma, the
+// median over them, in the frames' sample units (8-bit levels, or 16-bit samples).
+#pragma once
+
+#include <vector>
+
+#include "tools/video/rgb_frame.h"
+
+namespace zvvideo {
+
+// Standard deviation of the luma noise of the frames (at least one, all of one depth);
+// 0 for frames too small to be measured (below 8 x 8).
+double measureClipNoise(const std::vector<const RgbFrame*>& frames);
+
+// The temporal filters' sigma for noise of that standard deviation (8-bit levels): 0, the
+// frames left as they are, where the noise is too low for filtering to gain on the input.
+double filterSigmaFor(double noise);
+
+}  // namespace zvvideo
