@@ -235,17 +235,27 @@ struct FieldOrderRow {
 
 class ZvvideoFieldOrder : public ::testing::TestWithParam<FieldOrderRow> {};
 
+// Eight field times of a width x height window at (x, y) of a pan over a photograph (two
+// pixels right, one down a field).
+std::vector<RgbFrame> panFieldTimes(int x, int y, int width, int height) {
+  return zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 8, 2, 1, x, y, width, height);
+}
+
+// The field times woven two by two into interlaced frames.
+std::vector<RgbFrame> woven(const std::vector<RgbFrame>& fieldTimes, bool topFieldFirst) {
+  std::vector<RgbFrame> interlaced;
+  for (std::size_t k = 0; k + 1 < fieldTimes.size(); k += 2)
+    interlaced.push_back(zvvideo::interlaceFields(fieldTimes[k], fieldTimes[k + 1], topFieldFirst));
+  return interlaced;
+}
+
 TEST_P(ZvvideoFieldOrder, ReadFromTheFile) {
   const FieldOrderRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
   std::string error;
-  // Eight field times of a 160 x 96 window of a pan (two pixels right, one down a field).
-  const std::vector<RgbFrame> truth =
-      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 8, 2, 1, 90, 60, 160, 96);
+  const std::vector<RgbFrame> truth = panFieldTimes(90, 60, 160, 96);
   ASSERT_EQ(8u, truth.size());
-  std::vector<RgbFrame> interlaced;
-  for (std::size_t k = 0; k + 1 < truth.size(); k += 2)
-    interlaced.push_back(zvvideo::interlaceFields(truth[k], truth[k + 1], row.topFieldFirst));
+  const std::vector<RgbFrame> interlaced = woven(truth, row.topFieldFirst);
   std::string clip = folder.path + "/clip.y4m";
   if (row.kind == "mkv") {
     clip = folder.path + "/clip.mkv";
@@ -335,13 +345,8 @@ TEST_P(ZvvideoDeclaredFieldOrder, DefaultRunIsTheRunToldTheTrueOrder) {
              std::string(c->name) != "libx264"))
     GTEST_SKIP() << "no such encoder in the linked FFmpeg";
   zvtest::TempFolder folder("zvvideo");
-  // Eight field times of a 96 x 64 window of a pan (two pixels right, one down a field).
-  const std::vector<RgbFrame> truth =
-      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 8, 2, 1, 120, 80, 96, 64);
-  ASSERT_EQ(8u, truth.size());
-  std::vector<RgbFrame> interlaced;
-  for (std::size_t k = 0; k + 1 < truth.size(); k += 2)
-    interlaced.push_back(zvvideo::interlaceFields(truth[k], truth[k + 1], row.topFieldFirst));
+  const std::vector<RgbFrame> interlaced = woven(panFieldTimes(120, 80, 96, 64), row.topFieldFirst);
+  ASSERT_EQ(4u, interlaced.size());
   const std::string clip = folder.path + "/" + row.file;
   ASSERT_TRUE(zvvideo_test::encodeClip(clip, interlaced, row.format));
   if (row.label != AV_FIELD_UNKNOWN) {
