@@ -28,14 +28,20 @@ double measureClipNoise(const std::vector<const RgbFrame*>& frames) {
   return sigmas[sigmas.size() / 2];
 }
 
-double filterSigmaFor(double noise) {
+double filterSigmaFor(double noise, bool recursiveFilter) {
   // Measured on pans over a photograph with Gaussian noise of 0 to 20 levels, the estimate
-  // reads 3.3 on the clean clip (its texture), 4.7 at noise 5, 7.4 at 10 and 13.1 at 20. A
-  // sigma of the estimate itself gains 1-5 dB on the noisy input from noise 5 up in all
-  // three filters; below, every sigma loses on some clip (the colour round trip alone costs
-  // 0.6-0.9 dB at noise 2), and the frames are better left alone.
-  constexpr double kLowest = 4.2;
-  return noise < kLowest ? 0.0 : noise;
+  // reads 3.3 on the clean clip (its texture), 4.7 at noise 5, 7.4 at 10 and 13.1 at 20; on
+  // a clip with moving leaves and a hand (tree.avi) 5.1 at noise 3, 5.9 at 5, 8.9 at 10 and
+  // 14.4 at 20. Below 5.5 some clip loses at every sigma (the colour round trip alone costs
+  // 0.6-0.9 dB at noise 2; the leaves at noise 3 lose 0.4-1.5 dB), and the frames are better
+  // left alone. Above, the candidate filters gain most at about the estimate itself; the
+  // recursive filter, whose sigma weighs each frame's difference, at 0.5-0.8 of it on the
+  // moving clip (a full estimate smeared the leaves there: 38.3 dB against an input of
+  // 39.1 at noise 5) and at the full estimate on the pans: 0.8 gains on both.
+  constexpr double kLowest = 5.5;
+  constexpr double kRecursiveScale = 0.8;
+  if (noise < kLowest) return 0.0;
+  return recursiveFilter ? kRecursiveScale * noise : noise;
 }
 
 }  // namespace zvvideo

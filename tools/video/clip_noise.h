@@ -13,8 +13,9 @@ namespace zvvideo {
 // 0 for frames too small to be measured (below 8 x 8).
 double measureClipNoise(const std::vector<const RgbFrame*>& frames);
 
-// The temporal filters' sigma for noise of that standard deviation (8-bit levels): 0, the
-// frames left as they are, where the noise is too low for filtering to gain on the input.
-double filterSigmaFor(double noise);
+// The temporal filters' sigma for noise of that standard deviation (8-bit levels), for the
+// recursive filter (tempfilt) or the candidate filters: 0, the frames left as they are,
+// where the noise is too low for filtering to gain on the input.
+double filterSigmaFor(double noise, bool recursiveFilter);
 
 }  // namespace zvvideo

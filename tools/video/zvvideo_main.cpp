@@ -489,7 +489,7 @@ int run(const std::vector<std::string>& args) {
     for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
     const double unit = first.depth == 8 ? 1.0 : 128.0;  // the filters' sigma is in 8-bit levels
     const double noise = zvvideo::measureClipNoise(frames) / unit;
-    const double sigma = zvvideo::filterSigmaFor(noise);
+    const double sigma = zvvideo::filterSigmaFor(noise, mode == "tempfilt");
     leftAsTheyAre = sigma == 0.0;
     for (zvvideo::NamedValue& v : settings)
       if (std::string(v.name) == "sigma") v.value = sigma;

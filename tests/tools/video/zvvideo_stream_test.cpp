@@ -97,17 +97,20 @@ INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoLongClip,
                                            LongClipRow{"deinterlace", "di", 1000, 1000}),
                          zvtest::ParamName());
 
-// On eight threads a stream's memory stops growing within a few hundred frames: seven times the
-// frames fit the same address space and peak in the same resident memory, give or take what
-// the threads' scheduling moves (a pan of 384 x 384 frames; kept to the whole clip, the
-// frames alone would need gigabytes).
+// On eight threads a stream's memory stops growing within a few hundred frames: three times
+// the frames fit the same address space (where the run kept finished frames and its threads'
+// arenas grew, 1000 frames took 720-756 MB of it) and peak in about the same resident
+// memory. What the threads' scheduling moves is a step of up to 40 % at some point of a run
+// (85-91 MB, then 118-127 MB from 2000 to 3000 frames alike on a quiet machine), so the
+// resident bound only tells growth with the clip's length (a pan of 384 x 384 frames; kept
+// to the whole clip, the frames alone would need gigabytes).
 TEST(ZvvideoLongClip, MemoryFlatInClipLengthOnEightThreads) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves its shadow memory beyond any such limit";
   zvtest::TempFolder folder("zvvideo");
   const std::string pan = "pan:" + std::string(ZV_TEST_DATA_DIR) + "/astronaut.png:0,0";
   const long long limit = 512LL << 20;
   long peak[2] = {0, 0};
-  const int frames[2] = {150, 1000};
+  const int frames[2] = {300, 1000};
   for (int i = 0; i < 2; ++i) {
     const std::string out = folder.path + "/long.y4m";
     const auto run = runVideo(folder.path, {"di", "-q", "--frames", std::to_string(frames[i]), pan, out},
@@ -119,7 +122,7 @@ TEST(ZvvideoLongClip, MemoryFlatInClipLengthOnEightThreads) {
     peak[i] = run.peakRssKb;
   }
   ASSERT_GT(peak[0], 0);
-  EXPECT_LE(peak[1], peak[0] + peak[0] / 4) << peak[0] << " KB at " << frames[0] << " frames";
+  EXPECT_LE(peak[1], peak[0] + peak[0] * 6 / 10) << peak[0] << " KB at " << frames[0] << " frames";
 }
 
 struct TruncatedRow {

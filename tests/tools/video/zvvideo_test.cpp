@@ -120,8 +120,10 @@ TEST(ZvvideoSharpen, PanSharpenedBeyondTheBlurredInput) {
   }
 }
 
-// A noisy pan filtered in time: well above the noisy input against the clean pan (chelsea
-// crops, noise 10: 33.9 dB against 28.2 dB measured over five frames).
+// A noisy pan filtered in time at the sigma it measures: well above the noisy input against
+// the clean pan (chelsea crops, noise 10: 31.7 dB against 28.2 dB; the sigma is 0.8 of the
+// noise measured, which a pan would take whole, since a clip that moves less rigidly loses
+// its detail at the full one).
 TEST(ZvvideoTempfilt, NoisyPanComesCloserToItsTruth) {
   zvtest::TempFolder folder("zvvideo");
   const std::string chelsea = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
@@ -132,7 +134,7 @@ TEST(ZvvideoTempfilt, NoisyPanComesCloserToItsTruth) {
   for (int k = 0; k < 3; ++k) {
     RgbFrame noisy = truth[k];
     zvvideo::addGaussianNoise(noisy, 10.0, unsigned(k + 1));
-    EXPECT_GT(zvvideo::rgbPsnr(frames[k], truth[k]), zvvideo::rgbPsnr(noisy, truth[k]) + 4.0) << k;
+    EXPECT_GT(zvvideo::rgbPsnr(frames[k], truth[k]), zvvideo::rgbPsnr(noisy, truth[k]) + 3.0) << k;
   }
   EXPECT_EQ(2, runVideo({"tempfilt", "--set", "n=5", "pan:" + chelsea, folder.path + "/x%d.png"}));
 }
