@@ -11,6 +11,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON 
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}
+# The cores, counted before the thread count below is set (nproc reads OMP_NUM_THREADS).
+cores=$(env -u OMP_NUM_THREADS -u OMP_THREAD_LIMIT nproc)
 # ctest runs one test per core: two threads a test keeps the parallel paths exercised
 # without each test opening a team of every core on top of the others. Tests of thread
 # independence name their own counts, which override this.
@@ -24,4 +26,4 @@ export OMP_NUM_THREADS=${OMP_NUM_THREADS:-2}
 # the thread's own descriptor, where the checker looks anyway.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 900
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$cores" --timeout 900
