@@ -3,14 +3,23 @@
 // fixed at compile time (all taps in registers, pixels vectorised, built for AVX2
 // and the baseline); other lengths accumulate tap by tap over the whole row.
 // Sums always run from tap 0 upwards, so every path gives the same result.
+// Integer kernels on 8u data with 16-bit taps also have an AVX2 path that sums tap
+// pairs by 16-bit multiply-add into 32-bit lanes and rounds in the same loop (the
+// integer sums are exact, so the bytes are those of the other paths).
 #include "ipp_filter_separable.h"
 
 #include "ipp_filter_util.h"
+#include "ipp_simd.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
+
+#ifdef ZV_HAVE_AVX2_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace zvipp::filters {
 namespace {
@@ -153,11 +162,113 @@ IppStatus filter32f(Ipp32f* pDst, int dstStep, IppiSize roi, const Ipp32f* kerne
   return ippStsNoErr;
 }
 
+#ifdef ZV_HAVE_AVX2_KERNELS
+constexpr int kPairedMaxTaps = 32;
+
+// Taps of at most kPairedMaxTaps that fit 16 bits: a sum of n products of a byte and
+// such a tap stays far inside 32 bits.
+bool pairableTaps(const Ipp32s* kernel, int n) {
+  if (n < 1 || n > kPairedMaxTaps) return false;
+  return std::all_of(kernel, kernel + n, [](Ipp32s k) { return k >= -32768 && k <= 32767; });
+}
+
+// Both taps of a pair in one 32-bit lane: the even tap in the low half.
+ZV_AVX2_TARGET inline __m256i tapPair(Ipp32s even, Ipp32s odd) {
+  return _mm256_set1_epi32(int32_t((uint32_t(uint16_t(odd)) << 16) | uint16_t(even)));
+}
+
+// The 32-bit sums of outputs x .. x+15 (lo: the first eight) over all taps.
+ZV_AVX2_TARGET inline void pairedSums(const Ipp8u* const* lines, const __m256i* pairs, int n, int x, __m256i& lo,
+                                      __m256i& hi) {
+  lo = _mm256_setzero_si256();
+  hi = _mm256_setzero_si256();
+  int t = 0;
+  for (; t + 1 < n; t += 2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[t] + x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[t + 1] + x));
+    const __m256i k = pairs[t / 2];
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a, b)), k));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a, b)), k));
+  }
+  if (t < n) {  // the last tap of an odd count, paired with zeros
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[t] + x));
+    const __m128i z = _mm_setzero_si128();
+    const __m256i k = pairs[t / 2];
+    lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(a, z)), k));
+    hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(a, z)), k));
+  }
+}
+
+// finish8u on eight sums, before saturation (the packs saturate).
+ZV_AVX2_TARGET inline __m256i roundedSums(__m256i v, const RoundReciprocal8u& r) {
+  if (r.shift > 0) {
+    const __m256i half1 = _mm256_set1_epi32((1 << (r.shift - 1)) - 1);
+    const __m256i odd = _mm256_and_si256(_mm256_srai_epi32(v, r.shift), _mm256_set1_epi32(1));
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(v, half1), odd), r.shift);
+  }
+  if (r.shift == 0) return v;
+  const __m256 magic = _mm256_set1_ps(12582912.0f);
+  __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(r.reciprocal));
+  f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(256.0f));
+  return _mm256_cvtps_epi32(_mm256_sub_ps(_mm256_add_ps(f, magic), magic));
+}
+
+// One output row of width >= 16: blocks of 16, the last one flush with the row's end
+// (source and destination do not overlap, so outputs computed twice are equal).
+ZV_AVX2_TARGET void filter8uPairedRow(const Ipp8u* const* lines, const __m256i* pairs, int n, Ipp8u* d, int width,
+                                      const RoundReciprocal8u& r) {
+  for (int x = 0;; x += 16) {
+    if (x > width - 16) x = width - 16;
+    __m256i lo, hi;
+    pairedSums(lines, pairs, n, x, lo, hi);
+    const __m256i words =
+        _mm256_permute4x64_epi64(_mm256_packs_epi32(roundedSums(lo, r), roundedSums(hi, r)), 0xD8);
+    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), bytes);
+    if (x == width - 16) return;
+  }
+}
+
+template <class LineOf>
+ZV_AVX2_TARGET void filter8uPaired(Ipp8u* pDst, int dstStep, IppiSize roi, const Ipp32s* kernel, int n,
+                                   const RoundReciprocal8u& r, LineOf lineOf) {
+  __m256i pairs[kPairedMaxTaps / 2];
+  for (int t = 0; t < n; t += 2) pairs[t / 2] = tapPair(kernel[t], t + 1 < n ? kernel[t + 1] : 0);
+  const Ipp8u* lines[kPairedMaxTaps];
+  for (int y = 0; y < roi.height; ++y) {
+    for (int t = 0; t < n; ++t) lines[t] = lineOf(y, t);
+    filter8uPairedRow(lines, pairs, n, rowAt(pDst, dstStep, y), roi.width, r);
+  }
+}
+
+// Whether the bytes the filter reads and those it writes share an address.
+template <class LineOf>
+bool sourceMeetsDestination(const Ipp8u* pDst, int dstStep, IppiSize roi, int n, LineOf lineOf) {
+  const auto lo = [](const Ipp8u* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  std::uintptr_t first = lo(lineOf(0, 0)), last = first;
+  for (const Ipp8u* p : {lineOf(0, n - 1), lineOf(roi.height - 1, 0), lineOf(roi.height - 1, n - 1)}) {
+    first = std::min(first, lo(p));
+    last = std::max(last, lo(p));
+  }
+  last += std::uintptr_t(roi.width);
+  const std::uintptr_t dFirst = lo(pDst);
+  const std::uintptr_t dLast = lo(rowAt(pDst, dstStep, roi.height - 1)) + std::uintptr_t(roi.width);
+  return first < dLast && dFirst < last;
+}
+#endif
+
 template <class LineOf>
 IppStatus filter8u(Ipp8u* pDst, int dstStep, IppiSize roi, const Ipp32s* kernel, int n,
                    int divisor, LineOf lineOf) {
   if (divisor == 0) return ippStsDivByZeroErr;
   const RoundReciprocal8u r(divisor);
+#ifdef ZV_HAVE_AVX2_KERNELS
+  if (roi.width >= 16 && zvipp::haveAvx2() && pairableTaps(kernel, n) &&
+      !sourceMeetsDestination(pDst, dstStep, roi, n, lineOf)) {
+    filter8uPaired(pDst, dstStep, roi, kernel, n, r, lineOf);
+    return ippStsNoErr;
+  }
+#endif
   std::vector<int32_t> acc(roi.width);
   for (int y = 0; y < roi.height; ++y) {
     accumulate<int32_t, Ipp8u>(acc.data(), roi.width, kernel, n,
