@@ -192,7 +192,10 @@ ZV_AVX2_TARGET void pairLines(const Ipp8u* a, const Ipp8u* b, int32_t* out, int 
   for (; i < count; ++i) out[i] = int32_t(a[i]) | (b ? int32_t(b[i]) << 16 : 0);
 }
 
-// finish8u on eight sums, before saturation (the packs saturate).
+// finish8u on eight sums, before saturation (the packs saturate). The conversion to
+// integers rounds to nearest, ties to even, as roundHalfEvenSmall does; no clamp is
+// needed first, since paired sums times a reciprocal stay below 2^31 in magnitude and
+// whatever lies past 0..255 saturates alike.
 ZV_AVX2_TARGET inline __m256i roundedSums(__m256i v, const RoundReciprocal8u& r) {
   if (r.shift > 0) {
     const __m256i half1 = _mm256_set1_epi32((1 << (r.shift - 1)) - 1);
@@ -200,10 +203,7 @@ ZV_AVX2_TARGET inline __m256i roundedSums(__m256i v, const RoundReciprocal8u& r)
     return _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(v, half1), odd), r.shift);
   }
   if (r.shift == 0) return v;
-  const __m256 magic = _mm256_set1_ps(12582912.0f);
-  __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(r.reciprocal));
-  f = _mm256_min_ps(_mm256_max_ps(f, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(256.0f));
-  return _mm256_cvtps_epi32(_mm256_sub_ps(_mm256_add_ps(f, magic), magic));
+  return _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(r.reciprocal)));
 }
 
 // One output row of width >= 16 from the pair line of each tap pair (pairLine[p] + x:

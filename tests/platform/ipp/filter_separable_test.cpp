@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SeparableTest,
 // Integer kernels on 8u planes on the kernels for this processor and on the portable
 // ones: widths about the vector block (16) and the smoothing planes' 656, tap counts
 // odd and even up to 32, taps at the ends of 16 bits and past them, divisors by
-// reciprocal and by shift.
+// reciprocal and by shift, quotients far past 0..255 either way.
 struct Kernel8uCase {
   std::string name;
   int width, height, taps, anchor, divisor;
@@ -170,6 +170,8 @@ const Kernel8uCase kKernel8uCases[] = {
     {"w33_taps16_div1024", 33, 4, 16, 15, 1024, -40, 300},
     {"w70_taps17_int16_ends", 70, 3, 17, 8, 100000, -32768, 32767},
     {"w31_taps32_negative_div", 31, 3, 32, 5, -777, -2000, 2000},
+    {"w48_taps17_int16_ends_div3", 48, 3, 17, 8, 3, -32768, 32767},
+    {"w20_taps32_int16_ends_div_m3", 20, 3, 32, 31, -3, -32768, 32767},
     {"w64_taps33_no_pairs", 64, 3, 33, 16, 3000, -100, 100},
     {"w50_taps9_past_int16", 50, 3, 9, 4, 70000, -40000, 40000},
 };
