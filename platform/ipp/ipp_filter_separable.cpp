@@ -208,23 +208,44 @@ ZV_AVX2_TARGET inline __m256i roundedSums(__m256i v, const RoundReciprocal8u& r)
 
 // One output row of width >= 16 from the pair line of each tap pair (pairLine[p] + x:
 // the pairs for output x), in blocks of 16, the last one flush with the row's end
-// (outputs computed twice are equal).
-ZV_AVX2_TARGET void filter8uPairedRow(const int32_t* const* pairLine, const __m256i* pairs, int pairCount, Ipp8u* d,
-                                      int width, const RoundReciprocal8u& r) {
+// (outputs computed twice are equal). P > 0: that many pairs, unrolled with the lines
+// and taps held in registers; P == 0: pairCount of them.
+template <int P>
+ZV_AVX2_TARGET inline void pairedRow(const int32_t* const* pairLine, const __m256i* pairs, int pairCount, Ipp8u* d,
+                                     int width, const RoundReciprocal8u& r) {
+  constexpr int kHeld = P > 0 ? P : 1;
+  const int count = P > 0 ? P : pairCount;
+  const int32_t* line[kHeld];
+  __m256i tap[kHeld];
+  if constexpr (P > 0)
+    for (int p = 0; p < P; ++p) line[p] = pairLine[p], tap[p] = pairs[p];
   for (int x = 0;; x += 16) {
     if (x > width - 16) x = width - 16;
     __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
-    for (int p = 0; p < pairCount; ++p) {
-      const int32_t* q = pairLine[p] + x;
-      lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), pairs[p]));
-      hi = _mm256_add_epi32(hi,
-                            _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)), pairs[p]));
+    for (int p = 0; p < count; ++p) {
+      const int32_t* q = (P > 0 ? line[p] : pairLine[p]) + x;
+      const __m256i k = P > 0 ? tap[p] : pairs[p];
+      lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), k));
+      hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)), k));
     }
     const __m256i words =
         _mm256_permute4x64_epi64(_mm256_packs_epi32(roundedSums(lo, r), roundedSums(hi, r)), 0xD8);
     const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), bytes);
     if (x == width - 16) return;
+  }
+}
+
+ZV_AVX2_TARGET void filter8uPairedRow(const int32_t* const* pairLine, const __m256i* pairs, int pairCount, Ipp8u* d,
+                                      int width, const RoundReciprocal8u& r) {
+  switch (pairCount) {
+#define ZV_PAIRS(P) \
+  case P:           \
+    return pairedRow<P>(pairLine, pairs, pairCount, d, width, r);
+    ZV_PAIRS(1) ZV_PAIRS(2) ZV_PAIRS(3) ZV_PAIRS(4) ZV_PAIRS(5) ZV_PAIRS(6) ZV_PAIRS(7) ZV_PAIRS(8) ZV_PAIRS(9)
+#undef ZV_PAIRS
+    default:
+      return pairedRow<0>(pairLine, pairs, pairCount, d, width, r);
   }
 }
 
