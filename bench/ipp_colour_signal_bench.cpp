@@ -182,6 +182,21 @@ void BM_RgbToYCbCr8uC3P3(benchmark::State& state) {
 }
 BENCHMARK(BM_RgbToYCbCr8uC3P3)->Unit(benchmark::kMillisecond);
 
+// Grey from the colour bytes of ARGB pixels (the source pointer at the first colour byte,
+// as the deinterlacer's luma of its ARGB frames).
+void BM_ColorToGray8uAC4(benchmark::State& state) {
+  const std::vector<Ipp8u>& src = randomImage8u(4);
+  std::vector<Ipp8u> dst(size_t(kSide) * kSide);
+  const Ipp32f weights[3] = {0.299f, 0.587f, 0.114f};
+  const IppiSize roi{kSide - 1, kSide};
+  for (auto _ : state) {
+    zv::checkIpp(ippiColorToGray_8u_AC4C1R(src.data() + 1, kSide * 4, dst.data(), kSide, roi, weights));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+}
+BENCHMARK(BM_ColorToGray8uAC4)->Name("ColorToGray8uAC4/zv")->Unit(benchmark::kMillisecond);
+
 void BM_YCbCrToRgb8uC3(benchmark::State& state) {
   const std::vector<Ipp8u>& src = randomImage8u(3);
   std::vector<Ipp8u> dst(src.size());

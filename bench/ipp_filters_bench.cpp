@@ -164,6 +164,17 @@ void BM_Separable9Int(benchmark::State& state) {
   setBytes<T>(state);
 }
 
+// 8u square box means of side range(0) (3 and 5: the video kernels' error smoothing).
+void BM_Box8u(benchmark::State& state) {
+  auto& s = sourcePlane<Ipp8u>();
+  auto& d = destPlane<Ipp8u>();
+  const int side = int(state.range(0));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ippiFilterBox_8u_C1R(s.roi(), s.step(), d.roi(), d.step(), kRoi, {side, side},
+                                                  {side / 2, side / 2}));
+  setBytes<Ipp8u>(state);
+}
+
 void BM_PyrDown_32f(benchmark::State& state) {
   auto& s = sourcePlane<float>();
   auto& d = destPlane<float>();
@@ -190,6 +201,7 @@ BENCHMARK(BM_Separable9Int<Ipp8u>)->Name("Separable9_8u/zv")->Unit(benchmark::kM
 BENCHMARK(BM_Separable9Int<Ipp16s>)->Name("Separable9_16s/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter7x7<Ipp8u>)->Name("Filter7x7_8u/zv")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Filter7x7<Ipp16s>)->Name("Filter7x7_16s/zv")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Box8u)->Name("Box8u/zv")->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PyrDown_32f)->Name("PyrDown_32f/zv")->Unit(benchmark::kMillisecond);
 
 #ifdef ZV_BENCH_WITH_OPENCV

@@ -4,6 +4,8 @@
 #include "platform/ipp/ipp_ycbcr.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/ipp/ipp_image_rows.h"
@@ -381,6 +383,49 @@ IppStatus ippiYCbCrToRGB_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, in
   return convertPacked(inverseC4, 4, pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
+namespace {
+
+#ifdef ZV_HAVE_AVX2_KERNELS
+// Sixteen pixels a step while the 64 bytes read stay inside the row (the last pixel's
+// fourth byte may lie past it): each pixel's weighted pair sums by 16-bit multiply-add
+// (a zero weight for the fourth byte), the pairs added, rounded and put back in pixel
+// order. Where the grey row lies apart from the pixels, one more step flush with the
+// row's last whole step covers the rest. Returns the pixels done; weights fit 16 bits.
+ZV_AVX2_TARGET inline __m256i fourGreyPairs(const Ipp8u* p, __m256i weights) {
+  return _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), weights);
+}
+
+ZV_AVX2_TARGET int colourToGreyAvx2(const Ipp8u* s, Ipp8u* d, int width, const int w[3]) {
+  const __m256i weights = _mm256_setr_epi16(short(w[0]), short(w[1]), short(w[2]), 0, short(w[0]), short(w[1]),
+                                            short(w[2]), 0, short(w[0]), short(w[1]), short(w[2]), 0, short(w[0]),
+                                            short(w[1]), short(w[2]), 0);
+  const __m256i half = _mm256_set1_epi32(2048);
+  // After the packs the bytes run 0 1 4 5 8 9 12 13 | 2 3 6 7 10 11 14 15.
+  const __m128i order = _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+  const auto apart = [&] {
+    const auto at = [](const Ipp8u* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    return at(d) + std::uintptr_t(width) <= at(s) || at(s) + 4 * std::uintptr_t(width) <= at(d);
+  };
+  int x = 0;
+  for (;; x += 16) {
+    if (x + 17 > width) {
+      if (x == width || width < 17 || !apart()) return x;
+      x = width - 17;
+    }
+    const Ipp8u* p = s + 4 * x;
+    const __m256i a = _mm256_hadd_epi32(fourGreyPairs(p, weights), fourGreyPairs(p + 16, weights));
+    const __m256i b = _mm256_hadd_epi32(fourGreyPairs(p + 32, weights), fourGreyPairs(p + 48, weights));
+    const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(a, half), 12),
+                                             _mm256_srai_epi32(_mm256_add_epi32(b, half), 12));
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_shuffle_epi8(_mm256_castsi256_si128(bytes), order));
+    if (x == width - 17) return width - 1;
+  }
+}
+#endif
+
+}  // namespace
+
 IppStatus ippiColorToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize,
                                     const Ipp32f coeffs[3]) {
   if (!pSrc || !pDst || !coeffs) return ippStsNullPtrErr;
@@ -390,10 +435,17 @@ IppStatus ippiColorToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst,
     if (!std::isfinite(coeffs[c]) || std::fabs(coeffs[c]) > 256.0f) return ippStsBadArgErr;
     w[c] = static_cast<int>(std::lround(coeffs[c] * 4096.0));
   }
+#ifdef ZV_HAVE_AVX2_KERNELS
+  const bool vectors = zvipp::haveAvx2() && std::abs(w[0]) < 32768 && std::abs(w[1]) < 32768 && std::abs(w[2]) < 32768;
+#endif
   for (int y = 0; y < roiSize.height; ++y) {
     const Ipp8u* s = zvipp::rowAt(pSrc, srcStep, y);
     Ipp8u* d = zvipp::rowAt(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x)
+    int x = 0;
+#ifdef ZV_HAVE_AVX2_KERNELS
+    if (vectors) x = colourToGreyAvx2(s, d, roiSize.width, w);
+#endif
+    for (; x < roiSize.width; ++x)
       d[x] = sat8((w[0] * s[4 * x] + w[1] * s[4 * x + 1] + w[2] * s[4 * x + 2] + 2048) >> 12);
   }
   return ippStsNoErr;

@@ -168,6 +168,48 @@ TEST_P(Filter2dTest, BoxMeans) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, Filter2dTest, ::testing::ValuesIn(kCases), zvtest::ParamName());
 
+// The 8u 3x3 and 5x5 box means (the video kernels' error smoothing, their own 16-bit
+// kernel): widths about a vector of 16 and the deinterlacer's blocks, anchors inside and
+// at the mask's corners, every byte value.
+struct SquareBoxRow {
+  std::string name;
+  int width, height, side;
+  IppiPoint anchor;
+};
+inline void PrintTo(const SquareBoxRow& r, std::ostream* os) { *os << r.name; }
+
+class SquareBox8uTest : public ::testing::TestWithParam<SquareBoxRow> {};
+
+TEST_P(SquareBox8uTest, MatchesRoundedMean) {
+  const SquareBoxRow& row = GetParam();
+  const Case2d c{row.width, row.height, {row.side, row.side}, row.anchor, 1};
+  checkBox<Ipp8u>(c, ippiFilterBox_8u_C1R, 6);
+}
+
+// Saturated sources give the largest sums the quotient sees.
+TEST_P(SquareBox8uTest, WhitePlaneStaysWhite) {
+  const SquareBoxRow& row = GetParam();
+  Plane<Ipp8u> src(row.width, row.height, row.side);
+  src.fill(255);
+  OutPlane<Ipp8u> dst(row.width, row.height);
+  ASSERT_EQ(ippiFilterBox_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(), {row.side, row.side},
+                                 row.anchor),
+            ippStsNoErr);
+  for (int y = 0; y < row.height; ++y)
+    for (int x = 0; x < row.width; ++x) ASSERT_EQ(dst.at(x, y), 255) << x << "," << y;
+  EXPECT_TRUE(dst.frameIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SquareBox8uTest,
+                         ::testing::Values(SquareBoxRow{"w15_3x3", 15, 4, 3, {1, 1}},
+                                           SquareBoxRow{"w16_5x5", 16, 5, 5, {2, 2}},
+                                           SquareBoxRow{"w17_5x5_corner", 17, 6, 5, {0, 0}},
+                                           SquareBoxRow{"w31_3x3_corner", 31, 3, 3, {2, 2}},
+                                           SquareBoxRow{"w33_5x5", 33, 7, 5, {4, 1}},
+                                           SquareBoxRow{"w136_5x5", 136, 9, 5, {2, 2}},
+                                           SquareBoxRow{"w140_3x3", 140, 5, 3, {1, 1}}),
+                         zvtest::ParamName());
+
 // Sobel responses on ramps: a ramp along y (value 3y) gives 3 * 2 * 4 = -24 for the
 // horizontal-edge mask (row above minus row below) and 0 for the vertical one.
 struct SobelCase {

@@ -1,10 +1,12 @@
 // Row and column filters against plain per-pixel loops: float kernels within a
 // relative 1e-5, integer kernels bit-exact under their rounding rules, for odd
 // sizes, pitches and anchors; the destination frame must stay untouched.
+#include "core_test_image.h"
 #include "filter_test_support.h"
 #include "tests/support/param_names.h"
 
 #include <cmath>
+#include <string>
 #include <tuple>
 
 using namespace zvtest;
@@ -60,6 +62,15 @@ TEST_P(SeparableTest, Float32MatchesReference) {
   EXPECT_TRUE(dst.frameIntact());
 }
 
+// The integer sum times the single-precision reciprocal, ties to even, saturated.
+Ipp8u want8u(const Plane<Ipp8u>& src, const std::vector<Ipp32s>& k, int divisor, int x, int y, int anchor,
+             bool rows) {
+  long long sum = 0;
+  for (int t = 0; t < int(k.size()); ++t) sum += k[t] * tapSample(src, x, y, t, anchor, rows);
+  const float q = std::nearbyint(float(sum) * (1.0f / float(divisor)));
+  return saturate<Ipp8u>((long long)std::fmax(std::fmin(q, 1e6f), -1e6f));
+}
+
 TEST_P(SeparableTest, Integer8uMatchesReciprocalRounding) {
   const auto [c, rows] = GetParam();
   auto rng = seededRng(c.width, c.taps, 10 + rows);
@@ -74,15 +85,9 @@ TEST_P(SeparableTest, Integer8uMatchesReciprocalRounding) {
            : ippiFilterColumn_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(),
                                      k.data(), c.taps, c.anchor, c.divisor);
   ASSERT_EQ(st, ippStsNoErr);
-  const float reciprocal = 1.0f / float(c.divisor);
   for (int y = 0; y < c.height; ++y)
-    for (int x = 0; x < c.width; ++x) {
-      long long sum = 0;
-      for (int t = 0; t < c.taps; ++t) sum += k[t] * tapSample(src, x, y, t, c.anchor, rows);
-      const float q = std::nearbyint(float(sum) * reciprocal);
-      const Ipp8u want = saturate<Ipp8u>((long long)std::fmax(std::fmin(q, 1e6f), -1e6f));
-      ASSERT_EQ(dst.at(x, y), want) << "at " << x << "," << y << " sum " << sum;
-    }
+    for (int x = 0; x < c.width; ++x)
+      ASSERT_EQ(dst.at(x, y), want8u(src, k, c.divisor, x, y, c.anchor, rows)) << "at " << x << "," << y;
   EXPECT_TRUE(dst.frameIntact());
 }
 
@@ -143,6 +148,89 @@ TEST_P(SeparableTest, FloatKernelOn8uRoundsHalfToEven) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SeparableTest,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()), zvtest::ParamName());
+
+// Integer kernels on 8u planes on the kernels for this processor and on the portable
+// ones: widths about the vector block (16) and the smoothing planes' 656, tap counts
+// odd and even up to 32, taps at the ends of 16 bits and past them, divisors by
+// reciprocal and by shift, quotients far past 0..255 either way.
+struct Kernel8uCase {
+  std::string name;
+  int width, height, taps, anchor, divisor;
+  int tapLo, tapHi;  // the taps' range; the first two taps take its ends
+};
+inline void PrintTo(const Kernel8uCase& c, std::ostream* os) { *os << c.name; }
+
+const Kernel8uCase kKernel8uCases[] = {
+    {"w15_taps9", 15, 4, 9, 4, 1280, 0, 512},
+    {"w16_taps9", 16, 4, 9, 4, 1280, 0, 512},
+    {"w17_taps9_div512", 17, 5, 9, 4, 512, 0, 512},
+    {"w656_taps9_gauss_range", 656, 6, 9, 4, 517, 1, 130},
+    {"w47_taps2_div1", 47, 3, 2, 0, 1, -3, 3},
+    {"w40_taps1_div3", 40, 3, 1, 0, 3, 1, 9},
+    {"w33_taps16_div1024", 33, 4, 16, 15, 1024, -40, 300},
+    {"w70_taps17_int16_ends", 70, 3, 17, 8, 100000, -32768, 32767},
+    {"w31_taps32_negative_div", 31, 3, 32, 5, -777, -2000, 2000},
+    {"w48_taps17_int16_ends_div3", 48, 3, 17, 8, 3, -32768, 32767},
+    {"w20_taps32_int16_ends_div_m3", 20, 3, 32, 31, -3, -32768, 32767},
+    {"w64_taps33_no_pairs", 64, 3, 33, 16, 3000, -100, 100},
+    {"w50_taps9_past_int16", 50, 3, 9, 4, 70000, -40000, 40000},
+};
+
+class Separable8uKernelsTest
+    : public ::testing::TestWithParam<std::tuple<Kernel8uCase, const char*, const char*>> {};
+
+TEST_P(Separable8uKernelsTest, MatchReciprocalRounding) {
+  const auto& [c, direction, kernels] = GetParam();
+  const bool rows = std::string(direction) == "rows";
+  const PortableKernelsScope scope(std::string(kernels) == "portable");
+  auto rng = seededRng(c.width, c.taps, 30 + rows);
+  Plane<Ipp8u> src(c.width, c.height, c.taps);
+  src.randomizeFull(rng);
+  std::vector<Ipp32s> k(c.taps);
+  for (auto& v : k) v = std::uniform_int_distribution<int>(c.tapLo, c.tapHi)(rng);
+  k[0] = c.tapLo;
+  if (c.taps > 1) k[1] = c.tapHi;
+  OutPlane<Ipp8u> dst(c.width, c.height);
+  const IppStatus st =
+      rows ? ippiFilterRow_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(), k.data(), c.taps,
+                                  c.anchor, c.divisor)
+           : ippiFilterColumn_8u_C1R(src.roi(), src.step(), dst.roi(), dst.step(), src.size(), k.data(), c.taps,
+                                     c.anchor, c.divisor);
+  ASSERT_EQ(st, ippStsNoErr);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      ASSERT_EQ(dst.at(x, y), want8u(src, k, c.divisor, x, y, c.anchor, rows)) << "at " << x << "," << y;
+  EXPECT_TRUE(dst.frameIntact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Separable8uKernelsTest,
+                         ::testing::Combine(::testing::ValuesIn(kKernel8uCases), ::testing::Values("rows", "columns"),
+                                            ::testing::Values("fastest", "portable")),
+                         zvtest::ParamName());
+
+class Separable8uInPlaceTest : public ::testing::TestWithParam<std::tuple<Kernel8uCase, const char*>> {};
+
+// A row filtered in place gets the results of a separate destination.
+TEST_P(Separable8uInPlaceTest, RowMatchesSeparateDestination) {
+  const auto& [c, kernels] = GetParam();
+  const PortableKernelsScope scope(std::string(kernels) == "portable");
+  auto rng = seededRng(c.width, c.taps, 40);
+  Plane<Ipp8u> src(c.width, c.height, c.taps);
+  src.randomizeFull(rng);
+  std::vector<Ipp32s> k(c.taps);
+  for (auto& v : k) v = std::uniform_int_distribution<int>(c.tapLo, c.tapHi)(rng);
+  Plane<Ipp8u> inPlace = src;
+  ASSERT_EQ(ippiFilterRow_8u_C1R(inPlace.roi(), inPlace.step(), inPlace.roi(), inPlace.step(), inPlace.size(),
+                                 k.data(), c.taps, c.anchor, c.divisor),
+            ippStsNoErr);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      ASSERT_EQ(inPlace.at(x, y), want8u(src, k, c.divisor, x, y, c.anchor, true)) << "at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Separable8uInPlaceTest,
+                         ::testing::Combine(::testing::ValuesIn(kKernel8uCases), ::testing::Values("fastest", "portable")),
+                         zvtest::ParamName());
 
 // The rounding rules on hand-made sums: kernel {1, 1}, so each output is a + b.
 struct RoundCase {

@@ -379,6 +379,54 @@ INSTANTIATE_TEST_SUITE_P(Values, ColourToGrey,
                                            GreyCase{100, 100, 100, 86}, GreyCase{255, 0, 0, 66},
                                            GreyCase{0, 255, 0, 128}, GreyCase{0, 0, 255, 25}), zvtest::ParamName());
 
+// Grey from four-byte pixels on the kernels for this processor and on the portable ones:
+// every width to 70 and a few past the vector blocks, the rows packed tight so that the
+// last pixel's fourth byte lies past the row (it is not there to be read), against the
+// weights rounded to 12 fraction bits; weights past 16 bits and negative ones included.
+struct GreyWeightsRow {
+  std::string name;
+  Ipp32f weights[3];
+};
+inline void PrintTo(const GreyWeightsRow& r, std::ostream* os) { *os << r.name; }
+
+class ColourToGreyRows : public ::testing::TestWithParam<std::tuple<GreyWeightsRow, const char*>> {};
+
+TEST_P(ColourToGreyRows, EveryWidthMatchesTheRoundedWeights) {
+  const GreyWeightsRow& row = std::get<0>(GetParam());
+  const zvtest::PortableKernelsScope kernels(std::string(std::get<1>(GetParam())) == "portable");
+  int w[3];
+  for (int c = 0; c < 3; ++c) w[c] = int(std::lround(double(row.weights[c]) * 4096.0));
+  std::mt19937 gen(77);
+  std::vector<int> widths;
+  for (int n = 1; n <= 70; ++n) widths.push_back(n);
+  for (int n : {95, 96, 97, 656}) widths.push_back(n);
+  constexpr int kHeight = 3;
+  for (const int width : widths) {
+    // Row y starts at byte 4 * width * y; the last row ends at its last pixel's third byte.
+    const int step = 4 * width;
+    std::vector<Ipp8u> px(std::size_t(step) * kHeight - 1);
+    for (auto& v : px) v = Ipp8u(gen());
+    const int dstStep = width + 5;
+    std::vector<Ipp8u> grey(std::size_t(dstStep) * kHeight, 0xA5);
+    ASSERT_EQ(ippStsNoErr, ippiColorToGray_8u_AC4C1R(px.data(), step, grey.data(), dstStep, {width, kHeight},
+                                                     row.weights));
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < dstStep; ++x) {
+        const Ipp8u* p = px.data() + std::size_t(step) * y + 4 * x;
+        const int want = x < width ? std::clamp((w[0] * p[0] + w[1] * p[1] + w[2] * p[2] + 2048) >> 12, 0, 255) : 0xA5;
+        ASSERT_EQ(want, grey[std::size_t(dstStep) * y + x]) << "width " << width << " pixel " << x << "," << y;
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, ColourToGreyRows,
+                         ::testing::Combine(::testing::Values(GreyWeightsRow{"studio", {0.257f, 0.504f, 0.098f}},
+                                                              GreyWeightsRow{"full_range", {0.299f, 0.587f, 0.114f}},
+                                                              GreyWeightsRow{"negative_and_over_one", {-1.5f, 2.25f, 7.99f}},
+                                                              GreyWeightsRow{"past_16_bits", {9.0f, -0.5f, 0.25f}}),
+                                            ::testing::Values("fastest", "portable")),
+                         zvtest::ParamName());
+
 // Every 8-bit triple (2^24 of them, in slabs of one first sample) through one form of a
 // conversion, against the integer model. A form takes n packed triples and gives n.
 
