@@ -77,8 +77,7 @@ std::vector<int> tileStarts(int length, int block, float overlap, int* tileSize)
   int size = 0, step = 0;
   planTiles(length, block, overlap, &size, &step);
   std::vector<int> starts{0};
-  for (int start = 0; start + size < length; start = nextTileStart(start, size, step, length))
-    starts.push_back(nextTileStart(start, size, step, length));
+  while (starts.back() + size < length) starts.push_back(nextTileStart(starts.back(), size, step, length));
   if (tileSize) *tileSize = size;
   return starts;
 }

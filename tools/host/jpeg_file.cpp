@@ -152,23 +152,12 @@ long libraryMemoryFor(const jpeg_decompress_struct& cinfo, std::uint64_t fileByt
 class ByteReader {
 public:
   explicit ByteReader(std::FILE* file) : file_(file) {}
-  int next() {
-    if (at_ == end_) {
-      at_ = 0;
-      end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-      if (end_ == 0) return -1;
-    }
-    return buffer_[at_++];
-  }
+  int next() { return filled() ? buffer_[at_++] : -1; }
   // Passes over bytes up to the next 0xFF (or the end), and says how many it passed.
   std::uint64_t skipToMarkerByte() {
     std::uint64_t passed = 0;
     for (;;) {
-      if (at_ == end_) {
-        at_ = 0;
-        end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-        if (end_ == 0) return passed;
-      }
+      if (!filled()) return passed;
       const void* found = std::memchr(buffer_ + at_, 0xFF, end_ - at_);
       const std::size_t upTo = found ? std::size_t(static_cast<const unsigned char*>(found) - buffer_) : end_;
       passed += upTo - at_;
@@ -178,6 +167,15 @@ public:
   }
 
 private:
+  // False at the file's end; else bytes wait in the buffer.
+  bool filled() {
+    if (at_ == end_) {
+      at_ = 0;
+      end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    }
+    return at_ < end_;
+  }
+
   std::FILE* file_;
   unsigned char buffer_[65536];
   std::size_t at_ = 0, end_ = 0;

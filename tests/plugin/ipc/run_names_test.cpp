@@ -13,6 +13,7 @@
 #include "plugin/ipc/czvipc.h"
 #include "plugin/ipc/shm_folder.h"
 #include "tests/support/param_names.h"
+#include "tests/support/run_tag_text.h"
 
 namespace {
 
@@ -71,35 +72,30 @@ struct TagCase {
 
 constexpr const char* kNoRun = "does not name a filter run";
 
-// The case's text with this process's parent, which plays the run's host, put in.
-std::string withParent(const char* text) {
-  std::string s = text;
-  for (std::size_t at; (at = s.find("{parent}")) != std::string::npos;) s.replace(at, 8, std::to_string(::getppid()));
-  return s;
-}
-
 class RunTagEnvironment : public RunNames, public ::testing::WithParamInterface<TagCase> {};
 
 TEST_P(RunTagEnvironment, IsTakenOnlyWhenItIsATag) {
   const TagCase& c = GetParam();
-  if (c.value) ::setenv(zv::ipc::kRunTagVariable, withParent(c.value).c_str(), 1);
+  if (c.value) ::setenv(zv::ipc::kRunTagVariable, zvtest::withParentProcess(c.value).c_str(), 1);
   else ::unsetenv(zv::ipc::kRunTagVariable);
   std::string tag = "left";
   EXPECT_EQ(zv::ipc::runTagFromEnvironment(&tag), c.accepted);
-  EXPECT_EQ(tag, withParent(c.tag));
+  EXPECT_EQ(tag, zvtest::withParentProcess(c.tag));
 }
 
 // A program serving a run opens the tagged names, or says in one line why it cannot.
 TEST_P(RunTagEnvironment, NamesTheRunsBlocksOrSaysWhyNot) {
   const TagCase& c = GetParam();
-  if (c.value) ::setenv(zv::ipc::kRunTagVariable, withParent(c.value).c_str(), 1);
+  if (c.value) ::setenv(zv::ipc::kRunTagVariable, zvtest::withParentProcess(c.value).c_str(), 1);
   else ::unsetenv(zv::ipc::kRunTagVariable);
   zv::ipc::RunBlockNames names;
   ::testing::internal::CaptureStderr();
   const bool named = zv::ipc::runBlockNamesFromEnvironment(Product::Hushel, "zvhushel", &names);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(named, std::string(c.said).empty());
-  if (named) EXPECT_EQ(names.param, zv::ipc::runBlockNames(Product::Hushel, withParent(c.tag)).param);
+  if (named) {
+    EXPECT_EQ(names.param, zv::ipc::runBlockNames(Product::Hushel, zvtest::withParentProcess(c.tag)).param);
+  }
   EXPECT_EQ(said, std::string(c.said).empty() ? "" : "zvhushel: ZV_EXCHANGE_RUN " + std::string(c.said) + "\n");
 }
 

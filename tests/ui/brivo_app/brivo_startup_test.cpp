@@ -23,6 +23,7 @@
 #include "tests/support/jpeg_samples.h"
 #include "tools/host/host_image.h"
 #include "tests/support/param_names.h"
+#include "tests/support/run_tag_text.h"
 #include "tests/support/plugin_exchange.h"
 
 namespace {
@@ -156,12 +157,6 @@ struct RunTagCase {
   bool taggedAnswered;
 };
 
-std::string withParent(const char* text) {
-  std::string s = text;
-  for (std::size_t at; (at = s.find("{parent}")) != std::string::npos;) s.replace(at, 8, std::to_string(::getppid()));
-  return s;
-}
-
 class RunTags : public PluginModeTest, public ::testing::WithParamInterface<RunTagCase> {
 protected:
   void TearDown() override { ::unsetenv(zv::ipc::kRunTagVariable); }
@@ -169,10 +164,10 @@ protected:
 
 TEST_P(RunTags, OnlyTheNamedRunsBlocksAreUsed) {
   const RunTagCase& c = GetParam();
-  Exchange tagged = makeExchange(7, 3, 1, false, withParent(c.runTag));
+  Exchange tagged = makeExchange(7, 3, 1, false, zvtest::withParentProcess(c.runTag));
   Exchange plain = makeExchange(5, 2, 1, false);
   const std::vector<unsigned> taggedBefore = rowSamples(tagged, 1), plainBefore = rowSamples(plain, 1);
-  ::setenv(zv::ipc::kRunTagVariable, withParent(c.value).c_str(), 1);
+  ::setenv(zv::ipc::kRunTagVariable, zvtest::withParentProcess(c.value).c_str(), 1);
   EXPECT_EQ(run(), c.exitCode);
   EXPECT_EQ(tagged.pb()->status, c.taggedAnswered ? IPC_STATUS_OK : IPC_STATUS_PENDING);
   EXPECT_EQ(rowSamples(tagged, 1), c.taggedAnswered ? inverted(taggedBefore, 1) : taggedBefore);
