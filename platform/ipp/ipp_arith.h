@@ -10,75 +10,364 @@
 #include "platform/ipp/ippdefs.h"
 
 // ---- image op constant -------------------------------------------------------------
-#define ZV_IPP_OPC_F(op, T, suf)                                                                 \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C1IR(T value, T* pSrcDst, int srcDstStep, IppiSize roiSize);      \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C3IR(const T value[3], T* pSrcDst, int srcDstStep, IppiSize roiSize); \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C4IR(const T value[4], T* pSrcDst, int srcDstStep, IppiSize roiSize); \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_AC4IR(const T value[3], T* pSrcDst, int srcDstStep, IppiSize roiSize); \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C1R(const T* pSrc, int srcStep, T value, T* pDst, int dstStep,     \
-                                   IppiSize roiSize);                                            \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C3R(const T* pSrc, int srcStep, const T value[3], T* pDst,         \
-                                   int dstStep, IppiSize roiSize);                               \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C4R(const T* pSrc, int srcStep, const T value[4], T* pDst,         \
-                                   int dstStep, IppiSize roiSize);
-#define ZV_IPP_OPC_I(op, T, suf)                                                                 \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C1IRSfs(T value, T* pSrcDst, int srcDstStep, IppiSize roiSize,    \
-                                       int scaleFactor);                                         \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C3IRSfs(const T value[3], T* pSrcDst, int srcDstStep,             \
-                                       IppiSize roiSize, int scaleFactor);                       \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_AC4IRSfs(const T value[3], T* pSrcDst, int srcDstStep,            \
-                                        IppiSize roiSize, int scaleFactor);                      \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C1RSfs(const T* pSrc, int srcStep, T value, T* pDst, int dstStep, \
-                                      IppiSize roiSize, int scaleFactor);                        \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C3RSfs(const T* pSrc, int srcStep, const T value[3], T* pDst,     \
-                                      int dstStep, IppiSize roiSize, int scaleFactor);           \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_AC4RSfs(const T* pSrc, int srcStep, const T value[3], T* pDst,    \
-                                       int dstStep, IppiSize roiSize, int scaleFactor);
-
-ZV_IPP_OPC_F(AddC, Ipp32f, 32f)
-ZV_IPP_OPC_F(SubC, Ipp32f, 32f)
-ZV_IPP_OPC_F(MulC, Ipp32f, 32f)
-ZV_IPP_OPC_F(DivC, Ipp32f, 32f)
-ZV_IPP_OPC_I(AddC, Ipp8u, 8u)
-ZV_IPP_OPC_I(SubC, Ipp8u, 8u)
-ZV_IPP_OPC_I(MulC, Ipp8u, 8u)
-ZV_IPP_OPC_I(DivC, Ipp8u, 8u)
-ZV_IPP_OPC_I(AddC, Ipp16u, 16u)
-ZV_IPP_OPC_I(SubC, Ipp16u, 16u)
-ZV_IPP_OPC_I(MulC, Ipp16u, 16u)
-ZV_IPP_OPC_I(DivC, Ipp16u, 16u)
-ZV_IPP_OPC_I(AddC, Ipp16s, 16s)
-ZV_IPP_OPC_I(SubC, Ipp16s, 16s)
-ZV_IPP_OPC_I(MulC, Ipp16s, 16s)
-ZV_IPP_OPC_I(DivC, Ipp16s, 16s)
-#undef ZV_IPP_OPC_F
-#undef ZV_IPP_OPC_I
+[[nodiscard]] IppStatus ippiAddC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAddC_32f_C3IR(const Ipp32f value[3], Ipp32f* pSrcDst, int srcDstStep,
+                                          IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAddC_32f_C4IR(const Ipp32f value[4], Ipp32f* pSrcDst, int srcDstStep,
+                                          IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAddC_32f_AC4IR(const Ipp32f value[3], Ipp32f* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAddC_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f value, Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAddC_32f_C3R(const Ipp32f* pSrc, int srcStep, const Ipp32f value[3], Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAddC_32f_C4R(const Ipp32f* pSrc, int srcStep, const Ipp32f value[4], Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSubC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSubC_32f_C3IR(const Ipp32f value[3], Ipp32f* pSrcDst, int srcDstStep,
+                                          IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSubC_32f_C4IR(const Ipp32f value[4], Ipp32f* pSrcDst, int srcDstStep,
+                                          IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSubC_32f_AC4IR(const Ipp32f value[3], Ipp32f* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSubC_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f value, Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSubC_32f_C3R(const Ipp32f* pSrc, int srcStep, const Ipp32f value[3], Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSubC_32f_C4R(const Ipp32f* pSrc, int srcStep, const Ipp32f value[4], Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMulC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMulC_32f_C3IR(const Ipp32f value[3], Ipp32f* pSrcDst, int srcDstStep,
+                                          IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMulC_32f_C4IR(const Ipp32f value[4], Ipp32f* pSrcDst, int srcDstStep,
+                                          IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMulC_32f_AC4IR(const Ipp32f value[3], Ipp32f* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMulC_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f value, Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMulC_32f_C3R(const Ipp32f* pSrc, int srcStep, const Ipp32f value[3], Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMulC_32f_C4R(const Ipp32f* pSrc, int srcStep, const Ipp32f value[4], Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDivC_32f_C1IR(Ipp32f value, Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDivC_32f_C3IR(const Ipp32f value[3], Ipp32f* pSrcDst, int srcDstStep,
+                                          IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDivC_32f_C4IR(const Ipp32f value[4], Ipp32f* pSrcDst, int srcDstStep,
+                                          IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDivC_32f_AC4IR(const Ipp32f value[3], Ipp32f* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDivC_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f value, Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDivC_32f_C3R(const Ipp32f* pSrc, int srcStep, const Ipp32f value[3], Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDivC_32f_C4R(const Ipp32f* pSrc, int srcStep, const Ipp32f value[4], Ipp32f* pDst,
+                                         int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAddC_8u_C1IRSfs(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                            int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_8u_AC4IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_8u_C1RSfs(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst,
+                                           int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                           int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_8u_AC4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_8u_C1IRSfs(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                            int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_8u_AC4IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_8u_C1RSfs(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst,
+                                           int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                           int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_8u_AC4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_8u_C1IRSfs(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                            int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_8u_AC4IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_8u_C1RSfs(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst,
+                                           int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                           int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_8u_AC4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_8u_C1IRSfs(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                            int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_8u_C3IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_8u_AC4IRSfs(const Ipp8u value[3], Ipp8u* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_8u_C1RSfs(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst,
+                                           int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_8u_C3RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                           int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_8u_AC4RSfs(const Ipp8u* pSrc, int srcStep, const Ipp8u value[3], Ipp8u* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16u_C1IRSfs(Ipp16u value, Ipp16u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                             int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16u_C3IRSfs(const Ipp16u value[3], Ipp16u* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16u_AC4IRSfs(const Ipp16u value[3], Ipp16u* pSrcDst, int srcDstStep,
+                                              IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16u_C1RSfs(const Ipp16u* pSrc, int srcStep, Ipp16u value, Ipp16u* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16u_C3RSfs(const Ipp16u* pSrc, int srcStep, const Ipp16u value[3],
+                                            Ipp16u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16u_AC4RSfs(const Ipp16u* pSrc, int srcStep, const Ipp16u value[3],
+                                             Ipp16u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16u_C1IRSfs(Ipp16u value, Ipp16u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                             int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16u_C3IRSfs(const Ipp16u value[3], Ipp16u* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16u_AC4IRSfs(const Ipp16u value[3], Ipp16u* pSrcDst, int srcDstStep,
+                                              IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16u_C1RSfs(const Ipp16u* pSrc, int srcStep, Ipp16u value, Ipp16u* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16u_C3RSfs(const Ipp16u* pSrc, int srcStep, const Ipp16u value[3],
+                                            Ipp16u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16u_AC4RSfs(const Ipp16u* pSrc, int srcStep, const Ipp16u value[3],
+                                             Ipp16u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16u_C1IRSfs(Ipp16u value, Ipp16u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                             int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16u_C3IRSfs(const Ipp16u value[3], Ipp16u* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16u_AC4IRSfs(const Ipp16u value[3], Ipp16u* pSrcDst, int srcDstStep,
+                                              IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16u_C1RSfs(const Ipp16u* pSrc, int srcStep, Ipp16u value, Ipp16u* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16u_C3RSfs(const Ipp16u* pSrc, int srcStep, const Ipp16u value[3],
+                                            Ipp16u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16u_AC4RSfs(const Ipp16u* pSrc, int srcStep, const Ipp16u value[3],
+                                             Ipp16u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16u_C1IRSfs(Ipp16u value, Ipp16u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                             int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16u_C3IRSfs(const Ipp16u value[3], Ipp16u* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16u_AC4IRSfs(const Ipp16u value[3], Ipp16u* pSrcDst, int srcDstStep,
+                                              IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16u_C1RSfs(const Ipp16u* pSrc, int srcStep, Ipp16u value, Ipp16u* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16u_C3RSfs(const Ipp16u* pSrc, int srcStep, const Ipp16u value[3],
+                                            Ipp16u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16u_AC4RSfs(const Ipp16u* pSrc, int srcStep, const Ipp16u value[3],
+                                             Ipp16u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16s_C1IRSfs(Ipp16s value, Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                             int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16s_C3IRSfs(const Ipp16s value[3], Ipp16s* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16s_AC4IRSfs(const Ipp16s value[3], Ipp16s* pSrcDst, int srcDstStep,
+                                              IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16s_C1RSfs(const Ipp16s* pSrc, int srcStep, Ipp16s value, Ipp16s* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16s_C3RSfs(const Ipp16s* pSrc, int srcStep, const Ipp16s value[3],
+                                            Ipp16s* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAddC_16s_AC4RSfs(const Ipp16s* pSrc, int srcStep, const Ipp16s value[3],
+                                             Ipp16s* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16s_C1IRSfs(Ipp16s value, Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                             int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16s_C3IRSfs(const Ipp16s value[3], Ipp16s* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16s_AC4IRSfs(const Ipp16s value[3], Ipp16s* pSrcDst, int srcDstStep,
+                                              IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16s_C1RSfs(const Ipp16s* pSrc, int srcStep, Ipp16s value, Ipp16s* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16s_C3RSfs(const Ipp16s* pSrc, int srcStep, const Ipp16s value[3],
+                                            Ipp16s* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSubC_16s_AC4RSfs(const Ipp16s* pSrc, int srcStep, const Ipp16s value[3],
+                                             Ipp16s* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16s_C1IRSfs(Ipp16s value, Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                             int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16s_C3IRSfs(const Ipp16s value[3], Ipp16s* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16s_AC4IRSfs(const Ipp16s value[3], Ipp16s* pSrcDst, int srcDstStep,
+                                              IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16s_C1RSfs(const Ipp16s* pSrc, int srcStep, Ipp16s value, Ipp16s* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16s_C3RSfs(const Ipp16s* pSrc, int srcStep, const Ipp16s value[3],
+                                            Ipp16s* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMulC_16s_AC4RSfs(const Ipp16s* pSrc, int srcStep, const Ipp16s value[3],
+                                             Ipp16s* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16s_C1IRSfs(Ipp16s value, Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                             int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16s_C3IRSfs(const Ipp16s value[3], Ipp16s* pSrcDst, int srcDstStep,
+                                             IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16s_AC4IRSfs(const Ipp16s value[3], Ipp16s* pSrcDst, int srcDstStep,
+                                              IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16s_C1RSfs(const Ipp16s* pSrc, int srcStep, Ipp16s value, Ipp16s* pDst,
+                                            int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16s_C3RSfs(const Ipp16s* pSrc, int srcStep, const Ipp16s value[3],
+                                            Ipp16s* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDivC_16s_AC4RSfs(const Ipp16s* pSrc, int srcStep, const Ipp16s value[3],
+                                             Ipp16s* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
 
 // ---- image op image (reversed operand order) ---------------------------------------
-#define ZV_IPP_OP2_F(op, T, suf, ch)                                                             \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_##ch##IR(const T* pSrc, int srcStep, T* pSrcDst, int srcDstStep,  \
-                                        IppiSize roiSize);                                       \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_##ch##R(const T* pSrc1, int src1Step, const T* pSrc2,             \
-                                       int src2Step, T* pDst, int dstStep, IppiSize roiSize);
-#define ZV_IPP_OP2_I(op, T, suf, ch)                                                             \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_##ch##IRSfs(const T* pSrc, int srcStep, T* pSrcDst,               \
-                                           int srcDstStep, IppiSize roiSize, int scaleFactor);   \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_##ch##RSfs(const T* pSrc1, int src1Step, const T* pSrc2,          \
-                                          int src2Step, T* pDst, int dstStep, IppiSize roiSize,  \
-                                          int scaleFactor);
-#define ZV_IPP_OP2_ALL(op)                                                                       \
-  ZV_IPP_OP2_F(op, Ipp32f, 32f, C1) ZV_IPP_OP2_F(op, Ipp32f, 32f, C3)                            \
-  ZV_IPP_OP2_F(op, Ipp32f, 32f, C4)                                                              \
-  ZV_IPP_OP2_I(op, Ipp8u, 8u, C1) ZV_IPP_OP2_I(op, Ipp8u, 8u, C3)                                \
-  ZV_IPP_OP2_I(op, Ipp16u, 16u, C1) ZV_IPP_OP2_I(op, Ipp16u, 16u, C3)                            \
-  ZV_IPP_OP2_I(op, Ipp16s, 16s, C1) ZV_IPP_OP2_I(op, Ipp16s, 16s, C3)
-ZV_IPP_OP2_ALL(Add)
-ZV_IPP_OP2_ALL(Sub)
-ZV_IPP_OP2_ALL(Mul)
-ZV_IPP_OP2_ALL(Div)
-#undef ZV_IPP_OP2_ALL
-#undef ZV_IPP_OP2_F
-#undef ZV_IPP_OP2_I
+[[nodiscard]] IppStatus ippiAdd_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAdd_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAdd_32f_C3IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAdd_32f_C3R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAdd_32f_C4IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAdd_32f_C4R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAdd_8u_C1IRSfs(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_8u_C1RSfs(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                          Ipp8u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_8u_C3IRSfs(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_8u_C3RSfs(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                          Ipp8u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_16u_C1IRSfs(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_16u_C1RSfs(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                           int src2Step, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_16u_C3IRSfs(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_16u_C3RSfs(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                           int src2Step, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_16s_C1IRSfs(const Ipp16s* pSrc, int srcStep, Ipp16s* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_16s_C1RSfs(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                           int src2Step, Ipp16s* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_16s_C3IRSfs(const Ipp16s* pSrc, int srcStep, Ipp16s* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiAdd_16s_C3RSfs(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                           int src2Step, Ipp16s* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSub_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSub_32f_C3IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSub_32f_C3R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSub_32f_C4IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSub_32f_C4R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSub_8u_C1IRSfs(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_8u_C1RSfs(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                          Ipp8u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_8u_C3IRSfs(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_8u_C3RSfs(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                          Ipp8u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_16u_C1IRSfs(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_16u_C1RSfs(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                           int src2Step, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_16u_C3IRSfs(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_16u_C3RSfs(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                           int src2Step, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_16s_C1IRSfs(const Ipp16s* pSrc, int srcStep, Ipp16s* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_16s_C1RSfs(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                           int src2Step, Ipp16s* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_16s_C3IRSfs(const Ipp16s* pSrc, int srcStep, Ipp16s* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiSub_16s_C3RSfs(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                           int src2Step, Ipp16s* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMul_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMul_32f_C3IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMul_32f_C3R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMul_32f_C4IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMul_32f_C4R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiMul_8u_C1IRSfs(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_8u_C1RSfs(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                          Ipp8u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_8u_C3IRSfs(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_8u_C3RSfs(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                          Ipp8u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_16u_C1IRSfs(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_16u_C1RSfs(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                           int src2Step, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_16u_C3IRSfs(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_16u_C3RSfs(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                           int src2Step, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_16s_C1IRSfs(const Ipp16s* pSrc, int srcStep, Ipp16s* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_16s_C1RSfs(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                           int src2Step, Ipp16s* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_16s_C3IRSfs(const Ipp16s* pSrc, int srcStep, Ipp16s* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiMul_16s_C3RSfs(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                           int src2Step, Ipp16s* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_32f_C1IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDiv_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDiv_32f_C3IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDiv_32f_C3R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDiv_32f_C4IR(const Ipp32f* pSrc, int srcStep, Ipp32f* pSrcDst, int srcDstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDiv_32f_C4R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2, int src2Step,
+                                        Ipp32f* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiDiv_8u_C1IRSfs(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_8u_C1RSfs(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                          Ipp8u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_8u_C3IRSfs(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                           IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_8u_C3RSfs(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                          Ipp8u* pDst, int dstStep, IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_16u_C1IRSfs(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_16u_C1RSfs(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                           int src2Step, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_16u_C3IRSfs(const Ipp16u* pSrc, int srcStep, Ipp16u* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_16u_C3RSfs(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                           int src2Step, Ipp16u* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_16s_C1IRSfs(const Ipp16s* pSrc, int srcStep, Ipp16s* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_16s_C1RSfs(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                           int src2Step, Ipp16s* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_16s_C3IRSfs(const Ipp16s* pSrc, int srcStep, Ipp16s* pSrcDst, int srcDstStep,
+                                            IppiSize roiSize, int scaleFactor);
+[[nodiscard]] IppStatus ippiDiv_16s_C3RSfs(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                           int src2Step, Ipp16s* pDst, int dstStep, IppiSize roiSize,
+                                           int scaleFactor);
 
 // |src1 - src2| (exact for integers)
 #define ZV_IPP_ABSDIFF_DECL(name, T)                                                              \
@@ -104,20 +393,45 @@ ZV_IPP_EVERY_DECL(ippiMaxEvery_32f_C1IR, Ipp32f)
 #undef ZV_IPP_EVERY_DECL
 
 // ---- one-operand functions ---------------------------------------------------------
-#define ZV_IPP_UN_DECL(op, T, suf)                                                               \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize);               \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,             \
-                                   IppiSize roiSize);                                            \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C3IR(T* pSrcDst, int srcDstStep, IppiSize roiSize);               \
-  [[nodiscard]] IppStatus ippi##op##_##suf##_C3R(const T* pSrc, int srcStep, T* pDst, int dstStep,             \
-                                   IppiSize roiSize);
-ZV_IPP_UN_DECL(Abs, Ipp32f, 32f)
-ZV_IPP_UN_DECL(Abs, Ipp16s, 16s)   // |-32768| saturates to 32767
-ZV_IPP_UN_DECL(Sqr, Ipp32f, 32f)
-ZV_IPP_UN_DECL(Sqrt, Ipp32f, 32f)  // negative input gives NaN
-ZV_IPP_UN_DECL(Ln, Ipp32f, 32f)    // natural logarithm; 0 gives -inf, negative NaN
-ZV_IPP_UN_DECL(Exp, Ipp32f, 32f)
-#undef ZV_IPP_UN_DECL
+[[nodiscard]] IppStatus ippiAbs_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAbs_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                        IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAbs_32f_C3IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAbs_32f_C3R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                        IppiSize roiSize);
+// |-32768| saturates to 32767
+[[nodiscard]] IppStatus ippiAbs_16s_C1IR(Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAbs_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                        IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAbs_16s_C3IR(Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAbs_16s_C3R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                        IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSqr_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSqr_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                        IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSqr_32f_C3IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSqr_32f_C3R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                        IppiSize roiSize);
+// negative input gives NaN
+[[nodiscard]] IppStatus ippiSqrt_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSqrt_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                         IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSqrt_32f_C3IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiSqrt_32f_C3R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                         IppiSize roiSize);
+// natural logarithm; 0 gives -inf, negative NaN
+[[nodiscard]] IppStatus ippiLn_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiLn_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                       IppiSize roiSize);
+[[nodiscard]] IppStatus ippiLn_32f_C3IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiLn_32f_C3R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                       IppiSize roiSize);
+[[nodiscard]] IppStatus ippiExp_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiExp_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                        IppiSize roiSize);
+[[nodiscard]] IppStatus ippiExp_32f_C3IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiExp_32f_C3R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                        IppiSize roiSize);
 
 // srcDst += src1 * src2, accumulated in float
 #define ZV_IPP_ADDPROD_DECL(name, Ts)                                                             \

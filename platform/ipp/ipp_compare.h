@@ -4,14 +4,22 @@
 
 #include "platform/ipp/ippdefs.h"
 
-#define ZV_IPP_CMP_DECL(T, suf)                                                                  \
-  [[nodiscard]] IppStatus ippiCompare_##suf##_C1R(const T* pSrc1, int src1Step, const T* pSrc2, int src2Step,  \
-                                    Ipp8u* pDst, int dstStep, IppiSize roiSize,                  \
-                                    IppCmpOp ippCmpOp);                                          \
-  [[nodiscard]] IppStatus ippiCompareC_##suf##_C1R(const T* pSrc, int srcStep, T value, Ipp8u* pDst,           \
-                                     int dstStep, IppiSize roiSize, IppCmpOp ippCmpOp);
-ZV_IPP_CMP_DECL(Ipp8u, 8u)
-ZV_IPP_CMP_DECL(Ipp16u, 16u)
-ZV_IPP_CMP_DECL(Ipp16s, 16s)
-ZV_IPP_CMP_DECL(Ipp32f, 32f)
-#undef ZV_IPP_CMP_DECL
+[[nodiscard]] IppStatus ippiCompare_8u_C1R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                           Ipp8u* pDst, int dstStep, IppiSize roiSize, IppCmpOp ippCmpOp);
+[[nodiscard]] IppStatus ippiCompareC_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u value, Ipp8u* pDst,
+                                            int dstStep, IppiSize roiSize, IppCmpOp ippCmpOp);
+[[nodiscard]] IppStatus ippiCompare_16u_C1R(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                            int src2Step, Ipp8u* pDst, int dstStep, IppiSize roiSize,
+                                            IppCmpOp ippCmpOp);
+[[nodiscard]] IppStatus ippiCompareC_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u value, Ipp8u* pDst,
+                                             int dstStep, IppiSize roiSize, IppCmpOp ippCmpOp);
+[[nodiscard]] IppStatus ippiCompare_16s_C1R(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                            int src2Step, Ipp8u* pDst, int dstStep, IppiSize roiSize,
+                                            IppCmpOp ippCmpOp);
+[[nodiscard]] IppStatus ippiCompareC_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s value, Ipp8u* pDst,
+                                             int dstStep, IppiSize roiSize, IppCmpOp ippCmpOp);
+[[nodiscard]] IppStatus ippiCompare_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2,
+                                            int src2Step, Ipp8u* pDst, int dstStep, IppiSize roiSize,
+                                            IppCmpOp ippCmpOp);
+[[nodiscard]] IppStatus ippiCompareC_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f value, Ipp8u* pDst,
+                                             int dstStep, IppiSize roiSize, IppCmpOp ippCmpOp);

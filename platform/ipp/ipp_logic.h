@@ -6,13 +6,18 @@
 [[nodiscard]] IppStatus ippiNot_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
 [[nodiscard]] IppStatus ippiNot_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize);
 
-#define ZV_IPP_LOGIC2_DECL(op)                                                                   \
-  [[nodiscard]] IppStatus ippi##op##_8u_C1R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2,              \
-                              int src2Step, Ipp8u* pDst, int dstStep, IppiSize roiSize);         \
-  [[nodiscard]] IppStatus ippi##op##_8u_C1IR(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,   \
-                               IppiSize roiSize);                                                \
-  [[nodiscard]] IppStatus ippi##op##C_8u_C1IR(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
-ZV_IPP_LOGIC2_DECL(And)
-ZV_IPP_LOGIC2_DECL(Or)
-ZV_IPP_LOGIC2_DECL(Xor)
-#undef ZV_IPP_LOGIC2_DECL
+[[nodiscard]] IppStatus ippiAnd_8u_C1R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                       Ipp8u* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAnd_8u_C1IR(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                        IppiSize roiSize);
+[[nodiscard]] IppStatus ippiAndC_8u_C1IR(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiOr_8u_C1R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                      Ipp8u* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiOr_8u_C1IR(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                       IppiSize roiSize);
+[[nodiscard]] IppStatus ippiOrC_8u_C1IR(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiXor_8u_C1R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2, int src2Step,
+                                       Ipp8u* pDst, int dstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiXor_8u_C1IR(const Ipp8u* pSrc, int srcStep, Ipp8u* pSrcDst, int srcDstStep,
+                                        IppiSize roiSize);
+[[nodiscard]] IppStatus ippiXorC_8u_C1IR(Ipp8u value, Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);

@@ -9,31 +9,54 @@
 
 #include "platform/ipp/ippdefs.h"
 
-#define ZV_IPP_LUTF_DECL(name)                                                                   \
-  [[nodiscard]] IppStatus name##_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize,                   \
-                            const Ipp32f* pValues, const Ipp32f* pLevels, int nLevels);          \
-  [[nodiscard]] IppStatus name##_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,           \
-                           IppiSize roiSize, const Ipp32f* pValues, const Ipp32f* pLevels,       \
-                           int nLevels);
-ZV_IPP_LUTF_DECL(ippiLUT)
-ZV_IPP_LUTF_DECL(ippiLUT_Linear)
-ZV_IPP_LUTF_DECL(ippiLUT_Cubic)
-#undef ZV_IPP_LUTF_DECL
+[[nodiscard]] IppStatus ippiLUT_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                         const Ipp32f* pValues, const Ipp32f* pLevels, int nLevels);
+[[nodiscard]] IppStatus ippiLUT_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                        IppiSize roiSize, const Ipp32f* pValues, const Ipp32f* pLevels,
+                                        int nLevels);
+[[nodiscard]] IppStatus ippiLUT_Linear_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                                const Ipp32f* pValues, const Ipp32f* pLevels, int nLevels);
+[[nodiscard]] IppStatus ippiLUT_Linear_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                               IppiSize roiSize, const Ipp32f* pValues, const Ipp32f* pLevels,
+                                               int nLevels);
+[[nodiscard]] IppStatus ippiLUT_Cubic_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                               const Ipp32f* pValues, const Ipp32f* pLevels, int nLevels);
+[[nodiscard]] IppStatus ippiLUT_Cubic_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                              IppiSize roiSize, const Ipp32f* pValues, const Ipp32f* pLevels,
+                                              int nLevels);
 
 // Integer samples with 32-bit levels and values; results saturate to the sample type.
-#define ZV_IPP_LUTI_DECL(name, T, suf)                                                           \
-  [[nodiscard]] IppStatus name##_##suf##_C1IR(T* pSrcDst, int srcDstStep, IppiSize roiSize,                    \
-                                const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels);      \
-  [[nodiscard]] IppStatus name##_##suf##_C1R(const T* pSrc, int srcStep, T* pDst, int dstStep,                 \
-                               IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,   \
-                               int nLevels);
-ZV_IPP_LUTI_DECL(ippiLUT, Ipp8u, 8u)
-ZV_IPP_LUTI_DECL(ippiLUT, Ipp16u, 16u)
-ZV_IPP_LUTI_DECL(ippiLUT, Ipp16s, 16s)
-ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp8u, 8u)    // trunc(interpolated value + 0.5)
-ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp16u, 16u)
-ZV_IPP_LUTI_DECL(ippiLUT_Linear, Ipp16s, 16s)
-#undef ZV_IPP_LUTI_DECL
+[[nodiscard]] IppStatus ippiLUT_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                        const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels);
+[[nodiscard]] IppStatus ippiLUT_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                       IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,
+                                       int nLevels);
+[[nodiscard]] IppStatus ippiLUT_16u_C1IR(Ipp16u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                         const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels);
+[[nodiscard]] IppStatus ippiLUT_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
+                                        IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,
+                                        int nLevels);
+[[nodiscard]] IppStatus ippiLUT_16s_C1IR(Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                         const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels);
+[[nodiscard]] IppStatus ippiLUT_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                        IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,
+                                        int nLevels);
+// Linear, integer samples: trunc(interpolated value + 0.5)
+[[nodiscard]] IppStatus ippiLUT_Linear_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                               const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels);
+[[nodiscard]] IppStatus ippiLUT_Linear_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                              IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,
+                                              int nLevels);
+[[nodiscard]] IppStatus ippiLUT_Linear_16u_C1IR(Ipp16u* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                                const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels);
+[[nodiscard]] IppStatus ippiLUT_Linear_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
+                                               IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,
+                                               int nLevels);
+[[nodiscard]] IppStatus ippiLUT_Linear_16s_C1IR(Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize,
+                                                const Ipp32s* pValues, const Ipp32s* pLevels, int nLevels);
+[[nodiscard]] IppStatus ippiLUT_Linear_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                               IppiSize roiSize, const Ipp32s* pValues, const Ipp32s* pLevels,
+                                               int nLevels);
 
 // dst = pTable[src & ((1 << nBitSize) - 1)]; the table holds 1 << nBitSize entries.
 [[nodiscard]] IppStatus ippiLUTPalette_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,

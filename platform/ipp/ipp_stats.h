@@ -7,15 +7,18 @@
 // Accepted for call compatibility; every sum here is accumulated in double.
 enum IppHintAlgorithm { ippAlgHintNone = 0, ippAlgHintFast = 1, ippAlgHintAccurate = 2 };
 
-#define ZV_IPP_SUMMEAN_DECL(T, suf)                                                              \
-  [[nodiscard]] IppStatus ippiSum_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pSum);     \
-  [[nodiscard]] IppStatus ippiSum_##suf##_C3R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f sum[3]);    \
-  [[nodiscard]] IppStatus ippiMean_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pMean);   \
-  [[nodiscard]] IppStatus ippiMean_##suf##_C3R(const T* pSrc, int srcStep, IppiSize roiSize, Ipp64f mean[3]);
-ZV_IPP_SUMMEAN_DECL(Ipp8u, 8u)
-ZV_IPP_SUMMEAN_DECL(Ipp16u, 16u)
-ZV_IPP_SUMMEAN_DECL(Ipp16s, 16s)
-#undef ZV_IPP_SUMMEAN_DECL
+[[nodiscard]] IppStatus ippiSum_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pSum);
+[[nodiscard]] IppStatus ippiSum_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize, Ipp64f sum[3]);
+[[nodiscard]] IppStatus ippiMean_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pMean);
+[[nodiscard]] IppStatus ippiMean_8u_C3R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize, Ipp64f mean[3]);
+[[nodiscard]] IppStatus ippiSum_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pSum);
+[[nodiscard]] IppStatus ippiSum_16u_C3R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize, Ipp64f sum[3]);
+[[nodiscard]] IppStatus ippiMean_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pMean);
+[[nodiscard]] IppStatus ippiMean_16u_C3R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize, Ipp64f mean[3]);
+[[nodiscard]] IppStatus ippiSum_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pSum);
+[[nodiscard]] IppStatus ippiSum_16s_C3R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize, Ipp64f sum[3]);
+[[nodiscard]] IppStatus ippiMean_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pMean);
+[[nodiscard]] IppStatus ippiMean_16s_C3R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize, Ipp64f mean[3]);
 [[nodiscard]] IppStatus ippiSum_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f* pSum,
                           IppHintAlgorithm hint = ippAlgHintNone);
 [[nodiscard]] IppStatus ippiSum_32f_C3R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f sum[3],
@@ -25,20 +28,38 @@ ZV_IPP_SUMMEAN_DECL(Ipp16s, 16s)
 [[nodiscard]] IppStatus ippiMean_32f_C3R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp64f mean[3],
                            IppHintAlgorithm hint = ippAlgHintNone);
 
-#define ZV_IPP_MINMAX_DECL(T, suf)                                                               \
-  [[nodiscard]] IppStatus ippiMin_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMin);          \
-  [[nodiscard]] IppStatus ippiMax_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMax);          \
-  [[nodiscard]] IppStatus ippiMinMax_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMin,        \
-                                   T* pMax);                                                     \
-  [[nodiscard]] IppStatus ippiMinIndx_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMin,       \
-                                    int* pIndexX, int* pIndexY);                                 \
-  [[nodiscard]] IppStatus ippiMaxIndx_##suf##_C1R(const T* pSrc, int srcStep, IppiSize roiSize, T* pMax,       \
-                                    int* pIndexX, int* pIndexY);
-ZV_IPP_MINMAX_DECL(Ipp8u, 8u)
-ZV_IPP_MINMAX_DECL(Ipp16u, 16u)
-ZV_IPP_MINMAX_DECL(Ipp16s, 16s)
-ZV_IPP_MINMAX_DECL(Ipp32f, 32f)
-#undef ZV_IPP_MINMAX_DECL
+[[nodiscard]] IppStatus ippiMin_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize, Ipp8u* pMin);
+[[nodiscard]] IppStatus ippiMax_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize, Ipp8u* pMax);
+[[nodiscard]] IppStatus ippiMinMax_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize, Ipp8u* pMin,
+                                          Ipp8u* pMax);
+[[nodiscard]] IppStatus ippiMinIndx_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize, Ipp8u* pMin,
+                                           int* pIndexX, int* pIndexY);
+[[nodiscard]] IppStatus ippiMaxIndx_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize, Ipp8u* pMax,
+                                           int* pIndexX, int* pIndexY);
+[[nodiscard]] IppStatus ippiMin_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize, Ipp16u* pMin);
+[[nodiscard]] IppStatus ippiMax_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize, Ipp16u* pMax);
+[[nodiscard]] IppStatus ippiMinMax_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize, Ipp16u* pMin,
+                                           Ipp16u* pMax);
+[[nodiscard]] IppStatus ippiMinIndx_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize, Ipp16u* pMin,
+                                            int* pIndexX, int* pIndexY);
+[[nodiscard]] IppStatus ippiMaxIndx_16u_C1R(const Ipp16u* pSrc, int srcStep, IppiSize roiSize, Ipp16u* pMax,
+                                            int* pIndexX, int* pIndexY);
+[[nodiscard]] IppStatus ippiMin_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize, Ipp16s* pMin);
+[[nodiscard]] IppStatus ippiMax_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize, Ipp16s* pMax);
+[[nodiscard]] IppStatus ippiMinMax_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize, Ipp16s* pMin,
+                                           Ipp16s* pMax);
+[[nodiscard]] IppStatus ippiMinIndx_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize, Ipp16s* pMin,
+                                            int* pIndexX, int* pIndexY);
+[[nodiscard]] IppStatus ippiMaxIndx_16s_C1R(const Ipp16s* pSrc, int srcStep, IppiSize roiSize, Ipp16s* pMax,
+                                            int* pIndexX, int* pIndexY);
+[[nodiscard]] IppStatus ippiMin_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp32f* pMin);
+[[nodiscard]] IppStatus ippiMax_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp32f* pMax);
+[[nodiscard]] IppStatus ippiMinMax_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp32f* pMin,
+                                           Ipp32f* pMax);
+[[nodiscard]] IppStatus ippiMinIndx_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp32f* pMin,
+                                            int* pIndexX, int* pIndexY);
+[[nodiscard]] IppStatus ippiMaxIndx_32f_C1R(const Ipp32f* pSrc, int srcStep, IppiSize roiSize, Ipp32f* pMax,
+                                            int* pIndexX, int* pIndexY);
 
 // pHist[k] counts pixels with pLevels[k] <= x < pLevels[k+1], k = 0..nLevels-2.
 [[nodiscard]] IppStatus ippiHistogramRange_8u_C1R(const Ipp8u* pSrc, int srcStep, IppiSize roiSize,
@@ -62,13 +83,12 @@ ZV_IPP_MINMAX_DECL(Ipp32f, 32f)
                                     Ipp32s lowerLevel, Ipp32s upperLevel);
 
 // Sum of |src1 - src2| over the ROI.
-#define ZV_IPP_NORMDIFF_DECL(T, suf)                                                             \
-  [[nodiscard]] IppStatus ippiNormDiff_L1_##suf##_C1R(const T* pSrc1, int src1Step, const T* pSrc2,            \
-                                        int src2Step, IppiSize roiSize, Ipp64f* pValue);
-ZV_IPP_NORMDIFF_DECL(Ipp8u, 8u)
-ZV_IPP_NORMDIFF_DECL(Ipp16u, 16u)
-ZV_IPP_NORMDIFF_DECL(Ipp16s, 16s)
-#undef ZV_IPP_NORMDIFF_DECL
+[[nodiscard]] IppStatus ippiNormDiff_L1_8u_C1R(const Ipp8u* pSrc1, int src1Step, const Ipp8u* pSrc2,
+                                               int src2Step, IppiSize roiSize, Ipp64f* pValue);
+[[nodiscard]] IppStatus ippiNormDiff_L1_16u_C1R(const Ipp16u* pSrc1, int src1Step, const Ipp16u* pSrc2,
+                                                int src2Step, IppiSize roiSize, Ipp64f* pValue);
+[[nodiscard]] IppStatus ippiNormDiff_L1_16s_C1R(const Ipp16s* pSrc1, int src1Step, const Ipp16s* pSrc2,
+                                                int src2Step, IppiSize roiSize, Ipp64f* pValue);
 [[nodiscard]] IppStatus ippiNormDiff_L1_32f_C1R(const Ipp32f* pSrc1, int src1Step, const Ipp32f* pSrc2,
                                   int src2Step, IppiSize roiSize, Ipp64f* pValue,
                                   IppHintAlgorithm hint = ippAlgHintNone);

@@ -4,15 +4,24 @@
 
 #include "platform/ipp/ippdefs.h"
 
-#define ZV_IPP_TRANSPOSE_DECL(T, suf, ch)                                                        \
-  [[nodiscard]] IppStatus ippiTranspose_##suf##_##ch##R(const T* pSrc, int srcStep, T* pDst, int dstStep,      \
-                                          IppiSize roiSize);                                     \
-  [[nodiscard]] IppStatus ippiTranspose_##suf##_##ch##IR(T* pSrcDst, int srcDstStep, IppiSize roiSize);
-ZV_IPP_TRANSPOSE_DECL(Ipp8u, 8u, C1)
-ZV_IPP_TRANSPOSE_DECL(Ipp8u, 8u, C3)
-ZV_IPP_TRANSPOSE_DECL(Ipp8u, 8u, C4)
-ZV_IPP_TRANSPOSE_DECL(Ipp16u, 16u, C1)
-ZV_IPP_TRANSPOSE_DECL(Ipp16s, 16s, C1)
-ZV_IPP_TRANSPOSE_DECL(Ipp32f, 32f, C1)
-ZV_IPP_TRANSPOSE_DECL(Ipp32f, 32f, C3)
-#undef ZV_IPP_TRANSPOSE_DECL
+[[nodiscard]] IppStatus ippiTranspose_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                             IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_8u_C1IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                             IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_8u_C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                             IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_8u_C4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_16u_C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
+                                              IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_16u_C1IR(Ipp16u* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_16s_C1R(const Ipp16s* pSrc, int srcStep, Ipp16s* pDst, int dstStep,
+                                              IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_16s_C1IR(Ipp16s* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_32f_C1R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                              IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_32f_C1IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_32f_C3R(const Ipp32f* pSrc, int srcStep, Ipp32f* pDst, int dstStep,
+                                              IppiSize roiSize);
+[[nodiscard]] IppStatus ippiTranspose_32f_C3IR(Ipp32f* pSrcDst, int srcDstStep, IppiSize roiSize);
