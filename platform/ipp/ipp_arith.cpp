@@ -305,101 +305,139 @@ IppStatus addProduct(const Ts* a, int aStep, const Ts* b, int bStep, Ipp32f* pSr
 
 // ---- named instances ----------------------------------------------------------------------
 
-#define ZV_OPC_F(op, T, suf)                                                                              \
-  IppStatus ippi##op##_##suf##_C1IR(T v, T* p, int s, IppiSize r) { return opConstFI<T, 1, 1, Op##op>(&v, p, s, r); } \
-  IppStatus ippi##op##_##suf##_C3IR(const T v[3], T* p, int s, IppiSize r) { return opConstFI<T, 3, 3, Op##op>(v, p, s, r); } \
-  IppStatus ippi##op##_##suf##_C4IR(const T v[4], T* p, int s, IppiSize r) { return opConstFI<T, 4, 4, Op##op>(v, p, s, r); } \
-  IppStatus ippi##op##_##suf##_AC4IR(const T v[3], T* p, int s, IppiSize r) { return opConstFI<T, 4, 3, Op##op>(v, p, s, r); } \
-  IppStatus ippi##op##_##suf##_C1R(const T* a, int as, T v, T* d, int ds, IppiSize r) {                  \
-    return opConstF<T, 1, 1, Op##op>(a, as, &v, d, ds, r);                                                \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_C3R(const T* a, int as, const T v[3], T* d, int ds, IppiSize r) {         \
-    return opConstF<T, 3, 3, Op##op>(a, as, v, d, ds, r);                                                 \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_C4R(const T* a, int as, const T v[4], T* d, int ds, IppiSize r) {         \
-    return opConstF<T, 4, 4, Op##op>(a, as, v, d, ds, r);                                                 \
+#define ZV_OPC_F(Op, T, nameC1IR, nameC3IR, nameC4IR, nameAC4IR, nameC1R, nameC3R, nameC4R)                  \
+  IppStatus nameC1IR(T v, T* p, int s, IppiSize r) { return opConstFI<T, 1, 1, Op>(&v, p, s, r); }           \
+  IppStatus nameC3IR(const T v[3], T* p, int s, IppiSize r) { return opConstFI<T, 3, 3, Op>(v, p, s, r); }   \
+  IppStatus nameC4IR(const T v[4], T* p, int s, IppiSize r) { return opConstFI<T, 4, 4, Op>(v, p, s, r); }   \
+  IppStatus nameAC4IR(const T v[3], T* p, int s, IppiSize r) { return opConstFI<T, 4, 3, Op>(v, p, s, r); }  \
+  IppStatus nameC1R(const T* a, int as, T v, T* d, int ds, IppiSize r) {                                     \
+    return opConstF<T, 1, 1, Op>(a, as, &v, d, ds, r);                                                       \
+  }                                                                                                          \
+  IppStatus nameC3R(const T* a, int as, const T v[3], T* d, int ds, IppiSize r) {                            \
+    return opConstF<T, 3, 3, Op>(a, as, v, d, ds, r);                                                        \
+  }                                                                                                          \
+  IppStatus nameC4R(const T* a, int as, const T v[4], T* d, int ds, IppiSize r) {                            \
+    return opConstF<T, 4, 4, Op>(a, as, v, d, ds, r);                                                        \
   }
-// The constant-op names carry a trailing C (AddC ...); OpAddC etc. alias the plain ops.
-using OpAddC = OpAdd;
-using OpSubC = OpSub;
-using OpMulC = OpMul;
-using OpDivC = OpDiv;
-ZV_OPC_F(AddC, Ipp32f, 32f)
-ZV_OPC_F(SubC, Ipp32f, 32f)
-ZV_OPC_F(MulC, Ipp32f, 32f)
-ZV_OPC_F(DivC, Ipp32f, 32f)
+ZV_OPC_F(OpAdd, Ipp32f, ippiAddC_32f_C1IR, ippiAddC_32f_C3IR, ippiAddC_32f_C4IR, ippiAddC_32f_AC4IR,
+         ippiAddC_32f_C1R, ippiAddC_32f_C3R, ippiAddC_32f_C4R)
+ZV_OPC_F(OpSub, Ipp32f, ippiSubC_32f_C1IR, ippiSubC_32f_C3IR, ippiSubC_32f_C4IR, ippiSubC_32f_AC4IR,
+         ippiSubC_32f_C1R, ippiSubC_32f_C3R, ippiSubC_32f_C4R)
+ZV_OPC_F(OpMul, Ipp32f, ippiMulC_32f_C1IR, ippiMulC_32f_C3IR, ippiMulC_32f_C4IR, ippiMulC_32f_AC4IR,
+         ippiMulC_32f_C1R, ippiMulC_32f_C3R, ippiMulC_32f_C4R)
+ZV_OPC_F(OpDiv, Ipp32f, ippiDivC_32f_C1IR, ippiDivC_32f_C3IR, ippiDivC_32f_C4IR, ippiDivC_32f_AC4IR,
+         ippiDivC_32f_C1R, ippiDivC_32f_C3R, ippiDivC_32f_C4R)
 #undef ZV_OPC_F
 
-#define ZV_OPC_I(op, T, suf)                                                                              \
-  IppStatus ippi##op##_##suf##_C1IRSfs(T v, T* p, int s, IppiSize r, int sf) {                            \
-    return opConstII<T, 1, 1, Op##op>(&v, p, s, r, sf);                                                    \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_C3IRSfs(const T v[3], T* p, int s, IppiSize r, int sf) {                   \
-    return opConstII<T, 3, 3, Op##op>(v, p, s, r, sf);                                                     \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_AC4IRSfs(const T v[3], T* p, int s, IppiSize r, int sf) {                  \
-    return opConstII<T, 4, 3, Op##op>(v, p, s, r, sf);                                                     \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_C1RSfs(const T* a, int as, T v, T* d, int ds, IppiSize r, int sf) {        \
-    return opConstI<T, 1, 1, Op##op>(a, as, &v, d, ds, r, sf);                                             \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_C3RSfs(const T* a, int as, const T v[3], T* d, int ds, IppiSize r, int sf) { \
-    return opConstI<T, 3, 3, Op##op>(a, as, v, d, ds, r, sf);                                              \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_AC4RSfs(const T* a, int as, const T v[3], T* d, int ds, IppiSize r, int sf) { \
-    return opConstI<T, 4, 3, Op##op>(a, as, v, d, ds, r, sf);                                              \
+#define ZV_OPC_I(Op, T, nameC1IRSfs, nameC3IRSfs, nameAC4IRSfs, nameC1RSfs, nameC3RSfs, nameAC4RSfs)         \
+  IppStatus nameC1IRSfs(T v, T* p, int s, IppiSize r, int sf) {                                              \
+    return opConstII<T, 1, 1, Op>(&v, p, s, r, sf);                                                          \
+  }                                                                                                          \
+  IppStatus nameC3IRSfs(const T v[3], T* p, int s, IppiSize r, int sf) {                                     \
+    return opConstII<T, 3, 3, Op>(v, p, s, r, sf);                                                           \
+  }                                                                                                          \
+  IppStatus nameAC4IRSfs(const T v[3], T* p, int s, IppiSize r, int sf) {                                    \
+    return opConstII<T, 4, 3, Op>(v, p, s, r, sf);                                                           \
+  }                                                                                                          \
+  IppStatus nameC1RSfs(const T* a, int as, T v, T* d, int ds, IppiSize r, int sf) {                          \
+    return opConstI<T, 1, 1, Op>(a, as, &v, d, ds, r, sf);                                                   \
+  }                                                                                                          \
+  IppStatus nameC3RSfs(const T* a, int as, const T v[3], T* d, int ds, IppiSize r, int sf) {                 \
+    return opConstI<T, 3, 3, Op>(a, as, v, d, ds, r, sf);                                                    \
+  }                                                                                                          \
+  IppStatus nameAC4RSfs(const T* a, int as, const T v[3], T* d, int ds, IppiSize r, int sf) {                \
+    return opConstI<T, 4, 3, Op>(a, as, v, d, ds, r, sf);                                                    \
   }
-ZV_OPC_I(AddC, Ipp8u, 8u)
-ZV_OPC_I(SubC, Ipp8u, 8u)
-ZV_OPC_I(MulC, Ipp8u, 8u)
-ZV_OPC_I(DivC, Ipp8u, 8u)
-ZV_OPC_I(AddC, Ipp16u, 16u)
-ZV_OPC_I(SubC, Ipp16u, 16u)
-ZV_OPC_I(MulC, Ipp16u, 16u)
-ZV_OPC_I(DivC, Ipp16u, 16u)
-ZV_OPC_I(AddC, Ipp16s, 16s)
-ZV_OPC_I(SubC, Ipp16s, 16s)
-ZV_OPC_I(MulC, Ipp16s, 16s)
-ZV_OPC_I(DivC, Ipp16s, 16s)
+ZV_OPC_I(OpAdd, Ipp8u, ippiAddC_8u_C1IRSfs, ippiAddC_8u_C3IRSfs, ippiAddC_8u_AC4IRSfs, ippiAddC_8u_C1RSfs,
+         ippiAddC_8u_C3RSfs, ippiAddC_8u_AC4RSfs)
+ZV_OPC_I(OpSub, Ipp8u, ippiSubC_8u_C1IRSfs, ippiSubC_8u_C3IRSfs, ippiSubC_8u_AC4IRSfs, ippiSubC_8u_C1RSfs,
+         ippiSubC_8u_C3RSfs, ippiSubC_8u_AC4RSfs)
+ZV_OPC_I(OpMul, Ipp8u, ippiMulC_8u_C1IRSfs, ippiMulC_8u_C3IRSfs, ippiMulC_8u_AC4IRSfs, ippiMulC_8u_C1RSfs,
+         ippiMulC_8u_C3RSfs, ippiMulC_8u_AC4RSfs)
+ZV_OPC_I(OpDiv, Ipp8u, ippiDivC_8u_C1IRSfs, ippiDivC_8u_C3IRSfs, ippiDivC_8u_AC4IRSfs, ippiDivC_8u_C1RSfs,
+         ippiDivC_8u_C3RSfs, ippiDivC_8u_AC4RSfs)
+ZV_OPC_I(OpAdd, Ipp16u, ippiAddC_16u_C1IRSfs, ippiAddC_16u_C3IRSfs, ippiAddC_16u_AC4IRSfs, ippiAddC_16u_C1RSfs,
+         ippiAddC_16u_C3RSfs, ippiAddC_16u_AC4RSfs)
+ZV_OPC_I(OpSub, Ipp16u, ippiSubC_16u_C1IRSfs, ippiSubC_16u_C3IRSfs, ippiSubC_16u_AC4IRSfs, ippiSubC_16u_C1RSfs,
+         ippiSubC_16u_C3RSfs, ippiSubC_16u_AC4RSfs)
+ZV_OPC_I(OpMul, Ipp16u, ippiMulC_16u_C1IRSfs, ippiMulC_16u_C3IRSfs, ippiMulC_16u_AC4IRSfs, ippiMulC_16u_C1RSfs,
+         ippiMulC_16u_C3RSfs, ippiMulC_16u_AC4RSfs)
+ZV_OPC_I(OpDiv, Ipp16u, ippiDivC_16u_C1IRSfs, ippiDivC_16u_C3IRSfs, ippiDivC_16u_AC4IRSfs, ippiDivC_16u_C1RSfs,
+         ippiDivC_16u_C3RSfs, ippiDivC_16u_AC4RSfs)
+ZV_OPC_I(OpAdd, Ipp16s, ippiAddC_16s_C1IRSfs, ippiAddC_16s_C3IRSfs, ippiAddC_16s_AC4IRSfs, ippiAddC_16s_C1RSfs,
+         ippiAddC_16s_C3RSfs, ippiAddC_16s_AC4RSfs)
+ZV_OPC_I(OpSub, Ipp16s, ippiSubC_16s_C1IRSfs, ippiSubC_16s_C3IRSfs, ippiSubC_16s_AC4IRSfs, ippiSubC_16s_C1RSfs,
+         ippiSubC_16s_C3RSfs, ippiSubC_16s_AC4RSfs)
+ZV_OPC_I(OpMul, Ipp16s, ippiMulC_16s_C1IRSfs, ippiMulC_16s_C3IRSfs, ippiMulC_16s_AC4IRSfs, ippiMulC_16s_C1RSfs,
+         ippiMulC_16s_C3RSfs, ippiMulC_16s_AC4RSfs)
+ZV_OPC_I(OpDiv, Ipp16s, ippiDivC_16s_C1IRSfs, ippiDivC_16s_C3IRSfs, ippiDivC_16s_AC4IRSfs, ippiDivC_16s_C1RSfs,
+         ippiDivC_16s_C3RSfs, ippiDivC_16s_AC4RSfs)
 #undef ZV_OPC_I
 
-#define ZV_OP2_F(op, T, suf, ch, n)                                                                       \
-  IppStatus ippi##op##_##suf##_##ch##IR(const T* a, int as, T* p, int ps, IppiSize r) {                   \
-    return opImageF<T, n, Op##op>(a, as, p, ps, p, ps, r);                                                \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_##ch##R(const T* a, int as, const T* b, int bs, T* d, int ds, IppiSize r) { \
-    return opImageF<T, n, Op##op>(a, as, b, bs, d, ds, r);                                                \
+#define ZV_OP2_F(Op, T, n, nameIR, nameR)                                                                    \
+  IppStatus nameIR(const T* a, int as, T* p, int ps, IppiSize r) {                                           \
+    return opImageF<T, n, Op>(a, as, p, ps, p, ps, r);                                                       \
+  }                                                                                                          \
+  IppStatus nameR(const T* a, int as, const T* b, int bs, T* d, int ds, IppiSize r) {                        \
+    return opImageF<T, n, Op>(a, as, b, bs, d, ds, r);                                                       \
   }
-#define ZV_OP2_I(op, T, suf, ch, n)                                                                       \
-  IppStatus ippi##op##_##suf##_##ch##IRSfs(const T* a, int as, T* p, int ps, IppiSize r, int sf) {        \
-    return opImageI<T, n, Op##op>(a, as, p, ps, p, ps, r, sf);                                            \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_##ch##RSfs(const T* a, int as, const T* b, int bs, T* d, int ds, IppiSize r, \
-                                         int sf) {                                                        \
-    return opImageI<T, n, Op##op>(a, as, b, bs, d, ds, r, sf);                                            \
+#define ZV_OP2_I(Op, T, n, nameIRSfs, nameRSfs)                                                              \
+  IppStatus nameIRSfs(const T* a, int as, T* p, int ps, IppiSize r, int sf) {                                \
+    return opImageI<T, n, Op>(a, as, p, ps, p, ps, r, sf);                                                   \
+  }                                                                                                          \
+  IppStatus nameRSfs(const T* a, int as, const T* b, int bs, T* d, int ds, IppiSize r, int sf) {             \
+    return opImageI<T, n, Op>(a, as, b, bs, d, ds, r, sf);                                                   \
   }
-#define ZV_OP2_ALL(op)                                                                                    \
-  ZV_OP2_F(op, Ipp32f, 32f, C1, 1) ZV_OP2_F(op, Ipp32f, 32f, C3, 3) ZV_OP2_F(op, Ipp32f, 32f, C4, 4)      \
-  ZV_OP2_I(op, Ipp8u, 8u, C1, 1) ZV_OP2_I(op, Ipp8u, 8u, C3, 3)                                           \
-  ZV_OP2_I(op, Ipp16u, 16u, C1, 1) ZV_OP2_I(op, Ipp16u, 16u, C3, 3)                                       \
-  ZV_OP2_I(op, Ipp16s, 16s, C1, 1) ZV_OP2_I(op, Ipp16s, 16s, C3, 3)
-ZV_OP2_ALL(Add)
-ZV_OP2_ALL(Sub)
-ZV_OP2_ALL(Mul)
-ZV_OP2_ALL(Div)
-#undef ZV_OP2_ALL
+ZV_OP2_F(OpAdd, Ipp32f, 1, ippiAdd_32f_C1IR, ippiAdd_32f_C1R)
+ZV_OP2_F(OpAdd, Ipp32f, 3, ippiAdd_32f_C3IR, ippiAdd_32f_C3R)
+ZV_OP2_F(OpAdd, Ipp32f, 4, ippiAdd_32f_C4IR, ippiAdd_32f_C4R)
+ZV_OP2_I(OpAdd, Ipp8u, 1, ippiAdd_8u_C1IRSfs, ippiAdd_8u_C1RSfs)
+ZV_OP2_I(OpAdd, Ipp8u, 3, ippiAdd_8u_C3IRSfs, ippiAdd_8u_C3RSfs)
+ZV_OP2_I(OpAdd, Ipp16u, 1, ippiAdd_16u_C1IRSfs, ippiAdd_16u_C1RSfs)
+ZV_OP2_I(OpAdd, Ipp16u, 3, ippiAdd_16u_C3IRSfs, ippiAdd_16u_C3RSfs)
+ZV_OP2_I(OpAdd, Ipp16s, 1, ippiAdd_16s_C1IRSfs, ippiAdd_16s_C1RSfs)
+ZV_OP2_I(OpAdd, Ipp16s, 3, ippiAdd_16s_C3IRSfs, ippiAdd_16s_C3RSfs)
+ZV_OP2_F(OpSub, Ipp32f, 1, ippiSub_32f_C1IR, ippiSub_32f_C1R)
+ZV_OP2_F(OpSub, Ipp32f, 3, ippiSub_32f_C3IR, ippiSub_32f_C3R)
+ZV_OP2_F(OpSub, Ipp32f, 4, ippiSub_32f_C4IR, ippiSub_32f_C4R)
+ZV_OP2_I(OpSub, Ipp8u, 1, ippiSub_8u_C1IRSfs, ippiSub_8u_C1RSfs)
+ZV_OP2_I(OpSub, Ipp8u, 3, ippiSub_8u_C3IRSfs, ippiSub_8u_C3RSfs)
+ZV_OP2_I(OpSub, Ipp16u, 1, ippiSub_16u_C1IRSfs, ippiSub_16u_C1RSfs)
+ZV_OP2_I(OpSub, Ipp16u, 3, ippiSub_16u_C3IRSfs, ippiSub_16u_C3RSfs)
+ZV_OP2_I(OpSub, Ipp16s, 1, ippiSub_16s_C1IRSfs, ippiSub_16s_C1RSfs)
+ZV_OP2_I(OpSub, Ipp16s, 3, ippiSub_16s_C3IRSfs, ippiSub_16s_C3RSfs)
+ZV_OP2_F(OpMul, Ipp32f, 1, ippiMul_32f_C1IR, ippiMul_32f_C1R)
+ZV_OP2_F(OpMul, Ipp32f, 3, ippiMul_32f_C3IR, ippiMul_32f_C3R)
+ZV_OP2_F(OpMul, Ipp32f, 4, ippiMul_32f_C4IR, ippiMul_32f_C4R)
+ZV_OP2_I(OpMul, Ipp8u, 1, ippiMul_8u_C1IRSfs, ippiMul_8u_C1RSfs)
+ZV_OP2_I(OpMul, Ipp8u, 3, ippiMul_8u_C3IRSfs, ippiMul_8u_C3RSfs)
+ZV_OP2_I(OpMul, Ipp16u, 1, ippiMul_16u_C1IRSfs, ippiMul_16u_C1RSfs)
+ZV_OP2_I(OpMul, Ipp16u, 3, ippiMul_16u_C3IRSfs, ippiMul_16u_C3RSfs)
+ZV_OP2_I(OpMul, Ipp16s, 1, ippiMul_16s_C1IRSfs, ippiMul_16s_C1RSfs)
+ZV_OP2_I(OpMul, Ipp16s, 3, ippiMul_16s_C3IRSfs, ippiMul_16s_C3RSfs)
+ZV_OP2_F(OpDiv, Ipp32f, 1, ippiDiv_32f_C1IR, ippiDiv_32f_C1R)
+ZV_OP2_F(OpDiv, Ipp32f, 3, ippiDiv_32f_C3IR, ippiDiv_32f_C3R)
+ZV_OP2_F(OpDiv, Ipp32f, 4, ippiDiv_32f_C4IR, ippiDiv_32f_C4R)
+ZV_OP2_I(OpDiv, Ipp8u, 1, ippiDiv_8u_C1IRSfs, ippiDiv_8u_C1RSfs)
+ZV_OP2_I(OpDiv, Ipp8u, 3, ippiDiv_8u_C3IRSfs, ippiDiv_8u_C3RSfs)
+ZV_OP2_I(OpDiv, Ipp16u, 1, ippiDiv_16u_C1IRSfs, ippiDiv_16u_C1RSfs)
+ZV_OP2_I(OpDiv, Ipp16u, 3, ippiDiv_16u_C3IRSfs, ippiDiv_16u_C3RSfs)
+ZV_OP2_I(OpDiv, Ipp16s, 1, ippiDiv_16s_C1IRSfs, ippiDiv_16s_C1RSfs)
+ZV_OP2_I(OpDiv, Ipp16s, 3, ippiDiv_16s_C3IRSfs, ippiDiv_16s_C3RSfs)
 #undef ZV_OP2_F
 #undef ZV_OP2_I
 
-#define ZV_ABSDIFF(name, T) \
-  IppStatus name(const T* a, int as, const T* b, int bs, T* d, int ds, IppiSize r) { return absDiff<T>(a, as, b, bs, d, ds, r); }
+#define ZV_ABSDIFF(name, T)                                                                                  \
+  IppStatus name(const T* a, int as, const T* b, int bs, T* d, int ds, IppiSize r) {                         \
+    return absDiff<T>(a, as, b, bs, d, ds, r);                                                               \
+  }
 ZV_ABSDIFF(ippiAbsDiff_8u_C1R, Ipp8u)
 ZV_ABSDIFF(ippiAbsDiff_16u_C1R, Ipp16u)
 ZV_ABSDIFF(ippiAbsDiff_16s_C1R, Ipp16s)
 ZV_ABSDIFF(ippiAbsDiff_32f_C1R, Ipp32f)
 #undef ZV_ABSDIFF
 
-#define ZV_EVERY(name, T, isMin) \
+#define ZV_EVERY(name, T, isMin)                                                                             \
   IppStatus name(const T* s, int ss, T* p, int ps, IppiSize r) { return every<T, isMin>(s, ss, p, ps, r); }
 ZV_EVERY(ippiMinEvery_8u_C1IR, Ipp8u, true)
 ZV_EVERY(ippiMinEvery_16u_C1IR, Ipp16u, true)
@@ -411,26 +449,24 @@ ZV_EVERY(ippiMaxEvery_16s_C1IR, Ipp16s, false)
 ZV_EVERY(ippiMaxEvery_32f_C1IR, Ipp32f, false)
 #undef ZV_EVERY
 
-#define ZV_UN(op, T, suf)                                                                                 \
-  IppStatus ippi##op##_##suf##_C1IR(T* p, int s, IppiSize r) { return unaryI<T, 1, Fn##op>(p, s, r); }     \
-  IppStatus ippi##op##_##suf##_C1R(const T* a, int as, T* d, int ds, IppiSize r) {                        \
-    return unary<T, 1, Fn##op>(a, as, d, ds, r);                                                          \
-  }                                                                                                       \
-  IppStatus ippi##op##_##suf##_C3IR(T* p, int s, IppiSize r) { return unaryI<T, 3, Fn##op>(p, s, r); }     \
-  IppStatus ippi##op##_##suf##_C3R(const T* a, int as, T* d, int ds, IppiSize r) {                        \
-    return unary<T, 3, Fn##op>(a, as, d, ds, r);                                                          \
-  }
-ZV_UN(Abs, Ipp32f, 32f)
-ZV_UN(Abs, Ipp16s, 16s)
-ZV_UN(Sqr, Ipp32f, 32f)
-ZV_UN(Sqrt, Ipp32f, 32f)
-ZV_UN(Ln, Ipp32f, 32f)
-ZV_UN(Exp, Ipp32f, 32f)
+#define ZV_UN(Fn, T, nameC1IR, nameC1R, nameC3IR, nameC3R)                                                   \
+  IppStatus nameC1IR(T* p, int s, IppiSize r) { return unaryI<T, 1, Fn>(p, s, r); }                          \
+  IppStatus nameC1R(const T* a, int as, T* d, int ds, IppiSize r) {                                          \
+    return unary<T, 1, Fn>(a, as, d, ds, r);                                                                 \
+  }                                                                                                          \
+  IppStatus nameC3IR(T* p, int s, IppiSize r) { return unaryI<T, 3, Fn>(p, s, r); }                          \
+  IppStatus nameC3R(const T* a, int as, T* d, int ds, IppiSize r) { return unary<T, 3, Fn>(a, as, d, ds, r); }
+ZV_UN(FnAbs, Ipp32f, ippiAbs_32f_C1IR, ippiAbs_32f_C1R, ippiAbs_32f_C3IR, ippiAbs_32f_C3R)
+ZV_UN(FnAbs, Ipp16s, ippiAbs_16s_C1IR, ippiAbs_16s_C1R, ippiAbs_16s_C3IR, ippiAbs_16s_C3R)
+ZV_UN(FnSqr, Ipp32f, ippiSqr_32f_C1IR, ippiSqr_32f_C1R, ippiSqr_32f_C3IR, ippiSqr_32f_C3R)
+ZV_UN(FnSqrt, Ipp32f, ippiSqrt_32f_C1IR, ippiSqrt_32f_C1R, ippiSqrt_32f_C3IR, ippiSqrt_32f_C3R)
+ZV_UN(FnLn, Ipp32f, ippiLn_32f_C1IR, ippiLn_32f_C1R, ippiLn_32f_C3IR, ippiLn_32f_C3R)
+ZV_UN(FnExp, Ipp32f, ippiExp_32f_C1IR, ippiExp_32f_C1R, ippiExp_32f_C3IR, ippiExp_32f_C3R)
 #undef ZV_UN
 
-#define ZV_ADDPROD(name, Ts)                                                                               \
-  IppStatus name(const Ts* a, int as, const Ts* b, int bs, Ipp32f* p, int ps, IppiSize r) {               \
-    return addProduct<Ts>(a, as, b, bs, p, ps, r);                                                        \
+#define ZV_ADDPROD(name, Ts)                                                                                 \
+  IppStatus name(const Ts* a, int as, const Ts* b, int bs, Ipp32f* p, int ps, IppiSize r) {                  \
+    return addProduct<Ts>(a, as, b, bs, p, ps, r);                                                           \
   }
 ZV_ADDPROD(ippiAddProduct_32f_C1IR, Ipp32f)
 ZV_ADDPROD(ippiAddProduct_8u32f_C1IR, Ipp8u)

@@ -51,16 +51,16 @@ IppStatus compareC(const T* a, int as, T value, Ipp8u* d, int ds, IppiSize roi, 
 
 }  // namespace
 
-#define ZV_CMP(T, suf)                                                                                    \
-  IppStatus ippiCompare_##suf##_C1R(const T* a, int as, const T* b, int bs, Ipp8u* d, int ds, IppiSize r, \
-                                    IppCmpOp op) {                                                        \
-    return compare<T>(a, as, b, bs, d, ds, r, op);                                                        \
-  }                                                                                                       \
-  IppStatus ippiCompareC_##suf##_C1R(const T* a, int as, T v, Ipp8u* d, int ds, IppiSize r, IppCmpOp op) { \
-    return compareC<T>(a, as, v, d, ds, r, op);                                                           \
+#define ZV_CMP(T, nameCompare_C1R, nameCompareC_C1R)                                                         \
+  IppStatus nameCompare_C1R(const T* a, int as, const T* b, int bs, Ipp8u* d, int ds, IppiSize r,            \
+                            IppCmpOp op) {                                                                   \
+    return compare<T>(a, as, b, bs, d, ds, r, op);                                                           \
+  }                                                                                                          \
+  IppStatus nameCompareC_C1R(const T* a, int as, T v, Ipp8u* d, int ds, IppiSize r, IppCmpOp op) {           \
+    return compareC<T>(a, as, v, d, ds, r, op);                                                              \
   }
-ZV_CMP(Ipp8u, 8u)
-ZV_CMP(Ipp16u, 16u)
-ZV_CMP(Ipp16s, 16s)
-ZV_CMP(Ipp32f, 32f)
+ZV_CMP(Ipp8u, ippiCompare_8u_C1R, ippiCompareC_8u_C1R)
+ZV_CMP(Ipp16u, ippiCompare_16u_C1R, ippiCompareC_16u_C1R)
+ZV_CMP(Ipp16s, ippiCompare_16s_C1R, ippiCompareC_16s_C1R)
+ZV_CMP(Ipp32f, ippiCompare_32f_C1R, ippiCompareC_32f_C1R)
 #undef ZV_CMP

@@ -34,15 +34,15 @@ IppStatus ippiNot_8u_C1R(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize r) {
 }
 IppStatus ippiNot_8u_C1IR(Ipp8u* p, int s, IppiSize r) { return ippiNot_8u_C1R(p, s, p, s, r); }
 
-#define ZV_LOGIC(op)                                                                                      \
-  IppStatus ippi##op##_8u_C1R(const Ipp8u* a, int as, const Ipp8u* b, int bs, Ipp8u* d, int ds, IppiSize r) { \
-    return logic2<Op##op>(a, as, b, bs, d, ds, r);                                                        \
-  }                                                                                                       \
-  IppStatus ippi##op##_8u_C1IR(const Ipp8u* a, int as, Ipp8u* p, int ps, IppiSize r) {                    \
-    return logic2<Op##op>(a, as, p, ps, p, ps, r);                                                        \
-  }                                                                                                       \
-  IppStatus ippi##op##C_8u_C1IR(Ipp8u v, Ipp8u* p, int ps, IppiSize r) { return logicC<Op##op>(v, p, ps, r); }
-ZV_LOGIC(And)
-ZV_LOGIC(Or)
-ZV_LOGIC(Xor)
+#define ZV_LOGIC(Op, name8u_C1R, name8u_C1IR, nameC_8u_C1IR)                                                 \
+  IppStatus name8u_C1R(const Ipp8u* a, int as, const Ipp8u* b, int bs, Ipp8u* d, int ds, IppiSize r) {       \
+    return logic2<Op>(a, as, b, bs, d, ds, r);                                                               \
+  }                                                                                                          \
+  IppStatus name8u_C1IR(const Ipp8u* a, int as, Ipp8u* p, int ps, IppiSize r) {                              \
+    return logic2<Op>(a, as, p, ps, p, ps, r);                                                               \
+  }                                                                                                          \
+  IppStatus nameC_8u_C1IR(Ipp8u v, Ipp8u* p, int ps, IppiSize r) { return logicC<Op>(v, p, ps, r); }
+ZV_LOGIC(OpAnd, ippiAnd_8u_C1R, ippiAnd_8u_C1IR, ippiAndC_8u_C1IR)
+ZV_LOGIC(OpOr, ippiOr_8u_C1R, ippiOr_8u_C1IR, ippiOrC_8u_C1IR)
+ZV_LOGIC(OpXor, ippiXor_8u_C1R, ippiXor_8u_C1IR, ippiXorC_8u_C1IR)
 #undef ZV_LOGIC

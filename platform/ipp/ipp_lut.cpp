@@ -179,33 +179,32 @@ IppStatus palette(const Ts* pSrc, int srcStep, Td* pDst, int dstStep, IppiSize r
 
 }  // namespace
 
-#define ZV_LUTF(name, mode)                                                                                    \
-  IppStatus name##_32f_C1IR(Ipp32f* p, int s, IppiSize r, const Ipp32f* v, const Ipp32f* l, int n) {          \
-    return lutFloat<mode>(p, s, p, s, r, v, l, n);                                                             \
-  }                                                                                                            \
-  IppStatus name##_32f_C1R(const Ipp32f* a, int as, Ipp32f* d, int ds, IppiSize r, const Ipp32f* v,           \
-                           const Ipp32f* l, int n) {                                                           \
-    return lutFloat<mode>(a, as, d, ds, r, v, l, n);                                                           \
+#define ZV_LUTF(mode, name32f_C1IR, name32f_C1R)                                                             \
+  IppStatus name32f_C1IR(Ipp32f* p, int s, IppiSize r, const Ipp32f* v, const Ipp32f* l, int n) {            \
+    return lutFloat<mode>(p, s, p, s, r, v, l, n);                                                           \
+  }                                                                                                          \
+  IppStatus name32f_C1R(const Ipp32f* a, int as, Ipp32f* d, int ds, IppiSize r, const Ipp32f* v,             \
+                        const Ipp32f* l, int n) {                                                            \
+    return lutFloat<mode>(a, as, d, ds, r, v, l, n);                                                         \
   }
-ZV_LUTF(ippiLUT, Mode::Step)
-ZV_LUTF(ippiLUT_Linear, Mode::Linear)
-ZV_LUTF(ippiLUT_Cubic, Mode::Cubic)
+ZV_LUTF(Mode::Step, ippiLUT_32f_C1IR, ippiLUT_32f_C1R)
+ZV_LUTF(Mode::Linear, ippiLUT_Linear_32f_C1IR, ippiLUT_Linear_32f_C1R)
+ZV_LUTF(Mode::Cubic, ippiLUT_Cubic_32f_C1IR, ippiLUT_Cubic_32f_C1R)
 #undef ZV_LUTF
 
-#define ZV_LUTI(name, mode, T, suf)                                                                            \
-  IppStatus name##_##suf##_C1IR(T* p, int s, IppiSize r, const Ipp32s* v, const Ipp32s* l, int n) {           \
-    return lutInt<mode, T>(p, s, p, s, r, v, l, n);                                                            \
-  }                                                                                                            \
-  IppStatus name##_##suf##_C1R(const T* a, int as, T* d, int ds, IppiSize r, const Ipp32s* v, const Ipp32s* l, \
-                               int n) {                                                                        \
-    return lutInt<mode, T>(a, as, d, ds, r, v, l, n);                                                          \
+#define ZV_LUTI(mode, T, nameC1IR, nameC1R)                                                                  \
+  IppStatus nameC1IR(T* p, int s, IppiSize r, const Ipp32s* v, const Ipp32s* l, int n) {                     \
+    return lutInt<mode, T>(p, s, p, s, r, v, l, n);                                                          \
+  }                                                                                                          \
+  IppStatus nameC1R(const T* a, int as, T* d, int ds, IppiSize r, const Ipp32s* v, const Ipp32s* l, int n) { \
+    return lutInt<mode, T>(a, as, d, ds, r, v, l, n);                                                        \
   }
-ZV_LUTI(ippiLUT, Mode::Step, Ipp8u, 8u)
-ZV_LUTI(ippiLUT, Mode::Step, Ipp16u, 16u)
-ZV_LUTI(ippiLUT, Mode::Step, Ipp16s, 16s)
-ZV_LUTI(ippiLUT_Linear, Mode::Linear, Ipp8u, 8u)
-ZV_LUTI(ippiLUT_Linear, Mode::Linear, Ipp16u, 16u)
-ZV_LUTI(ippiLUT_Linear, Mode::Linear, Ipp16s, 16s)
+ZV_LUTI(Mode::Step, Ipp8u, ippiLUT_8u_C1IR, ippiLUT_8u_C1R)
+ZV_LUTI(Mode::Step, Ipp16u, ippiLUT_16u_C1IR, ippiLUT_16u_C1R)
+ZV_LUTI(Mode::Step, Ipp16s, ippiLUT_16s_C1IR, ippiLUT_16s_C1R)
+ZV_LUTI(Mode::Linear, Ipp8u, ippiLUT_Linear_8u_C1IR, ippiLUT_Linear_8u_C1R)
+ZV_LUTI(Mode::Linear, Ipp16u, ippiLUT_Linear_16u_C1IR, ippiLUT_Linear_16u_C1R)
+ZV_LUTI(Mode::Linear, Ipp16s, ippiLUT_Linear_16s_C1IR, ippiLUT_Linear_16s_C1R)
 #undef ZV_LUTI
 
 IppStatus ippiLUTPalette_8u_C1R(const Ipp8u* s, int ss, Ipp8u* d, int ds, IppiSize r, const Ipp8u* t, int b) {

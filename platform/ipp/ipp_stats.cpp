@@ -289,34 +289,39 @@ IppStatus normDiffL1(const T* a, int as, const T* b, int bs, IppiSize roi, Ipp64
 
 }  // namespace
 
-#define ZV_SUMMEAN(T, suf)                                                                                \
-  IppStatus ippiSum_##suf##_C1R(const T* p, int s, IppiSize r, Ipp64f* o) { return sum<T, 1>(p, s, r, o); } \
-  IppStatus ippiSum_##suf##_C3R(const T* p, int s, IppiSize r, Ipp64f o[3]) { return sum<T, 3>(p, s, r, o); } \
-  IppStatus ippiMean_##suf##_C1R(const T* p, int s, IppiSize r, Ipp64f* o) { return mean<T, 1>(p, s, r, o); } \
-  IppStatus ippiMean_##suf##_C3R(const T* p, int s, IppiSize r, Ipp64f o[3]) { return mean<T, 3>(p, s, r, o); }
-ZV_SUMMEAN(Ipp8u, 8u)
-ZV_SUMMEAN(Ipp16u, 16u)
-ZV_SUMMEAN(Ipp16s, 16s)
+#define ZV_SUMMEAN(T, nameSum_C1R, nameSum_C3R, nameMean_C1R, nameMean_C3R)                                  \
+  IppStatus nameSum_C1R(const T* p, int s, IppiSize r, Ipp64f* o) { return sum<T, 1>(p, s, r, o); }          \
+  IppStatus nameSum_C3R(const T* p, int s, IppiSize r, Ipp64f o[3]) { return sum<T, 3>(p, s, r, o); }        \
+  IppStatus nameMean_C1R(const T* p, int s, IppiSize r, Ipp64f* o) { return mean<T, 1>(p, s, r, o); }        \
+  IppStatus nameMean_C3R(const T* p, int s, IppiSize r, Ipp64f o[3]) { return mean<T, 3>(p, s, r, o); }
+ZV_SUMMEAN(Ipp8u, ippiSum_8u_C1R, ippiSum_8u_C3R, ippiMean_8u_C1R, ippiMean_8u_C3R)
+ZV_SUMMEAN(Ipp16u, ippiSum_16u_C1R, ippiSum_16u_C3R, ippiMean_16u_C1R, ippiMean_16u_C3R)
+ZV_SUMMEAN(Ipp16s, ippiSum_16s_C1R, ippiSum_16s_C3R, ippiMean_16s_C1R, ippiMean_16s_C3R)
 #undef ZV_SUMMEAN
 IppStatus ippiSum_32f_C1R(const Ipp32f* p, int s, IppiSize r, Ipp64f* o, IppHintAlgorithm) { return sum<Ipp32f, 1>(p, s, r, o); }
 IppStatus ippiSum_32f_C3R(const Ipp32f* p, int s, IppiSize r, Ipp64f o[3], IppHintAlgorithm) { return sum<Ipp32f, 3>(p, s, r, o); }
 IppStatus ippiMean_32f_C1R(const Ipp32f* p, int s, IppiSize r, Ipp64f* o, IppHintAlgorithm) { return mean<Ipp32f, 1>(p, s, r, o); }
 IppStatus ippiMean_32f_C3R(const Ipp32f* p, int s, IppiSize r, Ipp64f o[3], IppHintAlgorithm) { return mean<Ipp32f, 3>(p, s, r, o); }
 
-#define ZV_MINMAX(T, suf)                                                                                 \
-  IppStatus ippiMin_##suf##_C1R(const T* p, int s, IppiSize r, T* v) { return extreme<T, true>(p, s, r, v); } \
-  IppStatus ippiMax_##suf##_C1R(const T* p, int s, IppiSize r, T* v) { return extreme<T, false>(p, s, r, v); } \
-  IppStatus ippiMinMax_##suf##_C1R(const T* p, int s, IppiSize r, T* lo, T* hi) { return minMax<T>(p, s, r, lo, hi); } \
-  IppStatus ippiMinIndx_##suf##_C1R(const T* p, int s, IppiSize r, T* v, int* x, int* y) {                \
-    return extremeIndex<T, true>(p, s, r, v, x, y);                                                       \
-  }                                                                                                       \
-  IppStatus ippiMaxIndx_##suf##_C1R(const T* p, int s, IppiSize r, T* v, int* x, int* y) {                \
-    return extremeIndex<T, false>(p, s, r, v, x, y);                                                      \
+#define ZV_MINMAX(T, nameMin_C1R, nameMax_C1R, nameMinMax_C1R, nameMinIndx_C1R, nameMaxIndx_C1R)             \
+  IppStatus nameMin_C1R(const T* p, int s, IppiSize r, T* v) { return extreme<T, true>(p, s, r, v); }        \
+  IppStatus nameMax_C1R(const T* p, int s, IppiSize r, T* v) { return extreme<T, false>(p, s, r, v); }       \
+  IppStatus nameMinMax_C1R(const T* p, int s, IppiSize r, T* lo, T* hi) {                                    \
+    return minMax<T>(p, s, r, lo, hi);                                                                       \
+  }                                                                                                          \
+  IppStatus nameMinIndx_C1R(const T* p, int s, IppiSize r, T* v, int* x, int* y) {                           \
+    return extremeIndex<T, true>(p, s, r, v, x, y);                                                          \
+  }                                                                                                          \
+  IppStatus nameMaxIndx_C1R(const T* p, int s, IppiSize r, T* v, int* x, int* y) {                           \
+    return extremeIndex<T, false>(p, s, r, v, x, y);                                                         \
   }
-ZV_MINMAX(Ipp8u, 8u)
-ZV_MINMAX(Ipp16u, 16u)
-ZV_MINMAX(Ipp16s, 16s)
-ZV_MINMAX(Ipp32f, 32f)
+ZV_MINMAX(Ipp8u, ippiMin_8u_C1R, ippiMax_8u_C1R, ippiMinMax_8u_C1R, ippiMinIndx_8u_C1R, ippiMaxIndx_8u_C1R)
+ZV_MINMAX(Ipp16u, ippiMin_16u_C1R, ippiMax_16u_C1R, ippiMinMax_16u_C1R, ippiMinIndx_16u_C1R,
+          ippiMaxIndx_16u_C1R)
+ZV_MINMAX(Ipp16s, ippiMin_16s_C1R, ippiMax_16s_C1R, ippiMinMax_16s_C1R, ippiMinIndx_16s_C1R,
+          ippiMaxIndx_16s_C1R)
+ZV_MINMAX(Ipp32f, ippiMin_32f_C1R, ippiMax_32f_C1R, ippiMinMax_32f_C1R, ippiMinIndx_32f_C1R,
+          ippiMaxIndx_32f_C1R)
 #undef ZV_MINMAX
 
 IppStatus ippiHistogramRange_8u_C1R(const Ipp8u* p, int s, IppiSize r, Ipp32s* h, const Ipp32s* l, int n) {
@@ -341,13 +346,13 @@ IppStatus ippiHistogramEven_16s_C1R(const Ipp16s* p, int s, IppiSize r, Ipp32s* 
   return histogramEven(p, s, r, h, l, n, lo, hi);
 }
 
-#define ZV_NORMDIFF(T, suf)                                                                               \
-  IppStatus ippiNormDiff_L1_##suf##_C1R(const T* a, int as, const T* b, int bs, IppiSize r, Ipp64f* o) {   \
-    return normDiffL1<T>(a, as, b, bs, r, o);                                                             \
+#define ZV_NORMDIFF(T, nameNormDiff_L1_C1R)                                                                  \
+  IppStatus nameNormDiff_L1_C1R(const T* a, int as, const T* b, int bs, IppiSize r, Ipp64f* o) {             \
+    return normDiffL1<T>(a, as, b, bs, r, o);                                                                \
   }
-ZV_NORMDIFF(Ipp8u, 8u)
-ZV_NORMDIFF(Ipp16u, 16u)
-ZV_NORMDIFF(Ipp16s, 16s)
+ZV_NORMDIFF(Ipp8u, ippiNormDiff_L1_8u_C1R)
+ZV_NORMDIFF(Ipp16u, ippiNormDiff_L1_16u_C1R)
+ZV_NORMDIFF(Ipp16s, ippiNormDiff_L1_16s_C1R)
 #undef ZV_NORMDIFF
 IppStatus ippiNormDiff_L1_32f_C1R(const Ipp32f* a, int as, const Ipp32f* b, int bs, IppiSize r, Ipp64f* o, IppHintAlgorithm) {
   return normDiffL1<Ipp32f>(a, as, b, bs, r, o);

@@ -87,68 +87,94 @@ bool nullArg(P... p) { return anyNull(p...); }
 
 }  // namespace
 
-#define ZV_THR(T, suf)                                                                                    \
-  IppStatus ippiThreshold_LT_##suf##_C1IR(T* p, int s, IppiSize r, T t) {                                 \
-    return threshold<T, 1, 1>(p, s, p, s, r, lessThan<T, 1>(&t, &t));                                     \
-  }                                                                                                       \
-  IppStatus ippiThreshold_GT_##suf##_C1IR(T* p, int s, IppiSize r, T t) {                                 \
-    return threshold<T, 1, 1>(p, s, p, s, r, greaterThan<T, 1>(&t, &t));                                  \
-  }                                                                                                       \
-  IppStatus ippiThreshold_LT_##suf##_C3IR(T* p, int s, IppiSize r, const T t[3]) {                        \
-    return nullArg(t) ? ippStsNullPtrErr : threshold<T, 3, 3>(p, s, p, s, r, lessThan<T, 3>(t, t));       \
-  }                                                                                                       \
-  IppStatus ippiThreshold_GT_##suf##_C3IR(T* p, int s, IppiSize r, const T t[3]) {                        \
-    return nullArg(t) ? ippStsNullPtrErr : threshold<T, 3, 3>(p, s, p, s, r, greaterThan<T, 3>(t, t));    \
-  }                                                                                                       \
-  IppStatus ippiThreshold_LT_##suf##_AC4IR(T* p, int s, IppiSize r, const T t[3]) {                       \
-    return nullArg(t) ? ippStsNullPtrErr : threshold<T, 4, 3>(p, s, p, s, r, lessThan<T, 3>(t, t));       \
-  }                                                                                                       \
-  IppStatus ippiThreshold_GT_##suf##_AC4IR(T* p, int s, IppiSize r, const T t[3]) {                       \
-    return nullArg(t) ? ippStsNullPtrErr : threshold<T, 4, 3>(p, s, p, s, r, greaterThan<T, 3>(t, t));    \
-  }                                                                                                       \
-  IppStatus ippiThreshold_LT_##suf##_C1R(const T* a, int as, T* d, int ds, IppiSize r, T t) {             \
-    return threshold<T, 1, 1>(a, as, d, ds, r, lessThan<T, 1>(&t, &t));                                   \
-  }                                                                                                       \
-  IppStatus ippiThreshold_GT_##suf##_C1R(const T* a, int as, T* d, int ds, IppiSize r, T t) {             \
-    return threshold<T, 1, 1>(a, as, d, ds, r, greaterThan<T, 1>(&t, &t));                                \
-  }                                                                                                       \
-  IppStatus ippiThreshold_LTVal_##suf##_C1IR(T* p, int s, IppiSize r, T t, T v) {                         \
-    return threshold<T, 1, 1>(p, s, p, s, r, lessThan<T, 1>(&t, &v));                                     \
-  }                                                                                                       \
-  IppStatus ippiThreshold_GTVal_##suf##_C1IR(T* p, int s, IppiSize r, T t, T v) {                         \
-    return threshold<T, 1, 1>(p, s, p, s, r, greaterThan<T, 1>(&t, &v));                                  \
-  }                                                                                                       \
-  IppStatus ippiThreshold_LTVal_##suf##_C3IR(T* p, int s, IppiSize r, const T t[3], const T v[3]) {       \
-    return nullArg(t, v) ? ippStsNullPtrErr : threshold<T, 3, 3>(p, s, p, s, r, lessThan<T, 3>(t, v));    \
-  }                                                                                                       \
-  IppStatus ippiThreshold_GTVal_##suf##_C3IR(T* p, int s, IppiSize r, const T t[3], const T v[3]) {       \
-    return nullArg(t, v) ? ippStsNullPtrErr : threshold<T, 3, 3>(p, s, p, s, r, greaterThan<T, 3>(t, v)); \
-  }                                                                                                       \
-  IppStatus ippiThreshold_LTVal_##suf##_AC4IR(T* p, int s, IppiSize r, const T t[3], const T v[3]) {      \
-    return nullArg(t, v) ? ippStsNullPtrErr : threshold<T, 4, 3>(p, s, p, s, r, lessThan<T, 3>(t, v));    \
-  }                                                                                                       \
-  IppStatus ippiThreshold_GTVal_##suf##_AC4IR(T* p, int s, IppiSize r, const T t[3], const T v[3]) {      \
-    return nullArg(t, v) ? ippStsNullPtrErr : threshold<T, 4, 3>(p, s, p, s, r, greaterThan<T, 3>(t, v)); \
-  }                                                                                                       \
-  IppStatus ippiThreshold_LTValGTVal_##suf##_C1IR(T* p, int s, IppiSize r, T tl, T vl, T tg, T vg) {      \
-    return threshold<T, 1, 1>(p, s, p, s, r, both<T, 1>(&tl, &vl, &tg, &vg));                             \
-  }                                                                                                       \
-  IppStatus ippiThreshold_LTValGTVal_##suf##_C3IR(T* p, int s, IppiSize r, const T tl[3], const T vl[3],  \
-                                                  const T tg[3], const T vg[3]) {                         \
-    return nullArg(tl, vl, tg, vg) ? ippStsNullPtrErr                                                     \
-                                   : threshold<T, 3, 3>(p, s, p, s, r, both<T, 3>(tl, vl, tg, vg));       \
-  }                                                                                                       \
-  IppStatus ippiThreshold_##suf##_C1IR(T* p, int s, IppiSize r, T t, IppCmpOp op) {                       \
-    return thresholdOp<T, 1, 1>(p, s, r, &t, op);                                                         \
-  }                                                                                                       \
-  IppStatus ippiThreshold_##suf##_C3IR(T* p, int s, IppiSize r, const T t[3], IppCmpOp op) {              \
-    return thresholdOp<T, 3, 3>(p, s, r, t, op);                                                          \
-  }                                                                                                       \
-  IppStatus ippiThreshold_##suf##_AC4IR(T* p, int s, IppiSize r, const T t[3], IppCmpOp op) {             \
-    return thresholdOp<T, 4, 3>(p, s, r, t, op);                                                          \
+#define ZV_THR(T, nameLT_C1IR, nameGT_C1IR, nameLT_C3IR, nameGT_C3IR, nameLT_AC4IR, nameGT_AC4IR,            \
+               nameLT_C1R, nameGT_C1R, nameLTVal_C1IR, nameGTVal_C1IR, nameLTVal_C3IR, nameGTVal_C3IR,       \
+               nameLTVal_AC4IR, nameGTVal_AC4IR, nameLTValGTVal_C1IR, nameLTValGTVal_C3IR, nameC1IR,         \
+               nameC3IR, nameAC4IR)                                                                          \
+  IppStatus nameLT_C1IR(T* p, int s, IppiSize r, T t) {                                                      \
+    return threshold<T, 1, 1>(p, s, p, s, r, lessThan<T, 1>(&t, &t));                                        \
+  }                                                                                                          \
+  IppStatus nameGT_C1IR(T* p, int s, IppiSize r, T t) {                                                      \
+    return threshold<T, 1, 1>(p, s, p, s, r, greaterThan<T, 1>(&t, &t));                                     \
+  }                                                                                                          \
+  IppStatus nameLT_C3IR(T* p, int s, IppiSize r, const T t[3]) {                                             \
+    return nullArg(t) ? ippStsNullPtrErr : threshold<T, 3, 3>(p, s, p, s, r, lessThan<T, 3>(t, t));          \
+  }                                                                                                          \
+  IppStatus nameGT_C3IR(T* p, int s, IppiSize r, const T t[3]) {                                             \
+    return nullArg(t) ? ippStsNullPtrErr : threshold<T, 3, 3>(p, s, p, s, r, greaterThan<T, 3>(t, t));       \
+  }                                                                                                          \
+  IppStatus nameLT_AC4IR(T* p, int s, IppiSize r, const T t[3]) {                                            \
+    return nullArg(t) ? ippStsNullPtrErr : threshold<T, 4, 3>(p, s, p, s, r, lessThan<T, 3>(t, t));          \
+  }                                                                                                          \
+  IppStatus nameGT_AC4IR(T* p, int s, IppiSize r, const T t[3]) {                                            \
+    return nullArg(t) ? ippStsNullPtrErr : threshold<T, 4, 3>(p, s, p, s, r, greaterThan<T, 3>(t, t));       \
+  }                                                                                                          \
+  IppStatus nameLT_C1R(const T* a, int as, T* d, int ds, IppiSize r, T t) {                                  \
+    return threshold<T, 1, 1>(a, as, d, ds, r, lessThan<T, 1>(&t, &t));                                      \
+  }                                                                                                          \
+  IppStatus nameGT_C1R(const T* a, int as, T* d, int ds, IppiSize r, T t) {                                  \
+    return threshold<T, 1, 1>(a, as, d, ds, r, greaterThan<T, 1>(&t, &t));                                   \
+  }                                                                                                          \
+  IppStatus nameLTVal_C1IR(T* p, int s, IppiSize r, T t, T v) {                                              \
+    return threshold<T, 1, 1>(p, s, p, s, r, lessThan<T, 1>(&t, &v));                                        \
+  }                                                                                                          \
+  IppStatus nameGTVal_C1IR(T* p, int s, IppiSize r, T t, T v) {                                              \
+    return threshold<T, 1, 1>(p, s, p, s, r, greaterThan<T, 1>(&t, &v));                                     \
+  }                                                                                                          \
+  IppStatus nameLTVal_C3IR(T* p, int s, IppiSize r, const T t[3], const T v[3]) {                            \
+    return nullArg(t, v) ? ippStsNullPtrErr : threshold<T, 3, 3>(p, s, p, s, r, lessThan<T, 3>(t, v));       \
+  }                                                                                                          \
+  IppStatus nameGTVal_C3IR(T* p, int s, IppiSize r, const T t[3], const T v[3]) {                            \
+    return nullArg(t, v) ? ippStsNullPtrErr : threshold<T, 3, 3>(p, s, p, s, r, greaterThan<T, 3>(t, v));    \
+  }                                                                                                          \
+  IppStatus nameLTVal_AC4IR(T* p, int s, IppiSize r, const T t[3], const T v[3]) {                           \
+    return nullArg(t, v) ? ippStsNullPtrErr : threshold<T, 4, 3>(p, s, p, s, r, lessThan<T, 3>(t, v));       \
+  }                                                                                                          \
+  IppStatus nameGTVal_AC4IR(T* p, int s, IppiSize r, const T t[3], const T v[3]) {                           \
+    return nullArg(t, v) ? ippStsNullPtrErr : threshold<T, 4, 3>(p, s, p, s, r, greaterThan<T, 3>(t, v));    \
+  }                                                                                                          \
+  IppStatus nameLTValGTVal_C1IR(T* p, int s, IppiSize r, T tl, T vl, T tg, T vg) {                           \
+    return threshold<T, 1, 1>(p, s, p, s, r, both<T, 1>(&tl, &vl, &tg, &vg));                                \
+  }                                                                                                          \
+  IppStatus nameLTValGTVal_C3IR(T* p, int s, IppiSize r, const T tl[3], const T vl[3], const T tg[3],        \
+                                const T vg[3]) {                                                             \
+    return nullArg(tl, vl, tg, vg) ? ippStsNullPtrErr                                                        \
+                                   : threshold<T, 3, 3>(p, s, p, s, r, both<T, 3>(tl, vl, tg, vg));          \
+  }                                                                                                          \
+  IppStatus nameC1IR(T* p, int s, IppiSize r, T t, IppCmpOp op) {                                            \
+    return thresholdOp<T, 1, 1>(p, s, r, &t, op);                                                            \
+  }                                                                                                          \
+  IppStatus nameC3IR(T* p, int s, IppiSize r, const T t[3], IppCmpOp op) {                                   \
+    return thresholdOp<T, 3, 3>(p, s, r, t, op);                                                             \
+  }                                                                                                          \
+  IppStatus nameAC4IR(T* p, int s, IppiSize r, const T t[3], IppCmpOp op) {                                  \
+    return thresholdOp<T, 4, 3>(p, s, r, t, op);                                                             \
   }
-ZV_THR(Ipp8u, 8u)
-ZV_THR(Ipp16u, 16u)
-ZV_THR(Ipp16s, 16s)
-ZV_THR(Ipp32f, 32f)
+ZV_THR(Ipp8u, ippiThreshold_LT_8u_C1IR, ippiThreshold_GT_8u_C1IR, ippiThreshold_LT_8u_C3IR,
+       ippiThreshold_GT_8u_C3IR, ippiThreshold_LT_8u_AC4IR, ippiThreshold_GT_8u_AC4IR,
+       ippiThreshold_LT_8u_C1R, ippiThreshold_GT_8u_C1R, ippiThreshold_LTVal_8u_C1IR,
+       ippiThreshold_GTVal_8u_C1IR, ippiThreshold_LTVal_8u_C3IR, ippiThreshold_GTVal_8u_C3IR,
+       ippiThreshold_LTVal_8u_AC4IR, ippiThreshold_GTVal_8u_AC4IR, ippiThreshold_LTValGTVal_8u_C1IR,
+       ippiThreshold_LTValGTVal_8u_C3IR, ippiThreshold_8u_C1IR, ippiThreshold_8u_C3IR, ippiThreshold_8u_AC4IR)
+ZV_THR(Ipp16u, ippiThreshold_LT_16u_C1IR, ippiThreshold_GT_16u_C1IR, ippiThreshold_LT_16u_C3IR,
+       ippiThreshold_GT_16u_C3IR, ippiThreshold_LT_16u_AC4IR, ippiThreshold_GT_16u_AC4IR,
+       ippiThreshold_LT_16u_C1R, ippiThreshold_GT_16u_C1R, ippiThreshold_LTVal_16u_C1IR,
+       ippiThreshold_GTVal_16u_C1IR, ippiThreshold_LTVal_16u_C3IR, ippiThreshold_GTVal_16u_C3IR,
+       ippiThreshold_LTVal_16u_AC4IR, ippiThreshold_GTVal_16u_AC4IR, ippiThreshold_LTValGTVal_16u_C1IR,
+       ippiThreshold_LTValGTVal_16u_C3IR, ippiThreshold_16u_C1IR, ippiThreshold_16u_C3IR,
+       ippiThreshold_16u_AC4IR)
+ZV_THR(Ipp16s, ippiThreshold_LT_16s_C1IR, ippiThreshold_GT_16s_C1IR, ippiThreshold_LT_16s_C3IR,
+       ippiThreshold_GT_16s_C3IR, ippiThreshold_LT_16s_AC4IR, ippiThreshold_GT_16s_AC4IR,
+       ippiThreshold_LT_16s_C1R, ippiThreshold_GT_16s_C1R, ippiThreshold_LTVal_16s_C1IR,
+       ippiThreshold_GTVal_16s_C1IR, ippiThreshold_LTVal_16s_C3IR, ippiThreshold_GTVal_16s_C3IR,
+       ippiThreshold_LTVal_16s_AC4IR, ippiThreshold_GTVal_16s_AC4IR, ippiThreshold_LTValGTVal_16s_C1IR,
+       ippiThreshold_LTValGTVal_16s_C3IR, ippiThreshold_16s_C1IR, ippiThreshold_16s_C3IR,
+       ippiThreshold_16s_AC4IR)
+ZV_THR(Ipp32f, ippiThreshold_LT_32f_C1IR, ippiThreshold_GT_32f_C1IR, ippiThreshold_LT_32f_C3IR,
+       ippiThreshold_GT_32f_C3IR, ippiThreshold_LT_32f_AC4IR, ippiThreshold_GT_32f_AC4IR,
+       ippiThreshold_LT_32f_C1R, ippiThreshold_GT_32f_C1R, ippiThreshold_LTVal_32f_C1IR,
+       ippiThreshold_GTVal_32f_C1IR, ippiThreshold_LTVal_32f_C3IR, ippiThreshold_GTVal_32f_C3IR,
+       ippiThreshold_LTVal_32f_AC4IR, ippiThreshold_GTVal_32f_AC4IR, ippiThreshold_LTValGTVal_32f_C1IR,
+       ippiThreshold_LTValGTVal_32f_C3IR, ippiThreshold_32f_C1IR, ippiThreshold_32f_C3IR,
+       ippiThreshold_32f_AC4IR)
 #undef ZV_THR

@@ -54,16 +54,16 @@ IppStatus transposeInPlace(T* p, int step, IppiSize roi) {
 
 }  // namespace
 
-#define ZV_TRANSPOSE(T, suf, ch, n)                                                                            \
-  IppStatus ippiTranspose_##suf##_##ch##R(const T* s, int ss, T* d, int ds, IppiSize r) {                     \
-    return transpose<T, n>(s, ss, d, ds, r);                                                                   \
-  }                                                                                                            \
-  IppStatus ippiTranspose_##suf##_##ch##IR(T* p, int s, IppiSize r) { return transposeInPlace<T, n>(p, s, r); }
-ZV_TRANSPOSE(Ipp8u, 8u, C1, 1)
-ZV_TRANSPOSE(Ipp8u, 8u, C3, 3)
-ZV_TRANSPOSE(Ipp8u, 8u, C4, 4)
-ZV_TRANSPOSE(Ipp16u, 16u, C1, 1)
-ZV_TRANSPOSE(Ipp16s, 16s, C1, 1)
-ZV_TRANSPOSE(Ipp32f, 32f, C1, 1)
-ZV_TRANSPOSE(Ipp32f, 32f, C3, 3)
+#define ZV_TRANSPOSE(T, n, nameTranspose_R, nameTranspose_IR)                                                \
+  IppStatus nameTranspose_R(const T* s, int ss, T* d, int ds, IppiSize r) {                                  \
+    return transpose<T, n>(s, ss, d, ds, r);                                                                 \
+  }                                                                                                          \
+  IppStatus nameTranspose_IR(T* p, int s, IppiSize r) { return transposeInPlace<T, n>(p, s, r); }
+ZV_TRANSPOSE(Ipp8u, 1, ippiTranspose_8u_C1R, ippiTranspose_8u_C1IR)
+ZV_TRANSPOSE(Ipp8u, 3, ippiTranspose_8u_C3R, ippiTranspose_8u_C3IR)
+ZV_TRANSPOSE(Ipp8u, 4, ippiTranspose_8u_C4R, ippiTranspose_8u_C4IR)
+ZV_TRANSPOSE(Ipp16u, 1, ippiTranspose_16u_C1R, ippiTranspose_16u_C1IR)
+ZV_TRANSPOSE(Ipp16s, 1, ippiTranspose_16s_C1R, ippiTranspose_16s_C1IR)
+ZV_TRANSPOSE(Ipp32f, 1, ippiTranspose_32f_C1R, ippiTranspose_32f_C1IR)
+ZV_TRANSPOSE(Ipp32f, 3, ippiTranspose_32f_C3R, ippiTranspose_32f_C3IR)
 #undef ZV_TRANSPOSE
