@@ -8,6 +8,9 @@
 #include <QFrame>
 #include <QLayout>
 
+#include "ui/zv_header_button.h"
+#include "ui/zv_slider.h"
+
 namespace brivo {
 namespace {
 
@@ -63,6 +66,8 @@ ParamPanel::ParamPanel(QWidget* parent)
     : ZvTablePanel(sliderSpecs(), sectionSpecs(), randomSettings(&drawRandomParams), parent) {
   m_modeCheck = addCheckBox("MODE", &ParamPanel::doMODEchkChange);
   m_hushelCheck = addCheckBox("NM", &ParamPanel::doNMchkChange);
+  // Tab reaches MODE first in its section, NM after the noise sliders.
+  QWidget::setTabOrder(header(Section::Details), m_modeCheck);
   updateSliders();
 }
 
