@@ -35,25 +35,18 @@ std::span<const ZvSliderSpec> sliderSpecs() {
   return specs;
 }
 
-std::vector<const char*> sliderCodes(Section s) {
-  std::vector<const char*> codes;
-  for (const ParamInfo& p : params())
-    if (p.section == s && !p.isInt)
-      codes.push_back(p.code);
-  return codes;
-}
-
-// Qt::Key_E, Qt::Key_D, Qt::Key_C, Qt::Key_N (the letters' codes).
+// Qt::Key_E, Qt::Key_D, Qt::Key_C, Qt::Key_N (the letters' codes). A section's integer
+// slots have no slider; MODE and NM are the check boxes below.
 std::span<const ZvSectionSpec> sectionSpecs() {
   static const ZvSectionSpec sections[kSectionCount] = {
       {.header = "&Exposure", .settingsKey = "exposureSliders", .expandedByDefault = true, .shortcutKey = 'E',
-       .codes = sliderCodes(Section::Exposure), .topMargin = 14, .spacing = 2},
+       .codes = sectionCodesOf(params(), Section::Exposure), .topMargin = 14, .spacing = 2},
       {.header = "&Details", .settingsKey = "detailsSliders", .expandedByDefault = false, .shortcutKey = 'D',
-       .codes = sliderCodes(Section::Details), .topMargin = 14, .spacing = 4},
+       .codes = sectionCodesOf(params(), Section::Details), .topMargin = 14, .spacing = 4},
       {.header = "&Color", .settingsKey = "colorSliders", .expandedByDefault = false, .shortcutKey = 'C',
-       .codes = sliderCodes(Section::Color), .topMargin = 14, .spacing = 2},
+       .codes = sectionCodesOf(params(), Section::Color), .topMargin = 14, .spacing = 2},
       {.header = "&Noise", .settingsKey = "noiseSliders", .expandedByDefault = false, .shortcutKey = 'N',
-       .codes = sliderCodes(Section::Noise), .topMargin = 7, .fullSizeOnly = true, .spacing = 8},
+       .codes = sectionCodesOf(params(), Section::Noise), .topMargin = 7, .fullSizeOnly = true, .spacing = 8},
   };
   return sections;
 }
