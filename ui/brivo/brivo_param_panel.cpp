@@ -57,11 +57,15 @@ void drawRandomParams(Record* r, std::uint32_t seed) { makeRandomParams(r->param
 
 ParamPanel::ParamPanel(QWidget* parent)
     : ZvTablePanel(sliderSpecs(), sectionSpecs(), randomSettings(&drawRandomParams), parent) {
+  setupParamPanel();
+  updateSliders();
+}
+
+void ParamPanel::setupParamPanel() {
   m_modeCheck = addCheckBox("MODE", &ParamPanel::doMODEchkChange);
   m_hushelCheck = addCheckBox("NM", &ParamPanel::doNMchkChange);
   // Tab reaches MODE first in its section, NM after the noise sliders.
   QWidget::setTabOrder(header(Section::Details), m_modeCheck);
-  updateSliders();
 }
 
 QCheckBox* ParamPanel::addCheckBox(const char* code, void (ParamPanel::*changed)(bool)) {

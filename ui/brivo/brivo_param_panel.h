@@ -34,6 +34,9 @@ public slots:
   void doNMchkChange(bool checked);
 
 private:
+  // The two check boxes, under the sliders of their sections (the table panel made the
+  // sections and sliders).
+  void setupParamPanel();
   QCheckBox* addCheckBox(const char* code, void (ParamPanel::*changed)(bool));
 
   QCheckBox* m_modeCheck = nullptr;
