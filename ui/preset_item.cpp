@@ -1,12 +1,8 @@
 // Preset fields, the attribute sets of each format generation and the x 1000 value
 // encoding shared by every product's preset files.
 // The parameter sets come first: they have a member named like Qt's "slots" macro, so
-// the adjustment product's slot table is reached here, ahead of the macro.
+// their value rules are reached here, ahead of the macro.
 #include "plugin/params/param_sets.h"
-
-namespace {
-std::span<const zv::ParamSlot> adjustmentSlots() { return zv::paramSet(zv::Product::Brivo).slots; }
-}  // namespace
 
 #include "ui/preset_item.h"
 
@@ -31,42 +27,6 @@ QString& accountUrl() {
 }
 
 }  // namespace
-
-std::shared_ptr<const PresetSchema> adjustmentPresetSchema() {
-  static const std::shared_ptr<const PresetSchema> schema = [] {
-    auto s = std::make_shared<PresetSchema>();
-    s->productElement = QStringLiteral("ZelvoBrivo");
-    s->versionText = QStringLiteral("%1.%2.%3").arg(4).arg(0).arg(3);
-    s->recordSize = 160;
-    struct Row {
-      const char* attribute;
-      const char* code;
-      bool isInt;
-    };
-    // Slot order of the record; the attribute names are those of existing files.
-    static const Row rows[] = {
-        {"Processing_Mode", "MODE", true},  {"Adaptive_Exposure", "LAEQ", false},
-        {"Regions", "LAEQS", false},        {"Contrast", "LK", false},
-        {"Brightness", "LB", false},        {"Highlight", "LHT", false},
-        {"Shadow", "LSD", false},           {"Strength", "DK", false},
-        {"Boost", "DG", false},             {"Threshold", "DT", false},
-        {"Radius", "DS", false},            {"Sharpen", "DSP", false},
-        {"Adaptive_Satuation", "SAEQ", false}, {"Sat_Regions", "SAEQS", false},
-        {"Saturation", "SK", false},        {"Saturation_Boost", "SB", false},
-        {"Hue", "HUE", false},              {"Suppression", "NT", false},
-        {"Amount", "NK", false},            {"use_Zelvo_Hushel", "NM", true},
-    };
-    const std::span<const zv::ParamSlot> ranges = adjustmentSlots();
-    int slot = 0;
-    for (const Row& r : rows) {
-      const zv::ParamSlot& range = ranges[std::size_t(slot)];
-      s->params.push_back({QString::fromLatin1(r.attribute), QString::fromLatin1(r.code), slot++, r.isInt,
-                           range.minimum, range.maximum, range.defaultValue});
-    }
-    return std::shared_ptr<const PresetSchema>(std::move(s));
-  }();
-  return schema;
-}
 
 QString presetRealText(double value) { return QString::asprintf("%g", value * 1000.0); }
 

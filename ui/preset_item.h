@@ -71,9 +71,6 @@ struct PresetSchema {
   PresetLayout layoutOf(int format) const;
 };
 
-// The adjustment product's description ("ZelvoBrivo", "4.0.3", 160-byte record).
-std::shared_ptr<const PresetSchema> adjustmentPresetSchema();
-
 class PresetItem : public QListWidgetItem {
 public:
   static constexpr int kItemType = 32;

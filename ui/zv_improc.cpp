@@ -23,14 +23,6 @@ QString libraryFileIn(const QString& folder, const QString& baseName) {
 
 }  // namespace
 
-ZvEngineSpec adjustmentEngineSpec() {
-  ZvEngineSpec spec;
-  spec.baseName = QStringLiteral("zvibrivo40");
-  spec.exports = {QStringLiteral("zvBrivoRgb4"), QStringLiteral("zvHushelEstNoise"),
-                  QStringLiteral("PSImageICC2QImage")};
-  return spec;
-}
-
 ZvImProc::ZvImProc(const ZvEngineSpec& spec) {
   TraceText("ZQ-ZvImProc() - load library", "begin");
   QStringList folders = spec.searchFolders;

@@ -25,9 +25,6 @@ struct ZvEngineSpec {
   bool useLoaderPath = true; // finally the dynamic loader's search path
 };
 
-// The adjustment product's engine and the exports its program calls.
-ZvEngineSpec adjustmentEngineSpec();
-
 class ZvImProc {
 public:
   // Loads and resolves; throws ZvTextError ("cannot load image processing engine" or

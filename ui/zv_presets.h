@@ -78,8 +78,7 @@ public:
   // Installs a chooser (empty: the toolkit's file dialogs) and returns the previous one.
   static FileChooser setFileChooser(FileChooser chooser);
 
-  ZvPresets(PresetThumb* thumbView, QWidget* parent = nullptr,
-            std::shared_ptr<const PresetSchema> schema = adjustmentPresetSchema());
+  ZvPresets(PresetThumb* thumbView, QWidget* parent, std::shared_ptr<const PresetSchema> schema);
   ~ZvPresets() override;
 
   // The window (its record, status text and progress) and its image data.

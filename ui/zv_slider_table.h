@@ -18,6 +18,8 @@ struct ZvSliderSpec {
   // The slot holds a 32-bit integer (the value truncated) and four zero bytes; it has no
   // slider even when a section names it.
   bool int32Slot = false;
+  // Such a slot's upper four bytes stay as the record brought them instead of zero.
+  bool keepsUpperBytes = false;
 };
 
 struct ZvSectionSpec {
@@ -31,6 +33,7 @@ struct ZvSectionSpec {
   // below they are disabled and the row "Preview must be greater than 50% !" shows at the
   // top of the section.
   bool fullSizeOnly = false;
+  int spacing = 2;  // between the rows of the section's frame
 };
 
 // The row of a code in a table of rows with a `code`, or null.

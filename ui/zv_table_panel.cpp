@@ -35,8 +35,9 @@ ZvTablePanel::ZvTablePanel(std::span<const ZvSliderSpec> sliders, std::span<cons
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   for (const ZvSectionSpec& section : m_sections) {
-    const SectionParts parts = makeSection(section.header, section.topMargin, 2);
+    const SectionParts parts = makeSection(section.header, section.topMargin, section.spacing);
     m_headers.push_back(parts.header);
+    m_frames.push_back(parts.frame);
     auto* layout = static_cast<QVBoxLayout*>(parts.frame->layout());
     if (section.fullSizeOnly && !m_warningIcon)
       addWarningRow(parts.frame, &m_warningIcon, &m_warningLabel);
@@ -72,7 +73,7 @@ void ZvTablePanel::mapToParams() {
     const double v = m_map.value(QLatin1String(p.code));
     if (p.int32Slot) {
       const std::int32_t whole[2] = {static_cast<std::int32_t>(v), 0};
-      std::memcpy(&slot, whole, sizeof slot);
+      std::memcpy(&slot, whole, p.keepsUpperBytes ? sizeof whole[0] : sizeof slot);
     } else {
       slot = v;
     }
@@ -93,6 +94,8 @@ void ZvTablePanel::setParams(const piParam* record) {
   for (const ZvSliderSpec& p : m_specs) {
     double v = values[std::size_t(p.slot)];
     if (p.int32Slot) {
+      if (p.keepsUpperBytes)
+        m_values[std::size_t(p.slot)] = values[std::size_t(p.slot)];
       std::int32_t whole = 0;
       std::memcpy(&whole, &values[std::size_t(p.slot)], sizeof whole);
       v = whole;
@@ -162,28 +165,35 @@ ZvSlider* ZvTablePanel::slider(const QString& code) const {
   return p ? m_sliders[std::size_t(p->slot)] : nullptr;
 }
 
+void ZvTablePanel::changeValue(const QString& code, double value) {
+  m_map[code] = value;
+  mapToParams();
+  publish();
+}
+
 void ZvTablePanel::doSliderChange(ZvSlider* changed) {
   TraceText("ZQ-MainWindow::doSliderChange()", "begin");
-  if (changed && spec(changed->name())) {
-    m_map[changed->name()] = changed->value();
-    mapToParams();
-    publish();
-  }
+  if (changed && spec(changed->name()))
+    changeValue(changed->name(), changed->value());
+  TraceText("ZQ-MainWindow::doSliderChange()", "end");
 }
 
 void ZvTablePanel::doResetAll() {
   TraceText("ZQ-MainWindow::doResetAll()", "begin");
+  // The history push comes first, so the pushed record already holds the defaults.
   setDefaultParams();
   updateSliders();
   announceReset();
+  TraceText("ZQ-MainWindow::doResetAll()", "end");
 }
 
 void ZvTablePanel::doRandParams() {
   TraceText("ZQ-MainWindow::doRandParams()", "begin");
-  if (!m_random)
-    return;
-  std::vector<double> values = m_values;
-  m_random(values, m_seed ? m_seed() : timeOfDaySeed());
-  setParams(reinterpret_cast<const piParam*>(values.data()));
-  publish();
+  if (m_random) {
+    std::vector<double> values = m_values;
+    m_random(values, m_seed ? m_seed() : timeOfDaySeed());
+    setParams(reinterpret_cast<const piParam*>(values.data()));
+    publish();
+  }
+  TraceText("ZQ-MainWindow::doRandParams()", "end");
 }

@@ -19,6 +19,7 @@
 #include "ui/zv_param_panel.h"
 #include "ui/zv_slider_table.h"
 
+class QFrame;
 class QLabel;
 class QToolButton;
 class ZvHeaderButton;
@@ -65,7 +66,10 @@ public:
   void mapToParams();
   // Map to defaults, record from it, one history push.
   void setDefaultParams();
-  void updateSliders();
+  // Every control from the map, without announcing (a product's own controls too).
+  virtual void updateSliders();
+  // A control's new value: map, record, then announced as the user's change.
+  void changeValue(const QString& code, double value);
   const QMap<QString, double>& paramMap() const { return m_map; }
   int recordSize() const { return int(m_values.size() * sizeof(double)); }
 
@@ -74,6 +78,8 @@ public:
 
   ZvSlider* slider(const QString& code) const;
   ZvHeaderButton* header(int section) const { return m_headers[std::size_t(section)]; }
+  // The frame under a section's header, where a product may add its own controls.
+  QFrame* sectionFrame(int section) const { return m_frames[std::size_t(section)]; }
   // The zoom warning of the first full-size-only section (null without one).
   QToolButton* warningIcon() const { return m_warningIcon; }
   QLabel* warningLabel() const { return m_warningLabel; }
@@ -93,6 +99,7 @@ private:
   std::vector<double> m_values;
   std::vector<ZvSlider*> m_sliders;  // by slot
   std::vector<ZvHeaderButton*> m_headers;
+  std::vector<QFrame*> m_frames;
   QToolButton* m_warningIcon = nullptr;
   QLabel* m_warningLabel = nullptr;
   std::function<std::uint32_t()> m_seed;

@@ -124,8 +124,8 @@ MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
                                       return new ZvPresets(thumb, parent, std::move(schema));
                                     }},
                       image, record),
-      m_progress({nullptr, "Progress", "The plug-in is processing the image ...", nullptr},
-                 {/*rangeAfterEarlyEnd*/ false, /*processEvents*/ true}) {
+      m_progressDialog_p({nullptr, "Progress", "The plug-in is processing the image ...", nullptr},
+                         {/*rangeAfterEarlyEnd*/ false, /*processEvents*/ true}) {
   paramPanel()->setNoiseEstimate(&m_noiseEstimate);
   static_cast<ZvPresets*>(presets())->setNoiseEstimate(&m_noiseEstimate);
   setupSnapshotButtons();
@@ -321,7 +321,7 @@ void MyMainWindow::okClicked() {
   finish(result);
 }
 
-int MyMainWindow::showProcessProgress(int done, int total) { return m_progress.report(done, total); }
+int MyMainWindow::showProcessProgress(int done, int total) { return m_progressDialog_p.report(done, total); }
 
 // ------------------------------------------------------------------ snapshots
 

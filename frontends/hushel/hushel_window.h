@@ -51,7 +51,7 @@ public:
   int snapIndex() const { return m_snapIndex; }
   int previewMode() const { return m_previewMode; }
   int brightness() const { return m_brightness; }
-  QProgressDialog* progressDialog() const { return m_progress.dialog(); }
+  QProgressDialog* progressDialog() const { return m_progressDialog_p.dialog(); }
   QButtonGroup* previewModeGroup() const { return m_previewModeGroup_p; }
   QButtonGroup* brightnessGroup() const { return m_brightnessGroup_p; }
   QToolButton* snapButton() const { return m_snap; }
@@ -97,7 +97,8 @@ private:
   int m_previewMode = 0;
   int m_brightness = 0;
   NoiseEstimate m_noiseEstimate;
-  ZvModalProgress m_progress;
+  // The final pass's modal dialog; it shows only during OK.
+  ZvModalProgress m_progressDialog_p;
   QButtonGroup* m_previewModeGroup_p = nullptr;
   QButtonGroup* m_brightnessGroup_p = nullptr;
   QToolButton* m_snap = nullptr;

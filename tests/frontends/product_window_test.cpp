@@ -27,7 +27,7 @@
 #include "tests/support/product_window.h"
 #include "tests/support/widget_fit.h"
 #include "tests/ui/qt_test_env.h"
-#include "ui/brivo_app/my_main_window.h"
+#include "ui/brivo/my_main_window.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_header_button.h"
 #include "ui/zv_image.h"

@@ -13,6 +13,7 @@
 
 #include "tests/fuzz/fuzz_input_file.h"
 #include "ui/preset_file.h"
+#include "ui/brivo/brivo_product.h"
 #include "ui/zv_dialogs.h"
 #include "ui/preset_item.h"
 

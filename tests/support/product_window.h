@@ -2,7 +2,7 @@
 // engine library of the product's exports: the recording engine's spec and what it
 // recorded, a host image with its display image, and a fixture that opens the window on
 // one with an engine holder of its own. The test program runs in the program's own
-// application object (tests/ui/brivo_app/app_test_env.cpp).
+// application object (tests/support/app_test_env.cpp).
 #pragma once
 
 #include <cstddef>

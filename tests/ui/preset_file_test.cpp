@@ -14,6 +14,7 @@
 #include "platform/win/registry.h"
 #include "presets_test_env.h"
 #include "tests/support/param_names.h"
+#include "ui/brivo/brivo_product.h"
 
 namespace {
 

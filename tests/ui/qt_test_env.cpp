@@ -7,6 +7,8 @@
 #include <QLibrary>
 #include <gtest/gtest.h>
 
+#include "ui/brivo/brivo_product.h"
+
 namespace {
 
 [[maybe_unused]] ::testing::Environment* const g_env =

@@ -25,6 +25,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/read_only_folder.h"
 #include "ui/preset_file.h"
+#include "ui/brivo/brivo_product.h"
 #include "ui/save_preset_dialog.h"
 #include "ui/zv_image_data.h"
 #include "zvutils/host_formats.h"
@@ -138,7 +139,7 @@ protected:
     put("Zeta.zpp", current("Zeta", 0));
     put("notes.txt", current("Ignored", 1));
     QDir(m_folder).mkdir(QStringLiteral("dir.zpp"));
-    m_panel = std::make_unique<ZvPresets>(&m_thumb);
+    m_panel = std::make_unique<ZvPresets>(&m_thumb, nullptr, adjustmentPresetSchema());
     m_panel->setOwner(&m_window, &m_window);
     m_previousDialog = zvui::setDialogHandler([this](QDialog& d) {
       auto& dialog = dynamic_cast<ZvSavePresetDialog&>(d);
@@ -547,7 +548,7 @@ TEST_P(PresetsUserFolder, NewPresetsGoWhereTheyCanBeWrittenAndBothAreListed) {
   EXPECT_EQ(QDir::cleanPath(m_panel->presetAt(5)->filePath), written);
   EXPECT_EQ(QDir(m_user).exists(), c.installReadOnly) << "the user's folder is made only when needed";
 
-  ZvPresets again(&m_thumb);
+  ZvPresets again(&m_thumb, nullptr, adjustmentPresetSchema());
   again.setOwner(&m_window, &m_window);
   again.setUserFolder(m_user);
   EXPECT_EQ(again.loadPresets(m_folder, QStringLiteral("ZelvoBrivo")), 6);

@@ -1,10 +1,12 @@
 // The table-driven panel's own behaviour beyond plain sliders: a 32-bit integer slot
-// without a slider, full-size-only sections with their zoom warning, the random settings
+// without a slider (its upper bytes zero or kept), a product's change of a value, the
+// section frames, full-size-only sections with their zoom warning, the random settings
 // of a product's record function, and the slot record the products' records derive from.
 #include <cstdint>
 #include <cstring>
 #include <span>
 
+#include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QToolButton>
@@ -55,6 +57,71 @@ TEST(TablePanel, IntegerSlotHasNoSliderAndKeepsFourZeroBytesAfterTheTruncatedVal
   std::memcpy(stored, panel.record(), sizeof stored);
   EXPECT_EQ(stored[0], 7);
   EXPECT_EQ(stored[1], 0);
+}
+
+// An integer slot whose upper bytes the product keeps: whatever the record brought stays
+// there through a change of the value, a change of another slot and Reset All.
+struct KeptBytesCase {
+  const char* name;
+  void (*act)(ZvTablePanel& panel);
+  std::int32_t value;
+};
+
+class TablePanelKeptBytes : public ::testing::TestWithParam<KeptBytesCase> {};
+
+TEST_P(TablePanelKeptBytes, UpperFourBytesStayAsReceived) {
+  const ZvSliderSpec sliders[] = {
+      {.code = "MODE", .slot = 0, .label = "", .format = "", .minimum = 0, .maximum = 1, .defaultValue = 0,
+       .toolTip = "", .int32Slot = true, .keepsUpperBytes = true},
+      kSliders[1],
+  };
+  const ZvSectionSpec sections[] = {{"&Main", "mainSliders", true, 'M', {"AMT"}}};
+  ZvTablePanel panel(sliders, sections, nullptr);
+  unsigned char bytes[16] = {};
+  const std::int32_t given[2] = {3, 0x5A5A5A5A};
+  std::memcpy(bytes, given, sizeof given);
+  panel.setParams(reinterpret_cast<const piParam*>(bytes));
+  GetParam().act(panel);
+  std::int32_t stored[2] = {};
+  std::memcpy(stored, panel.record(), sizeof stored);
+  EXPECT_EQ(stored[0], GetParam().value);
+  EXPECT_EQ(stored[1], 0x5A5A5A5A);
+}
+
+const KeptBytesCase kKeptBytes[] = {
+    {"received", [](ZvTablePanel&) {}, 3},
+    {"valueChanged", [](ZvTablePanel& p) { p.changeValue(QStringLiteral("MODE"), 1.0); }, 1},
+    {"otherSlotChanged", [](ZvTablePanel& p) { p.changeValue(QStringLiteral("AMT"), 0.25); }, 3},
+    {"resetAll", [](ZvTablePanel& p) { p.doResetAll(); }, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, TablePanelKeptBytes, ::testing::ValuesIn(kKeptBytes), zvtest::ParamName());
+
+TEST(TablePanel, ChangeValueStoresAnnouncesAndPushesOnce) {
+  ZvTablePanel panel(kSliders, kSections, nullptr);
+  int announced = 0, pushed = 0;
+  QObject::connect(&panel, &ZvParamPanel::paramsChanged, [&](const piParam*) { ++announced; });
+  QObject::connect(&panel, &ZvParamPanel::requestUndoRedo, [&](int cmd) { pushed += cmd == 1; });
+  panel.changeValue(QStringLiteral("MODE"), 2.0);
+  std::int32_t stored = 0;
+  std::memcpy(&stored, panel.record(), sizeof stored);
+  EXPECT_EQ(stored, 2);
+  EXPECT_EQ(panel.paramMap().value(QStringLiteral("MODE")), 2.0);
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(pushed, 1);
+}
+
+TEST(TablePanel, SectionFramesHoldTheirSlidersWithTheTablesSpacing) {
+  const ZvSectionSpec spaced[] = {
+      {.header = "&Main", .settingsKey = "mainSliders", .expandedByDefault = true, .shortcutKey = 0,
+       .codes = {"AMT"}, .spacing = 4},
+      {.header = "&Far", .settingsKey = "farSliders", .expandedByDefault = false, .shortcutKey = 0,
+       .codes = {"RAD"}},
+  };
+  ZvTablePanel panel(kSliders, spaced, nullptr);
+  EXPECT_EQ(panel.slider(QStringLiteral("AMT"))->parentWidget(), panel.sectionFrame(0));
+  EXPECT_EQ(panel.slider(QStringLiteral("RAD"))->parentWidget(), panel.sectionFrame(1));
+  EXPECT_EQ(panel.sectionFrame(0)->layout()->spacing(), 4);
+  EXPECT_EQ(panel.sectionFrame(1)->layout()->spacing(), 2);
 }
 
 TEST(TablePanel, RandomSettingsOfARecordFunctionStartFromTheCurrentValues) {

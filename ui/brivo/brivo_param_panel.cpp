@@ -1,217 +1,103 @@
-// Parameter panel of the adjustment product: sections, controls, settings and the
-// operations between sliders, parameter map and record.
+// Parameter panel of the adjustment product: its tables for the table-driven panel and
+// the two check boxes.
 #include "ui/brivo/brivo_param_panel.h"
 
-#include <QCheckBox>
-#include <QCoreApplication>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
-#include <QSettings>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <vector>
 
-#include "plugin/trace/zvtrace.h"
-#include "ui/preset_item.h"
+#include <QCheckBox>
+#include <QFrame>
+#include <QLayout>
+
 #include "ui/zv_header_button.h"
 #include "ui/zv_slider.h"
 
 namespace brivo {
-
 namespace {
 
-constexpr const char* kSectionKeys[kSectionCount] = {"exposureSliders", "detailsSliders", "colorSliders",
-                                                      "noiseSliders"};
-constexpr bool kSectionDefaults[kSectionCount] = {true, false, false, false};
+// The sliders of the table, and its integer slots (the check boxes) as slots without one
+// whose upper bytes stay as received.
+std::span<const ZvSliderSpec> sliderSpecs() {
+  static const std::vector<ZvSliderSpec> specs = [] {
+    std::vector<ZvSliderSpec> v;
+    for (const ParamInfo& p : params())
+      v.push_back({.code = p.code,
+                   .slot = p.slot,
+                   .label = p.label,
+                   .format = p.format,
+                   .minimum = p.minimum,
+                   .maximum = p.maximum,
+                   .defaultValue = p.defaultValue,
+                   .toolTip = p.toolTip,
+                   .int32Slot = p.isInt,
+                   .keepsUpperBytes = p.isInt});
+    return v;
+  }();
+  return specs;
+}
+
+// Qt::Key_E, Qt::Key_D, Qt::Key_C, Qt::Key_N (the letters' codes). A section's integer
+// slots have no slider; MODE and NM are the check boxes below.
+std::span<const ZvSectionSpec> sectionSpecs() {
+  static const ZvSectionSpec sections[kSectionCount] = {
+      {.header = "&Exposure", .settingsKey = "exposureSliders", .expandedByDefault = true, .shortcutKey = 'E',
+       .codes = sectionCodesOf(params(), Section::Exposure), .topMargin = 14, .spacing = 2},
+      {.header = "&Details", .settingsKey = "detailsSliders", .expandedByDefault = false, .shortcutKey = 'D',
+       .codes = sectionCodesOf(params(), Section::Details), .topMargin = 14, .spacing = 4},
+      {.header = "&Color", .settingsKey = "colorSliders", .expandedByDefault = false, .shortcutKey = 'C',
+       .codes = sectionCodesOf(params(), Section::Color), .topMargin = 14, .spacing = 2},
+      {.header = "&Noise", .settingsKey = "noiseSliders", .expandedByDefault = false, .shortcutKey = 'N',
+       .codes = sectionCodesOf(params(), Section::Noise), .topMargin = 7, .fullSizeOnly = true, .spacing = 8},
+  };
+  return sections;
+}
+
+void drawRandomParams(Record* r, std::uint32_t seed) { makeRandomParams(r->params(), seed); }
 
 }  // namespace
 
-ParamPanel::ParamPanel(QWidget* parent) : ZvParamPanel(parent), m_seed(timeOfDaySeed) {
-  setObjectName(QStringLiteral("paramPanel"));
+ParamPanel::ParamPanel(QWidget* parent)
+    : ZvTablePanel(sliderSpecs(), sectionSpecs(), randomSettings(&drawRandomParams), parent) {
   setupParamPanel();
-  mapToParams();
   updateSliders();
-}
-
-QFrame* ParamPanel::makeSection(Section s, const char* headerText, int topMargin, int spacing) {
-  const SectionParts parts = ZvParamPanel::makeSection(headerText, topMargin, spacing);
-  m_headers[static_cast<std::size_t>(s)] = parts.header;
-  m_sections[static_cast<std::size_t>(s)] = parts.frame;
-  return parts.frame;
 }
 
 void ParamPanel::setupParamPanel() {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
-
-  struct SectionSpec {
-    Section section;
-    const char* header;
-    int topMargin;
-    int spacing;
-  };
-  const SectionSpec specs[kSectionCount] = {{Section::Exposure, "&Exposure", 14, 2},
-                                            {Section::Details, "&Details", 14, 4},
-                                            {Section::Color, "&Color", 14, 2},
-                                            {Section::Noise, "&Noise", 7, 8}};
-  for (const SectionSpec& spec : specs) {
-    QFrame* frame = makeSection(spec.section, spec.header, spec.topMargin, spec.spacing);
-    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
-
-    if (spec.section == Section::Noise)
-      addWarningRow(frame, &m_warningIcon, &m_warningLabel);
-
-    for (const ParamInfo& p : params()) {
-      if (p.section != spec.section)
-        continue;
-      if (p.isInt) {
-        auto* box = new QCheckBox(trw(p.label), frame);
-        box->setFont(pointFont(box, 9));
-        if (*p.toolTip)
-          box->setToolTip(trw(p.toolTip));
-        if (p.slot == 0) {
-          m_modeCheck = box;
-          connect(box, &QCheckBox::clicked, this, &ParamPanel::doMODEchkChange);
-        } else {
-          m_hushelCheck = box;
-          connect(box, &QCheckBox::clicked, this, &ParamPanel::doNMchkChange);
-        }
-        continue;  // placed after the section's sliders
-      }
-      auto* slider = new ZvSlider(frame, trw(p.label), QLatin1String(p.code), p.minimum, p.maximum, p.defaultValue,
-                                  QLatin1String(p.format), false);
-      slider->setToolTip(trw(p.toolTip));
-      connect(slider, &ZvSlider::sliderChanged, this, &ParamPanel::doSliderChange);
-      m_sliders[static_cast<std::size_t>(p.slot)] = slider;
-      layout->addWidget(slider);
-    }
-    if (spec.section == Section::Details)
-      layout->addWidget(m_modeCheck);
-    if (spec.section == Section::Noise)
-      layout->addWidget(m_hushelCheck);
-
-    column->addWidget(header(spec.section));
-    column->addWidget(frame);
-  }
-  column->addStretch();
-  setPreviewScale(1.0);
+  m_modeCheck = addCheckBox("MODE", &ParamPanel::doMODEchkChange);
+  m_hushelCheck = addCheckBox("NM", &ParamPanel::doNMchkChange);
+  // Tab reaches MODE first in its section, NM after the noise sliders.
+  QWidget::setTabOrder(header(Section::Details), m_modeCheck);
 }
 
-void ParamPanel::restoreSettings(QSettings& settings, QWidget* window) {
-  restoreSections(settings, window, m_headers.data(), kSectionKeys, kSectionDefaults, kSectionCount);
-}
-
-void ParamPanel::saveSettings(QSettings& settings, const QWidget* window) const {
-  saveSections(settings, window, m_headers.data(), kSectionKeys, kSectionCount);
-}
-
-void ParamPanel::mapToParams() { m_map.toRecord(m_record.params()); }
-
-void ParamPanel::setDefaultParams() {
-  m_map.setDefaults();
-  mapToParams();
-  emit requestUndoRedo(1);
-}
-
-void ParamPanel::initParams(const piParam* record) {
-  setParams(record);
-  emit requestUndoRedo(1);
-}
-
-void ParamPanel::setParams(const piParam* record) {
-  if (!record)
-    return;
-  // The integer slots' upper bytes stay as received.
-  m_record = Record::fromParams(record);
-  m_map.fromRecord(record);
-  mapToParams();
-  updateSliders();
+QCheckBox* ParamPanel::addCheckBox(const char* code, void (ParamPanel::*changed)(bool)) {
+  const ParamInfo& p = *paramInfo(QLatin1String(code));
+  QFrame* frame = section(p.section);
+  auto* box = new QCheckBox(trw(p.label), frame);
+  box->setFont(pointFont(box, 9));
+  if (*p.toolTip)
+    box->setToolTip(trw(p.toolTip));
+  connect(box, &QCheckBox::clicked, this, changed);
+  // Under the section's sliders.
+  frame->layout()->addWidget(box);
+  return box;
 }
 
 void ParamPanel::updateSliders() {
-  auto setSection = [this](Section s) {
-    for (const ParamInfo& p : params())
-      if (p.section == s && !p.isInt)
-        m_sliders[static_cast<std::size_t>(p.slot)]->setDoubleValue(m_map.value(QLatin1String(p.code)));
-  };
+  ZvTablePanel::updateSliders();
   // Setting a check state emits no clicked().
-  setSection(Section::Exposure);
-  setSection(Section::Details);
-  m_modeCheck->setChecked(m_map.value(QStringLiteral("MODE")) != 0.0);
-  setSection(Section::Color);
-  setSection(Section::Noise);
-  m_hushelCheck->setChecked(m_map.value(QStringLiteral("NM")) != 0.0);
+  if (m_modeCheck)
+    m_modeCheck->setChecked(ZvTablePanel::paramMap().value(QStringLiteral("MODE")) != 0.0);
+  if (m_hushelCheck)
+    m_hushelCheck->setChecked(ZvTablePanel::paramMap().value(QStringLiteral("NM")) != 0.0);
 }
 
-void ParamPanel::setPreviewScale(double scale) {
-  QWidget* const noise[] = {slider(QStringLiteral("NT")), slider(QStringLiteral("NK"))};
-  applyFullSizeOnly(scale, noise, m_warningIcon, m_warningLabel);
+ParamMap ParamPanel::paramMap() const {
+  ParamMap map;
+  map.fromRecord(record());
+  return map;
 }
 
-ZvSlider* ParamPanel::slider(const QString& code) const {
-  const ParamInfo* info = paramInfo(code);
-  return info ? m_sliders[static_cast<std::size_t>(info->slot)] : nullptr;
-}
+void ParamPanel::doMODEchkChange(bool checked) { changeValue(QStringLiteral("MODE"), checked ? 1.0 : 0.0); }
 
-
-void ParamPanel::doSliderChange(ZvSlider* changed) {
-  TraceText("ZQ-MainWindow::doSliderChange()", "begin");
-  if (changed && paramInfo(changed->name())) {
-    m_map.setValue(changed->name(), changed->value());
-    mapToParams();
-    publish();
-  }
-  TraceText("ZQ-MainWindow::doSliderChange()", "end");
-}
-
-void ParamPanel::doMODEchkChange(bool checked) {
-  m_map.setValue(QStringLiteral("MODE"), checked ? 1.0 : 0.0);
-  mapToParams();
-  publish();
-}
-
-void ParamPanel::doNMchkChange(bool checked) {
-  m_map.setValue(QStringLiteral("NM"), checked ? 1.0 : 0.0);
-  mapToParams();
-  publish();
-}
-
-void ParamPanel::doResetAll() {
-  TraceText("ZQ-MainWindow::doResetAll()", "begin");
-  // The history push comes first, so the pushed record already holds the defaults.
-  setDefaultParams();
-  updateSliders();
-  announceReset();
-  TraceText("ZQ-MainWindow::doResetAll()", "end");
-}
-
-void ParamPanel::doRandParams() {
-  TraceText("ZQ-MainWindow::doRandParams()", "begin");
-  Record copy = m_record;
-  makeRandomParams(copy.params(), m_seed ? m_seed() : timeOfDaySeed());
-  setParams(copy.params());
-  publish();
-  TraceText("ZQ-MainWindow::doRandParams()", "end");
-}
-
-bool ParamPanel::presetRecord(const PresetItem& preset, QByteArray* record) const {
-  // A record shorter than the product's is not applied rather than read past its end.
-  if (preset.record.size() < kRecordSize)
-    return false;
-  *record = preset.record.left(kRecordSize);
-  return true;
-}
-
-bool ParamPanel::handleKey(int key) {
-  switch (key) {
-    case Qt::Key_E: header(Section::Exposure)->click(); return true;
-    case Qt::Key_D: header(Section::Details)->click(); return true;
-    case Qt::Key_C: header(Section::Color)->click(); return true;
-    case Qt::Key_N: header(Section::Noise)->click(); return true;
-    default: return false;
-  }
-}
+void ParamPanel::doNMchkChange(bool checked) { changeValue(QStringLiteral("NM"), checked ? 1.0 : 0.0); }
 
 }  // namespace brivo

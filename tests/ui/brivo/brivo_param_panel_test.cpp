@@ -236,6 +236,24 @@ TEST(PanelLabels, CheckBoxTextsAndSliderLabels) {
   EXPECT_EQ(panel.warningIcon()->size(), QSize(30, 15));
 }
 
+// ---- focus chain -------------------------------------------------------------------
+
+// The widget Tab moves to from w (the next one in the chain that takes Tab focus).
+QWidget* nextTab(QWidget* w) {
+  for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+    if (n->focusPolicy() & Qt::TabFocus)
+      return n;
+  return nullptr;
+}
+
+TEST(PanelFocus, TabReachesModeFirstInDetailsAndHushelAfterTheNoiseSliders) {
+  ParamPanel panel;
+  EXPECT_EQ(nextTab(panel.header(Section::Details)), panel.modeCheckBox());
+  EXPECT_EQ(nextTab(panel.modeCheckBox()), panel.slider("DK")->slider());
+  EXPECT_EQ(nextTab(panel.slider("DSP")->edit()), panel.header(Section::Color));
+  EXPECT_EQ(nextTab(panel.slider("NK")->edit()), panel.hushelCheckBox());
+}
+
 // ---- check boxes -------------------------------------------------------------------
 
 struct CheckCase {

@@ -13,6 +13,7 @@
 #include "tests/support/param_names.h"
 #include "ui/brivo/brivo_image_data.h"
 #include "ui/brivo/brivo_param_map.h"
+#include "ui/brivo/brivo_product.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_improc.h"
 

@@ -19,7 +19,7 @@
 #include "tests/support/app_test_env.h"
 #include "qt_test_env.h"
 #include "ui/brivo/brivo_param_map.h"
-#include "ui/brivo_app/my_main_window.h"
+#include "ui/brivo/my_main_window.h"
 #include "ui/zv_app.h"
 #include "ui/zv_header_button.h"
 #include "ui/zv_image.h"

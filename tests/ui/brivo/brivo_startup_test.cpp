@@ -16,8 +16,8 @@
 #include "plugin/ipc/run_names.h"
 #include "qt_test_env.h"
 #include "ui/brivo/brivo_param_map.h"
-#include "ui/brivo_app/brivo_startup.h"
-#include "ui/brivo_app/my_main_window.h"
+#include "ui/zv_startup.h"
+#include "ui/brivo/my_main_window.h"
 #include "ui/zv_app.h"
 #include "tests/support/image_file_samples.h"
 #include "tests/support/jpeg_samples.h"
@@ -29,6 +29,12 @@
 namespace {
 
 using Exchange = zvtest::PluginExchange<BrivoIpcParamBlock>;
+
+// The adjustment program as the framework runs it.
+const zvui::ZvProgram& program() {
+  static const zvui::ZvProgram p = zvui::programOf<MyMainWindow>(brivo::productInfo());
+  return p;
+}
 
 // The blocks of a run with the given tag (none: the product's names as they are).
 Exchange makeExchange(int width, int height, int bpc, bool showDialog, const std::string& runTag = "") {
@@ -69,7 +75,7 @@ protected:
     resetTestEngine(1);
     holder_ = std::make_unique<ZvImProc>(testEngineSpec());
   }
-  int run() { return brivo::runPluginMode(testApp(), holder_); }
+  int run() { return zvui::runPluginMode(program(), testApp(), holder_); }
   std::unique_ptr<ZvImProc> holder_;
 };
 
@@ -177,16 +183,16 @@ TEST_P(RunTags, OnlyTheNamedRunsBlocksAreUsed) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunTags,
                          ::testing::Values(RunTagCase{"theRunsTag", "{parent}-7", "{parent}-7", 0, true},
-                                           RunTagCase{"notATag", "{parent}-7", "../{parent}-7", brivo::kExitFailure,
+                                           RunTagCase{"notATag", "{parent}-7", "../{parent}-7", zvui::kExitFailure,
                                                       false},
-                                           RunTagCase{"anotherRun", "{parent}-7", "{parent}-8", brivo::kExitFailure,
+                                           RunTagCase{"anotherRun", "{parent}-7", "{parent}-8", zvui::kExitFailure,
                                                       false},
-                                           RunTagCase{"aRunOfAnotherProcess", "4242-7", "4242-7", brivo::kExitFailure,
+                                           RunTagCase{"aRunOfAnotherProcess", "4242-7", "4242-7", zvui::kExitFailure,
                                                       false}),
                          zvtest::ParamName());
 
 TEST_F(PluginModeTest, NoBlocksEndsWithoutWindowOrAnswer) {
-  EXPECT_EQ(run(), brivo::kExitFailure);
+  EXPECT_EQ(run(), zvui::kExitFailure);
   EXPECT_EQ(testApp().mainWindow(), nullptr);
 }
 
@@ -265,7 +271,7 @@ TEST_P(StandalonePath, PathIsAnArgumentThatExists) {
   std::vector<char*> argv;
   for (const char* a : GetParam().args) argv.push_back(const_cast<char*>(a));
   argv.push_back(nullptr);
-  const char* path = brivo::standaloneImagePath(static_cast<int>(GetParam().args.size()), argv.data());
+  const char* path = zvui::standaloneImagePath(static_cast<int>(GetParam().args.size()), argv.data());
   if (!GetParam().expected)
     EXPECT_EQ(path, nullptr);
   else
@@ -278,13 +284,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandalonePath,
                                            PathCase{{"zvbrivo4_x64", "-x", "b.tif"}, "b.tif"}), zvtest::ParamName());
 
 TEST(ProgramEngine, OverrideNamesAFileElseTheProductEngine) {
-  ::unsetenv(brivo::kEngineOverrideVariable);
-  ZvEngineSpec spec = brivo::programEngineSpec();
+  ::unsetenv(brivo::productInfo().engineOverrideVariable);
+  ZvEngineSpec spec = zvui::programEngineSpec(brivo::productInfo());
   EXPECT_EQ(spec.baseName, QStringLiteral("zvibrivo40"));
   EXPECT_TRUE(spec.useLoaderPath);
-  ::setenv(brivo::kEngineOverrideVariable, "/opt/x/libzvuitestengine.so", 1);
-  spec = brivo::programEngineSpec();
-  ::unsetenv(brivo::kEngineOverrideVariable);
+  ::setenv(brivo::productInfo().engineOverrideVariable, "/opt/x/libzvuitestengine.so", 1);
+  spec = zvui::programEngineSpec(brivo::productInfo());
+  ::unsetenv(brivo::productInfo().engineOverrideVariable);
   EXPECT_EQ(spec.baseName, QStringLiteral("zvuitestengine"));
   EXPECT_EQ(spec.searchFolders, QStringList{QStringLiteral("/opt/x")});
   EXPECT_FALSE(spec.useLoaderPath);
@@ -344,7 +350,8 @@ TEST_P(StandaloneRuns, FileIsReadProcessedAndSavedOnOk) {
     else
       w->cancelButton()->click();
   });
-  EXPECT_EQ(brivo::runStandaloneMode(testApp(), holder_, brivo::standaloneImagePath(int(args.size()), argv.data())),
+  EXPECT_EQ(zvui::runStandaloneMode(program(), testApp(), holder_,
+                                    zvui::standaloneImagePath(int(args.size()), argv.data())),
             c.exitCode);
   if (!c.fileExists) {
     ASSERT_FALSE(shownBoxes().empty());
@@ -392,7 +399,9 @@ TEST_F(StandaloneJpeg, IsProcessedAndSavedInPlaceKeepingItsExifBlock) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   whenWindowRuns([&](MyMainWindow* w) { w->okButton()->click(); });
-  EXPECT_EQ(brivo::runStandaloneMode(testApp(), holder_, brivo::standaloneImagePath(int(args.size()), argv.data())), 0);
+  EXPECT_EQ(zvui::runStandaloneMode(program(), testApp(), holder_,
+                                    zvui::standaloneImagePath(int(args.size()), argv.data())),
+            0);
   zvhost::HostImage after;
   ASSERT_TRUE(zvhost::readImage(path, &after, &error)) << error;
   ASSERT_EQ(after.width, 24);
