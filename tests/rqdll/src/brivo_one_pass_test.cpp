@@ -2,7 +2,7 @@
 // callback, percent progress, agreement with the export where both do the same work
 // (single tile with an odd edge and weighted overlapping tiles), and the restore of the
 // noise the worker removed.
-#include "rqdll/src/brivo_one_pass.h"
+#include "rqdll/src/brivo/brivo_one_pass.h"
 
 #include <gtest/gtest.h>
 

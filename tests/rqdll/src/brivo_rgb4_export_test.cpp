@@ -1,7 +1,7 @@
 // The adjustment export run on photograph crops: job checks before any callback, the
 // progress totals and per-tile calls of both passes, the pre-pass and step thresholds,
 // the restore blend, in-place runs and cancellation.
-#include "rqdll/src/brivo_rgb4_export.h"
+#include "rqdll/src/brivo/brivo_rgb4_export.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // from inside the progress callback, cancellation, refused arguments, the allocation
 // failures and the damaged plane guard as result codes with every block given back, the
 // engine object's layout, and rendering of rectangles at every edge and decimation.
-#include "rqdll/src/finora_exports.h"
+#include "rqdll/src/finora/zvifinora20.h"
 
 #include <gtest/gtest.h>
 

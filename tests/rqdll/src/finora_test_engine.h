@@ -2,7 +2,7 @@
 // picture records, engine creation, and a synthetic picture.
 #pragma once
 
-#include "rqdll/src/finora_exports.h"
+#include "rqdll/src/finora/finora_live_engines.h"
 #include "tests/support/host_picture.h"
 
 namespace finoratest {

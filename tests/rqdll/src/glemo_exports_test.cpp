@@ -1,6 +1,6 @@
 // The edge-smoothing export built from its source with the static libraries, so that the
 // primitive layer's test switch reaches its primitives: a failed primitive fails the call.
-#include "rqdll/src/glemo_exports.h"
+#include "rqdll/src/glemo/glemo_exports.h"
 
 #include <gtest/gtest.h>
 

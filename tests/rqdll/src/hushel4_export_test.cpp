@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "rqdll/src/hushel4_if.h"
+#include "rqdll/src/hushel/zvihushel41.h"
 #include "tests/support/failed_primitive.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"

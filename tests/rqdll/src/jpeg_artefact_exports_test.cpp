@@ -2,7 +2,7 @@
 // jobs, progress steps and cancelling, the fast path, clamps, the untouched enhancement
 // margin, per-tile grain, thread independence, exceptions turned into results, and the
 // PSNR gain over JPEG-compressed photographs.
-#include "rqdll/src/jpeg_artefact_exports.h"
+#include "rqdll/src/koblet/jpeg_artefact_exports.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_memory.h"
-#include "rqdll/src/jpeg_artefact_tiles.h"
+#include "rqdll/src/koblet/jpeg_artefact_tiles.h"
 #include "tests/support/failed_primitive.h"
 #include "tests/support/float_plane.h"
 #include "tests/support/host_photo.h"

@@ -1,7 +1,7 @@
 // The mask editing and display exports built from their sources with the static
 // libraries, so that the primitive layer's test switch reaches their primitives: a failed
 // primitive fails the call.
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "rqdll/src/mask_plane_arguments.h"
+#include "rqdll/src/matuk/mask_plane_arguments.h"
 #include "tests/support/param_names.h"
 #include "zvutils/img.h"
 

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "rqdll/src/mask_work_plan.h"
+#include "rqdll/src/matuk/mask_work_plan.h"
 #include "tests/support/param_names.h"
 
 namespace {

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_memory.h"
-#include "rqdll/src/koblet_exports.h"
-#include "rqdll/src/noise_exports.h"
+#include "rqdll/src/brivo/zvibrivo40.h"
 #include "tests/support/param_names.h"
 #include "zvutils/host_formats.h"
 

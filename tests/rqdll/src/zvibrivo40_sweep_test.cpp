@@ -6,10 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "rqdll/src/brivo_rgb4_export.h"
-#include "rqdll/src/hu3_exports.h"
-#include "rqdll/src/koblet_exports.h"
-#include "rqdll/src/noise_exports.h"
+#include "rqdll/src/brivo/brivo_rgb4_export.h"
+#include "rqdll/src/brivo/zvibrivo40.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
 

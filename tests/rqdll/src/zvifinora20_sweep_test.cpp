@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "rqdll/src/finora_exports.h"
+#include "rqdll/src/finora/zvifinora20.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
 

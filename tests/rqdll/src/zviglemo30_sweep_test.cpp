@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "rqdll/src/glemo_exports.h"
+#include "rqdll/src/glemo/glemo_exports.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
 

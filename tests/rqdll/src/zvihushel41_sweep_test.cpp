@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "rqdll/src/hushel4_if.h"
+#include "rqdll/src/hushel/zvihushel41.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
 

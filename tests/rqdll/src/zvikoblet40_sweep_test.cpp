@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "rqdll/src/jpeg_artefact_exports.h"
+#include "rqdll/src/koblet/jpeg_artefact_exports.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/export_sweep.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "drivers/candidate_filter_drivers.h"
-#include "rqdll/src/candidate_filter_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"

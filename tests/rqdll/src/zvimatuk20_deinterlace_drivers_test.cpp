@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/deinterlace_driver_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/param_names.h"
 #include "tests/support/studio_ycbcr.h"

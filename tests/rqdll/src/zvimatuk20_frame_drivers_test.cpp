@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/frame_driver_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/failed_primitive.h"
 #include "tests/support/param_names.h"

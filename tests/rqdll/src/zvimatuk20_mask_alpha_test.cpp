@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/matting_composite.h"
 #include "tests/support/matting_exports_fixture.h"
 #include "tests/support/param_names.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/param_names.h"
 #include "zvutils/engine_errors.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/rez_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/param_names.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/sr2x_sequence_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/param_names.h"
 

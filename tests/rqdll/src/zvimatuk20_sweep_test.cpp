@@ -9,12 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "rqdll/src/candidate_filter_interface.h"
-#include "rqdll/src/deinterlace_driver_interface.h"
-#include "rqdll/src/frame_driver_interface.h"
-#include "rqdll/src/mask_interface.h"
-#include "rqdll/src/rez_interface.h"
-#include "rqdll/src/sr2x_sequence_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/base_export_sweeps.h"
 #include "tests/support/export_sweep.h"
 
