@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/rqdll/src/glemo_call.h"
+#include "tests/rqdll/src/glemo/glemo_call.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"

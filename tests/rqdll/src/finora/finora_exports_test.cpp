@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/mkl/mkl_test_hooks.h"
-#include "tests/rqdll/src/finora_test_engine.h"
+#include "tests/rqdll/src/finora/finora_test_engine.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/failed_primitive.h"

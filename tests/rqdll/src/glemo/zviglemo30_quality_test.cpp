@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/rqdll/src/glemo_call.h"
+#include "tests/rqdll/src/glemo/glemo_call.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"

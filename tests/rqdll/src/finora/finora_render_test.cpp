@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/rqdll/src/finora_test_engine.h"
+#include "tests/rqdll/src/finora/finora_test_engine.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
 #include "tests/support/photo_plane.h"

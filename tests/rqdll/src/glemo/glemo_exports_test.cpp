@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/rqdll/src/glemo_call.h"
+#include "tests/rqdll/src/glemo/glemo_call.h"
 #include "tests/support/failed_primitive.h"
 #include "tests/support/host_photo.h"
 
