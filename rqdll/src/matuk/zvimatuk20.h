@@ -20,10 +20,8 @@
 // a work plane, a damaged guard row) is answered as its code minus 1000 (-898, -888, -887,
 // -897), any other failure as -1000. Nothing throws.
 
-extern "C" {
-// Progress callback (the same type as the host records' one): the answer is ignored here.
-typedef int (*ProgressFn)(int done, int total, void* user);
-}
+// The work orders' progress callback is the host records' ProgressFn; its answer is ignored
+// here.
 
 // Mask bytes: computed alpha lies between CUT and KEEP.
 enum TrimapValue : std::uint8_t { TRIMAP_CUT = 0, TRIMAP_COMPUTE = 127, TRIMAP_KEEP = 255 };
