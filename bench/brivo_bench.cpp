@@ -17,7 +17,7 @@
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
 #include "bench/result_hash.h"
-#include "rqdll/src/brivo_rgb4_export.h"
+#include "rqdll/src/brivo/brivo_rgb4_export.h"
 #include "tools/brivo_cli/brivo_options.h"
 #include "tools/host/host_image.h"
 

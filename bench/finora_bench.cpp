@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/bench_photo.h"
-#include "rqdll/src/finora_exports.h"
+#include "rqdll/src/finora/zvifinora20.h"
 #include "bench/guarded_benchmark_main.h"
 #include "zvenhlib/detail/guided_upsample.h"
 #include "zvenhlib/detail/scale_pyramid.h"

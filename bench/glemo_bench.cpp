@@ -11,7 +11,7 @@
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
 #include "bench/peer_ratio_reporter.h"
-#include "rqdll/src/glemo_exports.h"
+#include "rqdll/src/glemo/glemo_exports.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV
 #include <opencv2/imgproc.hpp>

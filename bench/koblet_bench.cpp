@@ -13,7 +13,7 @@
 #include "bench/guarded_benchmark_main.h"
 #include "bench/result_hash.h"
 #include "imgbuf/enh_edge.h"
-#include "rqdll/src/jpeg_artefact_exports.h"
+#include "rqdll/src/koblet/jpeg_artefact_exports.h"
 #include "zvenhlib/jpeg/rejpeg_average.h"
 
 namespace {

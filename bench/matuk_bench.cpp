@@ -28,7 +28,7 @@
 #include "tests/support/library_symbols.h"
 #include "zvutils/memory_budget.h"
 #include "zvenhlib/scale2x/dnsample_2x.h"
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "zvutils/base_revision.h"
 
 namespace {

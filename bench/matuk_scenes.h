@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/bench_photo.h"
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 
 namespace zvbench {
 

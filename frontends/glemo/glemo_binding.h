@@ -1,17 +1,16 @@
 // The edge-smoothing program's binding to its engine library: the library, the exports it
-// resolves in the program's order, their signatures and the job callbacks.
+// resolves in the program's order, their pointer types (taken from
+// the engine's header, so a changed export fails the build) and the job callbacks.
 #pragma once
 
 #include <cstddef>
 
+#include "rqdll/src/glemo/zviglemo30.h"
 #include "ui/zv_improc.h"
-#include "zvutils/host_formats.h"
 
 namespace glemo {
 
-using ZvGlemoRGB2Fn = int (*)(PSJob* job, int mode, int passes, const float* thresholds, float radius,
-                              const float* weights, float edgeRadius, float edgeSharpness, int accent, float edgeEps,
-                              float texture, float textureExponent, float textureSize);
+using ZvGlemoRGB2Fn = decltype(&zvGlemoRGB2);
 
 // "zviglemo30": zvGlemoRGB2, PSImageICC2QImage.
 ZvEngineSpec edgeSmoothingEngineSpec();

@@ -84,7 +84,8 @@ int MyImageData::reduceNoise(const piParam* record, int pixelType, int width, in
     progress.total = kProgressTotal;
     progress.user = progressUser(m_owner);
     progress.callback = !showProgress ? nullptr : dialogFlag ? &progressDialogProc : &progressProc;
-    return reduce(&progress, &image, a.levels, a.lumaSmooth, a.deblur, a.medianMode, a.chromaAmount, a.grain,
+    const Hu4NoiseEstimate noise = engineNoise(a.levels);
+    return reduce(&progress, &image, &noise, a.lumaSmooth, a.deblur, a.medianMode, a.chromaAmount, a.grain,
                   a.qualityMode);
   });
 }

@@ -276,8 +276,11 @@ bool MyMainWindow::doPreProcessing(bool interactive) {
   host.width = imageData()->width();
   host.height = imageData()->height();
   ZvImProc* holder = ZvImProc::instance();
-  if (auto estimate = holder ? holder->entry<ZvHu4NoiseEstFn>("zvHu4NoiseEst") : nullptr)
-    (void)estimate(&host, m_noiseEstimate.level);  // on failure the engine's defaults stay
+  if (auto estimate = holder ? holder->entry<ZvHu4NoiseEstFn>("zvHu4NoiseEst") : nullptr) {
+    Hu4NoiseEstimate measured{};
+    (void)estimate(&host, &measured);  // on failure the engine's defaults stay
+    copyEngineNoise(measured, m_noiseEstimate.level);
+  }
   if (record().mode == kModeRelative) {
     Record absolute = record();
     toAbsoluteParams(record(), &absolute, m_noiseEstimate);

@@ -1,16 +1,14 @@
 // The JPEG-artefact program's binding to its engine library: the library, the exports it
-// resolves in the program's order and the filter's signature.
+// resolves in the program's order and the filter's pointer type
+// (taken from the engine's header, so a changed export fails the build).
 #pragma once
 
+#include "rqdll/src/koblet/zvikoblet40.h"
 #include "ui/zv_improc.h"
-#include "zvutils/host_formats.h"
 
 namespace koblet {
 
-using ZvEnhJpegRGBFn = int (*)(PSJob* job, float strength, int subsampling, float lumaShrink, float lumaScale,
-                               float edgeGain1, float radius, float edgeGain2, float guideShrink, float chroma1Shrink,
-                               float chroma2Shrink, float chromaScale, float chromaRadius, float chromaThreshold,
-                               float saturation, float grain);
+using ZvEnhJpegRGBFn = decltype(&zvEnhJpegRGB);
 
 // "zvikoblet40": zvEnhJpegRGB, PSImageICC2QImage.
 ZvEngineSpec jpegArtefactEngineSpec();

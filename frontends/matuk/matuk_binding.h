@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "ui/zv_improc.h"
 
 namespace matuk {

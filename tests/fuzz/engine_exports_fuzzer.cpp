@@ -11,11 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "rqdll/src/base_exports.h"
-#include "rqdll/src/brivo_rgb4_export.h"
-#include "rqdll/src/hu3_exports.h"
-#include "rqdll/src/koblet_exports.h"
-#include "rqdll/src/noise_exports.h"
+#include "rqdll/src/base/base_exports.h"
+#include "rqdll/src/brivo/brivo_rgb4_export.h"
+#include "rqdll/src/brivo/zvibrivo40.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/base_exports.h"
+#include "rqdll/src/base/base_exports.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/export_sweep.h"
 #include "tests/support/param_names.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "zvutils/memory_budget.h"
 

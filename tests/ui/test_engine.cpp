@@ -38,7 +38,7 @@ ZV_EXPORT void zvTestEngineSetNoise(int result, const float* values) {
 
 ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float a3, float a4, float a5, float a6, float a7, float a8, float a9,
                           float a10, float a11, float a12, float a13, float a14, float a15, float a16, float a17,
-                          float a18, float a19, const float* noise, float restore, float jpeg, int useHushel) {
+                          float a18, float a19, const float* noise, float restore, float jpeg, int useHushel) noexcept {
   ++g_call.calls;
   g_call.job = *job;
   g_call.mode = mode;
@@ -78,7 +78,7 @@ ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float a3, float a4, float a5, fl
 }
 
 #ifndef ZV_TEST_ENGINE_NO_NOISE
-ZV_EXPORT int zvHushelEstNoise(const void* pixels, int type, int rowBytes, int width, int height, float* out) {
+ZV_EXPORT int zvHushelEstNoise(const void* pixels, int type, int rowBytes, int width, int height, float* out) noexcept {
   ++g_call.noiseCalls;
   g_call.noiseType = type;
   g_call.noiseRowBytes = rowBytes;
@@ -106,7 +106,7 @@ ZV_EXPORT int zvHushelEstNoise(const void* pixels, int type, int rowBytes, int w
 #endif
 
 ZV_EXPORT int PSImage2QImage(const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth, int dstHeight,
-                             float scale) {
+                             float scale) noexcept {
   if (img->type != PS_RGB8 && img->type != PS_RGB16)
     return -3;
   const bool resample = scale > 1.01 || scale < 0.99;
@@ -138,7 +138,7 @@ ZV_EXPORT int PSImage2QImage(const PSImage* img, unsigned char* dst, int dstRowB
 }
 
 ZV_EXPORT int PSImageICC2QImage(const IccProfilePair* icc, const PSImage* img, unsigned char* dst, int dstRowBytes,
-                                int dstWidth, int dstHeight, float scale) {
+                                int dstWidth, int dstHeight, float scale) noexcept {
   ++g_call.iccCalls;
   g_call.lastSrcSize = icc->srcProfile ? icc->srcSize : 0;
   g_call.lastDstSize = icc->dstProfile ? icc->dstSize : 0;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/brivo_rgb4_export.h"
-#include "rqdll/src/noise_exports.h"
+#include "rqdll/src/brivo/brivo_rgb4_export.h"
+#include "rqdll/src/brivo/zvibrivo40.h"
 #include "tools/brivo_cli/brivo_options.h"
 #include "tools/host/host_image.h"
 #include "zvutils/guarded_main.h"

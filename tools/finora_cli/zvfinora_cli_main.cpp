@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/finora_exports.h"
+#include "rqdll/src/finora/zvifinora20.h"
 #include "tools/finora_cli/finora_options.h"
 #include "tools/host/host_image.h"
 #include "zvutils/guarded_main.h"

@@ -9,7 +9,7 @@
 // detail of the quietest blocks over 0.6745: the ranking cannot bias the noise it selects.
 #pragma once
 
-#include "rqdll/src/hushel4_if.h"
+#include "rqdll/src/hushel/zvihushel41.h"
 #include "zvutils/img.h"
 
 namespace zvhushel {

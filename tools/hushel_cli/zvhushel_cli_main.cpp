@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/hushel4_if.h"
+#include "rqdll/src/hushel/zvihushel41.h"
 #include "tools/host/host_image.h"
 #include "tools/hushel_cli/block_noise.h"
 #include "tools/hushel_cli/host_noise.h"

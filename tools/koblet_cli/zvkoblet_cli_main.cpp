@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/jpeg_artefact_exports.h"
+#include "rqdll/src/koblet/jpeg_artefact_exports.h"
 #include "tools/host/host_image.h"
 #include "tools/koblet_cli/jpeg_input.h"
 #include "tools/koblet_cli/koblet_options.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tools/host/host_image.h"
 #include "tools/matuk_cli/matuk_options.h"
 

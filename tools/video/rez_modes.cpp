@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "rqdll/src/rez_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tools/cli_arguments.h"
 #include "tools/video/argb_pixels.h"
 #include "tools/video/video_sequences.h"

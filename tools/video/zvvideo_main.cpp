@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/win/process.h"
-#include "rqdll/src/matuk_settings.h"
+#include "rqdll/src/matuk/matuk_settings.h"
 #include "tools/host/host_image.h"
 #include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"

@@ -48,11 +48,11 @@ TEST(HushelRealEngine, APreviewAtHalfStrengthIsLessNoisy) {
   image.rowBytes = photo.rowBytes;
   image.width = photo.width;
   image.height = photo.height;
-  float after[6];
-  ASSERT_EQ(estimate(&image, after), 1);
-  std::printf("luma noise estimate: photograph %.5f, preview %.5f\n", before, after[0]);
+  Hu4NoiseEstimate after{};
+  ASSERT_EQ(estimate(&image, &after), 1);
+  std::printf("luma noise estimate: photograph %.5f, preview %.5f\n", before, after.sigmaY);
   // Measured 0.0237 -> 0.0024 (a tenth); asserted: below 0.15 of the photograph's.
-  EXPECT_LT(after[0], 0.15f * before);
+  EXPECT_LT(after.sigmaY, 0.15f * before);
 }
 
 }  // namespace

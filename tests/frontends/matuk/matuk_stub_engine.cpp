@@ -3,7 +3,7 @@
 // record of its last call.
 #include <cstdint>
 
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 
 namespace {
 int g_keepCutResult = 0;

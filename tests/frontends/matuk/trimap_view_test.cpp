@@ -16,7 +16,7 @@
 
 #include "tests/support/app_test_env.h"
 #include "frontends/matuk/trimap_view.h"
-#include "rqdll/src/mask_interface.h"
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/param_names.h"
 #include "ui/zv_app.h"
 #include "ui/zv_image_view.h"

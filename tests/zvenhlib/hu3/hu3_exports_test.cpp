@@ -1,7 +1,7 @@
 // Tests of the noise-reduction exports on host jobs: strength thresholds and handle
 // creation, small images, cancel, in-place jobs, foreign handles and the gain on a
 // photograph with added noise.
-#include "rqdll/src/hu3_exports.h"
+#include "rqdll/src/brivo/zvibrivo40.h"
 
 #include <gtest/gtest.h>
 

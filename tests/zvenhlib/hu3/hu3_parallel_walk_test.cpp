@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/hu3_exports.h"
+#include "rqdll/src/brivo/zvibrivo40.h"
 #include "tests/support/param_names.h"
 #include "tests/support/png_rgb.h"
 #include "tests/support/thread_count.h"

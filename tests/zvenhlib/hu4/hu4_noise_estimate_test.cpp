@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/hushel4_if.h"
+#include "rqdll/src/hushel/zvihushel41.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
 #include "tools/hushel_cli/host_noise.h"

@@ -1,0 +1,25 @@
+// Earlier noise reduction exports: the shared handle functions with every exception
+// turned into a result.
+#include "rqdll/src/brivo/zvibrivo40.h"
+
+#include "zvenhlib/hu3/hu3_handle.h"
+#include "zvutils/engine_errors.h"
+#include "zvutils/small_image_threads.h"
+
+ZV_EXPORT int zvHushelHu3(const PSJob* job, const float* noise, float strength, float lumaSmooth,
+                          float detail, float deblur, int chromaMedian, float lumaBias,
+                          float chromaSmooth, float keepFirst, float keepSecond, float grain,
+                          float shrinkFloor, Hu3Handle** handle) noexcept {
+  try {
+    const Hu3BlockSettings s{strength, lumaSmooth,   detail,    deblur,     chromaMedian, lumaBias,
+                             chromaSmooth, keepFirst, keepSecond, grain, shrinkFloor};
+    const zv::SmallImageThreads threads(job ? job->width : 0, job ? job->height : 0);
+    return hu3ProcessJob(job, noise, s, handle, kHu3RevisionAdjust);
+  } catch (int e) {
+    return zv::exportResultFor(e);
+  } catch (...) {
+    return zv::kExportOtherFailure;
+  }
+}
+
+ZV_EXPORT int zvHushelFree(Hu3Handle* handle) noexcept { return hu3FreeHandle(handle); }

@@ -1,0 +1,10 @@
+// The detail exports' register of live engines, reachable from tests that build an
+// engine's planes by hand.
+#pragma once
+
+#include "rqdll/src/finora/zvifinora20.h"
+
+// For tests that build an engine's planes by hand: the exports take the engine as live
+// until it is disowned (or freed by zvFinoraFree). Not exported.
+void finoraAdoptEngine(FinoraEngine* engine) noexcept;
+void finoraDisownEngine(FinoraEngine* engine) noexcept;

@@ -1,0 +1,137 @@
+// Tile pipelines of the JPEG-artefact engine. Each stage runs only when its setting asks
+// for it; the comparisons are the exports' documented thresholds.
+#include "rqdll/src/koblet/jpeg_artefact_tiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imgbuf/enh_edge.h"
+#include "platform/ipp/ipp_core.h"
+#include "platform/ipp/ipp_randgauss.h"
+#include "zvenhlib/dtcwt/wavelet_shrink.h"
+#include "zvenhlib/jpeg/rejpeg_average.h"
+#include "zvutils/ipp_status.h"
+
+namespace zv::koblet {
+
+namespace {
+
+constexpr float kStrengthOn = 0.01f;
+constexpr float kGainOn = 1.009f;
+constexpr float kGrainOn = 0.009f;
+constexpr float kGrainSigma = 0.02f;
+constexpr int kSubsampling422 = 1;
+constexpr int kShiftStep = 1;
+constexpr int kWaveletLevels = 5;
+constexpr float kWaveletFloor = 0.2f;
+constexpr float kChromaLimit = 0.99999f;
+constexpr int kEdgeMargin = 3;  // the enhancer's filters do not reach this far in
+
+void clampPlane(GIMG<float>& p, float low, float high) {
+  zv::checkIpp(ippiThreshold_LTValGTVal_32f_C1IR(p.data, p.step, p.roiSize(), low, low, high, high));
+}
+
+void addGrain(GIMG<float>& y, float grain, unsigned seed) {
+  zv::checkIpp(ippiAddRandGauss_Direct_32f_C1IR(y.data, y.step, y.roiSize(), 0.0f, kGrainSigma * grain, &seed));
+}
+
+void reCompress(GIMG<float>* const planes[3], float strength, int subsampling, int colourFlag) {
+  const ReJpegParams params{subsampling, kShiftStep, reJpegQuality(strength), colourFlag};
+  reJpegAverage(params, *planes[0], *planes[1], *planes[2]);  // the count does not change the tile
+}
+
+}  // namespace
+
+unsigned char reJpegQuality(float strength) {
+  const double s = strength >= 0.0f ? std::min(double(strength), 1.0) : 0.0;  // NaN as 0
+  return static_cast<unsigned char>(int((1.0 - s) * 90.0 + 10.0 + 0.49));
+}
+
+float radiusScaledGain(float gain, float radius) {
+  if (!(radius > 0.0f)) return 1.0f;
+  return (gain - 1.0f) / radius + 1.0f;
+}
+
+unsigned grainSeed(int x, int y) {
+  // Two odd multipliers and a final mix, so that neighbouring tiles' seeds share no bits.
+  std::uint32_t h = std::uint32_t(x) * 0x9E3779B1u ^ std::uint32_t(y) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+
+void edgeEnhancementStep(GIMG<float>* const ycc[3], float gain1, float gain2, float sigma, float corrSigma1,
+                         float corrSigma2, float corrThreshold, float chromaBlurX, float chromaBlurY) {
+  EnhEdge e(1.5f, 1.5f, 0.01f, 1.0, 1.0);
+  e.offset = gain1;
+  e.eps = 0.01f;
+  e.sigmaX = e.sigmaY = sigma;
+  e.gain = gain2;
+  e.corrSigmaX = corrSigma1;
+  e.corrSigmaY = corrSigma2;
+  e.corrThreshold = corrThreshold;
+  e.chromaSigmaX = chromaBlurX;
+  e.chromaSigmaY = chromaBlurY;
+  e.chromaShiftX = e.chromaShiftY = 0;
+
+  const int w = ycc[0]->roiWidth, h = ycc[0]->roiHeight;
+  EnhEdge::Plane copies[3];
+  for (int k = 0; k < 3; ++k) {
+    copies[k].alloc(w, h);
+    zv::checkIpp(ippiCopy_32f_C1R(ycc[k]->data, ycc[k]->step, copies[k].data, copies[k].step, {w, h}));
+  }
+  e.process(copies[0], copies[1], copies[2]);
+  const IppiSize inner{w - 2 * kEdgeMargin, h - 2 * kEdgeMargin};
+  if (inner.width <= 0 || inner.height <= 0) return;
+  for (int k = 0; k < 3; ++k)
+    zv::checkIpp(ippiCopy_32f_C1R(copies[k].row(kEdgeMargin) + kEdgeMargin, copies[k].step, ycc[k]->row(kEdgeMargin) + kEdgeMargin,
+                                  ycc[k]->step, inner));
+}
+
+bool processTileRGB3(GIMG<float>* const planes[3], float strength, float g1, float radius, float g2, float grain,
+                     unsigned seed) {
+  if (strength >= kStrengthOn) reCompress(planes, strength, kSubsampling422, 0);
+  const bool edges = g1 >= kGainOn || g2 >= kGainOn;
+  const bool grains = grain >= kGrainOn;
+  if (!edges && !grains) return true;
+  p3RGBToYCC(planes, false);
+  if (edges) {
+    const float corr = 1.25f * radius;
+    edgeEnhancementStep(planes, g1, g2, radius, corr, corr, 0.05f, 0.0f, 0.0f);
+  }
+  if (grains) addGrain(*planes[0], grain, seed);
+  for (int k = 0; k < 3; ++k) clampPlane(*planes[k], 0.0f, 1.0f);
+  p3YCCToRGB(planes, false);
+  return true;
+}
+
+bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsampling, float lumaShrink,
+                        float lumaScale, float edgeGain1, float radius, float edgeGain2, float guideShrink,
+                        float chroma1Shrink, float chroma2Shrink, float chromaScale, float chromaRadius,
+                        float chromaThreshold, float saturation, float grain, unsigned seed) {
+  if (strength >= kStrengthOn) reCompress(planes, strength, subsampling, 1);
+  p3RGBToYCC(planes, true);
+  if (lumaShrink > 1e-6f || guideShrink > 1e-7f) {
+    // A tile the transform cannot take (init refuses it, run then answers 4) goes on
+    // without shrinkage.
+    WaveletShrink shrink;
+    shrink.init(planes[0]->width, planes[0]->height, kWaveletLevels);
+    shrink.lumaFloor = shrink.chromaFloor = kWaveletFloor;
+    shrink.run(*planes[0], lumaShrink, lumaScale, *planes[1], *planes[2], guideShrink, chroma1Shrink, chroma2Shrink,
+               chromaScale, 0);
+  }
+  if (edgeGain1 >= kGainOn || edgeGain2 >= kGainOn)
+    edgeEnhancementStep(planes, edgeGain1, edgeGain2, radius, chromaRadius, chromaRadius, chromaThreshold,
+                        chromaRadius, chromaRadius);
+  if (saturation > 1.01f || saturation < 0.99f)
+    for (int k = 1; k < 3; ++k) zv::checkIpp(ippiMulC_32f_C1IR(saturation, planes[k]->data, planes[k]->step, planes[k]->roiSize()));
+  if (grain >= kGrainOn) addGrain(*planes[0], grain, seed);
+  clampPlane(*planes[0], 0.0f, 1.0f);
+  clampPlane(*planes[1], -kChromaLimit, kChromaLimit);
+  clampPlane(*planes[2], -kChromaLimit, kChromaLimit);
+  p3YCCToRGB(planes, true);
+  return true;
+}
+
+}  // namespace zv::koblet
