@@ -13,11 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,7 +22,6 @@
 
 #include "platform/win/process.h"
 #include "rqdll/src/matuk_settings.h"
-#include "tools/host/host_image.h"
 #include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/clip_noise.h"
@@ -36,15 +32,17 @@
 #include "tools/video/frame_window.h"
 #include "tools/video/frame_writers.h"
 #include "tools/video/interrupt_cleanup.h"
+#include "tools/video/prepared_reader.h"
+#include "tools/video/psnr_scorer.h"
 #include "tools/video/rez_modes.h"
+#include "tools/video/run_progress.h"
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/task_stream.h"
 #include "tools/video/temporal_filter_mode.h"
 #include "tools/video/video_convert.h"
-#include "tools/video/video_decoder_module.h"
+#include "tools/video/video_input.h"
 #include "tools/video/video_options.h"
 #include "tools/video/video_sequences.h"
-#include "tools/video/y4m_file.h"
 #include "zvutils/guarded_main.h"
 #include "zvutils/parallel.h"
 
@@ -154,185 +152,6 @@ bool isFieldRateMode(const std::string& mode) {
 bool takesSize(const std::string& mode) { return mode == "convert" || zvvideo::isRezMode(mode); }
 bool takesGrain(const std::string& mode) { return mode == "convert" || mode == "rez2x" || mode == "rezdi2x"; }
 
-// A pan's frames, made one at a time.
-class PanReader final : public zvvideo::FrameReader {
- public:
-  explicit PanReader(std::unique_ptr<zvvideo::PanFrames> pan) : pan_(std::move(pan)) {
-    info_.frameRate = {25, 1};
-    info_.pixelAspect = {1, 1};
-    info_.interlacing = zvvideo::Interlacing::Progressive;
-    info_.frameCount = pan_->count();
-  }
-  bool next(RgbFrame* frame) override {
-    if (k_ >= pan_->count()) return false;
-    *frame = pan_->frame(k_++);
-    return true;
-  }
-
- private:
-  std::unique_ptr<zvvideo::PanFrames> pan_;
-  int k_ = 0;
-};
-
-std::unique_ptr<zvvideo::FrameReader> openInput(const zvvideo::VideoOptions& o, std::string* error) {
-  zvvideo::PanInput pan;
-  if (zvvideo::parsePanInput(o.input, &pan, error)) {
-    zvhost::HostImage photo;
-    if (!zvhost::readImage(pan.photo, &photo, error)) return nullptr;
-    try {
-      return std::make_unique<PanReader>(
-          std::make_unique<zvvideo::PanFrames>(photo, o.frames > 0 ? o.frames : kPanFrames, pan.dx, pan.dy, o.depth));
-    } catch (const std::invalid_argument& e) {
-      *error = e.what();
-      return nullptr;
-    }
-  }
-  if (!error->empty()) return nullptr;
-  if (o.input.ends_with(".y4m")) return zvvideo::openY4mReader(o.input, o.depth, o.frames, error);
-  return zvvideo::openVideoReaderModule(o.input, o.depth, o.frames, error);
-}
-
-// The frames the mode works on, made from the input as they are read: the truth a run
-// is scored against is kept (until scored), noise added, a pan decimated or blurred as
-// the mode undoes it, and two field times interlaced into one frame where the mode
-// deinterlaces a progressive input.
-class PreparedReader final : public zvvideo::FrameReader {
- public:
-  struct Steps {
-    bool keepCleanTruth = false;  // a pan: its frames before the noise
-    bool keepNoisyTruth = false;  // a progressive file interlaced: its frames as given
-    double noise = 0.0;           // sample units
-    bool coSitedHalf = false;
-    bool blur = false;
-    bool interlace = false;
-    bool topFieldFirst = true;
-  };
-  PreparedReader(zvvideo::FrameReader& in, const Steps& steps) : in_(in), steps_(steps) { info_ = in.info(); }
-
-  bool next(RgbFrame* out) override {
-    RgbFrame a;
-    if (!readOne(&a)) return false;
-    if (steps_.interlace) {
-      RgbFrame b;
-      if (!readOne(&b)) return false;  // an odd last field time is dropped
-      a = zvvideo::interlaceFields(a, b, steps_.topFieldFirst);
-    }
-    *out = std::move(a);
-    return true;
-  }
-
-  // The truth of output t, let go of once taken; null when none was kept. Safe beside next()
-  // on another thread.
-  std::unique_ptr<RgbFrame> takeTruth(int t) {
-    std::lock_guard<std::mutex> lock(truthMutex_);
-    auto it = truth_.find(t);
-    if (it == truth_.end()) return nullptr;
-    auto f = std::make_unique<RgbFrame>(std::move(it->second));
-    truth_.erase(truth_.begin(), std::next(it));
-    return f;
-  }
-
- private:
-  bool readOne(RgbFrame* f) {
-    if (stopped_ || !in_.next(f)) {
-      info_ = in_.info();
-      if (!stopped_ && !in_.problem().empty()) endEarly(in_.problem());
-      return false;
-    }
-    info_ = in_.info();
-    // Every mode works on frames of one size: a stream that changes size ends there, as a
-    // damaged one does, for all of them alike.
-    if (k_ == 0) {
-      width_ = f->width;
-      height_ = f->height;
-    } else if (f->width != width_ || f->height != height_) {
-      stopped_ = true;
-      endEarly("frame " + std::to_string(k_ + 1) + " is " + std::to_string(f->width) + " x " + std::to_string(f->height) +
-               " where the frames before are " + std::to_string(width_) + " x " + std::to_string(height_));
-      return false;
-    }
-    if (steps_.keepCleanTruth) keepTruth(*f);
-    if (steps_.noise > 0.0) zvvideo::addGaussianNoise(*f, steps_.noise, unsigned(k_ + 1));
-    if (steps_.keepNoisyTruth) keepTruth(*f);
-    if (steps_.coSitedHalf) *f = zvvideo::coSitedHalf(*f);
-    if (steps_.blur) *f = zvvideo::gaussianBlur(*f, 1.0);
-    ++k_;
-    return true;
-  }
-
-  void keepTruth(const RgbFrame& f) {
-    RgbFrame copy = f;
-    std::lock_guard<std::mutex> lock(truthMutex_);
-    truth_[k_] = std::move(copy);
-  }
-
-  zvvideo::FrameReader& in_;
-  Steps steps_;
-  int k_ = 0;
-  int width_ = 0, height_ = 0;  // of the first frame
-  bool stopped_ = false;        // at a change of size
-  std::mutex truthMutex_;
-  std::map<int, RgbFrame> truth_;
-};
-
-// The PSNR line of a scored run: each output against its truth beside the mode's baseline
-// made from the same frame of the mode's input.
-class Scorer {
- public:
-  enum class Kind { MeanRgb, MeanLuma, MeanError };
-  Scorer(Kind kind, std::string baselineName) : kind_(kind), name_(std::move(baselineName)) {}
-  void add(const RgbFrame& ours, const RgbFrame& baseline, const RgbFrame& truth) {
-    if (kind_ == Kind::MeanRgb) {
-      ours_.push_back(zvvideo::rgbPsnr(ours, truth, 12));
-      base_.push_back(zvvideo::rgbPsnr(baseline, truth, 12));
-    } else {
-      ours_.push_back(zvvideo::lumaPsnr(ours, truth, 12));
-      base_.push_back(zvvideo::lumaPsnr(baseline, truth, 12));
-    }
-  }
-  bool any() const { return !ours_.empty(); }
-  std::string line() const {
-    const auto summary = [&](const std::vector<double>& v) {
-      if (kind_ == Kind::MeanError) return zvvideo::psnrOfMeanError(v);
-      double sum = 0.0;
-      for (double p : v) sum += p / double(v.size());
-      return sum;
-    };
-    return zvvideo::psnrLine(summary(ours_), name_, summary(base_));
-  }
-
- private:
-  Kind kind_;
-  std::string name_;
-  std::vector<double> ours_, base_;
-};
-
-// "frames done of total, frames a second" on a terminal, rewritten in place.
-class Progress {
- public:
-  Progress(bool shown, long long total) : shown_(shown), total_(total), start_(std::chrono::steady_clock::now()) {}
-  void frameDone() {
-    ++done_;
-    if (!shown_) return;
-    if (total_ > 0) std::fprintf(stderr, "\rzvvideo: frame %lld of %lld, %.1f fps ", done_, total_, rate());
-    else std::fprintf(stderr, "\rzvvideo: frame %lld, %.1f fps ", done_, rate());
-    std::fflush(stderr);
-  }
-  void end() const {
-    if (shown_ && done_ > 0) std::fputc('\n', stderr);
-  }
-  double seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-  double rate() const { return seconds() > 0.0 ? double(done_) / seconds() : 0.0; }
-
- private:
-  bool shown_;
-  long long total_;
-  long long done_ = 0;
-  std::chrono::steady_clock::time_point start_;
-};
-
 const char* fieldOrderName(bool topFieldFirst) { return topFieldFirst ? "top field first" : "bottom field first"; }
 
 int run(const std::vector<std::string>& args) {
@@ -392,7 +211,7 @@ int run(const std::vector<std::string>& args) {
   }
   if (!zvvideo::outputNameAllowed(o.output, &error)) return zv::refuseCommandLine("zvvideo", error.c_str());
 
-  std::unique_ptr<zvvideo::FrameReader> input = openInput(o, &error);
+  std::unique_ptr<zvvideo::FrameReader> input = zvvideo::openInput(o, kPanFrames, &error);
   if (!input) {
     std::fprintf(stderr, "zvvideo: cannot read %s: %s\n", o.input.c_str(), error.c_str());
     return kBadInput;
@@ -408,7 +227,7 @@ int run(const std::vector<std::string>& args) {
   const bool scored = (isPan && !engineMode) || interlaceFirst || (isPan && engineMode && o.width == 0 && o.height == 0);
   // The order the run interlaces in (a progressive input) or reads the file's fields in.
   const bool optionTop = o.fieldOrder != 1;
-  PreparedReader::Steps steps;
+  zvvideo::PreparedReader::Steps steps;
   steps.keepCleanTruth = isPan && scored && mode != "convert";
   steps.keepNoisyTruth = !isPan && interlaceFirst;
   steps.noise = o.noise * (o.depth == 8 ? 1 : 128);
@@ -420,7 +239,7 @@ int run(const std::vector<std::string>& args) {
   if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
   // The next frames decode while the mode works on these.
   zvvideo::ReadAhead ahead(*input, kReadAhead);
-  PreparedReader prepared(ahead, steps);
+  zvvideo::PreparedReader prepared(ahead, steps);
 
   const int outputsPerFrame = deinterlacing ? 2 : 1;
   int before = 0, after = 0, batch = 1;
@@ -587,17 +406,17 @@ int run(const std::vector<std::string>& args) {
     return true;
   };
 
-  std::unique_ptr<Scorer> scorer;
+  std::unique_ptr<zvvideo::Scorer> scorer;
   if (scored) {
-    if (zvvideo::isDeinterlaceMode(mode)) scorer = std::make_unique<Scorer>(Scorer::Kind::MeanError, "line-average");
+    if (zvvideo::isDeinterlaceMode(mode)) scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanError, "line-average");
     else if (mode == "single2x" || zvvideo::isSr2xMode(mode))
-      scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "co-sited-lanczos3");
-    else if (mode == "sharpen") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "blurred-input");
-    else if (zvvideo::isCandidateFilterMode(mode)) scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "noisy-input");
-    else if (mode == "rez2x") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "co-sited-lanczos3");
-    else if (mode == "rezdi") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "line-average");
-    else if (mode == "rezdi2x") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "line-average-lanczos3");
-    else if (mode != "convert") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "noisy-input");
+      scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanRgb, "co-sited-lanczos3");
+    else if (mode == "sharpen") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanRgb, "blurred-input");
+    else if (zvvideo::isCandidateFilterMode(mode)) scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanLuma, "noisy-input");
+    else if (mode == "rez2x") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanLuma, "co-sited-lanczos3");
+    else if (mode == "rezdi") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanLuma, "line-average");
+    else if (mode == "rezdi2x") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanLuma, "line-average-lanczos3");
+    else if (mode != "convert") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanRgb, "noisy-input");
   }
   // The baseline of output t from its frame of the mode's input.
   const auto baselineOf = [&](const RgbFrame& src, int t) {
@@ -608,7 +427,7 @@ int run(const std::vector<std::string>& args) {
   };
 
   const long long declared = inputInfo.frameCount > 0 ? inputInfo.frameCount / (steps.interlace ? 2 : 1) : 0;
-  Progress progress(!o.quiet && isatty(fileno(stderr)) == 1, declared);
+  zvvideo::Progress progress(!o.quiet && isatty(fileno(stderr)) == 1, declared);
   int written = 0, framesIn = 0;
   // Output `written` to the file, scored first against its truth when the run is scored;
   // sourceOf gives the input frame it came from.
