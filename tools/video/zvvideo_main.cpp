@@ -8,6 +8,7 @@
 // `sr2x`, `sr2x-blur`, `sr2x-argb` and `sr2x-luma` double every frame from the seven frames
 // around it through the sequence drivers. Frames stream from INPUT through a window of the
 // frames the mode needs to OUTPUT, so memory does not grow with the clip.
+// What a run does for each mode is its row of the table of modes (video_modes.h).
 #include <malloc.h>
 #include <omp.h>
 #include <unistd.h>
@@ -16,17 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/win/process.h"
 #include "rqdll/src/matuk_settings.h"
-#include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/clip_noise.h"
 #include "tools/video/deinterlace_modes.h"
-#include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_pipeline.h"
 #include "tools/video/frame_stream.h"
 #include "tools/video/frame_window.h"
@@ -38,9 +36,9 @@
 #include "tools/video/run_progress.h"
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/task_stream.h"
-#include "tools/video/temporal_filter_mode.h"
 #include "tools/video/video_convert.h"
 #include "tools/video/video_input.h"
+#include "tools/video/video_modes.h"
 #include "tools/video/video_options.h"
 #include "tools/video/video_sequences.h"
 #include "zvutils/guarded_main.h"
@@ -144,14 +142,6 @@ void releaseFreedMemory() {
   if constexpr (kGlibcMalloc) malloc_trim(0);
 }
 
-bool isFieldRateMode(const std::string& mode) {
-  return zvvideo::isDeinterlaceMode(mode) || mode == "rezdi" || mode == "rezdi2x";
-}
-
-// The options other than --frames, --depth, --noise and --set that a mode takes.
-bool takesSize(const std::string& mode) { return mode == "convert" || zvvideo::isRezMode(mode); }
-bool takesGrain(const std::string& mode) { return mode == "convert" || mode == "rez2x" || mode == "rezdi2x"; }
-
 const char* fieldOrderName(bool topFieldFirst) { return topFieldFirst ? "top field first" : "bottom field first"; }
 
 int run(const std::vector<std::string>& args) {
@@ -168,24 +158,13 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   const std::string& mode = o.mode;
-  const bool engineMode = zvvideo::isRezMode(mode);
-  const bool deinterlacing = isFieldRateMode(mode);
+  const zvvideo::VideoMode* row = zvvideo::findVideoMode(mode);
+  if (row == nullptr) return zv::refuseCommandLine("zvvideo", ("unknown mode " + mode).c_str());
+  const zvvideo::VideoMode& m = *row;
+  const bool engineMode = m.family == zvvideo::ModeFamily::Engine;
+  const bool deinterlacing = m.outputsPerFrame == 2;
   std::vector<zvvideo::NamedValue> settings;
-  if (mode == "single2x") {
-    settings = zvvideo::single2xDefaults();
-  } else if (mode == "sharpen") {
-    settings = zvvideo::sharpenDefaults();
-  } else if (mode == "tempfilt") {
-    settings = zvvideo::tempfiltDefaults();
-  } else if (zvvideo::isCandidateFilterMode(mode)) {
-    settings = zvvideo::candidateFilterDefaults();
-  } else if (zvvideo::isSr2xMode(mode)) {
-    settings = zvvideo::sr2xDefaults(mode);
-  } else if (zvvideo::isDeinterlaceMode(mode)) {
-    settings = zvvideo::deinterlaceDefaults(mode);
-  } else if (mode != "convert" && !engineMode) {
-    return zv::refuseCommandLine("zvvideo", ("unknown mode " + mode).c_str());
-  }
+  if (m.defaults != nullptr) settings = m.defaults(mode);
   // An option the mode would not use is refused rather than ignored.
   const auto refuse = [&](const std::string& why) {
     std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
@@ -195,13 +174,15 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: mode %s: %s\n", mode.c_str(), why.c_str());
     return kBadInput;
   };
-  if ((o.width > 0 || o.height > 0) && !takesSize(mode)) return refuse("does not take --size");
-  if (o.grain > 0 && !takesGrain(mode)) return refuse("does not take --grain");
-  if (o.fieldOrder >= 0 && !deinterlacing) return refuse("does not take --field-order");
-  if ((zvvideo::isDeinterlaceMode(mode) || zvvideo::isSr2xMode(mode)) && o.depth != 8)
-    return refuse("takes 8-bit frames: set --depth 8");
+  if ((o.width > 0 || o.height > 0) && !m.takes(zvvideo::kTakesSize)) return refuse("does not take --size");
+  if (o.grain > 0 && !m.takes(zvvideo::kTakesGrain)) return refuse("does not take --grain");
+  if (o.fieldOrder >= 0 && !m.takes(zvvideo::kTakesFieldOrder)) return refuse("does not take --field-order");
+  if (m.depth != 0 && o.depth != m.depth) {
+    const std::string depth = std::to_string(m.depth);
+    return refuse("takes " + depth + "-bit frames: set --depth " + depth);
+  }
   if (!engineMode && !zvvideo::applySettings(o.settings, settings, &error)) return refuseSetting(error);
-  if (zvvideo::isCandidateFilterMode(mode)) {
+  if (m.family == zvvideo::ModeFamily::CandidateFilter) {
     const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(settings, "n")));
     if (!why.empty()) return refuse(why);
   }
@@ -219,20 +200,23 @@ int run(const std::vector<std::string>& args) {
   zvvideo::PanInput pan;
   std::string ignored;
   const bool isPan = zvvideo::parsePanInput(o.input, &pan, &ignored);
-  const bool interlaceFirst = zvvideo::isDeinterlaceMode(mode) &&
+  // The deinterlacing drivers interlace a pan, or a progressive file when --set says so; the
+  // engines a pan.
+  const bool interlaceFirst = m.family == zvvideo::ModeFamily::Deinterlace &&
                               (isPan || zvvideo::settingValue(settings, "interlace") != 0.0);
-  const bool rezInterlaceFirst = isPan && (mode == "rezdi" || mode == "rezdi2x");
+  const bool rezInterlaceFirst = isPan && engineMode && deinterlacing;
   // Scoring: a pan against its truth; the deinterlacing drivers on any input they
   // interlaced first; the engines on a pan at its own size.
-  const bool scored = (isPan && !engineMode) || interlaceFirst || (isPan && engineMode && o.width == 0 && o.height == 0);
+  const bool scored = m.baselineName != nullptr && ((isPan && !engineMode) || interlaceFirst ||
+                                                    (isPan && engineMode && o.width == 0 && o.height == 0));
   // The order the run interlaces in (a progressive input) or reads the file's fields in.
   const bool optionTop = o.fieldOrder != 1;
   zvvideo::PreparedReader::Steps steps;
-  steps.keepCleanTruth = isPan && scored && mode != "convert";
+  steps.keepCleanTruth = isPan && scored;
   steps.keepNoisyTruth = !isPan && interlaceFirst;
   steps.noise = o.noise * (o.depth == 8 ? 1 : 128);
-  steps.coSitedHalf = isPan && (mode == "single2x" || zvvideo::isSr2xMode(mode) || mode == "rez2x" || mode == "rezdi2x");
-  steps.blur = isPan && mode == "sharpen";
+  steps.coSitedHalf = isPan && m.panStep == zvvideo::PanStep::CoSitedHalf;
+  steps.blur = isPan && m.panStep == zvvideo::PanStep::Blur;
   steps.interlace = interlaceFirst || rezInterlaceFirst;
   steps.topFieldFirst = optionTop;
   // A pan is interlaced in the order the engine is told.
@@ -241,51 +225,23 @@ int run(const std::vector<std::string>& args) {
   zvvideo::ReadAhead ahead(*input, kReadAhead);
   zvvideo::PreparedReader prepared(ahead, steps);
 
-  const int outputsPerFrame = deinterlacing ? 2 : 1;
-  int before = 0, after = 0, batch = 1;
-  // The candidate filter's, the temporal filter's, the deinterlacing, seven-frame 2x and
-  // single-frame 2x drivers are re-entrant and run on the calling thread (the single-frame
-  // one's bands too, inside the region): several frames are worked on at once, one a thread
-  // (in batches; the deinterlacing modes' field times as a stream, below).
-  const int frameBatch = std::clamp(omp_get_max_threads(), 1, 16);
-  if (mode == "tempfilt" || zvvideo::isCandidateFilterMode(mode)) {
-    before = after = int(zvvideo::settingValue(settings, "n"));
-    batch = frameBatch;
-  } else if (zvvideo::isDeinterlaceMode(mode)) {
-    before = after = 2;
-    batch = frameBatch;
-  } else if (zvvideo::isSr2xMode(mode)) {
-    before = after = 3;
-    batch = frameBatch;
-  } else if (mode == "single2x") {
-    batch = frameBatch;
-  } else if (engineMode) {
-    before = after = zvvideo::rezWindowMargin(mode);
-    // Handles side by side, one frame (rezdi: one field time) each.
-    batch = zvvideo::rezHandlesFor(mode, frameBatch);
-  }
-  // The deinterlacing modes and the engines whose handles work side by side run their outputs
-  // as a stream of tasks: each starts once its frames are read, and is written once done.
+  const int outputsPerFrame = m.outputsPerFrame;
+  const int before = m.margin == zvvideo::kMarginOfN ? int(zvvideo::settingValue(settings, "n")) : m.margin;
+  const int after = before;
+  // Frames worked on at once, one a thread: in batches, or (a stream) as many tasks.
+  const int batch = m.sideBySide ? std::clamp(omp_get_max_threads(), 1, 16) : 1;
+  // A streamed mode runs its outputs as a stream of tasks: each starts once its frames are
+  // read, and is written once done.
   const int threads = std::max(omp_get_max_threads(), 1);
-  const bool streamed = zvvideo::isDeinterlaceMode(mode) || mode == "rez2x" || (mode == "rezdi" && batch > 1);
-  // The parts of a frame worked on side by side: a deinterlacing mode's field times (its
-  // drivers, and the deinterlacing engine's handles, take one at a time); the other modes'
-  // frames are one part, all their outputs.
-  const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) || (mode == "rezdi" && batch > 1) ? 2 : 1;
+  const bool streamed =
+      m.schedule == zvvideo::Schedule::Stream || (m.schedule == zvvideo::Schedule::StreamSideBySide && batch > 1);
+  // The parts of a frame worked on side by side: a streamed deinterlacing mode's field times
+  // (its drivers, and the deinterlacing engine's handles, take one at a time); the other
+  // modes' frames are one part, all their outputs.
+  const int partsPerFrame = streamed ? m.streamParts : 1;
   zvvideo::TaskStream::Prepare prepare;
-  if (zvvideo::isDeinterlaceMode(mode))
-    prepare = [&mode, scored](zvvideo::StreamFrame& f) {
-      f.prepared = zvvideo::deinterlaceDriverFrame(mode, f.frame);
-      // The drivers read only these bytes; the frame's own samples serve the scoring alone.
-      if (!scored) std::vector<std::uint16_t>().swap(f.frame.samples);
-    };
-  else if (engineMode)
-    // The engines ask for each frame on every handle that works near it: converted once.
-    prepare = [](zvvideo::StreamFrame& f) {
-      if (f.frame.depth != 8) return;
-      f.prepared.resize(std::size_t(4) * f.frame.width * f.frame.height);
-      zvvideo::toArgb<unsigned char>(f.frame, f.prepared.data(), 4LL * f.frame.width);
-    };
+  if (m.prepare != nullptr)
+    prepare = [&m, &mode, scored](zvvideo::StreamFrame& f) { m.prepare(mode, f, scored); };
   zvvideo::TaskStream stream(prepared, before, after, partsPerFrame, threads, prepare);
   zvvideo::FrameWindow window(prepared, before, after);
   if (!(streamed ? stream.start() : window.hold(0, batch - 1))) {
@@ -298,7 +254,7 @@ int run(const std::vector<std::string>& args) {
   const RgbFrame first = streamed ? stream.first() : window.at(0);
 
   // The temporal filters' sigma, when none is given: the noise measured on the first frames.
-  const bool measuresSigma = (mode == "tempfilt" || mode == "filter" || mode == "filter-argb") &&
+  const bool measuresSigma = m.sigma != zvvideo::SigmaRule::Given &&
                              std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
   bool leftAsTheyAre = false;  // the noise measured is too low to filter
   if (measuresSigma) {
@@ -309,7 +265,7 @@ int run(const std::vector<std::string>& args) {
     for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
     const double unit = first.depth == 8 ? 1.0 : 128.0;  // the filters' sigma is in 8-bit levels
     const double noise = zvvideo::measureClipNoise(frames) / unit;
-    const double sigma = zvvideo::filterSigmaFor(noise, mode == "tempfilt");
+    const double sigma = zvvideo::filterSigmaFor(noise, m.sigma == zvvideo::SigmaRule::MeasuredRecursive);
     leftAsTheyAre = sigma == 0.0;
     for (zvvideo::NamedValue& v : settings)
       if (std::string(v.name) == "sigma") v.value = sigma;
@@ -351,8 +307,8 @@ int run(const std::vector<std::string>& args) {
   if (deinterlacing && !steps.interlace && outInfo.frameRate.known())
     outInfo.frameRate = zvvideo::reducedRatio(2LL * outInfo.frameRate.num, outInfo.frameRate.den);
   if (deinterlacing) outInfo.interlacing = zvvideo::Interlacing::Progressive;
-  if (takesSize(mode) && o.width > 0 && o.height > 0) {
-    const int scale = (mode == "rez2x" || mode == "rezdi2x") ? 2 : 1;
+  if (m.takes(zvvideo::kTakesSize) && o.width > 0 && o.height > 0) {
+    const int scale = m.outputScale;
     const zvvideo::Ratio par = outInfo.pixelAspect.known() ? outInfo.pixelAspect : zvvideo::Ratio{1, 1};
     // The picture keeps its shape: pixels widen as the width shrinks against the height.
     outInfo.pixelAspect = zvvideo::reducedRatio(1LL * par.num * scale * first.width * o.height,
@@ -372,7 +328,7 @@ int run(const std::vector<std::string>& args) {
 
   // The mode over the window.
   std::unique_ptr<zvvideo::FrameConverter> converter;
-  if (mode == "convert")
+  if (m.family == zvvideo::ModeFamily::Convert)
     converter = std::make_unique<zvvideo::FrameConverter>(first, zvvideo::ConvertSettings{o.width, o.height, o.grain});
   zvvideo::RezRun rez;
   // A streamed run's handles: one a thread.
@@ -380,51 +336,19 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
-  const zvvideo::FrameAt at = window.accessor();
+  const zvvideo::ModeWork work{mode, settings, topFieldFirst, converter.get(), &rez};
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
   // modes.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
-    if (leftAsTheyAre) {
-      out->push_back(window.at(k));
-    } else if (mode == "convert") {
-      RgbFrame f;
-      if (!converter->convert(window.at(k), k, &f, error)) return false;
-      out->push_back(std::move(f));
-    } else if (engineMode) {
-      return rez.outputs(window.lookup(), k, partsPerFrame > 1 ? q : -1, i, out, error);
-    } else if (mode == "single2x") {
-      *out = zvvideo::single2xFrames({window.at(k)}, settings);
-    } else if (mode == "sharpen") {
-      *out = zvvideo::sharpenFrames({window.at(k)}, settings);
-    } else if (mode == "tempfilt") {
-      out->push_back(zvvideo::temporalFilterFrame(at, k, settings));
-    } else if (zvvideo::isCandidateFilterMode(mode)) {
-      out->push_back(zvvideo::candidateFilterFrame(mode, at, k, settings));
-    } else {
-      out->push_back(zvvideo::sr2xFrame(mode, at, k, settings));
-    }
+    if (!leftAsTheyAre) return m.frameOutputs(work, window, k, partsPerFrame > 1 ? q : -1, i, out, error);
+    out->push_back(window.at(k));
     return true;
   };
 
   std::unique_ptr<zvvideo::Scorer> scorer;
-  if (scored) {
-    if (zvvideo::isDeinterlaceMode(mode)) scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanError, "line-average");
-    else if (mode == "single2x" || zvvideo::isSr2xMode(mode))
-      scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanRgb, "co-sited-lanczos3");
-    else if (mode == "sharpen") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanRgb, "blurred-input");
-    else if (zvvideo::isCandidateFilterMode(mode)) scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanLuma, "noisy-input");
-    else if (mode == "rez2x") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanLuma, "co-sited-lanczos3");
-    else if (mode == "rezdi") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanLuma, "line-average");
-    else if (mode == "rezdi2x") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanLuma, "line-average-lanczos3");
-    else if (mode != "convert") scorer = std::make_unique<zvvideo::Scorer>(zvvideo::Scorer::Kind::MeanRgb, "noisy-input");
-  }
+  if (scored) scorer = std::make_unique<zvvideo::Scorer>(m.scoreKind, m.baselineName);
   // The baseline of output t from its frame of the mode's input.
-  const auto baselineOf = [&](const RgbFrame& src, int t) {
-    if (!deinterlacing) return (mode == "single2x" || zvvideo::isSr2xMode(mode) || mode == "rez2x") ? zvvideo::lanczos2x(src) : src;
-    const int q = t % outputsPerFrame;
-    const RgbFrame lines = zvvideo::lineAverage(src, topFieldFirst ? q : 1 - q);
-    return mode == "rezdi2x" ? zvvideo::lanczos2x(lines) : lines;
-  };
+  const auto baselineOf = [&](const RgbFrame& src, int t) { return m.baseline(src, t % outputsPerFrame, topFieldFirst); };
 
   const long long declared = inputInfo.frameCount > 0 ? inputInfo.frameCount / (steps.interlace ? 2 : 1) : 0;
   zvvideo::Progress progress(!o.quiet && isatty(fileno(stderr)) == 1, declared);
@@ -443,20 +367,7 @@ int run(const std::vector<std::string>& args) {
   if (streamed) {
     const auto task = [&](const zvvideo::TaskFrames& frames, int k, int q, int thread, std::vector<RgbFrame>* out,
                           std::string* why) {
-      if (zvvideo::isDeinterlaceMode(mode)) {
-        out->push_back(zvvideo::deinterlaceFieldTime(mode, frames, k, q, settings, topFieldFirst));
-        return true;
-      }
-      const auto find = [&frames](int i) {
-        const zvvideo::StreamFrame* f = frames.find(i);
-        return f != nullptr ? &f->frame : nullptr;
-      };
-      const auto argb = [&frames](int i) {
-        const zvvideo::StreamFrame* f = frames.find(i);
-        return f != nullptr && !f->prepared.empty() ? f->prepared.data() : nullptr;
-      };
-      const zvvideo::FrameLookup lookup{find, frames.end(), argb};
-      return rez.outputs(lookup, k, mode == "rezdi" ? q : -1, thread, out, why);
+      return m.taskOutputs(work, frames, k, partsPerFrame > 1 ? q : -1, thread, out, why);
     };
     bool writeFailed = false;
     const auto emit = [&](const zvvideo::TaskFrames& frames, int k, int q, std::vector<RgbFrame>& outs,
@@ -498,10 +409,8 @@ int run(const std::vector<std::string>& args) {
       ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, i, &outputs[std::size_t(i)],
                                      &partError[std::size_t(i)]);
     };
-    if (mode == "filter-argb" && !leftAsTheyAre) {
-      // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
-      // thread would leave some idle (the clip's last batch).
-      std::vector<RgbFrame> frames = zvvideo::candidateFilterArgbFrames(at, k, count, settings);
+    if (m.batchOutputs != nullptr && !leftAsTheyAre) {
+      std::vector<RgbFrame> frames = m.batchOutputs(window.accessor(), k, count, settings);
       for (int i = 0; i < parts; ++i) outputs[std::size_t(i)].push_back(std::move(frames[std::size_t(i)]));
     } else if (parts > 1) {
       zv::parallelForDynamic(0, parts, part);
