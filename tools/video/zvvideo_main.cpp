@@ -144,6 +144,113 @@ void releaseFreedMemory() {
 
 const char* fieldOrderName(bool topFieldFirst) { return topFieldFirst ? "top field first" : "bottom field first"; }
 
+// An option or setting the mode would not use is refused rather than ignored: the exit
+// status of the refusal, said on standard error, or 0 with *settings the mode's own.
+int refusal(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, std::vector<zvvideo::NamedValue>* settings) {
+  const std::string& mode = o.mode;
+  const bool engineMode = m.family == zvvideo::ModeFamily::Engine;
+  std::string error;
+  const auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
+    return kBadInput;
+  };
+  const auto refuseSetting = [&](const std::string& why) {
+    std::fprintf(stderr, "zvvideo: mode %s: %s\n", mode.c_str(), why.c_str());
+    return kBadInput;
+  };
+  if ((o.width > 0 || o.height > 0) && !m.takes(zvvideo::kTakesSize)) return refuse("does not take --size");
+  if (o.grain > 0 && !m.takes(zvvideo::kTakesGrain)) return refuse("does not take --grain");
+  if (o.fieldOrder >= 0 && !m.takes(zvvideo::kTakesFieldOrder)) return refuse("does not take --field-order");
+  if (m.depth != 0 && o.depth != m.depth) {
+    const std::string depth = std::to_string(m.depth);
+    return refuse("takes " + depth + "-bit frames: set --depth " + depth);
+  }
+  if (!engineMode && !zvvideo::applySettings(o.settings, *settings, &error)) return refuseSetting(error);
+  if (m.family == zvvideo::ModeFamily::CandidateFilter) {
+    const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(*settings, "n")));
+    if (!why.empty()) return refuse(why);
+  }
+  if (engineMode && !zvvideo::checkRezSettings(o, &error)) {
+    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+    return kBadInput;
+  }
+  return 0;
+}
+
+// The temporal filters' sigma, when none is given: the noise measured on the first frames,
+// said on standard error. True when that noise is too low to filter: the frames are then left
+// as they are.
+bool leftAsTheyAreAfterSigma(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, zvvideo::FrameWindow& window,
+                             const RgbFrame& first, std::vector<zvvideo::NamedValue>& settings) {
+  const bool measuresSigma = m.sigma != zvvideo::SigmaRule::Given &&
+                             std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
+  if (!measuresSigma) return false;
+  // The same frames whatever the batch (the filters' modes hold frames in a window).
+  window.hold(0, kNoiseFrames - 1);
+  const int held = window.ended() ? std::min(window.count(), kNoiseFrames) : kNoiseFrames;
+  std::vector<const RgbFrame*> frames;
+  for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
+  const double unit = first.depth == 8 ? 1.0 : 128.0;  // the filters' sigma is in 8-bit levels
+  const double noise = zvvideo::measureClipNoise(frames) / unit;
+  const double sigma = zvvideo::filterSigmaFor(noise, m.sigma == zvvideo::SigmaRule::MeasuredRecursive);
+  const bool leftAsTheyAre = sigma == 0.0;
+  for (zvvideo::NamedValue& v : settings)
+    if (std::string(v.name) == "sigma") v.value = sigma;
+  if (!o.quiet && leftAsTheyAre)
+    std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (%.1f) is too low to filter; frames left as they are\n",
+                 held, noise);
+  else if (!o.quiet)
+    std::fprintf(stderr, "zvvideo: sigma %.1f (the noise measured on the first %d frames)\n", sigma, held);
+  return leftAsTheyAre;
+}
+
+// A deinterlacing run's field order: as it interlaced the input, else the option (or the
+// engine's own setting), else what the file declares, else top field first; said on standard
+// error.
+bool fieldOrderOf(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, const zvvideo::PreparedReader::Steps& steps,
+                  const zvvideo::StreamInfo& inputInfo) {
+  bool topFieldFirst = true;
+  std::string orderSource = "the default";
+  if (steps.interlace) {
+    topFieldFirst = steps.topFieldFirst;
+    orderSource = "as the run interlaced the input";
+  } else if (m.family == zvvideo::ModeFamily::Engine && zvvideo::rezFieldOrderSet(o, &topFieldFirst)) {
+    orderSource = "--set fieldOrder";
+  } else if (o.fieldOrder >= 0) {
+    topFieldFirst = o.fieldOrder == 0;
+    orderSource = "--field-order";
+  } else if (inputInfo.interlacing == zvvideo::Interlacing::TopFirst ||
+             inputInfo.interlacing == zvvideo::Interlacing::BottomFirst) {
+    topFieldFirst = inputInfo.interlacing == zvvideo::Interlacing::TopFirst;
+    orderSource = "as the file declares";
+  } else if (inputInfo.interlacing == zvvideo::Interlacing::Progressive) {
+    orderSource = "the default; the file declares its frames progressive";
+  }
+  if (!o.quiet) std::fprintf(stderr, "zvvideo: field order %s (%s)\n", fieldOrderName(topFieldFirst), orderSource.c_str());
+  return topFieldFirst;
+}
+
+// What the output is: the input's rate (doubled where each field time of the file's frames
+// becomes a frame), its pixel shape after any resize, progressive once deinterlaced.
+zvvideo::StreamInfo outputInfoOf(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o,
+                                 const zvvideo::StreamInfo& inputInfo, bool interlacedByRun, const RgbFrame& first) {
+  const bool deinterlacing = m.outputsPerFrame == 2;
+  zvvideo::StreamInfo outInfo = inputInfo;
+  if (deinterlacing && !interlacedByRun && outInfo.frameRate.known())
+    outInfo.frameRate = zvvideo::reducedRatio(2LL * outInfo.frameRate.num, outInfo.frameRate.den);
+  if (deinterlacing) outInfo.interlacing = zvvideo::Interlacing::Progressive;
+  if (m.takes(zvvideo::kTakesSize) && o.width > 0 && o.height > 0) {
+    const int scale = m.outputScale;
+    const zvvideo::Ratio par = outInfo.pixelAspect.known() ? outInfo.pixelAspect : zvvideo::Ratio{1, 1};
+    // The picture keeps its shape: pixels widen as the width shrinks against the height.
+    outInfo.pixelAspect = zvvideo::reducedRatio(1LL * par.num * scale * first.width * o.height,
+                                                1LL * par.den * scale * first.height * o.width);
+    if (outInfo.interlacing != zvvideo::Interlacing::Progressive && o.height != scale * first.height)
+      outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
+  }
+  return outInfo;
+}
+
 int run(const std::vector<std::string>& args) {
   zvvideo::VideoOptions o;
   std::string error;
@@ -165,31 +272,7 @@ int run(const std::vector<std::string>& args) {
   const bool deinterlacing = m.outputsPerFrame == 2;
   std::vector<zvvideo::NamedValue> settings;
   if (m.defaults != nullptr) settings = m.defaults(mode);
-  // An option the mode would not use is refused rather than ignored.
-  const auto refuse = [&](const std::string& why) {
-    std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
-    return kBadInput;
-  };
-  const auto refuseSetting = [&](const std::string& why) {
-    std::fprintf(stderr, "zvvideo: mode %s: %s\n", mode.c_str(), why.c_str());
-    return kBadInput;
-  };
-  if ((o.width > 0 || o.height > 0) && !m.takes(zvvideo::kTakesSize)) return refuse("does not take --size");
-  if (o.grain > 0 && !m.takes(zvvideo::kTakesGrain)) return refuse("does not take --grain");
-  if (o.fieldOrder >= 0 && !m.takes(zvvideo::kTakesFieldOrder)) return refuse("does not take --field-order");
-  if (m.depth != 0 && o.depth != m.depth) {
-    const std::string depth = std::to_string(m.depth);
-    return refuse("takes " + depth + "-bit frames: set --depth " + depth);
-  }
-  if (!engineMode && !zvvideo::applySettings(o.settings, settings, &error)) return refuseSetting(error);
-  if (m.family == zvvideo::ModeFamily::CandidateFilter) {
-    const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(settings, "n")));
-    if (!why.empty()) return refuse(why);
-  }
-  if (engineMode && !zvvideo::checkRezSettings(o, &error)) {
-    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
-    return kBadInput;
-  }
+  if (const int status = refusal(m, o, &settings)) return status;
   if (!zvvideo::outputNameAllowed(o.output, &error)) return zv::refuseCommandLine("zvvideo", error.c_str());
 
   std::unique_ptr<zvvideo::FrameReader> input = zvvideo::openInput(o, kPanFrames, &error);
@@ -253,69 +336,12 @@ int run(const std::vector<std::string>& args) {
   }
   const RgbFrame first = streamed ? stream.first() : window.at(0);
 
-  // The temporal filters' sigma, when none is given: the noise measured on the first frames.
-  const bool measuresSigma = m.sigma != zvvideo::SigmaRule::Given &&
-                             std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
-  bool leftAsTheyAre = false;  // the noise measured is too low to filter
-  if (measuresSigma) {
-    // The same frames whatever the batch (the filters' modes hold frames in a window).
-    window.hold(0, kNoiseFrames - 1);
-    const int held = window.ended() ? std::min(window.count(), kNoiseFrames) : kNoiseFrames;
-    std::vector<const RgbFrame*> frames;
-    for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
-    const double unit = first.depth == 8 ? 1.0 : 128.0;  // the filters' sigma is in 8-bit levels
-    const double noise = zvvideo::measureClipNoise(frames) / unit;
-    const double sigma = zvvideo::filterSigmaFor(noise, m.sigma == zvvideo::SigmaRule::MeasuredRecursive);
-    leftAsTheyAre = sigma == 0.0;
-    for (zvvideo::NamedValue& v : settings)
-      if (std::string(v.name) == "sigma") v.value = sigma;
-    if (!o.quiet && leftAsTheyAre)
-      std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (%.1f) is too low to filter; frames left as they are\n",
-                   held, noise);
-    else if (!o.quiet)
-      std::fprintf(stderr, "zvvideo: sigma %.1f (the noise measured on the first %d frames)\n", sigma, held);
-  }
+  const bool leftAsTheyAre = leftAsTheyAreAfterSigma(m, o, window, first, settings);
 
-  // Field order: the option (or the engine's own setting), else what the file declares,
-  // else top field first.
   const zvvideo::StreamInfo inputInfo = prepared.info();
-  bool topFieldFirst = true;
-  std::string orderSource = "the default";
-  if (deinterlacing) {
-    if (steps.interlace) {
-      topFieldFirst = steps.topFieldFirst;
-      orderSource = "as the run interlaced the input";
-    } else if (engineMode && zvvideo::rezFieldOrderSet(o, &topFieldFirst)) {
-      orderSource = "--set fieldOrder";
-    } else if (o.fieldOrder >= 0) {
-      topFieldFirst = o.fieldOrder == 0;
-      orderSource = "--field-order";
-    } else if (inputInfo.interlacing == zvvideo::Interlacing::TopFirst ||
-               inputInfo.interlacing == zvvideo::Interlacing::BottomFirst) {
-      topFieldFirst = inputInfo.interlacing == zvvideo::Interlacing::TopFirst;
-      orderSource = "as the file declares";
-    } else if (inputInfo.interlacing == zvvideo::Interlacing::Progressive) {
-      orderSource = "the default; the file declares its frames progressive";
-    }
-    if (!o.quiet) std::fprintf(stderr, "zvvideo: field order %s (%s)\n", fieldOrderName(topFieldFirst), orderSource.c_str());
-  }
+  const bool topFieldFirst = deinterlacing ? fieldOrderOf(m, o, steps, inputInfo) : true;
 
-  // What the output is: the input's rate (doubled where each field time of the file's
-  // frames becomes a frame), its pixel shape after any resize, progressive once
-  // deinterlaced.
-  zvvideo::StreamInfo outInfo = inputInfo;
-  if (deinterlacing && !steps.interlace && outInfo.frameRate.known())
-    outInfo.frameRate = zvvideo::reducedRatio(2LL * outInfo.frameRate.num, outInfo.frameRate.den);
-  if (deinterlacing) outInfo.interlacing = zvvideo::Interlacing::Progressive;
-  if (m.takes(zvvideo::kTakesSize) && o.width > 0 && o.height > 0) {
-    const int scale = m.outputScale;
-    const zvvideo::Ratio par = outInfo.pixelAspect.known() ? outInfo.pixelAspect : zvvideo::Ratio{1, 1};
-    // The picture keeps its shape: pixels widen as the width shrinks against the height.
-    outInfo.pixelAspect = zvvideo::reducedRatio(1LL * par.num * scale * first.width * o.height,
-                                                1LL * par.den * scale * first.height * o.width);
-    if (outInfo.interlacing != zvvideo::Interlacing::Progressive && o.height != scale * first.height)
-      outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
-  }
+  const zvvideo::StreamInfo outInfo = outputInfoOf(m, o, inputInfo, steps.interlace, first);
   std::unique_ptr<zvvideo::FrameWriter> writer = zvvideo::openFrameWriter(o.output, outInfo);
   // An interrupted run leaves no partial file, and OUTPUT as it was.
   if (!zvvideo::removeOnInterrupt(writer->partialPath()) && !o.quiet)
