@@ -177,6 +177,38 @@ int refusal(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, std::ve
   return 0;
 }
 
+// What the input goes through before the mode works on it, and (*scored) whether the run is
+// scored against its truth.
+zvvideo::PreparedReader::Steps preparationOf(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o,
+                                             const std::vector<zvvideo::NamedValue>& settings, bool* scored) {
+  const bool engineMode = m.family == zvvideo::ModeFamily::Engine;
+  zvvideo::PanInput pan;
+  std::string ignored;
+  const bool isPan = zvvideo::parsePanInput(o.input, &pan, &ignored);
+  // The deinterlacing drivers interlace a pan, or a progressive file when --set says so; the
+  // engines a pan.
+  const bool interlaceFirst = m.family == zvvideo::ModeFamily::Deinterlace &&
+                              (isPan || zvvideo::settingValue(settings, "interlace") != 0.0);
+  const bool rezInterlaceFirst = isPan && engineMode && m.outputsPerFrame == 2;
+  // Scoring: a pan against its truth; the deinterlacing drivers on any input they
+  // interlaced first; the engines on a pan at its own size.
+  *scored = m.baselineName != nullptr &&
+            ((isPan && !engineMode) || interlaceFirst || (isPan && engineMode && o.width == 0 && o.height == 0));
+  // The order the run interlaces in (a progressive input) or reads the file's fields in.
+  const bool optionTop = o.fieldOrder != 1;
+  zvvideo::PreparedReader::Steps steps;
+  steps.keepCleanTruth = isPan && *scored;
+  steps.keepNoisyTruth = !isPan && interlaceFirst;
+  steps.noise = o.noise * (o.depth == 8 ? 1 : 128);
+  steps.coSitedHalf = isPan && m.panStep == zvvideo::PanStep::CoSitedHalf;
+  steps.blur = isPan && m.panStep == zvvideo::PanStep::Blur;
+  steps.interlace = interlaceFirst || rezInterlaceFirst;
+  steps.topFieldFirst = optionTop;
+  // A pan is interlaced in the order the engine is told.
+  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
+  return steps;
+}
+
 // The temporal filters' sigma, when none is given: the noise measured on the first frames,
 // said on standard error. True when that noise is too low to filter: the frames are then left
 // as they are.
@@ -280,30 +312,8 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: cannot read %s: %s\n", o.input.c_str(), error.c_str());
     return kBadInput;
   }
-  zvvideo::PanInput pan;
-  std::string ignored;
-  const bool isPan = zvvideo::parsePanInput(o.input, &pan, &ignored);
-  // The deinterlacing drivers interlace a pan, or a progressive file when --set says so; the
-  // engines a pan.
-  const bool interlaceFirst = m.family == zvvideo::ModeFamily::Deinterlace &&
-                              (isPan || zvvideo::settingValue(settings, "interlace") != 0.0);
-  const bool rezInterlaceFirst = isPan && engineMode && deinterlacing;
-  // Scoring: a pan against its truth; the deinterlacing drivers on any input they
-  // interlaced first; the engines on a pan at its own size.
-  const bool scored = m.baselineName != nullptr && ((isPan && !engineMode) || interlaceFirst ||
-                                                    (isPan && engineMode && o.width == 0 && o.height == 0));
-  // The order the run interlaces in (a progressive input) or reads the file's fields in.
-  const bool optionTop = o.fieldOrder != 1;
-  zvvideo::PreparedReader::Steps steps;
-  steps.keepCleanTruth = isPan && scored;
-  steps.keepNoisyTruth = !isPan && interlaceFirst;
-  steps.noise = o.noise * (o.depth == 8 ? 1 : 128);
-  steps.coSitedHalf = isPan && m.panStep == zvvideo::PanStep::CoSitedHalf;
-  steps.blur = isPan && m.panStep == zvvideo::PanStep::Blur;
-  steps.interlace = interlaceFirst || rezInterlaceFirst;
-  steps.topFieldFirst = optionTop;
-  // A pan is interlaced in the order the engine is told.
-  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
+  bool scored = false;
+  const zvvideo::PreparedReader::Steps steps = preparationOf(m, o, settings, &scored);
   // The next frames decode while the mode works on these.
   zvvideo::ReadAhead ahead(*input, kReadAhead);
   zvvideo::PreparedReader prepared(ahead, steps);
