@@ -3,6 +3,8 @@
 #include "tools/video/video_modes.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 #include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
