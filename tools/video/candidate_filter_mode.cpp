@@ -102,10 +102,6 @@ std::vector<NamedValue> candidateFilterDefaults() {
           {"showWeights", 0.0, 0.0, 1.0}, {"block", 64.0, 8.0, 4096.0}};
 }
 
-bool isCandidateFilterMode(const std::string& mode) {
-  return mode == "filter" || mode == "filter-argb" || mode == "filter16";
-}
-
 std::string candidateFilterRefusal(const std::string& mode, int depth, int n) {
   if (depth == 16 && mode != "filter16") return "takes 8-bit frames: set --depth 8";
   if (depth == 8 && mode == "filter16") return "takes 16-bit frames: set --depth 16";

@@ -19,8 +19,6 @@ namespace zvvideo {
 // balance, errSigma (both ranking widths), showWeights, block (filter-argb's block side).
 std::vector<NamedValue> candidateFilterDefaults();
 
-bool isCandidateFilterMode(const std::string& mode);
-
 // Why the mode cannot run on frames of `depth` with this n, as "takes ..." naming the
 // option or setting to change, or empty when it can.
 std::string candidateFilterRefusal(const std::string& mode, int depth, int n);

@@ -82,8 +82,6 @@ RgbFrame fieldTimeOf(const std::string& mode, const unsigned char* const frames[
 
 }  // namespace
 
-bool isDeinterlaceMode(const std::string& mode) { return mode == "di" || mode == "di-core" || mode == "di-argb"; }
-
 std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
   std::vector<NamedValue> table;
   if (mode == "di")

@@ -15,8 +15,6 @@
 
 namespace zvvideo {
 
-bool isDeinterlaceMode(const std::string& mode);
-
 // Settings of a mode (defaults and ranges): di missingSigma, currentSigma, listSize;
 // di-core sigma, ownWeight, chromaWeight, listSize, balance, dirErrorSigma,
 // motionErrorSigma; di-argb sigma, ownWeight, listSize, balance, block (block width and

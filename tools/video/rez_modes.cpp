@@ -139,19 +139,9 @@ int param(const std::string& mode, RezHandle* h, const RezSettings& s) {
 
 }  // namespace
 
-bool isRezMode(const std::string& mode) { return mode == "rez2x" || usesDI(mode); }
-
 bool checkRezSettings(const VideoOptions& o, std::string* error) {
   RezSettings s;
   return settingsOf(o, &s, error);
-}
-
-int rezWindowMargin(const std::string& mode) {
-  // 2x: seven frames around the output; deinterlacing: five around its frame; both: the
-  // 2x rule's seven field times, each of five frames around its own.
-  if (mode == "rez2x") return 3;
-  if (mode == "rezdi") return 2;
-  return 5;
 }
 
 bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst) {
@@ -177,8 +167,6 @@ struct RezRun::Handle {
 
 RezRun::RezRun() = default;
 RezRun::~RezRun() = default;
-
-int rezHandlesFor(const std::string& mode, int threads) { return mode == "rezdi2x" ? 1 : std::max(threads, 1); }
 
 // A handle of the mode for frames like `first`; null with *error set when the engine refuses.
 std::unique_ptr<RezRun::Handle> RezRun::makeHandle(std::string* error) const {

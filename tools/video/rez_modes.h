@@ -15,8 +15,6 @@
 
 namespace zvvideo {
 
-bool isRezMode(const std::string& mode);
-
 // The settings of --set NAME=VALUE for the mode, applied over the engine's defaults: the
 // 2x ones (errorScale, errorScaleOrig, temporalBalance, unsharpAmount, edgeEnhance,
 // candidatesKept, chromaMedianLevel, chromaMode, grain) for rez2x and rezdi2x, the
@@ -24,15 +22,13 @@ bool isRezMode(const std::string& mode);
 // rezdi and rezdi2x. False with *error set for an unknown name or a bad value.
 bool checkRezSettings(const VideoOptions& o, std::string* error);
 
-// How many frames each side of a frame the mode's engine may read, and its outputs a
-// frame (two for the deinterlacing modes: one per field time).
-int rezWindowMargin(const std::string& mode);
 // Whether --set gives the deinterlacing engine's field order (it then overrides any
 // other), and which (*topFieldFirst for fieldOrder 0).
 bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst);
 
 // Handles of the mode over the frames of a window: one drives frame after frame; several
-// (handlesFor) work on different frames side by side, each handle on one thread at a time.
+// (where the mode's row says its frames go side by side) work on different frames at once,
+// each handle on one thread at a time.
 class RezRun {
  public:
   RezRun();
@@ -55,12 +51,5 @@ class RezRun {
   int depth_ = 8, inWidth_ = 0, inHeight_ = 0;
   std::vector<std::unique_ptr<Handle>> handles_;
 };
-
-// How many handles of the mode may work side by side: the 2x and the deinterlacing
-// engines compute each output from source frames only (a handle working on every
-// threads-th frame converts the sources again, a small part of the work); the
-// deinterlace-then-2x engine builds each output from deinterlaced frames that one handle
-// shares between neighbouring outputs, so it keeps one.
-int rezHandlesFor(const std::string& mode, int threads);
 
 }  // namespace zvvideo

@@ -8,43 +8,39 @@
 // `sr2x`, `sr2x-blur`, `sr2x-argb` and `sr2x-luma` double every frame from the seven frames
 // around it through the sequence drivers. Frames stream from INPUT through a window of the
 // frames the mode needs to OUTPUT, so memory does not grow with the clip.
+// What a run does for each mode is its row of the table of modes (video_modes.h).
 #include <malloc.h>
 #include <omp.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <mutex>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/win/process.h"
 #include "rqdll/src/matuk/matuk_settings.h"
-#include "tools/host/host_image.h"
-#include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/clip_noise.h"
 #include "tools/video/deinterlace_modes.h"
-#include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_pipeline.h"
 #include "tools/video/frame_stream.h"
 #include "tools/video/frame_window.h"
 #include "tools/video/frame_writers.h"
 #include "tools/video/interrupt_cleanup.h"
+#include "tools/video/prepared_reader.h"
+#include "tools/video/psnr_scorer.h"
 #include "tools/video/rez_modes.h"
+#include "tools/video/run_progress.h"
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/task_stream.h"
-#include "tools/video/temporal_filter_mode.h"
 #include "tools/video/video_convert.h"
-#include "tools/video/video_decoder_module.h"
+#include "tools/video/video_input.h"
+#include "tools/video/video_modes.h"
 #include "tools/video/video_options.h"
 #include "tools/video/video_sequences.h"
-#include "tools/video/y4m_file.h"
 #include "zvutils/guarded_main.h"
 #include "zvutils/parallel.h"
 
@@ -146,194 +142,146 @@ void releaseFreedMemory() {
   if constexpr (kGlibcMalloc) malloc_trim(0);
 }
 
-bool isFieldRateMode(const std::string& mode) {
-  return zvvideo::isDeinterlaceMode(mode) || mode == "rezdi" || mode == "rezdi2x";
-}
-
-// The options other than --frames, --depth, --noise and --set that a mode takes.
-bool takesSize(const std::string& mode) { return mode == "convert" || zvvideo::isRezMode(mode); }
-bool takesGrain(const std::string& mode) { return mode == "convert" || mode == "rez2x" || mode == "rezdi2x"; }
-
-// A pan's frames, made one at a time.
-class PanReader final : public zvvideo::FrameReader {
- public:
-  explicit PanReader(std::unique_ptr<zvvideo::PanFrames> pan) : pan_(std::move(pan)) {
-    info_.frameRate = {25, 1};
-    info_.pixelAspect = {1, 1};
-    info_.interlacing = zvvideo::Interlacing::Progressive;
-    info_.frameCount = pan_->count();
-  }
-  bool next(RgbFrame* frame) override {
-    if (k_ >= pan_->count()) return false;
-    *frame = pan_->frame(k_++);
-    return true;
-  }
-
- private:
-  std::unique_ptr<zvvideo::PanFrames> pan_;
-  int k_ = 0;
-};
-
-std::unique_ptr<zvvideo::FrameReader> openInput(const zvvideo::VideoOptions& o, std::string* error) {
-  zvvideo::PanInput pan;
-  if (zvvideo::parsePanInput(o.input, &pan, error)) {
-    zvhost::HostImage photo;
-    if (!zvhost::readImage(pan.photo, &photo, error)) return nullptr;
-    try {
-      return std::make_unique<PanReader>(
-          std::make_unique<zvvideo::PanFrames>(photo, o.frames > 0 ? o.frames : kPanFrames, pan.dx, pan.dy, o.depth));
-    } catch (const std::invalid_argument& e) {
-      *error = e.what();
-      return nullptr;
-    }
-  }
-  if (!error->empty()) return nullptr;
-  if (o.input.ends_with(".y4m")) return zvvideo::openY4mReader(o.input, o.depth, o.frames, error);
-  return zvvideo::openVideoReaderModule(o.input, o.depth, o.frames, error);
-}
-
-// The frames the mode works on, made from the input as they are read: the truth a run
-// is scored against is kept (until scored), noise added, a pan decimated or blurred as
-// the mode undoes it, and two field times interlaced into one frame where the mode
-// deinterlaces a progressive input.
-class PreparedReader final : public zvvideo::FrameReader {
- public:
-  struct Steps {
-    bool keepCleanTruth = false;  // a pan: its frames before the noise
-    bool keepNoisyTruth = false;  // a progressive file interlaced: its frames as given
-    double noise = 0.0;           // sample units
-    bool coSitedHalf = false;
-    bool blur = false;
-    bool interlace = false;
-    bool topFieldFirst = true;
-  };
-  PreparedReader(zvvideo::FrameReader& in, const Steps& steps) : in_(in), steps_(steps) { info_ = in.info(); }
-
-  bool next(RgbFrame* out) override {
-    RgbFrame a;
-    if (!readOne(&a)) return false;
-    if (steps_.interlace) {
-      RgbFrame b;
-      if (!readOne(&b)) return false;  // an odd last field time is dropped
-      a = zvvideo::interlaceFields(a, b, steps_.topFieldFirst);
-    }
-    *out = std::move(a);
-    return true;
-  }
-
-  // The truth of output t, let go of once taken; null when none was kept. Safe beside next()
-  // on another thread.
-  std::unique_ptr<RgbFrame> takeTruth(int t) {
-    std::lock_guard<std::mutex> lock(truthMutex_);
-    auto it = truth_.find(t);
-    if (it == truth_.end()) return nullptr;
-    auto f = std::make_unique<RgbFrame>(std::move(it->second));
-    truth_.erase(truth_.begin(), std::next(it));
-    return f;
-  }
-
- private:
-  bool readOne(RgbFrame* f) {
-    if (stopped_ || !in_.next(f)) {
-      info_ = in_.info();
-      if (!stopped_ && !in_.problem().empty()) endEarly(in_.problem());
-      return false;
-    }
-    info_ = in_.info();
-    // Every mode works on frames of one size: a stream that changes size ends there, as a
-    // damaged one does, for all of them alike.
-    if (k_ == 0) {
-      width_ = f->width;
-      height_ = f->height;
-    } else if (f->width != width_ || f->height != height_) {
-      stopped_ = true;
-      endEarly("frame " + std::to_string(k_ + 1) + " is " + std::to_string(f->width) + " x " + std::to_string(f->height) +
-               " where the frames before are " + std::to_string(width_) + " x " + std::to_string(height_));
-      return false;
-    }
-    if (steps_.keepCleanTruth) keepTruth(*f);
-    if (steps_.noise > 0.0) zvvideo::addGaussianNoise(*f, steps_.noise, unsigned(k_ + 1));
-    if (steps_.keepNoisyTruth) keepTruth(*f);
-    if (steps_.coSitedHalf) *f = zvvideo::coSitedHalf(*f);
-    if (steps_.blur) *f = zvvideo::gaussianBlur(*f, 1.0);
-    ++k_;
-    return true;
-  }
-
-  void keepTruth(const RgbFrame& f) {
-    RgbFrame copy = f;
-    std::lock_guard<std::mutex> lock(truthMutex_);
-    truth_[k_] = std::move(copy);
-  }
-
-  zvvideo::FrameReader& in_;
-  Steps steps_;
-  int k_ = 0;
-  int width_ = 0, height_ = 0;  // of the first frame
-  bool stopped_ = false;        // at a change of size
-  std::mutex truthMutex_;
-  std::map<int, RgbFrame> truth_;
-};
-
-// The PSNR line of a scored run: each output against its truth beside the mode's baseline
-// made from the same frame of the mode's input.
-class Scorer {
- public:
-  enum class Kind { MeanRgb, MeanLuma, MeanError };
-  Scorer(Kind kind, std::string baselineName) : kind_(kind), name_(std::move(baselineName)) {}
-  void add(const RgbFrame& ours, const RgbFrame& baseline, const RgbFrame& truth) {
-    if (kind_ == Kind::MeanRgb) {
-      ours_.push_back(zvvideo::rgbPsnr(ours, truth, 12));
-      base_.push_back(zvvideo::rgbPsnr(baseline, truth, 12));
-    } else {
-      ours_.push_back(zvvideo::lumaPsnr(ours, truth, 12));
-      base_.push_back(zvvideo::lumaPsnr(baseline, truth, 12));
-    }
-  }
-  bool any() const { return !ours_.empty(); }
-  std::string line() const {
-    const auto summary = [&](const std::vector<double>& v) {
-      if (kind_ == Kind::MeanError) return zvvideo::psnrOfMeanError(v);
-      double sum = 0.0;
-      for (double p : v) sum += p / double(v.size());
-      return sum;
-    };
-    return zvvideo::psnrLine(summary(ours_), name_, summary(base_));
-  }
-
- private:
-  Kind kind_;
-  std::string name_;
-  std::vector<double> ours_, base_;
-};
-
-// "frames done of total, frames a second" on a terminal, rewritten in place.
-class Progress {
- public:
-  Progress(bool shown, long long total) : shown_(shown), total_(total), start_(std::chrono::steady_clock::now()) {}
-  void frameDone() {
-    ++done_;
-    if (!shown_) return;
-    if (total_ > 0) std::fprintf(stderr, "\rzvvideo: frame %lld of %lld, %.1f fps ", done_, total_, rate());
-    else std::fprintf(stderr, "\rzvvideo: frame %lld, %.1f fps ", done_, rate());
-    std::fflush(stderr);
-  }
-  void end() const {
-    if (shown_ && done_ > 0) std::fputc('\n', stderr);
-  }
-  double seconds() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-  double rate() const { return seconds() > 0.0 ? double(done_) / seconds() : 0.0; }
-
- private:
-  bool shown_;
-  long long total_;
-  long long done_ = 0;
-  std::chrono::steady_clock::time_point start_;
-};
-
 const char* fieldOrderName(bool topFieldFirst) { return topFieldFirst ? "top field first" : "bottom field first"; }
+
+// An option or setting the mode would not use is refused rather than ignored: the exit
+// status of the refusal, said on standard error, or 0 with *settings the mode's own.
+int refusal(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, std::vector<zvvideo::NamedValue>* settings) {
+  const std::string& mode = o.mode;
+  const bool engineMode = m.family == zvvideo::ModeFamily::Engine;
+  std::string error;
+  const auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
+    return kBadInput;
+  };
+  const auto refuseSetting = [&](const std::string& why) {
+    std::fprintf(stderr, "zvvideo: mode %s: %s\n", mode.c_str(), why.c_str());
+    return kBadInput;
+  };
+  if ((o.width > 0 || o.height > 0) && !m.takes(zvvideo::kTakesSize)) return refuse("does not take --size");
+  if (o.grain > 0 && !m.takes(zvvideo::kTakesGrain)) return refuse("does not take --grain");
+  if (o.fieldOrder >= 0 && !m.takes(zvvideo::kTakesFieldOrder)) return refuse("does not take --field-order");
+  if (m.depth != 0 && o.depth != m.depth) {
+    const std::string depth = std::to_string(m.depth);
+    return refuse("takes " + depth + "-bit frames: set --depth " + depth);
+  }
+  if (!engineMode && !zvvideo::applySettings(o.settings, *settings, &error)) return refuseSetting(error);
+  if (m.family == zvvideo::ModeFamily::CandidateFilter) {
+    const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(*settings, "n")));
+    if (!why.empty()) return refuse(why);
+  }
+  if (engineMode && !zvvideo::checkRezSettings(o, &error)) {
+    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
+    return kBadInput;
+  }
+  return 0;
+}
+
+// What the input goes through before the mode works on it, and (*scored) whether the run is
+// scored against its truth.
+zvvideo::PreparedReader::Steps preparationOf(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o,
+                                             const std::vector<zvvideo::NamedValue>& settings, bool* scored) {
+  const bool engineMode = m.family == zvvideo::ModeFamily::Engine;
+  zvvideo::PanInput pan;
+  std::string ignored;
+  const bool isPan = zvvideo::parsePanInput(o.input, &pan, &ignored);
+  // The deinterlacing drivers interlace a pan, or a progressive file when --set says so; the
+  // engines a pan.
+  const bool interlaceFirst = m.family == zvvideo::ModeFamily::Deinterlace &&
+                              (isPan || zvvideo::settingValue(settings, "interlace") != 0.0);
+  const bool rezInterlaceFirst = isPan && engineMode && m.outputsPerFrame == 2;
+  // Scoring: a pan against its truth; the deinterlacing drivers on any input they
+  // interlaced first; the engines on a pan at its own size.
+  *scored = m.baselineName != nullptr &&
+            ((isPan && !engineMode) || interlaceFirst || (isPan && engineMode && o.width == 0 && o.height == 0));
+  // The order the run interlaces in (a progressive input) or reads the file's fields in.
+  const bool optionTop = o.fieldOrder != 1;
+  zvvideo::PreparedReader::Steps steps;
+  steps.keepCleanTruth = isPan && *scored;
+  steps.keepNoisyTruth = !isPan && interlaceFirst;
+  steps.noise = o.noise * (o.depth == 8 ? 1 : 128);
+  steps.coSitedHalf = isPan && m.panStep == zvvideo::PanStep::CoSitedHalf;
+  steps.blur = isPan && m.panStep == zvvideo::PanStep::Blur;
+  steps.interlace = interlaceFirst || rezInterlaceFirst;
+  steps.topFieldFirst = optionTop;
+  // A pan is interlaced in the order the engine is told.
+  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
+  return steps;
+}
+
+// The temporal filters' sigma, when none is given: the noise measured on the first frames,
+// said on standard error. True when that noise is too low to filter: the frames are then left
+// as they are.
+bool leftAsTheyAreAfterSigma(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, zvvideo::FrameWindow& window,
+                             const RgbFrame& first, std::vector<zvvideo::NamedValue>& settings) {
+  const bool measuresSigma = m.sigma != zvvideo::SigmaRule::Given &&
+                             std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
+  if (!measuresSigma) return false;
+  // The same frames whatever the batch (the filters' modes hold frames in a window).
+  window.hold(0, kNoiseFrames - 1);
+  const int held = window.ended() ? std::min(window.count(), kNoiseFrames) : kNoiseFrames;
+  std::vector<const RgbFrame*> frames;
+  for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
+  const double unit = first.depth == 8 ? 1.0 : 128.0;  // the filters' sigma is in 8-bit levels
+  const double noise = zvvideo::measureClipNoise(frames) / unit;
+  const double sigma = zvvideo::filterSigmaFor(noise, m.sigma == zvvideo::SigmaRule::MeasuredRecursive);
+  const bool leftAsTheyAre = sigma == 0.0;
+  for (zvvideo::NamedValue& v : settings)
+    if (std::string(v.name) == "sigma") v.value = sigma;
+  if (!o.quiet && leftAsTheyAre)
+    std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (%.1f) is too low to filter; frames left as they are\n",
+                 held, noise);
+  else if (!o.quiet)
+    std::fprintf(stderr, "zvvideo: sigma %.1f (the noise measured on the first %d frames)\n", sigma, held);
+  return leftAsTheyAre;
+}
+
+// A deinterlacing run's field order: as it interlaced the input, else the option (or the
+// engine's own setting), else what the file declares, else top field first; said on standard
+// error.
+bool fieldOrderOf(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, const zvvideo::PreparedReader::Steps& steps,
+                  const zvvideo::StreamInfo& inputInfo) {
+  bool topFieldFirst = true;
+  std::string orderSource = "the default";
+  if (steps.interlace) {
+    topFieldFirst = steps.topFieldFirst;
+    orderSource = "as the run interlaced the input";
+  } else if (m.family == zvvideo::ModeFamily::Engine && zvvideo::rezFieldOrderSet(o, &topFieldFirst)) {
+    orderSource = "--set fieldOrder";
+  } else if (o.fieldOrder >= 0) {
+    topFieldFirst = o.fieldOrder == 0;
+    orderSource = "--field-order";
+  } else if (inputInfo.interlacing == zvvideo::Interlacing::TopFirst ||
+             inputInfo.interlacing == zvvideo::Interlacing::BottomFirst) {
+    topFieldFirst = inputInfo.interlacing == zvvideo::Interlacing::TopFirst;
+    orderSource = "as the file declares";
+  } else if (inputInfo.interlacing == zvvideo::Interlacing::Progressive) {
+    orderSource = "the default; the file declares its frames progressive";
+  }
+  if (!o.quiet) std::fprintf(stderr, "zvvideo: field order %s (%s)\n", fieldOrderName(topFieldFirst), orderSource.c_str());
+  return topFieldFirst;
+}
+
+// What the output is: the input's rate (doubled where each field time of the file's frames
+// becomes a frame), its pixel shape after any resize, progressive once deinterlaced.
+zvvideo::StreamInfo outputInfoOf(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o,
+                                 const zvvideo::StreamInfo& inputInfo, bool interlacedByRun, const RgbFrame& first) {
+  const bool deinterlacing = m.outputsPerFrame == 2;
+  zvvideo::StreamInfo outInfo = inputInfo;
+  if (deinterlacing && !interlacedByRun && outInfo.frameRate.known())
+    outInfo.frameRate = zvvideo::reducedRatio(2LL * outInfo.frameRate.num, outInfo.frameRate.den);
+  if (deinterlacing) outInfo.interlacing = zvvideo::Interlacing::Progressive;
+  if (m.takes(zvvideo::kTakesSize) && o.width > 0 && o.height > 0) {
+    const int scale = m.outputScale;
+    const zvvideo::Ratio par = outInfo.pixelAspect.known() ? outInfo.pixelAspect : zvvideo::Ratio{1, 1};
+    // The picture keeps its shape: pixels widen as the width shrinks against the height.
+    outInfo.pixelAspect = zvvideo::reducedRatio(1LL * par.num * scale * first.width * o.height,
+                                                1LL * par.den * scale * first.height * o.width);
+    if (outInfo.interlacing != zvvideo::Interlacing::Progressive && o.height != scale * first.height)
+      outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
+  }
+  return outInfo;
+}
 
 int run(const std::vector<std::string>& args) {
   zvvideo::VideoOptions o;
@@ -349,124 +297,44 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   const std::string& mode = o.mode;
-  const bool engineMode = zvvideo::isRezMode(mode);
-  const bool deinterlacing = isFieldRateMode(mode);
+  const zvvideo::VideoMode* row = zvvideo::findVideoMode(mode);
+  if (row == nullptr) return zv::refuseCommandLine("zvvideo", ("unknown mode " + mode).c_str());
+  const zvvideo::VideoMode& m = *row;
+  const bool engineMode = m.family == zvvideo::ModeFamily::Engine;
+  const bool deinterlacing = m.outputsPerFrame == 2;
   std::vector<zvvideo::NamedValue> settings;
-  if (mode == "single2x") {
-    settings = zvvideo::single2xDefaults();
-  } else if (mode == "sharpen") {
-    settings = zvvideo::sharpenDefaults();
-  } else if (mode == "tempfilt") {
-    settings = zvvideo::tempfiltDefaults();
-  } else if (zvvideo::isCandidateFilterMode(mode)) {
-    settings = zvvideo::candidateFilterDefaults();
-  } else if (zvvideo::isSr2xMode(mode)) {
-    settings = zvvideo::sr2xDefaults(mode);
-  } else if (zvvideo::isDeinterlaceMode(mode)) {
-    settings = zvvideo::deinterlaceDefaults(mode);
-  } else if (mode != "convert" && !engineMode) {
-    return zv::refuseCommandLine("zvvideo", ("unknown mode " + mode).c_str());
-  }
-  // An option the mode would not use is refused rather than ignored.
-  const auto refuse = [&](const std::string& why) {
-    std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
-    return kBadInput;
-  };
-  const auto refuseSetting = [&](const std::string& why) {
-    std::fprintf(stderr, "zvvideo: mode %s: %s\n", mode.c_str(), why.c_str());
-    return kBadInput;
-  };
-  if ((o.width > 0 || o.height > 0) && !takesSize(mode)) return refuse("does not take --size");
-  if (o.grain > 0 && !takesGrain(mode)) return refuse("does not take --grain");
-  if (o.fieldOrder >= 0 && !deinterlacing) return refuse("does not take --field-order");
-  if ((zvvideo::isDeinterlaceMode(mode) || zvvideo::isSr2xMode(mode)) && o.depth != 8)
-    return refuse("takes 8-bit frames: set --depth 8");
-  if (!engineMode && !zvvideo::applySettings(o.settings, settings, &error)) return refuseSetting(error);
-  if (zvvideo::isCandidateFilterMode(mode)) {
-    const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(settings, "n")));
-    if (!why.empty()) return refuse(why);
-  }
-  if (engineMode && !zvvideo::checkRezSettings(o, &error)) {
-    std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
-    return kBadInput;
-  }
+  if (m.defaults != nullptr) settings = m.defaults(mode);
+  if (const int status = refusal(m, o, &settings)) return status;
   if (!zvvideo::outputNameAllowed(o.output, &error)) return zv::refuseCommandLine("zvvideo", error.c_str());
 
-  std::unique_ptr<zvvideo::FrameReader> input = openInput(o, &error);
+  std::unique_ptr<zvvideo::FrameReader> input = zvvideo::openInput(o, kPanFrames, &error);
   if (!input) {
     std::fprintf(stderr, "zvvideo: cannot read %s: %s\n", o.input.c_str(), error.c_str());
     return kBadInput;
   }
-  zvvideo::PanInput pan;
-  std::string ignored;
-  const bool isPan = zvvideo::parsePanInput(o.input, &pan, &ignored);
-  const bool interlaceFirst = zvvideo::isDeinterlaceMode(mode) &&
-                              (isPan || zvvideo::settingValue(settings, "interlace") != 0.0);
-  const bool rezInterlaceFirst = isPan && (mode == "rezdi" || mode == "rezdi2x");
-  // Scoring: a pan against its truth; the deinterlacing drivers on any input they
-  // interlaced first; the engines on a pan at its own size.
-  const bool scored = (isPan && !engineMode) || interlaceFirst || (isPan && engineMode && o.width == 0 && o.height == 0);
-  // The order the run interlaces in (a progressive input) or reads the file's fields in.
-  const bool optionTop = o.fieldOrder != 1;
-  PreparedReader::Steps steps;
-  steps.keepCleanTruth = isPan && scored && mode != "convert";
-  steps.keepNoisyTruth = !isPan && interlaceFirst;
-  steps.noise = o.noise * (o.depth == 8 ? 1 : 128);
-  steps.coSitedHalf = isPan && (mode == "single2x" || zvvideo::isSr2xMode(mode) || mode == "rez2x" || mode == "rezdi2x");
-  steps.blur = isPan && mode == "sharpen";
-  steps.interlace = interlaceFirst || rezInterlaceFirst;
-  steps.topFieldFirst = optionTop;
-  // A pan is interlaced in the order the engine is told.
-  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
+  bool scored = false;
+  const zvvideo::PreparedReader::Steps steps = preparationOf(m, o, settings, &scored);
   // The next frames decode while the mode works on these.
   zvvideo::ReadAhead ahead(*input, kReadAhead);
-  PreparedReader prepared(ahead, steps);
+  zvvideo::PreparedReader prepared(ahead, steps);
 
-  const int outputsPerFrame = deinterlacing ? 2 : 1;
-  int before = 0, after = 0, batch = 1;
-  // The candidate filter's, the temporal filter's, the deinterlacing, seven-frame 2x and
-  // single-frame 2x drivers are re-entrant and run on the calling thread (the single-frame
-  // one's bands too, inside the region): several frames are worked on at once, one a thread
-  // (in batches; the deinterlacing modes' field times as a stream, below).
-  const int frameBatch = std::clamp(omp_get_max_threads(), 1, 16);
-  if (mode == "tempfilt" || zvvideo::isCandidateFilterMode(mode)) {
-    before = after = int(zvvideo::settingValue(settings, "n"));
-    batch = frameBatch;
-  } else if (zvvideo::isDeinterlaceMode(mode)) {
-    before = after = 2;
-    batch = frameBatch;
-  } else if (zvvideo::isSr2xMode(mode)) {
-    before = after = 3;
-    batch = frameBatch;
-  } else if (mode == "single2x") {
-    batch = frameBatch;
-  } else if (engineMode) {
-    before = after = zvvideo::rezWindowMargin(mode);
-    // Handles side by side, one frame (rezdi: one field time) each.
-    batch = zvvideo::rezHandlesFor(mode, frameBatch);
-  }
-  // The deinterlacing modes and the engines whose handles work side by side run their outputs
-  // as a stream of tasks: each starts once its frames are read, and is written once done.
+  const int outputsPerFrame = m.outputsPerFrame;
+  const int before = m.margin == zvvideo::kMarginOfN ? int(zvvideo::settingValue(settings, "n")) : m.margin;
+  const int after = before;
+  // Frames worked on at once, one a thread: in batches, or (a stream) as many tasks.
+  const int batch = m.sideBySide ? std::clamp(omp_get_max_threads(), 1, 16) : 1;
+  // A streamed mode runs its outputs as a stream of tasks: each starts once its frames are
+  // read, and is written once done.
   const int threads = std::max(omp_get_max_threads(), 1);
-  const bool streamed = zvvideo::isDeinterlaceMode(mode) || mode == "rez2x" || (mode == "rezdi" && batch > 1);
-  // The parts of a frame worked on side by side: a deinterlacing mode's field times (its
-  // drivers, and the deinterlacing engine's handles, take one at a time); the other modes'
-  // frames are one part, all their outputs.
-  const int partsPerFrame = zvvideo::isDeinterlaceMode(mode) || (mode == "rezdi" && batch > 1) ? 2 : 1;
+  const bool streamed =
+      m.schedule == zvvideo::Schedule::Stream || (m.schedule == zvvideo::Schedule::StreamSideBySide && batch > 1);
+  // The parts of a frame worked on side by side: a streamed deinterlacing mode's field times
+  // (its drivers, and the deinterlacing engine's handles, take one at a time); the other
+  // modes' frames are one part, all their outputs.
+  const int partsPerFrame = streamed ? m.streamParts : 1;
   zvvideo::TaskStream::Prepare prepare;
-  if (zvvideo::isDeinterlaceMode(mode))
-    prepare = [&mode, scored](zvvideo::StreamFrame& f) {
-      f.prepared = zvvideo::deinterlaceDriverFrame(mode, f.frame);
-      // The drivers read only these bytes; the frame's own samples serve the scoring alone.
-      if (!scored) std::vector<std::uint16_t>().swap(f.frame.samples);
-    };
-  else if (engineMode)
-    // The engines ask for each frame on every handle that works near it: converted once.
-    prepare = [](zvvideo::StreamFrame& f) {
-      if (f.frame.depth != 8) return;
-      f.prepared.resize(std::size_t(4) * f.frame.width * f.frame.height);
-      zvvideo::toArgb<unsigned char>(f.frame, f.prepared.data(), 4LL * f.frame.width);
-    };
+  if (m.prepare != nullptr)
+    prepare = [&m, &mode, scored](zvvideo::StreamFrame& f) { m.prepare(mode, f, scored); };
   zvvideo::TaskStream stream(prepared, before, after, partsPerFrame, threads, prepare);
   zvvideo::FrameWindow window(prepared, before, after);
   if (!(streamed ? stream.start() : window.hold(0, batch - 1))) {
@@ -478,69 +346,12 @@ int run(const std::vector<std::string>& args) {
   }
   const RgbFrame first = streamed ? stream.first() : window.at(0);
 
-  // The temporal filters' sigma, when none is given: the noise measured on the first frames.
-  const bool measuresSigma = (mode == "tempfilt" || mode == "filter" || mode == "filter-argb") &&
-                             std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
-  bool leftAsTheyAre = false;  // the noise measured is too low to filter
-  if (measuresSigma) {
-    // The same frames whatever the batch (the filters' modes hold frames in a window).
-    window.hold(0, kNoiseFrames - 1);
-    const int held = window.ended() ? std::min(window.count(), kNoiseFrames) : kNoiseFrames;
-    std::vector<const RgbFrame*> frames;
-    for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
-    const double unit = first.depth == 8 ? 1.0 : 128.0;  // the filters' sigma is in 8-bit levels
-    const double noise = zvvideo::measureClipNoise(frames) / unit;
-    const double sigma = zvvideo::filterSigmaFor(noise, mode == "tempfilt");
-    leftAsTheyAre = sigma == 0.0;
-    for (zvvideo::NamedValue& v : settings)
-      if (std::string(v.name) == "sigma") v.value = sigma;
-    if (!o.quiet && leftAsTheyAre)
-      std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (%.1f) is too low to filter; frames left as they are\n",
-                   held, noise);
-    else if (!o.quiet)
-      std::fprintf(stderr, "zvvideo: sigma %.1f (the noise measured on the first %d frames)\n", sigma, held);
-  }
+  const bool leftAsTheyAre = leftAsTheyAreAfterSigma(m, o, window, first, settings);
 
-  // Field order: the option (or the engine's own setting), else what the file declares,
-  // else top field first.
   const zvvideo::StreamInfo inputInfo = prepared.info();
-  bool topFieldFirst = true;
-  std::string orderSource = "the default";
-  if (deinterlacing) {
-    if (steps.interlace) {
-      topFieldFirst = steps.topFieldFirst;
-      orderSource = "as the run interlaced the input";
-    } else if (engineMode && zvvideo::rezFieldOrderSet(o, &topFieldFirst)) {
-      orderSource = "--set fieldOrder";
-    } else if (o.fieldOrder >= 0) {
-      topFieldFirst = o.fieldOrder == 0;
-      orderSource = "--field-order";
-    } else if (inputInfo.interlacing == zvvideo::Interlacing::TopFirst ||
-               inputInfo.interlacing == zvvideo::Interlacing::BottomFirst) {
-      topFieldFirst = inputInfo.interlacing == zvvideo::Interlacing::TopFirst;
-      orderSource = "as the file declares";
-    } else if (inputInfo.interlacing == zvvideo::Interlacing::Progressive) {
-      orderSource = "the default; the file declares its frames progressive";
-    }
-    if (!o.quiet) std::fprintf(stderr, "zvvideo: field order %s (%s)\n", fieldOrderName(topFieldFirst), orderSource.c_str());
-  }
+  const bool topFieldFirst = deinterlacing ? fieldOrderOf(m, o, steps, inputInfo) : true;
 
-  // What the output is: the input's rate (doubled where each field time of the file's
-  // frames becomes a frame), its pixel shape after any resize, progressive once
-  // deinterlaced.
-  zvvideo::StreamInfo outInfo = inputInfo;
-  if (deinterlacing && !steps.interlace && outInfo.frameRate.known())
-    outInfo.frameRate = zvvideo::reducedRatio(2LL * outInfo.frameRate.num, outInfo.frameRate.den);
-  if (deinterlacing) outInfo.interlacing = zvvideo::Interlacing::Progressive;
-  if (takesSize(mode) && o.width > 0 && o.height > 0) {
-    const int scale = (mode == "rez2x" || mode == "rezdi2x") ? 2 : 1;
-    const zvvideo::Ratio par = outInfo.pixelAspect.known() ? outInfo.pixelAspect : zvvideo::Ratio{1, 1};
-    // The picture keeps its shape: pixels widen as the width shrinks against the height.
-    outInfo.pixelAspect = zvvideo::reducedRatio(1LL * par.num * scale * first.width * o.height,
-                                                1LL * par.den * scale * first.height * o.width);
-    if (outInfo.interlacing != zvvideo::Interlacing::Progressive && o.height != scale * first.height)
-      outInfo.interlacing = zvvideo::Interlacing::Unknown;  // resampled rows mix the fields
-  }
+  const zvvideo::StreamInfo outInfo = outputInfoOf(m, o, inputInfo, steps.interlace, first);
   std::unique_ptr<zvvideo::FrameWriter> writer = zvvideo::openFrameWriter(o.output, outInfo);
   // An interrupted run leaves no partial file, and OUTPUT as it was.
   if (!zvvideo::removeOnInterrupt(writer->partialPath()) && !o.quiet)
@@ -553,7 +364,7 @@ int run(const std::vector<std::string>& args) {
 
   // The mode over the window.
   std::unique_ptr<zvvideo::FrameConverter> converter;
-  if (mode == "convert")
+  if (m.family == zvvideo::ModeFamily::Convert)
     converter = std::make_unique<zvvideo::FrameConverter>(first, zvvideo::ConvertSettings{o.width, o.height, o.grain});
   zvvideo::RezRun rez;
   // A streamed run's handles: one a thread.
@@ -561,54 +372,22 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
-  const zvvideo::FrameAt at = window.accessor();
+  const zvvideo::ModeWork work{mode, settings, topFieldFirst, converter.get(), &rez};
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
   // modes.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
-    if (leftAsTheyAre) {
-      out->push_back(window.at(k));
-    } else if (mode == "convert") {
-      RgbFrame f;
-      if (!converter->convert(window.at(k), k, &f, error)) return false;
-      out->push_back(std::move(f));
-    } else if (engineMode) {
-      return rez.outputs(window.lookup(), k, partsPerFrame > 1 ? q : -1, i, out, error);
-    } else if (mode == "single2x") {
-      *out = zvvideo::single2xFrames({window.at(k)}, settings);
-    } else if (mode == "sharpen") {
-      *out = zvvideo::sharpenFrames({window.at(k)}, settings);
-    } else if (mode == "tempfilt") {
-      out->push_back(zvvideo::temporalFilterFrame(at, k, settings));
-    } else if (zvvideo::isCandidateFilterMode(mode)) {
-      out->push_back(zvvideo::candidateFilterFrame(mode, at, k, settings));
-    } else {
-      out->push_back(zvvideo::sr2xFrame(mode, at, k, settings));
-    }
+    if (!leftAsTheyAre) return m.frameOutputs(work, window, k, partsPerFrame > 1 ? q : -1, i, out, error);
+    out->push_back(window.at(k));
     return true;
   };
 
-  std::unique_ptr<Scorer> scorer;
-  if (scored) {
-    if (zvvideo::isDeinterlaceMode(mode)) scorer = std::make_unique<Scorer>(Scorer::Kind::MeanError, "line-average");
-    else if (mode == "single2x" || zvvideo::isSr2xMode(mode))
-      scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "co-sited-lanczos3");
-    else if (mode == "sharpen") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "blurred-input");
-    else if (zvvideo::isCandidateFilterMode(mode)) scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "noisy-input");
-    else if (mode == "rez2x") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "co-sited-lanczos3");
-    else if (mode == "rezdi") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "line-average");
-    else if (mode == "rezdi2x") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanLuma, "line-average-lanczos3");
-    else if (mode != "convert") scorer = std::make_unique<Scorer>(Scorer::Kind::MeanRgb, "noisy-input");
-  }
+  std::unique_ptr<zvvideo::Scorer> scorer;
+  if (scored) scorer = std::make_unique<zvvideo::Scorer>(m.scoreKind, m.baselineName);
   // The baseline of output t from its frame of the mode's input.
-  const auto baselineOf = [&](const RgbFrame& src, int t) {
-    if (!deinterlacing) return (mode == "single2x" || zvvideo::isSr2xMode(mode) || mode == "rez2x") ? zvvideo::lanczos2x(src) : src;
-    const int q = t % outputsPerFrame;
-    const RgbFrame lines = zvvideo::lineAverage(src, topFieldFirst ? q : 1 - q);
-    return mode == "rezdi2x" ? zvvideo::lanczos2x(lines) : lines;
-  };
+  const auto baselineOf = [&](const RgbFrame& src, int t) { return m.baseline(src, t % outputsPerFrame, topFieldFirst); };
 
   const long long declared = inputInfo.frameCount > 0 ? inputInfo.frameCount / (steps.interlace ? 2 : 1) : 0;
-  Progress progress(!o.quiet && isatty(fileno(stderr)) == 1, declared);
+  zvvideo::Progress progress(!o.quiet && isatty(fileno(stderr)) == 1, declared);
   int written = 0, framesIn = 0;
   // Output `written` to the file, scored first against its truth when the run is scored;
   // sourceOf gives the input frame it came from.
@@ -624,20 +403,7 @@ int run(const std::vector<std::string>& args) {
   if (streamed) {
     const auto task = [&](const zvvideo::TaskFrames& frames, int k, int q, int thread, std::vector<RgbFrame>* out,
                           std::string* why) {
-      if (zvvideo::isDeinterlaceMode(mode)) {
-        out->push_back(zvvideo::deinterlaceFieldTime(mode, frames, k, q, settings, topFieldFirst));
-        return true;
-      }
-      const auto find = [&frames](int i) {
-        const zvvideo::StreamFrame* f = frames.find(i);
-        return f != nullptr ? &f->frame : nullptr;
-      };
-      const auto argb = [&frames](int i) {
-        const zvvideo::StreamFrame* f = frames.find(i);
-        return f != nullptr && !f->prepared.empty() ? f->prepared.data() : nullptr;
-      };
-      const zvvideo::FrameLookup lookup{find, frames.end(), argb};
-      return rez.outputs(lookup, k, mode == "rezdi" ? q : -1, thread, out, why);
+      return m.taskOutputs(work, frames, k, partsPerFrame > 1 ? q : -1, thread, out, why);
     };
     bool writeFailed = false;
     const auto emit = [&](const zvvideo::TaskFrames& frames, int k, int q, std::vector<RgbFrame>& outs,
@@ -679,10 +445,8 @@ int run(const std::vector<std::string>& args) {
       ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, i, &outputs[std::size_t(i)],
                                      &partError[std::size_t(i)]);
     };
-    if (mode == "filter-argb" && !leftAsTheyAre) {
-      // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
-      // thread would leave some idle (the clip's last batch).
-      std::vector<RgbFrame> frames = zvvideo::candidateFilterArgbFrames(at, k, count, settings);
+    if (m.batchOutputs != nullptr && !leftAsTheyAre) {
+      std::vector<RgbFrame> frames = m.batchOutputs(window.accessor(), k, count, settings);
       for (int i = 0; i < parts; ++i) outputs[std::size_t(i)].push_back(std::move(frames[std::size_t(i)]));
     } else if (parts > 1) {
       zv::parallelForDynamic(0, parts, part);

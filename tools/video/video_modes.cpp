@@ -1,0 +1,225 @@
+// The table of zvvideo's modes and the functions its rows name: each calls the family's
+// driver or engine on the frames a run holds.
+#include "tools/video/video_modes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "tools/video/argb_pixels.h"
+#include "tools/video/candidate_filter_mode.h"
+#include "tools/video/deinterlace_modes.h"
+#include "tools/video/rez_modes.h"
+#include "tools/video/sr2x_modes.h"
+#include "tools/video/temporal_filter_mode.h"
+#include "tools/video/video_convert.h"
+#include "tools/video/video_sequences.h"
+
+namespace zvvideo {
+namespace {
+
+// The outputs.
+
+bool convertOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, int, std::vector<RgbFrame>* out,
+                    std::string* error) {
+  RgbFrame f;
+  if (!w.converter->convert(frames.at(k), k, &f, error)) return false;
+  out->push_back(std::move(f));
+  return true;
+}
+
+bool single2xOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, int, std::vector<RgbFrame>* out,
+                     std::string*) {
+  *out = single2xFrames({frames.at(k)}, w.settings);
+  return true;
+}
+
+bool sharpenOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, int, std::vector<RgbFrame>* out,
+                    std::string*) {
+  *out = sharpenFrames({frames.at(k)}, w.settings);
+  return true;
+}
+
+bool tempfiltOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, int, std::vector<RgbFrame>* out,
+                     std::string*) {
+  out->push_back(temporalFilterFrame(frames.accessor(), k, w.settings));
+  return true;
+}
+
+bool candidateFilterOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, int,
+                            std::vector<RgbFrame>* out, std::string*) {
+  out->push_back(candidateFilterFrame(w.mode, frames.accessor(), k, w.settings));
+  return true;
+}
+
+bool sr2xOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, int, std::vector<RgbFrame>* out,
+                 std::string*) {
+  out->push_back(sr2xFrame(w.mode, frames.accessor(), k, w.settings));
+  return true;
+}
+
+bool engineOutputs(const ModeWork& w, const FrameWindow& frames, int k, int part, int slot,
+                   std::vector<RgbFrame>* out, std::string* error) {
+  return w.rez->outputs(frames.lookup(), k, part, slot, out, error);
+}
+
+bool deinterlaceTaskOutputs(const ModeWork& w, const TaskFrames& frames, int k, int part, int,
+                            std::vector<RgbFrame>* out, std::string*) {
+  out->push_back(deinterlaceFieldTime(w.mode, frames, k, part, w.settings, w.topFieldFirst));
+  return true;
+}
+
+bool engineTaskOutputs(const ModeWork& w, const TaskFrames& frames, int k, int part, int slot,
+                       std::vector<RgbFrame>* out, std::string* error) {
+  const auto find = [&frames](int i) {
+    const StreamFrame* f = frames.find(i);
+    return f != nullptr ? &f->frame : nullptr;
+  };
+  const auto argb = [&frames](int i) {
+    const StreamFrame* f = frames.find(i);
+    return f != nullptr && !f->prepared.empty() ? f->prepared.data() : nullptr;
+  };
+  const FrameLookup lookup{find, frames.end(), argb};
+  return w.rez->outputs(lookup, k, part, slot, out, error);
+}
+
+// What the streams' tasks read.
+
+void deinterlacePrepare(const std::string& mode, StreamFrame& f, bool keepSamples) {
+  f.prepared = deinterlaceDriverFrame(mode, f.frame);
+  // The drivers read only these bytes; the frame's own samples serve the scoring alone.
+  if (!keepSamples) std::vector<std::uint16_t>().swap(f.frame.samples);
+}
+
+// The engines ask for each frame on every handle that works near it: converted once.
+void enginePrepare(const std::string&, StreamFrame& f, bool) {
+  if (f.frame.depth != 8) return;
+  f.prepared.resize(std::size_t(4) * f.frame.width * f.frame.height);
+  toArgb<unsigned char>(f.frame, f.prepared.data(), 4LL * f.frame.width);
+}
+
+// The baselines.
+
+RgbFrame inputBaseline(const RgbFrame& source, int, bool) { return source; }
+RgbFrame lanczosBaseline(const RgbFrame& source, int, bool) { return lanczos2x(source); }
+RgbFrame lineAverageBaseline(const RgbFrame& source, int q, bool topFieldFirst) {
+  return lineAverage(source, topFieldFirst ? q : 1 - q);
+}
+RgbFrame lineAverageLanczosBaseline(const RgbFrame& source, int q, bool topFieldFirst) {
+  return lanczos2x(lineAverageBaseline(source, q, topFieldFirst));
+}
+
+// The defaults.
+
+std::vector<NamedValue> noSettings(const std::string&) { return {}; }
+std::vector<NamedValue> single2xSettings(const std::string&) { return single2xDefaults(); }
+std::vector<NamedValue> sharpenSettings(const std::string&) { return sharpenDefaults(); }
+std::vector<NamedValue> tempfiltSettings(const std::string&) { return tempfiltDefaults(); }
+std::vector<NamedValue> candidateFilterSettings(const std::string&) { return candidateFilterDefaults(); }
+
+// The rows of a family alike but for the name.
+
+constexpr VideoMode candidateFilterRow(const char* name, SigmaRule sigma, BatchOutputs batchOutputs) {
+  // The depth is the family's own check, which ties it to n.
+  return {.name = name, .family = ModeFamily::CandidateFilter, .margin = kMarginOfN, .schedule = Schedule::Batches,
+          .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
+          .panStep = PanStep::None, .sigma = sigma, .scoreKind = Scorer::Kind::MeanLuma,
+          .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = candidateFilterSettings,
+          .frameOutputs = candidateFilterOutputs, .taskOutputs = nullptr, .prepare = nullptr,
+          .batchOutputs = batchOutputs};
+}
+
+// Every field time deinterlaced from the five frames around it, the field times of a frame
+// side by side.
+constexpr VideoMode deinterlaceRow(const char* name) {
+  return {.name = name, .family = ModeFamily::Deinterlace, .margin = 2, .schedule = Schedule::Stream,
+          .sideBySide = true, .streamParts = 2, .outputsPerFrame = 2, .options = kTakesFieldOrder, .depth = 8,
+          .outputScale = 1, .panStep = PanStep::None, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanError,
+          .baselineName = "line-average", .baseline = lineAverageBaseline, .defaults = deinterlaceDefaults,
+          .frameOutputs = nullptr, .taskOutputs = deinterlaceTaskOutputs, .prepare = deinterlacePrepare,
+          .batchOutputs = nullptr};
+}
+
+// Every frame doubled from the seven frames around it.
+constexpr VideoMode sr2xRow(const char* name) {
+  return {.name = name, .family = ModeFamily::Sr2x, .margin = 3, .schedule = Schedule::Batches, .sideBySide = true,
+          .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 8, .outputScale = 2,
+          .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanRgb,
+          .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = sr2xDefaults,
+          .frameOutputs = sr2xOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr};
+}
+
+// The single-frame and sequence drivers are re-entrant and run on the calling thread (the
+// single-frame 2x driver's bands too, inside the region): their frames are worked on side by
+// side, one a thread. The engines' handles work side by side, one frame (rezdi: one field
+// time) each, and read the frames of their margin: 2x seven frames around the output,
+// deinterlacing five around its frame, both the 2x rule's seven field times, each of five
+// frames around its own.
+constexpr VideoMode kModes[] = {
+    {.name = "convert", .family = ModeFamily::Convert, .margin = 0, .schedule = Schedule::Batches,
+     .sideBySide = false, .streamParts = 1, .outputsPerFrame = 1, .options = kTakesSize | kTakesGrain, .depth = 0,
+     .outputScale = 1, .panStep = PanStep::None, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanRgb,
+     .baselineName = nullptr, .baseline = nullptr, .defaults = noSettings, .frameOutputs = convertOutputs,
+     .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr},
+    {.name = "single2x", .family = ModeFamily::FrameDriver, .margin = 0, .schedule = Schedule::Batches,
+     .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 2,
+     .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanRgb,
+     .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = single2xSettings,
+     .frameOutputs = single2xOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr},
+    {.name = "sharpen", .family = ModeFamily::FrameDriver, .margin = 0, .schedule = Schedule::Batches,
+     .sideBySide = false, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
+     .panStep = PanStep::Blur, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanRgb,
+     .baselineName = "blurred-input", .baseline = inputBaseline, .defaults = sharpenSettings,
+     .frameOutputs = sharpenOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr},
+    {.name = "tempfilt", .family = ModeFamily::TemporalFilter, .margin = kMarginOfN, .schedule = Schedule::Batches,
+     .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
+     .panStep = PanStep::None, .sigma = SigmaRule::MeasuredRecursive, .scoreKind = Scorer::Kind::MeanRgb,
+     .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = tempfiltSettings,
+     .frameOutputs = tempfiltOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr},
+    candidateFilterRow("filter", SigmaRule::MeasuredCandidate, nullptr),
+    // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
+    // thread would leave some idle (the clip's last batch).
+    candidateFilterRow("filter-argb", SigmaRule::MeasuredCandidate, candidateFilterArgbFrames),
+    candidateFilterRow("filter16", SigmaRule::Given, nullptr),
+    deinterlaceRow("di"),
+    deinterlaceRow("di-core"),
+    deinterlaceRow("di-argb"),
+    {.name = "rez2x", .family = ModeFamily::Engine, .margin = 3, .schedule = Schedule::Stream, .sideBySide = true,
+     .streamParts = 1, .outputsPerFrame = 1, .options = kTakesSize | kTakesGrain, .depth = 0, .outputScale = 2,
+     .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanLuma,
+     .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = nullptr,
+     .frameOutputs = engineOutputs, .taskOutputs = engineTaskOutputs, .prepare = enginePrepare,
+     .batchOutputs = nullptr},
+    // One handle gives both field times of a frame; handles side by side take one each.
+    {.name = "rezdi", .family = ModeFamily::Engine, .margin = 2, .schedule = Schedule::StreamSideBySide,
+     .sideBySide = true, .streamParts = 2, .outputsPerFrame = 2, .options = kTakesSize | kTakesFieldOrder,
+     .depth = 0, .outputScale = 1, .panStep = PanStep::None, .sigma = SigmaRule::Given,
+     .scoreKind = Scorer::Kind::MeanLuma, .baselineName = "line-average", .baseline = lineAverageBaseline,
+     .defaults = nullptr, .frameOutputs = engineOutputs, .taskOutputs = engineTaskOutputs,
+     .prepare = enginePrepare, .batchOutputs = nullptr},
+    // The 2x and the deinterlacing engines compute each output from source frames only (a
+    // handle working on every threads-th frame converts the sources again, a small part of the
+    // work); the deinterlace-then-2x engine builds each output from deinterlaced frames that
+    // one handle shares between neighbouring outputs, so it keeps one.
+    {.name = "rezdi2x", .family = ModeFamily::Engine, .margin = 5, .schedule = Schedule::Batches,
+     .sideBySide = false, .streamParts = 1, .outputsPerFrame = 2,
+     .options = kTakesSize | kTakesGrain | kTakesFieldOrder, .depth = 0, .outputScale = 2,
+     .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanLuma,
+     .baselineName = "line-average-lanczos3", .baseline = lineAverageLanczosBaseline, .defaults = nullptr,
+     .frameOutputs = engineOutputs, .taskOutputs = engineTaskOutputs, .prepare = enginePrepare,
+     .batchOutputs = nullptr},
+    sr2xRow("sr2x"),
+    sr2xRow("sr2x-blur"),
+    sr2xRow("sr2x-argb"),
+    sr2xRow("sr2x-luma"),
+};
+
+}  // namespace
+
+const VideoMode* findVideoMode(const std::string& name) {
+  for (const VideoMode& m : kModes)
+    if (name == m.name) return &m;
+  return nullptr;
+}
+
+}  // namespace zvvideo
