@@ -1,5 +1,5 @@
 // The detail product's description, its engine's exports and its preset files.
-#include "frontends/finora/finora_product.h"
+#include "frontends/finora/finora_window.h"
 
 #include "frontends/finora/finora_binding.h"
 #include "frontends/finora/finora_record.h"
@@ -8,11 +8,9 @@
 namespace finora {
 
 ZvEngineSpec detailEngineSpec() {
-  ZvEngineSpec spec;
-  spec.baseName = QStringLiteral("zvifinora20");
-  spec.exports = {QStringLiteral("zvFinoraCreate"), QStringLiteral("zvFinoraProc"), QStringLiteral("zvFinoraFree"),
-                  QStringLiteral("PSImageICC2QImage")};
-  return spec;
+  return {.baseName = QStringLiteral("zvifinora20"),
+          .exports = {QStringLiteral("zvFinoraCreate"), QStringLiteral("zvFinoraProc"), QStringLiteral("zvFinoraFree"),
+                      QStringLiteral("PSImageICC2QImage")}};
 }
 
 std::shared_ptr<const PresetSchema> detailPresetSchema() {

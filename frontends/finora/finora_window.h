@@ -5,13 +5,17 @@
 
 #include "frontends/finora/finora_image_data.h"
 #include "frontends/finora/finora_param_panel.h"
-#include "frontends/finora/finora_product.h"
 #include "ui/zv_modal_progress.h"
 #include "ui/zv_product_window.h"
 
 class QProgressDialog;
 
 namespace finora {
+
+// The detail product's names, texts, engine and presets.
+const ZvProductInfo& productInfo();
+// The detail preset files: "ZelvoFinora", version 2.0.4, 144-byte record.
+std::shared_ptr<const PresetSchema> detailPresetSchema();
 
 class MyMainWindow : public ZvProductWindow<MyImageData, ParamPanel>, public PreProcessProgress {
   Q_OBJECT

@@ -2,7 +2,7 @@
 // Texts the product has no others for follow the other products: title "Zelvo Glemo 3",
 // install key "...\Zelvo Labs\Zelvo Glemo 3\InstallPath", About "Zelvo Glemo V3.0.1",
 // pages under /glemo and update file /updates/zvglemo3.txt.
-#include "frontends/glemo/glemo_product.h"
+#include "frontends/glemo/glemo_window.h"
 
 #include "frontends/glemo/glemo_binding.h"
 #include "frontends/glemo/glemo_record.h"
@@ -11,10 +11,8 @@
 namespace glemo {
 
 ZvEngineSpec edgeSmoothingEngineSpec() {
-  ZvEngineSpec spec;
-  spec.baseName = QStringLiteral("zviglemo30");
-  spec.exports = {QStringLiteral("zvGlemoRGB2"), QStringLiteral("PSImageICC2QImage")};
-  return spec;
+  return {.baseName = QStringLiteral("zviglemo30"),
+          .exports = {QStringLiteral("zvGlemoRGB2"), QStringLiteral("PSImageICC2QImage")}};
 }
 
 std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema() {

@@ -4,10 +4,14 @@
 
 #include "frontends/glemo/glemo_image_data.h"
 #include "frontends/glemo/glemo_param_panel.h"
-#include "frontends/glemo/glemo_product.h"
 #include "ui/zv_product_window.h"
 
 namespace glemo {
+
+// The edge-smoothing product's names, texts, engine and presets.
+const ZvProductInfo& productInfo();
+// The edge-smoothing preset files: "ZelvoGlemo", version 3.0.1, 72-byte record.
+std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema();
 
 class MyMainWindow : public ZvProductWindow<MyImageData, ParamPanel> {
   Q_OBJECT

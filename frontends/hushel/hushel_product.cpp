@@ -1,5 +1,5 @@
 // The noise-reduction product's description, its engine's exports and its preset files.
-#include "frontends/hushel/hushel_product.h"
+#include "frontends/hushel/hushel_window.h"
 
 #include "frontends/hushel/hushel_binding.h"
 #include "frontends/hushel/hushel_record.h"
@@ -8,11 +8,9 @@
 namespace hushel {
 
 ZvEngineSpec noiseEngineSpec() {
-  ZvEngineSpec spec;
-  spec.baseName = QStringLiteral("zvihushel41");
-  spec.exports = {QStringLiteral("zvHushelHu4"), QStringLiteral("zvHu4NoiseEst"), QStringLiteral("zvRGBAutoLevel"),
-                  QStringLiteral("zvRGB2YCbCrAutoLevel"), QStringLiteral("PSImageICC2QImage")};
-  return spec;
+  return {.baseName = QStringLiteral("zvihushel41"),
+          .exports = {QStringLiteral("zvHushelHu4"), QStringLiteral("zvHu4NoiseEst"), QStringLiteral("zvRGBAutoLevel"),
+                      QStringLiteral("zvRGB2YCbCrAutoLevel"), QStringLiteral("PSImageICC2QImage")}};
 }
 
 std::shared_ptr<const PresetSchema> noisePresetSchema() {

@@ -11,7 +11,6 @@
 
 #include "frontends/hushel/hushel_image_data.h"
 #include "frontends/hushel/hushel_param_panel.h"
-#include "frontends/hushel/hushel_product.h"
 #include "ui/zv_modal_progress.h"
 #include "ui/zv_product_window.h"
 
@@ -20,6 +19,11 @@ class QProgressDialog;
 class QToolButton;
 
 namespace hushel {
+
+// The product's names, texts, engine, presets and window variant.
+const ZvProductInfo& productInfo();
+// The preset files: "ZelvoHushel4", version 4.1.0, 80-byte record.
+std::shared_ptr<const PresetSchema> noisePresetSchema();
 
 inline constexpr int kMaxSnapshots = 99;
 

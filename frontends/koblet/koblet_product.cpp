@@ -3,7 +3,7 @@
 // (application "zelvokoblet4", version 4.0.0, title "Zelvo Koblet 4", install key
 // "...\Zelvo Labs\Zelvo Koblet 4\InstallPath", preset element "ZelvoKoblet", pages under
 // /koblet).
-#include "frontends/koblet/koblet_product.h"
+#include "frontends/koblet/koblet_window.h"
 
 #include "frontends/koblet/koblet_binding.h"
 #include "frontends/koblet/koblet_record.h"
@@ -12,10 +12,8 @@
 namespace koblet {
 
 ZvEngineSpec jpegArtefactEngineSpec() {
-  ZvEngineSpec spec;
-  spec.baseName = QStringLiteral("zvikoblet40");
-  spec.exports = {QStringLiteral("zvEnhJpegRGB"), QStringLiteral("PSImageICC2QImage")};
-  return spec;
+  return {.baseName = QStringLiteral("zvikoblet40"),
+          .exports = {QStringLiteral("zvEnhJpegRGB"), QStringLiteral("PSImageICC2QImage")}};
 }
 
 // Every slider under its code, in record order.

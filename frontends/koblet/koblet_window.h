@@ -4,10 +4,14 @@
 
 #include "frontends/koblet/koblet_image_data.h"
 #include "frontends/koblet/koblet_param_panel.h"
-#include "frontends/koblet/koblet_product.h"
 #include "ui/zv_product_window.h"
 
 namespace koblet {
+
+// The JPEG-artefact product's names, texts, engine and presets.
+const ZvProductInfo& productInfo();
+// Preset files: "ZelvoKoblet", version 4.0.0, 80-byte record.
+std::shared_ptr<const PresetSchema> jpegArtefactPresetSchema();
 
 class MyMainWindow : public ZvProductWindow<MyImageData, ParamPanel> {
   Q_OBJECT

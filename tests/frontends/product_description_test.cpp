@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "frontends/finora/finora_product.h"
-#include "frontends/glemo/glemo_product.h"
-#include "frontends/hushel/hushel_product.h"
-#include "frontends/koblet/koblet_product.h"
+#include "frontends/finora/finora_window.h"
+#include "frontends/glemo/glemo_window.h"
+#include "frontends/hushel/hushel_window.h"
+#include "frontends/koblet/koblet_window.h"
 #include "tests/support/param_names.h"
 #include "ui/preset_item.h"
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,12 @@ constexpr ZvParamRow<int> kControls[] = {
 };
 
 constexpr double kInf = INFINITY;
+
+// A row's fields, compared at once and printed readably.
+auto fieldsOf(const PresetParam& p) {
+  return std::tuple(p.attribute.toStdString(), p.code.toStdString(), p.slot, p.isInt, p.minimum, p.maximum,
+                    p.defaultValue, p.readAsInt);
+}
 
 struct RowCase {
   const char* name;
@@ -48,15 +55,9 @@ TEST_P(PresetSchemaRow, TakesItsControlOrItsOwnSlot) {
   const auto schema = presetSchemaOf(PresetSchema{}, std::span<const ZvParamRow<int>>(kControls),
                                      std::span<const ZvPresetColumn>(&c.column, 1));
   ASSERT_EQ(schema->params.size(), 1u);
-  const PresetParam& p = schema->params[0];
-  EXPECT_EQ(p.attribute, QLatin1String(c.attribute));
-  EXPECT_EQ(p.code, QLatin1String(c.column.code));
-  EXPECT_EQ(p.slot, c.slot);
-  EXPECT_EQ(p.isInt, c.isInt);
-  EXPECT_EQ(p.minimum, c.minimum);
-  EXPECT_EQ(p.maximum, c.maximum);
-  EXPECT_EQ(p.defaultValue, c.defaultValue);
-  EXPECT_EQ(p.readAsInt, c.readAsInt);
+  EXPECT_EQ(fieldsOf(schema->params[0]), fieldsOf(PresetParam{QLatin1String(c.attribute), QLatin1String(c.column.code),
+                                                              c.slot, c.isInt, c.minimum, c.maximum, c.defaultValue,
+                                                              c.readAsInt}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, PresetSchemaRow, ::testing::ValuesIn(kRowCases), zvtest::ParamName());
@@ -99,15 +100,9 @@ TEST(PresetSchemaOf, WithoutColumnsEveryControlIsWrittenUnderItsCode) {
   const auto schema = presetSchemaOf(PresetSchema{.recordSize = 16}, std::span<const ZvSliderSpec>(sliders));
   ASSERT_EQ(schema->params.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
-    const PresetParam& p = schema->params[i];
-    SCOPED_TRACE(sliders[i].code);
-    EXPECT_EQ(p.attribute, QLatin1String(sliders[i].code));
-    EXPECT_EQ(p.code, QLatin1String(sliders[i].code));
-    EXPECT_EQ(p.slot, sliders[i].slot);
-    EXPECT_EQ(p.minimum, sliders[i].minimum);
-    EXPECT_EQ(p.maximum, sliders[i].maximum);
-    EXPECT_EQ(p.defaultValue, sliders[i].defaultValue);
-    EXPECT_FALSE(p.isInt);
+    const ZvSliderSpec& c = sliders[i];
+    EXPECT_EQ(fieldsOf(schema->params[i]), fieldsOf(PresetParam{QLatin1String(c.code), QLatin1String(c.code), c.slot,
+                                                                false, c.minimum, c.maximum, c.defaultValue}));
   }
 }
 
