@@ -46,7 +46,7 @@ std::shared_ptr<const PresetSchema> detailPresetSchema() {
                    .scaledNamesFrom = 1,
                    .unscaledNamesFrom = 1,
                    .elementNameFixedValues = {{13, 0.0}, {14, 0.85}}},
-      params(), std::span<const ZvPresetColumn>(kColumns));
+      params(), kColumns);
   return schema;
 }
 

@@ -37,7 +37,7 @@ std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema() {
                                   .currentFrom = 3,
                                   .scaledNamesFrom = 2,
                                   .unscaledNamesFrom = 1},
-                     params(), std::span<const ZvPresetColumn>(kColumns));
+                     params(), kColumns);
   return schema;
 }
 

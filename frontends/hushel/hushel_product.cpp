@@ -38,7 +38,7 @@ std::shared_ptr<const PresetSchema> noisePresetSchema() {
                    .scaledNamesFrom = 4,
                    .unscaledNamesFrom = 4,
                    .readsGoodFor = false},
-      params(), std::span<const ZvPresetColumn>(kColumns));
+      params(), kColumns);
   return schema;
 }
 

@@ -71,8 +71,7 @@ TEST(PresetSchemaOf, RowsFollowTheColumnsAndTheHeaderStays) {
                       .currentFrom = 2,
                       .readsGoodFor = false};
   format.params.push_back(PresetParam{QStringLiteral("Stale"), QStringLiteral("ST"), 5});
-  const auto schema = presetSchemaOf(format, std::span<const ZvParamRow<int>>(kControls),
-                                     std::span<const ZvPresetColumn>(columns));
+  const auto schema = presetSchemaOf(format, std::span<const ZvParamRow<int>>(kControls), columns);
   ASSERT_EQ(schema->params.size(), 3u);
   EXPECT_EQ(schema->params[0].code, QLatin1String("BB"));
   EXPECT_EQ(schema->params[1].code, QLatin1String("MD"));
@@ -87,8 +86,7 @@ TEST(PresetSchemaOf, RowsFollowTheColumnsAndTheHeaderStays) {
 
 TEST(PresetSchemaOf, AColumnWithoutAControlIsRefused) {
   const ZvPresetColumn columns[] = {{.code = "AA"}, {.code = "ZZ"}};
-  EXPECT_THROW(presetSchemaOf(PresetSchema{}, std::span<const ZvParamRow<int>>(kControls),
-                              std::span<const ZvPresetColumn>(columns)),
+  EXPECT_THROW(presetSchemaOf(PresetSchema{}, std::span<const ZvParamRow<int>>(kControls), columns),
                std::invalid_argument);
 }
 
