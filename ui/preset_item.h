@@ -50,13 +50,13 @@ enum class PresetLayout {
 };
 
 struct PresetSchema {
-  QString productElement;  // e.g. "ZelvoBrivo"
-  QString versionText;     // written as the product element's "Version"
+  QString productElement{};  // e.g. "ZelvoBrivo"
+  QString versionText{};     // written as the product element's "Version"
   int recordSize = 0;      // bytes of the parameter record
-  std::vector<PresetParam> params;  // in the order written
+  std::vector<PresetParam> params{};  // in the order written
   // Preset attributes of the product's own, written after the common ones and kept
   // as texts in PresetItem::extra.
-  QStringList ownAttributes;
+  QStringList ownAttributes{};
   // Generations from currentFrom on are read in the current layout, those from
   // scaledNamesFrom in the scaled element-name layout, those from unscaledNamesFrom in
   // the unscaled one; older ones are refused.
@@ -64,7 +64,7 @@ struct PresetSchema {
   int scaledNamesFrom = 3;
   int unscaledNamesFrom = 1;
   // Slots that the element-name layouts do not carry, with the value their presets hold.
-  std::vector<std::pair<int, double>> elementNameFixedValues;
+  std::vector<std::pair<int, double>> elementNameFixedValues{};
   // Whether "GoodFor" is read back (it is always written).
   bool readsGoodFor = true;
 

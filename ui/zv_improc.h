@@ -20,8 +20,8 @@ class QWidget;
 struct ZvEngineSpec {
   QString baseName;          // "zvibrivo40": loads lib<baseName>.so
   QStringList exports;       // resolved in this order; the display conversion among them
-  QStringList failureTexts;  // thrown when export i is missing (none or empty: "Failed to get <name> function!")
-  QStringList searchFolders; // tried first, in order; empty: the program's own folder
+  QStringList failureTexts{};  // thrown when export i is missing (none or empty: "Failed to get <name> function!")
+  QStringList searchFolders{}; // tried first, in order; empty: the program's own folder
   bool useLoaderPath = true; // finally the dynamic loader's search path
 };
 

@@ -36,6 +36,8 @@ struct Record {
   std::int32_t padding = 0;
   double values[kSlotCount - 1] = {};  // MST, NRB, NGD, ASN, AHN, ACC, MAG, MDB, AAG
 
+  static Record defaults() { return {}; }  // mode 0, every slider at 0
+
   double value(std::string_view code) const;  // "RMD" gives the mode
   void setValue(std::string_view code, double v);
 };

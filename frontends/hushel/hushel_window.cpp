@@ -1,9 +1,7 @@
-// The noise window, its final pass, snapshots, preview modes, keys and the product's
-// description.
+// The noise window, its final pass, snapshots, preview modes and keys.
 #include "frontends/hushel/hushel_window.h"
 
 #include <cstring>
-#include <string_view>
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -24,94 +22,11 @@
 #include "frontends/hushel/hushel_presets.h"
 #include "plugin/trace/zvtrace.h"
 #include "ui/param_history.h"
-#include "ui/preset_item.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_image.h"
 #include "ui/zv_improc.h"
 
 namespace hushel {
-
-namespace {
-
-QByteArray defaultRecord() {
-  const Record r;  // mode 0, every slider at 0
-  return QByteArray(reinterpret_cast<const char*>(&r), kRecordSize);
-}
-
-}  // namespace
-
-std::shared_ptr<const PresetSchema> noisePresetSchema() {
-  static const std::shared_ptr<const PresetSchema> schema = [] {
-    auto s = std::make_shared<PresetSchema>();
-    s->productElement = QStringLiteral("ZelvoHushel4");
-    s->versionText = QStringLiteral("4.1.0");
-    s->recordSize = kRecordSize;
-    // Written in this order (existing files have it); the mode sits among the sliders.
-    for (const char* code : {"MST", "MDB", "MAG", "RMD", "ASN", "AHN", "NRB", "NGD", "AAG", "ACC"}) {
-      if (std::string_view(code) == "RMD") {
-        s->params.push_back({QStringLiteral("Mode"), QStringLiteral("RMD"), 0, true, 0.0, 1.0, 0.0});
-        continue;
-      }
-      const ParamInfo& p = *paramInfo(code);
-      PresetParam row{QString::fromLatin1(p.presetAttribute), QString::fromLatin1(p.code), p.slot, false};
-      // Slots 1..5 of a relative preset are ratios beyond the sliders' ranges.
-      if (p.slot > 5) {
-        row.minimum = p.minimum;
-        row.maximum = p.maximum;
-      }
-      s->params.push_back(row);
-    }
-    s->ownAttributes = {QStringLiteral("CAMERA"), QStringLiteral("ISO"), QStringLiteral("IMAGETYPE")};
-    s->readsGoodFor = false;
-    // Only the current layout: older generations are refused.
-    s->currentFrom = 4;
-    s->scaledNamesFrom = 4;
-    s->unscaledNamesFrom = 4;
-    return std::shared_ptr<const PresetSchema>(std::move(s));
-  }();
-  return schema;
-}
-
-const ZvProductInfo& productInfo() {
-  static const ZvProductInfo info{
-      zv::Product::Hushel,
-      "zvhushel4_x64",
-      "zelvohushel4",
-      "4.1.0",
-      "zvhushel_",
-      "ZelvoHushel4",
-      "ZelvoHushel4",
-      "Cannot load image for Zelvo Wexa. Plug-in will terminate.",
-      "Image Saving Failed!!",
-      "Zelvo Hushel 4",
-      "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Hushel 4\\InstallPath",
-      "ZelvoHushel4",
-      "ZelvoHushel4",
-      "(Ctrl-Enter) Close Zelvo plug-in and apply the result.",
-      "(Esc) Cancel Zelvo plug-in and do not save changes.",
-      "About Zelvo Hushel",
-      "<h3>Zelvo Hushel V4.1.0</h3><p>Zelvo Hushel removes noise from photographs while keeping their detail. "
-      "Copyright Zelvo Labs. All rights reserved.</p>",
-      "/support",
-      "/hushel",
-      "/keyword/hushel",
-      "/forum/",
-      "/tutorials/hushel/",
-      "/updates/zelvohushel4_x64.txt",
-      "ZVHUSHEL4_ENGINE",
-      1000,
-      true,
-      &noiseEngineSpec,
-      &noisePresetSchema,
-      &defaultRecord,
-      /*holdOriginalGuard*/ true,
-      /*highlightFirstPreset*/ true,
-      /*startScale*/ 2.0,
-      ZvWindowVariant{/*presetThumbnailView*/ false, /*luckyButton*/ false, /*zoomFitButton*/ false,
-                      /*wholeZoomSteps*/ true, /*historyGroupBox*/ true, /*heldLockFails*/ true},
-  };
-  return info;
-}
 
 MyMainWindow::MyMainWindow(const ZvWindowImage& image, const piParam* record)
     : ZvProductWindow(productInfo(),

@@ -3,9 +3,8 @@
 #pragma once
 
 #include "frontends/koblet/koblet_image_data.h"
-#include "frontends/koblet/koblet_record.h"
+#include "frontends/koblet/koblet_param_panel.h"
 #include "ui/zv_product_window.h"
-#include "ui/zv_table_panel.h"
 
 namespace koblet {
 
@@ -13,14 +12,6 @@ namespace koblet {
 const ZvProductInfo& productInfo();
 // Preset files: "ZelvoKoblet", version 4.0.0, 80-byte record.
 std::shared_ptr<const PresetSchema> jpegArtefactPresetSchema();
-
-// The plain table-driven panel with the record's random settings.
-class ParamPanel : public ZvTablePanel {
-  Q_OBJECT
-
-public:
-  explicit ParamPanel(QWidget* parent = nullptr);
-};
 
 class MyMainWindow : public ZvProductWindow<MyImageData, ParamPanel> {
   Q_OBJECT
