@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/matting_composite.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace zvtest {
 

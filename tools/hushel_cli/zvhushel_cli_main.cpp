@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "rqdll/src/hushel4_if.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/hushel_cli/block_noise.h"
 #include "tools/hushel_cli/host_noise.h"
 #include "tools/hushel_cli/hushel_options.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "rqdll/src/jpeg_artefact_exports.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/koblet_cli/jpeg_input.h"
 #include "tools/koblet_cli/koblet_options.h"
 #include "zvutils/guarded_main.h"

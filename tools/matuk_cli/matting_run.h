@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rqdll/src/mask_interface.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/matuk_cli/matuk_options.h"
 
 namespace zvmatuk {

@@ -25,7 +25,7 @@
 
 #include "platform/win/process.h"
 #include "rqdll/src/matuk_settings.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/video/argb_pixels.h"
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/clip_noise.h"

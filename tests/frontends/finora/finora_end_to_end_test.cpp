@@ -15,7 +15,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/soft_photo.h"
 #include "tools/hushel_cli/host_noise.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace fs = std::filesystem;
 

@@ -26,7 +26,7 @@
 #include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"
 #include "tests/support/thread_count.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/koblet_cli/jpeg_input.h"
 #include "zvutils/engine_errors.h"
 

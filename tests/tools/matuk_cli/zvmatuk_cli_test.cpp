@@ -17,7 +17,7 @@
 #include "tests/support/matting_composite.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/matuk_cli/matting_run.h"
 
 namespace {
