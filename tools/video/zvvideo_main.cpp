@@ -46,7 +46,7 @@
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
 #include "zvutils/guarded_main.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace {
 

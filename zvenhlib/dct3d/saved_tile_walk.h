@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "zvutils/block_proc_pmpnt.h"
-#include "zvutils/ordered_walk.h"
+#include "zvutils/threading/ordered_walk.h"
 #include "zvutils/progress.h"
 #include "zvutils/tile_walk.h"
 

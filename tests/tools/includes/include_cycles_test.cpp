@@ -137,21 +137,9 @@ std::vector<std::vector<std::string>> circlesOf(const IncludeGraph& g) {
   return circles;
 }
 
-// The header-only threading layer (the zvparallel library) lies below every library, the
-// image buffer library among them, while the rest of its folder stands above that library:
-// it counts as a folder of its own.
-const std::set<std::string> kThreadingLayer{"zvutils/parallel", "zvutils/ordered_walk"};
-// So does the header-only error layer: the engines' error codes and the check that turns a
-// primitive's failed status into one of them, which the image buffer library throws too.
-const std::set<std::string> kErrorLayer{"zvutils/engine_errors", "zvutils/ipp_status"};
-
 // The same graph between folders; an edge stands for the first include line found.
 IncludeGraph folderGraph(const IncludeGraph& units) {
-  auto folderOf = [](const std::string& unit) {
-    if (kThreadingLayer.count(unit)) return std::string("zvparallel");
-    if (kErrorLayer.count(unit)) return std::string("zverrors");
-    return fs::path(unit).parent_path().string();
-  };
+  auto folderOf = [](const std::string& unit) { return fs::path(unit).parent_path().string(); };
   IncludeGraph g;
   for (const auto& [a, targets] : units.edges)
     for (const std::string& b : targets) {
@@ -216,18 +204,20 @@ const TreeCase kTrees[] = {
      {{"a/x.h", "#include \"b/y.h\"\n"}, {"b/y.h", ""}, {"b/z.h", "#include\"a/w.h\"\n"}, {"a/w.h", ""}},
      {},
      {{"a", "b"}}},
-    {"threadingLayerStandsApart",
+    {"subFolderIsAFolderOfItsOwn",
      {{"zvutils/img.h", "#include \"lib/src/imgbuf/buf.h\"\n"},
-      {"lib/src/imgbuf/buf.h", "#include \"zvutils/parallel.h\"\n#include \"zvutils/ordered_walk.h\"\n"},
-      {"zvutils/parallel.h", ""}, {"zvutils/ordered_walk.h", "#include \"zvutils/parallel.h\"\n"}},
+      {"lib/src/imgbuf/buf.h",
+       "#include \"zvutils/threading/parallel.h\"\n#include \"zvutils/threading/ordered_walk.h\"\n"},
+      {"zvutils/threading/parallel.h", ""},
+      {"zvutils/threading/ordered_walk.h", "#include \"zvutils/threading/parallel.h\"\n"}},
      {},
      {}},
-    {"errorLayerStandsApart",
+    {"noHeaderStandsApartFromItsFolder",
      {{"zvutils/img.h", "#include \"lib/src/imgbuf/buf.h\"\n"},
-      {"lib/src/imgbuf/buf.cpp", "#include \"zvutils/ipp_status.h\"\n"},
+      {"lib/src/imgbuf/buf.h", ""}, {"lib/src/imgbuf/buf.cpp", "#include \"zvutils/ipp_status.h\"\n"},
       {"zvutils/ipp_status.h", "#include \"zvutils/engine_errors.h\"\n"}, {"zvutils/engine_errors.h", ""}},
      {},
-     {}},
+     {{"lib/src/imgbuf", "zvutils"}}},
     {"libraryFolderInclude",
      {{"lib/src/img/k.h", "#include \"q/p.h\"\n"}, {"q/p.cpp", "#include \"img/k.h\"\n"}, {"q/p.h", ""}},
      {{"lib/src/img/k", "q/p"}},

@@ -6,7 +6,7 @@
 
 #include "tests/support/param_names.h"
 #include "tests/support/thread_count.h"
-#include "zvutils/small_image_threads.h"
+#include "zvutils/threading/small_image_threads.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "tests/support/param_names.h"
 #include "tests/support/thread_count.h"
-#include "zvutils/thread_limits.h"
+#include "zvutils/threading/thread_limits.h"
 
 namespace {
 
