@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/soft_photo.h"
+#include "testkit/soft_photo.h"
 #include "imageio/host_image.h"
 #include "tools/hushel_cli/host_noise.h"
 #include "zvutils/guarded_main.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "tests/support/matting_composite.h"
+#include "testkit/matting_composite.h"
 #include "imageio/host_image.h"
 
 namespace zvtest {

@@ -5,7 +5,7 @@
 #include <omp.h>
 
 #include "tests/support/param_names.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "zvutils/threading/small_image_threads.h"
 
 namespace {

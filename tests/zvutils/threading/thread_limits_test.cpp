@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "tests/support/param_names.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "zvutils/threading/thread_limits.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "imgbuf/img_buf_p3.h"
 #include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 
 namespace {
 
