@@ -218,9 +218,19 @@ std::string describe(const IncludeGraph& g, const std::vector<std::vector<std::s
   return text;
 }
 
+using TreeFiles = std::vector<std::pair<const char*, const char*>>;  // path, text
+
+void writeTree(const fs::path& root, const TreeFiles& files) {
+  for (const auto& [path, text] : files) {
+    const fs::path p = root / path;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+}
+
 struct TreeCase {
   const char* label;
-  std::vector<std::pair<const char*, const char*>> files;  // path, text
+  TreeFiles files;
   std::vector<std::vector<std::string>> circles;
   std::vector<std::vector<std::string>> folderCircles;
 };
@@ -231,11 +241,7 @@ TEST_P(IncludeCircles, AreFoundBetweenUnits) {
   const TreeCase& c = GetParam();
   zvtest::TempFolder tree("zvincludes");
   ASSERT_FALSE(tree.path.empty());
-  for (const auto& [path, text] : c.files) {
-    const fs::path p = fs::path(tree.path) / path;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
+  writeTree(tree.path, c.files);
   const IncludeGraph g = readIncludeGraph(tree.path);
   EXPECT_EQ(circlesOf(g), c.circles) << describe(g, circlesOf(g));
   const IncludeGraph folders = folderGraph(g);
@@ -286,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, IncludeCircles, ::testing::ValuesIn(kTrees), zvt
 
 struct LayerCase {
   const char* label;
-  std::vector<std::pair<const char*, const char*>> files;  // path, text
+  TreeFiles files;
   std::vector<std::string> upward;
 };
 
@@ -296,11 +302,7 @@ TEST_P(IncludeLayers, RunOnlyDownward) {
   const LayerCase& c = GetParam();
   zvtest::TempFolder tree("zvlayers");
   ASSERT_FALSE(tree.path.empty());
-  for (const auto& [path, text] : c.files) {
-    const fs::path p = fs::path(tree.path) / path;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
+  writeTree(tree.path, c.files);
   EXPECT_EQ(upwardIncludes(readIncludeGraph(tree.path)), c.upward);
 }
 
