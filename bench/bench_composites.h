@@ -1,4 +1,4 @@
-// Benchmark support: the tile of the matting composites (tests/support/matting_composite.h),
+// Benchmark support: the tile of the matting composites (testkit/matting_composite.h),
 // and composites written as raw planes, so that the peer scripts under bench/peers/ score the very images we time.
 // Files FOLDER/composite_<key>_{red,green,blue,trimap,alpha}.raw; one line "<key> <width>
 // <height>" on standard output per composite.
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/matting_composite.h"
+#include "testkit/matting_composite.h"
 
 namespace zvbench {
 

@@ -19,7 +19,7 @@
 #include "bench/result_hash.h"
 #include "rqdll/src/brivo/brivo_rgb4_export.h"
 #include "tools/brivo_cli/brivo_options.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
-#include "tests/support/photo_plane.h"
+#include "testkit/photo_plane.h"
 #include "zvenhlib/dct3d/block_match.h"
 #include "zvenhlib/dct3d/dct_layers.h"
 #include "zvenhlib/dct3d/group_filter.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "bench/guarded_benchmark_main.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "zvenhlib/dtcwt/dtcwt_chroma_denoise.h"
 #include "zvenhlib/dtcwt/dtcwt_denoise.h"
 

@@ -18,7 +18,7 @@
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
 #include "rqdll/src/hushel/zvihushel41.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "zvutils/noise_normalize.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV_PHOTO

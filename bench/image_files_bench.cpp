@@ -16,7 +16,7 @@
 
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace {
 

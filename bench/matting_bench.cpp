@@ -1,5 +1,5 @@
 // The matting solver's one-pass entry on composites of two photographs (astronaut over
-// chelsea, a synthetic soft alpha; tests/support/matting_composite.h) tiled to 256, 1024
+// chelsea, a synthetic soft alpha; testkit/matting_composite.h) tiled to 256, 1024
 // and 4096 kilopixels, with the direct and the conjugate gradient solver. Counters: the
 // unknowns (band pixels), the seconds of the Laplacian, the assembly and the solve, and the
 // mean absolute alpha error over the pixels to compute (0..255).
@@ -16,7 +16,7 @@
 
 #include "bench/bench_composites.h"
 #include "bench/guarded_benchmark_main.h"
-#include "tests/support/matting_composite.h"
+#include "testkit/matting_composite.h"
 #include "zvenhlib/matting/matting_solver.h"
 
 namespace {

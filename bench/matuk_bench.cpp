@@ -25,7 +25,7 @@
 #include "bench/bench_composites.h"
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
-#include "tests/support/library_symbols.h"
+#include "testkit/library_symbols.h"
 #include "zvutils/memory_budget.h"
 #include "zvenhlib/scale2x/dnsample_2x.h"
 #include "rqdll/src/matuk/zvimatuk20.h"

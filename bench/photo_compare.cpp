@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/soft_photo.h"
-#include "tools/host/host_image.h"
+#include "testkit/soft_photo.h"
+#include "imageio/host_image.h"
 #include "tools/hushel_cli/host_noise.h"
 #include "zvutils/guarded_main.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/guarded_benchmark_main.h"
-#include "tests/support/sparse_systems.h"
+#include "testkit/sparse_systems.h"
 #include "zvenhlib/sparse/cg_drivers.h"
 #include "zvenhlib/sparse/direct_drivers.h"
 

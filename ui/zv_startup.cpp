@@ -25,7 +25,7 @@
 #include "plugin/ipc/czvipc.h"
 #include "plugin/ipc/run_names.h"
 #include "plugin/trace/zvtrace.h"
-#include "ui/image_io_record.h"
+#include "imageio/image_io_record.h"
 #include "ui/zv_app.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_errors.h"

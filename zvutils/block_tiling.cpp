@@ -18,7 +18,7 @@
 #include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_threshold.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 // ---- BlockProcC3P3 ----------------------------------------------------------------------------

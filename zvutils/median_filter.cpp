@@ -10,7 +10,7 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_median.h"
 #include "zvutils/img.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

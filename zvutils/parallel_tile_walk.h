@@ -9,7 +9,7 @@
 
 #include "zvutils/block_tiling.h"
 #include "zvutils/host_formats.h"
-#include "zvutils/ordered_walk.h"
+#include "zvutils/threading/ordered_walk.h"
 
 namespace zv {
 

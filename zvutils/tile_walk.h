@@ -15,7 +15,7 @@
 #include "zvutils/host_formats.h"
 #include "zvutils/img.h"
 #include "zvutils/tile_plan.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 // Top-left pixel of a tile of the walk.
 struct TileOrigin {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_input_file.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = zvfuzz::writeInputFile("image", data, size);

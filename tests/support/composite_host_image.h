@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "tests/support/matting_composite.h"
-#include "tools/host/host_image.h"
+#include "testkit/matting_composite.h"
+#include "imageio/host_image.h"
 
 namespace zvtest {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/library_symbols.h"
+#include "testkit/library_symbols.h"
 
 namespace zvtest {
 

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/host_test_env.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace zvtest {
 

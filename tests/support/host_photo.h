@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/host_picture.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 // Crop (x, y, w, h) of tests/data/<file>, clipped to the photograph; an empty picture
 // (width 0) when the file cannot be read.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/host/image_metadata.h"
+#include "imageio/image_metadata.h"
 
 namespace zvtest {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "zvutils/noise_normalize.h"
 
 namespace zvtest {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "imgbuf/img_buf_p3.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 
 namespace zvtest {
 

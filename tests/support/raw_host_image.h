@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace zvtest {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
+#include "testkit/photo_plane.h"
 #include "zvutils/block_proc_pmpnt.h"
 #include "zvutils/block_tiling.h"
 

@@ -13,7 +13,7 @@
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/base_revision_scope.h"
 #include "tests/support/param_names.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "tests/zvutils/display_test_images.h"
 #include "tests/zvutils/icc_test_profiles.h"
 #include "zvutils/base_revision.h"

@@ -8,7 +8,7 @@
 #include "platform/ipp/ipp_fail_switch.h"
 #include "platform/ipp/ipp_set.h"
 #include "tests/support/param_names.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
-#include "tests/support/thread_count.h"
+#include "testkit/png_rgb.h"
+#include "testkit/thread_count.h"
 #include "zvutils/noise_normalize.h"
 
 namespace {

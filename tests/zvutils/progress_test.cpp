@@ -11,7 +11,7 @@
 #include "tests/support/base_revision_scope.h"
 #include "tests/support/param_names.h"
 #include "zvutils/base_lock.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "rqdll/src/brivo/brivo_rgb4_export.h"
 #include "rqdll/src/brivo/zvibrivo40.h"
 #include "tools/brivo_cli/brivo_options.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "zvutils/guarded_main.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "rqdll/src/finora/zvifinora20.h"
 #include "tools/finora_cli/finora_options.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "zvutils/guarded_main.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/hostapi/hostapi.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace zvhost {
 

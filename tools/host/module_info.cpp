@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace zvhost {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "zvutils/noise_normalize.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zvhushel {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace zvhushel {
 

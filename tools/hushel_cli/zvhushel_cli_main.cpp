@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "imageio/host_image.h"
 #include "rqdll/src/hushel/zvihushel41.h"
-#include "tools/host/host_image.h"
 #include "tools/hushel_cli/block_noise.h"
 #include "tools/hushel_cli/host_noise.h"
 #include "tools/hushel_cli/hushel_options.h"

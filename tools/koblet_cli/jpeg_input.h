@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace zvkoblet {
 

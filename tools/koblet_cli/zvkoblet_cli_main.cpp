@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "imageio/host_image.h"
 #include "rqdll/src/koblet/jpeg_artefact_exports.h"
-#include "tools/host/host_image.h"
 #include "tools/koblet_cli/jpeg_input.h"
 #include "tools/koblet_cli/koblet_options.h"
 #include "zvutils/guarded_main.h"

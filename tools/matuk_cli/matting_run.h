@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "imageio/host_image.h"
 #include "rqdll/src/matuk/zvimatuk20.h"
-#include "tools/host/host_image.h"
 #include "tools/matuk_cli/matuk_options.h"
 
 namespace zvmatuk {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/matuk_cli/alpha_error.h"
 #include "tools/matuk_cli/matting_run.h"
 #include "tools/matuk_cli/matuk_options.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "drivers/candidate_filter_drivers.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zvvideo {
 namespace {

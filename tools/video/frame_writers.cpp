@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/video/video_options.h"
 #include "tools/video/y4m_file.h"
 

@@ -13,7 +13,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace zvvideo {
 

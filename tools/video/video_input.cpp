@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/video/video_decoder_module.h"
 #include "tools/video/y4m_file.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/video/rgb_frame.h"
 
 namespace zvvideo {

@@ -14,7 +14,7 @@
 
 #include "imgbuf/img_buf_p3.h"
 #include "platform/ipp/ipp_ycbcr.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "zvutils/ipp_status.h"
 
 namespace zvvideo {

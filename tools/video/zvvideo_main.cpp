@@ -42,7 +42,7 @@
 #include "tools/video/video_options.h"
 #include "tools/video/video_sequences.h"
 #include "zvutils/guarded_main.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zv::adjust {
 

@@ -11,7 +11,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_filters.h"
 #include "zvenhlib/adjust/row_bands.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

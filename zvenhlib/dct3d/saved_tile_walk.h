@@ -1,5 +1,5 @@
 // The tile walk of the 3-D DCT layers and of the chroma layer, on the ordered walk
-// (zvutils/ordered_walk.h): tiles processed on several threads at once and saved one at a
+// (zvutils/threading/ordered_walk.h): tiles processed on several threads at once and saved one at a
 // time in hand-out order, so a tiler that blends each save into what the earlier ones left
 // gets the serial walk's result; progress follows the saved tiles and is given on the
 // calling thread only.
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "zvutils/block_proc_pmpnt.h"
-#include "zvutils/ordered_walk.h"
+#include "zvutils/threading/ordered_walk.h"
 #include "zvutils/progress.h"
 #include "zvutils/tile_walk.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_signal.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

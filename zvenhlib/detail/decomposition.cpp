@@ -9,7 +9,7 @@
 #include "zvenhlib/detail/finora_engine.h"
 #include "zvutils/img.h"
 #include "zvutils/plane_tiling.h"
-#include "zvutils/small_image_threads.h"
+#include "zvutils/threading/small_image_threads.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/ipp/ipp_lut.h"
 #include "platform/ipp/ipp_set.h"
 #include "zvenhlib/detail/guided_upsample.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

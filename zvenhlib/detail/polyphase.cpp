@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 void decimate2x(const PlaneU16& src, int ox, int oy, PlaneU16& dst) {
   const int w = std::min(dst.roiWidth, src.roiWidth / 2), h = std::min(dst.roiHeight, src.roiHeight / 2);

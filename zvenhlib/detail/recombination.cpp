@@ -18,8 +18,8 @@
 #include "zvenhlib/detail/curve_table.h"
 #include "zvenhlib/detail/finora_engine.h"
 #include "zvutils/img.h"
-#include "zvutils/ordered_walk.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/ordered_walk.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/plane_tiling.h"
 #include "zvutils/ipp_status.h"
 

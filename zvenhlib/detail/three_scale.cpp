@@ -13,8 +13,8 @@
 #include "platform/ipp/ipp_median.h"
 #include "platform/ipp/ipp_threshold.h"
 #include "zvenhlib/detail/wls_solver.h"
-#include "zvutils/ordered_walk.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/ordered_walk.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/plane_tiling.h"
 #include "zvutils/ipp_status.h"
 

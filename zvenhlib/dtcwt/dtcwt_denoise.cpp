@@ -5,7 +5,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/dtcwt/dtcwt_driver_common.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 using dtcwt_detail::bandSize;

@@ -7,7 +7,7 @@
 #include "zvenhlib/dtcwt/dtcwt_driver_common.h"
 #include "zvenhlib/dtcwt/dtcwt_tables.h"
 #include "zvutils/img_filters.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace {
 

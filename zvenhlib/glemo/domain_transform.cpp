@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/ipp/ipp_simd.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zv::glemo {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "zvenhlib/glemo/plane_ops.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zv::glemo {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "zvenhlib/glemo/plane_ops.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zv::glemo {
 

@@ -11,7 +11,7 @@
 #include "zvenhlib/glemo/edge_flow.h"
 #include "zvenhlib/glemo/edge_sharpness.h"
 #include "zvenhlib/glemo/plane_ops.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zv::glemo {
 

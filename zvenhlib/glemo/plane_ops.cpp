@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zv::glemo {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "zvutils/engine_errors.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace {
 

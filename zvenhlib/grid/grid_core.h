@@ -9,7 +9,7 @@
 
 #include "zvenhlib/grid/grid_geometry.h"
 #include "zvutils/img.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zv::grid {
 

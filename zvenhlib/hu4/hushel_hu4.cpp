@@ -14,7 +14,7 @@
 #include "zvutils/engine_errors.h"
 #include "zvutils/img.h"
 #include "zvutils/noise_normalize.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

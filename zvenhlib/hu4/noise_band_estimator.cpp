@@ -14,7 +14,7 @@
 #include "platform/ipp/ipp_filter_2d.h"
 #include "platform/ipp/ipp_median.h"
 #include "platform/ipp/ipp_stats.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/img.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

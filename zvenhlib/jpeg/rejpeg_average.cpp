@@ -16,7 +16,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/jpeg/padded_round_trip.h"
 #include "zvutils/engine_errors.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "zvenhlib/mask/cross_bilateral_rows.h"
 #include "zvutils/img.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "imgbuf/gauss_kernels.h"
+#include "zvutils/threading/gauss_kernels.h"
 #include "platform/ipp/ipp_filters.h"
 #include "zvenhlib/orient/oriented_common.h"
 #include "zvenhlib/orient/oriented_shrink.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 using namespace orient_detail;

@@ -8,7 +8,7 @@
 
 #include "platform/ipp/ipp_filters.h"
 #include "zvenhlib/orient/oriented_common.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 using namespace orient_detail;

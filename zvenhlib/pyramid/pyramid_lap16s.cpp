@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/ipp/ipp_core.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 const int kPyramidKernel16s[25] = {

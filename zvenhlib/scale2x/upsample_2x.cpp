@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace upsample2x {
 

@@ -4,7 +4,7 @@
 
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvutils/engine_errors.h"
-#include "zvutils/small_image_threads.h"
+#include "zvutils/threading/small_image_threads.h"
 
 ZV_EXPORT int zvHushelHu3(const PSJob* job, const float* noise, float strength, float lumaSmooth,
                           float detail, float deblur, int chromaMedian, float lumaBias,

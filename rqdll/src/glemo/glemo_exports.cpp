@@ -9,7 +9,7 @@
 #include "zvenhlib/glemo/edge_smoothing.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
-#include "zvutils/small_image_threads.h"
+#include "zvutils/threading/small_image_threads.h"
 
 namespace zv::glemo {
 

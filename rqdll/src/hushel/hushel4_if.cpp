@@ -10,8 +10,8 @@
 #include "zvutils/export_settings.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/image_row_cache.h"
-#include "zvutils/small_image_threads.h"
-#include "zvutils/thread_limits.h"
+#include "zvutils/threading/small_image_threads.h"
+#include "zvutils/threading/thread_limits.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "drivers/sharpen_drivers.h"
 #include "drivers/upscale_2x_drivers.h"
 #include "rqdll/src/matuk/guarded_export.h"
-#include "zvutils/small_image_threads.h"
+#include "zvutils/threading/small_image_threads.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "zvenhlib/scale2x/dnsample_2x.h"
 #include "zvenhlib/scale2x/upsample_2x.h"
 #include "zvutils/memory_budget.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/progress.h"
 #include "zvutils/ipp_status.h"
 

@@ -24,7 +24,7 @@
 #include "zvenhlib/mask/mask_pyramid.h"
 #include "zvenhlib/matting/matting_solver.h"
 #include "zvutils/memory_budget.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/progress.h"
 #include "zvutils/ipp_status.h"
 

@@ -4,7 +4,7 @@
 
 #include "drivers/sr2x_sequence_drivers.h"
 #include "rqdll/src/matuk/guarded_export.h"
-#include "zvutils/small_image_threads.h"
+#include "zvutils/threading/small_image_threads.h"
 
 using zvexport::guarded;
 

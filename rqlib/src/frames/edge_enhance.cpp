@@ -13,7 +13,7 @@
 #include "imgbuf/enh_edge.h"
 #include "imgbuf/img_ipp_dispatch.h"
 #include "platform/ipp/ipp_arith.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

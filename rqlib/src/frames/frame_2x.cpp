@@ -13,7 +13,7 @@
 #include "imgbuf/img_buf_blocks.h"
 #include "kernels/block_ops.h"
 #include "sr/tile_core.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "frames/frame_codes.h"
 #include "imgbuf/img_buf_blocks.h"
 #include "kernels/block_ops.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/ipp/ipp_randgauss.h"
 #include "platform/ipp/ipp_resize.h"
 #include "platform/ipp/ipp_threshold.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

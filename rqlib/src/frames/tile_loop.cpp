@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/trace.h"
 
 TileSpan twoXTileSpan(int extent) {

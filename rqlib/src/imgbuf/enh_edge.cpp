@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "gauss_kernels.h"
+#include "zvutils/threading/gauss_kernels.h"
 #include "img_separable.h"
 #include "platform/ipp/ipp_morphology.h"
 #include "platform/ipp/ipp_resize.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 using imgbuf_detail::Kernel1D;

@@ -17,7 +17,7 @@
 #include "img_buf_p3.h"
 #include "platform/ipp/ipp_convert.h"
 #include "platform/ipp/ipp_simd.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "gauss_kernels.h"
+#include "zvutils/threading/gauss_kernels.h"
 #include "img_buf_p3.h"
 #include "img_separable.h"
 #include "imgbuf_revision.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 using imgbuf_detail::Kernel1D;

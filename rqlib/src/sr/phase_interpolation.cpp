@@ -11,7 +11,7 @@
 
 #include "kernels/block_ops.h"
 #include "platform/ipp/ipp_filter_2d.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 using vk::Block;

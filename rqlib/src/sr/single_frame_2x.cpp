@@ -14,7 +14,7 @@
 #include "phase_pairs.h"
 #include "platform/ipp/ipp_lut.h"
 #include "platform/ipp/ipp_simd.h"
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 #include "zvutils/ipp_status.h"
 
 using vk::Block;

@@ -13,9 +13,9 @@
 #include "platform/hostapi/host_handles.h"
 #include "tests/support/filter_end_to_end.h"
 #include "tests/support/param_names.h"
-#include "tests/support/soft_photo.h"
+#include "testkit/soft_photo.h"
 #include "tools/hushel_cli/host_noise.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace fs = std::filesystem;
 

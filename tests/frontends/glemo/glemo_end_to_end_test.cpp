@@ -11,7 +11,7 @@
 #include "platform/hostapi/descriptor_store.h"
 #include "platform/hostapi/host_handles.h"
 #include "tests/support/filter_end_to_end.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "frontends/matuk/mask_image_data.h"
 #include "tests/frontends/matuk/real_masking_engine.h"
-#include "tests/support/matting_composite.h"
+#include "testkit/matting_composite.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "ui/zv_dialogs.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "tests/support/composite_host_image.h"
 #include "tests/support/filter_end_to_end.h"
-#include "tests/support/matting_composite.h"
+#include "testkit/matting_composite.h"
 #include "tests/support/param_names.h"
 
 namespace {

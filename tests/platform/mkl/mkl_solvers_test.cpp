@@ -20,7 +20,7 @@
 #include "platform/mkl/mkl_test_hooks.h"
 #include "tests/support/cholmod_solve.h"
 #include "tests/support/param_names.h"
-#include "tests/support/sparse_systems.h"
+#include "testkit/sparse_systems.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 #ifndef ZV_PEAK_RSS_LIMIT_MB
 #define ZV_PEAK_RSS_LIMIT_MB 100

@@ -11,7 +11,7 @@
 
 #include "tests/support/param_names.h"
 #include "tests/support/image_file_samples.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tests/support/param_names.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/support/param_names.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/support/param_names.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace {
 

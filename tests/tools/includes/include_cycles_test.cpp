@@ -1,7 +1,8 @@
-// Include circles: no file (a header and its source counted as one) includes, directly or
-// through others, a file that includes it back, so that every file stands below what it
-// includes; and no folder does. The graph is read from the #include "..." lines of the
-// tree; fixture trees in a temporary folder show the reading and the circle search.
+// Include circles and layers: no file (a header and its source counted as one) includes,
+// directly or through others, a file that includes it back, so that every file stands below
+// what it includes; no folder does; and no folder includes one of a higher layer. The graph
+// is read from the #include "..." lines of the tree; fixture trees in a temporary folder
+// show the reading, the circle search and the layers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,21 +138,9 @@ std::vector<std::vector<std::string>> circlesOf(const IncludeGraph& g) {
   return circles;
 }
 
-// The header-only threading layer (the zvparallel library) lies below every library, the
-// image buffer library among them, while the rest of its folder stands above that library:
-// it counts as a folder of its own.
-const std::set<std::string> kThreadingLayer{"zvutils/parallel", "zvutils/ordered_walk"};
-// So does the header-only error layer: the engines' error codes and the check that turns a
-// primitive's failed status into one of them, which the image buffer library throws too.
-const std::set<std::string> kErrorLayer{"zvutils/engine_errors", "zvutils/ipp_status"};
-
 // The same graph between folders; an edge stands for the first include line found.
 IncludeGraph folderGraph(const IncludeGraph& units) {
-  auto folderOf = [](const std::string& unit) {
-    if (kThreadingLayer.count(unit)) return std::string("zvparallel");
-    if (kErrorLayer.count(unit)) return std::string("zverrors");
-    return fs::path(unit).parent_path().string();
-  };
+  auto folderOf = [](const std::string& unit) { return fs::path(unit).parent_path().string(); };
   IncludeGraph g;
   for (const auto& [a, targets] : units.edges)
     for (const std::string& b : targets) {
@@ -161,6 +150,59 @@ IncludeGraph folderGraph(const IncludeGraph& units) {
       g.why.emplace(std::make_pair(fa, fb), units.why.at({a, b}));
     }
   return g;
+}
+
+// The layers, bottom to top: a file includes its own layer and those below, never one above.
+// A file belongs to the layer of the longest prefix of its path, so that a sub-folder falls
+// in its parent's layer unless it is listed itself. The tests stand above everything; the
+// helpers they share with the benchmarks sit below both (testkit/), their own (tests/support)
+// in their layer.
+struct Layer {
+  const char* name;
+  std::vector<std::string> prefixes;
+};
+const std::vector<Layer> kLayers = {
+    {"platform", {"platform/"}},
+    {"threading", {"zvutils/threading/"}},
+    {"base utilities", {"zvutils/"}},
+    {"video library", {"rqlib/"}},
+    {"enhancement algorithms", {"zvenhlib/"}},
+    {"engine exports", {"rqdll/"}},
+    {"exchange and shims", {"plugin/"}},
+    {"image files", {"imageio/"}},
+    {"framework", {"ui/"}},
+    {"front-ends", {"frontends/"}},
+    {"tools", {"tools/", "commonwin/"}},
+    {"test helpers", {"testkit/"}},
+    {"bench", {"bench/"}},
+    {"tests", {"tests/"}},
+};
+
+// The index of a path's layer in kLayers, -1 for a path in none.
+int layerOf(const std::string& path) {
+  int layer = -1;
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < kLayers.size(); ++i)
+    for (const std::string& prefix : kLayers[i].prefixes)
+      if (path.starts_with(prefix) && prefix.size() > longest) {
+        layer = int(i);
+        longest = prefix.size();
+      }
+  return layer;
+}
+
+// The include lines that reach a higher layer, as "file -> included (lower < higher)";
+// files outside the layers are left to the circle search.
+std::vector<std::string> upwardIncludes(const IncludeGraph& g) {
+  std::vector<std::string> lines;
+  for (const auto& [a, targets] : g.edges)
+    for (const std::string& b : targets) {
+      const int la = layerOf(a), lb = layerOf(b);
+      if (la < 0 || lb <= la) continue;
+      lines.push_back(g.why.at({a, b}) + " (" + kLayers[la].name + " < " + kLayers[lb].name + ")");
+    }
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 // The include lines inside each circle, for the failure message.
@@ -176,9 +218,19 @@ std::string describe(const IncludeGraph& g, const std::vector<std::vector<std::s
   return text;
 }
 
+using TreeFiles = std::vector<std::pair<const char*, const char*>>;  // path, text
+
+void writeTree(const fs::path& root, const TreeFiles& files) {
+  for (const auto& [path, text] : files) {
+    const fs::path p = root / path;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+}
+
 struct TreeCase {
   const char* label;
-  std::vector<std::pair<const char*, const char*>> files;  // path, text
+  TreeFiles files;
   std::vector<std::vector<std::string>> circles;
   std::vector<std::vector<std::string>> folderCircles;
 };
@@ -189,11 +241,7 @@ TEST_P(IncludeCircles, AreFoundBetweenUnits) {
   const TreeCase& c = GetParam();
   zvtest::TempFolder tree("zvincludes");
   ASSERT_FALSE(tree.path.empty());
-  for (const auto& [path, text] : c.files) {
-    const fs::path p = fs::path(tree.path) / path;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
+  writeTree(tree.path, c.files);
   const IncludeGraph g = readIncludeGraph(tree.path);
   EXPECT_EQ(circlesOf(g), c.circles) << describe(g, circlesOf(g));
   const IncludeGraph folders = folderGraph(g);
@@ -216,18 +264,20 @@ const TreeCase kTrees[] = {
      {{"a/x.h", "#include \"b/y.h\"\n"}, {"b/y.h", ""}, {"b/z.h", "#include\"a/w.h\"\n"}, {"a/w.h", ""}},
      {},
      {{"a", "b"}}},
-    {"threadingLayerStandsApart",
+    {"subFolderIsAFolderOfItsOwn",
      {{"zvutils/img.h", "#include \"lib/src/imgbuf/buf.h\"\n"},
-      {"lib/src/imgbuf/buf.h", "#include \"zvutils/parallel.h\"\n#include \"zvutils/ordered_walk.h\"\n"},
-      {"zvutils/parallel.h", ""}, {"zvutils/ordered_walk.h", "#include \"zvutils/parallel.h\"\n"}},
+      {"lib/src/imgbuf/buf.h",
+       "#include \"zvutils/threading/parallel.h\"\n#include \"zvutils/threading/ordered_walk.h\"\n"},
+      {"zvutils/threading/parallel.h", ""},
+      {"zvutils/threading/ordered_walk.h", "#include \"zvutils/threading/parallel.h\"\n"}},
      {},
      {}},
-    {"errorLayerStandsApart",
+    {"noHeaderStandsApartFromItsFolder",
      {{"zvutils/img.h", "#include \"lib/src/imgbuf/buf.h\"\n"},
-      {"lib/src/imgbuf/buf.cpp", "#include \"zvutils/ipp_status.h\"\n"},
+      {"lib/src/imgbuf/buf.h", ""}, {"lib/src/imgbuf/buf.cpp", "#include \"zvutils/ipp_status.h\"\n"},
       {"zvutils/ipp_status.h", "#include \"zvutils/engine_errors.h\"\n"}, {"zvutils/engine_errors.h", ""}},
      {},
-     {}},
+     {{"lib/src/imgbuf", "zvutils"}}},
     {"libraryFolderInclude",
      {{"lib/src/img/k.h", "#include \"q/p.h\"\n"}, {"q/p.cpp", "#include \"img/k.h\"\n"}, {"q/p.h", ""}},
      {{"lib/src/img/k", "q/p"}},
@@ -240,6 +290,64 @@ const TreeCase kTrees[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Trees, IncludeCircles, ::testing::ValuesIn(kTrees), zvtest::ParamName());
 
+struct LayerCase {
+  const char* label;
+  TreeFiles files;
+  std::vector<std::string> upward;
+};
+
+class IncludeLayers : public ::testing::TestWithParam<LayerCase> {};
+
+TEST_P(IncludeLayers, RunOnlyDownward) {
+  const LayerCase& c = GetParam();
+  zvtest::TempFolder tree("zvlayers");
+  ASSERT_FALSE(tree.path.empty());
+  writeTree(tree.path, c.files);
+  EXPECT_EQ(upwardIncludes(readIncludeGraph(tree.path)), c.upward);
+}
+
+const LayerCase kLayerTrees[] = {
+    {"downwardPasses",
+     {{"ui/zv_image_io.cpp", "#include \"imageio/host_image.h\"\n"},
+      {"imageio/host_image.h", "#include \"zvutils/threading/parallel.h\"\n"},
+      {"zvutils/threading/parallel.h", ""},
+      {"zvutils/img.h", "#include \"platform/ipp/ippdefs.h\"\n"}, {"platform/ipp/ippdefs.h", ""},
+      {"tests/ui/io_test.cpp", "#include \"bench/bench_photo.h\"\n#include \"ui/zv_image_io.cpp\"\n"},
+      {"bench/bench_photo.h", "#include \"testkit/photo_plane.h\"\n"}, {"testkit/photo_plane.h", ""}},
+     {}},
+    {"upwardFails",
+     {{"ui/zv_image_io.cpp", "#include \"tools/host/host_image.h\"\n"}, {"tools/host/host_image.h", ""},
+      {"zvutils/img_gauss.cpp", "#include \"rqlib/src/imgbuf/gauss_kernels.h\"\n"},
+      {"rqlib/src/imgbuf/gauss_kernels.h", ""}},
+     {"ui/zv_image_io.cpp -> tools/host/host_image.h (framework < tools)",
+      "zvutils/img_gauss.cpp -> rqlib/src/imgbuf/gauss_kernels.h (base utilities < video library)"}},
+    {"subFolderFallsInItsParentsLayer",
+     {{"rqdll/src/brivo/brivo_exports.cpp",
+       "#include \"rqlib/src/frames/frame.h\"\n#include \"ui/zv_image.h\"\n"},
+      {"rqlib/src/frames/frame.h", ""}, {"ui/zv_image.h", ""}},
+     {"rqdll/src/brivo/brivo_exports.cpp -> ui/zv_image.h (engine exports < framework)"}},
+    {"longestPrefixDecides",
+     {{"zvutils/img.h", "#include \"zvutils/threading/parallel.h\"\n"},
+      {"zvutils/threading/parallel.h", "#include \"zvutils/trace.h\"\n"}, {"zvutils/trace.h", ""}},
+     {"zvutils/threading/parallel.h -> zvutils/trace.h (threading < base utilities)"}},
+    {"benchStandsBelowTheTests",
+     {{"bench/bench_photo.h", "#include \"tests/support/host_photo.h\"\n"}, {"tests/support/host_photo.h", ""},
+      {"testkit/png_rgb.h", "#include \"bench/result_hash.h\"\n"}, {"bench/result_hash.h", ""}},
+     {"bench/bench_photo.h -> tests/support/host_photo.h (bench < tests)",
+      "testkit/png_rgb.h -> bench/result_hash.h (test helpers < bench)"}},
+    {"oneLayerIncludesItself",
+     {{"rqlib/src/frames/frame.h", "#include \"rqlib/src/imgbuf/img_buf.h\"\n"},
+      {"rqlib/src/imgbuf/img_buf.h", "#include \"rqlib/src/frames/frame.h\"\n"},
+      {"tools/video/zvvideo_main.cpp", "#include \"commonwin/setup/caction/custom_action.h\"\n"},
+      {"commonwin/setup/caction/custom_action.h", "#include \"tools/cli_arguments.h\"\n"},
+      {"tools/cli_arguments.h", ""}},
+     {}},
+    {"outsideTheLayersLeftOut",
+     {{"a/x.h", "#include \"ui/y.h\"\n"}, {"ui/y.h", "#include \"b/z.h\"\n"}, {"b/z.h", ""}},
+     {}},
+};
+INSTANTIATE_TEST_SUITE_P(Trees, IncludeLayers, ::testing::ValuesIn(kLayerTrees), zvtest::ParamName());
+
 TEST(SourceTree, HasNoIncludeCircle) {
   const IncludeGraph g = readIncludeGraph(ZV_SOURCE_DIR);
   ASSERT_GT(g.edges.size(), 500u);  // the tree was read
@@ -248,6 +356,22 @@ TEST(SourceTree, HasNoIncludeCircle) {
   const IncludeGraph folders = folderGraph(g);
   const auto folderCircles = circlesOf(folders);
   EXPECT_TRUE(folderCircles.empty()) << describe(folders, folderCircles);
+}
+
+TEST(SourceTree, IncludesOnlyDownward) {
+  const IncludeGraph g = readIncludeGraph(ZV_SOURCE_DIR);
+  ASSERT_GT(g.edges.size(), 500u);
+  std::string text;
+  for (const std::string& line : upwardIncludes(g)) text += "  " + line + "\n";
+  EXPECT_TRUE(text.empty()) << "includes that go up a layer:\n" << text;
+}
+
+// A new top-level folder is given its place in kLayers before it holds code.
+TEST(SourceTree, HasEveryFileInALayer) {
+  std::string text;
+  for (const std::string& f : sourceFiles(ZV_SOURCE_DIR))
+    if (layerOf(f) < 0) text += "  " + f + "\n";
+  EXPECT_TRUE(text.empty()) << "files outside the layers:\n" << text;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // zvmatuk_cli run end to end. On a composite of two photographs with a known soft alpha
-// (tests/support/matting_composite.h) each mode's printed alpha error stays under its
+// (testkit/matting_composite.h) each mode's printed alpha error stays under its
 // measured floor, painted pixels are kept and computed ones lie in 1..254; a region with
 // a margin band solves only inside; on the astronaut photograph with its hand-drawn
 // trimap the band is solved into soft values reaching both sides; bad input gives an
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "tests/support/composite_host_image.h"
-#include "tests/support/matting_composite.h"
+#include "testkit/matting_composite.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/matuk_cli/matting_run.h"
 
 namespace {

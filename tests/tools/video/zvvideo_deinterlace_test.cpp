@@ -22,7 +22,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/tools/video/png_frames.h"
 #include "tests/tools/video/threaded_output.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_stream.h"
 #include "tools/video/task_stream.h"

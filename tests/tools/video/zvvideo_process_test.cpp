@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/library_symbols.h"
+#include "testkit/library_symbols.h"
 #include "tests/support/param_names.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"

@@ -14,7 +14,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/tools/video/threaded_output.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
 

@@ -10,7 +10,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"

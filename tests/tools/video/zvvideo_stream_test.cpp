@@ -23,7 +23,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/tools/video/encoded_clip.h"
 #include "tests/tools/video/pan_crops.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
 

@@ -19,7 +19,7 @@
 #include "tests/tools/video/encoded_clip.h"
 #include "tests/tools/video/png_frames.h"
 #include "tests/tools/video/threaded_output.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tools/video/video_sequences.h"
 #include "tools/video/y4m_file.h"
 

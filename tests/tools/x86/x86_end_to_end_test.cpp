@@ -27,7 +27,7 @@
 #include "tests/support/host_test_env.h"
 #include "tests/support/param_names.h"
 #include "tests/support/raw_host_image.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace fs = std::filesystem;
 

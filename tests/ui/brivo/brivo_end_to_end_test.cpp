@@ -21,7 +21,7 @@
 #include "platform/win/registry.h"
 #include "tests/support/host_test_env.h"
 #include "tests/support/param_names.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace fs = std::filesystem;
 

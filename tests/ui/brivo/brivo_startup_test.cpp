@@ -21,7 +21,7 @@
 #include "ui/zv_app.h"
 #include "tests/support/image_file_samples.h"
 #include "tests/support/jpeg_samples.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "tests/support/param_names.h"
 #include "tests/support/run_tag_text.h"
 #include "tests/support/plugin_exchange.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/ipp/ipp_colour.h"
-#include "tests/support/float_plane.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/float_plane.h"
+#include "testkit/png_rgb.h"
 #include "zvutils/img.h"
 
 namespace adjtest {

@@ -12,8 +12,8 @@
 
 #include "tests/support/normalised_photo.h"
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
-#include "tests/support/thread_count.h"
+#include "testkit/photo_plane.h"
+#include "testkit/thread_count.h"
 #include "zvenhlib/dct3d/denoise3dct.h"
 #include "zvutils/engine_errors.h"
 

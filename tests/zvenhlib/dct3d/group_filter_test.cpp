@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_memory.h"
-#include "tests/support/photo_plane.h"
+#include "testkit/photo_plane.h"
 #include "zvutils/engine_errors.h"
 #include "tests/support/param_names.h"
 

@@ -11,7 +11,7 @@
 
 #include "tests/support/normalised_photo.h"
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
+#include "testkit/photo_plane.h"
 #include "tests/support/sliding_dct.h"
 #include "zvenhlib/dct3d/denoise3dct.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
+#include "testkit/photo_plane.h"
 
 namespace {
 

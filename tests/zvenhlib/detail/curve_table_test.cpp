@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_core.h"
-#include "tests/support/float_plane.h"
+#include "testkit/float_plane.h"
 #include "tests/support/param_names.h"
 
 namespace {

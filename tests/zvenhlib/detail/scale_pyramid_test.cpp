@@ -13,7 +13,7 @@
 
 #include "platform/ipp/ipp_resize.h"
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
+#include "testkit/photo_plane.h"
 #include "zvenhlib/detail/guided_upsample.h"
 #include "zvenhlib/detail/wls_solver.h"
 

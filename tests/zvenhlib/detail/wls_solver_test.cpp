@@ -12,7 +12,7 @@
 #include "platform/mkl/mkl_test_hooks.h"
 #include "tests/support/cholmod_solve.h"
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
+#include "testkit/photo_plane.h"
 
 namespace {
 

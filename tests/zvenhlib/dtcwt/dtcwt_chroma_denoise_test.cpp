@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/float_plane.h"
+#include "testkit/float_plane.h"
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
-#include "tests/support/png_rgb.h"
-#include "tests/support/thread_count.h"
+#include "testkit/photo_plane.h"
+#include "testkit/png_rgb.h"
+#include "testkit/thread_count.h"
 #include "tests/zvenhlib/dtcwt/dtcwt_coefficients.h"
 #include "zvenhlib/dtcwt/dtcwt_tables.h"
 #include "zvutils/engine_errors.h"

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/float_plane.h"
+#include "testkit/float_plane.h"
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
+#include "testkit/photo_plane.h"
 #include "tests/zvenhlib/dtcwt/dtcwt_coefficients.h"
 #include "zvutils/engine_errors.h"
 

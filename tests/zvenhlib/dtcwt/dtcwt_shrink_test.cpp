@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/float_plane.h"
+#include "testkit/float_plane.h"
 #include "tests/support/param_names.h"
 #include "tests/zvenhlib/dtcwt/dtcwt_coefficients.h"
 #include "zvutils/engine_errors.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/float_plane.h"
+#include "testkit/float_plane.h"
 #include "zvutils/img.h"
 
 namespace gridtest {

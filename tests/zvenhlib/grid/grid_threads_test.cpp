@@ -7,9 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "tests/support/float_plane.h"
+#include "testkit/float_plane.h"
 #include "tests/support/param_names.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "zvenhlib/grid/bilateral_grid.h"
 #include "zvenhlib/grid/region_hist_grid.h"
 

@@ -12,7 +12,7 @@
 
 #include "tests/support/normalised_photo.h"
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
+#include "testkit/photo_plane.h"
 #include "zvenhlib/grid/smooth_plane_bilateral.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "tests/support/unreadable_page.h"
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvenhlib/hu3/noise_estimate.h"

@@ -11,8 +11,8 @@
 
 #include "rqdll/src/brivo/zvibrivo40.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
-#include "tests/support/thread_count.h"
+#include "testkit/png_rgb.h"
+#include "testkit/thread_count.h"
 #include "tests/support/unreadable_page.h"
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvenhlib/hu3/noise_estimate.h"

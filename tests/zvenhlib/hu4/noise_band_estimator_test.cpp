@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
-#include "tests/support/float_plane.h"
+#include "testkit/float_plane.h"
 #include "tests/support/param_names.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "zvenhlib/hu4/noise_band_estimator.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "tests/support/float_plane.h"
+#include "testkit/float_plane.h"
 #include "zvenhlib/hu4/noise_band_estimator.h"
 #include "zvenhlib/hu4/noise_levels.h"
 

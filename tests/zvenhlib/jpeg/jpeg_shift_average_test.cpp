@@ -13,7 +13,7 @@
 
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
 #include "zvutils/engine_errors.h"

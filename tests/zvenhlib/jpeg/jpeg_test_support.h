@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "zvutils/img.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
 

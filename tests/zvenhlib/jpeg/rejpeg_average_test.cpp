@@ -17,7 +17,7 @@
 
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/param_names.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/padded_round_trip.h"
 #include "zvutils/engine_errors.h"

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/matting_composite.h"
+#include "testkit/matting_composite.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "zvenhlib/mask/cross_bilateral.h"
 #include "zvenhlib/mask/cross_bilateral_rows.h"
 #include "zvenhlib/matting/matting_solver.h"

@@ -13,10 +13,10 @@
 
 #include "tests/support/base_revision_scope.h"
 #include "tests/support/byte_plane.h"
-#include "tests/support/matting_composite.h"
+#include "testkit/matting_composite.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
-#include "tests/support/thread_count.h"
+#include "testkit/png_rgb.h"
+#include "testkit/thread_count.h"
 #include "zvenhlib/mask/cross_bilateral.h"
 #include "zvenhlib/mask/mask_pyramid.h"
 #include "zvenhlib/matting/matting_solver.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/float_plane.h"
-#include "tests/support/thread_count.h"
+#include "testkit/float_plane.h"
+#include "testkit/thread_count.h"
 #include "zvutils/img.h"
 
 namespace nltest {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/jpeg_round_trip.h"
 #include "zvenhlib/jpeg/jpeg_shift_average.h"

@@ -13,7 +13,7 @@
 #include "tests/support/base_revision_scope.h"
 #include "tests/support/byte_plane.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 
 namespace {

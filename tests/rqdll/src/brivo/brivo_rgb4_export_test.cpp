@@ -17,7 +17,7 @@
 #include "tests/support/failed_primitive.h"
 #include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 #include "ui/engine_api.h"
 #include "zvenhlib/hu3/noise_estimate.h"
 #include "zvutils/block_tiling.h"

@@ -15,8 +15,8 @@
 #include "tests/rqdll/src/finora/finora_test_engine.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
-#include "tests/support/photo_plane.h"
-#include "tests/support/thread_count.h"
+#include "testkit/photo_plane.h"
+#include "testkit/thread_count.h"
 #include "zvutils/tile_walk.h"
 
 namespace {

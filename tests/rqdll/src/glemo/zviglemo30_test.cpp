@@ -18,7 +18,7 @@
 #include "tests/support/engine_library.h"
 #include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/img_filters.h"
 

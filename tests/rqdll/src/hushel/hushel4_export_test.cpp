@@ -19,7 +19,7 @@
 #include "rqdll/src/hushel/zvihushel41.h"
 #include "tests/support/failed_primitive.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "zvenhlib/hu4/hushel_hu4.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/img.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/engine_library.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "tests/support/param_names.h"
 #include "zvutils/display_conversion.h"
 #include "zvutils/host_formats.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "rqdll/src/matuk/zvimatuk20.h"
-#include "tests/support/matting_composite.h"
+#include "testkit/matting_composite.h"
 #include "tests/support/matting_exports_fixture.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "tests/support/candidate_filter_settings.h"
 #include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "tools/video/video_sequences.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drivers/upscale_2x_drivers.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 #include "tools/video/rgb_frame.h"
 
 namespace drivers_test {

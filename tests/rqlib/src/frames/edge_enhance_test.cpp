@@ -16,7 +16,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/photo_frames.h"
 #include "tests/support/random_frames.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "tests/support/photo_frames.h"
 #include "tests/support/random_frames.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "tests/support/trace_log_file.h"
 #include "tests/support/tile_core_probe.h"
 #include "zvutils/trace.h"

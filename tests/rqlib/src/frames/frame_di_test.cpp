@@ -22,7 +22,7 @@
 #include "tests/support/random_frames.h"
 #include "tests/support/sequence_planes.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 #include "tests/support/trace_log_file.h"
 #include "zvutils/trace.h"
 

@@ -16,7 +16,7 @@
 
 #include "filter_test_util.h"
 #include "tests/support/param_names.h"
-#include "tests/support/thread_count.h"
+#include "testkit/thread_count.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "filter_test_util.h"
 #include "imgbuf/enh_edge.h"
-#include "imgbuf/gauss_kernels.h"
+#include "zvutils/threading/gauss_kernels.h"
 #include "imgbuf/img_buf_p3.h"
 #include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "kernels/pair_evaluators.h"
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 
 namespace {
 

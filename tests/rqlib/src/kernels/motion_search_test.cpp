@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/param_names.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 
 namespace {
 

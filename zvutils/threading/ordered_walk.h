@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 namespace zv {
 

@@ -1,4 +1,4 @@
-#include "zvutils/parallel.h"
+#include "zvutils/threading/parallel.h"
 
 #include <gtest/gtest.h>
 

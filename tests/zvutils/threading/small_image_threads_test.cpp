@@ -5,8 +5,8 @@
 #include <omp.h>
 
 #include "tests/support/param_names.h"
-#include "tests/support/thread_count.h"
-#include "zvutils/small_image_threads.h"
+#include "testkit/thread_count.h"
+#include "zvutils/threading/small_image_threads.h"
 
 namespace {
 

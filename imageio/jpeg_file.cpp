@@ -24,8 +24,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "tools/host/exif_orientation.h"
-#include "tools/host/image_file_formats.h"
+#include "imageio/exif_orientation.h"
+#include "imageio/image_file_formats.h"
 
 namespace zvhost {
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <new>
 
-#include "tools/host/image_file_formats.h"
+#include "imageio/image_file_formats.h"
 
 namespace zvhost {
 

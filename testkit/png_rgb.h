@@ -1,4 +1,5 @@
-// Test support: reads an 8-bit RGB(A) PNG into packed RGB rows, crops it and stacks crops.
+// Tests and benchmarks: reads an 8-bit RGB(A) PNG into packed RGB rows, crops it and
+// stacks crops.
 #pragma once
 
 #include <png.h>

@@ -16,8 +16,8 @@
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "tests/zvutils/icc_test_profiles.h"
-#include "tools/host/exif_orientation.h"
-#include "tools/host/host_image.h"
+#include "imageio/exif_orientation.h"
+#include "imageio/host_image.h"
 
 namespace {
 

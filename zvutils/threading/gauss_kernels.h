@@ -1,6 +1,6 @@
-// Gaussian kernel builders of the image buffer library: the fixed 7-tap table
-// looked up by sigma, integer kernels scaled by 512 (their sum is the divisor of the
-// integer filters) and normalised float kernels.
+// Gaussian kernel builders shared by the engine base and the image buffer library: the
+// fixed 7-tap table looked up by sigma, integer kernels scaled by 512 (their sum is the
+// divisor of the integer filters) and normalised float kernels.
 #pragma once
 
 // Row of the built-in 20 x 7 table for this sigma: row trunc((sigma - 0.54) x 10),

@@ -1,6 +1,6 @@
 // Exif orientation: finding the tag in the block's first directory (every offset is
 // checked against the block, which comes from outside) and turning the planes.
-#include "tools/host/exif_orientation.h"
+#include "imageio/exif_orientation.h"
 
 #include <cstddef>
 #include <cstring>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/float_plane.h"
-#include "tests/support/png_rgb.h"
+#include "testkit/float_plane.h"
+#include "testkit/png_rgb.h"
 
 namespace zvtest {
 

@@ -1,7 +1,7 @@
 // Tests of the ordered parallel walk: reads and writes in item order and never at once,
 // a slot holds its item from read to write, reads that a write needs come first, a
 // refused start stops the walk, and a failing or throwing hook ends it.
-#include "zvutils/ordered_walk.h"
+#include "zvutils/threading/ordered_walk.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // range and the host's; depth changes map full scale onto full scale; hostile files
 // are refused before anything large is allocated; saving replaces a file only whole.
 #include "tests/support/param_names.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ipp/ipp_filters.h"
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 namespace zvtest {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/host/image_metadata.h"
+#include "imageio/image_metadata.h"
 
 namespace zvhost {
 

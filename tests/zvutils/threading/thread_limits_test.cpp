@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "tests/support/param_names.h"
-#include "tests/support/thread_count.h"
-#include "zvutils/thread_limits.h"
+#include "testkit/thread_count.h"
+#include "zvutils/threading/thread_limits.h"
 
 namespace {
 

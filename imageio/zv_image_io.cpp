@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "tools/host/host_image.h"
-#include "ui/image_io_record.h"
+#include "imageio/host_image.h"
+#include "imageio/image_io_record.h"
 #include "zvutils/export.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Test support: a matting test image with a known answer. I = alpha F + (1 - alpha) B of
+// Tests and benchmarks: a matting test image with a known answer. I = alpha F + (1 - alpha) B of
 // two photographs of one size, with a synthetic soft alpha (a blob whose edge ramp runs
 // from 4 to 12 pixels around it, and thin soft strokes beside it) and the tri-map made
 // from it: alpha's 0 and 255 parts eroded by 3 pixels, the rest 127 (to compute).
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/png_rgb.h"
+#include "testkit/png_rgb.h"
 
 namespace zvtest {
 

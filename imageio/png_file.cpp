@@ -13,7 +13,7 @@
 #include <cstring>
 #include <new>
 
-#include "tools/host/image_file_formats.h"
+#include "imageio/image_file_formats.h"
 
 namespace zvhost {
 

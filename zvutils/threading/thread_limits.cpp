@@ -1,5 +1,5 @@
 // Thread cap of an engine call (see thread_limits.h).
-#include "zvutils/thread_limits.h"
+#include "zvutils/threading/thread_limits.h"
 
 #include <algorithm>
 

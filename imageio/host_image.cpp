@@ -1,6 +1,6 @@
 // The host's document in memory: its samples and planes, and its depth changes. The
 // files it comes from and goes to are host_image_files.cpp.
-#include "tools/host/host_image.h"
+#include "imageio/host_image.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-// Test support: sparse symmetric systems stored as their one-based upper triangle in
+// Tests and benchmarks: sparse symmetric systems stored as their one-based upper triangle in
 // compressed sparse rows (the form the engines' solvers take), their dense product, and a
 // plain Jacobi-preconditioned conjugate gradient written out as the reference of the
 // reverse-communication solver.

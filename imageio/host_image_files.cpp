@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "platform/win/regular_file.h"
-#include "tools/host/host_image.h"
-#include "tools/host/image_file_formats.h"
+#include "imageio/host_image.h"
+#include "imageio/image_file_formats.h"
 
 namespace zvhost {
 
