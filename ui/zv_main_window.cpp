@@ -10,9 +10,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,9 +30,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include "plugin/trace/zvtrace.h"
 #include "ui/preferences_dialog.h"
@@ -49,8 +45,6 @@
 #include "ui/zv_style.h"
 
 namespace {
-
-constexpr const char* kMakerSite = "https://www.zelvolabs.example";
 
 bool isJapanese() { return zvui::systemLocaleName() == QLatin1String("ja_JP"); }
 
@@ -380,15 +374,7 @@ void ZvMainWindow::setupUI() {
 }
 
 void ZvMainWindow::createMenu() {
-  m_menu = new QMenu(this);
-  m_menu->addAction(QWhatsThis::createAction(m_menu));
-  m_menu->addAction(tr("Users Guide..."), this, &ZvMainWindow::getUserGuide);
-  m_menu->addAction(tr("Tech Support..."), this, &ZvMainWindow::goToSupportUrl);
-  m_menu->addAction(tr("Product Info..."), this, &ZvMainWindow::goToProductUrl);
-  m_menu->addAction(tr("Gallery ..."), this, &ZvMainWindow::goToGalleryUrl);
-  m_menu->addAction(tr("MyZelvo ..."), this, &ZvMainWindow::goToForumUrl);
-  m_menu->addAction(tr("Tutorial ..."), this, &ZvMainWindow::goToTutorialUrl);
-  m_menu->addAction(tr("About..."), this, &ZvMainWindow::doAbout);
+  m_menu = new ZvHelpMenu(m_product, this);
   m_menuButton->setMenu(m_menu);
 }
 
@@ -800,16 +786,6 @@ void ZvMainWindow::closeEvent(QCloseEvent* e) {
 
 // ------------------------------------------------------------------ help
 
-void ZvMainWindow::openUrl(const QString& url) {
-  if (zvui::openUrl(QUrl(url)))
-    return;
-  zvui::BoxRequest box;
-  box.title = tr(m_product.windowTitle);
-  box.text = tr("Cannot open the web page.");
-  box.informativeText = url;
-  zvui::showBox(box);
-}
-
 void ZvMainWindow::doPreferences() {
   ZvPreferencesDialog dialog;
   // The dialog's keys are its own while it is open.
@@ -819,39 +795,12 @@ void ZvMainWindow::doPreferences() {
   m_spaceToggleAllowed = spaceAllowed;
 }
 
-void ZvMainWindow::checkForUpdate() {
-  const QUrl url(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.updateFile));
-  if (!url.isValid()) {
-    zvui::showBox(zvui::BoxKind::Information, QString(),
-                  tr("<h3>Check For Update Failed</h3><p>Could not access update information."));
-  }
-}
-
-void ZvMainWindow::getUserGuide() {
-  QString install;
-  if (!installFolderFromRegistry(m_product.installKey, &install)) {
-    // Without the install folder there is no guide to open.
-    zvui::showBox(zvui::BoxKind::Information, tr(m_product.guideCaption), tr("Cannot find User's Guide"));
-    return;
-  }
-  const QString guide = isJapanese() ? QStringLiteral("Docs/UsersGuide_jp.pdf") : QStringLiteral("Docs/UsersGuide.pdf");
-  const QString path = QString(install + guide).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  // A local path becomes a proper file URL whether or not it starts with a slash.
-  if (QFileInfo::exists(path) && zvui::openUrl(QUrl::fromLocalFile(path)))
-    return;
-  zvui::BoxRequest box;
-  box.title = tr(m_product.guideCaption);
-  box.text = tr("Cannot find User's Guide");
-  box.informativeText = QDir::toNativeSeparators(path);
-  zvui::showBox(box);
-}
-
-void ZvMainWindow::goToSupportUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.supportPath)); }
-void ZvMainWindow::goToProductUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.productPath)); }
-void ZvMainWindow::goToGalleryUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.galleryPath)); }
-void ZvMainWindow::goToForumUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.forumPath)); }
-void ZvMainWindow::goToTutorialUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.tutorialPath)); }
-
-void ZvMainWindow::doAbout() {
-  zvui::showBox(zvui::BoxKind::About, tr(m_product.aboutTitle), tr(m_product.aboutText));
-}
+// The help items are the menu's; the window's slots keep their names for its callers.
+void ZvMainWindow::checkForUpdate() { m_menu->checkForUpdate(); }
+void ZvMainWindow::getUserGuide() { m_menu->getUserGuide(); }
+void ZvMainWindow::goToSupportUrl() { m_menu->goToSupportUrl(); }
+void ZvMainWindow::goToProductUrl() { m_menu->goToProductUrl(); }
+void ZvMainWindow::goToGalleryUrl() { m_menu->goToGalleryUrl(); }
+void ZvMainWindow::goToForumUrl() { m_menu->goToForumUrl(); }
+void ZvMainWindow::goToTutorialUrl() { m_menu->goToTutorialUrl(); }
+void ZvMainWindow::doAbout() { m_menu->doAbout(); }

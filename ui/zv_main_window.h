@@ -17,6 +17,7 @@
 
 #include "ui/zv_app.h"
 #include "ui/zv_dialogs.h"
+#include "ui/zv_help_menu.h"
 #include "ui/zv_image_data.h"
 #include "ui/zv_owner.h"
 #include "ui/zv_param_panel.h"
@@ -206,7 +207,6 @@ private:
   void setupConnections();
   void restoreSettings();
   void loadPresetFolder();
-  void openUrl(const QString& url);
   // The scale one zoom-in (zoom-out) step leads to, NaN where the step does not apply.
   double zoomInTarget() const;
   double zoomOutTarget() const;
@@ -252,7 +252,7 @@ private:
   QPushButton* m_ok = nullptr;
   QPushButton* m_cancel = nullptr;
   QToolButton* m_menuButton = nullptr;
-  QMenu* m_menu = nullptr;
+  ZvHelpMenu* m_menu = nullptr;
   QProgressBar* m_progressBar = nullptr;
   QLabel* m_statusLabel = nullptr;
   QToolButton* m_undo = nullptr;

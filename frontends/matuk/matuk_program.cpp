@@ -26,10 +26,6 @@ namespace matuk {
 
 namespace {
 
-constexpr const char* kProgram = "zvmatuk2_x64";
-
-ZvEngineSpec engineSpec() { return maskingEngineSpec(); }
-
 void answer(MaskIpcParamBlock* pb, IpcStatus status, const char* message) {
   if (message)
     setIpcMessage(pb->message, message);
@@ -62,7 +58,7 @@ void autorun(MyMainWindow& window, ZvImProc& engine, bool highQuality) {
     return;
   }
   // The box keeps its rich text; the terminal gets it as one plain line.
-  std::fprintf(stderr, "%s: the mask was not computed: %s\n", kProgram,
+  std::fprintf(stderr, "%s: the mask was not computed: %s\n", productInfo().programName,
                zvui::boxTextLine(refusal).toLocal8Bit().constData());
   window.cancelClicked();
 }
@@ -72,17 +68,17 @@ void autorun(MyMainWindow& window, ZvImProc& engine, bool highQuality) {
 int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
   // The shim names its run's blocks through the environment (plugin/ipc/run_names.h).
   zv::ipc::RunBlockNames names;
-  if (!zv::ipc::runBlockNamesFromEnvironment(zv::Product::Matuk, kProgram, &names))
+  if (!zv::ipc::runBlockNamesFromEnvironment(zv::Product::Matuk, productInfo().programName, &names))
     return zvui::kExitFailure;
   std::unique_ptr<CZVIPC<MaskIpcParamBlock>> param;
   try {
     param = std::make_unique<CZVIPC<MaskIpcParamBlock>>(names.param.c_str(), 0);
   } catch (...) {
-    std::fprintf(stderr, "%s: no exchange blocks to read (start the masking filter from its host)\n", kProgram);
+    std::fprintf(stderr, "%s: no exchange blocks to read (start the masking filter from its host)\n", productInfo().programName);
     return zvui::kExitFailure;
   }
   if (param->count() < 1 || !param->data()) {
-    std::fprintf(stderr, "%s: the parameter block is empty\n", kProgram);
+    std::fprintf(stderr, "%s: the parameter block is empty\n", productInfo().programName);
     return zvui::kExitFailure;
   }
   MaskIpcParamBlock* pb = param->data();
@@ -153,28 +149,6 @@ int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
     finish(IPC_STATUS_ERROR, "unknown throw from GUI");
     return zvui::kExitFailure;
   }
-}
-
-const ZvProductInfo& productInfo() {
-  static const ZvProductInfo info = [] {
-    ZvProductInfo p{};
-    p.product = zv::Product::Matuk;
-    p.programName = kProgram;
-    p.applicationName = "zelvomatuk";
-    p.version = "2.0.4";
-    p.translationPrefix = "zvmatuk2_";
-    p.errorCaption = "Matuk";
-    p.standaloneCaption = "Matuk";
-    p.windowTitle = "Zelvo Matuk2";
-    p.installKey = MyMainWindow::kInstallKey;
-    p.guideCaption = "Matuk";
-    p.aboutTitle = "About Zelvo Matuk";
-    p.engineOverrideVariable = "ZVMATUK2_ENGINE";
-    p.engineSpec = &engineSpec;
-    p.windowIcon = ":/resources/matuk_icon.png";
-    return p;
-  }();
-  return info;
 }
 
 int runMaskingProgram(int argc, char** argv) {

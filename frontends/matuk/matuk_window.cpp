@@ -20,18 +20,16 @@
 #include <QSettings>
 #include <QSlider>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "frontends/matuk/mask_image_data.h"
+#include "frontends/matuk/matuk_product.h"
 #include "frontends/matuk/trimap_view.h"
 #include "ui/preferences_dialog.h"
-#include "ui/preset_file.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_image_view.h"
 #include "ui/zv_main_window.h"
@@ -41,10 +39,6 @@
 namespace matuk {
 
 namespace {
-
-constexpr const char* kSupportUrl = "https://www.zelvolabs.example/support";
-constexpr const char* kProductUrl = "https://www.zelvolabs.example/products/matuk";
-constexpr const char* kUpdateUrl = "https://www.zelvolabs.example/updates/zelvomatuk.txt";
 
 // Class of the brush or fill of each tool id (0..2 brushes, 3..5 fills): KEEP, CUT, COMPUTE.
 constexpr int kToolClass[3] = {TRIMAP_CLASS_KEEP, TRIMAP_CLASS_CUT, TRIMAP_CLASS_COMPUTE};
@@ -109,7 +103,7 @@ MyMainWindow::MyMainWindow(ZvImProc& engine, int width, int height, unsigned cha
   setupUI();
   setupConnections();
   setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
-  setWindowTitle(tr("Zelvo Matuk2"));
+  setWindowTitle(tr(productInfo().windowTitle));
   restoreSettings();
 
   m_undo->setEnabled(false);
@@ -472,15 +466,13 @@ QWidget* MyMainWindow::makeRightColumn() {
   m_menuButton->setPopupMode(QToolButton::InstantPopup);
   m_menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
   m_menuButton->setAutoRaise(true);
-  m_menu = new QMenu(m_menuButton);
-  m_menu->addAction(tr("Set Background Color ..."), this, &MyMainWindow::doChangeBGColor);
-  m_menu->addSeparator();
-  QAction* whatsThis = QWhatsThis::createAction(m_menu);
-  m_menu->addAction(whatsThis);
-  m_menu->addAction(tr("Users Guide..."), this, &MyMainWindow::getUserGuide);
-  m_menu->addAction(tr("Tech Support..."), this, &MyMainWindow::goToSupportUrl);
-  m_menu->addAction(tr("Product Info..."), this, &MyMainWindow::goToProductUrl);
-  m_menu->addAction(tr("About..."), this, &MyMainWindow::doAbout);
+  // The product's own item heads the help menu every product window shares.
+  m_menu = new ZvHelpMenu(productInfo(), m_menuButton);
+  QAction* firstHelpItem = m_menu->actions().value(0);
+  auto* background = new QAction(tr("Set Background Color ..."), m_menu);
+  connect(background, &QAction::triggered, this, &MyMainWindow::doChangeBGColor);
+  m_menu->insertAction(firstHelpItem, background);
+  m_menu->insertSeparator(firstHelpItem);
   m_menuButton->setMenu(m_menu);
   m_progress = new QProgressBar(bottom);
   m_progress->hide();
@@ -877,33 +869,12 @@ void MyMainWindow::doPreferences() {
   zvui::execDialog(dialog);
 }
 
-void MyMainWindow::checkForUpdate() {
-  const QUrl url(QString::fromLatin1(kUpdateUrl));
-  if (!url.isValid())
-    zvui::showBox(zvui::BoxKind::Information, QString(),
-                  tr("<h3>Check For Update Failed</h3><p>Could not access update information."));
-}
-
-void MyMainWindow::getUserGuide() {
-  QString install;
-  if (!installFolderFromRegistry(kInstallKey, &install)) {
-    zvui::showBox(zvui::BoxKind::Information, tr("Matuk"), tr("Cannot find User's Guide"));
-    return;
-  }
-  const QString guide = zvui::systemLocaleName() == QLatin1String("ja_JP") ? QStringLiteral("Docs/UsersGuide_jp.pdf")
-                                                                           : QStringLiteral("Docs/UsersGuide.pdf");
-  const QString path = QString(install + guide).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  zvui::openUrl(QUrl::fromLocalFile(path));
-}
-
-void MyMainWindow::goToSupportUrl() { zvui::openUrl(QUrl(QString::fromLatin1(kSupportUrl))); }
-void MyMainWindow::goToProductUrl() { zvui::openUrl(QUrl(QString::fromLatin1(kProductUrl))); }
-
-void MyMainWindow::doAbout() {
-  zvui::showBox(zvui::BoxKind::About, tr("About Zelvo Matuk"),
-                tr("<h3>Zelvo Matuk 2.0.4</h3><p>Cuts an object out of its background: mark what to keep, what to "
-                   "cut and where the edge lies, and Matuk computes the mask.</p>"));
-}
+// The help items are the shared menu's; the window's slots keep their names for its callers.
+void MyMainWindow::checkForUpdate() { m_menu->checkForUpdate(); }
+void MyMainWindow::getUserGuide() { m_menu->getUserGuide(); }
+void MyMainWindow::goToSupportUrl() { m_menu->goToSupportUrl(); }
+void MyMainWindow::goToProductUrl() { m_menu->goToProductUrl(); }
+void MyMainWindow::doAbout() { m_menu->doAbout(); }
 
 void MyMainWindow::doChangeBGColor() {
   const QColor colour = QColorDialog::getColor(Qt::gray, this);

@@ -11,6 +11,7 @@
 
 #include "frontends/matuk/matuk_binding.h"
 #include "ui/zv_app.h"
+#include "ui/zv_help_menu.h"
 
 class ImageView;
 class NavView;
@@ -48,7 +49,6 @@ public:
   // View-mode ids (the button group's) and tool ids (the tool group's).
   enum ViewId { TrimapViewId = 0, ImageViewId = 1, MaskViewId = 2, KeepViewId = 3, CutViewId = 4 };
   enum ToolId { KeepBrush, CutBrush, ComputeBrush, KeepFill, CutFill, ComputeFill, SelectionTool, HandTool };
-  static constexpr const char* kInstallKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Matuk 2\\InstallPath";
 
   // The model is laid over the shared pixels (B, G, R, A) and mask bytes, which it edits in place.
   MyMainWindow(ZvImProc& engine, int width, int height, unsigned char* colourBits, int colourBytesPerLine,
@@ -198,7 +198,7 @@ private:
   QPushButton* m_okButton = nullptr;
   QPushButton* m_cancelButton = nullptr;
   QToolButton* m_menuButton = nullptr;
-  QMenu* m_menu = nullptr;
+  ZvHelpMenu* m_menu = nullptr;
   QProgressBar* m_progress = nullptr;
   QLabel* m_logo = nullptr;
 };
