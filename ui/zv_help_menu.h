@@ -17,14 +17,15 @@ public:
   ZvHelpMenu(const ZvProductInfo& product, QWidget* parent);
 
 public slots:
-  void checkForUpdate();
   void getUserGuide();
+  void doAbout();
+  void checkForUpdate();
+  // The maker's pages (nothing where the product names none).
   void goToSupportUrl();
   void goToProductUrl();
   void goToGalleryUrl();
   void goToForumUrl();
   void goToTutorialUrl();
-  void doAbout();
   // Hands the page to the desktop's opener; one it does not open is named in a box.
   void openUrl(const QString& url);
 

@@ -89,21 +89,15 @@ double ZvZoomBar::zoomOutTarget() const {
   return m_steps.wholeSteps ? ZvImage::wholeZoomOutScale(s) : ZvImage::zoomOutScale(s, fit);
 }
 
-bool ZvZoomBar::zoomIn() {
-  const double target = zoomInTarget();
+bool ZvZoomBar::scaleTo(double target) {
   if (std::isnan(target))
     return false;
   m_view->setScale(target);
   return true;
 }
 
-bool ZvZoomBar::zoomOut() {
-  const double target = zoomOutTarget();
-  if (std::isnan(target))
-    return false;
-  m_view->setScale(target);
-  return true;
-}
+bool ZvZoomBar::zoomIn() { return scaleTo(zoomInTarget()); }
+bool ZvZoomBar::zoomOut() { return scaleTo(zoomOutTarget()); }
 
 bool ZvZoomBar::zoom100() {
   if (nearOne(m_view->scale()))

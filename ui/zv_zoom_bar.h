@@ -59,6 +59,9 @@ public:
   void updateControls();
 
 private:
+  // The view at the target unless it is NaN; answers whether it asked.
+  bool scaleTo(double target);
+
   ZvImage* m_view;
   Steps m_steps;
   QPushButton* m_zoomOut = nullptr;

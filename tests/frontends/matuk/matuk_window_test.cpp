@@ -10,8 +10,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
 #include <QRadioButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,7 +39,7 @@
 #include "frontends/matuk/trimap_view.h"
 #include "ui/preferences_dialog.h"
 #include "tests/frontends/matuk/real_masking_engine.h"
-#include "platform/win/registry.h"
+#include "tests/support/help_links.h"
 #include "tests/support/param_names.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/wheel_event.h"
@@ -674,39 +672,11 @@ class MaskingHelp : public MaskingWindow {
 protected:
   void SetUp() override {
     MaskingWindow::SetUp();
-    previous_ = zvui::setUrlOpener([this](const QUrl& url) {
-      opened_ << url;
-      return opens_;
-    });
     env_.set("ZV_REGISTRY_FILE", freshFolder("registry") + "/registry.txt");
     zvui::setSystemLocaleName(QStringLiteral("en_US"));
   }
-  void TearDown() override {
-    zvui::setUrlOpener(previous_);
-    MaskingWindow::TearDown();
-  }
-  static void setInstallFolder(const std::string& folder) {
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, matuk::kInstallKey, 0, KEY_ALL_ACCESS, &h, nullptr), ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueEx(h, "", REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()), DWORD(folder.size() + 1)),
-              ERROR_SUCCESS);
-    RegCloseKey(h);
-  }
-  // An install folder with Docs/ holding the named guide (none for null); ends in a slash.
-  static std::string installWithGuide(const char* tag, const char* guide) {
-    const std::string folder = freshFolder(tag) + "/zelvo matuk/";
-    EXPECT_TRUE(QDir().mkpath(QString::fromStdString(folder + "Docs")));
-    if (guide) {
-      QFile file(QString::fromStdString(folder + "Docs/" + guide));
-      EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write("%PDF-1.4\n");
-    }
-    return folder;
-  }
   zvtest::ScopedEnv env_;
-  zvui::UrlOpener previous_;
-  QList<QUrl> opened_;
-  bool opens_ = true;  // what the opener answers
+  zvtest::NotingUrlOpener opener_;
 };
 
 struct GuideCase {
@@ -723,15 +693,15 @@ class MaskingGuide : public MaskingHelp, public ::testing::WithParamInterface<Gu
 // and one the opener does not take is named as well.
 TEST_P(MaskingGuide, OpensAnInstalledGuideAndNamesAnyOther) {
   const GuideCase& c = GetParam();
-  const std::string folder = installWithGuide(c.name, c.installed);
-  setInstallFolder(folder);
-  opens_ = c.opens;
+  const std::string folder = zvtest::makeInstallFolder(freshFolder(c.name) + "/zelvo matuk", c.installed);
+  zvtest::writeInstallFolder(matuk::kInstallKey, folder);
+  opener_.answer(c.opens);
   MyMainWindow& w = open();
   clearBoxes();
   w.getUserGuide();
   const QString path = QString::fromStdString(folder + "Docs/UsersGuide.pdf");
   const bool present = c.installed && std::strcmp(c.installed, "UsersGuide.pdf") == 0;
-  EXPECT_EQ(opened_, present ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{});
+  EXPECT_EQ(opener_.urls(), present ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{});
   if (!c.boxed) {
     EXPECT_TRUE(shownBoxes().empty());
     return;
@@ -762,12 +732,12 @@ class MaskingPage : public MaskingHelp, public ::testing::WithParamInterface<Pag
 // A page goes to the opener; one it does not open is named in a box with its address.
 TEST_P(MaskingPage, GoesToTheOpenerAndIsNamedWhenNothingOpensIt) {
   const PageCase& c = GetParam();
-  opens_ = c.opens;
+  opener_.answer(c.opens);
   MyMainWindow& w = open();
   clearBoxes();
   (w.*c.open)();
-  ASSERT_EQ(opened_.size(), 1);
-  EXPECT_EQ(opened_[0].toString(), QLatin1String(c.url));
+  ASSERT_EQ(opener_.urls().size(), 1);
+  EXPECT_EQ(opener_.urls()[0].toString(), QLatin1String(c.url));
   if (c.opens) {
     EXPECT_TRUE(shownBoxes().empty());
     return;
