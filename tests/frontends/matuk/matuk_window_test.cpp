@@ -5,7 +5,8 @@
 // buttons, the compute quality menu and the Olvex box, settings, and the Space key's hand;
 // the wheel and the zoom keys as over every product's preview (also in the middle of a
 // stroke), Ctrl+D clearing the selection at low zooms, the zoom controls following the view after
-// layout and resizes, and "COMPUTE_MODE" shared with the preferences dialog.
+// layout and resizes, "COMPUTE_MODE" shared with the preferences dialog, and the menu: its own
+// item before the shared help items, a guide or page that cannot be opened named in a box.
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
