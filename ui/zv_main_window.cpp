@@ -3,16 +3,12 @@
 // models; the window holds little state of its own.
 #include "ui/zv_main_window.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,9 +28,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include "plugin/trace/zvtrace.h"
 #include "ui/preferences_dialog.h"
@@ -47,10 +41,9 @@
 #include "ui/zv_image_view.h"
 #include "ui/zv_nav_view.h"
 #include "ui/zv_style.h"
+#include "ui/zv_zoom_bar.h"
 
 namespace {
-
-constexpr const char* kMakerSite = "https://www.zelvolabs.example";
 
 bool isJapanese() { return zvui::systemLocaleName() == QLatin1String("ja_JP"); }
 
@@ -59,23 +52,6 @@ QFrame* styledPanel(QWidget* parent) {
   f->setFrameShape(QFrame::StyledPanel);
   f->setFrameShadow(QFrame::Raised);
   return f;
-}
-
-QPushButton* zoomButton(QWidget* parent, const char* name, const char* icon, const char* fallbackText,
-                        const QString& tip, const char* keys) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(QLatin1String(name));
-  b->setFixedSize(24, 24);
-  const QIcon pixmaps{QString::fromLatin1(icon)};
-  // Without the picture the button still says what it does.
-  if (pixmaps.availableSizes().isEmpty())
-    b->setText(QString::fromUtf8(fallbackText));
-  b->setIcon(pixmaps);
-  b->setIconSize(QSize(22, 22));
-  b->setToolTip(tip);
-  b->setShortcut(QKeySequence(QLatin1String(keys)));
-  b->setEnabled(false);
-  return b;
 }
 
 QToolButton* viewButton(QWidget* parent, const QString& text, const char* icon, const QString& tip,
@@ -278,34 +254,11 @@ void ZvMainWindow::setupUI() {
                          "it is used to pan the preview image by moving the red navigation rectangle."));
   navBlock->addWidget(m_nav);
 
-  auto* zoomBar = new QFrame(m_rightPane);
-  zoomBar->setFrameShape(QFrame::NoFrame);
-  zoomBar->setFixedSize(240, 24);
-  zoomBar->setWhatsThis(tr("The Zoom tools allow you to zoom in and out of specific areas of your image to allow for "
-                           "more precise selections."));
-  auto* zoomLayout = new QHBoxLayout(zoomBar);
-  zoomLayout->setSizeConstraint(QLayout::SetFixedSize);
-  zoomLayout->setContentsMargins(0, 0, 0, 0);
-  m_zoomOut = zoomButton(zoomBar, "zoomOutButton", ":/resources/zoomout.png", "\u2212", tr("(-) Zoom out of the image."), "Ctrl+-");
-  m_zoomIn = zoomButton(zoomBar, "zoomInButton", ":/resources/zoomin.png", "+", tr("(+) Zoom into the image."), "Ctrl+=");
-  if (m_product.window.zoomFitButton)
-    m_zoomFit = zoomButton(zoomBar, "zoomFitButton", ":/resources/zoomfit.png", "\u2922",
-                           tr("(Ctrl-0) Fit image to window."), "Ctrl+0");
-  m_zoom100 = zoomButton(zoomBar, "zoom100Button", ":/resources/zoom11.png", "1:1",
-                         tr("(Ctrl-Alt-0) Zoom to 100%"),
-                         "Ctrl+Alt+0");
-  m_zoomLabel = new QLabel(zoomBar);
-  m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
-  QFont small = m_zoomLabel->font();
-  small.setPointSize(9);
-  m_zoomLabel->setFont(small);
-  zoomLayout->addWidget(m_zoomOut);
-  zoomLayout->addWidget(m_zoomIn);
-  if (m_zoomFit)
-    zoomLayout->addWidget(m_zoomFit);
-  zoomLayout->addWidget(m_zoom100);
-  zoomLayout->addWidget(m_zoomLabel);
-  navBlock->addWidget(zoomBar);
+  ZvZoomBar::Steps steps;
+  steps.fitButton = m_product.window.zoomFitButton;
+  steps.wholeSteps = m_product.window.wholeZoomSteps;
+  m_zoomBar = new ZvZoomBar(imageWidget(), ZvZoomBar::Look{}, steps, m_rightPane);
+  navBlock->addWidget(m_zoomBar);
   right->addLayout(navBlock);
   right->addSpacing(5);
 
@@ -380,15 +333,7 @@ void ZvMainWindow::setupUI() {
 }
 
 void ZvMainWindow::createMenu() {
-  m_menu = new QMenu(this);
-  m_menu->addAction(QWhatsThis::createAction(m_menu));
-  m_menu->addAction(tr("Users Guide..."), this, &ZvMainWindow::getUserGuide);
-  m_menu->addAction(tr("Tech Support..."), this, &ZvMainWindow::goToSupportUrl);
-  m_menu->addAction(tr("Product Info..."), this, &ZvMainWindow::goToProductUrl);
-  m_menu->addAction(tr("Gallery ..."), this, &ZvMainWindow::goToGalleryUrl);
-  m_menu->addAction(tr("MyZelvo ..."), this, &ZvMainWindow::goToForumUrl);
-  m_menu->addAction(tr("Tutorial ..."), this, &ZvMainWindow::goToTutorialUrl);
-  m_menu->addAction(tr("About..."), this, &ZvMainWindow::doAbout);
+  m_menu = new ZvHelpMenu(m_product, this);
   m_menuButton->setMenu(m_menu);
 }
 
@@ -402,11 +347,11 @@ void ZvMainWindow::setupConnections() {
   connect(m_viewGroup, &QButtonGroup::idClicked, this, &ZvMainWindow::previewButtonClicked);
   connect(m_undo, &QToolButton::clicked, this, &ZvMainWindow::undoToolButtonClicked);
   connect(m_redo, &QToolButton::clicked, this, &ZvMainWindow::redoToolButtonClicked);
-  connect(m_zoomIn, &QPushButton::clicked, this, &ZvMainWindow::zoomIn);
-  connect(m_zoomOut, &QPushButton::clicked, this, &ZvMainWindow::zoomOut);
-  if (m_zoomFit)
-    connect(m_zoomFit, &QPushButton::clicked, this, &ZvMainWindow::zoomFit);
-  connect(m_zoom100, &QPushButton::clicked, this, &ZvMainWindow::zoom100);
+  connect(zoomInButton(), &QPushButton::clicked, this, &ZvMainWindow::zoomIn);
+  connect(zoomOutButton(), &QPushButton::clicked, this, &ZvMainWindow::zoomOut);
+  if (zoomFitButton())
+    connect(zoomFitButton(), &QPushButton::clicked, this, &ZvMainWindow::zoomFit);
+  connect(zoom100Button(), &QPushButton::clicked, this, &ZvMainWindow::zoom100);
   view->setWheelNavigation(true);
   connect(view, &ZvImage::wheelZoom, this, &ZvMainWindow::wheelZoom);
   connect(m_resetAll, &QPushButton::clicked, m_panel, &ZvParamPanel::doResetAll);
@@ -628,92 +573,36 @@ void ZvMainWindow::applyPresetRecord(const piParam* record) {
 
 // ------------------------------------------------------------------ zoom
 
-double ZvMainWindow::zoomInTarget() const {
-  const double s = imageWidget()->scale();
-  if (!(s < 4.0))
-    return std::nan("");
-  return m_product.window.wholeZoomSteps ? ZvImage::wholeZoomInScale(s) : ZvImage::zoomInScale(s);
-}
-
-double ZvMainWindow::zoomOutTarget() const {
-  const double s = imageWidget()->scale();
-  const double fit = imageWidget()->fitScale();
-  if (m_product.window.wholeZoomSteps && s >= 0.999 && s <= 1.001)
-    return std::nan("");
-  if (!(s > fit))
-    return std::nan("");
-  return m_product.window.wholeZoomSteps ? ZvImage::wholeZoomOutScale(s) : ZvImage::zoomOutScale(s, fit);
-}
-
+// The bar takes the steps; a new scale refreshes the controls, the panel and the preview.
 void ZvMainWindow::zoomIn() {
-  const double target = zoomInTarget();
-  if (!std::isnan(target)) {
-    imageWidget()->setScale(target);
+  if (m_zoomBar->zoomIn())
     handleResizeTimerEvent();
-  }
 }
 
 void ZvMainWindow::zoomOut() {
-  const double target = zoomOutTarget();
-  if (!std::isnan(target)) {
-    imageWidget()->setScale(target);
+  if (m_zoomBar->zoomOut())
     handleResizeTimerEvent();
-  }
 }
 
+// One preview for the whole turn of the wheel.
 void ZvMainWindow::wheelZoom(int steps, const QPoint& anchor) {
-  ZvImage* view = imageWidget();
-  const double before = view->scale();
-  for (int i = 0; i < std::abs(steps); ++i) {
-    const double target = steps > 0 ? zoomInTarget() : zoomOutTarget();
-    if (std::isnan(target))
-      break;
-    view->setScaleAt(target, anchor);
-  }
-  // One preview for the whole turn of the wheel.
-  if (view->scale() != before)
+  if (m_zoomBar->wheelZoom(steps, anchor))
     handleResizeTimerEvent();
 }
 
 void ZvMainWindow::zoom100() {
-  const double s = imageWidget()->scale();
-  if (s < 0.999 || s > 1.001) {
-    imageWidget()->setScale(1.0);
+  if (m_zoomBar->zoom100())
     handleResizeTimerEvent();
-  }
 }
 
 void ZvMainWindow::zoomFit() {
-  const double s = imageWidget()->scale();
-  const double fit = imageWidget()->fitScale();
-  if (s - 0.001 > fit || fit > s + 0.001) {
-    imageWidget()->setScale(0);
+  if (m_zoomBar->zoomFit())
     handleResizeTimerEvent();
-  }
 }
 
 void ZvMainWindow::handleResizeTimerEvent() {
-  const double s = imageWidget()->scale();
-  const double fit = imageWidget()->fitScale();
-  m_zoomIn->setEnabled(true);
-  m_zoomOut->setEnabled(true);
-  if (m_zoomFit)
-    m_zoomFit->setEnabled(true);
-  m_zoom100->setEnabled(true);
-  if (s <= fit + 1e-5) {
-    m_zoomOut->setEnabled(false);
-    if (m_zoomFit)
-      m_zoomFit->setEnabled(false);
-  }
-  // Whole steps never go below 100 %.
-  if (m_product.window.wholeZoomSteps && s <= 1.00001)
-    m_zoomOut->setEnabled(false);
-  if (s >= 3.9999)
-    m_zoomIn->setEnabled(false);
-  if (s >= 0.999 && s <= 1.001)
-    m_zoom100->setEnabled(false);
-  m_zoomLabel->setText(QStringLiteral("%1%").arg(s * 100.0, 5, 'f', 1));
-  m_panel->setPreviewScale(s);
+  m_zoomBar->updateControls();
+  m_panel->setPreviewScale(imageWidget()->scale());
   doViewChanged();
 }
 
@@ -800,16 +689,6 @@ void ZvMainWindow::closeEvent(QCloseEvent* e) {
 
 // ------------------------------------------------------------------ help
 
-void ZvMainWindow::openUrl(const QString& url) {
-  if (zvui::openUrl(QUrl(url)))
-    return;
-  zvui::BoxRequest box;
-  box.title = tr(m_product.windowTitle);
-  box.text = tr("Cannot open the web page.");
-  box.informativeText = url;
-  zvui::showBox(box);
-}
-
 void ZvMainWindow::doPreferences() {
   ZvPreferencesDialog dialog;
   // The dialog's keys are its own while it is open.
@@ -819,39 +698,12 @@ void ZvMainWindow::doPreferences() {
   m_spaceToggleAllowed = spaceAllowed;
 }
 
-void ZvMainWindow::checkForUpdate() {
-  const QUrl url(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.updateFile));
-  if (!url.isValid()) {
-    zvui::showBox(zvui::BoxKind::Information, QString(),
-                  tr("<h3>Check For Update Failed</h3><p>Could not access update information."));
-  }
-}
-
-void ZvMainWindow::getUserGuide() {
-  QString install;
-  if (!installFolderFromRegistry(m_product.installKey, &install)) {
-    // Without the install folder there is no guide to open.
-    zvui::showBox(zvui::BoxKind::Information, tr(m_product.guideCaption), tr("Cannot find User's Guide"));
-    return;
-  }
-  const QString guide = isJapanese() ? QStringLiteral("Docs/UsersGuide_jp.pdf") : QStringLiteral("Docs/UsersGuide.pdf");
-  const QString path = QString(install + guide).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  // A local path becomes a proper file URL whether or not it starts with a slash.
-  if (QFileInfo::exists(path) && zvui::openUrl(QUrl::fromLocalFile(path)))
-    return;
-  zvui::BoxRequest box;
-  box.title = tr(m_product.guideCaption);
-  box.text = tr("Cannot find User's Guide");
-  box.informativeText = QDir::toNativeSeparators(path);
-  zvui::showBox(box);
-}
-
-void ZvMainWindow::goToSupportUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.supportPath)); }
-void ZvMainWindow::goToProductUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.productPath)); }
-void ZvMainWindow::goToGalleryUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.galleryPath)); }
-void ZvMainWindow::goToForumUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.forumPath)); }
-void ZvMainWindow::goToTutorialUrl() { openUrl(QString::fromLatin1(kMakerSite) + QString::fromLatin1(m_product.tutorialPath)); }
-
-void ZvMainWindow::doAbout() {
-  zvui::showBox(zvui::BoxKind::About, tr(m_product.aboutTitle), tr(m_product.aboutText));
-}
+// The help items are the menu's; the window's slots keep their names for its callers.
+void ZvMainWindow::checkForUpdate() { m_menu->checkForUpdate(); }
+void ZvMainWindow::getUserGuide() { m_menu->getUserGuide(); }
+void ZvMainWindow::goToSupportUrl() { m_menu->goToSupportUrl(); }
+void ZvMainWindow::goToProductUrl() { m_menu->goToProductUrl(); }
+void ZvMainWindow::goToGalleryUrl() { m_menu->goToGalleryUrl(); }
+void ZvMainWindow::goToForumUrl() { m_menu->goToForumUrl(); }
+void ZvMainWindow::goToTutorialUrl() { m_menu->goToTutorialUrl(); }
+void ZvMainWindow::doAbout() { m_menu->doAbout(); }

@@ -17,11 +17,13 @@
 
 #include "ui/zv_app.h"
 #include "ui/zv_dialogs.h"
+#include "ui/zv_help_menu.h"
 #include "ui/zv_image_data.h"
 #include "ui/zv_owner.h"
 #include "ui/zv_param_panel.h"
 #include "ui/zv_product.h"
 #include "ui/zv_presets.h"
+#include "ui/zv_zoom_bar.h"
 #include "ui/zv_progress.h"
 
 class QAbstractButton;
@@ -108,11 +110,11 @@ public:
   int hostRowBytes() const { return m_hostRowBytes; }
   ZvImage* imageWidget() const;
   NavView* navView() const { return m_nav; }
-  QLabel* zoomLabel() const { return m_zoomLabel; }
-  QPushButton* zoomInButton() const { return m_zoomIn; }
-  QPushButton* zoomOutButton() const { return m_zoomOut; }
-  QPushButton* zoomFitButton() const { return m_zoomFit; }
-  QPushButton* zoom100Button() const { return m_zoom100; }
+  QLabel* zoomLabel() const { return m_zoomBar->zoomLabel(); }
+  QPushButton* zoomInButton() const { return m_zoomBar->zoomInButton(); }
+  QPushButton* zoomOutButton() const { return m_zoomBar->zoomOutButton(); }
+  QPushButton* zoomFitButton() const { return m_zoomBar->zoomFitButton(); }
+  QPushButton* zoom100Button() const { return m_zoomBar->zoom100Button(); }
   QPushButton* okButton() const { return m_ok; }
   QPushButton* cancelButton() const { return m_cancel; }
   QToolButton* undoButton() const { return m_undo; }
@@ -206,10 +208,6 @@ private:
   void setupConnections();
   void restoreSettings();
   void loadPresetFolder();
-  void openUrl(const QString& url);
-  // The scale one zoom-in (zoom-out) step leads to, NaN where the step does not apply.
-  double zoomInTarget() const;
-  double zoomOutTarget() const;
 
   int m_result = -1;
   bool m_spaceToggleAllowed = true;
@@ -252,16 +250,12 @@ private:
   QPushButton* m_ok = nullptr;
   QPushButton* m_cancel = nullptr;
   QToolButton* m_menuButton = nullptr;
-  QMenu* m_menu = nullptr;
+  ZvHelpMenu* m_menu = nullptr;
   QProgressBar* m_progressBar = nullptr;
   QLabel* m_statusLabel = nullptr;
   QToolButton* m_undo = nullptr;
   QToolButton* m_redo = nullptr;
-  QPushButton* m_zoomOut = nullptr;
-  QPushButton* m_zoomIn = nullptr;
-  QPushButton* m_zoomFit = nullptr;
-  QPushButton* m_zoom100 = nullptr;
-  QLabel* m_zoomLabel = nullptr;
+  ZvZoomBar* m_zoomBar = nullptr;
   QPushButton* m_resetAll = nullptr;
   QPushButton* m_lucky = nullptr;
   std::unique_ptr<ZvProgressDisplay> m_progress;

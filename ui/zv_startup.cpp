@@ -5,12 +5,10 @@
 // is checked against the blocks before a pixel is touched.
 #include "ui/zv_startup.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <thread>
 #include <vector>
 
 #include <QDateTime>
@@ -22,8 +20,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "plugin/ipc/czvipc.h"
-#include "plugin/ipc/run_names.h"
+#include "plugin/ipc/exchange_session.h"
 #include "plugin/trace/zvtrace.h"
 #include "imageio/image_io_record.h"
 #include "ui/zv_app.h"
@@ -37,32 +34,13 @@ namespace zvui {
 
 namespace {
 
-constexpr int kParamLockTries = 2000;
-
 QString nowText() { return QDateTime::currentDateTime().toString(); }
 
 void criticalBox(const char* title, const QString& text) {
   zvui::showBox(zvui::BoxKind::Critical, QCoreApplication::translate("main", title), text);
 }
 
-// The answer to the host: the message (with its terminator) first, the status last.
-template <class Block>
-void answer(Block* pb, IpcStatus status, const char* message) {
-  if (message)
-    setIpcMessage(pb->message, message);
-  __atomic_store_n(&pb->status, static_cast<std::uint8_t>(status), __ATOMIC_RELEASE);
-}
-
 }  // namespace
-
-bool lockBounded(CZVIPCBase& block, int tries) {
-  for (int i = 0; i < tries; ++i) {
-    if (block.lock() == 0)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
 
 void setupApplication(ZVApp& app, const ZvProductInfo& product) {
   QCoreApplication::setOrganizationDomain(QStringLiteral("zelvolabs.example"));
@@ -125,98 +103,56 @@ template <std::size_t RecordSize>
 int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImProc>& holder) {
   using ParamBlock = IpcParamBlock<RecordSize>;
   const ZvProductInfo& product = *program.product;
-  // The shim names its run's blocks through the environment (plugin/ipc/run_names.h).
-  zv::ipc::RunBlockNames names;
-  if (!zv::ipc::runBlockNamesFromEnvironment(product.product, product.programName, &names))
-    return kExitFailure;
-
-  // Started by hand without a shim: no blocks to open, nothing to answer.
   TraceText("ZQ-Main(), get param from IPC", "begin");
-  std::unique_ptr<CZVIPC<ParamBlock>> param;
-  try {
-    param = std::make_unique<CZVIPC<ParamBlock>>(names.param.c_str(), 0);
-  } catch (...) {
-    std::fprintf(stderr, "%s: no exchange blocks to read (start the filter from its host, or give an image file)\n",
-                 product.programName);
+  const auto session = zv::ipc::ExchangeSession<ParamBlock>::open(
+      product.product, product.programName, "start the filter from its host, or give an image file");
+  if (!session)
     return kExitFailure;
-  }
-  if (param->count() < 1 || !param->data()) {
-    std::fprintf(stderr, "%s: the parameter block is empty\n", product.programName);
+  const zv::ipc::ParamLock paramLock = session->lockParams(zv::ipc::kParamLockTries);
+  if (paramLock == zv::ipc::ParamLock::NoInfo)
     return kExitFailure;
-  }
-  bool paramLocked = false;
-  for (int i = 0; i < kParamLockTries; ++i) {
-    const int rc = param->lock();
-    if (rc == CZVIPC_NO_INFO) {
-      TraceText("ZQ-Main(), get param from IPC", "shared memory is empty!!");
-      return kExitFailure;
-    }
-    if (rc == 0) {
-      paramLocked = true;
-      break;
-    }
-    TraceText("ZQ-Main(), get param from IPC", "lock failure");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ParamBlock* pb = param->data();
+  ParamBlock* pb = &session->params();
   TracePtr("ZQ-Main(), get param from IPC - end", pb);
-  if (!paramLocked && product.window.heldLockFails) {
+  if (paramLock == zv::ipc::ParamLock::Held && product.window.heldLockFails) {
     // Another process keeps the block: answered, not waited for without end.
-    answer(pb, IPC_STATUS_ERROR, kBlockHeldText);
+    session->answer(IPC_STATUS_ERROR, zv::ipc::kBlockHeldText);
     return kExitFailure;
   }
 
-  std::unique_ptr<CZVIPC<std::uint8_t>> pixels;
-  std::unique_ptr<CZVIPC<std::uint8_t>> profile;
-  bool pixelsLocked = false;
-  auto releaseLocks = [&] {
-    if (pixelsLocked && pixels)
-      pixels->unlock();
-    pixelsLocked = false;
-    if (paramLocked)
-      param->unlock();
-    paramLocked = false;
-  };
-  // An error answer: status 2 with the message, locks released, blocks closed.
+  // An error answer: the engine released, status 2 with the message, locks released.
   auto fail = [&](const char* message) {
     holder.reset();
-    answer(pb, IPC_STATUS_ERROR, message);
-    releaseLocks();
+    session->answer(IPC_STATUS_ERROR, message);
     return kExitFailure;
   };
 
   try {
     TraceText("ZQ-Main(), get image from IPC", "begin");
-    pixels = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels.c_str(), 0);
-    pixelsLocked = lockBounded(*pixels, kPixelLockTries);
-    if (!pixelsLocked) {
+    CZVIPC<std::uint8_t>& pixels = session->openData(session->names().pixels);
+    if (!session->lockData(pixels, zv::ipc::kPixelLockTries)) {
       TraceText("ZQ-Main(), get image from IPC", "lock failure");
       if (product.window.heldLockFails)
-        return fail(kBlockHeldText);
+        return fail(zv::ipc::kBlockHeldText);
     }
-    if (!pixels->memVerify()) {
-      TracePtr("ZQ-Main(), memVerify(), rgb_p", pixels->data());
+    if (!pixels.memVerify()) {
+      TracePtr("ZQ-Main(), memVerify(), rgb_p", pixels.data());
       return fail("IPC memory verify fail");
     }
-    TracePtr("ZQ-Main(), get image from IPC - end", pixels->data());
+    TracePtr("ZQ-Main(), get image from IPC - end", pixels.data());
 
     TraceText("ZQ-Main(), get color profile from IPC", "begin");
-    profile = std::make_unique<CZVIPC<std::uint8_t>>(names.profile.c_str(), 0);
-    TracePtr("ZQ-Main(), get color profile from IPC - end", profile->data());
+    CZVIPC<std::uint8_t>& profile = session->openData(session->names().profile);
+    TracePtr("ZQ-Main(), get color profile from IPC - end", profile.data());
 
+    // The figures come from another process: they must fit the blocks as mapped.
+    if (const char* fault = session->figureFault())
+      return fail(fault);
     const int width = pb->width;
     const int height = pb->height;
     const int rowBytes = pb->rowBytes;
     const int bytesPerChannel = pb->bytesPerChannel;
-    if (bytesPerChannel != 1 && bytesPerChannel != 2)
-      return fail("Unsupported image type");
-    // The figures come from another process: they must fit the blocks as mapped.
-    if (const char* fault = ipcCheckPixels(width, height, rowBytes, bytesPerChannel, pixels->count()))
-      return fail(fault);
     const int iccSize = pb->iccSize;
-    if (const char* fault = ipcCheckProfile(iccSize, profile->count()))
-      return fail(fault);
-    holder->setSourceProfile(iccSize >= 1 && profile->data() ? profile->data() : nullptr, iccSize);
+    holder->setSourceProfile(iccSize >= 1 && profile.data() ? profile.data() : nullptr, iccSize);
 
     QImage display(width, height, QImage::Format_ARGB32);
     if (display.isNull())
@@ -224,11 +160,11 @@ int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImPr
     int pixelType = 1;
     if (bytesPerChannel == 1) {
       TraceText("ZQ-Main() - rgb8ToQImage()", "begin");
-      rgb8ToQImage(width, height, pixels->data(), rowBytes, display.bits(), static_cast<int>(display.bytesPerLine()));
+      rgb8ToQImage(width, height, pixels.data(), rowBytes, display.bits(), static_cast<int>(display.bytesPerLine()));
       TraceText("ZQ-Main() - rgb8ToQImage() - end", "");
     } else {
       TraceText("ZQ-Main() - rgb16ToQImage()", "begin");
-      rgb16ToQImage(width, height, reinterpret_cast<const unsigned short*>(pixels->data()), rowBytes, display.bits(),
+      rgb16ToQImage(width, height, reinterpret_cast<const unsigned short*>(pixels.data()), rowBytes, display.bits(),
                     static_cast<int>(display.bytesPerLine()));
       TraceText("ZQ-Main() - rgb16ToQImage() - end", "");
       pixelType = 3;
@@ -237,7 +173,7 @@ int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImPr
     alignas(8) unsigned char start[RecordSize];
     std::memcpy(start, pb->piParam, RecordSize);
     std::unique_ptr<ZvMainWindow> window = program.makeWindow(
-        ZvWindowImage{width, height, display.bits(), static_cast<int>(display.bytesPerLine()), pixels->data(),
+        ZvWindowImage{width, height, display.bits(), static_cast<int>(display.bytesPerLine()), pixels.data(),
                       rowBytes, pixelType},
         reinterpret_cast<const piParam*>(start));
     const bool shown = pb->showDialog == 1;
@@ -262,25 +198,22 @@ int runPluginModeOf(const ZvProgram& program, ZVApp& app, std::unique_ptr<ZvImPr
     }
     app.setMainWindow(nullptr);
 
-    if (!pixels->memVerify()) {
-      TracePtr("ZQ-Main(), memVerify(), rgb_p", pixels->data());
+    if (!pixels.memVerify()) {
+      TracePtr("ZQ-Main(), memVerify(), rgb_p", pixels.data());
       return fail("IPC memory verify fail after processing");
     }
-    if (pixelsLocked)
-      pixels->unlock();
-    pixelsLocked = false;
+    session->unlockData();
 
     const int result = window->resultCode();
     TraceInt("ZQ-main(), errorCode", result);
     if (result == 0) {
       std::memcpy(pb->piParam, window->currentParams(), RecordSize);
-      answer(pb, IPC_STATUS_OK, nullptr);
+      session->answer(IPC_STATUS_OK, nullptr);
     } else if (result == 1) {
-      answer(pb, IPC_STATUS_CANCELLED, nullptr);
+      session->answer(IPC_STATUS_CANCELLED, nullptr);
     } else {
-      answer(pb, IPC_STATUS_ERROR, "unknown error from GUI");
+      session->answer(IPC_STATUS_ERROR, "unknown error from GUI");
     }
-    releaseLocks();
     window.reset();
     holder.reset();
     TraceText("ZQ-Main() - end", nowText().toLocal8Bit().constData());

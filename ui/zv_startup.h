@@ -11,7 +11,6 @@
 #include "ui/zv_product.h"
 #include "zvutils/guarded_main.h"
 
-class CZVIPCBase;
 class ZVApp;
 
 namespace zvui {
@@ -33,12 +32,6 @@ ZvEngineSpec programEngineSpec(const ZvProductInfo& product);
 // The path standalone mode loads and saves: the second argument when there are two,
 // else the first; null without arguments.
 const char* standaloneImagePath(int argc, char** argv);
-
-// Tries of an exchange block's lock, 1 ms apart, before a program gives up on it (the
-// parameter block of the filter programs takes kParamLockTries), and the message then.
-inline constexpr int kPixelLockTries = 20000;
-inline constexpr const char* kBlockHeldText = "IPC memory is locked by another process";
-bool lockBounded(CZVIPCBase& block, int tries);
 
 // Steps of every program's start: identity (organisation, application name and version,
 // window icon, style), message boxes on standard error without a screen, and the

@@ -15,8 +15,7 @@
 
 #include "frontends/matuk/matuk_binding.h"
 #include "frontends/matuk/matuk_window.h"
-#include "plugin/ipc/czvipc.h"
-#include "plugin/ipc/run_names.h"
+#include "plugin/ipc/exchange_session.h"
 #include "ui/zv_app.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_startup.h"
@@ -25,25 +24,6 @@
 namespace matuk {
 
 namespace {
-
-constexpr const char* kProgram = "zvmatuk2_x64";
-
-ZvEngineSpec engineSpec() { return maskingEngineSpec(); }
-
-void answer(MaskIpcParamBlock* pb, IpcStatus status, const char* message) {
-  if (message)
-    setIpcMessage(pb->message, message);
-  __atomic_store_n(&pb->status, static_cast<std::uint8_t>(status), __ATOMIC_RELEASE);
-}
-
-// The figures of the parameter block come from another process: they must describe rows
-// that lie inside the blocks as mapped.
-bool figuresFit(const MaskIpcParamBlock& pb, std::uint64_t maskBytes, std::uint64_t colourBytes) {
-  const std::int64_t w = pb.width, h = pb.height, cb = pb.colourRowBytes, mb = pb.maskRowBytes;
-  if (w < 1 || h < 1 || cb < 4 * w || mb < w)
-    return false;
-  return std::uint64_t(cb) * std::uint64_t(h) <= colourBytes && std::uint64_t(mb) * std::uint64_t(h) <= maskBytes;
-}
 
 // The autorun's compute and the button it then presses.
 void autorun(MyMainWindow& window, ZvImProc& engine, bool highQuality) {
@@ -62,7 +42,7 @@ void autorun(MyMainWindow& window, ZvImProc& engine, bool highQuality) {
     return;
   }
   // The box keeps its rich text; the terminal gets it as one plain line.
-  std::fprintf(stderr, "%s: the mask was not computed: %s\n", kProgram,
+  std::fprintf(stderr, "%s: the mask was not computed: %s\n", productInfo().programName,
                zvui::boxTextLine(refusal).toLocal8Bit().constData());
   window.cancelClicked();
 }
@@ -70,58 +50,40 @@ void autorun(MyMainWindow& window, ZvImProc& engine, bool highQuality) {
 }  // namespace
 
 int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
-  // The shim names its run's blocks through the environment (plugin/ipc/run_names.h).
-  zv::ipc::RunBlockNames names;
-  if (!zv::ipc::runBlockNamesFromEnvironment(zv::Product::Matuk, kProgram, &names))
+  const char* program = productInfo().programName;
+  const auto session = zv::ipc::ExchangeSession<MaskIpcParamBlock>::open(zv::Product::Matuk, program,
+                                                                        "start the masking filter from its host");
+  if (!session)
     return zvui::kExitFailure;
-  std::unique_ptr<CZVIPC<MaskIpcParamBlock>> param;
-  try {
-    param = std::make_unique<CZVIPC<MaskIpcParamBlock>>(names.param.c_str(), 0);
-  } catch (...) {
-    std::fprintf(stderr, "%s: no exchange blocks to read (start the masking filter from its host)\n", kProgram);
-    return zvui::kExitFailure;
-  }
-  if (param->count() < 1 || !param->data()) {
-    std::fprintf(stderr, "%s: the parameter block is empty\n", kProgram);
-    return zvui::kExitFailure;
-  }
-  MaskIpcParamBlock* pb = param->data();
-
-  std::unique_ptr<CZVIPC<std::uint8_t>> mask, colour;
-  bool maskLocked = false, colourLocked = false, paramLocked = false;
-  // Mask and colour are free before the status changes; the parameter block last.
+  MaskIpcParamBlock* pb = &session->params();
+  // The engine is released before the status changes.
   auto finish = [&](IpcStatus status, const char* message) {
     engine.reset();
-    if (maskLocked) mask->unlock();
-    if (colourLocked) colour->unlock();
-    maskLocked = colourLocked = false;
-    answer(pb, status, message);
-    if (paramLocked) param->unlock();
-    paramLocked = false;
+    session->answer(status, message);
   };
   try {
-    mask = std::make_unique<CZVIPC<std::uint8_t>>(names.pixels.c_str(), 0);
-    colour = std::make_unique<CZVIPC<std::uint8_t>>(names.profile.c_str(), 0);
-    if (!colour->memVerify()) {
+    CZVIPC<std::uint8_t>& mask = session->openData(session->names().pixels);
+    CZVIPC<std::uint8_t>& colour = session->openData(session->names().profile);
+    if (!colour.memVerify()) {
       finish(IPC_STATUS_ERROR, "IPC memory verify fail");
       return zvui::kExitFailure;
     }
-    maskLocked = zvui::lockBounded(*mask, zvui::kPixelLockTries);
-    colourLocked = maskLocked && zvui::lockBounded(*colour, zvui::kPixelLockTries);
-    paramLocked = colourLocked && zvui::lockBounded(*param, zvui::kPixelLockTries);
-    if (!paramLocked) {
-      finish(IPC_STATUS_ERROR, zvui::kBlockHeldText);
+    const bool locked = session->lockData(mask, zv::ipc::kPixelLockTries) &&
+                        session->lockData(colour, zv::ipc::kPixelLockTries) &&
+                        session->lockParams(zv::ipc::kPixelLockTries) == zv::ipc::ParamLock::Taken;
+    if (!locked) {
+      finish(IPC_STATUS_ERROR, zv::ipc::kBlockHeldText);
       return zvui::kExitFailure;
     }
-    if (!figuresFit(*pb, mask->count(), colour->count())) {
-      finish(IPC_STATUS_ERROR, "IPC memory verify fail");
+    if (const char* fault = session->figureFault()) {
+      finish(IPC_STATUS_ERROR, fault);
       return zvui::kExitFailure;
     }
 
     int result = -1;
     {
-      MyMainWindow window(*static_cast<ZvImProc*>(engine.get()), pb->width, pb->height, colour->data(),
-                          pb->colourRowBytes, mask->data(), pb->maskRowBytes);
+      MyMainWindow window(*static_cast<ZvImProc*>(engine.get()), pb->width, pb->height, colour.data(),
+                          pb->colourRowBytes, mask.data(), pb->maskRowBytes);
       window.show();
       window.raise();
       app.setMainWindow(&window);
@@ -137,7 +99,7 @@ int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
       app.setMainWindow(nullptr);
       result = window.resultCode();
     }
-    if (!colour->memVerify()) {
+    if (!colour.memVerify()) {
       finish(IPC_STATUS_ERROR, "IPC memory verify fail after processing");
       return zvui::kExitFailure;
     }
@@ -153,28 +115,6 @@ int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
     finish(IPC_STATUS_ERROR, "unknown throw from GUI");
     return zvui::kExitFailure;
   }
-}
-
-const ZvProductInfo& productInfo() {
-  static const ZvProductInfo info = [] {
-    ZvProductInfo p{};
-    p.product = zv::Product::Matuk;
-    p.programName = kProgram;
-    p.applicationName = "zelvomatuk";
-    p.version = "2.0.4";
-    p.translationPrefix = "zvmatuk2_";
-    p.errorCaption = "Matuk";
-    p.standaloneCaption = "Matuk";
-    p.windowTitle = "Zelvo Matuk2";
-    p.installKey = MyMainWindow::kInstallKey;
-    p.guideCaption = "Matuk";
-    p.aboutTitle = "About Zelvo Matuk";
-    p.engineOverrideVariable = "ZVMATUK2_ENGINE";
-    p.engineSpec = &engineSpec;
-    p.windowIcon = ":/resources/matuk_icon.png";
-    return p;
-  }();
-  return info;
 }
 
 int runMaskingProgram(int argc, char** argv) {

@@ -5,13 +5,11 @@
 
 #include <memory>
 
-#include "ui/zv_product.h"
+#include "frontends/matuk/matuk_product.h"
 
 class ZVApp;
 
 namespace matuk {
-
-const ZvProductInfo& productInfo();
 
 // Runs without a person when ZVMATUK2_AUTORUN is "draft" or "hq": that compute once the
 // window shows, then OK; a refused compute answers its box, presses Cancel and says why on

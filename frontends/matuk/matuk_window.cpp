@@ -20,18 +20,14 @@
 #include <QSettings>
 #include <QSlider>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "frontends/matuk/mask_image_data.h"
+#include "frontends/matuk/matuk_product.h"
 #include "frontends/matuk/trimap_view.h"
 #include "ui/preferences_dialog.h"
-#include "ui/preset_file.h"
 #include "ui/zv_dialogs.h"
 #include "ui/zv_image_view.h"
 #include "ui/zv_main_window.h"
@@ -41,10 +37,6 @@
 namespace matuk {
 
 namespace {
-
-constexpr const char* kSupportUrl = "https://www.zelvolabs.example/support";
-constexpr const char* kProductUrl = "https://www.zelvolabs.example/products/matuk";
-constexpr const char* kUpdateUrl = "https://www.zelvolabs.example/updates/zelvomatuk.txt";
 
 // Class of the brush or fill of each tool id (0..2 brushes, 3..5 fills): KEEP, CUT, COMPUTE.
 constexpr int kToolClass[3] = {TRIMAP_CLASS_KEEP, TRIMAP_CLASS_CUT, TRIMAP_CLASS_COMPUTE};
@@ -68,20 +60,6 @@ QToolButton* toolButton(QWidget* parent, const char* icon, const QString& tip, c
   return b;
 }
 
-QPushButton* zoomButton(QWidget* parent, const char* name, const char* icon, int iconSide, const QString& tip,
-                        const char* shortcut) {
-  auto* b = new QPushButton(parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setFixedSize(20, 20);
-  b->setIcon(QIcon(QString::fromLatin1(icon)));
-  if (iconSide > 0)
-    b->setIconSize(QSize(iconSide, iconSide));
-  b->setToolTip(tip);
-  b->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-  b->setEnabled(false);
-  return b;
-}
-
 QGroupBox* panel(const QString& title, const QString& whatsThis) {
   auto* box = new QGroupBox(title);
   box->setFixedWidth(152);
@@ -99,7 +77,7 @@ HardnessLevels hardnessLevels(int gain) {
   return {255 - g, g / 2};
 }
 
-QString zoomText(double scale) { return QStringLiteral("%1%").arg(scale * 100.0, 5, 'f', 1, QLatin1Char(' ')); }
+QString zoomText(double scale) { return ZvZoomBar::scaleText(scale); }
 
 MyMainWindow::MyMainWindow(ZvImProc& engine, int width, int height, unsigned char* colourBits, int colourBytesPerLine,
                            unsigned char* maskBits, int maskBytesPerLine)
@@ -109,7 +87,7 @@ MyMainWindow::MyMainWindow(ZvImProc& engine, int width, int height, unsigned cha
   setupUI();
   setupConnections();
   setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
-  setWindowTitle(tr("Zelvo Matuk2"));
+  setWindowTitle(tr(productInfo().windowTitle));
   restoreSettings();
 
   m_undo->setEnabled(false);
@@ -142,6 +120,8 @@ QAbstractButton* MyMainWindow::redoButton() const { return m_redo; }
 // ------------------------------------------------------------------ layout
 
 void MyMainWindow::setupUI() {
+  // The view comes first: the zoom bar in the left panel steps it.
+  m_view = new ZvImage(m_data->viewImage());
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(7, 7, 7, 7);
   layout->setSpacing(7);
@@ -208,28 +188,17 @@ QWidget* MyMainWindow::makeLeftPanel() {
   return left;
 }
 
-QFrame* MyMainWindow::makeZoomPanel() {
-  auto* zoom = new QFrame(this);
-  zoom->setFrameShape(QFrame::NoFrame);
-  zoom->setFixedSize(152, 20);
-  zoom->setWhatsThis(tr("The Zoom tools allow you to zoom in and out of specific areas of your image to allow for "
-                        "more precise selections."));
-  auto* row = new QHBoxLayout(zoom);
-  row->setContentsMargins(0, 0, 0, 0);
-  m_zoomOut = zoomButton(zoom, "zoomOutButton", ":/resources/zoomout.png", 0, tr("(-) Zoom out of the image."), "Ctrl+-");
-  m_zoomIn = zoomButton(zoom, "zoomInButton", ":/resources/zoomin.png", 0, tr("(+) Zoom into the image."), "Ctrl+=");
-  m_zoomFit = zoomButton(zoom, "zoomFitButton", ":/resources/zoomfit.png", 18, tr("(Ctrl-0) Fit image to window."),
-                         "Ctrl+0");
-  m_zoom100 = zoomButton(zoom, "zoom100Button", ":/resources/zoom11.png", 18, tr("(Ctrl-Alt-0) Zoom to 100%"),
-                         "Ctrl+Alt+0");
-  m_zoomLabel = new QLabel(zoom);
-  m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
-  m_zoomLabel->setFont(pointSize(m_zoomLabel->font(), 9));
-  for (QWidget* w : {static_cast<QWidget*>(m_zoomOut), static_cast<QWidget*>(m_zoomIn),
-                     static_cast<QWidget*>(m_zoomFit), static_cast<QWidget*>(m_zoom100),
-                     static_cast<QWidget*>(m_zoomLabel)})
-    row->addWidget(w);
-  return zoom;
+ZvZoomBar* MyMainWindow::makeZoomPanel() {
+  // The frame's bar, narrower and with smaller buttons under the masking navigator.
+  ZvZoomBar::Look look;
+  look.barSize = QSize(152, 20);
+  look.buttonSide = 20;
+  look.stepIconSide = 0;
+  look.jumpIconSide = 18;
+  look.textWithoutIcon = false;
+  look.fixedLayout = false;
+  m_zoomBar = new ZvZoomBar(m_view, look, ZvZoomBar::Steps{}, this);
+  return m_zoomBar;
 }
 
 QGroupBox* MyMainWindow::makeBrushesPanel() {
@@ -451,7 +420,6 @@ QWidget* MyMainWindow::makeRightColumn() {
   preview->setFrameShape(QFrame::StyledPanel);
   auto* previewLayout = new QVBoxLayout(preview);
   previewLayout->setContentsMargins(0, 0, 0, 0);
-  m_view = new ZvImage(m_data->viewImage());
   m_imageView = new ImageView(m_view, preview);
   m_imageView->setWhatsThis(tr("The Preview area displays the original and processed preview of the image. The view "
                                "tabs offer multiple ways to view your image in the Preview area."));
@@ -472,15 +440,13 @@ QWidget* MyMainWindow::makeRightColumn() {
   m_menuButton->setPopupMode(QToolButton::InstantPopup);
   m_menuButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
   m_menuButton->setAutoRaise(true);
-  m_menu = new QMenu(m_menuButton);
-  m_menu->addAction(tr("Set Background Color ..."), this, &MyMainWindow::doChangeBGColor);
-  m_menu->addSeparator();
-  QAction* whatsThis = QWhatsThis::createAction(m_menu);
-  m_menu->addAction(whatsThis);
-  m_menu->addAction(tr("Users Guide..."), this, &MyMainWindow::getUserGuide);
-  m_menu->addAction(tr("Tech Support..."), this, &MyMainWindow::goToSupportUrl);
-  m_menu->addAction(tr("Product Info..."), this, &MyMainWindow::goToProductUrl);
-  m_menu->addAction(tr("About..."), this, &MyMainWindow::doAbout);
+  // The product's own item heads the help menu every product window shares.
+  m_menu = new ZvHelpMenu(productInfo(), m_menuButton);
+  QAction* firstHelpItem = m_menu->actions().value(0);
+  auto* background = new QAction(tr("Set Background Color ..."), m_menu);
+  connect(background, &QAction::triggered, this, &MyMainWindow::doChangeBGColor);
+  m_menu->insertAction(firstHelpItem, background);
+  m_menu->insertSeparator(firstHelpItem);
   m_menuButton->setMenu(m_menu);
   m_progress = new QProgressBar(bottom);
   m_progress->hide();
@@ -542,10 +508,10 @@ void MyMainWindow::setupConnections() {
   connect(m_computeButton, &QToolButton::clicked, this, &MyMainWindow::computeClicked);
   connect(this, &MyMainWindow::compute, data, &ZvImageData::compute);
   connect(m_olvexBox, &QCheckBox::clicked, m_view, &::ZvImage::setAutoComp);
-  connect(m_zoomIn, &QPushButton::clicked, this, &MyMainWindow::zoomIn);
-  connect(m_zoomOut, &QPushButton::clicked, this, &MyMainWindow::zoomOut);
-  connect(m_zoomFit, &QPushButton::clicked, this, &MyMainWindow::zoomFit);
-  connect(m_zoom100, &QPushButton::clicked, this, &MyMainWindow::zoom100);
+  connect(m_zoomBar->zoomInButton(), &QPushButton::clicked, this, &MyMainWindow::zoomIn);
+  connect(m_zoomBar->zoomOutButton(), &QPushButton::clicked, this, &MyMainWindow::zoomOut);
+  connect(m_zoomBar->zoomFitButton(), &QPushButton::clicked, this, &MyMainWindow::zoomFit);
+  connect(m_zoomBar->zoom100Button(), &QPushButton::clicked, this, &MyMainWindow::zoom100);
   // The wheel navigates as over every product's preview: a user zooms most while painting.
   m_view->setWheelNavigation(true);
   connect(m_view, &::ZvImage::wheelZoom, this, &MyMainWindow::wheelZoom);
@@ -675,61 +641,33 @@ void MyMainWindow::doHQCompute() {
 
 void MyMainWindow::setViewScale(double scale) { m_view->setScale(scale); }
 
+// The bar takes the steps; the controls follow whether or not a step applied.
 void MyMainWindow::zoomIn() {
-  const double s = m_view->scale();
-  if (s < ::ZvImage::kMaxScale)
-    m_view->setScale(::ZvImage::zoomInScale(s));
+  m_zoomBar->zoomIn();
   updateZoomControls();
 }
 
 void MyMainWindow::zoomOut() {
-  const double s = m_view->scale();
-  const double fit = m_view->fitScale();
-  if (s > fit)
-    m_view->setScale(::ZvImage::zoomOutScale(s, fit));
+  m_zoomBar->zoomOut();
   updateZoomControls();
 }
 
 void MyMainWindow::wheelZoom(int steps, const QPoint& anchor) {
-  for (int i = 0; i < std::abs(steps); ++i) {
-    const double s = m_view->scale();
-    const double target = steps > 0 ? ::ZvImage::zoomInScale(s) : ::ZvImage::zoomOutScale(s, m_view->fitScale());
-    if (target == s)
-      break;
-    m_view->setScaleAt(target, anchor);
-  }
+  m_zoomBar->wheelZoom(steps, anchor);
   updateZoomControls();
 }
 
 void MyMainWindow::zoom100() {
-  const double s = m_view->scale();
-  if (s < 0.999 || s > 1.001)
-    m_view->setScale(1.0);
+  m_zoomBar->zoom100();
   updateZoomControls();
 }
 
 void MyMainWindow::zoomFit() {
-  const double s = m_view->scale();
-  const double fit = m_view->fitScale();
-  if (s < fit - 0.001 || s > fit + 0.001)
-    m_view->setScale(0);
+  m_zoomBar->zoomFit();
   updateZoomControls();
 }
 
-void MyMainWindow::updateZoomControls() {
-  const double s = m_view->scale();
-  const double fit = m_view->fitScale();
-  for (QPushButton* b : {m_zoomOut, m_zoomIn, m_zoomFit, m_zoom100}) b->setEnabled(true);
-  if (fit + 0.00001 >= s) {
-    m_zoomOut->setEnabled(false);
-    m_zoomFit->setEnabled(false);
-  }
-  if (s >= 3.9999)
-    m_zoomIn->setEnabled(false);
-  if (s >= 0.999 && s <= 1.001)
-    m_zoom100->setEnabled(false);
-  m_zoomLabel->setText(zoomText(s));
-}
+void MyMainWindow::updateZoomControls() { m_zoomBar->updateControls(); }
 
 // ------------------------------------------------------------------ keys and Space
 
@@ -877,33 +815,12 @@ void MyMainWindow::doPreferences() {
   zvui::execDialog(dialog);
 }
 
-void MyMainWindow::checkForUpdate() {
-  const QUrl url(QString::fromLatin1(kUpdateUrl));
-  if (!url.isValid())
-    zvui::showBox(zvui::BoxKind::Information, QString(),
-                  tr("<h3>Check For Update Failed</h3><p>Could not access update information."));
-}
-
-void MyMainWindow::getUserGuide() {
-  QString install;
-  if (!installFolderFromRegistry(kInstallKey, &install)) {
-    zvui::showBox(zvui::BoxKind::Information, tr("Matuk"), tr("Cannot find User's Guide"));
-    return;
-  }
-  const QString guide = zvui::systemLocaleName() == QLatin1String("ja_JP") ? QStringLiteral("Docs/UsersGuide_jp.pdf")
-                                                                           : QStringLiteral("Docs/UsersGuide.pdf");
-  const QString path = QString(install + guide).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  zvui::openUrl(QUrl::fromLocalFile(path));
-}
-
-void MyMainWindow::goToSupportUrl() { zvui::openUrl(QUrl(QString::fromLatin1(kSupportUrl))); }
-void MyMainWindow::goToProductUrl() { zvui::openUrl(QUrl(QString::fromLatin1(kProductUrl))); }
-
-void MyMainWindow::doAbout() {
-  zvui::showBox(zvui::BoxKind::About, tr("About Zelvo Matuk"),
-                tr("<h3>Zelvo Matuk 2.0.4</h3><p>Cuts an object out of its background: mark what to keep, what to "
-                   "cut and where the edge lies, and Matuk computes the mask.</p>"));
-}
+// The help items are the shared menu's; the window's slots keep their names for its callers.
+void MyMainWindow::checkForUpdate() { m_menu->checkForUpdate(); }
+void MyMainWindow::getUserGuide() { m_menu->getUserGuide(); }
+void MyMainWindow::goToSupportUrl() { m_menu->goToSupportUrl(); }
+void MyMainWindow::goToProductUrl() { m_menu->goToProductUrl(); }
+void MyMainWindow::doAbout() { m_menu->doAbout(); }
 
 void MyMainWindow::doChangeBGColor() {
   const QColor colour = QColorDialog::getColor(Qt::gray, this);

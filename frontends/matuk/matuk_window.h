@@ -11,6 +11,8 @@
 
 #include "frontends/matuk/matuk_binding.h"
 #include "ui/zv_app.h"
+#include "ui/zv_help_menu.h"
+#include "ui/zv_zoom_bar.h"
 
 class ImageView;
 class NavView;
@@ -38,7 +40,7 @@ struct HardnessLevels {
 };
 // Gain clamped to 0..100: keep 255 - g, cut g / 2.
 HardnessLevels hardnessLevels(int gain);
-// The zoom label's text: the scale in percent, five wide with one decimal (" 50.0%").
+// The zoom label's text (the zoom bar's): the scale in percent, five wide with one decimal (" 50.0%").
 QString zoomText(double scale);
 
 class MyMainWindow : public QDialog, public ZvSpaceKeyWindow, public ProgressDisplay {
@@ -48,7 +50,6 @@ public:
   // View-mode ids (the button group's) and tool ids (the tool group's).
   enum ViewId { TrimapViewId = 0, ImageViewId = 1, MaskViewId = 2, KeepViewId = 3, CutViewId = 4 };
   enum ToolId { KeepBrush, CutBrush, ComputeBrush, KeepFill, CutFill, ComputeFill, SelectionTool, HandTool };
-  static constexpr const char* kInstallKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Matuk 2\\InstallPath";
 
   // The model is laid over the shared pixels (B, G, R, A) and mask bytes, which it edits in place.
   MyMainWindow(ZvImProc& engine, int width, int height, unsigned char* colourBits, int colourBytesPerLine,
@@ -75,11 +76,11 @@ public:
   QAbstractButton* redoButton() const;
   QPushButton* okButton() const { return m_okButton; }
   QPushButton* cancelButton() const { return m_cancelButton; }
-  QPushButton* zoomInButton() const { return m_zoomIn; }
-  QPushButton* zoomOutButton() const { return m_zoomOut; }
-  QPushButton* zoomFitButton() const { return m_zoomFit; }
-  QPushButton* zoom100Button() const { return m_zoom100; }
-  QLabel* zoomLabel() const { return m_zoomLabel; }
+  QPushButton* zoomInButton() const { return m_zoomBar->zoomInButton(); }
+  QPushButton* zoomOutButton() const { return m_zoomBar->zoomOutButton(); }
+  QPushButton* zoomFitButton() const { return m_zoomBar->zoomFitButton(); }
+  QPushButton* zoom100Button() const { return m_zoomBar->zoom100Button(); }
+  QLabel* zoomLabel() const { return m_zoomBar->zoomLabel(); }
   QLabel* brushSizeLabel() const { return m_brushSizeNumber; }
   QLabel* hardnessLabel() const { return m_hardnessNumber; }
   QGroupBox* brushesPanel() const { return m_brushes; }
@@ -151,7 +152,7 @@ private:
   QGroupBox* makeFillsPanel();
   QGroupBox* makeResetPanel();
   QGroupBox* makeComputePanel();
-  QFrame* makeZoomPanel();
+  ZvZoomBar* makeZoomPanel();
   void selectBrushTool(int trimapClass);
   void selectFillTool(int trimapClass);
   void updateZoomControls();
@@ -190,15 +191,11 @@ private:
   QToolButton* m_computeButton = nullptr;
   QSlider* m_hardnessSlider = nullptr;
   QLabel* m_hardnessNumber = nullptr;
-  QPushButton* m_zoomOut = nullptr;
-  QPushButton* m_zoomIn = nullptr;
-  QPushButton* m_zoomFit = nullptr;
-  QPushButton* m_zoom100 = nullptr;
-  QLabel* m_zoomLabel = nullptr;
+  ZvZoomBar* m_zoomBar = nullptr;
   QPushButton* m_okButton = nullptr;
   QPushButton* m_cancelButton = nullptr;
   QToolButton* m_menuButton = nullptr;
-  QMenu* m_menu = nullptr;
+  ZvHelpMenu* m_menu = nullptr;
   QProgressBar* m_progress = nullptr;
   QLabel* m_logo = nullptr;
 };

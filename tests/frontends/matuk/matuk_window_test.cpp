@@ -5,7 +5,8 @@
 // buttons, the compute quality menu and the Olvex box, settings, and the Space key's hand;
 // the wheel and the zoom keys as over every product's preview (also in the middle of a
 // stroke), Ctrl+D clearing the selection at low zooms, the zoom controls following the view after
-// layout and resizes, and "COMPUTE_MODE" shared with the preferences dialog.
+// layout and resizes, "COMPUTE_MODE" shared with the preferences dialog, and the menu: its own
+// item before the shared help items, a guide or page that cannot be opened named in a box.
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,21 +22,27 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "tests/support/app_test_env.h"
 #include "frontends/matuk/mask_image_data.h"
+#include "frontends/matuk/matuk_product.h"
 #include "frontends/matuk/matuk_window.h"
 #include "frontends/matuk/trimap_view.h"
 #include "ui/preferences_dialog.h"
 #include "tests/frontends/matuk/real_masking_engine.h"
+#include "tests/support/help_links.h"
 #include "tests/support/param_names.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/wheel_event.h"
 #include "ui/zv_app.h"
 
@@ -645,6 +652,111 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpaceToolCase{"cut_brush", MyMainWindow::CutBrush, 1, TRIMAP_CLASS_CUT},
                       SpaceToolCase{"keep_fill", MyMainWindow::KeepFill, 2, TRIMAP_CLASS_KEEP},
                       SpaceToolCase{"selection", MyMainWindow::SelectionTool, 3, TRIMAP_CLASS_COMPUTE}),
+    zvtest::ParamName());
+
+// --- the help menu ---------------------------------------------------------------------------
+
+// The product's own item heads the menu; the shared help items follow in their order.
+TEST_F(MaskingWindow, MenuHoldsTheBackgroundItemThenTheHelpItems) {
+  MyMainWindow& w = open();
+  QStringList texts;
+  for (const QAction* a : w.menu()->actions())
+    texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  ASSERT_EQ(texts.size(), 7);
+  EXPECT_EQ(texts[0], QStringLiteral("Set Background Color ..."));
+  EXPECT_EQ(texts[1], QStringLiteral("-"));
+  EXPECT_EQ(texts.mid(3), (QStringList{QStringLiteral("Users Guide..."), QStringLiteral("Tech Support..."),
+                                       QStringLiteral("Product Info..."), QStringLiteral("About...")}));
+}
+
+class MaskingHelp : public MaskingWindow {
+protected:
+  void SetUp() override {
+    MaskingWindow::SetUp();
+    env_.set("ZV_REGISTRY_FILE", freshFolder("registry") + "/registry.txt");
+    zvui::setSystemLocaleName(QStringLiteral("en_US"));
+  }
+  zvtest::ScopedEnv env_;
+  zvtest::NotingUrlOpener opener_;
+};
+
+struct GuideCase {
+  const char* name;
+  const char* installed;  // the guide file present, or null
+  bool opens;
+  bool boxed;  // the guide is named in a box instead of opened
+};
+void PrintTo(const GuideCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskingGuide : public MaskingHelp, public ::testing::WithParamInterface<GuideCase> {};
+
+// The guide is opened only where it is; one that is missing is never handed to the opener,
+// and one the opener does not take is named as well.
+TEST_P(MaskingGuide, OpensAnInstalledGuideAndNamesAnyOther) {
+  const GuideCase& c = GetParam();
+  const std::string folder = zvtest::makeInstallFolder(freshFolder(c.name) + "/zelvo matuk", c.installed);
+  zvtest::writeInstallFolder(matuk::kInstallKey, folder);
+  opener_.answer(c.opens);
+  MyMainWindow& w = open();
+  clearBoxes();
+  w.getUserGuide();
+  const QString path = QString::fromStdString(folder + "Docs/UsersGuide.pdf");
+  const bool present = c.installed && std::strcmp(c.installed, "UsersGuide.pdf") == 0;
+  EXPECT_EQ(opener_.urls(), present ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{});
+  if (!c.boxed) {
+    EXPECT_TRUE(shownBoxes().empty());
+    return;
+  }
+  ASSERT_EQ(shownBoxes().size(), 1u);
+  EXPECT_EQ(shownBoxes()[0].title, QStringLiteral("Matuk"));
+  EXPECT_EQ(shownBoxes()[0].text, QStringLiteral("Cannot find User's Guide"));
+  EXPECT_EQ(shownBoxes()[0].informativeText, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MaskingGuide,
+                         ::testing::Values(GuideCase{"installed", "UsersGuide.pdf", true, false},
+                                           GuideCase{"missing", nullptr, true, true},
+                                           GuideCase{"otherLanguageOnly", "UsersGuide_jp.pdf", true, true},
+                                           GuideCase{"nothingOpensIt", "UsersGuide.pdf", false, true}),
+                         zvtest::ParamName());
+
+struct PageCase {
+  const char* name;
+  void (MyMainWindow::*open)();
+  const char* url;
+  bool opens;
+};
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskingPage : public MaskingHelp, public ::testing::WithParamInterface<PageCase> {};
+
+// A page goes to the opener; one it does not open is named in a box with its address.
+TEST_P(MaskingPage, GoesToTheOpenerAndIsNamedWhenNothingOpensIt) {
+  const PageCase& c = GetParam();
+  opener_.answer(c.opens);
+  MyMainWindow& w = open();
+  clearBoxes();
+  (w.*c.open)();
+  ASSERT_EQ(opener_.urls().size(), 1);
+  EXPECT_EQ(opener_.urls()[0].toString(), QLatin1String(c.url));
+  if (c.opens) {
+    EXPECT_TRUE(shownBoxes().empty());
+    return;
+  }
+  ASSERT_EQ(shownBoxes().size(), 1u);
+  EXPECT_EQ(shownBoxes()[0].title, QStringLiteral("Zelvo Matuk2"));
+  EXPECT_EQ(shownBoxes()[0].text, QStringLiteral("Cannot open the web page."));
+  EXPECT_EQ(shownBoxes()[0].informativeText, QLatin1String(c.url));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, MaskingPage,
+    ::testing::Values(
+        PageCase{"support", &MyMainWindow::goToSupportUrl, "https://www.zelvolabs.example/support", true},
+        PageCase{"supportNothingOpens", &MyMainWindow::goToSupportUrl, "https://www.zelvolabs.example/support", false},
+        PageCase{"product", &MyMainWindow::goToProductUrl, "https://www.zelvolabs.example/products/matuk", true},
+        PageCase{"productNothingOpens", &MyMainWindow::goToProductUrl, "https://www.zelvolabs.example/products/matuk",
+                 false}),
     zvtest::ParamName());
 
 }  // namespace
