@@ -26,6 +26,10 @@ struct DeinterlaceSettings {
   float chromaWeight = 0.f;
   float dirErrorSigma = 0.f;
   float motionErrorSigma = 0.f;
+  // Three planes only: when above 0, the height of the stripes of the block region the
+  // call works on one after another in place of its own (every height gives the same
+  // outputs).
+  int stripeRows = 0;
 };
 
 // The fields of one block: F0, then F-1 .. F-4, then F+1 .. F+4.
