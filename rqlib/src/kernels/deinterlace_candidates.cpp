@@ -28,10 +28,11 @@ void meanWithRowBelow(Block<T> dst, Block<const T> src) {
 // How a three-plane form smooths its error: the 9-tap Gaussian of sigma, only when sigma
 // as a double exceeds 0.8 (a float 0.8 is slightly above it and smooths), or the fixed
 // separable Gaussians of the separable forms. Outer rows and columns keep their values.
+// Only the rows kept are written.
 struct GaussianSmoothing {
   float sigma;
-  void operator()(ImgBuf<U8, 1>& err, const ImgSize&, ImgBuf<U8, 1>& work) const {
-    if (static_cast<double>(sigma) > 0.8) err.gaussSmooth(sigma, sigma, work);
+  void operator()(ImgBuf<U8, 1>& err, const ImgSize& s, ImgBuf<U8, 1>& work, const KeptRows& kept) const {
+    if (static_cast<double>(sigma) > 0.8) err.gaussSmoothRows(sigma, sigma, work, kept.first, kept.size(s).height);
   }
 };
 
@@ -48,7 +49,7 @@ struct SeparableSmoothing {
   int columnSize;
   const float* row;
   int rowSize;
-  void operator()(ImgBuf<U8, 1>& err, const ImgSize& s, ImgBuf<U8, 1>& work) const {
+  void operator()(ImgBuf<U8, 1>& err, const ImgSize& s, ImgBuf<U8, 1>& work, const KeptRows&) const {
     const Block<U8> e = sized(vk::whole(err), s), wk = sized(vk::whole(work), s);
     const vk::Span rows{columnSize / 2, s.height - 2 * (columnSize / 2)};
     vk::filterColumns(vk::asConst(e), wk, rows, vk::Span{0, s.width}, column, columnSize);
@@ -362,7 +363,7 @@ void dirCandidateThreePlane(const VideoField& cur, const ImgBuf<U8, 1>& curBlur,
   assert(err.size.width == s.width && err.size.height == s.height);
   const Block<U8> e = vk::whole(err);
   dirGuideP3Pass(vk::at(guide, gx, gy, s), vk::at(curBlur, x1, y1, s), vk::at(curBlur, x2, y2, s), e);
-  smoothError(err, s, work);
+  smoothError(err, s, work, kept);
   // A chroma weight of 64 and an error weight of 64 are no scaling.
   const ImgSize ks = kept.size(s);
   dirPairP3Pass(cur, x1, y1 + kept.first, x2, y2 + kept.first, rowsFrom(err, kept.first, ks),
@@ -378,7 +379,7 @@ void motionCandidateThreePlane(const VideoField& cur, const ImgBuf<U8, 1>& curBl
   assert(err.size.width == s.width && err.size.height == s.height);
   motionNearP3Pass(vk::at(guide, x, y, s), vk::at(a, x1, y1, s), vk::at(curBlur, x, y, s), vk::at(b, x2, y2, s),
                    vk::whole(err));
-  smoothError(err, s, work);
+  smoothError(err, s, work, kept);
   // Only a weight above 1.0 scales here; a lower one leaves both errors as they are (64:
   // no scaling).
   const ImgSize ks = kept.size(s);
