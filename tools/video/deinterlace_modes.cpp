@@ -28,6 +28,8 @@ DeinterlaceSettings coreSettings(const std::vector<NamedValue>& s, bool threePla
     d.chromaWeight = setting(s, "chromaWeight");
     d.dirErrorSigma = setting(s, "dirErrorSigma");
     d.motionErrorSigma = setting(s, "motionErrorSigma");
+    // The core's stripes go to the threads out of field times (the clip's last ones).
+    d.runItems = &shareOut;
   }
   return d;
 }

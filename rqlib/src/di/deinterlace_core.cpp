@@ -229,7 +229,9 @@ int deinterlace(const FieldBlock<typename Form::Field>& fields, typename Form::F
   // error smoothing's reach: a stripe's candidates are evaluated over its rows and the
   // halo the smoothing reads, and only its own rows are kept.
   const int stripeRows = Form::kStripeRows > 0 && settings.stripeRows > 0 ? settings.stripeRows : Form::kStripeRows;
-  for (const Stripe& r : stripesOf(s.height, stripeRows)) {
+  const std::vector<Stripe> stripes = stripesOf(s.height, stripeRows);
+  const auto stripe = [&](int i) {
+    const Stripe& r = stripes[std::size_t(i)];
     const ImgSize kept(s.width, r.rows), evaluated(s.width, r.evaluatedRows);
     const int skip = r.first - r.evaluatedFirst;
     const KeptRows keptRows{skip, r.rows};
@@ -253,7 +255,12 @@ int deinterlace(const FieldBlock<typename Form::Field>& fields, typename Form::F
       Form::showWeights(set, missing);
       Form::showWeights(set, current);
     }
-  }
+  };
+  const int n = int(stripes.size());
+  if (settings.runItems != nullptr && n > 1)
+    settings.runItems(n, stripe);
+  else
+    for (int i = 0; i < n; ++i) stripe(i);
   if (inserted != nullptr) *inserted = count;
   return 1;
 }
