@@ -95,13 +95,7 @@ template <class T, int C>
 int ImgBuf<T, C>::gaussSmooth(float sigmaX, float sigmaY, ImgBuf& work)
   requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>))
 {
-  const ImgBufRevision rev = imgBufRevision();
-  const bool vertical = sigmaFilters(sigmaY, rev);
-  const bool horizontal = sigmaFilters(sigmaX, rev);
-  if (!vertical && !horizontal) return 0;
-  work.resize(size);
-  smoothPlane9<T>(plane(), work.plane(), vertical, horizontal, sigmaX, sigmaY);
-  return 1;
+  return gaussSmoothRows(sigmaX, sigmaY, work, 0, size.height);
 }
 
 template <class T, int C>
