@@ -8,6 +8,7 @@
 
 #include "drivers/deinterlace_drivers.h"
 #include "tools/video/argb_pixels.h"
+#include "tools/video/task_stream.h"
 
 namespace zvvideo {
 namespace {
@@ -27,6 +28,8 @@ DeinterlaceSettings coreSettings(const std::vector<NamedValue>& s, bool threePla
     d.chromaWeight = setting(s, "chromaWeight");
     d.dirErrorSigma = setting(s, "dirErrorSigma");
     d.motionErrorSigma = setting(s, "motionErrorSigma");
+    // The core's stripes go to the threads out of field times (the clip's last ones).
+    d.runItems = &shareOut;
   }
   return d;
 }
@@ -64,10 +67,12 @@ RgbFrame argbFieldTime(const unsigned char* const sources[5], int w, int h, cons
   const drivers::ArgbFrames f{frames, steps, output.data(), step, w, h};
   const int block = int(settingValue(s, "block")) & ~1;  // even: every block starts on an even row
   const DeinterlaceSettings c = coreSettings(s, false);
-  for (int y = 0; y < h; y += block)
-    for (int x = 0; x < w; x += block)
-      if (drivers::deinterlaceFramesARGBBlock(f, x, y, block, block, order, c) != 1)
-        throw std::runtime_error("the deinterlacing driver refused a block");
+  // A block writes only its own pixels of the output: any order, any thread, the same frame.
+  const int columns = (w + block - 1) / block, rows = (h + block - 1) / block;
+  shareOut(columns * rows, [&](int i) {
+    if (drivers::deinterlaceFramesARGBBlock(f, i % columns * block, i / columns * block, block, block, order, c) != 1)
+      throw std::runtime_error("the deinterlacing driver refused a block");
+  });
   return fromArgb(output.data(), w, h, 8);
 }
 

@@ -10,8 +10,68 @@
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace zvvideo {
+
+namespace {
+
+// Items of one shareOut call: taken by index, the owner and its helpers alike.
+struct SharedItems {
+  const std::function<void(int)>* work = nullptr;
+  int count = 0;
+  std::atomic<int> next{0};
+  int helpers = 0;  // threads taking items besides the owner (under the stream's lock)
+  std::mutex thrownMutex;
+  std::exception_ptr thrown;
+
+  void take() {
+    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      try {
+        (*work)(i);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(thrownMutex);
+        if (!thrown) thrown = std::current_exception();
+      }
+    }
+  }
+};
+
+// The items a running stream's tasks share out, under the stream's own lock.
+struct SharingBoard {
+  std::mutex* mutex = nullptr;
+  std::condition_variable* changed = nullptr;
+  std::vector<SharedItems*> open;  // items left to take
+};
+
+thread_local SharingBoard* tlsBoard = nullptr;
+
+}  // namespace
+
+void shareOut(int count, const std::function<void(int)>& work) {
+  SharingBoard* board = tlsBoard;
+  if (board == nullptr || count < 2) {
+    for (int i = 0; i < count; ++i) work(i);
+    return;
+  }
+  SharedItems items;
+  items.work = &work;
+  items.count = count;
+  {
+    std::lock_guard<std::mutex> lock(*board->mutex);
+    board->open.push_back(&items);
+  }
+  board->changed->notify_all();
+  items.take();
+  {
+    // Off the board first, so that no helper comes to it after the wait.
+    std::unique_lock<std::mutex> lock(*board->mutex);
+    const auto at = std::find(board->open.begin(), board->open.end(), &items);
+    if (at != board->open.end()) board->open.erase(at);
+    board->changed->wait(lock, [&] { return items.helpers == 0; });
+  }
+  if (items.thrown) std::rethrow_exception(items.thrown);
+}
 
 // Frames alive (held by the stream, a task or an output not emitted yet) and the most at once.
 struct TaskStream::Counter {
@@ -127,12 +187,19 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
   // fewer than a task a thread and one frame's parts are not emitted, so that a stalled
   // task (a thread the system has put aside) holds back a bounded number of finished outputs.
   const int inFlight = threads_ + parts_;
+  SharingBoard board;
+  board.mutex = &mutex;
+  board.changed = &changed;
 
   const auto ready = [&] {
     const int k = taken / parts_;
     return !failed && taken - emitted < inFlight && (k + after_ < count_ || (ended_ && k < count_));
   };
   const auto loop = [&] {
+    tlsBoard = &board;
+    struct Leave {
+      ~Leave() { tlsBoard = nullptr; }
+    } leave;
     std::unique_lock<std::mutex> lock(mutex);
     bool retired = false;
     for (;;) {
@@ -227,6 +294,22 @@ bool TaskStream::run(const Task& task, const Emit& emit, std::string* error) {
         lock.unlock();
         retire_();
         lock.lock();
+        continue;
+      }
+      // Nothing of its own to do: items another task shares out.
+      if (!board.open.empty()) {
+        SharedItems* items = board.open.front();
+        ++items->helpers;
+        lock.unlock();
+        items->take();
+        lock.lock();
+        --items->helpers;
+        // Items fully taken leave the board; their owner waits for their helpers.
+        if (items->next.load() >= items->count) {
+          const auto at = std::find(board.open.begin(), board.open.end(), items);
+          if (at != board.open.end()) board.open.erase(at);
+        }
+        changed.notify_all();
         continue;
       }
       changed.wait(lock);

@@ -42,6 +42,13 @@ class TaskFrames {
   std::vector<std::shared_ptr<const StreamFrame>> frames_;
 };
 
+// Runs work(0) .. work(count - 1), each once, on the calling thread and, when it is a task
+// of a TaskStream, on the stream's threads that have nothing else to do meanwhile (the
+// clip's last tasks are then not left to one thread each); returns when all are done.
+// work may run on several threads at once; the first exception it throws is rethrown
+// here once every item has ended.
+void shareOut(int count, const std::function<void(int)>& work);
+
 class TaskStream {
  public:
   // What the run makes of each frame read (on the reading thread, once); may throw.

@@ -10,6 +10,8 @@
 // (W - 64) x (H - 64) rectangle 32 samples in (the margin the candidates reach into).
 #pragma once
 
+#include <functional>
+
 #include "imgbuf/img_buf_p3.h"
 
 // Parameters of one call.
@@ -26,6 +28,13 @@ struct DeinterlaceSettings {
   float chromaWeight = 0.f;
   float dirErrorSigma = 0.f;
   float motionErrorSigma = 0.f;
+  // Three planes only: when above 0, the height of the stripes of the block region the
+  // call works on one after another in place of its own (every height gives the same
+  // outputs).
+  int stripeRows = 0;
+  // Three planes only: how the stripes run, the caller's work sharing (every item once,
+  // any thread, back when all are done; the stripes write apart); null, one after another.
+  void (*runItems)(int count, const std::function<void(int)>& item) = nullptr;
 };
 
 // The fields of one block: F0, then F-1 .. F-4, then F+1 .. F+4.

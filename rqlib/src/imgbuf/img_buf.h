@@ -178,6 +178,10 @@ public:
   // 0 without touching anything when both directions are skipped, else 1.
   int gaussSmooth(float sigmaX, float sigmaY, ImgBuf& work)
     requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
+  // The same written to rows first .. first + count - 1 alone (each as the whole plane's
+  // smoothing writes it; the other rows keep their values).
+  int gaussSmoothRows(float sigmaX, float sigmaY, ImgBuf& work, int first, int count)
+    requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>));
   // Float plane filtered through 16 bits (rounded, saturated) with integer kernels of
   // 2 floor(2 sy) + 3 vertical and 2 floor(2 sx) + 1 horizontal taps, clamped to 5..17;
   // returns the larger radius used, 0 when both directions are skipped.

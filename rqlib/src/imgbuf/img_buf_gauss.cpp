@@ -55,11 +55,12 @@ Kernel1D<T> intKernel(bool on, const IntKernel9& k) {
 
 // One 8-bit or 16-bit plane in place with 9-tap kernels through work.
 template <class T>
-void smoothPlane9(ImgPlane<T> p, ImgPlane<T> work, bool vertical, bool horizontal, float sigmaX, float sigmaY) {
+void smoothPlane9(ImgPlane<T> p, ImgPlane<T> work, bool vertical, bool horizontal, float sigmaX, float sigmaY,
+                  imgbuf_detail::RowRange rows = {}) {
   const IntKernel9 kx(sigmaX);
   const IntKernel9 ky(sigmaY);
   imgbuf_detail::separableSmooth<T>(ImgPlane<const T>{p.data, p.step, p.size}, work, p, intKernel<T>(vertical, ky),
-                                    intKernel<T>(horizontal, kx));
+                                    intKernel<T>(horizontal, kx), rows);
 }
 
 }  // namespace
@@ -94,12 +95,19 @@ template <class T, int C>
 int ImgBuf<T, C>::gaussSmooth(float sigmaX, float sigmaY, ImgBuf& work)
   requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>))
 {
+  return gaussSmoothRows(sigmaX, sigmaY, work, 0, size.height);
+}
+
+template <class T, int C>
+int ImgBuf<T, C>::gaussSmoothRows(float sigmaX, float sigmaY, ImgBuf& work, int first, int count)
+  requires(C == 1 && (std::is_same_v<T, short> || std::is_same_v<T, unsigned char>))
+{
   const ImgBufRevision rev = imgBufRevision();
   const bool vertical = sigmaFilters(sigmaY, rev);
   const bool horizontal = sigmaFilters(sigmaX, rev);
   if (!vertical && !horizontal) return 0;
   work.resize(size);
-  smoothPlane9<T>(plane(), work.plane(), vertical, horizontal, sigmaX, sigmaY);
+  smoothPlane9<T>(plane(), work.plane(), vertical, horizontal, sigmaX, sigmaY, imgbuf_detail::RowRange{first, count});
   return 1;
 }
 
@@ -221,6 +229,8 @@ template int ImgBuf<short, 1>::gaussSmooth(float, float);
 template int ImgBuf<unsigned char, 1>::gaussSmooth(float, float);
 template int ImgBuf<short, 1>::gaussSmooth(float, float, ImgBuf<short, 1>&);
 template int ImgBuf<unsigned char, 1>::gaussSmooth(float, float, ImgBuf<unsigned char, 1>&);
+template int ImgBuf<short, 1>::gaussSmoothRows(float, float, ImgBuf<short, 1>&, int, int);
+template int ImgBuf<unsigned char, 1>::gaussSmoothRows(float, float, ImgBuf<unsigned char, 1>&, int, int);
 template int ImgBuf<float, 1>::gaussSmoothVia16(float, float);
 template int ImgBufP3<short>::gaussSmooth(const float[3], const float[3], ImgBuf<short, 1>&);
 template int ImgBufP3<unsigned char>::gaussSmooth(const float[3], const float[3], ImgBuf<unsigned char, 1>&);

@@ -48,39 +48,54 @@ template <class T>
     return ippiFilterRow_8u_C1R(src, srcStep, dst, dstStep, roi, k.taps, k.size, k.radius(), k.divisor);
 }
 
+// Rows [first, first + count) of a plane (all of them by default).
+struct RowRange {
+  int first = 0;
+  int count = -1;
+};
+
 // src -> work (vertical) -> dst (horizontal). src and dst may be the same plane; work
 // must be a distinct plane of the same size. Where dst is not src and the horizontal
 // pass runs, dst's outer columns take the source's values (as the in-place forms keep
-// them).
+// them). With `rows`, only those rows of work and dst are written, as the whole plane's
+// pass writes them (the vertical pass still reads the source rows around them).
 template <class T>
 void separableSmooth(ImgPlane<const T> src, ImgPlane<T> work, ImgPlane<T> dst, const Kernel1D<T>& vertical,
-                     const Kernel1D<T>& horizontal) {
+                     const Kernel1D<T>& horizontal, RowRange rows = {}) {
   const int w = src.size.width;
   const int h = src.size.height;
   if (w <= 0 || h <= 0) return;
-  const IppiSize whole{w, h};
+  const int r0 = std::clamp(rows.first, 0, h), r1 = rows.count < 0 ? h : std::clamp(r0 + rows.count, r0, h);
+  if (r0 == r1) return;
+  // Rows [a, b) of `from` into `to`, where the range holds any.
+  const auto copyRows = [&](ImgPlane<const T> from, ImgPlane<T> to, int a, int b) {
+    if (b > a) zv::checkIpp(copyRoi<T, 1>(from.row(a), from.step, to.row(a), to.step, IppiSize{w, b - a}));
+  };
+  const ImgPlane<const T> worked{work.data, work.step, work.size};
 
   const int rv = vertical.radius();
   if (vertical.taps != nullptr && h > 2 * rv) {
-    const IppiSize ring{w, rv};
-    zv::checkIpp(copyRoi<T, 1>(src.row(0), src.step, work.row(0), work.step, ring));
-    zv::checkIpp(copyRoi<T, 1>(src.row(h - rv), src.step, work.row(h - rv), work.step, ring));
-    zv::checkIpp(columnFilter<T>(src.row(rv), src.step, work.row(rv), work.step, IppiSize{w, h - 2 * rv}, vertical));
+    copyRows(src, work, r0, std::min(r1, rv));
+    copyRows(src, work, std::max(r0, h - rv), r1);
+    const int f0 = std::max(r0, rv), f1 = std::min(r1, h - rv);
+    if (f1 > f0)
+      zv::checkIpp(columnFilter<T>(src.row(f0), src.step, work.row(f0), work.step, IppiSize{w, f1 - f0}, vertical));
   } else {
-    zv::checkIpp(copyRoi<T, 1>(src.data, src.step, work.data, work.step, whole));
+    copyRows(src, work, r0, r1);
   }
 
   const int rh = horizontal.radius();
+  const int n = r1 - r0;
   if (horizontal.taps != nullptr) {
     const int side = std::min(rh, (w + 1) / 2);
     if (static_cast<const void*>(dst.data) != static_cast<const void*>(src.data) && side > 0) {
-      zv::checkIpp(copyRoi<T, 1>(src.data, src.step, dst.data, dst.step, IppiSize{side, h}));
-      zv::checkIpp(copyRoi<T, 1>(src.row(0) + (w - side), src.step, dst.row(0) + (w - side), dst.step, IppiSize{side, h}));
+      zv::checkIpp(copyRoi<T, 1>(src.row(r0), src.step, dst.row(r0), dst.step, IppiSize{side, n}));
+      zv::checkIpp(copyRoi<T, 1>(src.row(r0) + (w - side), src.step, dst.row(r0) + (w - side), dst.step, IppiSize{side, n}));
     }
     if (w > 2 * rh)
-      zv::checkIpp(rowFilter<T>(work.row(0) + rh, work.step, dst.row(0) + rh, dst.step, IppiSize{w - 2 * rh, h}, horizontal));
+      zv::checkIpp(rowFilter<T>(work.row(r0) + rh, work.step, dst.row(r0) + rh, dst.step, IppiSize{w - 2 * rh, n}, horizontal));
   } else {
-    zv::checkIpp(copyRoi<T, 1>(work.data, work.step, dst.data, dst.step, whole));
+    copyRows(worked, dst, r0, r1);
   }
 }
 

@@ -163,14 +163,20 @@ CCandidateSet<T>::CCandidateSet(int width, int height, int px, int py, int n, bo
 template <class T>
 void CCandidateSet<T>::insert(const ImgBuf<T, 1>& error, const ImgBuf<T, 1>& value, const ImgBuf<T, 1>* secondError,
                               int lo, int hi) {
+  insertFromRow(error, value, secondError, 0, lo, hi);
+}
+
+template <class T>
+void CCandidateSet<T>::insertFromRow(const ImgBuf<T, 1>& error, const ImgBuf<T, 1>& value,
+                                     const ImgBuf<T, 1>* secondError, int fromRow, int lo, int hi) {
   if (blockSize.area() == 0 || lo > hi) return;
   const int n = hi - lo + 1;
   const bool second = hasSecondError && secondError != nullptr;
   const auto rows = [&](auto& row, int y) {
     constexpr bool withSecond = std::extent_v<decltype(row.companion)> == 2;
-    row.error = error.row(y);
-    row.companion[0] = value.row(y);
-    if constexpr (withSecond) row.companion[1] = secondError->row(y);
+    row.error = error.row(fromRow + y);
+    row.companion[0] = value.row(fromRow + y);
+    if constexpr (withSecond) row.companion[1] = secondError->row(fromRow + y);
     for (int j = 0; j < n; ++j) {
       row.errors[j] = errors[lo + j].row(y);
       row.companions[j][0] = values[lo + j].row(y);
@@ -257,14 +263,19 @@ CCandidateSetP3::CCandidateSetP3(int width, int height, int px, int py, int n, b
 
 void CCandidateSetP3::insert(const ImgBuf<U8, 1>& error, const ImgBufP3<U8>& value, const ImgBuf<U8, 1>* secondError,
                              int lo, int hi) {
+  insertFromRow(error, value, secondError, 0, lo, hi);
+}
+
+void CCandidateSetP3::insertFromRow(const ImgBuf<U8, 1>& error, const ImgBufP3<U8>& value,
+                                    const ImgBuf<U8, 1>* secondError, int fromRow, int lo, int hi) {
   if (blockSize.area() == 0 || lo > hi) return;
   const int n = hi - lo + 1;
   const bool second = hasSecondError && secondError != nullptr;
   const auto rows = [&](auto& row, int y) {
     constexpr bool withSecond = std::extent_v<decltype(row.companion)> == 4;
-    row.error = error.row(y);
-    for (int p = 0; p < 3; ++p) row.companion[p] = &value.at(p, 0, y);
-    if constexpr (withSecond) row.companion[3] = secondError->row(y);
+    row.error = error.row(fromRow + y);
+    for (int p = 0; p < 3; ++p) row.companion[p] = &value.at(p, 0, fromRow + y);
+    if constexpr (withSecond) row.companion[3] = secondError->row(fromRow + y);
     for (int j = 0; j < n; ++j) {
       row.errors[j] = errors[lo + j].row(y);
       for (int p = 0; p < 3; ++p) row.companions[j][p] = &values[lo + j].at(p, 0, y);

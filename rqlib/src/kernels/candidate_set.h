@@ -57,6 +57,10 @@ public:
 
   // Per pixel, (error, value, second error) into the sorted run lo..hi.
   void insert(const ImgBuf<T, 1>& error, const ImgBuf<T, 1>& value, const ImgBuf<T, 1>* secondError, int lo, int hi);
+  // The same with the candidate's planes read from row fromRow on (planes made over more
+  // rows than the block).
+  void insertFromRow(const ImgBuf<T, 1>& error, const ImgBuf<T, 1>& value, const ImgBuf<T, 1>* secondError,
+                     int fromRow, int lo, int hi);
   // Entries start..end (clamped) held between lower and upper (upper applied first).
   void clampRange(const ImgBuf<T, 1>& lower, const ImgBuf<T, 1>& upper, int start, int end);
   // Output block at (x, y) = weighted mean of its own value (weight ownWeight, 255 x
@@ -89,6 +93,8 @@ public:
   CCandidateSetP3(int width, int height, int x, int y, int count, bool hasSecondError, bool computeConfidence);
 
   void insert(const ImgBuf<U8, 1>& error, const ImgBufP3<U8>& value, const ImgBuf<U8, 1>* secondError, int lo, int hi);
+  void insertFromRow(const ImgBuf<U8, 1>& error, const ImgBufP3<U8>& value, const ImgBuf<U8, 1>* secondError,
+                     int fromRow, int lo, int hi);
   // Plane 0 compares; where it is out of range all three planes take the bound's.
   void clampRange(const ImgBufP3<U8>& lower, const ImgBufP3<U8>& upper, int start, int end);
   void blendWeighted(float decay, float ownWeight, ImgBufP3<U8>& output, const ImgBuf<U8, 1>* bias, int start, int end);

@@ -28,10 +28,11 @@ void meanWithRowBelow(Block<T> dst, Block<const T> src) {
 // How a three-plane form smooths its error: the 9-tap Gaussian of sigma, only when sigma
 // as a double exceeds 0.8 (a float 0.8 is slightly above it and smooths), or the fixed
 // separable Gaussians of the separable forms. Outer rows and columns keep their values.
+// Only the rows kept are written.
 struct GaussianSmoothing {
   float sigma;
-  void operator()(ImgBuf<U8, 1>& err, const ImgSize&, ImgBuf<U8, 1>& work) const {
-    if (static_cast<double>(sigma) > 0.8) err.gaussSmooth(sigma, sigma, work);
+  void operator()(ImgBuf<U8, 1>& err, const ImgSize& s, ImgBuf<U8, 1>& work, const KeptRows& kept) const {
+    if (static_cast<double>(sigma) > 0.8) err.gaussSmoothRows(sigma, sigma, work, kept.first, kept.size(s).height);
   }
 };
 
@@ -48,7 +49,7 @@ struct SeparableSmoothing {
   int columnSize;
   const float* row;
   int rowSize;
-  void operator()(ImgBuf<U8, 1>& err, const ImgSize& s, ImgBuf<U8, 1>& work) const {
+  void operator()(ImgBuf<U8, 1>& err, const ImgSize& s, ImgBuf<U8, 1>& work, const KeptRows&) const {
     const Block<U8> e = sized(vk::whole(err), s), wk = sized(vk::whole(work), s);
     const vk::Span rows{columnSize / 2, s.height - 2 * (columnSize / 2)};
     vk::filterColumns(vk::asConst(e), wk, rows, vk::Span{0, s.width}, column, columnSize);
@@ -206,7 +207,7 @@ ZV_FORCE_INLINE void dirPairP3Span(const DirPairRow& r, U8* const (&dst)[5], U8 
   }
 }
 ZV_PASS void dirPairP3Pass(const VideoField& cur, int x1, int y1, int x2, int y2, Block<U8> e, Block<U8> e2,
-                           VideoField& value, U8 cw, U8 w, U8 off, bool chroma) {
+                           VideoField& value, int valueRow, U8 cw, U8 w, U8 off, bool chroma) {
   const ImgSize s = e.size;
   Block<const U8> p1[3], p2[3];
   for (int k = 0; k < 3; ++k) {
@@ -220,7 +221,8 @@ ZV_PASS void dirPairP3Pass(const VideoField& cur, int x1, int y1, int x2, int y2
       r.p2[k] = p2[k].row(y);
     }
     r.e = e.row(y);
-    U8* const out[5] = {e.row(y), e2.row(y), &value.at(0, 0, y), &value.at(1, 0, y), &value.at(2, 0, y)};
+    const int v = valueRow + y;
+    U8* const out[5] = {e.row(y), e2.row(y), &value.at(0, 0, v), &value.at(1, 0, v), &value.at(2, 0, v)};
     vk::rowInSpansInPlace(s.width, out, [&](int at, U8* const (&dst)[5], int len) __attribute__((always_inline)) {
       if (chroma)
         dirPairP3Span<true>(r, dst, cw, w, off, at, len);
@@ -270,10 +272,10 @@ ZV_FORCE_INLINE void motionFarP3Span(const MotionFarP3Row& r, U8* const (&dst)[2
 }
 ZV_PASS void motionFarP3Pass(Block<const U8> bx, Block<const U8> b, Block<const U8> a, Block<const U8> d,
                              Block<const U8> c1, Block<const U8> bc1, Block<const U8> c2, Block<const U8> bc2,
-                             Block<U8> e, Block<U8> e2, U8 cw, U8 w, bool chroma) {
+                             Block<U8> e, Block<U8> e2, U8 cw, U8 w, bool chroma, bool goesOn) {
   const int h = e.size.height;
   for (int y = 0; y < h; ++y) {
-    const bool next = y + 1 < h;
+    const bool next = y + 1 < h || goesOn;
     const int y1 = next ? y + 1 : y;
     const MotionFarP3Row r{bx.row(y),  b.row(y),   bx.row(y1), b.row(y1), a.row(y), d.row(y),
                            c1.row(y),  bc1.row(y), c2.row(y),  bc2.row(y), e.row(y)};
@@ -350,17 +352,22 @@ void motionCandidateOnePlane(const ImgBuf<T, 1>& curBlur, const ImgBuf<T, 1>& gu
   vk::copy(vk::at(v, x1, y1, s), val);
 }
 
+// Rows first .. of a plane, s in size.
+Block<U8> rowsFrom(ImgBuf<U8, 1>& plane, int first, const ImgSize& s) { return Block<U8>{plane.row(first), plane.step, s}; }
+
 template <class Smoothing>
 void dirCandidateThreePlane(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
                             const ImgSize& s, Smoothing smoothError, U8 cw, U8 w, U8 off, int gx, int gy, int x1,
                             int y1, int x2, int y2, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value,
-                            ImgBuf<U8, 1>& work) {
+                            ImgBuf<U8, 1>& work, const KeptRows& kept) {
   assert(err.size.width == s.width && err.size.height == s.height);
-  const Block<U8> e = vk::whole(err), e2 = sized(vk::whole(err2), s);
+  const Block<U8> e = vk::whole(err);
   dirGuideP3Pass(vk::at(guide, gx, gy, s), vk::at(curBlur, x1, y1, s), vk::at(curBlur, x2, y2, s), e);
-  smoothError(err, s, work);
+  smoothError(err, s, work, kept);
   // A chroma weight of 64 and an error weight of 64 are no scaling.
-  dirPairP3Pass(cur, x1, y1, x2, y2, e, e2, value, cw, w, off, cw > 8);
+  const ImgSize ks = kept.size(s);
+  dirPairP3Pass(cur, x1, y1 + kept.first, x2, y2 + kept.first, rowsFrom(err, kept.first, ks),
+                rowsFrom(err2, kept.first, ks), value, kept.first, cw, w, off, cw > 8);
 }
 
 template <class Smoothing>
@@ -368,17 +375,21 @@ void motionCandidateThreePlane(const VideoField& cur, const ImgBuf<U8, 1>& curBl
                                int y, const ImgSize& s, Smoothing smoothError, U8 cw, U8 w, const VideoField& v,
                                const ImgBuf<U8, 1>& a, int x1, int y1, const VideoField& bc, const ImgBuf<U8, 1>& b,
                                int x2, int y2, const ImgBuf<U8, 1>& d, int x3, int y3, ImgBuf<U8, 1>& err,
-                               ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
+                               ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work, const KeptRows& kept) {
   assert(err.size.width == s.width && err.size.height == s.height);
-  const Block<U8> e = vk::whole(err), e2 = sized(vk::whole(err2), s);
-  const Block<const U8> aP1 = vk::at(a, x1, y1, s), blurX = vk::at(curBlur, x, y, s), bP2 = vk::at(b, x2, y2, s);
-  motionNearP3Pass(vk::at(guide, x, y, s), aP1, blurX, bP2, e);
-  smoothError(err, s, work);
+  motionNearP3Pass(vk::at(guide, x, y, s), vk::at(a, x1, y1, s), vk::at(curBlur, x, y, s), vk::at(b, x2, y2, s),
+                   vk::whole(err));
+  smoothError(err, s, work, kept);
   // Only a weight above 1.0 scales here; a lower one leaves both errors as they are (64:
   // no scaling).
-  motionFarP3Pass(blurX, bP2, aP1, vk::at(d, x3, y3, s), vk::at(cur, 1, x, y, s), vk::at(bc, 1, x2, y2, s),
-                  vk::at(cur, 2, x, y, s), vk::at(bc, 2, x2, y2, s), e, e2, cw, w > 64 ? w : U8(64), cw > 8);
-  for (int k = 0; k < 3; ++k) vk::copy(vk::at(v, k, x1, y1, s), sized(vk::whole(value, k), s));
+  const ImgSize ks = kept.size(s);
+  const int k0 = kept.first;
+  motionFarP3Pass(vk::at(curBlur, x, y + k0, ks), vk::at(b, x2, y2 + k0, ks), vk::at(a, x1, y1 + k0, ks),
+                  vk::at(d, x3, y3 + k0, ks), vk::at(cur, 1, x, y + k0, ks), vk::at(bc, 1, x2, y2 + k0, ks),
+                  vk::at(cur, 2, x, y + k0, ks), vk::at(bc, 2, x2, y2 + k0, ks), rowsFrom(err, k0, ks),
+                  rowsFrom(err2, k0, ks), cw, w > 64 ? w : U8(64), cw > 8, k0 + ks.height < s.height);
+  for (int k = 0; k < 3; ++k)
+    vk::copy(vk::at(v, k, x1, y1 + k0, ks), Block<U8>{&value.at(k, 0, k0), value.step, ks});
 }
 
 }  // namespace
@@ -414,25 +425,26 @@ void evalDirCandidate(const ImgBuf<short, 1>& cur, const ImgBuf<short, 1>& curBl
 
 void evalDirCandidate(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
                       const ImgSize* block, float sigma, U8 cw, U8 w, U8 off, int gx, int gy, int x1, int y1, int x2,
-                      int y2, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
+                      int y2, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work,
+                      const KeptRows& kept) {
   dirCandidateThreePlane(cur, curBlur, guide, *block, GaussianSmoothing{sigma}, cw, w, off, gx, gy, x1, y1, x2, y2, err,
-                         err2, value, work);
+                         err2, value, work, kept);
 }
 
 void evalDirCandidateSep(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide,
                          const ImgSize* block, float, U8 cw, U8 w, U8 off, int gx, int gy, int x1, int y1, int x2,
                          int y2, ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
   dirCandidateThreePlane(cur, curBlur, guide, *block, kDirSeparable, cw, w, off, gx, gy, x1, y1, x2, y2, err, err2,
-                         value, work);
+                         value, work, KeptRows{});
 }
 
 void evalMotionCandidate(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide, int x, int y,
                          const ImgSize* block, float sigma, U8 cw, U8 w, const VideoField& v, const ImgBuf<U8, 1>& a,
                          int x1, int y1, const VideoField& bc, const ImgBuf<U8, 1>& b, int x2, int y2,
                          const VideoField&, const ImgBuf<U8, 1>& d, int x3, int y3, ImgBuf<U8, 1>& err,
-                         ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
+                         ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work, const KeptRows& kept) {
   motionCandidateThreePlane(cur, curBlur, guide, x, y, *block, GaussianSmoothing{sigma}, cw, w, v, a, x1, y1, bc, b, x2,
-                            y2, d, x3, y3, err, err2, value, work);
+                            y2, d, x3, y3, err, err2, value, work, kept);
 }
 
 void evalMotionCandidateSep(const VideoField& cur, const ImgBuf<U8, 1>& curBlur, const ImgBuf<U8, 1>& guide, int x,
@@ -441,7 +453,7 @@ void evalMotionCandidateSep(const VideoField& cur, const ImgBuf<U8, 1>& curBlur,
                             int x2, int y2, const VideoField&, const ImgBuf<U8, 1>& d, int x3, int y3,
                             ImgBuf<U8, 1>& err, ImgBuf<U8, 1>& err2, VideoField& value, ImgBuf<U8, 1>& work) {
   motionCandidateThreePlane(cur, curBlur, guide, x, y, *block, kMotionSeparable, cw, w, v, a, x1, y1, bc, b, x2, y2, d,
-                            x3, y3, err, err2, value, work);
+                            x3, y3, err, err2, value, work, KeptRows{});
 }
 
 void fallbackOutsidePairRange(U8 t, const VideoField& src, const VideoField& fallback, int x, int y, VideoField& out,

@@ -12,6 +12,18 @@
 
 using VideoField = ImgBufP3<unsigned char>;
 
+// The rows of a three-plane evaluator's block wanted after its error smoothing: err, err2
+// and value are written from row `first` on, `count` rows (all to the block's end when
+// negative). The rows above and below are evaluated only as far as the smoothing reads
+// them; err2's row pairs read the fields below the block.
+struct KeptRows {
+  int first = 0;
+  int count = -1;
+  ImgSize size(const ImgSize& block) const {
+    return ImgSize(block.width, count < 0 ? block.height - first : count);
+  }
+};
+
 // err2 = |G - curBlur P1|, err = |G - curBlur P2|, err2 = mean of the two, err's interior
 // = its 3 x 3 mean; then err += |cur P1 - cur P2| (kept in err2); both x w / 64 unless
 // w is 64, both + off; value = mean(cur P1, cur P2). G = guide at (gx, gy).
@@ -29,7 +41,7 @@ void evalDirCandidate(const VideoField& cur, const ImgBuf<unsigned char, 1>& cur
                       const ImgBuf<unsigned char, 1>& guide, const ImgSize* block, float sigma, unsigned char cw,
                       unsigned char w, unsigned char off, int gx, int gy, int x1, int y1, int x2, int y2,
                       ImgBuf<unsigned char, 1>& err, ImgBuf<unsigned char, 1>& err2, VideoField& value,
-                      ImgBuf<unsigned char, 1>& work);
+                      ImgBuf<unsigned char, 1>& work, const KeptRows& kept = KeptRows{});
 // The same with fixed separable Gaussians instead (a 3-tap column pass over rows 1..h-2,
 // then a 5-tap row pass over columns 2..w-3 of those rows); the float is not read.
 void evalDirCandidateSep(const VideoField& cur, const ImgBuf<unsigned char, 1>& curBlur,
@@ -65,7 +77,7 @@ void evalMotionCandidate(const VideoField& cur, const ImgBuf<unsigned char, 1>& 
                          int x1, int y1, const VideoField& bc, const ImgBuf<unsigned char, 1>& b, int x2, int y2,
                          const VideoField& unusedD, const ImgBuf<unsigned char, 1>& d, int x3, int y3,
                          ImgBuf<unsigned char, 1>& err, ImgBuf<unsigned char, 1>& err2, VideoField& value,
-                         ImgBuf<unsigned char, 1>& work);
+                         ImgBuf<unsigned char, 1>& work, const KeptRows& kept = KeptRows{});
 // The same with fixed separable Gaussians instead (a 5-tap column pass over rows 2..h-3,
 // then a 9-tap row pass over columns 4..w-5 of those rows); the float is not read.
 void evalMotionCandidateSep(const VideoField& cur, const ImgBuf<unsigned char, 1>& curBlur,

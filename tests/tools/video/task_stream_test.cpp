@@ -1,7 +1,8 @@
 // The stream of tasks over a clip: every part of every frame is worked on once from the frames
 // around it (the ends repeated), outputs come out in the tasks' order whatever order they
 // finish in, the frames held stay bounded on a long clip, and a task, an emission or the
-// reader that fails stops the stream after the outputs before it, none after.
+// reader that fails stops the stream after the outputs before it, none after; the items a
+// task shares out are taken by the threads out of tasks.
 #include "tools/video/task_stream.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,85 @@ INSTANTIATE_TEST_SUITE_P(Streams, TaskStreamStall,
                                            StreamRow{"frames_of_seven", 60, 3, 3, 1, 8},
                                            StreamRow{"three_threads", 40, 2, 2, 2, 3}),
                          zvtest::ParamName());
+
+// Items shared out by a task: each runs once; the threads out of tasks take part (the clip's
+// last task here, one frame on four threads); the first exception an item throws fails the
+// task after every item has run; outside a stream the caller runs them all.
+struct SharedRun {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> runs;
+  std::vector<int> threads;  // of the items started
+  explicit SharedRun(int items) : runs(std::size_t(items), 0) {}
+  // Item i, whichever thread runs it; the first waits (at most a minute) until a second
+  // thread has started one.
+  void item(int i) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++runs[std::size_t(i)];
+    const int me = omp_get_thread_num();
+    if (std::find(threads.begin(), threads.end(), me) == threads.end()) threads.push_back(me);
+    changed.notify_all();
+    if (threads.size() == 1 && threads.front() == me)
+      changed.wait_for(lock, std::chrono::seconds(60), [&] { return threads.size() > 1; });
+  }
+};
+
+TEST(TaskStreamSharing, IdleThreadsTakeTheItemsOfTheLastTask) {
+  CountedReader reader(1, false);
+  zvvideo::TaskStream stream(reader, 2, 2, 1, 4);
+  ASSERT_TRUE(stream.start());
+  SharedRun shared(64);
+  const auto task = [&](const TaskFrames&, int, int, int, std::vector<RgbFrame>* out, std::string*) {
+    zvvideo::shareOut(64, [&](int i) { shared.item(i); });
+    out->emplace_back(1, 1, 8);
+    return true;
+  };
+  const auto emit = [](const TaskFrames&, int, int, std::vector<RgbFrame>&, std::string*) { return true; };
+  std::string error;
+  ASSERT_TRUE(stream.run(task, emit, &error)) << error;
+  EXPECT_EQ(std::vector<int>(64, 1), shared.runs);
+  EXPECT_GT(shared.threads.size(), 1u);
+}
+
+TEST(TaskStreamSharing, AnItemsExceptionFailsItsTaskAfterEveryItemRan) {
+  CountedReader reader(3, false);
+  zvvideo::TaskStream stream(reader, 1, 1, 1, 4);
+  ASSERT_TRUE(stream.start());
+  std::mutex mutex;
+  std::vector<int> runs(32, 0);
+  const auto task = [&](const TaskFrames&, int k, int, int, std::vector<RgbFrame>* out, std::string*) {
+    if (k == 1)
+      zvvideo::shareOut(32, [&](int i) {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          ++runs[std::size_t(i)];
+        }
+        if (i == 7) throw std::runtime_error("item broke");
+      });
+    out->emplace_back(1, 1, 8);
+    return true;
+  };
+  int emitted = 0;
+  const auto emit = [&](const TaskFrames&, int, int, std::vector<RgbFrame>&, std::string*) {
+    ++emitted;
+    return true;
+  };
+  std::string error;
+  try {
+    stream.run(task, emit, &error);
+    ADD_FAILURE() << "the item's exception did not reach the caller";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ("item broke", e.what());
+  }
+  EXPECT_EQ(std::vector<int>(32, 1), runs);
+  EXPECT_EQ(1, emitted);
+}
+
+TEST(TaskStreamSharing, OutsideAStreamTheCallerRunsEveryItem) {
+  std::vector<int> order;
+  zvvideo::shareOut(5, [&](int i) { order.push_back(i); });
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4}), order);
+}
 
 TEST(TaskStream, StartAnswersFalseForAnEmptyInput) {
   CountedReader reader(0, false);

@@ -1,13 +1,14 @@
 // Deinterlace core of a field block, its three members: the line-average course, refusals,
 // what stays outside the block region, the candidates each balance tries (counted by the
-// core), the range clamp of the directional candidates, the weight map and the own weight
-// floor.
+// core), the range clamp of the directional candidates, the weight map, the own weight
+// floor and the three-plane form's stripes.
 #include "di/deinterlace_core.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -280,6 +281,52 @@ TEST(DeinterlaceCore, OwnWeightZeroIsFloored) {
     for (int x = 32; x < 64; ++x) kept += zero.missing.at(0, x, y) == estimate.at(0, x, y);
   EXPECT_GT(kept, 0);
 }
+
+// The three-plane form works on stripes of its block region, each evaluated with the rows
+// its error smoothing reads above and below: every stripe height gives the outputs of
+// the region at once (fields of noise, where every candidate's smoothed error differs
+// from row to row; region heights around the stripes' and the smoothing's edges), in any
+// order the caller's runner takes them.
+struct StripeRow {
+  std::string name;
+  int regionHeight;
+  int stripeRows;
+  bool weightMap;
+  bool backwards;  // the stripes run by the caller's runner, last first
+};
+class StripeTest : public ::testing::TestWithParam<StripeRow> {};
+
+TEST_P(StripeTest, GivesTheWholeRegionsOutputs) {
+  const StripeRow& r = GetParam();
+  auto whole = randomFields<ImgBufP3<U8>>(100, 64 + r.regionHeight, 255);
+  auto striped = randomFields<ImgBufP3<U8>>(100, 64 + r.regionHeight, 255);
+  DeinterlaceSettings s = settings(9.f, 0.5f, 3);
+  s.dirErrorSigma = 2.f;
+  s.motionErrorSigma = 2.f;
+  s.weightMap = r.weightMap;
+  s.stripeRows = 1 << 20;  // one stripe
+  int insertedWhole = 0, insertedStriped = 0;
+  ASSERT_EQ(run(whole, s, &insertedWhole), 1);
+  s.stripeRows = r.stripeRows;
+  if (r.backwards)
+    s.runItems = [](int count, const std::function<void(int)>& item) {
+      for (int i = count - 1; i >= 0; --i) item(i);
+    };
+  ASSERT_EQ(run(striped, s, &insertedStriped), 1);
+  EXPECT_EQ(insertedStriped, insertedWhole);
+  EXPECT_TRUE(equalFields(striped.missing, whole.missing));
+  EXPECT_TRUE(equalFields(striped.current, whole.current));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Heights, StripeTest,
+    ::testing::Values(StripeRow{"rows_1_of_20", 20, 1, false, false}, StripeRow{"rows_5_of_37", 37, 5, false, false},
+                      StripeRow{"rows_9_of_37", 37, 9, false, false}, StripeRow{"rows_16_of_70", 70, 16, false, false},
+                      StripeRow{"rows_32_of_96", 96, 32, false, false}, StripeRow{"rows_32_of_97", 97, 32, false, false},
+                      StripeRow{"rows_32_of_63", 63, 32, false, false},
+                      StripeRow{"rows_7_of_40_weight_map", 40, 7, true, false},
+                      StripeRow{"rows_5_of_37_last_first", 37, 5, false, true},
+                      StripeRow{"rows_7_of_40_weight_map_last_first", 40, 7, true, true}),
+    zvtest::ParamName());
 
 // The allowance (the integer part of sigma) is added to the directional errors, with
 // saturation, not taken off them: on flat fields every directional candidate agrees

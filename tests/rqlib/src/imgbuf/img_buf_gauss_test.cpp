@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -280,6 +281,54 @@ TEST(GaussSmoothInt9, ConstantPlaneStaysConstantAndOuterRowsAreFilteredFromThePl
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 30; ++x) ASSERT_EQ(s.at(x, y), 1234) << x << "," << y;
 }
+
+// A range of rows smoothed alone: each of its rows as the whole plane's smoothing writes
+// it (the ring rows horizontally only), every other row untouched; ranges over the top and
+// bottom rings, inside, a single row, the whole plane, and one direction skipped.
+struct RowRangeCase {
+  std::string name;
+  int height;
+  int first, count;
+  float sigmaX, sigmaY;
+};
+class GaussSmoothRowsTest : public ::testing::TestWithParam<RowRangeCase> {
+protected:
+  void SetUp() override { setImgBufRevision(kImgBufRev1); }
+};
+
+TEST_P(GaussSmoothRowsTest, WritesItsRowsAsTheWholePlaneDoes) {
+  const RowRangeCase& c = GetParam();
+  const int w = 37;
+  ImgBuf<unsigned char, 1> whole, part, work, partWork;
+  for (ImgBuf<unsigned char, 1>* p : {&whole, &part}) {
+    p->alloc(w, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < w; ++x) p->at(x, y) = static_cast<unsigned char>((x * 37 + y * 101 + x * y) % 251);
+  }
+  const ImgBuf<unsigned char, 1>& source = part;
+  std::vector<int> before(static_cast<std::size_t>(w * c.height));
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < w; ++x) before[static_cast<std::size_t>(y * w + x)] = source.at(x, y);
+  ASSERT_EQ(whole.gaussSmooth(c.sigmaX, c.sigmaY, work), 1);
+  ASSERT_EQ(part.gaussSmoothRows(c.sigmaX, c.sigmaY, partWork, c.first, c.count), 1);
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool inside = y >= c.first && y < c.first + c.count;
+      const int expected = inside ? whole.at(x, y) : before[static_cast<std::size_t>(y * w + x)];
+      ASSERT_EQ(part.at(x, y), expected) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, GaussSmoothRowsTest,
+                         ::testing::Values(RowRangeCase{"top_ring", 30, 0, 6, 2.f, 2.f},
+                                           RowRangeCase{"inside", 30, 7, 9, 2.f, 2.f},
+                                           RowRangeCase{"one_row", 30, 4, 1, 2.f, 2.f},
+                                           RowRangeCase{"bottom_ring", 30, 22, 8, 2.f, 2.f},
+                                           RowRangeCase{"whole", 30, 0, 30, 2.f, 2.f},
+                                           RowRangeCase{"short_plane", 8, 2, 3, 2.f, 2.f},
+                                           RowRangeCase{"vertical_only", 30, 3, 10, 0.3f, 2.f},
+                                           RowRangeCase{"horizontal_only", 30, 3, 10, 2.f, 0.3f}),
+                         zvtest::ParamName());
 
 TEST(GaussSmoothP3Int, EachPlaneUsesItsOwnPairAndAllSkippedReturnsZero) {
   setImgBufRevision(kImgBufRev1);
