@@ -506,9 +506,10 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   // A frame made on one thread is often freed on another, after waiting its turn: an arena
-  // a thread keeps the most it ever held, and over a long clip each comes to hold the run's
-  // worth. Two arenas shared by every thread keep the whole at about the most alive at once
-  // (the user's MALLOC_ARENA_MAX stands).
+  // keeps the most it ever held, and over a long clip each comes to hold the run's worth.
+  // Two arenas shared by every thread keep the peak flat in clip length at 8 and 15 threads
+  // (300 -> 1200 frames: within 8 %); 4 grew it by up to 85 % and 8 by up to 29 %, for 6-19 %
+  // less CPU (bench/README.md). The user's MALLOC_ARENA_MAX stands.
   if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 2);
   return zv::runGuardedMain("zvvideo", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }
