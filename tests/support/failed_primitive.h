@@ -80,9 +80,13 @@ inline long long expectFailedPrimitivesFail(const FailedPrimitiveRun& r,
                                 " failing with " + std::to_string(status);
       EXPECT_TRUE(fired) << where << ": the run took another path";
       EXPECT_NE(answer, r.success) << where << ": the failure passed as success";
-      if (r.answerFor) EXPECT_EQ(answer, r.answerFor(status)) << where;
+      if (r.answerFor) {
+        EXPECT_EQ(answer, r.answerFor(status)) << where;
+      }
       const std::vector<unsigned char> out = r.output();
-      if (r.wholeOrNothing) EXPECT_TRUE(out == before || out == done) << where << ": the caller's buffer is half written";
+      if (r.wholeOrNothing) {
+        EXPECT_TRUE(out == before || out == done) << where << ": the caller's buffer is half written";
+      }
     }
   return calls;
 }
