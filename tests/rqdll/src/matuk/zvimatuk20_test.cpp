@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
@@ -115,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Archives, Zvimatuk20Carries,
 
 TEST_F(Zvimatuk20, SetupRefusesANegativeMaskAndLeavesTheTraceAsItWas) {
   ASSERT_NE(library_.handle, nullptr);
-  auto setup = library_.symbol<int (*)(int, const char*)>("zvSetupLib");
-  auto debug = library_.symbol<int (*)(int, const char*)>("setDebugTrace");
+  auto setup = library_.symbol<decltype(&zvSetupLib)>("zvSetupLib");
+  auto debug = library_.symbol<decltype(&setDebugTrace)>("setDebugTrace");
   auto mask = library_.hidden<int (*)()>("getTraceMask()");
   ASSERT_NE(setup, nullptr);
   ASSERT_NE(mask, nullptr);
