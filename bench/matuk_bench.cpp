@@ -225,7 +225,7 @@ bool capBudgetQuery(MemoryFigures* out) {
 bool fixLibraryBudget() {
   static const bool fixed = [] {
     void* handle = ::dlopen(ZVIMATUK20_FILE, RTLD_NOW | RTLD_NOLOAD);
-    auto set = reinterpret_cast<MemoryQueryFn (*)(MemoryQueryFn)>(
+    auto set = reinterpret_cast<decltype(&setMemoryQuery)>(
         zvtest::hiddenSymbol(ZVIMATUK20_FILE, handle, "setMemoryQuery(bool (*)(MemoryFigures*))"));
     if (set) set(&capBudgetQuery);
     if (handle) ::dlclose(handle);

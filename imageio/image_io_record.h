@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "zvutils/export.h"
+
 extern "C" {
 
 struct ZvImageRecord {
@@ -22,14 +24,21 @@ struct ZvImageRecord {
   std::int32_t pad2;
 };
 
+// The library's exports; the program takes its pointer types from these declarations.
 // 0 on success; non-zero with the reason kept for zvImageLastError. The rows stay
 // valid until zvImageSave or zvImageRelease of the same record.
-typedef int (*ZvImageLoadFn)(const char* path, ZvImageRecord* record, char** argv, int flags);
+ZV_EXPORT int zvImageLoad(const char* path, ZvImageRecord* record, char** argv, int flags);
 // Writes the record's pixels to path (PNG, or TIFF by the extension); 0 on success.
-typedef int (*ZvImageSaveFn)(const char* path, ZvImageRecord* record, int flags);
+ZV_EXPORT int zvImageSave(const char* path, ZvImageRecord* record, int flags);
 // The reason of the last failure of this thread ("" when none).
-typedef const char* (*ZvImageLastErrorFn)();
+ZV_EXPORT const char* zvImageLastError();
+// Frees the rows the load made for the record.
+ZV_EXPORT void zvImageRelease(ZvImageRecord* record);
 }
+
+using ZvImageLoadFn = decltype(&zvImageLoad);
+using ZvImageSaveFn = decltype(&zvImageSave);
+using ZvImageLastErrorFn = decltype(&zvImageLastError);
 
 static_assert(sizeof(ZvImageRecord) == 56);
 static_assert(offsetof(ZvImageRecord, rowBytes) == 16 && offsetof(ZvImageRecord, width) == 20 &&

@@ -19,7 +19,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/ipp/ipp_memory.h"
 #include "testkit/library_symbols.h"
+#include "zvutils/img.h"
 
 namespace zvtest {
 
@@ -111,10 +113,10 @@ struct LoadedLibrary {
   // The library's own test hooks of its image rows (zv::failImageAllocations) and of its
   // primitive allocator (zvIppFailAllocations).
   void failImageAllocations(int aligned, int heap) const {
-    hidden<void (*)(int, int)>("zv::failImageAllocations(int, int)")(aligned, heap);
+    hidden<decltype(&zv::failImageAllocations)>("zv::failImageAllocations(int, int)")(aligned, heap);
   }
   void failPrimitiveAllocations(int count) const {
-    hidden<void (*)(int)>("zvIppFailAllocations(int)")(count);
+    hidden<decltype(&zvIppFailAllocations)>("zvIppFailAllocations(int)")(count);
   }
   // The two calls of the library's switch that fails one primitive call
   // (platform/ipp/ipp_fail_switch.h), as FailSwitch fields take them.

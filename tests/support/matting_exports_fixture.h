@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/mkl/mkl_test_hooks.h"
 #include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "zvutils/memory_budget.h"
@@ -58,27 +59,26 @@ protected:
     failImages(0, 0);
     pardisoOutOfMemoryAt(0);
     pardisoNotPositive(0);
-    Base::library_.template hidden<MemoryQueryFn (*)(MemoryQueryFn)>("setMemoryQuery(bool (*)(MemoryFigures*))")(
-        nullptr);
+    Base::library_.template hidden<decltype(&setMemoryQuery)>("setMemoryQuery(bool (*)(MemoryFigures*))")(nullptr);
   }
   // The library's budget from now on (0: the query fails).
   static void setBudget(int points) {
     g_injectedBudget.store(std::uint64_t(points));
-    Base::library_.template hidden<MemoryQueryFn (*)(MemoryQueryFn)>("setMemoryQuery(bool (*)(MemoryFigures*))")(
+    Base::library_.template hidden<decltype(&setMemoryQuery)>("setMemoryQuery(bool (*)(MemoryFigures*))")(
         &injectedMemoryQuery);
   }
   static void failImages(int aligned, int heap) {
-    Base::library_.template hidden<void (*)(int, int)>("zv::failImageAllocations(int, int)")(aligned, heap);
+    Base::library_.failImageAllocations(aligned, heap);
   }
   // The next direct solve reports no memory in `phase` (0 cancels).
   static void pardisoOutOfMemoryAt(int phase) {
-    auto hook = Base::library_.template hidden<void (*)(int)>("zvMklPardisoOutOfMemoryAt(int)");
+    auto hook = Base::library_.template hidden<decltype(&zvMklPardisoOutOfMemoryAt)>("zvMklPardisoOutOfMemoryAt(int)");
     ASSERT_NE(hook, nullptr);
     hook(phase);
   }
   // The next `count` factorisations of the direct solver find the system not positive definite.
   static void pardisoNotPositive(int count) {
-    auto hook = Base::library_.template hidden<void (*)(int)>("zvMklPardisoNotPositive(int)");
+    auto hook = Base::library_.template hidden<decltype(&zvMklPardisoNotPositive)>("zvMklPardisoNotPositive(int)");
     ASSERT_NE(hook, nullptr);
     hook(count);
   }

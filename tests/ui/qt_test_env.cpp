@@ -34,14 +34,14 @@ ZvEngineSpec testEngineSpec() {
 }
 
 const ZvTestEngineCall& testEngineState() {
-  using StateFn = const ZvTestEngineCall* (*)();
+  using StateFn = decltype(&zvTestEngineState);
   static const ZvTestEngineCall empty{};
   auto fn = reinterpret_cast<StateFn>(engineLibrary().resolve("zvTestEngineState"));
   return fn ? *fn() : empty;
 }
 
 void resetTestEngine(int runResult) {
-  using ResetFn = void (*)(int);
+  using ResetFn = decltype(&zvTestEngineReset);
   if (auto fn = reinterpret_cast<ResetFn>(engineLibrary().resolve("zvTestEngineReset")))
     fn(runResult);
 }

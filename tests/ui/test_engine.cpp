@@ -29,7 +29,6 @@ ZV_EXPORT void zvTestEngineReset(int result) {
   const float fixed[6] = {0.5f, 0.01f, 0.0f, 0.5f, 0.0035f, 0.0f};
   std::memcpy(g_noiseFixed, fixed, sizeof fixed);
 }
-// The noise estimate's next results: its return value and, when given, the six floats.
 ZV_EXPORT void zvTestEngineSetNoise(int result, const float* values) {
   g_noiseResult = result;
   if (values)

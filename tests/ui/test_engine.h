@@ -1,7 +1,9 @@
-// What the test engine library records of its last calls.
+// What the test engine library records of its last calls, and the exports that read and
+// steer it.
 #pragma once
 
 #include "ui/engine_api.h"
+#include "zvutils/export.h"
 
 struct ZvTestEngineCall {
   int calls;
@@ -27,3 +29,10 @@ struct ZvTestEngineCall {
   int noiseHeight;
   unsigned long long noiseSampleSum;
 };
+
+// The test engine's own exports, which the test programs resolve by name.
+ZV_EXPORT const ZvTestEngineCall* zvTestEngineState();
+// Clears the record; the adjustment run then answers `result`.
+ZV_EXPORT void zvTestEngineReset(int result);
+// The noise estimate's next results: its return value and, when given, the six floats.
+ZV_EXPORT void zvTestEngineSetNoise(int result, const float* values);

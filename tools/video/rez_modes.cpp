@@ -110,10 +110,11 @@ bool sets(const VideoOptions& o, const char* name) {
   return false;
 }
 
-// One handle of the mode: Init, Param, Proc and ClearCache of its kind.
+// One handle of the mode: Init, Param, Proc and ClearCache of its kind. The three kinds'
+// Init and Proc share one signature each.
 struct RezCalls {
-  RezHandle* (*init)(RezFrameSourceFn, RezProgressFn, void*, int, int, int, int, int) noexcept;
-  int (*proc)(RezHandle*, void*, int, unsigned char*, int, int, int) noexcept;
+  decltype(&zvRez2XInit) init;
+  decltype(&zvRez2XProc) proc;
   int scale;          // output size over the input's
   int procsPerFrame;  // 1: one output per source period; 2: one per field time
 };

@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "rqdll/src/finora/zvifinora20.h"  // the exports are defined as declared there
 #include "zvutils/export.h"
 
 namespace {
@@ -25,7 +26,7 @@ ZV_EXPORT ZvFinoraTestState* zvFinoraTestState() { return &g_state; }
 
 ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const PSImage* image, int reserved,
                                        const float lambda[3], const float alpha[3], int blockSize,
-                                       const float overlap[3], int* status) {
+                                       const float overlap[3], int* status) noexcept {
   ZvFinoraTestState& s = g_state;
   ++s.createCalls;
   s.createCallbacks = *callbacks;
@@ -55,7 +56,7 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
                            const ProcRect* rect, const float details[3], const float boosts[3], float brightness,
                            float contrast, float protectShadow, float protectHighlight, const float colorToTone[3],
                            float saturation, float saturationBoost, float hue, float deblurRadius,
-                           int deblurIterations) {
+                           int deblurIterations) noexcept {
   ZvFinoraTestState& s = g_state;
   if (engine != kEngine) return -3;
   ++s.procCalls;
@@ -74,14 +75,14 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
   return s.procResult;
 }
 
-ZV_EXPORT int zvFinoraFree(FinoraEngine* engine) {
+ZV_EXPORT int zvFinoraFree(FinoraEngine* engine) noexcept {
   ++g_state.freeCalls;
   return engine == kEngine ? 1 : -3;
 }
 
 // The display conversion: plain grey of the first sample, enough for the window.
-ZV_EXPORT int PSImageICC2QImage(const void*, const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth,
-                                int dstHeight, float) {
+ZV_EXPORT int PSImageICC2QImage(const IccProfilePair*, const PSImage* img, unsigned char* dst, int dstRowBytes,
+                                int dstWidth, int dstHeight, float) noexcept {
   zvtest::fillDisplay(dst, dstRowBytes, dstWidth, dstHeight, img ? *static_cast<const unsigned char*>(img->data) : 0);
   return 1;
 }

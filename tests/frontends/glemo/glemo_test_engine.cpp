@@ -5,6 +5,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "rqdll/src/glemo/zviglemo30.h"  // the exports are defined as declared there
 #include "zvutils/export.h"
 
 namespace {
@@ -19,7 +20,7 @@ ZV_EXPORT ZvGlemoTestState* zvGlemoTestState() { return &g_state; }
 
 ZV_EXPORT int zvGlemoRGB2(PSJob* job, int mode, int passes, const float* thresholds, float radius,
                           const float* weights, float edgeRadius, float edgeSharpness, int accent, float edgeEps,
-                          float texture, float textureExponent, float textureSize) {
+                          float texture, float textureExponent, float textureSize) noexcept {
   ZvGlemoTestState& s = g_state;
   ++s.calls;
   s.job = *job;
@@ -41,8 +42,8 @@ ZV_EXPORT int zvGlemoRGB2(PSJob* job, int mode, int passes, const float* thresho
 }
 
 // The display conversion: plain grey of the first sample, enough for the window.
-ZV_EXPORT int PSImageICC2QImage(const void*, const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth,
-                                int dstHeight, float) {
+ZV_EXPORT int PSImageICC2QImage(const IccProfilePair*, const PSImage* img, unsigned char* dst, int dstRowBytes,
+                                int dstWidth, int dstHeight, float) noexcept {
   zvtest::fillDisplay(dst, dstRowBytes, dstWidth, dstHeight,
                       img && img->data ? *static_cast<const unsigned char*>(img->data) : 0);
   return 1;

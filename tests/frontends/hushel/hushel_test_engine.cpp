@@ -6,6 +6,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "rqdll/src/hushel/zvihushel41.h"  // the exports are defined as declared there
 #include "zvutils/display_conversion.h"
 #include "zvutils/export.h"
 
@@ -19,13 +20,14 @@ extern "C" {
 
 ZV_EXPORT ZvHushelTestState* zvHushelTestState() { return &g_state; }
 
-ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const float noise[6], float lumaSmooth, float deblur,
-                          int medianMode, float chromaAmount, float grain, int qualityMode) {
+ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4NoiseEstimate* noise, float lumaSmooth,
+                          float deblur, int medianMode, float chromaAmount, float grain, int qualityMode) noexcept {
   ZvHushelTestState& s = g_state;
   ++s.calls;
   s.progress = *progress;
   s.image = *image;
-  zvtest::keep(s.levels, noise);
+  static_assert(sizeof s.levels == sizeof *noise);
+  std::memcpy(s.levels, noise, sizeof s.levels);
   std::tie(s.lumaSmooth, s.deblur, s.medianMode, s.chromaAmount, s.grain, s.qualityMode) =
       std::tie(lumaSmooth, deblur, medianMode, chromaAmount, grain, qualityMode);
   if (progress->callback && progress->user)
@@ -52,7 +54,7 @@ ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const float no
   return 1;
 }
 
-ZV_EXPORT int zvHu4NoiseEst(PSImage* image, float out[6]) {
+ZV_EXPORT int zvHu4NoiseEst(PSImage* image, Hu4NoiseEstimate* out) noexcept {
   ZvHushelTestState& s = g_state;
   ++s.estimateCalls;
   s.estimateImage = *image;
@@ -63,10 +65,11 @@ ZV_EXPORT int zvHu4NoiseEst(PSImage* image, float out[6]) {
   return s.estimateResult;
 }
 
-ZV_EXPORT int zvRGBAutoLevel(unsigned char*, int, int, int, int, int) { return 1; }
+ZV_EXPORT int zvRGBAutoLevel(unsigned char*, int, int, int, int, int) noexcept { return 1; }
 
 // Records the call; mode 1 turns every pixel grey (its green), so a test can see it ran.
-ZV_EXPORT int zvRGB2YCbCrAutoLevel(unsigned char* rgb, int rowBytes, int width, int height, int mode, int level) {
+ZV_EXPORT int zvRGB2YCbCrAutoLevel(unsigned char* rgb, int rowBytes, int width, int height, int mode,
+                                   int level) noexcept {
   ZvHushelTestState& s = g_state;
   ++s.autoLevelCalls;
   s.autoLevelMode = mode;
@@ -81,8 +84,8 @@ ZV_EXPORT int zvRGB2YCbCrAutoLevel(unsigned char* rgb, int rowBytes, int width, 
 }
 
 // The display conversion: nearest samples of the 8-bit source (16-bit shifted down).
-ZV_EXPORT int PSImageICC2QImage(const IccProfilePair* icc, const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth,
-                                int dstHeight, float scale) {
+ZV_EXPORT int PSImageICC2QImage(const IccProfilePair* icc, const PSImage* img, unsigned char* dst, int dstRowBytes,
+                                int dstWidth, int dstHeight, float scale) noexcept {
   ZvHushelTestState& s = g_state;
   ++s.displayCalls;
   s.sourceProfilePresent = icc && icc->srcProfile;

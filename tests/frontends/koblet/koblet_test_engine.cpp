@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "rqdll/src/koblet/zvikoblet40.h"  // the exports are defined as declared there
 #include "zvutils/export.h"
 
 namespace {
@@ -17,7 +18,7 @@ ZV_EXPORT ZvKobletTestState* zvKobletTestState() { return &g_state; }
 ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lumaShrink, float lumaScale,
                            float edgeGain1, float radius, float edgeGain2, float guideShrink, float chroma1Shrink,
                            float chroma2Shrink, float chromaScale, float chromaRadius, float chromaThreshold,
-                           float saturation, float grain) {
+                           float saturation, float grain) noexcept {
   ZvKobletTestState& s = g_state;
   ++s.calls;
   s.job = *job;
@@ -37,8 +38,8 @@ ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lu
 }
 
 // The display conversion: plain grey, enough for the window.
-ZV_EXPORT int PSImageICC2QImage(const void*, const PSImage*, unsigned char* dst, int dstRowBytes, int dstWidth,
-                                int dstHeight, float) {
+ZV_EXPORT int PSImageICC2QImage(const IccProfilePair*, const PSImage*, unsigned char* dst, int dstRowBytes,
+                                int dstWidth, int dstHeight, float) noexcept {
   zvtest::fillDisplay(dst, dstRowBytes, dstWidth, dstHeight, 0x60);
   return 1;
 }

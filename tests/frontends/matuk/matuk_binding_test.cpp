@@ -13,6 +13,7 @@
 
 #include "frontends/matuk/mask_image_data.h"
 #include "frontends/matuk/matuk_binding.h"
+#include "tests/frontends/matuk/matuk_stub_engine.h"
 #include "tests/support/param_names.h"
 #include "ui/zv_errors.h"
 
@@ -59,10 +60,10 @@ TEST(MaskingBinding, MissingLibrary) {
 class Binding : public ::testing::Test {
 protected:
   Binding() : proc(stubSpec("matukstub_full")) {
-    setResult = reinterpret_cast<void (*)(int)>(resolveStub("stubSetKeepCutResult"));
-    calls = reinterpret_cast<int (*)()>(resolveStub("stubKeepCutCalls"));
-    lastParams = reinterpret_cast<const KeepCutParams* (*)()>(resolveStub("stubLastParams"));
-    lastHighQuality = reinterpret_cast<int (*)()>(resolveStub("stubLastHighQuality"));
+    setResult = reinterpret_cast<decltype(setResult)>(resolveStub("stubSetKeepCutResult"));
+    calls = reinterpret_cast<decltype(calls)>(resolveStub("stubKeepCutCalls"));
+    lastParams = reinterpret_cast<decltype(lastParams)>(resolveStub("stubLastParams"));
+    lastHighQuality = reinterpret_cast<decltype(lastHighQuality)>(resolveStub("stubLastHighQuality"));
   }
   QFunctionPointer resolveStub(const char* name) { return QLibrary(proc.libraryFile()).resolve(name); }
 
@@ -72,10 +73,10 @@ protected:
   };
 
   matuk::ZvImProc proc;
-  void (*setResult)(int) = nullptr;
-  int (*calls)() = nullptr;
-  const KeepCutParams* (*lastParams)() = nullptr;
-  int (*lastHighQuality)() = nullptr;
+  decltype(&stubSetKeepCutResult) setResult = nullptr;
+  decltype(&stubKeepCutCalls) calls = nullptr;
+  decltype(&stubLastParams) lastParams = nullptr;
+  decltype(&stubLastHighQuality) lastHighQuality = nullptr;
   QImage colour{40, 30, QImage::Format_ARGB32}, mask{40, 30, QImage::Format_Grayscale8};
   Window window;
 };
@@ -164,7 +165,7 @@ TEST_F(Binding, ComputedIsNeverCleared) {
 // The mask model in display mode 0 renders nothing through the engine: the view is the
 // plain colour copy, and a compute does not rebuild it.
 TEST_F(Binding, ModelInModeZeroRendersNothing) {
-  auto showCalls = reinterpret_cast<int (*)()>(resolveStub("stubShowCalls"));
+  auto showCalls = reinterpret_cast<decltype(&stubShowCalls)>(resolveStub("stubShowCalls"));
   std::vector<std::uint8_t> colourBytes(40 * 30 * 4, 7), maskBytes(40 * 30, 0);
   matuk::ZvImageData data(proc, &window);
   int calls = showCalls();

@@ -3,7 +3,7 @@
 // record of its last call.
 #include <cstdint>
 
-#include "rqdll/src/matuk/zvimatuk20.h"
+#include "tests/frontends/matuk/matuk_stub_engine.h"
 
 namespace {
 int g_keepCutResult = 0;

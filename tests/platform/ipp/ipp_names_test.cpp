@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fixture_tree.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, PrimitiveUses, ::testing::ValuesIn(kUses), zvtes
 
 struct TreeCase {
   const char* label;
-  std::vector<std::pair<const char*, const char*>> files;  // path, text
+  zvtest::TreeFiles files;
   std::vector<std::string> missing;
 };
 
@@ -203,11 +204,7 @@ TEST_P(PrimitiveDeclarations, AreWrittenOutUnderPlatform) {
   const TreeCase& c = GetParam();
   zvtest::TempFolder tree("zvippnames");
   ASSERT_FALSE(tree.path.empty());
-  for (const auto& [path, text] : c.files) {
-    const fs::path p = fs::path(tree.path) / path;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
+  zvtest::writeTree(tree, c.files);
   const NameScan scan = scanTree(tree.path);
   EXPECT_EQ(std::vector<std::string>(scan.missing.begin(), scan.missing.end()), c.missing) << describe(scan);
 }

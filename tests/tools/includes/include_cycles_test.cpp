@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fixture_tree.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 
@@ -218,15 +219,7 @@ std::string describe(const IncludeGraph& g, const std::vector<std::vector<std::s
   return text;
 }
 
-using TreeFiles = std::vector<std::pair<const char*, const char*>>;  // path, text
-
-void writeTree(const fs::path& root, const TreeFiles& files) {
-  for (const auto& [path, text] : files) {
-    const fs::path p = root / path;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
-}
+using zvtest::TreeFiles;
 
 struct TreeCase {
   const char* label;
@@ -241,7 +234,7 @@ TEST_P(IncludeCircles, AreFoundBetweenUnits) {
   const TreeCase& c = GetParam();
   zvtest::TempFolder tree("zvincludes");
   ASSERT_FALSE(tree.path.empty());
-  writeTree(tree.path, c.files);
+  zvtest::writeTree(tree, c.files);
   const IncludeGraph g = readIncludeGraph(tree.path);
   EXPECT_EQ(circlesOf(g), c.circles) << describe(g, circlesOf(g));
   const IncludeGraph folders = folderGraph(g);
@@ -302,7 +295,7 @@ TEST_P(IncludeLayers, RunOnlyDownward) {
   const LayerCase& c = GetParam();
   zvtest::TempFolder tree("zvlayers");
   ASSERT_FALSE(tree.path.empty());
-  writeTree(tree.path, c.files);
+  zvtest::writeTree(tree, c.files);
   EXPECT_EQ(upwardIncludes(readIncludeGraph(tree.path)), c.upward);
 }
 

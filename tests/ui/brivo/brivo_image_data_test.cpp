@@ -34,7 +34,7 @@ ZvImProc& engine() {
 }
 
 void setNoise(int result, const float* values = nullptr) {
-  using SetFn = void (*)(int, const float*);
+  using SetFn = decltype(&zvTestEngineSetNoise);
   static QLibrary library(QDir(testEngineFolder()).filePath("libzvuitestengine.so"));
   auto fn = reinterpret_cast<SetFn>(library.resolve("zvTestEngineSetNoise"));
   ASSERT_NE(fn, nullptr);

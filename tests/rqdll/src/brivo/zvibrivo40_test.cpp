@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rqdll/src/brivo/zvibrivo40.h"
 #include "tests/support/engine_library.h"
 #include "zvutils/display_conversion.h"
 #include "zvutils/host_formats.h"
@@ -43,8 +44,8 @@ TEST_F(Zvibrivo40, EveryExportResolves) {
 
 TEST_F(Zvibrivo40, SetupExportsAnswerZero) {
   ASSERT_NE(library_.handle, nullptr);
-  auto setup = symbol<int (*)(int, const char*)>("zvSetupLib");
-  auto debug = symbol<int (*)(int, const char*)>("setDebugTrace");
+  auto setup = symbol<decltype(&zvSetupLib)>("zvSetupLib");
+  auto debug = symbol<decltype(&setDebugTrace)>("setDebugTrace");
   EXPECT_EQ(setup(-1, nullptr), 0);
   EXPECT_EQ(setup(3, "/tmp"), 0);
   EXPECT_EQ(debug(3, nullptr), 0);
@@ -54,9 +55,8 @@ TEST_F(Zvibrivo40, SetupExportsAnswerZero) {
 // the unmanaged rows.
 TEST_F(Zvibrivo40, DisplayExportsUseTheFirstRevision) {
   ASSERT_NE(library_.handle, nullptr);
-  auto plain = symbol<int (*)(const PSImage*, unsigned char*, int, int, int, float)>("PSImage2QImage");
-  auto managed = symbol<int (*)(const IccProfilePair*, const PSImage*, unsigned char*, int, int, int, float)>(
-      "PSImageICC2QImage");
+  auto plain = symbol<decltype(&PSImage2QImage)>("PSImage2QImage");
+  auto managed = symbol<decltype(&PSImageICC2QImage)>("PSImageICC2QImage");
   unsigned char rgb[6] = {10, 20, 30, 40, 50, 60};
   PSImage img{PS_RGB8, 0, rgb, 6, 2, 1, 0};
   unsigned char shown[8] = {}, managedRows[8] = {};
@@ -75,10 +75,10 @@ TEST_F(Zvibrivo40, DisplayExportsUseTheFirstRevision) {
 
 TEST_F(Zvibrivo40, AutoLevelAndPlaneExports) {
   ASSERT_NE(library_.handle, nullptr);
-  auto level = symbol<int (*)(unsigned char*, int, int, int, float)>("zvPreviewAutoLevel");
-  auto modes = symbol<int (*)(unsigned char*, int, int, int, int, int)>("zvRGB2YCbCrAutoLevel");
-  auto up = symbol<int (*)(const unsigned char*, int, int, int, unsigned short*, int)>("psC1U8toU15");
-  auto down = symbol<int (*)(const unsigned short*, int, int, int, unsigned char*, int)>("psC1U15toU8");
+  auto level = symbol<decltype(&zvPreviewAutoLevel)>("zvPreviewAutoLevel");
+  auto modes = symbol<decltype(&zvRGB2YCbCrAutoLevel)>("zvRGB2YCbCrAutoLevel");
+  auto up = symbol<decltype(&psC1U8toU15)>("psC1U8toU15");
+  auto down = symbol<decltype(&psC1U15toU8)>("psC1U15toU8");
   unsigned char rgb[6] = {64, 32, 10, 64, 32, 10};
   EXPECT_EQ(level(rgb, 6, 2, 1, 128.0f), 1);
   EXPECT_EQ(rgb[0], 120);  // g = 15: 64 * 15 / 8
@@ -103,8 +103,7 @@ namespace {
 TEST(Zvibrivo40Unload, StaysMappedAfterTheLastClose) {
   void* handle = dlopen(ZV_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();
-  auto plain = reinterpret_cast<int (*)(const PSImage*, unsigned char*, int, int, int, float)>(
-      dlsym(handle, "PSImage2QImage"));
+  auto plain = reinterpret_cast<decltype(&PSImage2QImage)>(dlsym(handle, "PSImage2QImage"));
   ASSERT_NE(plain, nullptr);
   std::vector<unsigned char> rgb(256 * 3 * 64, 7), shown(256 * 4 * 64);
   PSImage img{PS_RGB8, 0, rgb.data(), 256 * 3, 256, 64, 0};
@@ -116,11 +115,12 @@ TEST(Zvibrivo40Unload, StaysMappedAfterTheLastClose) {
 // The handle export answers a pointer that is not one of its handles without reading it.
 TEST_F(Zvibrivo40, HandleFreeRefusesForeignPointers) {
   ASSERT_NE(library_.handle, nullptr);
-  auto freeHandle = symbol<int (*)(void*)>("zvHushelFree");
+  auto freeHandle = symbol<decltype(&zvHushelFree)>("zvHushelFree");
   ASSERT_NE(freeHandle, nullptr);
   EXPECT_EQ(freeHandle(nullptr), 1);
   unsigned char record[64] = {0x00, 0x33, 0x00, 0x00};  // starts like a handle
-  EXPECT_EQ(freeHandle(record), -3);
+  // A record that only looks like a handle, passed as one: the export must check it.
+  EXPECT_EQ(freeHandle(reinterpret_cast<Hu3Handle*>(record)), -3);
   EXPECT_EQ(record[1], 0x33);
 }
 

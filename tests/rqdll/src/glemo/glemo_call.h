@@ -5,14 +5,14 @@
 
 #include <dlfcn.h>
 
+#include "rqdll/src/glemo/zviglemo30.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/host_picture.h"
 #include "zvutils/host_formats.h"
 
 namespace zvtest::glemo {
 
-using GlemoFn = int (*)(PSJob*, int, int, const float*, float, const float*, float, float, int, float, float, float,
-                        float);
+using GlemoFn = decltype(&zvGlemoRGB2);
 
 struct Settings {
   int mode = 1, passes = 4;

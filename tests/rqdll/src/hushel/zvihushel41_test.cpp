@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rqdll/src/hushel/zvihushel41.h"
 #include "tests/support/engine_library.h"
 #include "testkit/png_rgb.h"
 #include "tests/support/param_names.h"
@@ -69,8 +70,8 @@ class Zvihushel41Setup : public Zvihushel41, public ::testing::WithParamInterfac
 TEST_P(Zvihushel41Setup, AnswersZero) {
   ASSERT_NE(library_.handle, nullptr);
   const SetupCase& c = GetParam();
-  EXPECT_EQ(symbol<int (*)(int, const char*)>("zvSetupLib")(c.mask, c.folder), 0);
-  EXPECT_EQ(symbol<int (*)(int, const char*)>("setDebugTrace")(c.mask, c.folder), 0);
+  EXPECT_EQ(symbol<decltype(&zvSetupLib)>("zvSetupLib")(c.mask, c.folder), 0);
+  EXPECT_EQ(symbol<decltype(&setDebugTrace)>("setDebugTrace")(c.mask, c.folder), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, Zvihushel41Setup,
@@ -91,8 +92,8 @@ TEST_F(Zvihushel41, ConvertersGiveTheBaseSamplesOnAPhotograph) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) plane[std::size_t(y) * rows8 + x] = photo.row(y)[3 * x + 1];
 
-  using Up = int (*)(const unsigned char*, int, int, int, unsigned short*, int);
-  using Down = int (*)(const unsigned short*, int, int, int, unsigned char*, int);
+  using Up = decltype(&psC1U8toU15);
+  using Down = decltype(&psC1U15toU8);
   const Up up = symbol<Up>("psC1U8toU15");
   const Down down = symbol<Down>("psC1U15toU8");
   ASSERT_TRUE(up && down);
@@ -113,7 +114,7 @@ TEST_F(Zvihushel41, ConvertersGiveTheBaseSamplesOnAPhotograph) {
 
 TEST_F(Zvihushel41, ConvertersRefuseOddSixteenBitStrides) {
   ASSERT_NE(library_.handle, nullptr);
-  using Down = int (*)(const unsigned short*, int, int, int, unsigned char*, int);
+  using Down = decltype(&psC1U15toU8);
   std::vector<unsigned short> wide(64, 32768);
   std::vector<unsigned char> narrow(64, 9);
   EXPECT_EQ(symbol<Down>("psC1U15toU8")(wide.data(), 9, 4, 2, narrow.data(), 4), 0);
@@ -122,9 +123,9 @@ TEST_F(Zvihushel41, ConvertersRefuseOddSixteenBitStrides) {
 
 // ---- display and auto-level exports -------------------------------------------------
 
-using Display = int (*)(const PSImage*, unsigned char*, int, int, int, float);
-using DisplayIcc = int (*)(const IccProfilePair*, const PSImage*, unsigned char*, int, int, int, float);
-using Views = int (*)(unsigned char*, int, int, int, int, int);
+using Display = decltype(&PSImage2QImage);
+using DisplayIcc = decltype(&PSImageICC2QImage);
+using Views = decltype(&zvRGBAutoLevel);
 
 TEST_F(Zvihushel41, DisplayMapsSixteenBitSamplesAndRefusesGrey) {
   ASSERT_NE(library_.handle, nullptr);
@@ -162,7 +163,7 @@ TEST_F(Zvihushel41, ManagedDisplayUsesTheSecondRevision) {
 
 TEST_F(Zvihushel41, AutoLevelExports) {
   ASSERT_NE(library_.handle, nullptr);
-  auto level = symbol<int (*)(unsigned char*, int, int, int, float)>("zvPreviewAutoLevel");
+  auto level = symbol<decltype(&zvPreviewAutoLevel)>("zvPreviewAutoLevel");
   const Views channel = symbol<Views>("zvRGBAutoLevel");
   const Views ycbcr = symbol<Views>("zvRGB2YCbCrAutoLevel");
   const Views gdbdr = symbol<Views>("zvRGB2GDbDrAutoLevel");
@@ -188,20 +189,20 @@ TEST_F(Zvihushel41, AutoLevelExports) {
 // under 148 pixels wide is refused with the defaults.
 TEST_F(Zvihushel41, NoiseEstimateExport) {
   ASSERT_NE(library_.handle, nullptr);
-  using Estimate = int (*)(PSImage*, float*);
+  using Estimate = decltype(&zvHu4NoiseEst);
   const Estimate estimate = symbol<Estimate>("zvHu4NoiseEst");
   ASSERT_NE(estimate, nullptr);
   RgbImage photo = loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png");
   ASSERT_GT(photo.width, 0);
   PSImage img{PS_RGB8, 0, photo.rgb.data(), 3 * photo.width, photo.width, photo.height, 0};
-  float out[6] = {};
-  EXPECT_EQ(estimate(&img, out), 1);
-  EXPECT_GT(out[0], 0.0f);
-  EXPECT_EQ(out[5], 0.3f);
+  Hu4NoiseEstimate out{};
+  EXPECT_EQ(estimate(&img, &out), 1);
+  EXPECT_GT(out.sigmaY, 0.0f);
+  EXPECT_EQ(out.tableBlend, 0.3f);
   img.width = 147;
-  EXPECT_EQ(estimate(&img, out), 0);
-  EXPECT_EQ(out[0], 1e-5f);
-  EXPECT_EQ(out[5], 0.3f);
+  EXPECT_EQ(estimate(&img, &out), 0);
+  EXPECT_EQ(out.sigmaY, 1e-5f);
+  EXPECT_EQ(out.tableBlend, 0.3f);
 }
 
 }  // namespace

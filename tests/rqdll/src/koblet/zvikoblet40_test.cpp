@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rqdll/src/koblet/zvikoblet40.h"
 #include "tests/support/engine_library.h"
 #include "zvutils/host_formats.h"
 
@@ -27,9 +28,8 @@ TEST(Zvikoblet40Exports, NeedsNoQtLibrary) {
   for (const std::string& name : needed) EXPECT_EQ(name.find("Qt"), std::string::npos) << name;
 }
 
-using KobletFn = int (*)(PSJob*, float, float, float, float, float);
-using EnhJpegFn = int (*)(PSJob*, float, int, float, float, float, float, float, float, float, float, float, float,
-                          float, float, float);
+using KobletFn = decltype(&zvKobletRGB3);
+using EnhJpegFn = decltype(&zvEnhJpegRGB);
 
 class Zvikoblet40 : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/param_names.h"
 
@@ -15,10 +16,10 @@ namespace {
 
 constexpr char kLibraryPath[] = ZV_ENGINE_LIBRARY;
 
-using U15toU8Fn = int (*)(const unsigned short*, int, int, int, unsigned char*, int);
-using U8toU15Fn = int (*)(const unsigned char*, int, int, int, unsigned short*, int);
-using PreviewFn = int (*)(unsigned char*, int, int, int, float);
-using YCbCrFn = int (*)(unsigned char*, int, int, int, int, int);
+using U15toU8Fn = decltype(&psC1U15toU8);
+using U8toU15Fn = decltype(&psC1U8toU15);
+using PreviewFn = decltype(&zvPreviewAutoLevel);
+using YCbCrFn = decltype(&zvRGB2YCbCrAutoLevel);
 
 class BaseExports : public zvtest::EngineLibraryTest<kLibraryPath> {
 protected:

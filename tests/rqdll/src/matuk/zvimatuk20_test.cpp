@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "rqdll/src/matuk/zvimatuk20.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 #include "rqlib/src/imgbuf/imgbuf_revision.h"
 #include "zvutils/base_revision.h"
+#include "zvutils/pardiso_ooc_env.h"
+#include "zvutils/trace.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ protected:
     adjustment_.close();
     library_.close();
   }
-  using SettingsFn = zv::BaseSettings& (*)();
+  using SettingsFn = decltype(&zv::baseSettings);
   static inline zvtest::LoadedLibrary library_;
   static inline zvtest::LoadedLibrary adjustment_;
 };
@@ -57,7 +60,7 @@ TEST_F(Zvimatuk20, LoadsWithTheSecondRevisionAndGuardedImages) {
   ASSERT_NE(settings, nullptr) << "the library file has no symbol table";
   EXPECT_TRUE(sameRevision(settings().revision, zv::kBaseRev2));
   EXPECT_EQ(settings().imgAllocDefault, zv::ImgAlloc::Guarded);
-  auto imgBuf = library_.hidden<ImgBufRevision (*)()>("imgBufRevision()");
+  auto imgBuf = library_.hidden<decltype(&imgBufRevision)>("imgBufRevision()");
   ASSERT_NE(imgBuf, nullptr);
   EXPECT_EQ(imgBuf().maxGain8u, kImgBufVideo.maxGain8u);
   EXPECT_EQ(imgBuf().sigmaTestInDouble, kImgBufVideo.sigmaTestInDouble);
@@ -115,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Archives, Zvimatuk20Carries,
 
 TEST_F(Zvimatuk20, SetupRefusesANegativeMaskAndLeavesTheTraceAsItWas) {
   ASSERT_NE(library_.handle, nullptr);
-  auto setup = library_.symbol<int (*)(int, const char*)>("zvSetupLib");
-  auto debug = library_.symbol<int (*)(int, const char*)>("setDebugTrace");
-  auto mask = library_.hidden<int (*)()>("getTraceMask()");
+  auto setup = library_.symbol<decltype(&zvSetupLib)>("zvSetupLib");
+  auto debug = library_.symbol<decltype(&setDebugTrace)>("setDebugTrace");
+  auto mask = library_.hidden<decltype(&getTraceMask)>("getTraceMask()");
   ASSERT_NE(setup, nullptr);
   ASSERT_NE(mask, nullptr);
   zvtest::TempFolder folder;
@@ -147,7 +150,7 @@ TEST(Zvimatuk20Load, PreparesTheOutOfCoreEnvironment) {
         unsetenv("MKL_PARDISO_OOC_KEEP_FILE");
         zvtest::LoadedLibrary library;
         library.load(ZV_ENGINE_LIBRARY);
-        auto active = library.hidden<int (*)()>("pardisoOocEnvActive()");
+        auto active = library.hidden<decltype(&pardisoOocEnvActive)>("pardisoOocEnvActive()");
         const char* path = std::getenv("MKL_PARDISO_OOC_PATH");
         const char* core = std::getenv("MKL_PARDISO_OOC_MAX_CORE_SIZE");
         const char* keep = std::getenv("MKL_PARDISO_OOC_KEEP_FILE");
