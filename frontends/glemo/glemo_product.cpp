@@ -1,7 +1,7 @@
 // The edge-smoothing product's description, its engine's exports and its preset files.
 // Its texts follow the frame's rule (title "Zelvo Glemo 3", pages under /glemo, update
 // file /updates/zvglemo3.txt) but for its error caption and image-file messages.
-#include "frontends/glemo/glemo_window.h"
+#include "frontends/glemo/glemo_product.h"
 
 #include "frontends/glemo/glemo_binding.h"
 #include "frontends/glemo/glemo_record.h"

@@ -3,7 +3,7 @@
 // (application "zelvokoblet4", version 4.0.0, title "Zelvo Koblet 4", install key
 // "...\Zelvo Labs\Zelvo Koblet 4\InstallPath", preset element "ZelvoKoblet", pages under
 // /koblet).
-#include "frontends/koblet/koblet_window.h"
+#include "frontends/koblet/koblet_product.h"
 
 #include "frontends/koblet/koblet_binding.h"
 #include "frontends/koblet/koblet_record.h"

@@ -1,0 +1,18 @@
+// The edge-smoothing product as the framework's program sees it: its description, engine and
+// preset files ("ZelvoGlemo", version 3.0.1, 72-byte record).
+#pragma once
+
+#include <memory>
+
+#include "ui/zv_product.h"
+
+struct PresetSchema;
+
+namespace glemo {
+
+// The edge-smoothing product's names, texts, engine and presets.
+const ZvProductInfo& productInfo();
+// The edge-smoothing preset files: "ZelvoGlemo", version 3.0.1, 72-byte record.
+std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema();
+
+}  // namespace glemo
