@@ -1,17 +1,10 @@
 // The adjustment product's description: its names, texts and pages, its engine, its
 // preset files and the record of standalone mode.
-// The parameter sets come first: they have a member named like Qt's "slots" macro, so
-// the adjustment product's slot table is reached here, ahead of the macro.
-#include "plugin/params/param_sets.h"
-
-namespace {
-std::span<const zv::ParamSlot> adjustmentSlots() { return zv::paramSet(zv::Product::Brivo).slots; }
-}  // namespace
-
 #include "ui/brivo/brivo_product.h"
 
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/preset_item.h"
+#include "ui/zv_preset_schema.h"
 
 ZvEngineSpec adjustmentEngineSpec() {
   ZvEngineSpec spec;
@@ -22,41 +15,26 @@ ZvEngineSpec adjustmentEngineSpec() {
 }
 
 std::shared_ptr<const PresetSchema> adjustmentPresetSchema() {
-  static const std::shared_ptr<const PresetSchema> schema = [] {
-    auto s = std::make_shared<PresetSchema>();
-    s->productElement = QStringLiteral("ZelvoBrivo");
-    s->versionText = QStringLiteral("%1.%2.%3").arg(4).arg(0).arg(3);
-    s->recordSize = 160;
-    struct Row {
-      const char* attribute;
-      const char* code;
-      bool isInt;
-    };
-    // Slot order of the record; the attribute names are those of existing files.
-    static const Row rows[] = {
-        {"Processing_Mode", "MODE", true},  {"Adaptive_Exposure", "LAEQ", false},
-        {"Regions", "LAEQS", false},        {"Contrast", "LK", false},
-        {"Brightness", "LB", false},        {"Highlight", "LHT", false},
-        {"Shadow", "LSD", false},           {"Strength", "DK", false},
-        {"Boost", "DG", false},             {"Threshold", "DT", false},
-        {"Radius", "DS", false},            {"Sharpen", "DSP", false},
-        {"Adaptive_Satuation", "SAEQ", false}, {"Sat_Regions", "SAEQS", false},
-        {"Saturation", "SK", false},        {"Saturation_Boost", "SB", false},
-        {"Hue", "HUE", false},              {"Suppression", "NT", false},
-        {"Amount", "NK", false},            {"use_Zelvo_Hushel", "NM", true},
-    };
-    const std::span<const zv::ParamSlot> ranges = adjustmentSlots();
-    int slot = 0;
-    for (const Row& r : rows) {
-      const zv::ParamSlot& range = ranges[std::size_t(slot)];
-      s->params.push_back({QString::fromLatin1(r.attribute), QString::fromLatin1(r.code), slot++, r.isInt,
-                           range.minimum, range.maximum, range.defaultValue});
-    }
-    return std::shared_ptr<const PresetSchema>(std::move(s));
-  }();
+  // Slot order of the record; the attribute names are those of existing files.
+  static constexpr ZvPresetColumn kColumns[brivo::kParamCount] = {
+      {.code = "MODE", .attribute = "Processing_Mode"},     {.code = "LAEQ", .attribute = "Adaptive_Exposure"},
+      {.code = "LAEQS", .attribute = "Regions"},            {.code = "LK", .attribute = "Contrast"},
+      {.code = "LB", .attribute = "Brightness"},            {.code = "LHT", .attribute = "Highlight"},
+      {.code = "LSD", .attribute = "Shadow"},               {.code = "DK", .attribute = "Strength"},
+      {.code = "DG", .attribute = "Boost"},                 {.code = "DT", .attribute = "Threshold"},
+      {.code = "DS", .attribute = "Radius"},                {.code = "DSP", .attribute = "Sharpen"},
+      {.code = "SAEQ", .attribute = "Adaptive_Satuation"},  {.code = "SAEQS", .attribute = "Sat_Regions"},
+      {.code = "SK", .attribute = "Saturation"},            {.code = "SB", .attribute = "Saturation_Boost"},
+      {.code = "HUE", .attribute = "Hue"},                  {.code = "NT", .attribute = "Suppression"},
+      {.code = "NK", .attribute = "Amount"},                {.code = "NM", .attribute = "use_Zelvo_Hushel"},
+  };
+  static const std::shared_ptr<const PresetSchema> schema =
+      presetSchemaOf(PresetSchema{.productElement = QStringLiteral("ZelvoBrivo"),
+                                  .versionText = QStringLiteral("4.0.3"),
+                                  .recordSize = brivo::kRecordSize},
+                     brivo::params(), kColumns);
   return schema;
 }
-
 
 namespace brivo {
 
