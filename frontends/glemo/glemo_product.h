@@ -1,12 +1,8 @@
 // The edge-smoothing product as the framework's program sees it: its description, engine and
-// preset files ("ZelvoGlemo", version 3.0.1, 72-byte record).
+// preset files.
 #pragma once
 
-#include <memory>
-
 #include "ui/zv_product.h"
-
-struct PresetSchema;
 
 namespace glemo {
 

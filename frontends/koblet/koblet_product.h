@@ -1,12 +1,8 @@
 // The JPEG-artefact product as the framework's program sees it: its description, engine and
-// preset files ("ZelvoKoblet", version 4.0.0, 80-byte record).
+// preset files.
 #pragma once
 
-#include <memory>
-
 #include "ui/zv_product.h"
-
-struct PresetSchema;
 
 namespace koblet {
 
