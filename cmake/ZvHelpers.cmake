@@ -55,3 +55,21 @@ function(zv_add_child_dirs)
     endif()
   endforeach()
 endfunction()
+
+# zv_add_frontend(<library> PROGRAM <program> SOURCES <files...> [LIBS <targets...>]
+#                 [PRIVATE_LIBS <targets...>])
+# A product's front-end on the framework: the static library of its description, window,
+# panel and image data (moc'ed, linking zvuiprogram and LIBS), and its program built from
+# the folder's main.cpp. A description member that has no default and is left out (a
+# value without which the product cannot run) fails the build.
+function(zv_add_frontend library)
+  cmake_parse_arguments(ARG "" "PROGRAM" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  add_library(${library} STATIC ${ARG_SOURCES})
+  set_target_properties(${library} PROPERTIES AUTOMOC ON)
+  target_compile_options(${library} PRIVATE -Werror=missing-field-initializers)
+  target_include_directories(${library} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${library} PUBLIC zvuiprogram ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  add_executable(${ARG_PROGRAM} main.cpp)
+  target_link_libraries(${ARG_PROGRAM} PRIVATE ${library})
+endfunction()

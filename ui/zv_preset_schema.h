@@ -54,8 +54,11 @@ std::shared_ptr<const PresetSchema> presetSchemaOf(PresetSchema format, std::spa
     const char* controlAttribute = nullptr;
     if constexpr (requires { c->presetAttribute; })
       controlAttribute = c->presetAttribute;
-    format.params.push_back(presetParamOf(column, controlAttribute, c->slot, c->minimum, c->maximum,
-                                          c->defaultValue));
+    PresetParam row = presetParamOf(column, controlAttribute, c->slot, c->minimum, c->maximum, c->defaultValue);
+    // A control whose slot holds a 32-bit integer (a check box) says so.
+    if constexpr (requires { c->isInt; })
+      row.isInt = c->isInt;
+    format.params.push_back(std::move(row));
   }
   return std::make_shared<const PresetSchema>(std::move(format));
 }

@@ -38,31 +38,37 @@ QByteArray defaultRecordOf() {
   return QByteArray(reinterpret_cast<const char*>(&r), int(sizeof r));
 }
 
+// A product's description. Most texts follow one rule from the product's name and
+// version ("Zelvo Glemo 3", "/updates/zvglemo3.txt", "ZVGLEMO3_ENGINE"):
+// completeProductInfo() makes every text a product leaves null, so a product gives only
+// the texts that depart from the rule, and kZvNoText for a text it has none of.
 struct ZvProductInfo {
   zv::Product product;               // exchange block names and record size
-  const char* programName;           // "zvbrivo4_x64": messages on standard error
-  const char* applicationName;       // settings application name, "zelvobrivo4"
-  const char* version;               // "4.0.3"
-  const char* translationPrefix;     // "zvbrivo_" (catalogues in ":/translations")
-  const char* errorCaption;          // caption of the start-up error boxes, "Brivo"
-  const char* standaloneCaption;     // caption of the image-file boxes, "ZelvoBrivo"
-  const char* loadFailedText;        // image file not loadable
-  const char* saveFailedCaption;     // image file not saved
-  const char* windowTitle;           // "Zelvo Brivo 4"
-  const char* installKey;            // registry key of the install folder (HKLM)
-  const char* presetsCaption;        // caption of "Cannot find preset folder.  Please re-install."
-  const char* guideCaption;          // caption of "Cannot find User's Guide"
-  const char* okToolTip;
-  const char* cancelToolTip;
-  const char* aboutTitle;
-  const char* aboutText;             // rich text of the About box
-  const char* supportPath;           // pages of the maker's site
-  const char* productPath;
-  const char* galleryPath;
-  const char* forumPath;
-  const char* tutorialPath;
-  const char* updateFile;            // "/updates/zvbrivo4.txt"
-  const char* engineOverrideVariable;  // tests: names an engine file used instead
+  const char* name;                  // "Brivo": the name its texts are made from
+  const char* programName = nullptr;       // "zvbrivo4_x64": messages on standard error
+  const char* applicationName = nullptr;   // settings application name, "zelvobrivo4"
+  const char* version;               // "4.0.3"; its first number is the one in the names
+  const char* translationPrefix = nullptr; // "zvbrivo_" (catalogues in ":/translations")
+  const char* errorCaption = nullptr;      // caption of the start-up error boxes, "Brivo"
+  const char* standaloneCaption = nullptr; // caption of the image-file boxes, "ZelvoBrivo"
+  const char* loadFailedText = nullptr;    // image file not loadable
+  const char* saveFailedCaption = nullptr; // image file not saved, "Brivo Image Saving Failed!!"
+  const char* windowTitle = nullptr;       // "Zelvo Brivo 4"
+  const char* installKey = nullptr;        // registry key of the install folder (HKLM)
+  const char* presetsCaption = nullptr;    // caption of "Cannot find preset folder.  Please re-install."
+  const char* guideCaption = nullptr;      // caption of "Cannot find User's Guide"
+  const char* okToolTip = nullptr;
+  const char* cancelToolTip = nullptr;
+  const char* aboutTitle = nullptr;
+  const char* aboutText = nullptr;         // rich text of the About box
+  const char* aboutParagraph = nullptr;    // what the product does, inside the ruled About text
+  const char* supportPath = nullptr;       // pages of the maker's site
+  const char* productPath = nullptr;
+  const char* galleryPath = nullptr;
+  const char* forumPath = nullptr;
+  const char* tutorialPath = nullptr;
+  const char* updateFile = nullptr;        // "/updates/zvbrivo4.txt"
+  const char* engineOverrideVariable = nullptr;  // tests: names an engine file used instead
   int resizeDelayMs;                 // refresh after the last resize event
   bool plusZoomsIn;                  // "+" zooms in like "="
   ZvEngineSpec (*engineSpec)();      // the product's engine and its exports
@@ -79,3 +85,15 @@ struct ZvProductInfo {
   // The programs' window icon (null: ":/resources/myApp_icon.png").
   const char* windowIcon = nullptr;
 };
+
+// Given for a text the product has none of (a page its menu leaves out): the completed
+// description holds null there.
+inline constexpr char kZvNoText[] = "";
+
+// The image-file load failure several products show, naming the suite rather than
+// themselves.
+inline constexpr const char* kZvSuiteLoadFailedText = "Cannot load image for Zelvo Wexa. Plug-in will terminate.";
+
+// `given` with every null text made by the rule from its name and version (texts kept
+// for the life of the program), and every kZvNoText made null.
+ZvProductInfo completeProductInfo(ZvProductInfo given);

@@ -24,3 +24,16 @@ public:
   ImageData* imageData() const { return static_cast<ImageData*>(ZvMainWindow::imageData()); }
   Panel* paramPanel() const { return static_cast<Panel*>(ZvMainWindow::paramPanel()); }
 };
+
+// A product window whose OK pass filters the whole image in place (the host pixels being
+// source and destination) with the window's progress: the frame with the product's image
+// data, panel and description, and the text thrown when the engine does not answer 1.
+template <class ImageData, class Panel, const ZvProductInfo& (*Info)(), const char* FailureText>
+class ZvInPlaceProductWindow : public ZvProductWindow<ImageData, Panel> {
+public:
+  ZvInPlaceProductWindow(const ZvWindowImage& image, const piParam* record)
+      : ZvProductWindow<ImageData, Panel>(Info(), image, record) {}
+
+protected:
+  void processWholeImage() override { this->processHostPixelsInPlace(FailureText); }
+};

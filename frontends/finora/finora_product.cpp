@@ -51,38 +51,19 @@ std::shared_ptr<const PresetSchema> detailPresetSchema() {
 }
 
 const ZvProductInfo& productInfo() {
-  static const ZvProductInfo info{
+  static const ZvProductInfo info = completeProductInfo({
       .product = zv::Product::Finora,
-      .programName = "zvfinora2_x64",
+      .name = "Finora",
       .applicationName = "zelvofinora",
       .version = "2.0.4",
-      .translationPrefix = "zvfinora_",
-      .errorCaption = "Finora",
-      .standaloneCaption = "ZelvoFinora",
-      .loadFailedText = "Cannot load image for Zelvo Finora. Plug-in will terminate.",
-      .saveFailedCaption = "Finora Image Saving Failed!!",
-      .windowTitle = "Zelvo Finora 2",
-      .installKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Finora 2\\InstallPath",
-      .presetsCaption = "Finora 2",
-      .guideCaption = "Finora",
-      .okToolTip = "(Ctrl-Enter) Close Zelvo Finora and apply the result.",
-      .cancelToolTip = "(Esc) Cancel Zelvo Finora and do not save changes.",
-      .aboutTitle = "About Zelvo Finora",
-      .aboutText = "<h3>Zelvo Finora V2.0.4</h3><p>Zelvo Finora enhances small, medium and large details without "
-                   "halos. Copyright Zelvo Labs. All rights reserved.</p>",
-      .supportPath = "/support",
-      .productPath = "/finora",
-      .galleryPath = "/keyword/finora",
-      .forumPath = "/forum/",
-      .tutorialPath = "/tutorials/finora/",
-      .updateFile = "/updates/zvfinora2.txt",
-      .engineOverrideVariable = "ZVFINORA2_ENGINE",
+      .aboutParagraph = "Zelvo Finora enhances small, medium and large details without "
+                        "halos.",
       .resizeDelayMs = 1500,
       .plusZoomsIn = false,
       .engineSpec = &detailEngineSpec,
       .presetSchema = &detailPresetSchema,
       .defaultRecord = &defaultRecordOf<Record>,
-  };
+  });
   return info;
 }
 

@@ -1,8 +1,7 @@
 // The edge-smoothing product's description, its engine's exports and its preset files.
-// Texts the product has no others for follow the other products: title "Zelvo Glemo 3",
-// install key "...\Zelvo Labs\Zelvo Glemo 3\InstallPath", About "Zelvo Glemo V3.0.1",
-// pages under /glemo and update file /updates/zvglemo3.txt.
-#include "frontends/glemo/glemo_window.h"
+// Its texts follow the frame's rule (title "Zelvo Glemo 3", pages under /glemo, update
+// file /updates/zvglemo3.txt) but for its error caption and image-file messages.
+#include "frontends/glemo/glemo_product.h"
 
 #include "frontends/glemo/glemo_binding.h"
 #include "frontends/glemo/glemo_record.h"
@@ -42,32 +41,15 @@ std::shared_ptr<const PresetSchema> edgeSmoothingPresetSchema() {
 }
 
 const ZvProductInfo& productInfo() {
-  static const ZvProductInfo info{
+  static const ZvProductInfo info = completeProductInfo({
       .product = zv::Product::Glemo,
-      .programName = "zvglemo3_x64",
-      .applicationName = "zelvoglemo3",
+      .name = "Glemo",
       .version = "3.0.1",
-      .translationPrefix = "zvglemo_",
       .errorCaption = "ZelvoGlemo",
-      .standaloneCaption = "ZelvoGlemo",
-      .loadFailedText = "Cannot load image for Zelvo Wexa. Plug-in will terminate.",
+      .loadFailedText = kZvSuiteLoadFailedText,
       .saveFailedCaption = "Image Saving Failed!!",
-      .windowTitle = "Zelvo Glemo 3",
-      .installKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Glemo 3\\InstallPath",
-      .presetsCaption = "Glemo 3",
-      .guideCaption = "Glemo",
-      .okToolTip = "(Ctrl-Enter) Close Zelvo Glemo and apply the result.",
-      .cancelToolTip = "(Esc) Cancel Zelvo Glemo and do not save changes.",
-      .aboutTitle = "About Zelvo Glemo",
-      .aboutText = "<h3>Zelvo Glemo V3.0.1</h3><p>Zelvo Glemo smooths noise and jagged edges while keeping edges "
-                   "and the texture you choose. Copyright Zelvo Labs. All rights reserved.</p>",
-      .supportPath = "/support",
-      .productPath = "/glemo",
-      .galleryPath = "/keyword/glemo",
-      .forumPath = "/forum/",
-      .tutorialPath = "/tutorials/glemo/",
-      .updateFile = "/updates/zvglemo3.txt",
-      .engineOverrideVariable = "ZVGLEMO3_ENGINE",
+      .aboutParagraph = "Zelvo Glemo smooths noise and jagged edges while keeping edges "
+                        "and the texture you choose.",
       .resizeDelayMs = 1000,
       .plusZoomsIn = true,
       .engineSpec = &edgeSmoothingEngineSpec,
@@ -76,7 +58,7 @@ const ZvProductInfo& productInfo() {
       .holdOriginalGuard = true,
       .highlightFirstPreset = true,
       .startScale = 1.0,
-  };
+  });
   return info;
 }
 

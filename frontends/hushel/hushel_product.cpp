@@ -42,33 +42,25 @@ std::shared_ptr<const PresetSchema> noisePresetSchema() {
   return schema;
 }
 
+// The name its boxes and captions carry in place of the plain product name.
+constexpr const char* kPluginName = "ZelvoHushel4";
+
 const ZvProductInfo& productInfo() {
-  static const ZvProductInfo info{
+  static const ZvProductInfo info = completeProductInfo({
       .product = zv::Product::Hushel,
-      .programName = "zvhushel4_x64",
-      .applicationName = "zelvohushel4",
+      .name = "Hushel",
       .version = "4.1.0",
-      .translationPrefix = "zvhushel_",
-      .errorCaption = "ZelvoHushel4",
-      .standaloneCaption = "ZelvoHushel4",
-      .loadFailedText = "Cannot load image for Zelvo Wexa. Plug-in will terminate.",
+      .errorCaption = kPluginName,
+      .standaloneCaption = kPluginName,
+      .loadFailedText = kZvSuiteLoadFailedText,
       .saveFailedCaption = "Image Saving Failed!!",
-      .windowTitle = "Zelvo Hushel 4",
-      .installKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Hushel 4\\InstallPath",
-      .presetsCaption = "ZelvoHushel4",
-      .guideCaption = "ZelvoHushel4",
+      .presetsCaption = kPluginName,
+      .guideCaption = kPluginName,
       .okToolTip = "(Ctrl-Enter) Close Zelvo plug-in and apply the result.",
       .cancelToolTip = "(Esc) Cancel Zelvo plug-in and do not save changes.",
-      .aboutTitle = "About Zelvo Hushel",
-      .aboutText = "<h3>Zelvo Hushel V4.1.0</h3><p>Zelvo Hushel removes noise from photographs while keeping their "
-                   "detail. Copyright Zelvo Labs. All rights reserved.</p>",
-      .supportPath = "/support",
-      .productPath = "/hushel",
-      .galleryPath = "/keyword/hushel",
-      .forumPath = "/forum/",
-      .tutorialPath = "/tutorials/hushel/",
+      .aboutParagraph = "Zelvo Hushel removes noise from photographs while keeping their "
+                        "detail.",
       .updateFile = "/updates/zelvohushel4_x64.txt",
-      .engineOverrideVariable = "ZVHUSHEL4_ENGINE",
       .resizeDelayMs = 1000,
       .plusZoomsIn = true,
       .engineSpec = &noiseEngineSpec,
@@ -83,7 +75,7 @@ const ZvProductInfo& productInfo() {
                  .wholeZoomSteps = true,
                  .historyGroupBox = true,
                  .heldLockFails = true},
-  };
+  });
   return info;
 }
 

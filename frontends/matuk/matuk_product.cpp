@@ -1,4 +1,6 @@
-// The masking product's description, written as a form: one named value a line.
+// The masking product's description, written as a form: one named value a line. It has
+// no image files, presets or OK/Cancel tool tips and fewer pages; its names depart from
+// the frame's rule where given.
 #include "frontends/matuk/matuk_product.h"
 
 #include "frontends/matuk/matuk_binding.h"
@@ -6,39 +8,34 @@
 namespace matuk {
 
 const ZvProductInfo& productInfo() {
-  static const ZvProductInfo info{
+  static const ZvProductInfo info = completeProductInfo({
       .product = zv::Product::Matuk,
-      .programName = "zvmatuk2_x64",
+      .name = "Matuk",
       .applicationName = "zelvomatuk",
       .version = "2.0.4",
       .translationPrefix = "zvmatuk2_",
-      .errorCaption = "Matuk",
       .standaloneCaption = "Matuk",
-      .loadFailedText = nullptr,  // no image files: the program serves the filter module only
-      .saveFailedCaption = nullptr,
+      .loadFailedText = kZvNoText,
+      .saveFailedCaption = kZvNoText,
       .windowTitle = "Zelvo Matuk2",
       .installKey = kInstallKey,
-      .presetsCaption = nullptr,  // no presets
-      .guideCaption = "Matuk",
-      .okToolTip = nullptr,  // the window sets its own buttons
-      .cancelToolTip = nullptr,
-      .aboutTitle = "About Zelvo Matuk",
+      .presetsCaption = kZvNoText,
+      .okToolTip = kZvNoText,
+      .cancelToolTip = kZvNoText,
       .aboutText = "<h3>Zelvo Matuk 2.0.4</h3><p>Cuts an object out of its background: mark what to keep, what to "
                    "cut and where the edge lies, and Matuk computes the mask.</p>",
-      .supportPath = "/support",
       .productPath = "/products/matuk",
-      .galleryPath = nullptr,  // no gallery, forum or tutorial items in its menu
-      .forumPath = nullptr,
-      .tutorialPath = nullptr,
+      .galleryPath = kZvNoText,
+      .forumPath = kZvNoText,
+      .tutorialPath = kZvNoText,
       .updateFile = "/updates/zelvomatuk.txt",
-      .engineOverrideVariable = "ZVMATUK2_ENGINE",
       .resizeDelayMs = 0,
       .plusZoomsIn = false,
       .engineSpec = &maskingEngineSpec,
       .presetSchema = nullptr,
       .defaultRecord = nullptr,
       .windowIcon = ":/resources/matuk_icon.png",
-  };
+  });
   return info;
 }
 

@@ -1,17 +1,10 @@
 // The adjustment product's description: its names, texts and pages, its engine, its
 // preset files and the record of standalone mode.
-// The parameter sets come first: they have a member named like Qt's "slots" macro, so
-// the adjustment product's slot table is reached here, ahead of the macro.
-#include "plugin/params/param_sets.h"
-
-namespace {
-std::span<const zv::ParamSlot> adjustmentSlots() { return zv::paramSet(zv::Product::Brivo).slots; }
-}  // namespace
-
 #include "ui/brivo/brivo_product.h"
 
 #include "ui/brivo/brivo_param_map.h"
 #include "ui/preset_item.h"
+#include "ui/zv_preset_schema.h"
 
 ZvEngineSpec adjustmentEngineSpec() {
   ZvEngineSpec spec;
@@ -22,77 +15,46 @@ ZvEngineSpec adjustmentEngineSpec() {
 }
 
 std::shared_ptr<const PresetSchema> adjustmentPresetSchema() {
-  static const std::shared_ptr<const PresetSchema> schema = [] {
-    auto s = std::make_shared<PresetSchema>();
-    s->productElement = QStringLiteral("ZelvoBrivo");
-    s->versionText = QStringLiteral("%1.%2.%3").arg(4).arg(0).arg(3);
-    s->recordSize = 160;
-    struct Row {
-      const char* attribute;
-      const char* code;
-      bool isInt;
-    };
-    // Slot order of the record; the attribute names are those of existing files.
-    static const Row rows[] = {
-        {"Processing_Mode", "MODE", true},  {"Adaptive_Exposure", "LAEQ", false},
-        {"Regions", "LAEQS", false},        {"Contrast", "LK", false},
-        {"Brightness", "LB", false},        {"Highlight", "LHT", false},
-        {"Shadow", "LSD", false},           {"Strength", "DK", false},
-        {"Boost", "DG", false},             {"Threshold", "DT", false},
-        {"Radius", "DS", false},            {"Sharpen", "DSP", false},
-        {"Adaptive_Satuation", "SAEQ", false}, {"Sat_Regions", "SAEQS", false},
-        {"Saturation", "SK", false},        {"Saturation_Boost", "SB", false},
-        {"Hue", "HUE", false},              {"Suppression", "NT", false},
-        {"Amount", "NK", false},            {"use_Zelvo_Hushel", "NM", true},
-    };
-    const std::span<const zv::ParamSlot> ranges = adjustmentSlots();
-    int slot = 0;
-    for (const Row& r : rows) {
-      const zv::ParamSlot& range = ranges[std::size_t(slot)];
-      s->params.push_back({QString::fromLatin1(r.attribute), QString::fromLatin1(r.code), slot++, r.isInt,
-                           range.minimum, range.maximum, range.defaultValue});
-    }
-    return std::shared_ptr<const PresetSchema>(std::move(s));
-  }();
+  // Slot order of the record; the attribute names are those of existing files.
+  static constexpr ZvPresetColumn kColumns[brivo::kParamCount] = {
+      {.code = "MODE", .attribute = "Processing_Mode"},     {.code = "LAEQ", .attribute = "Adaptive_Exposure"},
+      {.code = "LAEQS", .attribute = "Regions"},            {.code = "LK", .attribute = "Contrast"},
+      {.code = "LB", .attribute = "Brightness"},            {.code = "LHT", .attribute = "Highlight"},
+      {.code = "LSD", .attribute = "Shadow"},               {.code = "DK", .attribute = "Strength"},
+      {.code = "DG", .attribute = "Boost"},                 {.code = "DT", .attribute = "Threshold"},
+      {.code = "DS", .attribute = "Radius"},                {.code = "DSP", .attribute = "Sharpen"},
+      {.code = "SAEQ", .attribute = "Adaptive_Satuation"},  {.code = "SAEQS", .attribute = "Sat_Regions"},
+      {.code = "SK", .attribute = "Saturation"},            {.code = "SB", .attribute = "Saturation_Boost"},
+      {.code = "HUE", .attribute = "Hue"},                  {.code = "NT", .attribute = "Suppression"},
+      {.code = "NK", .attribute = "Amount"},                {.code = "NM", .attribute = "use_Zelvo_Hushel"},
+  };
+  static const std::shared_ptr<const PresetSchema> schema =
+      presetSchemaOf(PresetSchema{.productElement = QStringLiteral("ZelvoBrivo"),
+                                  .versionText = QStringLiteral("4.0.3"),
+                                  .recordSize = brivo::kRecordSize},
+                     brivo::params(), kColumns);
   return schema;
 }
-
 
 namespace brivo {
 
 const ZvProductInfo& productInfo() {
-  static const ZvProductInfo info{
+  static const ZvProductInfo info = completeProductInfo({
       .product = zv::Product::Brivo,
-      .programName = "zvbrivo4_x64",
-      .applicationName = "zelvobrivo4",
+      .name = "Brivo",
       .version = "4.0.3",
-      .translationPrefix = "zvbrivo_",
-      .errorCaption = "Brivo",
-      .standaloneCaption = "ZelvoBrivo",
-      .loadFailedText = "Cannot load image for Zelvo Wexa. Plug-in will terminate.",
-      .saveFailedCaption = "Brivo Image Saving Failed!!",
-      .windowTitle = "Zelvo Brivo 4",
-      .installKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Brivo 4\\InstallPath",
-      .presetsCaption = "Brivo 4",
-      .guideCaption = "Brivo",
-      .okToolTip = "(Ctrl-Enter) Close Zelvo Brivo and apply the result.",
-      .cancelToolTip = "(Esc) Cancel Zelvo Brivo and do not save changes.",
-      .aboutTitle = "About Zelvo Brivo",
-      .aboutText = "<h3>Zelvo Brivo V4.0.3</h3><p>Zelvo Brivo adjusts exposure, detail, colour and noise of "
-                   "photographs in one pass. Copyright Zelvo Labs. All rights reserved.</p>",
-      .supportPath = "/support",
-      .productPath = "/brivo",
+      .loadFailedText = kZvSuiteLoadFailedText,
+      .aboutParagraph = "Zelvo Brivo adjusts exposure, detail, colour and noise of "
+                        "photographs in one pass.",
       .galleryPath = "/gallery?product=brivo",
       .forumPath = "/forum",
       .tutorialPath = "/brivo/tutorials",
-      .updateFile = "/updates/zvbrivo4.txt",
-      .engineOverrideVariable = "ZVBRIVO4_ENGINE",
       .resizeDelayMs = 1000,
       .plusZoomsIn = true,
       .engineSpec = &adjustmentEngineSpec,
       .presetSchema = &adjustmentPresetSchema,
       .defaultRecord = &defaultRecordOf<Record>,
-  };
+  });
   return info;
 }
 
