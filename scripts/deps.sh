@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-l10n-tools
   libboost-dev liblcms2-dev libfftw3-dev libflann-dev libturbojpeg0-dev libjpeg62-turbo-dev
-  libsuitesparse-dev libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev
+  libsuitesparse-dev libopenblas0-openmp libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   xvfb
   python3-scipy

@@ -8,6 +8,7 @@
 #include "platform/mkl/mkl_pardiso.h"
 
 #include <cholmod.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -114,6 +115,18 @@ struct PieceOutcome {
   std::string why;
 };
 
+// The calling thread's OpenMP count at one for a scope, the previous count put back.
+class OneThreadScope {
+public:
+  OneThreadScope() : previous_(omp_get_max_threads()) { omp_set_num_threads(1); }
+  ~OneThreadScope() { omp_set_num_threads(previous_); }
+  OneThreadScope(const OneThreadScope&) = delete;
+  OneThreadScope& operator=(const OneThreadScope&) = delete;
+
+private:
+  int previous_;
+};
+
 // Runs step(piece) for every piece, the largest first, over the OpenMP threads; every
 // exception is caught inside the loop. 0, or the first failing piece's error.
 template <class Step>
@@ -121,6 +134,10 @@ MKL_INT forEachPiece(Handle& h, Step&& step) {
   const int count = int(h.pieces.size());
   std::vector<PieceOutcome> outcomes(static_cast<std::size_t>(count));
   if (count == 1) {
+    // One BLAS thread here too, as inside the parallel loop: a threaded BLAS follows the
+    // caller's OpenMP count, and on CHOLMOD's mostly small dense blocks it spent more time
+    // waking its threads than factoring (5 to 10 times slower on a loaded machine).
+    const OneThreadScope oneThread;
     try {
       outcomes[0].code = step(*h.pieces[0], outcomes[0].why);
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,7 @@
 // matrices and phase orders refused with -1 (never read out of bounds), an indefinite
 // matrix refused with -4, injected out-of-memory failures per phase, and the release.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -351,6 +352,41 @@ TEST(DirectSolveBlocks, IndefiniteBlockFailsAndIsNamed) {
   const std::vector<int>& rows = s.rowOf[4];
   EXPECT_TRUE(std::find(rows.begin(), rows.end(), row) != rows.end()) << why;
 }
+
+struct ThreadCountCase {
+  const char* name;
+  double shift;      // of the grid Laplacian's diagonal: below zero it is indefinite
+  MKL_INT expected;  // of the whole solve
+};
+
+class DirectSolveThreadCount : public ::testing::TestWithParam<ThreadCountCase> {};
+
+// A lone piece is factored with the thread's OpenMP count at one (the BLAS follows it);
+// the caller has its own count back after the phases, solved or failed.
+TEST_P(DirectSolveThreadCount, CallersCountIsKept) {
+  const ThreadCountCase& c = GetParam();
+  const Upper a = zvtest::gridLaplacian(16, 64, 2, c.shift);
+  std::vector<double> b = zvtest::randomVector(a.n, 4);
+  const int outside = omp_get_max_threads();
+  omp_set_num_threads(3);
+  MKL_INT error = 0;
+  int pieces = 0;
+  {
+    Solver s(3, false, true, 1);
+    error = s.phase(13, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), &s.dummy);
+    pieces = zvMklPardisoLastPieceCount();
+  }
+  const int after = omp_get_max_threads();
+  omp_set_num_threads(outside);
+  EXPECT_EQ(pieces, 1);
+  EXPECT_EQ(error, c.expected);
+  EXPECT_EQ(after, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, DirectSolveThreadCount,
+                         ::testing::Values(ThreadCountCase{"solved", 0.01, 0},
+                                           ThreadCountCase{"notPositive", -0.5, -4}),
+                         zvtest::ParamName());
 
 class DirectSolveOutOfMemory : public ::testing::TestWithParam<int> {};
 
