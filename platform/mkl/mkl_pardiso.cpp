@@ -314,6 +314,15 @@ MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const vo
     piece.common.nmethods = 1;
     piece.common.method[0].ordering = CHOLMOD_AMD;
     piece.common.postorder = 1;
+    // Supernodes merged more freely than CHOLMOD's defaults (4, 16, 48 columns; 0.8, 0.1,
+    // 0.05 of zeros): a few more flops in larger dense blocks, which the BLAS runs faster
+    // (the matting bands' factorisation a fifth quicker).
+    piece.common.nrelax[0] = 16;
+    piece.common.nrelax[1] = 64;
+    piece.common.nrelax[2] = 256;
+    piece.common.zrelax[0] = 0.9;
+    piece.common.zrelax[1] = 0.3;
+    piece.common.zrelax[2] = 0.1;
     piece.factor = cholmod_analyze(piece.matrix, &piece.common);
     if (!piece.factor) {
       if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the analysis", kNoMemory;
