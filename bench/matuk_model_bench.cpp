@@ -104,10 +104,21 @@ struct ComputeScene {
   }
 };
 
-ComputeScene& computeScene(int which) {
+// The scenes' windows, made on first use; released before the application ends (a window
+// left to the exit handlers would be destroyed after QApplication, and crash there).
+std::unique_ptr<ComputeScene>* computeScenes() {
   static std::unique_ptr<ComputeScene> scenes[kSceneCount];
-  if (!scenes[which]) scenes[which] = std::make_unique<ComputeScene>(scene(which));
-  return *scenes[which];
+  return scenes;
+}
+
+ComputeScene& computeScene(int which) {
+  std::unique_ptr<ComputeScene>& slot = computeScenes()[which];
+  if (!slot) slot = std::make_unique<ComputeScene>(scene(which));
+  return *slot;
+}
+
+void releaseComputeScenes() {
+  for (int i = 0; i < kSceneCount; ++i) computeScenes()[i].reset();
 }
 
 void sceneCounters(benchmark::State& state, const zvbench::MaskScene& s, const std::vector<std::uint8_t>& mask) {
@@ -187,5 +198,9 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zvbench_matuk_model"));
-  return zv::runGuardedMain(argv[0], [&] { return zvbench::runBenchmarks(argc, argv); });
+  return zv::runGuardedMain(argv[0], [&] {
+    const int status = zvbench::runBenchmarks(argc, argv);
+    releaseComputeScenes();
+    return status;
+  });
 }
