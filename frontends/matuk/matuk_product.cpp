@@ -18,7 +18,6 @@ const ZvProductInfo& productInfo() {
       .loadFailedText = kZvNoText,
       .saveFailedCaption = kZvNoText,
       .windowTitle = "Zelvo Matuk2",
-      .installKey = kInstallKey,
       .presetsCaption = kZvNoText,
       .okToolTip = kZvNoText,
       .cancelToolTip = kZvNoText,

@@ -6,9 +6,6 @@
 
 namespace matuk {
 
-// The registry key of the install folder (HKLM), which holds Docs/ with the guides.
-inline constexpr const char* kInstallKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Matuk 2\\InstallPath";
-
 const ZvProductInfo& productInfo();
 
 }  // namespace matuk

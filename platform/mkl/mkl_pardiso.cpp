@@ -115,7 +115,8 @@ struct PieceOutcome {
   std::string why;
 };
 
-// The calling thread's OpenMP count at one for a scope, the previous count put back.
+// The calling thread's OpenMP count at one for a scope, the previous count put back (the
+// threading layer's ThreadCountScope sits above the platform, so this layer keeps its own).
 class OneThreadScope {
 public:
   OneThreadScope() : previous_(omp_get_max_threads()) { omp_set_num_threads(1); }

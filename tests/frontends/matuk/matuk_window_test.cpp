@@ -695,7 +695,7 @@ class MaskingGuide : public MaskingHelp, public ::testing::WithParamInterface<Gu
 TEST_P(MaskingGuide, OpensAnInstalledGuideAndNamesAnyOther) {
   const GuideCase& c = GetParam();
   const std::string folder = zvtest::makeInstallFolder(freshFolder(c.name) + "/zelvo matuk", c.installed);
-  zvtest::writeInstallFolder(matuk::kInstallKey, folder);
+  zvtest::writeInstallFolder(matuk::productInfo().installKey, folder);
   opener_.answer(c.opens);
   MyMainWindow& w = open();
   clearBoxes();
