@@ -3,7 +3,8 @@
 // from the analysis to the release. A large matrix made of several independent blocks
 // (the bands of a matting system around separate objects) is split into them, and the
 // blocks are ordered, factored and solved at the same time on the OpenMP threads: CHOLMOD
-// itself factors on one thread. Every argument is checked before anything is read, so a
+// itself factors on one thread. A large connected block is cut into parts factored in
+// parallel around its separators (mkl_dissection.h). Every argument is checked before anything is read, so a
 // malformed matrix is an error code, never a read out of bounds.
 #include "platform/mkl/mkl_pardiso.h"
 
@@ -19,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/mkl/mkl_cholmod_settings.h"
+#include "platform/mkl/mkl_dissection.h"
+#include "platform/mkl/mkl_one_thread.h"
 #include "platform/mkl/mkl_test_hooks.h"
 
 namespace {
@@ -31,6 +35,7 @@ std::atomic<int> g_notPositiveFactorisations{0};
 std::atomic<int> g_liveHandles{0};
 thread_local std::string t_message;
 thread_local int t_lastPieceCount = 0;
+thread_local int t_lastDissectionParts = 0;
 
 bool injectedOutOfMemory(int stage) {
   int expected = stage * 11;
@@ -45,6 +50,7 @@ struct Piece {
   cholmod_common common;
   cholmod_sparse* matrix = nullptr;  // lower triangle by columns (stype -1), block numbering
   cholmod_factor* factor = nullptr;
+  std::unique_ptr<zvmkl::Dissection> dissection;  // in place of `factor` for a large connected block
   std::vector<int> rows;
 
   Piece() {
@@ -54,6 +60,7 @@ struct Piece {
     common.final_ll = 1;
   }
   ~Piece() {
+    dissection.reset();
     cholmod_free_factor(&factor, &common);
     cholmod_free_sparse(&matrix, &common);
     cholmod_finish(&common);
@@ -115,19 +122,6 @@ struct PieceOutcome {
   std::string why;
 };
 
-// The calling thread's OpenMP count at one for a scope, the previous count put back (the
-// threading layer's ThreadCountScope sits above the platform, so this layer keeps its own).
-class OneThreadScope {
-public:
-  OneThreadScope() : previous_(omp_get_max_threads()) { omp_set_num_threads(1); }
-  ~OneThreadScope() { omp_set_num_threads(previous_); }
-  OneThreadScope(const OneThreadScope&) = delete;
-  OneThreadScope& operator=(const OneThreadScope&) = delete;
-
-private:
-  int previous_;
-};
-
 // Runs step(piece) for every piece, the largest first, over the OpenMP threads; every
 // exception is caught inside the loop. 0, or the first failing piece's error.
 template <class Step>
@@ -135,10 +129,10 @@ MKL_INT forEachPiece(Handle& h, Step&& step) {
   const int count = int(h.pieces.size());
   std::vector<PieceOutcome> outcomes(static_cast<std::size_t>(count));
   if (count == 1) {
-    // One BLAS thread here too, as inside the parallel loop: a threaded BLAS follows the
-    // caller's OpenMP count, and on CHOLMOD's mostly small dense blocks it spent more time
-    // waking its threads than factoring (5 to 10 times slower on a loaded machine).
-    const OneThreadScope oneThread;
+    // One BLAS thread here too, as inside the parallel loop (5 to 10 times slower on a
+    // loaded machine with a threaded BLAS); a cut block shares out its own parts.
+    std::unique_ptr<zvmkl::OneThreadScope> oneThread;
+    if (!h.pieces[0]->dissection) oneThread = std::make_unique<zvmkl::OneThreadScope>();
     try {
       outcomes[0].code = step(*h.pieces[0], outcomes[0].why);
     } catch (const std::bad_alloc&) {
@@ -308,22 +302,27 @@ MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const vo
   makePieces(h, n, ia, ja, localOf);
   t_lastPieceCount = int(h.pieces.size());
   const std::vector<int>* numbering = h.pieces.size() > 1 ? &localOf : nullptr;
+  // Only a matrix that stays whole is cut: pieces already share out the threads.
+  if (h.pieces.size() == 1 && zvmkl::Dissection::pays(n)) h.pieces[0]->dissection = std::make_unique<zvmkl::Dissection>();
+  t_lastDissectionParts = 0;
   return forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
     piece.matrix = piecePattern(piece, n, ia, ja, numbering);
     if (!piece.matrix) return why = "no memory for the matrix", kNoMemory;
     loadValues(piece, a, ia, single);
+    if (piece.dissection) {
+      zvmkl::DissectionStatus status;
+      if (piece.dissection->analyse(*piece.matrix, status, why)) {
+        if (status == zvmkl::DissectionStatus::noMemory) return kNoMemory;
+        if (status != zvmkl::DissectionStatus::ok) return kOrdering;
+        t_lastDissectionParts = piece.dissection->partCount();
+        return 0;
+      }
+      piece.dissection.reset();  // no cut: the whole block is factored as it is
+    }
     piece.common.nmethods = 1;
     piece.common.method[0].ordering = CHOLMOD_AMD;
     piece.common.postorder = 1;
-    // Supernodes merged more freely than CHOLMOD's defaults (4, 16, 48 columns; 0.8, 0.1,
-    // 0.05 of zeros): a few more flops in larger dense blocks, which the BLAS runs faster
-    // (the matting bands' factorisation a fifth quicker).
-    piece.common.nrelax[0] = 16;
-    piece.common.nrelax[1] = 64;
-    piece.common.nrelax[2] = 256;
-    piece.common.zrelax[0] = 0.9;
-    piece.common.zrelax[1] = 0.3;
-    piece.common.zrelax[2] = 0.1;
+    zvmkl::useLargerSupernodes(piece.common);
     piece.factor = cholmod_analyze(piece.matrix, &piece.common);
     if (!piece.factor) {
       if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the analysis", kNoMemory;
@@ -336,7 +335,7 @@ MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const vo
 }
 
 MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_INT* iparm) {
-  if (h.pieces.empty() || !h.pieces[0]->factor) return fail(kInconsistent, "factorisation before the analysis");
+  if (h.pieces.empty() || (!h.pieces[0]->factor && !h.pieces[0]->dissection)) return fail(kInconsistent, "factorisation before the analysis");
   h.factored = false;
   if (injectedOutOfMemory(kFactor)) return fail(kNoMemory, "out of memory in the factorisation (injected)");
   for (int due = g_notPositiveFactorisations.load(); due > 0;)
@@ -344,6 +343,13 @@ MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_
       return fail(kNotPositive, "matrix not positive definite (injected)");
   const MKL_INT e = forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
     loadValues(piece, a, ia, single);
+    if (piece.dissection) {
+      int pivot = 0;
+      const zvmkl::DissectionStatus status = piece.dissection->factorise(*piece.matrix, why, pivot);
+      if (status == zvmkl::DissectionStatus::noMemory) return kNoMemory;
+      if (status == zvmkl::DissectionStatus::notPositive) why += " (pivot " + std::to_string(piece.wholeRow(pivot) + 1) + ")";
+      return status == zvmkl::DissectionStatus::ok ? 0 : kNotPositive;
+    }
     const int ok = cholmod_factorize(piece.matrix, piece.factor, &piece.common);
     if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the factor", kNoMemory;
     if (!ok || piece.common.status == CHOLMOD_NOT_POSDEF || piece.factor->minor < piece.factor->n) {
@@ -358,7 +364,9 @@ MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_
   h.factored = true;
   double entries = 0.0;
   for (const auto& piece : h.pieces)
-    entries += piece->factor->is_super ? double(piece->factor->xsize) : double(piece->common.lnz);
+    entries += piece->dissection          ? piece->dissection->factorEntries()
+               : piece->factor->is_super ? double(piece->factor->xsize)
+                                         : double(piece->common.lnz);
   iparm[17] = entries < 2147483647.0 ? MKL_INT(entries) : 2147483647;
   return 0;
 }
@@ -367,6 +375,15 @@ double squaredNorm(const double* v, int n) {
   double s = 0.0;
   for (int k = 0; k < n; ++k) s += v[k] * v[k];
   return s;
+}
+
+// A^-1 rhs for one right-hand side over the piece's factor (null when memory ran out).
+cholmod_dense* inverseTimes(Piece& h, cholmod_dense* rhs) {
+  if (!h.dissection) return cholmod_solve(CHOLMOD_A, h.factor, rhs, &h.common);
+  cholmod_dense* x = cholmod_allocate_dense(rhs->nrow, 1, rhs->nrow, CHOLMOD_REAL, &h.common);
+  if (x && !h.dissection->solve(static_cast<const double*>(rhs->x), static_cast<double*>(x->x)))
+    cholmod_free_dense(&x, &h.common);
+  return x;
 }
 
 // x = A^-1 b for one right-hand side of one piece, then up to `steps` refinement steps in
@@ -381,7 +398,7 @@ int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory)
   cholmod_dense* sol = nullptr;
   if (!outOfMemory) {
     std::memcpy(rhs->x, b, sizeof(double) * n);
-    sol = cholmod_solve(CHOLMOD_A, h.factor, rhs, &h.common);
+    sol = inverseTimes(h, rhs);
     outOfMemory = !sol;
   }
   if (!outOfMemory) {
@@ -396,7 +413,7 @@ int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory)
     };
     double norm = residualOf(current);
     while (done < steps && norm > 0.0) {
-      cholmod_dense* correction = cholmod_solve(CHOLMOD_A, h.factor, residual, &h.common);
+      cholmod_dense* correction = inverseTimes(h, residual);
       if (!correction) break;  // keep what we have: refinement is an improvement only
       auto* c = static_cast<double*>(correction->x);
       for (int k = 0; k < n; ++k) xs[k] = static_cast<double*>(current->x)[k] + c[k];
@@ -523,3 +540,5 @@ void zvMklPardisoNotPositive(int count) { g_notPositiveFactorisations.store(coun
 int zvMklPardisoLiveHandles() { return g_liveHandles.load(); }
 
 int zvMklPardisoLastPieceCount() { return t_lastPieceCount; }
+
+int zvMklPardisoLastDissectionParts() { return t_lastDissectionParts; }

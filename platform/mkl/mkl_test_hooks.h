@@ -15,3 +15,6 @@ void zvMklPardisoNotPositive(int count);
 int zvMklPardisoLiveHandles();
 // Independent blocks the last analysis on this thread split its matrix into (1: not split).
 int zvMklPardisoLastPieceCount();
+// Parts the last analysis on this thread cut its one large block into for a parallel
+// factorisation (0: not cut).
+int zvMklPardisoLastDissectionParts();

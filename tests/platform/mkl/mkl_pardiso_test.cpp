@@ -353,6 +353,84 @@ TEST(DirectSolveBlocks, IndefiniteBlockFailsAndIsNamed) {
   EXPECT_TRUE(std::find(rows.begin(), rows.end(), row) != rows.end()) << why;
 }
 
+struct CutCase {
+  const char* name;
+  int side, rows, radius;  // the band
+  bool single;
+  int minParts, maxParts;  // of the cut (0: not cut)
+};
+
+class DirectSolveCut : public ::testing::TestWithParam<CutCase> {};
+
+// A large connected band is cut into parts factored apart around their separators (a
+// small one is not): the solution is the whole system's, the same bytes on any threads.
+TEST_P(DirectSolveCut, SolutionIsTheWholeSystemsOnAnyThreads) {
+  const CutCase& c = GetParam();
+  const Upper a = zvtest::gridLaplacian(c.side, c.rows, c.radius, 0.01);
+  const std::vector<double> b = zvtest::randomVector(a.n, 17);
+  const std::vector<float> af(a.values.begin(), a.values.end());
+  const void* values = c.single ? static_cast<const void*>(af.data()) : a.values.data();
+  const int outside = omp_get_max_threads();
+  std::vector<std::vector<double>> solutions;
+  for (const int threads : {1, 4}) {
+    omp_set_num_threads(threads);
+    std::vector<double> bd = b;
+    std::vector<float> bf(b.begin(), b.end());
+    void* bp = c.single ? static_cast<void*>(bf.data()) : bd.data();
+    Solver s(3, c.single, true, 5);
+    ASSERT_EQ(s.phase(11, a.n, values, a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+    EXPECT_GE(zvMklPardisoLastDissectionParts(), c.minParts);
+    EXPECT_LE(zvMklPardisoLastDissectionParts(), c.maxParts);
+    ASSERT_EQ(s.phase(23, a.n, values, a.rowStart.data(), a.columns.data(), bp, &s.dummy), 0);
+    EXPECT_GT(s.iparm[17], a.n) << "entries of the factor";
+    std::vector<double> solution(std::size_t(a.n));
+    for (int i = 0; i < a.n; ++i) solution[std::size_t(i)] = c.single ? double(bf[std::size_t(i)]) : bd[std::size_t(i)];
+    solutions.push_back(solution);
+  }
+  omp_set_num_threads(outside);
+  Upper solved = a;  // the matrix as the solver saw it
+  if (c.single)
+    for (double& v : solved.values) v = double(float(v));
+  EXPECT_LT(relativeResidual(solved, solutions[0], b), c.single ? 2e-6 : 1e-13);  // single: x rounded to float
+  EXPECT_TRUE(solutions[0] == solutions[1]) << "the solution depends on the threads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, DirectSolveCut,
+                         ::testing::Values(CutCase{"bandDouble", 48, 1500, 2, false, 2, 16},
+                                           CutCase{"bandSingle", 48, 1500, 2, true, 2, 16},
+                                           CutCase{"radiusOneDouble", 24, 3000, 1, false, 2, 16},
+                                           CutCase{"smallBandNotCut", 16, 1000, 2, false, 0, 0}),
+                         zvtest::ParamName());
+
+struct IndefiniteCutCase {
+  const char* name;
+  double shift;  // of the band's diagonal
+};
+
+class DirectSolveCutRefuses : public ::testing::TestWithParam<IndefiniteCutCase> {};
+
+// A cut band that is not positive definite is refused with -4 and a row of the band named,
+// whether a part fails (a large negative shift) or only the separators' system does (the
+// graph Laplacian shifted just below zero: every part is positive definite, the whole not).
+TEST_P(DirectSolveCutRefuses, NotPositiveIsMinusFourWithItsPivot) {
+  const Upper a = zvtest::gridLaplacian(48, 1500, 2, GetParam().shift);
+  Solver s(3, false, true, 1);
+  ASSERT_EQ(s.phase(11, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+  ASSERT_GE(zvMklPardisoLastDissectionParts(), 2);
+  ASSERT_EQ(s.phase(22, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), -4);
+  const std::string why = zvMklPardisoMessage();
+  const std::size_t at = why.find("pivot ");
+  ASSERT_NE(at, std::string::npos) << why;
+  const int row = std::stoi(why.substr(at + 6));
+  EXPECT_GE(row, 1) << why;
+  EXPECT_LE(row, a.n) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, DirectSolveCutRefuses,
+                         ::testing::Values(IndefiniteCutCase{"inAPart", -0.5},
+                                           IndefiniteCutCase{"onlyAsAWhole", -1e-5}),
+                         zvtest::ParamName());
+
 struct ThreadCountCase {
   const char* name;
   double shift;      // of the grid Laplacian's diagonal: below zero it is indefinite
