@@ -120,9 +120,8 @@ template <class Step>
 DissectionStatus forEach(int count, Step&& step) {
   std::vector<DissectionStatus> outcomes(std::size_t(count), DissectionStatus::ok);
   std::atomic<int> firstFailed{count};
-#pragma omp parallel for schedule(dynamic, 1)
-  for (int k = 0; k < count; ++k) {
-    if (k > firstFailed.load(std::memory_order_relaxed)) continue;
+  const auto run = [&](int k) {
+    if (k > firstFailed.load(std::memory_order_relaxed)) return;
     try {
       outcomes[std::size_t(k)] = step(k);
     } catch (const std::bad_alloc&) {
@@ -133,6 +132,14 @@ DissectionStatus forEach(int count, Step&& step) {
     if (outcomes[std::size_t(k)] != DissectionStatus::ok)
       for (int seen = firstFailed.load(); k < seen && !firstFailed.compare_exchange_weak(seen, k);) {
       }
+  };
+  if (omp_get_max_threads() > 1) {
+#pragma omp parallel for schedule(dynamic, 1)
+    for (int k = 0; k < count; ++k) run(k);
+  } else {
+    // No region of one thread: CHOLMOD's own parallel loops inside it would each start
+    // new threads (thousands a factorisation), where outside one they reuse the pool.
+    for (int k = 0; k < count; ++k) run(k);
   }
   for (const DissectionStatus s : outcomes)
     if (s != DissectionStatus::ok) return s;
