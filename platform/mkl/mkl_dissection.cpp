@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/mkl/mkl_cholmod_settings.h"
+#include "platform/mkl/mkl_factored_matrix.h"
 #include "platform/mkl/mkl_level_cut.h"
 #include "platform/mkl/mkl_one_thread.h"
 
@@ -39,55 +40,25 @@ cholmod_sparse* allocateLower(int n, std::size_t entries, bool values, cholmod_c
 
 // One part with the separators beside it: its own rows first, then the rows of the
 // separator before it, then those of the one after.
-struct Dissection::Part {
-  cholmod_common common;
-  cholmod_sparse* matrix = nullptr;  // lower triangle by columns, local numbering
-  cholmod_factor* factor = nullptr;
-  std::vector<int> rows;             // the whole matrix's row of each local row
-  std::vector<std::size_t> source;   // the whole matrix's entry of each entry of `matrix`
-  int own = 0;                       // the part's own rows
-  int before = 0;                    // rows of the separator before it
+struct Dissection::Part : FactoredMatrix {  // lower triangle by columns, local numbering
+  std::vector<int> rows;            // the whole matrix's row of each local row
+  std::vector<std::size_t> source;  // the whole matrix's entry of each entry of `matrix`
+  int own = 0;                      // the part's own rows
+  int before = 0;                   // rows of the separator before it
   int index = 0;
   // The separators' block of the factor times its transpose (dense, lower, by columns),
   // less the matrix on the separator before the part: the part's term of the separators'
   // system, which the matrix's separator block added once completes.
   std::vector<double> schur;
 
-  Part() {
-    cholmod_start(&common);
-    common.final_ll = 1;
-  }
-  ~Part() {
-    cholmod_free_factor(&factor, &common);
-    cholmod_free_sparse(&matrix, &common);
-    cholmod_finish(&common);
-  }
-  Part(const Part&) = delete;
-  Part& operator=(const Part&) = delete;
-
   int size() const { return int(rows.size()); }
   int separatorSize() const { return size() - own; }
 };
 
 // The separators' system: the Schur complement of the parts, block tridiagonal.
-struct Dissection::Separators {
-  cholmod_common common;
-  cholmod_sparse* matrix = nullptr;
-  cholmod_factor* factor = nullptr;
+struct Dissection::Separators : FactoredMatrix {
   std::vector<int> rows;   // the whole matrix's row of each separator row, separator by separator
   std::vector<int> start;  // where each separator starts in `rows`, and the end
-
-  Separators() {
-    cholmod_start(&common);
-    common.final_ll = 1;
-  }
-  ~Separators() {
-    cholmod_free_factor(&factor, &common);
-    cholmod_free_sparse(&matrix, &common);
-    cholmod_finish(&common);
-  }
-  Separators(const Separators&) = delete;
-  Separators& operator=(const Separators&) = delete;
 
   int count() const { return int(start.size()) - 1; }
   int size(int j) const { return start[std::size_t(j) + 1] - start[std::size_t(j)]; }

@@ -22,6 +22,7 @@
 
 #include "platform/mkl/mkl_cholmod_settings.h"
 #include "platform/mkl/mkl_dissection.h"
+#include "platform/mkl/mkl_factored_matrix.h"
 #include "platform/mkl/mkl_one_thread.h"
 #include "platform/mkl/mkl_test_hooks.h"
 
@@ -46,27 +47,9 @@ bool injectedOutOfMemory(int stage) {
 // no entry with the other blocks), factored on its own. `rows` holds the block's rows of
 // the whole matrix in ascending order, so its upper triangle stays upper; empty when the
 // block is the whole matrix.
-struct Piece {
-  cholmod_common common;
-  cholmod_sparse* matrix = nullptr;  // lower triangle by columns (stype -1), block numbering
-  cholmod_factor* factor = nullptr;
+struct Piece : zvmkl::FactoredMatrix {  // `matrix` in block numbering
   std::unique_ptr<zvmkl::Dissection> dissection;  // in place of `factor` for a large connected block
   std::vector<int> rows;
-
-  Piece() {
-    cholmod_start(&common);
-    // Cholesky LL' also for the simplicial factor: an LDL' factor would accept an
-    // indefinite matrix, and positive definiteness is what the callers rely on.
-    common.final_ll = 1;
-  }
-  ~Piece() {
-    dissection.reset();
-    cholmod_free_factor(&factor, &common);
-    cholmod_free_sparse(&matrix, &common);
-    cholmod_finish(&common);
-  }
-  Piece(const Piece&) = delete;
-  Piece& operator=(const Piece&) = delete;
 
   int size() const { return int(matrix->nrow); }
   int wholeRow(int local) const { return rows.empty() ? local : rows[std::size_t(local)]; }

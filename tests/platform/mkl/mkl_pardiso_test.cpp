@@ -226,6 +226,12 @@ TEST(DirectSolveRefuses, IndefiniteMatrixIsMinusFourAtTheFactorisation) {
   EXPECT_EQ(s.phase(33, 2, values.data(), ia.data(), ja.data(), b.data(), &s.dummy), -1) << "no factor to solve with";
 }
 
+// The one-based row a "not positive definite (pivot N)" message names; 0 without one.
+int pivotRowOf(const std::string& why) {
+  const std::size_t at = why.find("pivot ");
+  return at == std::string::npos ? 0 : std::stoi(why.substr(at + 6));
+}
+
 // Blocks that share no entry, their rows interleaved round-robin into one matrix (each
 // block's rows keep their order): global row of row r of block k in `rowOf[k][r]`.
 struct BlockSystem {
@@ -346,9 +352,8 @@ TEST(DirectSolveBlocks, IndefiniteBlockFailsAndIsNamed) {
   ASSERT_GE(zvMklPardisoLastPieceCount(), 2);
   ASSERT_EQ(whole.phase(22, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &whole.dummy, &whole.dummy), -4);
   const std::string why = zvMklPardisoMessage();
-  const std::size_t at = why.find("pivot ");
-  ASSERT_NE(at, std::string::npos) << why;
-  const int row = std::stoi(why.substr(at + 6)) - 1;
+  const int row = pivotRowOf(why) - 1;
+  ASSERT_GE(row, 0) << why;
   const std::vector<int>& rows = s.rowOf[4];
   EXPECT_TRUE(std::find(rows.begin(), rows.end(), row) != rows.end()) << why;
 }
@@ -419,9 +424,7 @@ TEST_P(DirectSolveCutRefuses, NotPositiveIsMinusFourWithItsPivot) {
   ASSERT_GE(zvMklPardisoLastDissectionParts(), 2);
   ASSERT_EQ(s.phase(22, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), -4);
   const std::string why = zvMklPardisoMessage();
-  const std::size_t at = why.find("pivot ");
-  ASSERT_NE(at, std::string::npos) << why;
-  const int row = std::stoi(why.substr(at + 6));
+  const int row = pivotRowOf(why);
   EXPECT_GE(row, 1) << why;
   EXPECT_LE(row, a.n) << why;
 }
