@@ -1,7 +1,5 @@
 #include "platform/mkl/mkl_dissection.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -13,6 +11,7 @@
 #include "platform/mkl/mkl_factored_matrix.h"
 #include "platform/mkl/mkl_level_cut.h"
 #include "platform/mkl/mkl_one_thread.h"
+#include "platform/mkl/mkl_parallel_steps.h"
 
 extern "C" void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
                        const double* a, const int* lda, const double* beta, double* c, const int* ldc);
@@ -71,8 +70,6 @@ bool Dissection::pays(int rows) { return rows >= kMinRows; }
 
 int Dissection::partCount() const { return int(parts_.size()); }
 
-int Dissection::separatorRows() const { return separators_ ? int(separators_->rows.size()) : 0; }
-
 double Dissection::factorEntries() const {
   double entries = separators_ && separators_->factor ? double(separators_->factor->xsize) : 0.0;
   for (const auto& p : parts_)
@@ -91,7 +88,7 @@ template <class Step>
 DissectionStatus forEach(int count, Step&& step) {
   std::vector<DissectionStatus> outcomes(std::size_t(count), DissectionStatus::ok);
   std::atomic<int> firstFailed{count};
-  const auto run = [&](int k) {
+  forEachIndex(count, [&](int k) {
     if (k > firstFailed.load(std::memory_order_relaxed)) return;
     try {
       outcomes[std::size_t(k)] = step(k);
@@ -103,15 +100,7 @@ DissectionStatus forEach(int count, Step&& step) {
     if (outcomes[std::size_t(k)] != DissectionStatus::ok)
       for (int seen = firstFailed.load(); k < seen && !firstFailed.compare_exchange_weak(seen, k);) {
       }
-  };
-  if (omp_get_max_threads() > 1) {
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int k = 0; k < count; ++k) run(k);
-  } else {
-    // No region of one thread: CHOLMOD's own parallel loops inside it would each start
-    // new threads (thousands a factorisation), where outside one they reuse the pool.
-    for (int k = 0; k < count; ++k) run(k);
-  }
+  });
   for (const DissectionStatus s : outcomes)
     if (s != DissectionStatus::ok) return s;
   return DissectionStatus::ok;
@@ -262,14 +251,14 @@ void separatorTerm(Dissection::Part& part) {
 
 }  // namespace
 
-bool Dissection::analyse(const cholmod_sparse& whole, DissectionStatus& status, std::string& why) {
+DissectionStatus Dissection::analyse(const cholmod_sparse& whole, std::string& why) {
   parts_.clear();
   separators_.reset();
-  status = DissectionStatus::ok;
   const int n = int(whole.nrow);
   LevelCut cut;
   const int wanted = std::min(kWantedParts, n / kMinPartRows);
-  if (!cutByLevels(n, static_cast<const int*>(whole.p), static_cast<const int*>(whole.i), wanted, cut)) return false;
+  if (!cutByLevels(n, static_cast<const int*>(whole.p), static_cast<const int*>(whole.i), wanted, cut))
+    return DissectionStatus::notCut;
   const Membership membership(cut, n);
   const int partCount = int(cut.partRows.size());
   auto separators = std::make_unique<Separators>();
@@ -294,7 +283,7 @@ bool Dissection::analyse(const cholmod_sparse& whole, DissectionStatus& status, 
     }
     parts_.push_back(std::move(part));
   }
-  status = forEach(partCount, [&](int k) {
+  DissectionStatus status = forEach(partCount, [&](int k) {
     Part& part = *parts_[std::size_t(k)];
     const DissectionStatus built = buildPartMatrix(whole, membership, part);
     return built == DissectionStatus::ok ? analysePart(part) : built;
@@ -334,10 +323,10 @@ bool Dissection::analyse(const cholmod_sparse& whole, DissectionStatus& status, 
   if (status != DissectionStatus::ok) {
     why = status == DissectionStatus::noMemory ? "no memory for the analysis" : "the ordering failed";
     parts_.clear();
-    return true;
+    return status;
   }
   separators_ = std::move(separators);
-  return true;
+  return DissectionStatus::ok;
 }
 
 DissectionStatus Dissection::factorise(const cholmod_sparse& whole, std::string& why, int& pivot) {
@@ -348,15 +337,11 @@ DissectionStatus Dissection::factorise(const cholmod_sparse& whole, std::string&
     Part& part = *parts_[std::size_t(k)];
     auto* x = static_cast<double*>(part.matrix->x);
     for (std::size_t e = 0; e < part.source.size(); ++e) x[e] = wholeValues[part.source[e]];
-    const int ok = cholmod_factorize(part.matrix, part.factor, &part.common);
-    if (part.common.status == CHOLMOD_OUT_OF_MEMORY) return DissectionStatus::noMemory;
-    if (!ok || part.common.status == CHOLMOD_NOT_POSDEF || part.factor->minor < part.factor->n) {
-      const auto* perm = static_cast<const int*>(part.factor->Perm);
-      const std::size_t minor = std::min<std::size_t>(part.factor->minor, part.factor->n - 1);
-      failedRow[std::size_t(k)] = part.rows[std::size_t(perm[minor])];
-      return DissectionStatus::notPositive;
-    }
-    if (part.common.status < CHOLMOD_OK) return DissectionStatus::notPositive;
+    int pivot = 0;
+    const FactorOutcome outcome = part.factorValues(pivot);
+    if (outcome == FactorOutcome::noMemory) return DissectionStatus::noMemory;
+    if (outcome == FactorOutcome::notPositive) failedRow[std::size_t(k)] = part.rows[std::size_t(pivot)];
+    if (outcome != FactorOutcome::ok) return DissectionStatus::notPositive;
     separatorTerm(part);
     return DissectionStatus::ok;
   });
@@ -387,15 +372,12 @@ DissectionStatus Dissection::factorise(const cholmod_sparse& whole, std::string&
     }
   }
   const OneThreadScope oneThread;
-  const int ok = cholmod_factorize(s.matrix, s.factor, &s.common);
-  if (s.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the factor", DissectionStatus::noMemory;
-  if (!ok || s.common.status == CHOLMOD_NOT_POSDEF || s.factor->minor < s.factor->n || s.common.status < CHOLMOD_OK) {
-    const auto* perm = static_cast<const int*>(s.factor->Perm);
-    const std::size_t minor = std::min<std::size_t>(s.factor->minor, s.factor->n - 1);
-    pivot = s.rows[std::size_t(perm[minor])];
-    return why = "the matrix is not positive definite", DissectionStatus::notPositive;
-  }
-  return DissectionStatus::ok;
+  int separatorPivot = 0;  // the first separator row when the factorisation named none
+  const FactorOutcome outcome = s.factorValues(separatorPivot);
+  if (outcome == FactorOutcome::ok) return DissectionStatus::ok;
+  if (outcome == FactorOutcome::noMemory) return why = "no memory for the factor", DissectionStatus::noMemory;
+  pivot = s.rows[std::size_t(separatorPivot)];
+  return why = "the matrix is not positive definite", DissectionStatus::notPositive;
 }
 
 namespace {
@@ -424,6 +406,17 @@ bool ownSolve(Dissection::Part& part, std::vector<double>& z) {
   return true;
 }
 
+// f(own row, separator row, value) for every entry joining one of the part's own rows to a
+// separator row: the last entries of the own rows' columns (rows ascend, separators last).
+template <class F>
+void forEachCoupling(const Dissection::Part& part, F&& f) {
+  const auto* p = static_cast<const int*>(part.matrix->p);
+  const auto* i = static_cast<const int*>(part.matrix->i);
+  const auto* v = static_cast<const double*>(part.matrix->x);
+  for (int c = 0; c < part.own; ++c)
+    for (int e = p[c + 1] - 1; e >= p[c] && i[e] >= part.own; --e) f(c, i[e], v[e]);
+}
+
 }  // namespace
 
 bool Dissection::solve(const double* b, double* x) {
@@ -443,12 +436,9 @@ bool Dissection::solve(const double* b, double* x) {
     if (!ownSolve(part, z)) return DissectionStatus::noMemory;
     std::vector<double>& term = terms[std::size_t(k)];
     term.assign(std::size_t(part.separatorSize()), 0.0);
-    const auto* p = static_cast<const int*>(part.matrix->p);
-    const auto* i = static_cast<const int*>(part.matrix->i);
-    const auto* v = static_cast<const double*>(part.matrix->x);
-    for (int c = 0; c < part.own; ++c)
-      for (int e = p[c + 1] - 1; e >= p[c] && i[e] >= part.own; --e)
-        term[std::size_t(i[e] - part.own)] += v[e] * z[std::size_t(c)];
+    forEachCoupling(part, [&](int own, int separator, double value) {
+      term[std::size_t(separator - part.own)] += value * z[std::size_t(own)];
+    });
     return DissectionStatus::ok;
   });
   if (status != DissectionStatus::ok) return false;
@@ -473,12 +463,9 @@ bool Dissection::solve(const double* b, double* x) {
     Part& part = *parts_[std::size_t(k)];
     std::vector<double> z(std::size_t(part.size()));
     for (int r = 0; r < part.own; ++r) z[std::size_t(r)] = b[part.rows[std::size_t(r)]];
-    const auto* p = static_cast<const int*>(part.matrix->p);
-    const auto* i = static_cast<const int*>(part.matrix->i);
-    const auto* v = static_cast<const double*>(part.matrix->x);
-    for (int c = 0; c < part.own; ++c)
-      for (int e = p[c + 1] - 1; e >= p[c] && i[e] >= part.own; --e)
-        z[std::size_t(c)] -= v[e] * xs[separatorIndex(part, i[e])];
+    forEachCoupling(part, [&](int own, int separator, double value) {
+      z[std::size_t(own)] -= value * xs[separatorIndex(part, separator)];
+    });
     if (!ownSolve(part, z)) return DissectionStatus::noMemory;
     for (int r = 0; r < part.own; ++r) x[part.rows[std::size_t(r)]] = z[std::size_t(r)];
     return DissectionStatus::ok;

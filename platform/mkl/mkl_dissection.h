@@ -14,7 +14,7 @@
 
 namespace zvmkl {
 
-enum class DissectionStatus { ok, noMemory, ordering, notPositive };
+enum class DissectionStatus { ok, notCut, noMemory, ordering, notPositive };
 
 class Dissection {
 public:
@@ -27,9 +27,9 @@ public:
   static bool pays(int rows);
 
   // Cuts the pattern of `whole` (lower triangle by columns, stype -1, each column sorted
-  // and starting with its diagonal) and analyses every part. false when the graph gives no
+  // and starting with its diagonal) and analyses every part. notCut when the graph gives no
   // useful cut (then nothing is kept and the caller factors the whole matrix).
-  bool analyse(const cholmod_sparse& whole, DissectionStatus& status, std::string& why);
+  DissectionStatus analyse(const cholmod_sparse& whole, std::string& why);
   // Factors the values of `whole` (the pattern analysed). `pivot` is a row of `whole`
   // where the matrix was found not positive definite.
   DissectionStatus factorise(const cholmod_sparse& whole, std::string& why, int& pivot);
@@ -37,7 +37,6 @@ public:
   bool solve(const double* b, double* x);
 
   int partCount() const;
-  int separatorRows() const;
   double factorEntries() const;
 
   struct Part;        // one part with the separators beside it

@@ -3,7 +3,12 @@
 
 #include <cholmod.h>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace zvmkl {
+
+enum class FactorOutcome { ok, noMemory, notPositive, failed };
 
 struct FactoredMatrix {
   cholmod_common common;
@@ -23,6 +28,20 @@ struct FactoredMatrix {
   }
   FactoredMatrix(const FactoredMatrix&) = delete;
   FactoredMatrix& operator=(const FactoredMatrix&) = delete;
+
+  // Factors the values of `matrix` into `factor` (its analysis). With notPositive, `pivot`
+  // is the row of `matrix` where the factorisation stopped.
+  FactorOutcome factorValues(int& pivot) {
+    const int ok = cholmod_factorize(matrix, factor, &common);
+    if (common.status == CHOLMOD_OUT_OF_MEMORY) return FactorOutcome::noMemory;
+    if (!ok || common.status == CHOLMOD_NOT_POSDEF || factor->minor < factor->n) {
+      const std::size_t minor = std::min<std::size_t>(factor->minor, factor->n - 1);
+      const auto* perm = static_cast<const int*>(factor->Perm);
+      pivot = perm ? perm[minor] : int(minor);
+      return FactorOutcome::notPositive;
+    }
+    return common.status < CHOLMOD_OK ? FactorOutcome::failed : FactorOutcome::ok;
+  }
 };
 
 }  // namespace zvmkl

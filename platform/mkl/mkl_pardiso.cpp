@@ -4,12 +4,11 @@
 // (the bands of a matting system around separate objects) is split into them, and the
 // blocks are ordered, factored and solved at the same time on the OpenMP threads: CHOLMOD
 // itself factors on one thread. A large connected block is cut into parts factored in
-// parallel around its separators (mkl_dissection.h). Every argument is checked before anything is read, so a
-// malformed matrix is an error code, never a read out of bounds.
+// parallel around its separators (mkl_dissection.h). Every argument is checked before
+// anything is read, so a malformed matrix is an error code, never a read out of bounds.
 #include "platform/mkl/mkl_pardiso.h"
 
 #include <cholmod.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +24,7 @@
 #include "platform/mkl/mkl_dissection.h"
 #include "platform/mkl/mkl_factored_matrix.h"
 #include "platform/mkl/mkl_one_thread.h"
+#include "platform/mkl/mkl_parallel_steps.h"
 #include "platform/mkl/mkl_test_hooks.h"
 
 namespace {
@@ -111,28 +112,20 @@ template <class Step>
 MKL_INT forEachPiece(Handle& h, Step&& step) {
   const int count = int(h.pieces.size());
   std::vector<PieceOutcome> outcomes(static_cast<std::size_t>(count));
-  if (count == 1) {
-    // One BLAS thread here too, as inside the parallel loop (5 to 10 times slower on a
-    // loaded machine with a threaded BLAS); a cut block shares out its own parts.
-    std::unique_ptr<zvmkl::OneThreadScope> oneThread;
-    if (!h.pieces[0]->dissection) oneThread = std::make_unique<zvmkl::OneThreadScope>();
+  // One BLAS thread for a lone piece too, as inside the parallel loop (5 to 10 times slower
+  // on a loaded machine with a threaded BLAS); a cut block shares out its own parts.
+  std::optional<zvmkl::OneThreadScope> oneThread;
+  if (count == 1 && !h.pieces[0]->dissection) oneThread.emplace();
+  zvmkl::forEachIndex(count, [&](int k) {
+    PieceOutcome& outcome = outcomes[std::size_t(k)];
     try {
-      outcomes[0].code = step(*h.pieces[0], outcomes[0].why);
+      outcome.code = step(*h.pieces[std::size_t(k)], outcome.why);
     } catch (const std::bad_alloc&) {
-      outcomes[0] = {kNoMemory, "out of memory"};
+      outcome = {kNoMemory, "out of memory"};
+    } catch (...) {
+      outcome = {kInconsistent, "unexpected failure"};
     }
-  } else {
-#pragma omp parallel for schedule(dynamic, 1)
-    for (int k = 0; k < count; ++k) {
-      try {
-        outcomes[std::size_t(k)].code = step(*h.pieces[std::size_t(k)], outcomes[std::size_t(k)].why);
-      } catch (const std::bad_alloc&) {
-        outcomes[std::size_t(k)] = {kNoMemory, "out of memory"};
-      } catch (...) {
-        outcomes[std::size_t(k)] = {kInconsistent, "unexpected failure"};
-      }
-    }
-  }
+  });
   for (const PieceOutcome& o : outcomes)
     if (o.code != 0) return fail(o.code, o.why);
   return 0;
@@ -293,13 +286,11 @@ MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const vo
     if (!piece.matrix) return why = "no memory for the matrix", kNoMemory;
     loadValues(piece, a, ia, single);
     if (piece.dissection) {
-      zvmkl::DissectionStatus status;
-      if (piece.dissection->analyse(*piece.matrix, status, why)) {
-        if (status == zvmkl::DissectionStatus::noMemory) return kNoMemory;
-        if (status != zvmkl::DissectionStatus::ok) return kOrdering;
-        t_lastDissectionParts = piece.dissection->partCount();
-        return 0;
-      }
+      const zvmkl::DissectionStatus status = piece.dissection->analyse(*piece.matrix, why);
+      if (status == zvmkl::DissectionStatus::ok) t_lastDissectionParts = piece.dissection->partCount();
+      if (status == zvmkl::DissectionStatus::ok) return 0;
+      if (status == zvmkl::DissectionStatus::noMemory) return kNoMemory;
+      if (status != zvmkl::DissectionStatus::notCut) return kOrdering;
       piece.dissection.reset();  // no cut: the whole block is factored as it is
     }
     piece.common.nmethods = 1;
@@ -333,15 +324,19 @@ MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_
       if (status == zvmkl::DissectionStatus::notPositive) why += " (pivot " + std::to_string(piece.wholeRow(pivot) + 1) + ")";
       return status == zvmkl::DissectionStatus::ok ? 0 : kNotPositive;
     }
-    const int ok = cholmod_factorize(piece.matrix, piece.factor, &piece.common);
-    if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the factor", kNoMemory;
-    if (!ok || piece.common.status == CHOLMOD_NOT_POSDEF || piece.factor->minor < piece.factor->n) {
-      why = "the matrix is not positive definite (pivot " +
-            std::to_string(piece.wholeRow(int(piece.factor->minor)) + 1) + ")";
-      return kNotPositive;
+    int pivot = 0;
+    switch (piece.factorValues(pivot)) {
+      case zvmkl::FactorOutcome::ok:
+        return 0;
+      case zvmkl::FactorOutcome::noMemory:
+        return why = "no memory for the factor", kNoMemory;
+      case zvmkl::FactorOutcome::notPositive:
+        why = "the matrix is not positive definite (pivot " + std::to_string(piece.wholeRow(pivot) + 1) + ")";
+        return kNotPositive;
+      case zvmkl::FactorOutcome::failed:
+        break;
     }
-    if (piece.common.status < CHOLMOD_OK) return why = "the factorisation failed", kNotPositive;
-    return 0;
+    return why = "the factorisation failed", kNotPositive;
   });
   if (e) return e;
   h.factored = true;
