@@ -8,7 +8,7 @@
 #include <random>
 
 #include "bench/guarded_benchmark_main.h"
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "imgbuf/img_buf_p3.h"
 #include "imgbuf/imgbuf_revision.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "platform/ipp/ipp_memory.h"
 #include "zvutils/ipp_buffers.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_filter_separable.h"
 #include "zvutils/img_filters.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "tests/support/base_revision_scope.h"
 #include "tests/support/param_names.h"
 #include "zvutils/base_revision.h"

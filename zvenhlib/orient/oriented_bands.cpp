@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "platform/ipp/ipp_filters.h"
 #include "zvenhlib/orient/oriented_common.h"
 #include "zvenhlib/orient/oriented_shrink.h"

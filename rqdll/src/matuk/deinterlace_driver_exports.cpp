@@ -3,19 +3,9 @@
 #include "rqdll/src/matuk/zvimatuk20.h"
 
 #include "drivers/deinterlace_drivers.h"
+#include "rqdll/src/matuk/guarded_export.h"
 
-namespace {
-
-template <class Body>
-int guarded(Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
-  }
-}
-
-}  // namespace
+using zvexport::guarded;
 
 ZV_EXPORT int deinterlaceFramesRGB(unsigned char* const* frames, int width, int height, int centreEven,
                                    int topFieldFirst, int mode, float missingSigma, float currentSigma,

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "img_separable.h"
 #include "platform/ipp/ipp_morphology.h"
 #include "platform/ipp/ipp_resize.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "img_buf_p3.h"
 #include "img_separable.h"
 #include "imgbuf_revision.h"

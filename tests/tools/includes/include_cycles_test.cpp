@@ -165,6 +165,7 @@ struct Layer {
 const std::vector<Layer> kLayers = {
     {"platform", {"platform/"}},
     {"threading", {"zvutils/threading/"}},
+    {"shared kernels", {"zvutils/kernels/"}},
     {"base utilities", {"zvutils/"}},
     {"video library", {"rqlib/"}},
     {"enhancement algorithms", {"zvenhlib/"}},

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "imgbuf/img_buf.h"
 #include "imgbuf/img_buf_p3.h"
 #include "imgbuf/imgbuf_revision.h"

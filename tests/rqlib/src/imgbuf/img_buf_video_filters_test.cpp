@@ -11,7 +11,7 @@
 
 #include "filter_test_util.h"
 #include "imgbuf/enh_edge.h"
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "imgbuf/img_buf_p3.h"
 #include "tests/support/imgbuf_revision_scope.h"
 #include "tests/support/param_names.h"

@@ -1,7 +1,7 @@
 // Gaussian kernel builders. The 7-tap table is stored, not computed, so that the
 // float smoothing needs no exponentials at run time and every engine sees the same
 // four-decimal taps.
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 
 #include <cmath>
 

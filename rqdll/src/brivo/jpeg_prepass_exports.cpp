@@ -1,4 +1,4 @@
-// JPEG filter export: the shift-averaging core with every exception turned into a result.
+// The adjustment library's JPEG pre-pass export: the shift-averaging core, with every exception turned into a result.
 #include "rqdll/src/brivo/zvibrivo40.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Gaussian kernel builders: the stored 7-tap table and its lookup by sigma, the
 // integer kernels scaled by 512 and the normalised float kernels.
-#include "zvutils/threading/gauss_kernels.h"
+#include "zvutils/kernels/gauss_kernels.h"
 #include "tests/support/param_names.h"
 
 #include <gtest/gtest.h>
