@@ -5,7 +5,7 @@
 # noise of sigma 2, 5, 10, 25 and 40 (of 255; seeds fixed; ZV_SIGMAS="2 5" picks others) for hushel; the fixed 5 x 5 Gaussian
 # (sigma about 1), alone and with noise of sigma 2, for finora. Prints the PSNR of the
 # input and of each setting's result against the clean photograph: the figures beside the
-# README's table.
+# table in bench/README.md.
 #   bench/demo_settings.sh hushel|finora "KEY=VALUE ..." ...   (after scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

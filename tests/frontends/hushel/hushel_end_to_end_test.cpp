@@ -74,7 +74,7 @@ TEST_P(HushelDemonstration, BringsANoisyPhotographCloserToTheCleanOne) {
   EXPECT_GT(after, before + c.minimumGain);
 }
 
-// Floors about 0.3 dB under the measured gains (the README's table). Astronaut at sigma 2
+// Floors about 0.3 dB under the measured gains (the table in bench/README.md). Astronaut at sigma 2
 // is the one loss: the engine costs that photograph 0.77 dB at any strength above 0 (0.01
 // included), and these settings stay within it.
 INSTANTIATE_TEST_SUITE_P(
