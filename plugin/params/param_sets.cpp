@@ -94,26 +94,36 @@ constexpr DescriptorKeyID kFinoraOrder[] = {
     K("kdk_"), K("kdg_"), K("kdk1"), K("kdg1"), K("kdk2"), K("kdg2"), K("klb_"), K("klk_"), K("ktcr"),
     K("ktcg"), K("ktcb"), K("klsd"), K("klht"), K("kdi_"), K("kdr_"), K("ksk_"), K("ksb_"), K("khue")};
 
-// ---- noise reduction (80 bytes)
+// ---- noise reduction (80 bytes; the ranges of the program's controls)
 constexpr ParamSlot kHushelSlots[] = {
-    {K("rmd_"), 0, I, "Mode", " ", 0},           {K("mst_"), 8, F, "Overall Strength", " ", 0},
-    {K("NRB_"), 16, F, "Adjust Red", " ", 0},    {K("ngd_"), 24, F, "Adjust Blue", " ", 0},
-    {K("asn_"), 32, F, "Adjust Shadow", " ", 0}, {K("ahn_"), 40, F, "Adjust Highlight", " ", 0},
-    {K("acc_"), 48, F, "Clean Color", " ", 0},   {K("mag_"), 56, F, "Recover Detail", " ", 0},
-    {K("mdb_"), 64, F, "Reduce Blur", " ", 0},   {K("aag_"), 72, F, "Add Grain", " ", 0},
+    {K("rmd_"), 0, I, "Mode", " ", 0},
+    {K("mst_"), 8, F, "Overall Strength", " ", 0, 0, 1},
+    {K("NRB_"), 16, F, "Adjust Red", " ", 0, -1, 1},
+    {K("ngd_"), 24, F, "Adjust Blue", " ", 0, -1, 1},
+    {K("asn_"), 32, F, "Adjust Shadow", " ", 0, -1, 1},
+    {K("ahn_"), 40, F, "Adjust Highlight", " ", 0, -1, 1},
+    {K("acc_"), 48, F, "Clean Color", " ", 0, 0, 1},
+    {K("mag_"), 56, F, "Recover Detail", " ", 0, 0, 1},
+    {K("mdb_"), 64, F, "Reduce Blur", " ", 0, 0, 1},
+    {K("aag_"), 72, F, "Add Grain", " ", 0, 0, 1},
 };
 constexpr DescriptorKeyID kHushelWrite[] = {K("rmd_"), K("mst_"), K("asn_"), K("ahn_"), K("NRB_"),
                                             K("ngd_"), K("acc_"), K("mag_"), K("mdb_"), K("aag_")};
 constexpr DescriptorKeyID kHushelTerms[] = {K("mst_"), K("asn_"), K("ahn_"), K("NRB_"), K("ngd_"),
                                             K("acc_"), K("mag_"), K("mdb_"), K("aag_"), K("rmd_")};
 
-// ---- JPEG artefacts (80 bytes, all floats)
+// ---- JPEG artefacts (80 bytes, all floats; the ranges of the program's controls)
 constexpr ParamSlot kKobletSlots[] = {
-    {K("mdj_"), 0, F, "Reduce Artifacts", " ", 0},  {K("MCM_"), 8, F, "Smooth Color", " ", 2.0},
-    {K("msp_"), 16, F, "Sharpen", " ", 1.0},        {K("mrd_"), 24, F, "Sharp Radius", " ", 0.8},
-    {K("mns_"), 32, F, "Luma Noise", " ", 0},       {K("acb_"), 40, F, "Color Noise", " ", 0},
-    {K("aer_"), 48, F, "Clr Edge Radius", " ", 0.5}, {K("aec_"), 56, F, "Edge Treshold", " ", 0.05},
-    {K("ans_"), 64, F, "Saturation", " ", 1.0},     {K("mag_"), 72, F, "Add Grain", " ", 0},
+    {K("mdj_"), 0, F, "Reduce Artifacts", " ", 0, 0, 1},
+    {K("MCM_"), 8, F, "Smooth Color", " ", 2.0, 0, 5},
+    {K("msp_"), 16, F, "Sharpen", " ", 1.0, 1, 3},
+    {K("mrd_"), 24, F, "Sharp Radius", " ", 0.8, 0.3, 3},
+    {K("mns_"), 32, F, "Luma Noise", " ", 0, 0, 1},
+    {K("acb_"), 40, F, "Color Noise", " ", 0, 0, 1},
+    {K("aer_"), 48, F, "Clr Edge Radius", " ", 0.5, 0, 2},
+    {K("aec_"), 56, F, "Edge Treshold", " ", 0.05, 0, 0.5},
+    {K("ans_"), 64, F, "Saturation", " ", 1.0, 0, 2},
+    {K("mag_"), 72, F, "Add Grain", " ", 0, 0, 1},
 };
 constexpr DescriptorKeyID kKobletOrder[] = {K("mdj_"), K("MCM_"), K("msp_"), K("mrd_"), K("aer_"),
                                             K("aec_"), K("mns_"), K("acb_"), K("ans_"), K("mag_")};

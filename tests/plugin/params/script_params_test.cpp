@@ -165,8 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"glemoBoostZero", Product::Glemo, "TBT_", 0.0, 0.25},
                       RangeCase{"glemoStrengthNine", Product::Glemo, "CIT_", 9.0, 8.0},
                       RangeCase{"glemoRadiusTwo", Product::Glemo, "CRD_", 2.0, 4.0},
-                      // Products whose ranges are not held here keep finite values.
-                      RangeCase{"unboundedKeepsFinite", Product::Koblet, "msp_", 12.5, 12.5},
+                      RangeCase{"kobletSharpenTwelve", Product::Koblet, "msp_", 12.5, 3.0},
+                      RangeCase{"hushelRedBelow", Product::Hushel, "NRB_", -2.0, -1.0},
+                      // A product without a program here (so no controls) keeps finite values.
+                      RangeCase{"unboundedKeepsFinite", Product::Plenio, "dtbt", 12.5, 12.5},
                       RangeCase{"unboundedNaNGivesDefault", Product::Koblet, "mrd_", kNaN, 0.8}),
     zvtest::ParamName());
 
