@@ -11,21 +11,6 @@
 
 #include "zvutils/host_formats.h"
 
-// The two profiles of a colour-managed display conversion (x64 layout, 32 bytes). A side
-// whose pointer is null or whose size is 0 or less stands for sRGB; both pointers null
-// means no colour management.
-struct IccProfilePair {
-  const void* srcProfile;  // the image's colour space
-  std::int32_t srcSize;
-  std::int32_t pad0;
-  const void* dstProfile;  // the display's colour space
-  std::int32_t dstSize;
-  std::int32_t pad1;
-};
-static_assert(sizeof(IccProfilePair) == 32);
-static_assert(offsetof(IccProfilePair, srcSize) == 8 && offsetof(IccProfilePair, dstProfile) == 16 &&
-              offsetof(IccProfilePair, dstSize) == 24);
-
 namespace zv {
 
 inline constexpr int kDisplayDone = 1;

@@ -1,5 +1,5 @@
-// The records that cross an engine library's boundary (host image, job, callbacks) and
-// the conversions between host buffers and float images.
+// The conversions between host buffers and float images, over the records that cross an
+// engine library's boundary (zvutils/host_records.h).
 // Float convention: a host sample v becomes (v + 0.49) * s with s = 1/256 (8-bit) or
 // 1/32768 (16-bit); the way back multiplies by 256 or 32768, rounds to nearest (ties to
 // even), saturates, and clamps 16-bit colour samples to the host's 32768, so an unchanged
@@ -12,17 +12,9 @@
 #include <memory>
 
 #include "zvutils/export.h"
+#include "zvutils/host_records.h"
+#include "zvutils/plane_converter_exports.h"
 #include "zvutils/img.h"
-
-// Pixel-type codes of host buffers (a 32-bit signed integer on the boundary).
-enum PSPixelType : std::int32_t {
-  PS_RGB8 = 1,    // R, G, B, 8 bits each
-  PS_RGB16 = 3,   // R, G, B, 16 bits each, 0..32768
-  PS_ARGB8 = 5,   // four 8-bit channels, the first one extra, colour in 1..3
-  PS_ARGB16 = 6,  // four 16-bit channels, the first one extra, colour in 1..3
-  PS_GRAY8 = 7,   // one 8-bit channel
-  PS_GRAY16 = 8,  // one 16-bit channel, 0..32768
-};
 
 // Largest 16-bit host sample; every 16-bit write clamps to it.
 inline constexpr int kHost16Max = 32768;
@@ -30,53 +22,6 @@ inline constexpr float kHostScale8 = 1.0f / 256.0f;
 inline constexpr float kHostScale16 = 1.0f / 32768.0f;
 // What the readers add to every host sample before scaling (see the float convention above).
 inline constexpr float kHostReadOffset = 0.49f;
-
-extern "C" {
-// Progress: 0 asks the engine to stop.
-typedef int (*ProgressFn)(int done, int total, void* user);
-// Host allocation; may return null (the engine then uses its own heap).
-typedef void* (*HostAllocFn)(std::size_t bytes, void* user);
-typedef void (*HostFreeFn)(void* block, void* user);
-}
-
-// Host image descriptor (x64 layout, 32 bytes).
-struct PSImage {
-  std::int32_t type;
-  std::int32_t pad0;
-  void* data;
-  std::int32_t rowBytes;
-  std::int32_t width;
-  std::int32_t height;
-  std::int32_t pad1;
-};
-static_assert(sizeof(PSImage) == 32);
-static_assert(offsetof(PSImage, data) == 8 && offsetof(PSImage, rowBytes) == 16 &&
-              offsetof(PSImage, width) == 20 && offsetof(PSImage, height) == 24);
-
-// Job record of the first-revision engine exports (80 bytes; buffers owned by the caller).
-struct PSJob {
-  std::int32_t type;
-  std::int32_t pad0;
-  void* src;
-  std::int32_t srcRowBytes;
-  std::int32_t pad1;
-  void* dst;
-  std::int32_t dstRowBytes;
-  std::int32_t width;
-  std::int32_t height;
-  std::int32_t decimation;
-  HostAllocFn alloc;
-  HostFreeFn free;
-  ProgressFn progress;
-  void* user;
-};
-static_assert(sizeof(PSJob) == 80);
-static_assert(offsetof(PSJob, src) == 8 && offsetof(PSJob, srcRowBytes) == 16 &&
-              offsetof(PSJob, dst) == 24 && offsetof(PSJob, dstRowBytes) == 32 &&
-              offsetof(PSJob, width) == 36 && offsetof(PSJob, height) == 40 &&
-              offsetof(PSJob, decimation) == 44 && offsetof(PSJob, alloc) == 48 &&
-              offsetof(PSJob, free) == 56 && offsetof(PSJob, progress) == 64 &&
-              offsetof(PSJob, user) == 72);
 
 // ---- small functions (none allocates) -------------------------------------------------
 
@@ -181,14 +126,4 @@ inline bool probeImageMemory(int width, int height, int count) {
   return probeImageAlloc(width, height, count);
 }
 
-// ---- exported plane converters ----------------------------------------------------------
-// Both never throw and allocate nothing; they return 0 without writing for null pointers,
-// non-positive sizes, row strides shorter than a row or a 16-bit plane at an odd address or
-// with an odd stride, else 1.
-
-// dst = src * 128 (255 -> 32640).
-ZV_EXPORT int psC1U8toU15(const unsigned char* src, int srcRowBytes, int width, int height,
-                          unsigned short* dst, int dstRowBytes) noexcept;
-// dst = min(255, round_half_even(max(0, v - 128) / 128)).
-ZV_EXPORT int psC1U15toU8(const unsigned short* src, int srcRowBytes, int width, int height,
-                          unsigned char* dst, int dstRowBytes) noexcept;
+// The exported plane converters: zvutils/plane_converter_exports.h.

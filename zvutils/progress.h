@@ -10,23 +10,6 @@
 
 #include "zvutils/host_formats.h"
 
-// Progress record of the second-revision engines: the caller fills callback and user and
-// keeps the record for the call; the engine writes the integers. Before a long stage the
-// engine stores in stageEnd the share of total that the stage adds to current (a share,
-// not an end position); current climbs to at most total. A null callback or a null user
-// pointer means no reports. Crosses the library boundary: 64-bit layout of 32 bytes.
-struct ProgressInfo {
-  std::int32_t stageEnd;
-  std::int32_t total;
-  ProgressFn callback;
-  void* user;
-  std::int32_t current;
-};
-static_assert(sizeof(ProgressInfo) == 32);
-static_assert(offsetof(ProgressInfo, stageEnd) == 0 && offsetof(ProgressInfo, total) == 4 &&
-              offsetof(ProgressInfo, callback) == 8 && offsetof(ProgressInfo, user) == 16 &&
-              offsetof(ProgressInfo, current) == 24);
-
 // Advances a second-revision progress record by `step`: current = min(total, current + step),
 // then the callback with (current, total, user) when both are set. Returns the callback's
 // answer (0 = cancel), or 1 without a callback or for a null record. Called on the export's

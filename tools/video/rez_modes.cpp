@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rqdll/src/matuk/zvimatuk20.h"
+#include "rqlib/src/frames/rez_settings.h"
 #include "tools/cli_arguments.h"
 #include "tools/video/argb_pixels.h"
 #include "tools/video/video_sequences.h"

@@ -9,35 +9,12 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "zvenhlib/detail/finora_records.h"
 #include "zvutils/host_buffer.h"
 #include "zvutils/host_formats.h"
 
 template <class T>
 class GIMG;
-
-extern "C" {
-
-// Callbacks of one call; copied into the engine at entry.
-struct EngineCallbacks {
-  HostAllocFn alloc;     // plane buffers; may be null
-  HostFreeFn free;       // releases what alloc gave; may be null
-  void* allocUser;
-  ProgressFn progress;   // (done, total, user); may be null
-  void* progressUser;
-};
-
-// A rectangle in decimated pixels: it covers the full-size pixels from
-// (x * decimation, y * decimation) over (width * decimation) x (height * decimation).
-struct ProcRect {
-  std::int32_t x, y, width, height, decimation;
-};
-
-}  // extern "C"
-
-static_assert(sizeof(EngineCallbacks) == 40);
-static_assert(offsetof(EngineCallbacks, free) == 8 && offsetof(EngineCallbacks, allocUser) == 16 &&
-              offsetof(EngineCallbacks, progress) == 24 && offsetof(EngineCallbacks, progressUser) == 32);
-static_assert(sizeof(ProcRect) == 20);
 
 // The settings of one rendering (zvFinoraProc's arguments after its clamps).
 struct FinoraRenderSettings {

@@ -3,19 +3,8 @@
 // measured on every fourth pixel of the image where it is flat.
 #pragma once
 
+#include "zvenhlib/hu4/hu4_noise_record.h"
 #include "zvutils/host_formats.h"
-
-// Six floats crossing the library boundary; the noise-reduction export reads them back.
-// Not the earlier engine's record of the same size (Hu3NoiseEstimate).
-struct Hu4NoiseEstimate {
-  float sigmaY;      // luma noise; also the mid-grey level of the noise model
-  float sigmaU;      // chroma noise, on the scale of sigmaY
-  float sigmaV;
-  float sigmaBlack;  // noise at black, on the scale of sigmaY
-  float sigmaWhite;  // noise at white
-  float tableBlend;  // blend point of the 3-D DCT threshold tables, always 0.3
-};
-static_assert(sizeof(Hu4NoiseEstimate) == 24);
 
 inline constexpr Hu4NoiseEstimate kHu4NoiseDefaults{1e-5f, 1e-5f, 1e-5f, 1e-5f, 1e-5f, 0.3f};
 

@@ -1,12 +1,12 @@
 // The C interface that the engine libraries offer from their engine base: display
-// conversion, set-up and the auto-level previews (the plane converters are declared with
-// the host formats). Each library exports the part its export list names; the base
+// conversion, set-up and the auto-level previews, with the plane converters
+// (zvutils/plane_converter_exports.h). Each library exports the part its export list names; the base
 // revision it installs at load decides the revision-dependent steps. Nothing here throws.
 #pragma once
 
-#include "zvutils/display_conversion.h"
 #include "zvutils/export.h"
-#include "zvutils/host_formats.h"
+#include "zvutils/host_records.h"
+#include "zvutils/plane_converter_exports.h"
 
 // Host image into B, G, R, A display rows: 1 done, -3 nothing written (no three colour
 // channels, or no image described), -1001 an exception occurred.

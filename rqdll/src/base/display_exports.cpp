@@ -2,6 +2,8 @@
 // colour management (the library's base revision picks the order of steps).
 #include "rqdll/src/base/base_exports.h"
 
+#include "zvutils/display_conversion.h"
+
 ZV_EXPORT int PSImage2QImage(const PSImage* img, unsigned char* dst, int dstRowBytes, int dstWidth,
                              int dstHeight, float scale) noexcept {
   return zv::psImageToDisplay(img, dst, dstRowBytes, dstWidth, dstHeight, scale);

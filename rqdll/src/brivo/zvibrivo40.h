@@ -7,7 +7,7 @@
 
 #include "rqdll/src/base/base_exports.h"
 #include "zvutils/export.h"
-#include "zvutils/host_formats.h"
+#include "zvutils/host_records.h"
 
 // ---- adjustment -------------------------------------------------------------------------
 
@@ -53,7 +53,7 @@ ZV_EXPORT int zvKoblet(int is16bit, void* pixels, int pixelStep, int rowStride, 
 
 // ---- earlier noise reduction ------------------------------------------------------------
 
-struct Hu3Handle;
+typedef struct Hu3Handle Hu3Handle;
 
 // Denoises the job's image tile by tile into its destination (which may be its source).
 // *handle keeps the configured pipeline between calls (null on the first call; a null

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "rqdll/src/base/base_exports.h"
-#include "zvenhlib/detail/finora_engine.h"
+#include "zvenhlib/detail/finora_records.h"
 #include "zvutils/export.h"
 
 // Decomposes the image (pixel type 1 or 3) into a new engine. status: 1 done (engine

@@ -5,7 +5,7 @@
 
 #include "rqdll/src/base/base_exports.h"
 #include "zvutils/export.h"
-#include "zvutils/host_formats.h"
+#include "zvutils/host_records.h"
 
 // The arguments, in order, and what the engine makes of them (settings out of their range
 // are held at its ends):

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "rqdll/src/base/base_exports.h"
-#include "zvenhlib/hu4/hu4_noise_estimate.h"
+#include "zvenhlib/hu4/hu4_noise_record.h"
 #include "zvutils/export.h"
-#include "zvutils/progress.h"
+#include "zvutils/host_records.h"
 
 // Measures the noise of a host image (types 1 and 3) and writes the six floats of out:
 // 1 written; 0 with the defaults {1e-5 x 5, 0.3} in out (when given) for an image

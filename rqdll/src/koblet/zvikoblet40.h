@@ -7,7 +7,7 @@
 
 #include "rqdll/src/base/base_exports.h"
 #include "zvutils/export.h"
-#include "zvutils/host_formats.h"
+#include "zvutils/host_records.h"
 
 // Shifted re-compression (strength 0..1, off below 0.01), luma edge enhancement with the
 // gains (edgeGain - 1) / radius + 1 (off when both are below 1.009 or radius is not

@@ -5,11 +5,12 @@
 // their pointer types from these declarations.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "rqdll/src/base/base_exports.h"
-#include "rqlib/src/frames/rez_settings.h"
+#include "rqdll/src/matuk/matuk_records.h"
+#include "rqlib/src/frames/rez_callbacks.h"
 #include "zvutils/export.h"
 
 // ---- mask editing and display -----------------------------------------------------------
@@ -23,44 +24,25 @@
 // The work orders' progress callback is the host records' ProgressFn; its answer is ignored
 // here.
 
-// Mask bytes: computed alpha lies between CUT and KEEP.
-enum TrimapValue : std::uint8_t { TRIMAP_CUT = 0, TRIMAP_COMPUTE = 127, TRIMAP_KEEP = 255 };
-
-// Classes a caller paints or fills with. A mask value v is KEEP when v >= keepLevel, CUT
-// when v <= cutLevel, else COMPUTE (open).
-enum TrimapClass : std::uint8_t { TRIMAP_CLASS_CUT = 0, TRIMAP_CLASS_KEEP = 1, TRIMAP_CLASS_COMPUTE = 2 };
-
-// Bounding rectangle of the pixels a fill changed (all 0 when none).
-struct MaskRect {
-  std::int32_t x, y, width, height;
-};
-
-enum MaskDisplayType : int {
-  SHOW_TRIMAP_OVERLAY = 1,  // picture darkened to 7/8, tinted red / green / blue by class
-  SHOW_TRIMAP = 2,          // the bare trimap colours
-  SHOW_KEEP = 3,            // picture weighted by the stretched alpha over the background
-  SHOW_CUT = 4,             // picture weighted by the inverse alpha over the background
-  SHOW_MASK = 5,            // stretched alpha as grey
-};
 
 // A brush stroke from (x1, y1) to (x2, y2) with a round brush of `radius` (0: single
 // pixels, negative: nothing), value 0 for class 0, 255 for class 1, 127 for any other.
 // Returns 1.
-ZV_EXPORT int zvDrawLine8u(std::uint8_t* mask, int step, int width, int height, int x1, int y1, int x2,
-                           int y2, int radius, std::uint8_t trimapClass) noexcept;
+ZV_EXPORT int zvDrawLine8u(uint8_t* mask, int step, int width, int height, int x1, int y1, int x2,
+                           int y2, int radius, uint8_t trimapClass) noexcept;
 
 // Fills the region of the seed's class (4-connected for connectivity 0, else 8) with
 // `trimapClass` and writes the changed rectangle into `changed` (may be null). 1 done or
 // nothing to do, -3 seed outside the plane, -1 no scratch memory (nothing written).
-ZV_EXPORT int zvFloodFillAlpha(std::uint8_t* mask, int step, int width, int height, int seedX, int seedY,
-                               std::uint8_t keepLevel, std::uint8_t cutLevel, std::uint8_t trimapClass,
+ZV_EXPORT int zvFloodFillAlpha(uint8_t* mask, int step, int width, int height, int seedX, int seedY,
+                               uint8_t keepLevel, uint8_t cutLevel, uint8_t trimapClass,
                                int connectivity, MaskRect* changed) noexcept;
 
 // Stretches computed alpha so that cutLevel maps to 0 and keepLevel to about 255; with
 // keepSettled, values that were exactly 0 or 255 stay and all others stay within 1..254.
 // Returns 1 (also, unchanged, for keepLevel <= cutLevel).
-ZV_EXPORT int zvScaleAlpha(std::uint8_t* alpha, int step, int width, int height, std::uint8_t keepLevel,
-                           std::uint8_t cutLevel, int keepSettled) noexcept;
+ZV_EXPORT int zvScaleAlpha(uint8_t* alpha, int step, int width, int height, uint8_t keepLevel,
+                           uint8_t cutLevel, int keepSettled) noexcept;
 
 // The box, 12 pixels beyond the open pixels, in the order x, w, y, h, and the KEEP and
 // CUT counts inside it (when both count pointers are given); a box under 24 rows is
@@ -75,54 +57,16 @@ ZV_EXPORT int zvMaskBBox(int sixteenBit, const void* data, int step, int width, 
 // 3 to 5 with keepLevel <= cutLevel, leave the display as it is. Returns 1; an engine code
 // e thrown inside (a work plane or a primitive that failed) gives e - 1000, the display as
 // it was.
-ZV_EXPORT int zvShowImageAlpha(std::uint8_t* display, int displayStep, int width, int height,
-                               const std::uint8_t* mask, int maskStep, std::uint8_t keepLevel,
-                               std::uint8_t cutLevel, int displayType, const std::uint8_t* background) noexcept;
+ZV_EXPORT int zvShowImageAlpha(uint8_t* display, int displayStep, int width, int height,
+                               const uint8_t* mask, int maskStep, uint8_t keepLevel,
+                               uint8_t cutLevel, int displayType, const uint8_t* background) noexcept;
 
 // ---- matting of the mask ---------------------------------------------------------------
 // Unlike the editing exports above, these answer -1000 for unusable arguments (a null
 // pointer, a negative size, a row step shorter than a row), before anything is written.
 // Their calls are serialised: they share one progress state.
 
-// The work order of zvKeepCutToAlpha. The caller owns both buffers.
-struct KeepCutParams {
-  std::uint8_t* image;          // B, G, R, A bytes (A never read)
-  std::int32_t imageStep;
-  std::int32_t padding0;
-  std::uint8_t* mask;           // trimap / alpha, edited in place
-  std::int32_t maskStep;
-  std::int32_t width, height;   // of the image and the mask
-  std::int32_t roiX, roiY, roiWidth, roiHeight;  // clipped to the image
-  std::int32_t margin;          // fixed context band around the region (0 or 4)
-  ProgressFn progress;          // no reports when it or progressData is null
-  void* progressData;
-};
-static_assert(sizeof(KeepCutParams) == 72);
-static_assert(offsetof(KeepCutParams, imageStep) == 8 && offsetof(KeepCutParams, mask) == 16 &&
-              offsetof(KeepCutParams, maskStep) == 24 && offsetof(KeepCutParams, width) == 28 &&
-              offsetof(KeepCutParams, height) == 32 && offsetof(KeepCutParams, roiX) == 36 &&
-              offsetof(KeepCutParams, roiY) == 40 && offsetof(KeepCutParams, roiWidth) == 44 &&
-              offsetof(KeepCutParams, roiHeight) == 48 && offsetof(KeepCutParams, margin) == 52 &&
-              offsetof(KeepCutParams, progress) == 56 && offsetof(KeepCutParams, progressData) == 64);
 
-// The work order of zvMaskAlpha.
-struct MaskAlphaParams {
-  std::uint8_t reserved0[8];
-  std::uint8_t** planes;        // three colour planes (R, G, B), width x height each
-  std::int32_t planeStep;       // shared by the three planes
-  std::int32_t padding0;
-  std::uint8_t* trimap;         // trimap on entry, alpha on return
-  std::int32_t trimapStep;
-  std::int32_t width, height;
-  std::uint8_t reserved1[20];
-  ProgressFn progress;          // no reports when it or progressData is null
-  void* progressData;
-};
-static_assert(sizeof(MaskAlphaParams) == 80);
-static_assert(offsetof(MaskAlphaParams, planes) == 8 && offsetof(MaskAlphaParams, planeStep) == 16 &&
-              offsetof(MaskAlphaParams, trimap) == 24 && offsetof(MaskAlphaParams, trimapStep) == 32 &&
-              offsetof(MaskAlphaParams, width) == 36 && offsetof(MaskAlphaParams, height) == 40 &&
-              offsetof(MaskAlphaParams, progress) == 64 && offsetof(MaskAlphaParams, progressData) == 72);
 
 // Solves the soft alpha of every pixel of the region that is neither 0 nor 255 and
 // writes it (1..254) into the mask; 0 and 255 never change, nor does the margin band.
@@ -143,7 +87,7 @@ ZV_EXPORT int zvMaskAlpha(MaskAlphaParams* params, int reserved, float workload,
 // Smooths a plane in place: mode 0 a 3x3 cross median then the 5x5 Gaussian (three outer
 // rows and columns kept), mode 1 a 5x5 cross median then the Gaussian (four kept), other
 // modes nothing. 1 done, -1000 unusable arguments, code - 1000 on an engine failure.
-ZV_EXPORT int zvfilterIm8u(std::uint8_t* data, int step, int width, int height, int mode) noexcept;
+ZV_EXPORT int zvfilterIm8u(uint8_t* data, int step, int width, int height, int mode) noexcept;
 
 // ---- per-frame drivers ------------------------------------------------------------------
 // The per-frame driver exports: edge-enhancing sharpening of a caller's frame in its own
@@ -305,7 +249,7 @@ ZV_EXPORT int deinterlaceFramesARGBBlock(const unsigned char* const* frames, con
 // pixels, changes settings, and frees the handle. Codes: 0, or the frame engine's codes
 // 2048..2062 (2050: out of memory; 2057: not a live handle of the call's kind).
 
-struct RezHandle;
+typedef struct RezHandle RezHandle;
 
 // pixelType 1: 8-bit frames, 2: 16-bit (colour 0..32767). Null for another pixel type, a
 // period below 1, a size below 1 x 1 or no memory.

@@ -5,14 +5,8 @@
 
 #include <cstdint>
 
-extern "C" {
-// Fills buffer (width x height four-channel pixels, rowStep bytes apart) with the
-// picture for time and sets *format to 1 (8-bit) or 2 (16-bit); 0 on success.
-typedef int (*RezFrameSourceFn)(void* user, int time, unsigned char* buffer, int rowStep, int width, int height,
-                                int* format);
-// Polled once per tile; a non-zero answer stops the frame being computed.
-typedef int (*RezProgressFn)(void* user);
-}
+#include "rqlib/src/frames/rez_callbacks.h"
+
 
 struct Rez2XParams {
   float errorScale = 4.0f;       // candidate error scale of the three interpolated phases (at least 0.5)
