@@ -152,8 +152,8 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
   const std::uint64_t decoded = std::uint64_t(h) * rowBytes * (layout.separate ? layout.samples : 1);
   const std::uint64_t expansion = codingExpansion(layout.compression);
   if (expansion != 0 && !encodedDataCanHold(encoded, expansion, decoded))
-    return fail(error, "damaged TIFF file: its strips are far too short for a " + std::to_string(w) + " x " +
-                           std::to_string(h) + " image", "");
+    return fail(error, std::string("damaged TIFF file: its ") + (layout.tiled ? "tiles" : "strips") +
+                           " are far too short for a " + std::to_string(w) + " x " + std::to_string(h) + " image", "");
   if (!imageCostAllowed("TIFF", w, h, imageMemoryBytes(w, h, layout.hostBytes, layout.alpha), encoded,
                         expansion != 0, error))
     return false;

@@ -104,6 +104,12 @@ bool readLayout(TIFF* tif, TiffLayout* l, std::string* error) {
       *error = "damaged TIFF file: tiles without a size";
       return false;
     }
+    const std::uint64_t tileBytes = std::uint64_t(TIFFTileSize64(tif));
+    const std::uint64_t imageBytes = std::uint64_t(TIFFScanlineSize64(tif)) * l->height;
+    if (tileBytes == 0 || tileBytes > std::min(kMaxTileBytes, std::max(kSmallTileBytes, imageBytes))) {
+      *error = "damaged TIFF file: its tiles are far larger than the image";
+      return false;
+    }
   }
   return true;
 }
@@ -212,10 +218,7 @@ ReadOutcome readStrips(TIFF* tif, const TiffLayout& l, HostImage* image,
 ReadOutcome readTiles(TIFF* tif, const TiffLayout& l, HostImage* image,
                       const std::function<bool(std::uint32_t)>& roomFor) {
   const StoreFn store = storeFor(l.bits);
-  const std::uint64_t tileBytes = std::uint64_t(TIFFTileSize64(tif));
-  const std::uint64_t imageBytes = std::uint64_t(TIFFScanlineSize64(tif)) * l.height;
-  if (tileBytes == 0 || tileBytes > std::min(kMaxTileBytes, std::max(kSmallTileBytes, imageBytes)))
-    return ReadOutcome::Damaged;
+  const std::uint64_t tileBytes = std::uint64_t(TIFFTileSize64(tif));  // checked with the layout
   const std::size_t tileRow = std::size_t(TIFFTileRowSize64(tif));
   std::vector<std::uint8_t> tile;
   try {

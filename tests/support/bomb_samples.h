@@ -89,6 +89,24 @@ inline std::string tiffArithmeticJpegStrip(std::uint32_t width, std::uint16_t he
   return tiffWithRawStrip(width, height, compression, withDeclaredHeight(jpegFlat(s), height));
 }
 
+// An uncompressed RGB TIFF of width x height in tiles of tileWidth x tileLength, each
+// holding only tileBytes bytes.
+inline std::string tiffTiledDeclaring(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth,
+                                      std::uint32_t tileLength, std::uint32_t tileBytes) {
+  return detail::bytesWrittenBy([&](const std::string& path) {
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (!t) return false;
+    detail::setTiffLayout(t, width, height, 8, 3, COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, tileWidth);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, tileLength);
+    std::vector<char> data(tileBytes, '\x40');
+    bool ok = true;
+    for (std::uint32_t i = 0; i < TIFFNumberOfTiles(t) && ok; ++i) ok = TIFFWriteRawTile(t, i, data.data(), tileBytes) >= 0;
+    TIFFClose(t);
+    return ok;
+  });
+}
+
 // A zero image of width x height coded by libtiff in one strip (zstd, lzma, deflate, LZW).
 inline std::string tiffFlatCoded(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
                                  std::uint16_t samples, std::uint16_t compression) {
