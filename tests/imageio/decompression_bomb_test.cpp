@@ -24,7 +24,11 @@
 namespace {
 
 constexpr rlim_t kChildCpuSeconds = 20;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kPeakLimitKb = 400 * 1024;  // the sanitizer's shadow memory on top
+#else
 constexpr long kPeakLimitKb = 200 * 1024;
+#endif
 
 // What readImage answered in a child: whether it read the image, its error text or its
 // size, and the child's peak resident memory; `ended` false when the child was killed.
@@ -43,7 +47,7 @@ ChildRead readInChild(const std::string& path, const char* limit) {
     ::close(fds[0]);
     const rlimit cpu{kChildCpuSeconds, kChildCpuSeconds};
     ::setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer reserves terabytes of address space
     const rlimit space{rlim_t(3) << 30, rlim_t(3) << 30};
     ::setrlimit(RLIMIT_AS, &space);
 #endif
