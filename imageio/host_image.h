@@ -1,8 +1,9 @@
 // The host's document: interleaved RGB rows of 8-bit samples or of 16-bit samples
 // in the host's range 0..32768, with the embedded colour profile. Read from and
 // written to PNG and TIFF files (8 or 16 bits per channel, RGB or grey, with or
-// without alpha, which becomes the layer's transparency plane) and JPEG files (8-bit
-// RGB or grey, turned the way up their Exif orientation says); 16-bit file
+// without alpha, which becomes the layer's transparency plane; TIFFs also in tiles,
+// separate planes, palettes and grey of 1 to 4 bits, see tiff_layout.h) and JPEG files
+// (8-bit RGB or grey, turned the way up their Exif orientation says); 16-bit file
 // samples 0..65535 map onto 0..32768 and back.
 #pragma once
 
@@ -24,7 +25,8 @@ bool imageSizeAllowed(std::uint64_t width, std::uint64_t height);
 // A size under the cap may still be far more than a small file holds: its encoded
 // data bounds what it decodes to. Every reader checks this before it allocates the
 // samples, with the largest expansion its coding allows (kDeflateExpansion for zlib
-// streams, 1 for stored samples); a coding without a known bound grows as rows arrive.
+// streams, 1 for stored samples); past the pixel limit of pixel_limit.h the data must
+// also pay for the image, and a coding without a known bound never does.
 inline constexpr std::uint64_t kDeflateExpansion = 1032;
 bool encodedDataCanHold(std::uint64_t encodedBytes, std::uint64_t maxExpansion, std::uint64_t decodedBytes);
 

@@ -1,7 +1,8 @@
 // The file formats of the host's documents (PNG, TIFF and JPEG), used by readImage and writeImage.
 // Readers fill an image with the file's samples (16-bit ones still in the file's
 // range), its profile and its metadata; they check the declared size against the
-// document limits before allocating and cap what the libraries may allocate.
+// document limits and the pixel limit (pixel_limit.h) before allocating and cap what
+// the libraries may allocate.
 // Writers take the file's interleaved rows (R, G, B and alpha with transparency).
 #pragma once
 

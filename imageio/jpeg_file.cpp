@@ -3,9 +3,9 @@
 // written at quality 95 with every component at full resolution, the profile and the
 // Exif block kept. The reader is handed outside input: the declared size is checked
 // against the document limits and against what the file's coded data can hold (read
-// from its markers first) before libjpeg allocates for it, libjpeg's memory manager is
-// held to what that size needs, and a warning (damaged or cut-short data) refuses the
-// file rather than filling the rest with grey. Two faults leave the image whole and
+// from its markers first) and the pixel limit (pixel_limit.h) before libjpeg allocates
+// for it, libjpeg's memory manager is held to what that size needs, and a warning
+// (damaged or cut-short data) refuses the file rather than filling the rest with grey. Two faults leave the image whole and
 // are only reported: a file that ends without its end marker after every row, and a
 // profile whose chunks do not fit together (dropped: the image reads as sRGB).
 #include <setjmp.h>
@@ -26,6 +26,7 @@
 
 #include "imageio/exif_orientation.h"
 #include "imageio/image_file_formats.h"
+#include "imageio/pixel_limit.h"
 
 namespace zvhost {
 
@@ -344,6 +345,14 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector
   }
   if (!codedDataCanHold(cinfo, scans.codedBytes)) {
     describeShortData(cinfo, scans.codedBytes, error);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  // Arithmetic coding bounds nothing: past the pixel limit only Huffman-coded data that
+  // pays for the image is read.
+  if (!imageCostAllowed("JPEG", cinfo.image_width, cinfo.image_height,
+                        imageMemoryBytes(cinfo.image_width, cinfo.image_height, 1, false), scans.codedBytes,
+                        !cinfo.arith_code, error)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }

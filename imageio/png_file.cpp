@@ -4,7 +4,8 @@
 // sizes a chunk's buffer by the chunk's length field before reading it); the
 // declared size is checked against the document limits before the pixels are
 // allocated, and so is what the file's image data can decode to (read from the chunk
-// lengths first), so that a tiny file declaring a huge image allocates nothing large.
+// lengths first), so that a tiny file declaring a huge image allocates nothing large;
+// past the pixel limit the data must pay for the image (pixel_limit.h).
 #include <png.h>
 #include <sys/stat.h>
 
@@ -14,6 +15,7 @@
 #include <new>
 
 #include "imageio/image_file_formats.h"
+#include "imageio/pixel_limit.h"
 
 namespace zvhost {
 
@@ -214,6 +216,10 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   if (!encodedDataCanHold(dataBytes, kDeflateExpansion, inflatedBytes)) {
     png_destroy_read_struct(&png, &info, nullptr);
     describeShortData(w, h, error);
+    return false;
+  }
+  if (!imageCostAllowed("PNG", w, h, imageMemoryBytes(w, h, bpc, channels == 4), dataBytes, true, error)) {
+    png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
   std::size_t rawRowBytes = std::size_t(w) * std::size_t(channels) * std::size_t(bpc);

@@ -1,9 +1,11 @@
-// TIFF documents through libtiff. The reader is handed outside input: libtiff may
-// allocate no single block beyond a bound, the declared size is checked against the
-// document limits and the sample layout against what a document holds before the
-// pixels are allocated, the strips' byte counts bound what their rows can decode to
-// (a coding without a known bound gets its rows as they arrive), and libtiff's messages go to the caller's error text, not
-// to standard error.
+// TIFF documents through libtiff, in every layout tiff_layout.h takes. The reader is
+// handed outside input: libtiff may allocate no single block beyond a bound, the declared
+// size is checked against the document limits and the sample layout against what a
+// document holds before the pixels are allocated, the strips' (or tiles') byte counts
+// bound what they can decode to, an image over the pixel limit is read only when they
+// pay for it (pixel_limit.h; a coding without a known bound never does, and gets its rows
+// as they arrive below it), and libtiff's messages go to the caller's error text, not to
+// standard error.
 #include <tiffio.h>
 
 #include <sys/stat.h>
@@ -16,6 +18,8 @@
 #include <new>
 
 #include "imageio/image_file_formats.h"
+#include "imageio/pixel_limit.h"
+#include "imageio/tiff_layout.h"
 
 namespace zvhost {
 
@@ -23,7 +27,6 @@ namespace {
 
 // Strips of a document at the size limit stay far below this.
 constexpr tmsize_t kMaxTiffAllocation = tmsize_t(512) << 20;
-constexpr std::uint16_t kMaxSamplesPerPixel = 8;
 
 const std::uint32_t kTextTags[] = {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,
                                    TIFFTAG_MODEL,        TIFFTAG_PAGENAME,         TIFFTAG_SOFTWARE,
@@ -78,16 +81,15 @@ std::uint64_t codingExpansion(std::uint16_t compression) {
   }
 }
 
-// Bytes the strips hold, each no more than the file.
-std::uint64_t stripBytes(TIFF* tif, std::uint64_t fileBytes) {
+// Bytes the strips (or tiles) hold, each no more than the file.
+std::uint64_t strileBytes(TIFF* tif, std::uint64_t fileBytes) {
   std::uint64_t total = 0;
-  const std::uint32_t strips = TIFFNumberOfStrips(tif);
-  for (std::uint32_t i = 0; i < strips && total < fileBytes; ++i)
+  const std::uint32_t striles = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  for (std::uint32_t i = 0; i < striles && total < fileBytes; ++i)
     total += std::min(TIFFGetStrileByteCount(tif, i), fileBytes);
   return std::min(total, fileBytes);
 }
 
-// Makes room for `rows` rows of the image's planes; new samples are 0.
 void readMetadata(TIFF* tif, TiffMetadata* m) {
   *m = TiffMetadata{};
   for (std::uint32_t tag : kTextTags) {
@@ -139,88 +141,62 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
   std::string messages;
   TiffPtr tif(openTiff(path, "r", &messages));
   if (!tif) return fail(error, "cannot open TIFF file", messages);
-  std::uint32_t w = 0, h = 0;
-  std::uint16_t bits = 0, spp = 0, planar = PLANARCONFIG_CONTIG, photometric = 0, format = SAMPLEFORMAT_UINT,
-                compression = COMPRESSION_NONE;
-  TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
-  TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
-  TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
-  if (!imageSizeAllowed(w, h)) return fail(error, "TIFF image too large", "");
-  const bool grey = photometric == PHOTOMETRIC_MINISBLACK && spp >= 1;
-  const bool rgb = photometric == PHOTOMETRIC_RGB && spp >= 3;
-  if ((bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT || spp > kMaxSamplesPerPixel ||
-      planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tif.get()) || !(grey || rgb))
-    return fail(error, "unsupported TIFF layout (8/16-bit RGB or grey, contiguous strips)", "");
-  const int bpc = bits / 8;
-  const std::size_t need = std::size_t(w) * spp * bpc;
-  if (TIFFScanlineSize64(tif.get()) < need) return fail(error, "damaged TIFF file", messages);
+  TIFF* t = tif.get();
+  TiffLayout layout;
+  if (!readLayout(t, &layout, error)) return false;
+  const std::uint32_t w = layout.width, h = layout.height;
   struct stat st {};
   const std::uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
-  const std::uint64_t encoded = stripBytes(tif.get(), fileBytes);
-  const std::uint64_t decoded = std::uint64_t(h) * std::uint64_t(TIFFScanlineSize64(tif.get()));
-  const std::uint64_t expansion = codingExpansion(compression);
+  const std::uint64_t encoded = strileBytes(t, fileBytes);
+  const std::uint64_t rowBytes = std::uint64_t(TIFFScanlineSize64(t));
+  const std::uint64_t decoded = std::uint64_t(h) * rowBytes * (layout.separate ? layout.samples : 1);
+  const std::uint64_t expansion = codingExpansion(layout.compression);
   if (expansion != 0 && !encodedDataCanHold(encoded, expansion, decoded))
-    return fail(error, "damaged TIFF file: its strips are far too short for a " + std::to_string(w) + " x " +
-                           std::to_string(h) + " image", "");
+    return fail(error, std::string("damaged TIFF file: its ") + (layout.tiled ? "tiles" : "strips") +
+                           " are far too short for a " + std::to_string(w) + " x " + std::to_string(h) + " image", "");
+  if (!imageCostAllowed("TIFF", w, h, imageMemoryBytes(w, h, layout.hostBytes, layout.alpha), encoded,
+                        expansion != 0, error))
+    return false;
   // Rows the strips could hold as deflate does; with an unknown coding more rows are
   // made room for only when they arrive.
   std::uint32_t capacity = h;
-  if (expansion == 0) {
-    const std::uint64_t rowBytes = std::max<std::uint64_t>(1, std::uint64_t(TIFFScanlineSize64(tif.get())));
-    capacity = std::uint32_t(std::clamp<std::uint64_t>((encoded * kDeflateExpansion) / rowBytes, 1, h));
-  }
-  std::vector<std::uint8_t> line;
+  if (expansion == 0)
+    capacity = std::uint32_t(std::clamp<std::uint64_t>((encoded * kDeflateExpansion) / std::max<std::uint64_t>(1, rowBytes), 1, h));
   try {
     image->width = std::int32_t(w);
     image->height = std::int32_t(h);
-    image->bytesPerChannel = bpc;
+    image->bytesPerChannel = layout.hostBytes;
     image->pixels.clear();
-    // The first extra sample after the colours is taken as the alpha channel.
-    image->hasTransparency = spp > (grey ? 1 : 3);
+    image->hasTransparency = layout.alpha;
     image->hasLayerMask = false;
     image->transparency.clear();
     image->layerMask.clear();
     growImageRows(image, capacity);
-    line.resize(static_cast<std::size_t>(TIFFScanlineSize64(tif.get())));
   } catch (const std::bad_alloc&) {
     return fail(error, "not enough memory for the TIFF image", "");
   }
-  const int alphaAt = grey ? 1 : 3;
-  for (std::uint32_t y = 0; y < h; ++y) {
-    if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0) return fail(error, "damaged TIFF file", messages);
-    if (y == capacity) {
-      capacity = std::uint32_t(std::min<std::uint64_t>(h, std::uint64_t(capacity) * 2));
-      try {
-        growImageRows(image, capacity);
-      } catch (const std::bad_alloc&) {
-        return fail(error, "not enough memory for the TIFF image", "");
-      }
+  // Makes room for the rows up to `rows` before they are stored.
+  const auto roomFor = [&](std::uint32_t rows) {
+    if (rows <= capacity) return true;
+    capacity = std::uint32_t(std::min<std::uint64_t>(h, std::max<std::uint64_t>(rows, std::uint64_t(capacity) * 2)));
+    try {
+      growImageRows(image, capacity);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
     }
-    std::uint8_t* dst = image->row(std::int32_t(y));
-    for (std::uint32_t x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const int from = grey ? 0 : c;
-        std::memcpy(dst + (std::size_t(x) * 3 + c) * bpc, line.data() + (std::size_t(x) * spp + from) * bpc,
-                    std::size_t(bpc));
-      }
-    if (image->hasTransparency)
-      for (std::uint32_t x = 0; x < w; ++x)
-        std::memcpy(image->samplePtr(std::int32_t(x), std::int32_t(y), 3),
-                    line.data() + (std::size_t(x) * spp + alphaAt) * bpc, std::size_t(bpc));
-  }
+  };
+  const ReadOutcome outcome = readTiffSamples(t, layout, image, roomFor);
+  if (outcome == ReadOutcome::NoMemory) return fail(error, "not enough memory for the TIFF image", "");
+  if (outcome == ReadOutcome::Damaged) return fail(error, "damaged TIFF file", messages);
   std::uint32_t profileSize = 0;
   void* profile = nullptr;
   image->icc.clear();
-  if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize) {
+  if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize) {
     auto* p = static_cast<std::uint8_t*>(profile);
     image->icc.assign(p, p + profileSize);
   }
-  readMetadata(tif.get(), &image->metadata.tiff);
+  readMetadata(t, &image->metadata.tiff);
   image->metadata.png = PngMetadata{};
   return true;
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/bomb_samples.h"
 #include "tests/support/image_file_samples.h"
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
@@ -353,7 +354,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"tiff16384SquareRgb16OneShortStrip",
                     [] { return zvtest::tiffDeclaring(16384, 16384, 16, 3, 64); }, "damaged TIFF file: its strips are far too short"},
         HostileCase{"tiff16384SquareRgb8OneShortStrip", [] { return zvtest::tiffDeclaring(16384, 16384, 8, 3, 64); },
-                    "damaged TIFF file: its strips are far too short"}),
+                    "damaged TIFF file: its strips are far too short"},
+        // Tiles are held as strips are, and a tile far larger than its image is refused.
+        HostileCase{"tiff16384SquareRgb8ShortTiles", [] { return zvtest::tiffTiledDeclaring(16384, 16384, 256, 256, 16); },
+                    "damaged TIFF file: its tiles are far too short"},
+        HostileCase{"tiff16SquareIn16384SquareTile",
+                    [] { return zvtest::tiffTiledDeclaring(16, 16, 16384, 16384, 64); }, "its tiles are far larger than"}),
     zvtest::ParamName());
 
 // The bound from the encoded data refuses nothing a real file holds: flat images

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "imageio/host_image.h"
+#include "imageio/pixel_limit.h"
 
 namespace zvvideo {
 
@@ -89,6 +90,11 @@ class Decoder final : public FrameReader {
       *error = "bad or too large frame size";
       return false;
     }
+    // A video coding bounds nothing a frame holds (a still image in a TIFF or JPEG file
+    // opens as a video of one frame): past the pixel limit frames are refused.
+    if (!zvhost::imageCostAllowed("video", std::uint64_t(codec_->width), std::uint64_t(codec_->height), 0, 0, false,
+                                  error))
+      return false;
     packet_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
     if (!packet_ || !frame_) {

@@ -2,7 +2,7 @@
 // work failed, 2 for bad input (an option, an input file it cannot use) said in one
 // line; --help answers the usage on standard output and does nothing else; a bad option
 // gets one line that points at --help. Tiny files declaring huge images are refused by
-// every driver and zvhost before anything large is allocated (each took 0.8 to 2 GB).
+// every driver and zvhost before anything large is allocated (each took 0.8 to 3.9 GB).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/bomb_samples.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_file_samples.h"
 #include "tests/support/jpeg_samples.h"
@@ -116,6 +117,19 @@ const InputCase kBadInputs[] = {
     // Valid, 213 bytes, arithmetic-coded: each program decoded it whole (2.4 to 5.9 GB).
     {"jpeg16384SquareFlatArithmetic", "flat.jpg", [] { return zvtest::jpegFlatArithmeticBomb(); },
      "cannot plausibly hold a 16384 x 16384 image", kOtherSize},
+    // Valid and small, coded without a bound on what they decode to (or one far too loose):
+    // each program decoded them whole (1.2 to 3.9 GB, up to minutes), refused now by the
+    // pixel limit, which they name.
+    {"tiffJpegStripArithmetic16384Square", "strip.tif", [] { return zvtest::tiffArithmeticJpegStrip(16384, 16384); },
+     "ZV_MAX_IMAGE_PIXELS", kOtherSize},
+    {"tiffZstd16384Square", "zstd.tif", [] { return zvtest::tiffFlatCoded(16384, 16384, 8, 3, COMPRESSION_ZSTD); },
+     "ZV_MAX_IMAGE_PIXELS", kOtherSize},
+    {"tiffLzmaGrey12000Square", "lzma.tif", [] { return zvtest::tiffFlatCoded(12000, 12000, 8, 1, COMPRESSION_LZMA); },
+     "ZV_MAX_IMAGE_PIXELS", "is 12000 x 12000, the image 512 x 512"},
+    {"jpegArithmeticNoiseSquare16384Square", "noise.jpg",
+     [] { return zvtest::jpegArithmeticNoiseSquare(16384, 16384, 200); }, "ZV_MAX_IMAGE_PIXELS", kOtherSize},
+    {"pngOneBit16384Square", "onebit.png", [] { return zvtest::pngFlatOneBit(16384, 16384); }, "ZV_MAX_IMAGE_PIXELS",
+     kOtherSize},
     {"missing", "none.png", nullptr, "none.png"},
     {"notAnImage", "text.png", [] { return std::string("no image at all\n"); }, "not a PNG, TIFF or JPEG"},
 };
