@@ -4,6 +4,7 @@
 #include "plugin/shim/run_program.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -58,6 +59,13 @@ void findProgram(const ShimProduct& product, std::string* folder, std::string* p
   CRegistry registry(0);
   if (!registry.Open(product.appPathsKey, HKEY_LOCAL_MACHINE, KEY_QUERY_VALUE)) {
     TraceText("ZB-doStart()", "Error: cannot read common runtime path registry");
+    // A refused registry file reads as empty: the key is missing only because of it. The
+    // box keeps its text; the reason goes to standard error and the trace.
+    if (const std::string refusal = zvwin::registryFileRefusal(); !refusal.empty()) {
+      TraceText("ZB-doStart()", refusal.c_str());
+      std::fprintf(stderr, "%s\n", refusal.c_str());
+      std::fflush(stderr);
+    }
     failRun("Error: cannot read common runtime path registry.");
   }
   std::string value = registry.GetEntry("Path").AsString();
