@@ -50,6 +50,22 @@ bool takeAfterAnswer(CZVIPCBase& block, pid_t pid) {
   return false;
 }
 
+const CZVIPCBase* brokenBlock(std::initializer_list<const CZVIPCBase*> blocks) {
+  for (const CZVIPCBase* block : blocks)
+    if (block && !(block->intact() && block->memVerify())) return block;
+  return nullptr;
+}
+
+void failBrokenBlock(const CZVIPCBase& block) {
+  const std::string text = "Error: the exchange block " + block.name() + " was cut short or replaced during the run.";
+  TraceText("ZB-doStart()", text.c_str());
+  failRun(text.c_str());
+}
+
+void requireIntactBlocks(std::initializer_list<const CZVIPCBase*> blocks) {
+  if (const CZVIPCBase* broken = brokenBlock(blocks)) failBrokenBlock(*broken);
+}
+
 void letProgramEnd(pid_t pid) {
   for (int i = 0; i < 200 && zvwin::isProcessAlive(pid); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
