@@ -16,25 +16,26 @@
 
 namespace {
 
-// A child that sleeps until it is ended; stopped at once when asked.
+// A child that sleeps until it is ended; stopped at once when asked, and then deaf to the
+// request from its start (blocked before the fork), so that it ends by force whether the
+// limit finds it before or after it stopped.
 pid_t sleepingChild(bool stopped) {
+  sigset_t term, before;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  if (stopped) ::sigprocmask(SIG_BLOCK, &term, &before);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::alarm(120);  // never left behind, whatever the outcome
-    if (stopped) {
-      // Deaf to the request from the start, so that it ends by force whether the limit
-      // finds it before or after it stopped.
-      sigset_t term;
-      sigemptyset(&term);
-      sigaddset(&term, SIGTERM);
-      ::sigprocmask(SIG_BLOCK, &term, nullptr);
-      ::raise(SIGSTOP);
-    }
+    if (stopped) ::raise(SIGSTOP);
     for (;;) ::pause();
   }
   if (stopped) {
-    int status = 0;
-    ::waitpid(pid, &status, WUNTRACED);  // until it has stopped
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    // Until it has stopped, or has already been ended (a limit past its deadline may end
+    // it first): the end is left to be reaped by whoever asks for it.
+    siginfo_t info{};
+    ::waitid(P_PID, id_t(pid), &info, WSTOPPED | WEXITED | WNOWAIT);
   }
   return pid;
 }
@@ -130,8 +131,8 @@ pid_t childWithHelper(bool stopped, pid_t* helper) {
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
   if (stopped) {
-    int status = 0;
-    ::waitpid(pid, &status, WUNTRACED);
+    siginfo_t info{};
+    ::waitid(P_PID, id_t(pid), &info, WSTOPPED | WEXITED | WNOWAIT);  // its end is left to reap
   }
   return pid;
 }
@@ -180,13 +181,14 @@ pid_t orphanedHelper() {
   const pid_t parent = ::fork();
   if (parent == 0) {
     ::close(pipeEnds[0]);
-    const pid_t helper = ::fork();
-    if (helper == 0) {
+    if (::fork() == 0) {
       ::alarm(120);  // never left behind, whatever the outcome
+      const pid_t self = ::getpid();  // told by the helper: its parent may be gone already
+      if (::write(pipeEnds[1], &self, sizeof self) != ssize_t(sizeof self)) ::_exit(1);
+      ::close(pipeEnds[1]);
       for (;;) ::pause();
     }
-    const bool sent = ::write(pipeEnds[1], &helper, sizeof helper) == ssize_t(sizeof helper);
-    ::_exit(sent ? 0 : 1);
+    ::_exit(0);
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   ::close(pipeEnds[1]);
@@ -202,8 +204,9 @@ class ChildTimeLimitEveryProgram : public ::testing::TestWithParam<EveryProgramC
 
 TEST_P(ChildTimeLimitEveryProgram, IsEndedAndTheRunCountsAsCut) {
   const EveryProgramCase& c = GetParam();
-  // A generous grace: a program that ignores the request is forced only after it.
-  zvhost::ChildTimeLimit limit(std::chrono::milliseconds(50), std::chrono::milliseconds(1000));
+  // A generous grace: a program that ignores the request is forced only after it (a
+  // parent found by the limit has that long to start its helper).
+  zvhost::ChildTimeLimit limit(std::chrono::milliseconds(50), std::chrono::milliseconds(2000));
   auto start = [&c] { return c.shape == Shape::OrphanedHelper ? orphanedHelper() : sleepingChild(c.shape == Shape::Stopped); };
   pid_t pid = c.start == Start::BeforeDeadline ? start() : 0;
   if (c.start == Start::AfterDeadline) {
