@@ -306,6 +306,7 @@ struct CachedStore {
   std::string path;
   bool valid = false;
   bool readable = false;  // false: the file is there but refused (then nothing is written)
+  std::string refusal;    // why it was refused
   FileIdentity identity;
   std::int64_t readAt = 0;
   RegTree tree;
@@ -345,44 +346,52 @@ void addLine(RegTree* tree, std::string_view line, RegKey** current) {
 }
 
 
-// Reads the file into the cache; false when it is refused.
+// Reads the file into the cache; false when it is refused, with the reason in cache->refusal.
 bool readStoreFile(CachedStore* cache) {
   cache->tree = RegTree{};
   cache->identity = FileIdentity{};
   cache->readAt = nowNs();
+  cache->refusal.clear();
+  auto refuse = [cache](const std::string& why) {
+    cache->tree = RegTree{};
+    cache->refusal = why;
+    return false;
+  };
   struct stat st {};
   std::string why;
   const int fd = zvwin::openRegularFile(cache->path.c_str(), &st, &why);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;  // no file yet: an empty store
-  bool ok = std::uint64_t(st.st_size) <= kMaxRegistryFileBytes;
-  std::string text;
-  if (ok) {
-    text.resize(std::size_t(st.st_size) + 1);
-    std::size_t got = 0;
-    // One byte more than the size tells a file that grew past its limit.
-    while (got < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = n == 0;
-        break;
-      }
-      got += std::size_t(n);
-    }
-    ok = ok && got <= std::size_t(st.st_size);
-    text.resize(got);
-    cache->identity = identityOf(st);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return true;  // no file yet: an empty store
+    return refuse(errno == EINVAL ? "it is not a regular file" : "it cannot be opened (" + why + ")");
+  }
+  if (std::uint64_t(st.st_size) > kMaxRegistryFileBytes) {
+    ::close(fd);
+    return refuse("it is larger than " + std::to_string(kMaxRegistryFileBytes >> 20) + " MB");
+  }
+  std::string text(std::size_t(st.st_size) + 1, '\0');
+  std::size_t got = 0;
+  int readError = 0;
+  // One byte more than the size tells a file that grew past its limit.
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readError = errno;
+    if (n <= 0) break;
+    got += std::size_t(n);
   }
   ::close(fd);
-  if (!ok) return false;
+  if (readError != 0) return refuse(std::string("it cannot be read (") + std::strerror(readError) + ")");
+  if (got > std::size_t(st.st_size)) return refuse("it grew while it was read");
+  text.resize(got);
+  cache->identity = identityOf(st);
   RegKey* section = nullptr;
-  for (std::size_t begin = 0; begin < text.size();) {
+  std::size_t lineNumber = 1;
+  for (std::size_t begin = 0; begin < text.size(); ++lineNumber) {
     std::size_t end = text.find('\n', begin);
     if (end == std::string::npos) end = text.size();
-    if (end - begin > kMaxRegistryLineBytes) {
-      cache->tree = RegTree{};
-      return false;
-    }
+    if (end - begin > kMaxRegistryLineBytes)
+      return refuse("its line " + std::to_string(lineNumber) + " is longer than " +
+                    std::to_string(kMaxRegistryLineBytes) + " bytes");
     addLine(&cache->tree, std::string_view(text).substr(begin, end - begin), &section);
     begin = end + 1;
   }
@@ -413,6 +422,7 @@ public:
 
   // False when the file is there but was refused: nothing may be written over it.
   bool readable() const { return gCache.readable; }
+  const std::string& refusal() const { return gCache.refusal; }
   RegKey* find(const std::string& path) { return gCache.tree.find(path); }
   // True when the key or one below it is stored (a key exists once created).
   bool exists(const std::string& path) {
@@ -498,6 +508,12 @@ LONG openOrCreate(HKEY root, const char* subKey, REGSAM access, HKEY* result, DW
 }  // namespace
 
 namespace zvwin {
+std::string registryFileRefusal() {
+  Store store(false);
+  if (store.readable()) return {};
+  return "the registry file " + zvwin::registryFilePath() + " is not used: " + store.refusal();
+}
+
 bool regNamesEqual(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

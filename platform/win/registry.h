@@ -74,6 +74,10 @@ std::string registryFilePath();
 // absolute once, when the store is loaded, for this process and all it starts. True
 // when it was changed.
 bool anchorRegistryFileVariable();
+// Why the registry file is refused ("the registry file PATH is not used: REASON"), empty
+// when it is read (or there is none yet). A refused file reads as empty and is never
+// written over, so a key missing from it may only be a sign of this.
+std::string registryFileRefusal();
 // Key paths and value names match without regard to ASCII case, as the store does.
 bool regNamesEqual(const std::string& a, const std::string& b);
 }  // namespace zvwin

@@ -3,6 +3,7 @@
 #include "plugin/ipc/czvipc.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <limits>
 
 #include "platform/win/system.h"
+#include "plugin/ipc/mapping_guard.h"
 #include "plugin/ipc/shm_folder.h"
 #include "plugin/trace/zvtrace.h"
 
@@ -53,16 +55,51 @@ void reportRefusedFolder(const char* side, const std::string& why) {
   throw CZVIPC_SHM_OPEN_NOT_READY;
 }
 
+// What keeps the folder of path from taking a file of that many bytes (error: ENOSPC,
+// EFBIG or ENOMEM).
+std::string noRoomText(int error, const std::string& path, std::uint64_t bytes) {
+  const std::string folder = "the exchange folder " + path.substr(0, path.rfind('/'));
+  const std::string need = std::to_string(bytes) + " bytes";
+  if (error == ENOSPC) return folder + " is full (" + need + " needed)";
+  if (error == EFBIG) return folder + " cannot take a file of " + need + " (" + std::strerror(error) + ")";
+  return "no memory for " + need + " in " + folder;
+}
+
 // Reserves the file's bytes now, so that a full disk shows here and not as a
-// fault when the mapping is written later.
-void sizeFile(int fd, std::uint64_t bytes) {
+// fault when the mapping is written later. A folder that cannot take the block is
+// named on standard error: the box the user sees names no reason.
+void sizeFile(int fd, std::uint64_t bytes, const std::string& path) {
   int rc = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes));
   if (rc == 0) return;
   if (rc == ENOSPC || rc == ENOMEM || rc == EFBIG) {
+    reportRefusedFolder("made", noRoomText(rc, path, bytes));
     TraceText("ZB-createSharedMem(), exception", "CZVIPC_MEMALLOC_FAILURE");
     throw CZVIPC_MEMALLOC_FAILURE;
   }
   throw bip::interprocess_exception(bip::error_info(rc));
+}
+
+int handleOf(const bip::file_mapping& file) { return file.get_mapping_handle().handle; }
+
+// The file's device and inode, its size and whether it is a regular file of ours.
+struct FileState {
+  unsigned long long device = 0, inode = 0;
+  std::uint64_t size = 0;
+  bool regularAndOurs = false;
+};
+bool fileStateOf(const struct stat& st, FileState* state) {
+  *state = FileState{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+                     static_cast<std::uint64_t>(st.st_size), S_ISREG(st.st_mode) && st.st_uid == ::geteuid()};
+  return true;
+}
+bool stateOfDescriptor(int fd, FileState* state) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && fileStateOf(st, state);
+}
+// False when the name is gone (the program removes the names as it ends: that is no fault).
+bool stateOfPath(const std::string& path, FileState* state) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && fileStateOf(st, state);
 }
 
 }  // namespace
@@ -82,6 +119,8 @@ CZVIPCBase::~CZVIPCBase() {
 void CZVIPCBase::releaseMappings() noexcept {
   m_data = nullptr;
   m_info = nullptr;
+  m_dataGuard.reset();
+  m_infoGuard.reset();
   m_dataRegion.reset();
   m_infoRegion.reset();
   m_dataObject.reset();
@@ -94,6 +133,34 @@ void CZVIPCBase::removeBlock(const std::string& name) {
 }
 
 std::size_t CZVIPCBase::mappedBytes() const { return m_dataRegion ? m_dataRegion->get_size() : 0; }
+
+void CZVIPCBase::mapBoth() {
+  FileState info, data;
+  if (!stateOfDescriptor(handleOf(*m_infoObject), &info) || !stateOfDescriptor(handleOf(*m_dataObject), &data))
+    throw bip::interprocess_exception(bip::error_info(errno));
+  m_infoFile = FileIdentity{info.device, info.inode};
+  m_dataFile = FileIdentity{data.device, data.inode};
+  m_infoRegion = std::make_unique<bip::mapped_region>(*m_infoObject, bip::read_write);
+  m_dataRegion = std::make_unique<bip::mapped_region>(*m_dataObject, bip::read_write);
+  m_infoGuard = std::make_unique<zv::ipc::MappingGuard>(m_infoRegion->get_address(), m_infoRegion->get_size());
+  m_dataGuard = std::make_unique<zv::ipc::MappingGuard>(m_dataRegion->get_address(), m_dataRegion->get_size());
+}
+
+bool CZVIPCBase::intact() const {
+  if (!m_data || !m_info || m_infoGuard->cut() || m_dataGuard->cut()) return false;
+  // The mapped files still hold what was mapped (a cut that no access met yet).
+  FileState info, data;
+  if (!stateOfDescriptor(handleOf(*m_infoObject), &info) || !stateOfDescriptor(handleOf(*m_dataObject), &data) ||
+      info.size < m_infoRegion->get_size() || data.size < m_dataRegion->get_size())
+    return false;
+  // A name may be gone (removed by the program as it ended), but not name another file:
+  // a program opening it then would work on that one.
+  auto nameKept = [](const std::string& path, const FileIdentity& mapped) {
+    FileState there;
+    return !stateOfPath(path, &there) || (there.device == mapped.device && there.inode == mapped.inode);
+  };
+  return nameKept(m_infoPath, m_infoFile) && nameKept(m_dataPath, m_dataFile);
+}
 
 void CZVIPCBase::createSharedMem() {
   std::string why;
@@ -125,13 +192,21 @@ void CZVIPCBase::createSharedMem() {
       throw CZVIPC_MEMALLOC_FAILURE;
     }
     const std::uint64_t dataBytes = m_count * m_elementSize + kShmGuardBytes;
-    sizeFile(info.fd, sizeof(ShmInfo));
-    sizeFile(data.fd, dataBytes);
+    sizeFile(info.fd, sizeof(ShmInfo), infoPath);
+    sizeFile(data.fd, dataBytes, dataPath);
 
+    m_infoPath = infoPath;
+    m_dataPath = dataPath;
     m_infoObject = std::make_unique<bip::file_mapping>(infoPath.c_str(), bip::read_write);
     m_dataObject = std::make_unique<bip::file_mapping>(dataPath.c_str(), bip::read_write);
-    m_infoRegion = std::make_unique<bip::mapped_region>(*m_infoObject, bip::read_write);
-    m_dataRegion = std::make_unique<bip::mapped_region>(*m_dataObject, bip::read_write);
+    mapBoth();
+    // The names must still be the files made here, at the size they were made with.
+    FileState madeInfo, madeData;
+    if (!stateOfDescriptor(info.fd, &madeInfo) || !stateOfDescriptor(data.fd, &madeData) ||
+        madeInfo.device != m_infoFile.device || madeInfo.inode != m_infoFile.inode ||
+        madeData.device != m_dataFile.device || madeData.inode != m_dataFile.inode ||
+        m_dataRegion->get_size() != dataBytes || m_infoRegion->get_size() < sizeof(ShmInfo))
+      failCreate("the block was replaced while it was made");
     m_data = m_dataRegion->get_address();
     if (!m_data) {
       TraceText("ZB-createSharedMem(), exception", "new shmData failed");
@@ -175,9 +250,17 @@ void CZVIPCBase::OpenSharedMem() {
     TraceText("ZB-OpenSharedMem(), exception", "CZVIPC_SHM_OPEN_NOT_READY");
     throw CZVIPC_SHM_OPEN_NOT_READY;
   }
+  m_infoPath = infoPath;
+  m_dataPath = dataPath;
+  // Only regular files of ours are mapped (a device or another user's file is no block).
+  FileState info, data;
+  if (!stateOfDescriptor(handleOf(*m_infoObject), &info) || !stateOfDescriptor(handleOf(*m_dataObject), &data) ||
+      !info.regularAndOurs || !data.regularAndOurs) {
+    releaseMappings();
+    failOpen("the block is not a regular file of this user");
+  }
   try {
-    m_infoRegion = std::make_unique<bip::mapped_region>(*m_infoObject, bip::read_write);
-    m_dataRegion = std::make_unique<bip::mapped_region>(*m_dataObject, bip::read_write);
+    mapBoth();
   } catch (...) {
     releaseMappings();
     throw;

@@ -19,6 +19,10 @@ class file_mapping;
 class mapped_region;
 }  // namespace boost::interprocess
 
+namespace zv::ipc {
+class MappingGuard;
+}  // namespace zv::ipc
+
 class CZVIPCBase {
 public:
   CZVIPCBase(const char* name, std::uint64_t count, std::size_t elementSize);
@@ -33,6 +37,11 @@ public:
   int unlock();
   // The 16 guard bytes behind the data are all 8.
   bool memVerify() const;
+  // The block is still the one mapped, whole: no access met a file cut short under it,
+  // the files at its names are the ones mapped and hold the bytes that were mapped.
+  // Another process of the same user can cut or replace a live block; what was read from
+  // one that is not intact is not to be used.
+  bool intact() const;
 
   std::uint64_t count() const { return m_count; }
   std::size_t elementSize() const { return m_elementSize; }
@@ -50,6 +59,13 @@ private:
   void createSharedMem();
   void OpenSharedMem();
   void releaseMappings() noexcept;
+  // Maps both files (already opened as m_infoObject and m_dataObject) whole and guards
+  // the mappings; throws as the library does.
+  void mapBoth();
+  // What the file behind each mapping was as it was mapped.
+  struct FileIdentity {
+    unsigned long long device = 0, inode = 0;
+  };
 
   std::string m_name;
   std::string m_infoName;
@@ -61,6 +77,10 @@ private:
   std::unique_ptr<boost::interprocess::file_mapping> m_dataObject;
   std::unique_ptr<boost::interprocess::mapped_region> m_infoRegion;
   std::unique_ptr<boost::interprocess::mapped_region> m_dataRegion;
+  std::unique_ptr<zv::ipc::MappingGuard> m_infoGuard;
+  std::unique_ptr<zv::ipc::MappingGuard> m_dataGuard;
+  std::string m_infoPath, m_dataPath;
+  FileIdentity m_infoFile, m_dataFile;
 };
 
 // A block of elements T: the product's parameter block, or bytes.

@@ -102,6 +102,7 @@ void runMask() {
     if (st.lockedData) *st.lockedData = 0;
     TerminateUiProcess(pid);  // whether or not it still runs
     const std::uint8_t status = answerStatus(&pb->status);
+    requireIntactBlocks({paramBlock.get(), maskBlock.get(), colourBlock.get()});
     if (status != IPC_STATUS_OK) {
       std::memcpy(st.lockedRecord, &kept, sizeof kept);
       switch (status) {
@@ -120,6 +121,7 @@ void runMask() {
     locked = takeAfterAnswer(*paramBlock, pid);
     std::memcpy(st.lockedRecord, &pb->params, sizeof pb->params);
     if (locked) paramBlock->unlock();
+    requireIntactBlocks({paramBlock.get(), maskBlock.get()});
     maskBlock.reset();
     colourBlock.reset();
     paramBlock.reset();

@@ -4,6 +4,7 @@
 #include "plugin/shim/run_program.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -49,6 +50,22 @@ bool takeAfterAnswer(CZVIPCBase& block, pid_t pid) {
   return false;
 }
 
+const CZVIPCBase* brokenBlock(std::initializer_list<const CZVIPCBase*> blocks) {
+  for (const CZVIPCBase* block : blocks)
+    if (block && !(block->intact() && block->memVerify())) return block;
+  return nullptr;
+}
+
+void failBrokenBlock(const CZVIPCBase& block) {
+  const std::string text = "Error: the exchange block " + block.name() + " was cut short or replaced during the run.";
+  TraceText("ZB-doStart()", text.c_str());
+  failRun(text.c_str());
+}
+
+void requireIntactBlocks(std::initializer_list<const CZVIPCBase*> blocks) {
+  if (const CZVIPCBase* broken = brokenBlock(blocks)) failBrokenBlock(*broken);
+}
+
 void letProgramEnd(pid_t pid) {
   for (int i = 0; i < 200 && zvwin::isProcessAlive(pid); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -58,6 +75,13 @@ void findProgram(const ShimProduct& product, std::string* folder, std::string* p
   CRegistry registry(0);
   if (!registry.Open(product.appPathsKey, HKEY_LOCAL_MACHINE, KEY_QUERY_VALUE)) {
     TraceText("ZB-doStart()", "Error: cannot read common runtime path registry");
+    // A refused registry file reads as empty: the key is missing only because of it. The
+    // box keeps its text; the reason goes to standard error and the trace.
+    if (const std::string refusal = zvwin::registryFileRefusal(); !refusal.empty()) {
+      TraceText("ZB-doStart()", refusal.c_str());
+      std::fprintf(stderr, "%s\n", refusal.c_str());
+      std::fflush(stderr);
+    }
     failRun("Error: cannot read common runtime path registry.");
   }
   std::string value = registry.GetEntry("Path").AsString();

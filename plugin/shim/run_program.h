@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "plugin/shim/shim_products.h"
@@ -44,6 +45,14 @@ std::uint8_t answerStatus(const volatile std::uint8_t* statusByte);
 // program lives; once it is gone reading without the lock is safe. True when
 // the lock was taken (and must be released).
 bool takeAfterAnswer(CZVIPCBase& block, pid_t pid);
+// The first block that is no longer intact, its guard bytes included (null when all
+// are): another process cut it short or put another file in its place while the program
+// worked on it, and what it holds is not the program's answer.
+const CZVIPCBase* brokenBlock(std::initializer_list<const CZVIPCBase*> blocks);
+// Reports that block and stops the run (failRun).
+[[noreturn]] void failBrokenBlock(const CZVIPCBase& block);
+// Stops the run as failBrokenBlock does unless every block is intact.
+void requireIntactBlocks(std::initializer_list<const CZVIPCBase*> blocks);
 // Gives an answered program a moment to end so that it is reaped, not left behind.
 void letProgramEnd(pid_t pid);
 // Ends the program (never a process already reaped); true when it was running.

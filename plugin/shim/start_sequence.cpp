@@ -107,16 +107,19 @@ void runExchange(bool showDialog) {
     // before the blocks go away, rather than leave it running on nothing.
     if (status == IPC_STATUS_PENDING && zvwin::isProcessAlive(pid)) zvwin::terminateProcess(pid);
     status = answerStatus(&pb->status);
+    // A block cut short reads as zeros, which would pass for a finished answer.
+    const CZVIPCBase* broken = brokenBlock({paramBlock.get(), pixelBlock.get()});
 
     if (st.lockedData) *st.lockedData = 0;
     launched.reset();
     profileBlock.reset();
     TraceInt("ZB-IPC OutStatus", status);
 
-    if (status != IPC_STATUS_OK) {
+    if (status != IPC_STATUS_OK || broken) {
       // The host records the parameters the run started with.
       if (st.lockedRecord || LockHandles()) zv::WriteScriptParameters(*st.params, rec, st.lockedRecord);
       letProgramEnd(pid);
+      if (broken) failBrokenBlock(*broken);
       switch (status) {
         case IPC_STATUS_CANCELLED:
           ReportError(nullptr);
@@ -148,6 +151,8 @@ void runExchange(bool showDialog) {
     locked = takeAfterAnswer(*paramBlock, pid);
     std::memcpy(st.lockedRecord, pb->piParam, N);
     if (locked) paramBlock->unlock();
+    // Cut while it was copied: the host drops what it was given (the run fails).
+    requireIntactBlocks({paramBlock.get(), pixelBlock.get()});
     letProgramEnd(pid);
     pixelBlock.reset();
     paramBlock.reset();

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,10 +59,56 @@ std::map<pid_t, ProcessStat> livingProcesses() {
   return all;
 }
 
-// The programs to end: our children and everything they started, each with its start time,
-// added to *tree (a process that is gone or was ended keeps its place, so that one orphaned
-// on the way is still forced).
-void addDescendants(std::map<pid_t, unsigned long long>* tree) {
+// A program the limit has found: its start time (which tells it from a later process given
+// the same number), the parent it had when found, and when it was asked to end.
+struct Tracked {
+  unsigned long long startTime = 0;
+  pid_t firstParent = 0;
+  bool asked = false;
+  std::chrono::steady_clock::time_point askedAt{};
+};
+using Tree = std::map<pid_t, Tracked>;
+
+// The children of every thread of the process, as the system lists them; false when it
+// does not (a kernel without those lists).
+bool childrenOf(pid_t pid, std::vector<pid_t>* children) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = ::opendir(tasks.c_str());
+  if (!dir) return false;
+  bool listed = false;
+  while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream in(tasks + "/" + entry->d_name + "/children");
+    if (!in) continue;
+    listed = true;
+    for (long child = 0; in >> child;) children->push_back(pid_t(child));
+  }
+  ::closedir(dir);
+  return listed;
+}
+
+// Adds to *tree our children and everything they started (a process that is gone or was
+// ended keeps its place, so that one orphaned on the way is still forced). The system's
+// lists of children are walked from this process down; without them every process is read.
+void addDescendants(Tree* tree) {
+  std::vector<pid_t> parents{::getpid()}, children;
+  if (childrenOf(::getpid(), &children)) {
+    while (!parents.empty()) {
+      const pid_t parent = parents.back();
+      parents.pop_back();
+      children.clear();
+      childrenOf(parent, &children);
+      for (const pid_t child : children) {
+        ProcessStat st;
+        if (!processStat(child, &st) || !isLiving(st)) continue;
+        const auto known = tree->find(child);
+        if (known == tree->end() || known->second.startTime != st.startTime)
+          (*tree)[child] = Tracked{st.startTime, st.parent};
+        parents.push_back(child);
+      }
+    }
+    return;
+  }
   const std::map<pid_t, ProcessStat> all = livingProcesses();
   for (bool grew = true; grew;) {
     grew = false;
@@ -68,22 +116,40 @@ void addDescendants(std::map<pid_t, unsigned long long>* tree) {
       if (tree->count(pid)) continue;
       const auto parent = tree->find(st.parent);
       if (st.parent == ::getpid() || (parent != tree->end() && all.count(st.parent) &&
-                                      all.at(st.parent).startTime == parent->second)) {
-        (*tree)[pid] = st.startTime;
+                                      all.at(st.parent).startTime == parent->second.startTime)) {
+        (*tree)[pid] = Tracked{st.startTime, st.parent};
         grew = true;
       }
     }
   }
 }
 
-// Signals the processes of the tree that still live as themselves; true when any did.
-bool signalLiving(const std::map<pid_t, unsigned long long>& tree, int signal) {
+// One round over the tree: a living program not yet asked is asked to end (a stopped one
+// is forced at once: it would not act on the request), one asked longer than the grace ago
+// is forced, and a helper we adopted that has ended is reaped (its first parent, which would
+// have, is gone). True when any of the tree still lives; *ended is set before the first
+// signal goes (the filter may take the ending program for a crash at once).
+bool endRound(Tree* tree, std::chrono::milliseconds grace, bool forceAll, std::atomic<bool>* ended) {
+  const auto now = std::chrono::steady_clock::now();
   bool any = false;
-  for (const auto& [pid, startTime] : tree) {
+  for (auto& [pid, t] : *tree) {
     ProcessStat st;
-    if (!processStat(pid, &st) || !isLiving(st) || st.startTime != startTime) continue;
+    if (!processStat(pid, &st) || st.startTime != t.startTime) continue;
+    if (!isLiving(st)) {
+      if (st.state == 'Z' && st.parent == ::getpid() && t.firstParent != ::getpid()) ::waitpid(pid, nullptr, WNOHANG);
+      continue;
+    }
     any = true;
-    if (signal != 0) ::kill(pid, signal);
+    const bool stopped = st.state == 'T' || st.state == 't';
+    if (forceAll || stopped || (t.asked && now - t.askedAt >= grace)) {
+      *ended = true;
+      ::kill(pid, SIGKILL);
+    } else if (!t.asked) {
+      *ended = true;
+      ::kill(pid, SIGTERM);
+      t.asked = true;
+      t.askedAt = now;
+    }
   }
   return any;
 }
@@ -99,6 +165,10 @@ std::vector<pid_t> childProcesses() {
 
 ChildTimeLimit::ChildTimeLimit(std::chrono::milliseconds limit, std::chrono::milliseconds grace) : grace_(grace) {
   if (limit.count() <= 0) return;
+  // Programs orphaned during the run come to us, not to the system's first process.
+  int before = 0;
+  if (::prctl(PR_GET_CHILD_SUBREAPER, &before) == 0 && before == 0 && ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
+    madeSubreaper_ = true;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   watcher_ = std::thread([this, deadline] { watch(deadline); });
 }
@@ -110,6 +180,12 @@ ChildTimeLimit::~ChildTimeLimit() {
   }
   wake_.notify_all();
   if (watcher_.joinable()) watcher_.join();
+  if (madeSubreaper_) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+bool ChildTimeLimit::pause(std::chrono::milliseconds period) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return wake_.wait_for(lock, period, [this] { return stop_; });
 }
 
 void ChildTimeLimit::watch(std::chrono::steady_clock::time_point deadline) {
@@ -120,18 +196,24 @@ void ChildTimeLimit::watch(std::chrono::steady_clock::time_point deadline) {
   expired_ = true;
   // The filter reaps its program; only signals go from here, to our children and to what
   // they started (a program's helpers would outlive it otherwise), each checked to be the
-  // process that was found.
-  std::map<pid_t, unsigned long long> tree;
-  addDescendants(&tree);
-  signalLiving(tree, SIGTERM);
-  const auto forceAt = std::chrono::steady_clock::now() + grace_;
-  while (std::chrono::steady_clock::now() < forceAt) {
-    if (!signalLiving(tree, 0)) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    addDescendants(&tree);  // started while ending
+  // process that was found. The watch goes on until the module has returned: a program it
+  // starts after the deadline is ended as it appears. Then what is left of the tree is
+  // ended within the grace and forced after it.
+  constexpr auto kRound = std::chrono::milliseconds(10);
+  Tree tree;
+  std::chrono::steady_clock::time_point forceAt{};
+  for (bool stopping = false;;) {
+    addDescendants(&tree);
+    const bool forceAll = stopping && std::chrono::steady_clock::now() >= forceAt;
+    const bool living = endRound(&tree, grace_, forceAll, &ended_);
+    if (stopping && (!living || forceAll)) return;
+    if (!stopping && pause(kRound)) {
+      stopping = true;
+      forceAt = std::chrono::steady_clock::now() + grace_;
+    } else if (stopping) {
+      std::this_thread::sleep_for(kRound);
+    }
   }
-  // A stopped program does not act on the request: it is forced.
-  signalLiving(tree, SIGKILL);
 }
 
 }  // namespace zvhost

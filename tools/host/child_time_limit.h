@@ -1,9 +1,14 @@
 // A time limit on the programs a filter starts. The host cannot look into the filter,
 // but the program a filter module starts is a child of the host's process: once a
 // run has lasted longer than the limit, every child of this process and every process
-// it started is asked to end and, after a short grace, forced (a stopped program
-// included). The filter's wait then ends as for a program that went away, leaves the
-// image as it was and removes its blocks; the host says why.
+// it started is asked to end and, after a short grace, forced (a stopped program at
+// once: it would not act on the request). From then until the watch stops (the module
+// has returned) the limit keeps watching, so that a program started after the deadline
+// is ended as soon as it appears. While a limit is set this process adopts the
+// programs whose parent ended (a child subreaper), so that a program's helper left
+// behind by its parent is still found as one of ours. The filter's wait then ends as
+// for a program that went away, leaves the image as it was and removes its blocks;
+// the host says why.
 #pragma once
 
 #include <sys/types.h>
@@ -29,17 +34,23 @@ public:
   ChildTimeLimit(const ChildTimeLimit&) = delete;
   ChildTimeLimit& operator=(const ChildTimeLimit&) = delete;
 
-  // True once the limit has run out and the children were ended.
+  // True once the limit has run out.
   bool expired() const { return expired_.load(); }
+  // True once the limit has ended a program: the run did not finish within it.
+  bool endedAProgram() const { return ended_.load(); }
 
 private:
   void watch(std::chrono::steady_clock::time_point deadline);
+  // Waits up to the period; true when the watch is to stop.
+  bool pause(std::chrono::milliseconds period);
 
   std::chrono::milliseconds grace_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;
+  bool madeSubreaper_ = false;
   std::atomic<bool> expired_{false};
+  std::atomic<bool> ended_{false};
   std::thread watcher_;
 };
 

@@ -33,7 +33,7 @@ std::atomic<const zvhost::ChildTimeLimit*> gRunLimit{nullptr};
 extern "C" __attribute__((visibility("default"))) int zvwinProcessMessageBox(void* owner, const char* text,
                                                                            const char* caption, unsigned type) {
   const zvhost::ChildTimeLimit* limit = gRunLimit.load();
-  if (limit && limit->expired()) return zvwin::firstButton(type);
+  if (limit && limit->endedAProgram()) return zvwin::firstButton(type);
   return zvwin::showOnStandardError({owner, text ? text : "", caption ? caption : "", type});
 }
 static_assert(std::string_view(zvwin::kProcessMessageBoxSymbol) == "zvwinProcessMessageBox");
@@ -61,9 +61,10 @@ void usage() {
                "  --transparency FILE  the layer's transparency: the first channel of a grey image of the same size\n"
                "  --layer-mask FILE    the layer's mask: the first channel of an image of the same size and depth\n"
                "  --out-layer-mask FILE  write the layer mask after the run (as a grey RGB image)\n"
-               "  --time-limit SECONDS  end the filter's program when a run takes longer (0: never; default\n"
-               "                       1800 for a run nobody sees: a playback without the dialog, or no\n"
-               "                       display for the window; else never)\n");
+               "  --time-limit SECONDS  once a run takes longer, end the programs the filter started, and\n"
+               "                       those it starts later, with all they started; the run then fails\n"
+               "                       (0: never; default 1800 for a run nobody sees: a playback without\n"
+               "                       the dialog, or no display for the window; else never)\n");
 }
 
 constexpr int kMaxRowPad = 65536;
@@ -259,10 +260,13 @@ int run(int argc, char** argv) {
     gRunLimit = &limit;
     result = host.runFilter(withParameters);
     gRunLimit = nullptr;
-    timedOut = limit.expired();
+    timedOut = limit.endedAProgram();
   }
+  // A run the limit cut short failed, whatever the filter answered: what it left is
+  // not the work asked for.
+  if (timedOut && result == 0) result = userCanceledErr;
   std::printf("result: %d\n", result);
-  if (timedOut && result != 0)
+  if (timedOut)
     std::fprintf(stderr,
                  "zvhost: the filter's program gave no answer within %d s (--time-limit) and was ended; "
                  "the image is left as it was\n",

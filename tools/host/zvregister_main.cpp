@@ -21,7 +21,11 @@ bool writeString(const std::string& key, const char* name, const std::string& va
       RegSetValueEx(k, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1)) ==
           ERROR_SUCCESS;
   if (k) RegCloseKey(k);
-  if (!ok) std::fprintf(stderr, "zvregister: cannot write %s in %s\n", key.c_str(), zvwin::registryFilePath().c_str());
+  if (!ok) {
+    const std::string refusal = zvwin::registryFileRefusal();
+    std::fprintf(stderr, "zvregister: cannot write %s in %s%s%s\n", key.c_str(), zvwin::registryFilePath().c_str(),
+                 refusal.empty() ? "" : ": ", refusal.c_str());
+  }
   return ok;
 }
 

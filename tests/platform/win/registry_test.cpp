@@ -198,6 +198,7 @@ TEST_F(RegistryTest, SectionsOfARootAloneAndValuesOnARootAreKept) {
 struct RefusedFileCase {
   const char* label;
   void (*make)(const std::string& path);  // puts something at the registry's place
+  const char* reason;                     // what the refusal says
 };
 
 class RefusedRegistryFile : public RegistryTest, public ::testing::WithParamInterface<RefusedFileCase> {};
@@ -213,19 +214,39 @@ TEST_P(RefusedRegistryFile, ReadsAsEmptyAndIsNotReplaced) {
   EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_QUERY_VALUE, &k), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "K", 0, KEY_ALL_ACCESS, &k, nullptr), ERROR_CANTWRITE);
   EXPECT_EQ(std::filesystem::symlink_status(path).type(), before);
+  // Said with the file and the reason: a refused file looked like one without the key.
+  EXPECT_EQ(zvwin::registryFileRefusal(), "the registry file " + path + " is not used: " + GetParam().reason);
+}
+
+TEST_F(RegistryTest, AFileInUseIsNotRefused) {
+  HKEY k = create("K");
+  RegCloseKey(k);
+  EXPECT_EQ(zvwin::registryFileRefusal(), "");
+  ::setenv("ZV_REGISTRY_FILE", (dir_ + "/none/registry.txt").c_str(), 1);
+  EXPECT_EQ(zvwin::registryFileRefusal(), "") << "no file yet is an empty store";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedRegistryFile,
     ::testing::Values(
-        RefusedFileCase{"endlessDevice", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
-        RefusedFileCase{"fifoWithoutWriter", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
-        RefusedFileCase{"folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+        RefusedFileCase{"endlessDevice", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+                        "it is not a regular file"},
+        RefusedFileCase{"fifoWithoutWriter", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                        "it is not a regular file"},
+        RefusedFileCase{"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+                        "it is not a regular file"},
+        RefusedFileCase{"largerThanTheLimit",
+                        [](const std::string& p) {
+                          std::ofstream(p) << "[HKEY_LOCAL_MACHINE\\K]\n";
+                          std::filesystem::resize_file(p, (std::uintmax_t(64) << 20) + 1);  // sparse
+                        },
+                        "it is larger than 64 MB"},
         RefusedFileCase{"lineLongerThanAnyValue",
                         [](const std::string& p) {
                           std::ofstream(p) << "[HKEY_LOCAL_MACHINE\\K]\n\"v\"=hex(3):" << std::string(5u << 20, '0')
                                            << "\n";
-                        }}),
+                        },
+                        "its line 2 is longer than 4259900 bytes"}),
     zvtest::ParamName());
 
 // Many values in one key and deeply nested keys read in time linear in the file (these

@@ -323,3 +323,70 @@ TEST_F(CZVIPCTest, DestroyingTheCreatorRemovesItsNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A live block cut short, cut and grown again, or put aside for another file by a
+// process of the same user: reading and writing it raise no signal (SIGBUS ended the
+// host), and the block says it is no longer intact, so that its contents are refused.
+struct LiveChangeCase {
+  const char* label;
+  void (*change)(const std::string& dataFile, const std::string& infoFile);
+  bool intact;     // what the block says afterwards
+  bool guardsHold;
+};
+
+void cutData(const std::string& data, const std::string&) { ASSERT_EQ(::truncate(data.c_str(), 0), 0); }
+void cutDataToHalf(const std::string& data, const std::string&) { ASSERT_EQ(::truncate(data.c_str(), 3000), 0); }
+void cutAndRegrowData(const std::string& data, const std::string&) {
+  const auto bytes = fs::file_size(data);
+  ASSERT_EQ(::truncate(data.c_str(), 0), 0);
+  ASSERT_EQ(::truncate(data.c_str(), off_t(bytes)), 0);
+}
+void replaceData(const std::string& data, const std::string&) {
+  const auto bytes = fs::file_size(data);
+  fs::copy_file(data, data + ".other");
+  fs::resize_file(data + ".other", bytes);
+  fs::rename(data + ".other", data);
+}
+void cutInfo(const std::string&, const std::string& info) { ASSERT_EQ(::truncate(info.c_str(), 0), 0); }
+void removeNames(const std::string& data, const std::string& info) {
+  fs::remove(data);  // as the program does when it ends
+  fs::remove(info);
+}
+void leaveAlone(const std::string&, const std::string&) {}
+
+class LiveBlockChange : public CZVIPCTest, public ::testing::WithParamInterface<LiveChangeCase> {};
+
+TEST_P(LiveBlockChange, NoSignalAndTheBlockSaysSo) {
+  const LiveChangeCase& c = GetParam();
+  constexpr std::uint64_t kCount = 3 * 4096;
+  CZVIPC<std::uint8_t> created("__zelvoBrivo_rgb", kCount);
+  std::memset(created.data(), 0x5A, kCount);
+  CZVIPC<std::uint8_t> opened("__zelvoBrivo_rgb", 0);
+  c.change(file("__zelvoBrivo_rgb"), file("__zelvoBrivo_rgbInfo"));
+  for (CZVIPCBase* block : {static_cast<CZVIPCBase*>(&created), static_cast<CZVIPCBase*>(&opened)}) {
+    auto* bytes = static_cast<std::uint8_t*>(block->rawData());
+    unsigned sum = 0;
+    for (std::uint64_t i = 0; i < kCount; ++i) sum += bytes[i];  // every page read
+    std::memset(bytes, 0x11, kCount);                            // and written
+    EXPECT_GE(sum, 0u);
+    EXPECT_EQ(block->lock(), 0);  // recursive: one thread holds it twice
+    EXPECT_EQ(block->intact(), c.intact);
+    EXPECT_EQ(block->memVerify(), c.guardsHold);
+  }
+  EXPECT_EQ(opened.unlock(), 0);
+  EXPECT_EQ(created.unlock(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LiveBlockChange,
+                         ::testing::Values(LiveChangeCase{"leftAlone", leaveAlone, true, true},
+                                           LiveChangeCase{"namesRemoved", removeNames, true, true},
+                                           LiveChangeCase{"dataCut", cutData, false, false},
+                                           LiveChangeCase{"dataCutToAPart", cutDataToHalf, false, false},
+                                           LiveChangeCase{"dataCutAndRegrown", cutAndRegrowData, true, false},
+                                           LiveChangeCase{"dataReplaced", replaceData, false, true},
+                                           LiveChangeCase{"infoCut", cutInfo, false, true}),
+                         zvtest::ParamName());
+
+}  // namespace

@@ -13,6 +13,12 @@
 //   stop           stops itself (SIGSTOP) with the blocks open, as a program halted
 //                  from outside: it neither answers nor acts on a request to end
 //   answer-and-wait  (masking) answers like invert, then keeps running
+//   cut-pixels     cuts the pixel block's file to nothing, then answers like invert
+//                  (its own writes land in its zero pages)
+//   regrow-pixels  cuts the pixel block's file and makes it as long again (all
+//                  zeros), then answers like invert
+//   cut-params     cuts the parameter block's file to nothing and waits a little
+//                  without answering
 // The masking program inverts the mask plane instead and sets the hardness to
 // 3.5 before any answer; it releases its blocks before it writes the status.
 // What it found is written to ZV_FAKEUI_LOG as "key=value" lines.
@@ -28,6 +34,7 @@
 
 #include "plugin/ipc/czvipc.h"
 #include "plugin/ipc/run_names.h"
+#include "plugin/ipc/shm_folder.h"
 
 namespace {
 
@@ -35,6 +42,17 @@ std::FILE* gLog = nullptr;
 
 void logLine(const char* key, const std::string& value) {
   if (gLog) std::fprintf(gLog, "%s=%s\n", key, value.c_str());
+}
+
+// The file of a block of this run.
+std::string blockFile(const std::string& name) {
+  std::string why;
+  return zv::ipc::shmFilePath(name, false, &why);
+}
+
+// Cuts a block's file to the given length.
+void cutFile(const std::string& name, off_t length) {
+  if (::truncate(blockFile(name).c_str(), length) != 0) logLine("error", "cannot cut " + name);
 }
 
 template <class Block>
@@ -84,7 +102,18 @@ int run(zv::Product product, const std::string& mode) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return 0;
   }
-  if (mode == "invert") {
+  if (mode == "cut-params") {
+    cutFile(names.param, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return 0;
+  }
+  if (mode == "cut-pixels") cutFile(names.pixels, 0);
+  if (mode == "regrow-pixels") {
+    const off_t bytes = off_t(pixels.mappedBytes());
+    cutFile(names.pixels, 0);
+    cutFile(names.pixels, bytes);
+  }
+  if (mode == "invert" || mode.ends_with("-pixels")) {
     int samples = pb->width * 3;
     for (int y = 0; y < pb->height; ++y) {
       std::uint8_t* row = pixels.data() + std::size_t(y) * std::size_t(pb->rowBytes);

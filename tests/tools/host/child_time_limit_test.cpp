@@ -16,16 +16,26 @@
 
 namespace {
 
-// A child that sleeps until it is ended; stopped at once when asked.
+// A child that sleeps until it is ended; stopped at once when asked, and then deaf to the
+// request from its start (blocked before the fork), so that it ends by force whether the
+// limit finds it before or after it stopped.
 pid_t sleepingChild(bool stopped) {
+  sigset_t term, before;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  if (stopped) ::sigprocmask(SIG_BLOCK, &term, &before);
   const pid_t pid = ::fork();
   if (pid == 0) {
+    ::alarm(120);  // never left behind, whatever the outcome
     if (stopped) ::raise(SIGSTOP);
     for (;;) ::pause();
   }
   if (stopped) {
-    int status = 0;
-    ::waitpid(pid, &status, WUNTRACED);  // until it has stopped
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    // Until it has stopped, or has already been ended (a limit past its deadline may end
+    // it first): the end is left to be reaped by whoever asks for it.
+    siginfo_t info{};
+    ::waitid(P_PID, id_t(pid), &info, WSTOPPED | WEXITED | WNOWAIT);
   }
   return pid;
 }
@@ -121,8 +131,8 @@ pid_t childWithHelper(bool stopped, pid_t* helper) {
   ::close(pipeEnds[0]);
   ::close(pipeEnds[1]);
   if (stopped) {
-    int status = 0;
-    ::waitpid(pid, &status, WUNTRACED);
+    siginfo_t info{};
+    ::waitid(P_PID, id_t(pid), &info, WSTOPPED | WEXITED | WNOWAIT);  // its end is left to reap
   }
   return pid;
 }
@@ -143,3 +153,91 @@ TEST_P(ChildTimeLimitExpiry, EndsWhatTheChildStarted) {
 }
 
 }  // namespace
+
+// Every program of the run is ended, whenever it starts and whoever started it: one
+// started before the deadline, one started after it (the limit looked once, at the
+// deadline, and a program the module started later ran to its end), a helper left behind
+// by its parent before the deadline (given to the system's first process, it was out of
+// sight), one started after it, and a stopped program started after the deadline.
+enum class Start { BeforeDeadline, AfterDeadline };
+enum class Shape { Program, Stopped, OrphanedHelper };
+
+struct EveryProgramCase {
+  const char* label;
+  Start start;
+  Shape shape;
+};
+
+// A helper that ignores the polite request, left behind by its parent, which ends at
+// once; its number is returned (the parent is reaped here). Both are deaf to the request
+// from their start, so that a limit already past still finds the helper started.
+pid_t orphanedHelper() {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return -1;
+  sigset_t term, before;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &term, &before);
+  const pid_t parent = ::fork();
+  if (parent == 0) {
+    ::close(pipeEnds[0]);
+    if (::fork() == 0) {
+      ::alarm(120);  // never left behind, whatever the outcome
+      const pid_t self = ::getpid();  // told by the helper: its parent may be gone already
+      if (::write(pipeEnds[1], &self, sizeof self) != ssize_t(sizeof self)) ::_exit(1);
+      ::close(pipeEnds[1]);
+      for (;;) ::pause();
+    }
+    ::_exit(0);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::close(pipeEnds[1]);
+  pid_t helper = -1;
+  if (::read(pipeEnds[0], &helper, sizeof helper) != ssize_t(sizeof helper)) helper = -1;
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(parent, &status, 0);
+  return helper;
+}
+
+class ChildTimeLimitEveryProgram : public ::testing::TestWithParam<EveryProgramCase> {};
+
+TEST_P(ChildTimeLimitEveryProgram, IsEndedAndTheRunCountsAsCut) {
+  const EveryProgramCase& c = GetParam();
+  // A generous grace: a program that ignores the request is forced only after it (a
+  // parent found by the limit has that long to start its helper).
+  zvhost::ChildTimeLimit limit(std::chrono::milliseconds(50), std::chrono::milliseconds(2000));
+  auto start = [&c] { return c.shape == Shape::OrphanedHelper ? orphanedHelper() : sleepingChild(c.shape == Shape::Stopped); };
+  pid_t pid = c.start == Start::BeforeDeadline ? start() : 0;
+  if (c.start == Start::AfterDeadline) {
+    for (int i = 0; i < 2000 && !limit.expired(); ++i) ::usleep(5000);
+    ASSERT_TRUE(limit.expired());
+    ::usleep(50000);  // well after the deadline's own round
+    pid = start();
+  }
+  ASSERT_GT(pid, 0);
+  if (c.shape == Shape::OrphanedHelper) {
+    EXPECT_TRUE(hasEnded(pid)) << "the helper still runs";
+    ::kill(pid, SIGKILL);
+  } else {
+    EXPECT_EQ(endingSignal(pid), c.shape == Shape::Stopped ? SIGKILL : SIGTERM);
+  }
+  EXPECT_TRUE(limit.endedAProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChildTimeLimitEveryProgram,
+    ::testing::Values(EveryProgramCase{"programBeforeTheDeadline", Start::BeforeDeadline, Shape::Program},
+                      EveryProgramCase{"programAfterTheDeadline", Start::AfterDeadline, Shape::Program},
+                      EveryProgramCase{"stoppedAfterTheDeadline", Start::AfterDeadline, Shape::Stopped},
+                      EveryProgramCase{"orphanedHelperBeforeTheDeadline", Start::BeforeDeadline, Shape::OrphanedHelper},
+                      EveryProgramCase{"orphanedHelperAfterTheDeadline", Start::AfterDeadline, Shape::OrphanedHelper}),
+    zvtest::ParamName());
+
+// A limit that ran out with nothing to end did not cut the run.
+TEST(ChildTimeLimit, ExpiredWithNothingToEndCutsNothing) {
+  zvhost::ChildTimeLimit limit(std::chrono::milliseconds(20), std::chrono::milliseconds(200));
+  for (int i = 0; i < 2000 && !limit.expired(); ++i) ::usleep(5000);
+  EXPECT_TRUE(limit.expired());
+  EXPECT_FALSE(limit.endedAProgram());
+}

@@ -3,8 +3,13 @@
 // image file in and out, descriptors recorded to a file and played back.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -42,9 +47,11 @@ protected:
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Bounded, so that a host that waits for ever fails the test instead of hanging it.
-  HostRun zvhost(const std::string& args) {
-    std::string cmd = "timeout 120 " + std::string(ZVHOST) + " " + args + " >" + dir_ + "/out.txt 2>" + dir_ + "/err.txt";
+  // Bounded, so that a host that waits for ever fails the test instead of hanging it; the
+  // shell runs `before` first (limits, variables).
+  HostRun zvhost(const std::string& args, const std::string& before = "") {
+    std::string cmd = before + "timeout 120 " + std::string(ZVHOST) + " " + args + " >" + dir_ + "/out.txt 2>" + dir_ +
+                      "/err.txt";
     int status = std::system(cmd.c_str());
     return HostRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir_ + "/out.txt"), slurp(dir_ + "/err.txt")};
   }
@@ -151,7 +158,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "result: -128", {"zvhost: the filter's program gave no answer within 1 s"}, false,
                 {"crashed", "please report"}},
         CliCase{"answerWithinTheLimit", "invert", "zvbrivo4ps_x64", "in.png", "--time-limit 60", 0, "result: 0", {},
-                true}),
+                true},
+        // A block cut short by a process of the same user during the run: the host ended by
+        // SIGBUS, or took the zeros of a block cut and grown again for the answer.
+        CliCase{"cutPixelBlock", "cut-pixels", "zvbrivo4ps_x64", "in.png", "", 1, "result: -128",
+                {"Cannot Proceed: Error: the exchange block __zelvoBrivo_rgb.", "was cut short or replaced during the run.",
+                 "Cannot Proceed: Error: please report this error to Zelvo Labs."},
+                false},
+        CliCase{"cutAndRegrownPixelBlock", "regrow-pixels", "zvhushel4ps_x64", "in.tif", "", 1, "result: -128",
+                {"Cannot Proceed: Error: the exchange block __zelvoHushel_rgb.", "was cut short or replaced during the run."},
+                false},
+        CliCase{"cutParameterBlock", "cut-params", "zvbrivo4ps_x64", "in.png", "", 1, "result: -128",
+                {"Cannot Proceed: Error: the exchange block __zelvoBrivo_param.", "was cut short or replaced during the run."},
+                false}),
     zvtest::ParamName());
 
 // Bad numbers and hostile files end the run before the filter sees anything: status
@@ -367,6 +386,84 @@ INSTANTIATE_TEST_SUITE_P(
                                 "--layer and --background contradict each other"},
                       LayerCase{"locked", true, false, "--locked-transparency", 1,
                                 "Cannot Proceed: Transparency is locked, please unclock the transparency."}),
+    zvtest::ParamName());
+
+}  // namespace
+
+namespace {
+
+// A refused registry file read as one without the program's key: the box is the same,
+// and standard error names the file and why it is not used.
+TEST_F(ZvhostCli, ARefusedRegistryFileIsNamedWithItsReason) {
+  writeInput("in.png", 1);
+  std::filesystem::remove(dir_ + "/registry.txt");
+  std::filesystem::create_directory(dir_ + "/registry.txt");
+  HostRun r = zvhost("--plugin " + module("zvbrivo4ps_x64") + " --in " + dir_ + "/in.png --out " + dir_ + "/o.png");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("Cannot Proceed: Error: cannot read common runtime path registry."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the registry file " + dir_ + "/registry.txt is not used: it is not a regular file"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fakeLog().empty()) << "the program was started";
+}
+
+// An exchange folder that cannot take the blocks: the general box alone said nothing of
+// what was wrong. Standard error names the folder and says it is full (a small file
+// system filled to its last page) or cannot take a file that large (a file size limit).
+struct FullFolderCase {
+  const char* label;
+  bool smallMount;     // the exchange on a file system of 64 KB, filled up
+  const char* before;  // shell commands ahead of the host
+  const char* reason;  // what follows the folder's name
+};
+
+class FullExchangeFolder : public ZvhostCli, public ::testing::WithParamInterface<FullFolderCase> {
+protected:
+  void TearDown() override {
+    if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+    ZvhostCli::TearDown();
+  }
+  std::string mounted_;
+};
+
+TEST_P(FullExchangeFolder, NamesTheFolderAndWhatIsWrong) {
+  const FullFolderCase& c = GetParam();
+  std::string tmp = dir_;
+  if (c.smallMount) {
+    tmp = dir_ + "/small";
+    std::filesystem::create_directory(tmp);
+    if (::mount("tmpfs", tmp.c_str(), "tmpfs", 0, "size=64k") != 0)
+      GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    mounted_ = tmp;
+    const int fill = ::open((tmp + "/fill").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fill, 0);
+    const std::string page(4096, 'x');
+    while (::write(fill, page.data(), page.size()) > 0) {
+    }
+    ::close(fill);
+  }
+  zvhost::HostImage im;
+  im.allocate(200, 200, 1);
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(dir_ + "/big.png", im, &error)) << error;
+  HostRun r = zvhost("--plugin " + module("zvbrivo4ps_x64") + " --in " + dir_ + "/big.png --out " + dir_ + "/o.png",
+                     std::string(c.before) + "TMP=" + tmp + " ");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("Cannot Proceed: Error: please report this error to Zelvo Labs."), std::string::npos) << r.err;
+  const std::string folder = "the exchange blocks cannot be made: the exchange folder " + tmp + "/boost_interprocess_zvtest/";
+  const std::size_t at = r.err.find(folder);
+  ASSERT_NE(at, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(c.reason, at + folder.size()), std::string::npos) << r.err;
+  EXPECT_TRUE(fakeLog().empty()) << "the program was started";
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/o.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullExchangeFolder,
+    ::testing::Values(FullFolderCase{"fileSystemFull", true, "", " is full ("},
+                      // The pixel block (121,680 bytes) is over the limit, the others are not.
+                      FullFolderCase{"fileSizeLimit", false, "ulimit -f 64; trap '' XFSZ; ",
+                                     " cannot take a file of 121680 bytes (File too large)"}),
     zvtest::ParamName());
 
 }  // namespace
