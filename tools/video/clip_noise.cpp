@@ -16,10 +16,11 @@ constexpr double kFullScale = 32767.0;
 // Standard deviation of one frame's luma noise in its sample units, or -1 when no block can
 // be measured. The luma goes to 0..32767, each pixel's spread is that of its farthest
 // channel from mid-range, and a pixel with a channel at 0 or at the top is marked clipped:
-// noise cut off there reads low. On the opencv-doc clips and pans with noise of 2 to 20
-// levels on every RGB sample this reads within 5 % of the luma noise (0.67 of it); the
-// median residual of the mid-dark tones read 4.4 for noise of 10 on Megamind.avi (half its
-// samples near black) and the leaves of tree.avi as noise (5.9 at noise 5).
+// noise cut off there reads low. On the opencv-doc clips and pans with noise of 5 to 20
+// levels on every RGB sample this reads within 6 % of the luma noise (0.67 of it; at noise 2
+// a photograph's own texture adds, 1.5-1.9 for 1.34); the median residual of the mid-dark
+// tones read 4.4 for noise of 10 on Megamind.avi (half its samples near black) and the
+// leaves of tree.avi as noise (5.9 at noise 5).
 double frameLumaNoise(const RgbFrame& f) {
   const double top = f.maxValue();
   GIMG<short> luma(f.width, f.height), spread(f.width, f.height);
@@ -57,7 +58,7 @@ double measureClipNoise(const std::vector<const RgbFrame*>& frames) {
 
 double filterSigmaFor(double noise, bool recursiveFilter) {
   // Swept over noise of 0 to 20 levels on every RGB sample (luma noise 0.67 of it; the
-  // measure reads it within 5 % on the sample clips, 0.7-1.3 on clean photographs): each
+  // measure reads 0.7-1.3 on clean photographs, 0 on the clean sample clips): each
   // filter does best at about 0.9 of the luma noise, on the moving leaves of tree.avi as on
   // pans and still clips. Below the cut-offs some clip loses at every sigma (tree.avi at
   // noise 2 in every filter, at noise 5 in the recursive filter, which smears the leaves).
