@@ -1,6 +1,7 @@
 // The noise of a clip, measured where the user gives the temporal filters no sigma: the
-// luma noise estimator of the noise reduction on each of the first frames' luma, the
-// median over them, in the frames' sample units (8-bit levels, or 16-bit samples).
+// luma noise of each of the first frames on its quietest blocks (the diagonal detail of 2 x 2
+// cells, with the pixels whose noise is cut off at black or white left out), the median over
+// the frames, in the frames' sample units (8-bit levels, or 16-bit samples).
 #pragma once
 
 #include <vector>
@@ -10,7 +11,7 @@
 namespace zvvideo {
 
 // Standard deviation of the luma noise of the frames (at least one, all of one depth);
-// 0 for frames too small to be measured (below 8 x 8).
+// 0 for frames too small to be measured (no 16 x 16 block).
 double measureClipNoise(const std::vector<const RgbFrame*>& frames);
 
 // The temporal filters' sigma for noise of that standard deviation (8-bit levels), for the

@@ -121,9 +121,8 @@ TEST(ZvvideoSharpen, PanSharpenedBeyondTheBlurredInput) {
 }
 
 // A noisy pan filtered in time at the sigma it measures: well above the noisy input against
-// the clean pan (chelsea crops, noise 10: 31.7 dB against 28.2 dB; the sigma is 0.8 of the
-// noise measured, which a pan would take whole, since a clip that moves less rigidly loses
-// its detail at the full one).
+// the clean pan (chelsea crops, noise 10: 31.7 dB against 28.2 dB before the sigma followed
+// the luma noise measured on the quietest blocks).
 TEST(ZvvideoTempfilt, NoisyPanComesCloserToItsTruth) {
   zvtest::TempFolder folder("zvvideo");
   const std::string chelsea = std::string(ZV_TEST_DATA_DIR) + "/chelsea.png";
