@@ -31,10 +31,10 @@ float medianInPlace(std::vector<float>& v) {
   return *mid;
 }
 
-// The surround of a peak: its level and the spread of its noise.
-struct Surround {
-  float level = 0.0f;
-  float spread = -1.0f;  // below 0: no point here
+// A point's peak and its surround: the surround's level and the spread of its noise.
+struct Peak {
+  int x, y;
+  float level, spread;
 };
 
 }  // namespace
@@ -46,9 +46,9 @@ int keepIsolatedPoints(const zvhost::HostImage& input, zvhost::HostImage& result
     return 0;
   const std::vector<float> sum = channelSum(input);
   auto at = [&](int x, int y) { return sum[std::size_t(y) * w + x]; };
-  std::vector<Surround> peaks(std::size_t(w) * h);
-  int found = 0;
-#pragma omp parallel for schedule(dynamic, 16) reduction(+ : found)
+  // Peaks of each row, gathered in row order.
+  std::vector<std::vector<Peak>> rowPeaks(static_cast<std::size_t>(h));
+#pragma omp parallel for schedule(dynamic, 16)
   for (int y = r; y < h - r; ++y) {
     std::vector<float> ring, deviation;
     for (int x = r; x < w - r; ++x) {
@@ -71,31 +71,22 @@ int keepIsolatedPoints(const zvhost::HostImage& input, zvhost::HostImage& result
       deviation.resize(ring.size());
       for (std::size_t i = 0; i < ring.size(); ++i) deviation[i] = std::abs(ring[i] - level);
       const float spread = std::max(s.spreadFloor, kMadToSigma * medianInPlace(deviation));
-      if (centre - level > s.detect * spread) {
-        peaks[std::size_t(y) * w + x] = {level, spread};
-        ++found;
-      }
+      if (centre - level > s.detect * spread) rowPeaks[std::size_t(y)].push_back({x, y, level, spread});
     }
   }
-  if (found == 0) return 0;
-  // A point's pixels, and the ring of one pixel round them where the denoiser spread its
-  // colour.
+  // A point's pixels, and (below) the ring of one pixel round them where the denoiser
+  // spread its colour.
   std::vector<unsigned char> member(std::size_t(w) * h, 0);
-  const int f = s.footprint;
-#pragma omp parallel for schedule(dynamic, 16)
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      bool inPoint = false;
-      for (int py = std::max(0, y - f); py <= std::min(h - 1, y + f) && !inPoint; ++py)
-        for (int px = std::max(0, x - f); px <= std::min(w - 1, x + f); ++px) {
-          const Surround& p = peaks[std::size_t(py) * w + px];
-          if (p.spread > 0.0f && at(x, y) - p.level > s.member * p.spread) {
-            inPoint = true;
-            break;
-          }
-        }
-      member[std::size_t(y) * w + x] = inPoint;
+  int found = 0;
+  for (const std::vector<Peak>& peaks : rowPeaks)
+    for (const Peak& p : peaks) {
+      ++found;
+      for (int y = p.y - s.footprint; y <= p.y + s.footprint; ++y)
+        for (int x = p.x - s.footprint; x <= p.x + s.footprint; ++x)
+          if (x >= 0 && y >= 0 && x < w && y < h && at(x, y) - p.level > s.member * p.spread)
+            member[std::size_t(y) * w + x] = 1;
     }
+  if (found == 0) return 0;
   const std::size_t pixelBytes = 3 * std::size_t(input.bytesPerChannel);
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < h; ++y)

@@ -33,6 +33,8 @@ struct StarCase {
   int size;  // 1..3: squares on black; 0: Gaussian spots on a sky
   Colours colours;
   double sigma;  // added noise, of 255
+  int spacing = 16;  // pixels between neighbouring points
+  int bytesPerChannel = 1;
 };
 
 class DriverStars : public ::testing::TestWithParam<StarCase> {};
@@ -43,9 +45,12 @@ TEST_P(DriverStars, KeepTheirColourAndLight) {
   settings.size = c.size;
   settings.sky = c.size == 0;
   settings.colours = coloursOf(c.colours);
+  settings.spacing = c.spacing;
   const zvtest::StarField field = zvtest::drawStarField(settings);
   zvhost::HostImage image = field.image;
-  zvhushel::addHostNoise(image.pixels.data(), image.rowBytes(), image.width, image.height, 1, c.sigma, 3);
+  if (c.bytesPerChannel == 2) zvhost::changeDepth(&image, 2);
+  zvhushel::addHostNoise(image.pixels.data(), image.rowBytes(), image.width, image.height, image.bytesPerChannel,
+                         c.sigma, 3);
   zvhushel::CliOptions options;  // the driver's defaults
   Hu4NoiseEstimate noise{};
   bool refined = false;
@@ -69,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StarCase{"onePixelDimSigma5", 1, Colours::Dim, 5.0},
                       StarCase{"twoPixelsSigma10", 2, Colours::All, 10.0},
                       StarCase{"spotsOnSkySaturatedSigma10", 0, Colours::Saturated, 10.0},
-                      StarCase{"threePixelsDimSigma10", 3, Colours::Dim, 10.0}),
+                      StarCase{"threePixelsDimSigma10", 3, Colours::Dim, 10.0},
+                      StarCase{"onePixelDenseSigma5", 1, Colours::All, 5.0, 8},
+                      StarCase{"spotsOnSkyDenseSigma5", 0, Colours::All, 5.0, 10},
+                      StarCase{"twoPixels16BitSigma5", 2, Colours::All, 5.0, 16, 2}),
     zvtest::ParamName());
 
 std::string photo(const char* name) { return std::string(ZV_TEST_DATA_DIR) + "/" + name; }
