@@ -63,6 +63,12 @@ bool parseOptions(const std::vector<std::string>& args, CliOptions* options, std
       ok = parseFloatIn(value, 0.0f, 5.0f, &options->deblur);
     } else if (name == "--chroma") {
       ok = parseFloatIn(value, 0.0f, 1.0f, &options->chroma);
+    } else if (name == "--chroma-noise") {
+      ok = parseFloatIn(value, 0.0f, 4.0f, &options->chromaNoise);
+    } else if (name == "--points") {
+      int keep = 0;
+      ok = zvcli::parseInteger(value, 0, 1, &keep);
+      options->keepPoints = keep == 1;
     } else if (name == "--median") {
       ok = zvcli::parseInteger(value, 0, 8, &options->median);
     } else if (name == "--grain") {
@@ -132,6 +138,10 @@ std::string usageText() {
          "  --deblur D          deblur amount (0..5, default 0; the pass runs above 0.01)\n"
          "  --chroma C          chroma stage strength (0..1; default 0.2 x the luma noise level,\n"
          "                      at most 0.02)\n"
+         "  --chroma-noise F    share of the measured chroma noise levels the engine takes\n"
+         "                      (0..4, default 0.5)\n"
+         "  --points P          1: small bright points standing out of a flat surround keep\n"
+         "                      the input's pixels (their colour and light; default); 0: off\n"
          "  --median M          chroma median frame (0..8, default 0: none)\n"
          "  --grain G           luma grain deviation, of full scale (0..1, default 0)\n"
          "  --quality Q         1: denser block matching (default 0)\n"

@@ -25,6 +25,12 @@ struct CliOptions {
   double strength = 1.0;     // factor of the five measured noise levels
   float deblur = 0.0f;
   float chroma = -1.0f;      // chroma stage strength; below 0: chromaForNoise of the luma level
+  // Share of the measured chroma noise levels handed to the engine. Its chroma stage
+  // thresholds each level at several times that noise: at the full level it took the
+  // colour of small points and left photographs further from the clean one than half.
+  float chromaNoise = 0.5f;
+  // The input's small bright points kept through the engine (point_keeper.h).
+  bool keepPoints = true;
   // Chroma median frame. Off unless asked: a median takes the colour of small objects (stars,
   // specks of colour) with the noise.
   int median = 0;

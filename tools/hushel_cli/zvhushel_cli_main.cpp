@@ -3,7 +3,6 @@
 // from clean ones.
 #include <omp.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,17 +10,12 @@
 
 #include "imageio/host_image.h"
 #include "rqdll/src/hushel/zvihushel41.h"
-#include "tools/hushel_cli/block_noise.h"
+#include "tools/hushel_cli/driver_run.h"
 #include "tools/hushel_cli/host_noise.h"
 #include "tools/hushel_cli/hushel_options.h"
 #include "zvutils/guarded_main.h"
 
 namespace {
-
-PSImage psImageOf(zvhost::HostImage& image) {
-  return PSImage{image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8, 0, image.pixels.data(), int(image.rowBytes()),
-                 image.width, image.height, 0};
-}
 
 bool readOrReport(const std::string& file, zvhost::HostImage* image) {
   std::string error;
@@ -32,14 +26,13 @@ bool readOrReport(const std::string& file, zvhost::HostImage* image) {
 
 // The noise levels the denoiser takes for an image (options.noiseSource); false after a report.
 bool measureNoise(const zvhushel::CliOptions& options, zvhost::HostImage& image, Hu4NoiseEstimate* noise) {
-  PSImage ps = psImageOf(image);
-  const int rc = zvHu4NoiseEst(&ps, noise);
-  if (rc != 1) {
-    std::fprintf(stderr, "zvhushel_cli: the noise of %s cannot be measured (%d; at least 148 x 148 pixels)\n",
-                 options.input.c_str(), rc);
+  bool refined = false;
+  if (!zvhushel::measureImageNoise(options, image, noise, &refined)) {
+    std::fprintf(stderr, "zvhushel_cli: the noise of %s cannot be measured (at least 148 x 148 pixels)\n",
+                 options.input.c_str());
     return false;
   }
-  if (options.noiseSource == zvhushel::NoiseSource::Blocks && !zvhushel::refineNoiseEstimate(ps, *noise))
+  if (options.noiseSource == zvhushel::NoiseSource::Blocks && !refined)
     std::fprintf(stderr, "zvhushel_cli: no quiet blocks in %s; the engine's estimate stands\n",
                  options.input.c_str());
   return true;
@@ -94,21 +87,14 @@ int denoise(const zvhushel::CliOptions& options) {
       return zv::kExitBadInput;
     }
   }
-  PSImage ps = psImageOf(image);
   Hu4NoiseEstimate noise{};
   // An image too small to measure is one the denoiser cannot take.
   if (!measureNoise(options, image, &noise)) return zv::kExitBadInput;
-  const float k = float(options.strength);
-  for (float* level : {&noise.sigmaY, &noise.sigmaU, &noise.sigmaV, &noise.sigmaBlack, &noise.sigmaWhite})
-    *level *= k;
   const double before = options.reference.empty() ? 0.0 : zvhushel::psnrOf(image, reference);
   int shown = -10;
   ProgressInfo progress{0, 0, &reportProgress, &shown, 0};
-  const float chroma = options.chroma >= 0.0f ? options.chroma : zvhushel::chromaForNoise(noise.sigmaY);
-  const auto start = std::chrono::steady_clock::now();
-  const int rc = zvHushelHu4(&progress, &ps, &noise, options.lumaSmooth, options.deblur, options.median, chroma,
-                             options.grain, options.quality);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = 0.0;
+  const int rc = zvhushel::denoiseImage(options, image, noise, &progress, &seconds);
   if (rc != 1) {
     std::fprintf(stderr, "zvhushel_cli: the noise reduction failed (%d)\n", rc);
     return 1;

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "--median", "2", "--grain", "0.01", "--quality", "1",
                                                    "--luma-smooth", "0.02", "--reference", "c.png", "a", "b"},
                                 true, ""},
+                      ParseCase{"pointsAndChromaNoise", {"--points", "0", "--chroma-noise", "1", "a", "b"}, true, ""},
+                      ParseCase{"pointsTwo", {"--points", "2", "a", "b"}, false, "bad value"},
+                      ParseCase{"negativeChromaNoise", {"--chroma-noise", "-0.1", "a", "b"}, false, "bad value"},
                       ParseCase{"engineNoise", {"--noise-source", "engine", "--estimate", "a.png"}, true, ""},
                       ParseCase{"unknownNoiseSource", {"--noise-source", "block", "a", "b"}, false, "bad value"},
                       ParseCase{"negativeStrength", {"--strength", "-1", "a", "b"}, false, "bad value"},
@@ -92,12 +95,18 @@ TEST(HushelOptions, DenoiseValuesAndDefaults) {
   EXPECT_EQ(options.noiseSource, zvhushel::NoiseSource::Blocks);
   EXPECT_LT(options.chroma, 0.0f);  // from the measured noise
   EXPECT_EQ(options.median, 0);
+  EXPECT_TRUE(options.keepPoints);
+  EXPECT_EQ(options.chromaNoise, 0.5f);
   EXPECT_EQ(hushel::medianModeFor(0.02f), 1);
   EXPECT_EQ(hushel::medianModeFor(0.025f), 2);
   EXPECT_EQ(hushel::medianModeFor(0.01f), 0);
   ASSERT_TRUE(zvhushel::parseOptions({"--grain", "0.015", "--reference", "clean.tif", "in.png", "out.png"}, &options,
                                      &error));
   EXPECT_EQ(options.grain, 0.015f);
+  ASSERT_TRUE(zvhushel::parseOptions({"--points", "0", "--chroma-noise", "1.25", "in.png", "out.png"}, &options,
+                                     &error));
+  EXPECT_FALSE(options.keepPoints);
+  EXPECT_EQ(options.chromaNoise, 1.25f);
   ASSERT_TRUE(zvhushel::parseOptions({"--noise-source", "engine", "in.png", "out.png"}, &options, &error));
   EXPECT_EQ(options.noiseSource, zvhushel::NoiseSource::Engine);
   EXPECT_EQ(options.reference, "clean.tif");

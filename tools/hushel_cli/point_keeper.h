@@ -1,0 +1,28 @@
+// Small bright points (stars, specks of colour) through the denoiser. The engine's chroma
+// stage keeps fine colour only where it stands out of the chroma noise at its coarser
+// levels or where the finished luma has an edge above a fixed floor, so a point of one to
+// three pixels loses much of its colour (and, on black, spreads it into a halo). A point
+// that stands far out of a flat surround is no noise: its pixels are taken back from the
+// input, noise and all, which at that contrast no one sees.
+#pragma once
+
+#include "imageio/host_image.h"
+
+namespace zvhushel {
+
+struct PointKeeperSettings {
+  int ringInner = 3;          // the surround: pixels at a Chebyshev distance of ringInner..ringOuter
+  int ringOuter = 4;
+  int footprint = 2;          // a point's pixels lie within this distance of its peak
+  float detect = 10.0f;       // a peak stands out by this many surround spreads ...
+  float member = 4.0f;        // ... and its pixels by this many
+  float spreadFloor = 1.0f;   // 8-bit levels of the channel sum: a noiseless surround
+};
+
+// Finds the points of `input` (a local maximum of the channel sum standing out of the
+// median of its surround by `detect` times the surround's robust spread) and copies their
+// pixels from `input` into `result` (same size and depth). Returns the number of peaks.
+int keepIsolatedPoints(const zvhost::HostImage& input, zvhost::HostImage& result,
+                       const PointKeeperSettings& settings = {});
+
+}  // namespace zvhushel
