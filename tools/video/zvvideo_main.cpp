@@ -482,6 +482,10 @@ int run(const std::vector<std::string>& args) {
   if (!o.quiet)
     std::fprintf(stderr, "zvvideo: %d frames in, %d frames out in %.1f s (%.1f frames a second)\n", framesIn, written,
                  progress.seconds(), progress.rate());
+  // Frames the decoder concealed damage in are written, as every player shows them, and named.
+  if (!prepared.damaged().empty())
+    std::fprintf(stderr, "zvvideo: %s: %s decoded from damaged data (the decoder concealed what was lost)\n",
+                 o.input.c_str(), zvvideo::framesWere(prepared.damaged()).c_str());
   if (!prepared.problem().empty()) {
     std::fprintf(stderr, "zvvideo: %s ends early: %s; the %d frames before were written\n", o.input.c_str(),
                  prepared.problem().c_str(), written);
