@@ -117,12 +117,16 @@ struct RezCalls {
   decltype(&zvRez2XProc) proc;
   int scale;          // output size over the input's
   int procsPerFrame;  // 1: one output per source period; 2: one per field time
+  int minSide;        // the least width and height the engine's Init takes
 };
 
+// The deinterlacing engines need two lines of each field above and below.
+constexpr int kDeinterlaceMinSide = 4;
+
 RezCalls callsOf(const std::string& mode) {
-  if (mode == "rezdi") return RezCalls{zvRezDIInit, zvRezDIProc, 1, 2};
-  if (mode == "rezdi2x") return RezCalls{zvRezDI2XInit, zvRezDI2XProc, 2, 2};
-  return RezCalls{zvRez2XInit, zvRez2XProc, 2, 1};
+  if (mode == "rezdi") return RezCalls{zvRezDIInit, zvRezDIProc, 1, 2, kDeinterlaceMinSide};
+  if (mode == "rezdi2x") return RezCalls{zvRezDI2XInit, zvRezDI2XProc, 2, 2, kDeinterlaceMinSide};
+  return RezCalls{zvRez2XInit, zvRez2XProc, 2, 1, 1};
 }
 
 int param(const std::string& mode, RezHandle* h, const RezSettings& s) {
@@ -152,6 +156,13 @@ bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst) {
   if (!settingsOf(o, &s, &error)) return false;
   *topFieldFirst = s.di.fieldOrder == 0;
   return true;
+}
+
+std::string rezFrameRefusal(const std::string& mode, const RgbFrame& first) {
+  const int side = callsOf(mode).minSide;
+  if (first.width >= side && first.height >= side) return {};
+  return "takes frames of at least " + std::to_string(side) + " x " + std::to_string(side) + " pixels, not " +
+         std::to_string(first.width) + " x " + std::to_string(first.height);
 }
 
 struct RezRun::Handle {

@@ -26,6 +26,10 @@ bool checkRezSettings(const VideoOptions& o, std::string* error);
 // other), and which (*topFieldFirst for fieldOrder 0).
 bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst);
 
+// Why the mode's engine refuses frames like `first` (too small a side), as "takes frames
+// of at least ...", or "" when it takes them.
+std::string rezFrameRefusal(const std::string& mode, const RgbFrame& first);
+
 // Handles of the mode over the frames of a window: one drives frame after frame; several
 // (where the mode's row says its frames go side by side) work on different frames at once,
 // each handle on one thread at a time.

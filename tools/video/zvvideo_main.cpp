@@ -345,6 +345,10 @@ int run(const std::vector<std::string>& args) {
     return kBadInput;
   }
   const RgbFrame first = streamed ? stream.first() : window.at(0);
+  if (const std::string why = engineMode ? zvvideo::rezFrameRefusal(mode, first) : std::string(); !why.empty()) {
+    std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
+    return kBadInput;
+  }
 
   const bool leftAsTheyAre = leftAsTheyAreAfterSigma(m, o, window, first, settings);
 
