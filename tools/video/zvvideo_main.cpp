@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/process.h"
+#include "tools/video/passive_wait.h"
 #include "rqdll/src/matuk/matuk_settings.h"
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/clip_noise.h"
@@ -503,8 +503,9 @@ int run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   // Idle OpenMP workers sleep, as in the programs the filter modules start, unless the caller
   // chose otherwise: spinning ones took a loaded machine's cores from the threads at work
-  // (single2x, 50 frames of 160 x 120: 45.7 s against 1.56 s).
-  zvwin::restartWithPassiveWait(argv);
+  // (single2x, 50 frames of 160 x 120: 45.7 s against 1.56 s). The wait was set as the
+  // program loaded, before the runtime read it; asking keeps the library that set it linked.
+  static_cast<void>(zvPassiveWaitSet());
   // The engines and drivers linked in run as in the engine library that exports them.
   zv::attachMatukSettings();
   // The drivers and engines allocate their work planes afresh for every frame, on every
