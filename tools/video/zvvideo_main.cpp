@@ -118,9 +118,11 @@ const char kUsage[] =
     "                     di-argb: sigma ownWeight listSize balance block\n"
     "                     di*: weights (1 leaves Y Cb Cr with the weight display) interlace (1: the\n"
     "                       input is progressive and is interlaced first)\n"
-    "  Exit status: 0 done; 2 a bad command line, or an input missing, unreadable, damaged,\n"
-    "  ending early or changing its frame size (every frame before is written, the change\n"
-    "  named); 1 an engine or an output that fails\n"
+    "  Exit status: 0 done; 2 a bad command line, frames a mode does not take, or an input\n"
+    "  missing, unreadable, cut short, ending early or changing its frame size (every frame\n"
+    "  before is written, the change named); 1 an engine or an output that fails. Damaged data\n"
+    "  inside a video file (recordings joined end to end, lost packets) is decoded on as the\n"
+    "  decoder conceals it: every frame is written and those from damaged data are named.\n"
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
     "  terminal; a last line gives the totals.\n";
 
