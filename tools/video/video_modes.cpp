@@ -54,7 +54,7 @@ bool candidateFilterOutputs(const ModeWork& w, const FrameWindow& frames, int k,
 
 bool sr2xOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, int, std::vector<RgbFrame>* out,
                  std::string*) {
-  out->push_back(sr2xFrame(w.mode, frames.accessor(), k, w.settings));
+  out->push_back(sr2xFrame(w.row.sr2x, frames.accessor(), k, w.settings));
   return true;
 }
 
@@ -116,6 +116,10 @@ std::vector<NamedValue> single2xSettings(const std::string&) { return single2xDe
 std::vector<NamedValue> sharpenSettings(const std::string&) { return sharpenDefaults(); }
 std::vector<NamedValue> tempfiltSettings(const std::string&) { return tempfiltDefaults(); }
 std::vector<NamedValue> candidateFilterSettings(const std::string&) { return candidateFilterDefaults(); }
+template <Sr2xDriver driver>
+std::vector<NamedValue> sr2xSettings(const std::string&) {
+  return sr2xDefaults(driver);
+}
 
 // The rows of a family alike but for the name.
 
@@ -141,12 +145,14 @@ constexpr VideoMode deinterlaceRow(const char* name) {
 }
 
 // Every frame doubled from the seven frames around it.
-constexpr VideoMode sr2xRow(const char* name) {
-  return {.name = name, .family = ModeFamily::Sr2x, .margin = 3, .schedule = Schedule::Batches, .sideBySide = true,
+template <Sr2xDriver driver>
+constexpr VideoMode sr2xRow() {
+  return {.name = sr2xModeName(driver), .family = ModeFamily::Sr2x, .margin = 3, .schedule = Schedule::Batches, .sideBySide = true,
           .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 8, .outputScale = 2,
           .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanRgb,
-          .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = sr2xDefaults,
-          .frameOutputs = sr2xOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr};
+          .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = sr2xSettings<driver>,
+          .frameOutputs = sr2xOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
+          .sr2x = driver};
 }
 
 // The single-frame and sequence drivers are re-entrant and run on the calling thread (the
@@ -189,14 +195,14 @@ constexpr VideoMode kModes[] = {
      .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanLuma,
      .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = nullptr,
      .frameOutputs = engineOutputs, .taskOutputs = engineTaskOutputs, .prepare = enginePrepare,
-     .batchOutputs = nullptr},
+     .batchOutputs = nullptr, .rez = RezKind::Doubling},
     // One handle gives both field times of a frame; handles side by side take one each.
     {.name = "rezdi", .family = ModeFamily::Engine, .margin = 2, .schedule = Schedule::StreamSideBySide,
      .sideBySide = true, .streamParts = 2, .outputsPerFrame = 2, .options = kTakesSize | kTakesFieldOrder,
      .depth = 0, .outputScale = 1, .panStep = PanStep::None, .sigma = SigmaRule::Given,
      .scoreKind = Scorer::Kind::MeanLuma, .baselineName = "line-average", .baseline = lineAverageBaseline,
      .defaults = nullptr, .frameOutputs = engineOutputs, .taskOutputs = engineTaskOutputs,
-     .prepare = enginePrepare, .batchOutputs = nullptr},
+     .prepare = enginePrepare, .batchOutputs = nullptr, .rez = RezKind::Deinterlacing},
     // The 2x and the deinterlacing engines compute each output from source frames only (a
     // handle working on every threads-th frame converts the sources again, a small part of the
     // work); the deinterlace-then-2x engine builds each output from deinterlaced frames that
@@ -207,11 +213,11 @@ constexpr VideoMode kModes[] = {
      .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanLuma,
      .baselineName = "line-average-lanczos3", .baseline = lineAverageLanczosBaseline, .defaults = nullptr,
      .frameOutputs = engineOutputs, .taskOutputs = engineTaskOutputs, .prepare = enginePrepare,
-     .batchOutputs = nullptr},
-    sr2xRow("sr2x"),
-    sr2xRow("sr2x-blur"),
-    sr2xRow("sr2x-argb"),
-    sr2xRow("sr2x-luma"),
+     .batchOutputs = nullptr, .rez = RezKind::Both},
+    sr2xRow<Sr2xDriver::SevenFrame>(),
+    sr2xRow<Sr2xDriver::Blur>(),
+    sr2xRow<Sr2xDriver::Argb>(),
+    sr2xRow<Sr2xDriver::Luma>(),
 };
 
 }  // namespace

@@ -172,7 +172,7 @@ int refusal(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, std::ve
     const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(*settings, "n")));
     if (!why.empty()) return refuse(why);
   }
-  if (engineMode && !zvvideo::checkRezSettings(o, &error)) {
+  if (engineMode && !zvvideo::checkRezSettings(m.rez, o, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kBadInput;
   }
@@ -207,7 +207,7 @@ zvvideo::PreparedReader::Steps preparationOf(const zvvideo::VideoMode& m, const 
   steps.interlace = interlaceFirst || rezInterlaceFirst;
   steps.topFieldFirst = optionTop;
   // A pan is interlaced in the order the engine is told.
-  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
+  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(m.rez, o, &steps.topFieldFirst);
   return steps;
 }
 
@@ -248,7 +248,7 @@ bool fieldOrderOf(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, c
   if (steps.interlace) {
     topFieldFirst = steps.topFieldFirst;
     orderSource = "as the run interlaced the input";
-  } else if (m.family == zvvideo::ModeFamily::Engine && zvvideo::rezFieldOrderSet(o, &topFieldFirst)) {
+  } else if (m.family == zvvideo::ModeFamily::Engine && zvvideo::rezFieldOrderSet(m.rez, o, &topFieldFirst)) {
     orderSource = "--set fieldOrder";
   } else if (o.fieldOrder >= 0) {
     topFieldFirst = o.fieldOrder == 0;
@@ -347,7 +347,7 @@ int run(const std::vector<std::string>& args) {
     return kBadInput;
   }
   const RgbFrame first = streamed ? stream.first() : window.at(0);
-  if (const std::string why = engineMode ? zvvideo::rezFrameRefusal(mode, first) : std::string(); !why.empty()) {
+  if (const std::string why = engineMode ? zvvideo::rezFrameRefusal(m.rez, first) : std::string(); !why.empty()) {
     std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
     return kBadInput;
   }
@@ -374,11 +374,11 @@ int run(const std::vector<std::string>& args) {
     converter = std::make_unique<zvvideo::FrameConverter>(first, zvvideo::ConvertSettings{o.width, o.height, o.grain});
   zvvideo::RezRun rez;
   // A streamed run's handles: one a thread.
-  if (engineMode && !rez.open(o, first, topFieldFirst, streamed ? threads : batch * partsPerFrame, &error)) {
+  if (engineMode && !rez.open(m.rez, o, first, topFieldFirst, streamed ? threads : batch * partsPerFrame, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
-  const zvvideo::ModeWork work{mode, settings, topFieldFirst, converter.get(), &rez};
+  const zvvideo::ModeWork work{mode, settings, topFieldFirst, converter.get(), &rez, m};
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
   // modes.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
