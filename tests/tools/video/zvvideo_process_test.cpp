@@ -57,6 +57,18 @@ std::vector<std::string> startedAs(bool throughLoader, const std::vector<std::st
   return argv;
 }
 
+// The test's own environment chooses no wait, while it lasts.
+class NoWaitChosen {
+ public:
+  NoWaitChosen() {
+    env_.set("OMP_WAIT_POLICY", std::nullopt);
+    env_.set("GOMP_SPINCOUNT", std::nullopt);
+  }
+
+ private:
+  zvtest::ScopedEnv env_;
+};
+
 struct WaitRow {
   std::string name;
   std::vector<std::string> env;  // what the caller chose
@@ -69,9 +81,7 @@ class ZvvideoWait : public ::testing::TestWithParam<WaitRow> {};
 // The runtime displays its settings once, as it loads: the run is not started again.
 TEST_P(ZvvideoWait, WorkersSleepUnlessTheCallerChose) {
   const WaitRow& row = GetParam();
-  zvtest::ScopedEnv unset;
-  unset.set("OMP_WAIT_POLICY", std::nullopt);
-  unset.set("GOMP_SPINCOUNT", std::nullopt);
+  const NoWaitChosen unset;
   zvtest::TempFolder folder("zvvideo");
   std::vector<std::string> env = row.env;
   env.push_back("OMP_DISPLAY_ENV=verbose");
@@ -110,9 +120,7 @@ class ZvvideoStarted : public ::testing::TestWithParam<StartRow> {};
 // look for) and its whole command line.
 TEST_P(ZvvideoStarted, KeepsItsNameAndArguments) {
   const StartRow& row = GetParam();
-  zvtest::ScopedEnv unset;
-  unset.set("OMP_WAIT_POLICY", std::nullopt);
-  unset.set("GOMP_SPINCOUNT", std::nullopt);
+  const NoWaitChosen unset;
   zvtest::TempFolder folder("zvvideo");
   const std::string out = folder.path + "/out.y4m", part = out + ".part";
   const std::vector<std::string> argv = startedAs(row.throughLoader, {"di", "-q", "--frames", "20000", "pan:" + kChelsea + ":0,0", out});
