@@ -132,13 +132,6 @@ std::vector<NamedValue> sr2xDefaults(Sr2xDriver driver) {
   return t;
 }
 
-std::string sr2xSettingsHelp() {
-  std::string text;
-  for (Sr2xDriver driver : {Sr2xDriver::SevenFrame, Sr2xDriver::Blur, Sr2xDriver::Argb, Sr2xDriver::Luma})
-    text += settingsHelpLine(sr2xModeName(driver), sr2xDefaults(driver));
-  return text;
-}
-
 std::vector<int> sevenFrameWindow(int k, int count) {
   std::vector<int> w;
   for (int i = -3; i <= 3; ++i) w.push_back(std::clamp(k + i, 0, count - 1));

@@ -40,8 +40,6 @@ constexpr const char* sr2xModeName(Sr2xDriver driver) {
 // behind the interpolation.
 std::vector<NamedValue> sr2xDefaults(Sr2xDriver driver);
 
-// One line a mode: "  MODE  name=default ..." (what --help prints).
-std::string sr2xSettingsHelp();
 
 // The window of seven frames around frame k of count frames (indices, ends repeated).
 std::vector<int> sevenFrameWindow(int k, int count);

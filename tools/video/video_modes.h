@@ -94,9 +94,19 @@ struct VideoMode {
   // What a family of several drivers or engines needs of the mode: which it drives.
   Sr2xDriver sr2x = Sr2xDriver::SevenFrame;  // the 2x modes
   RezKind rez = RezKind::Doubling;           // the engine modes
+  // What --help says of the mode, a line of text a line each ending in a newline; null where
+  // the row before tells of it too.
+  const char* help = nullptr;
 
   bool takes(ModeOption option) const { return (options & option) != 0; }
 };
+
+// The modes as --help lists them: each row's text, the first line after "  MODE    ", the
+// others indented alike.
+std::string modesHelp();
+
+// One line a mode of the family, "    MODE: name=default ..." (what --help prints).
+std::string settingsHelp(ModeFamily family);
 
 // The mode of that name; null when there is none.
 const VideoMode* findVideoMode(const std::string& name);

@@ -57,36 +57,10 @@ constexpr int kRunFailed = 1;     // an engine or driver that fails, an output t
 
 const char kUsage[] =
     "usage: zvvideo MODE [--frames N] [--depth 8|16] [--size WxH] [--grain G] [--noise S]\n"
-    "               [--field-order top|bottom] [-q] [--set NAME=VALUE]... INPUT OUTPUT\n"
-    "  MODE    convert: every frame through a source frame and the four-channel output\n"
-    "          single2x: every frame doubled in place by the single-frame 2x driver (a pan is\n"
-    "          decimated co-sited first; PSNR line against co-sited Lanczos-3)\n"
-    "          sharpen: every frame through the RGB sharpener (a pan is blurred by a Gaussian\n"
-    "          of sigma 1 first; PSNR line against the blurred input)\n"
-    "          tempfilt: every frame filtered in time with n frames each side (ends repeated;\n"
-    "          a pan with --noise is scored against its clean frames beside the noisy input)\n"
-    "          filter, filter-argb: every 8-bit frame through the candidate filter's drivers\n"
-    "          with n frames each side (ends repeated): whole frames, ARGB blocks; a pan with\n"
-    "          --noise: luma PSNR beside the noisy input\n"
-    "          filter16: 16-bit frames (--depth 16) only converted through the 16-bit driver's\n"
-    "          YUV images, not filtered (it has no filter step)\n"
-    "          di, di-core, di-argb: every field time deinterlaced from the five frames around it\n"
-    "          (nine-field routine, three-plane core, luma core on blocks of ARGB frames); a pan\n"
-    "          (or --set interlace=1) is interlaced first; PSNR line against the line average\n"
-    "          rez2x: every frame doubled by the 2x engine (a pan: its co-sited half; prints\n"
-    "          the luma PSNR against the pan beside co-sited Lanczos); --set takes the\n"
-    "          engine's 2x settings\n"
-    "          rezdi: two progressive frames per frame, one per field time, by the\n"
-    "          deinterlacing engine (a pan: interlaced, its frames being field times; scored\n"
-    "          beside the line average); --set takes fieldOrder, diListSize, diSigma,\n"
-    "          diOwnWeight (0.1 here; the engine's own is 0.03), diTemporalBalance\n"
-    "          rezdi2x: deinterlaced and doubled, one frame per field time (a pan: its\n"
-    "          co-sited half interlaced; beside the line average then Lanczos); --set takes\n"
-    "          both engines' settings\n"
-    "          sr2x, sr2x-blur: every 8-bit frame doubled from the seven frames around it\n"
-    "          (ends repeated); sr2x-argb, sr2x-luma: the same cut into blocks (blockWidth x\n"
-    "          blockHeight); a pan is decimated co-sited first (PSNR line against co-sited\n"
-    "          Lanczos-3)\n"
+    "               [--field-order top|bottom] [-q] [--set NAME=VALUE]... INPUT OUTPUT\n";
+
+// After the modes.
+const char kUsageAfterModes[] =
     "          Output grid of the 2x modes (single2x, sr2x*, rez2x, rezdi2x): co-sited, input\n"
     "          pixel i on output pixel 2i; video downscaled with centred pixels sits half an\n"
     "          output pixel off that grid\n"
@@ -293,9 +267,12 @@ int run(const std::vector<std::string>& args) {
   }
   if (o.help) {
     std::fputs(kUsage, stdout);
-    std::printf("  settings of the sr2x modes with their defaults:\n%s", zvvideo::sr2xSettingsHelp().c_str());
+    std::fputs(zvvideo::modesHelp().c_str(), stdout);
+    std::fputs(kUsageAfterModes, stdout);
+    std::printf("  settings of the sr2x modes with their defaults:\n%s",
+                zvvideo::settingsHelp(zvvideo::ModeFamily::Sr2x).c_str());
     std::printf("  settings of the deinterlacing modes with their defaults:\n%s",
-                zvvideo::deinterlaceSettingsHelp().c_str());
+                zvvideo::settingsHelp(zvvideo::ModeFamily::Deinterlace).c_str());
     return 0;
   }
   const std::string& mode = o.mode;
