@@ -177,12 +177,4 @@ bool waitPolicyChosen(char* const* env) {
   return false;
 }
 
-void restartWithPassiveWait(char** argv) {
-  if (waitPolicyChosen(environ) || ::setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
-  ::execv("/proc/self/exe", argv);
-  // Not run again: the run goes on with the runtime's own wait, and its children do not
-  // inherit a policy this run does not have.
-  ::unsetenv("OMP_WAIT_POLICY");
-}
-
 }  // namespace zvwin

@@ -38,10 +38,4 @@ int processExitCode(pid_t pid);
 // GOMP_SPINCOUNT); without a choice the programs started here get OMP_WAIT_POLICY=passive.
 bool waitPolicyChosen(char* const* env);
 
-// The same wait for a program itself, whose OpenMP runtime read its settings as it loaded,
-// before main: when the environment chooses none, sets OMP_WAIT_POLICY=passive and runs the
-// program again in place (the same process, argv unchanged). Returns only when it did not
-// (a wait chosen, or the program could not be run again: it goes on as it is).
-void restartWithPassiveWait(char** argv);
-
 }  // namespace zvwin

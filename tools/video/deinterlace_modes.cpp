@@ -167,12 +167,6 @@ RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames,
   return fieldTimeOf(mode, five, centre.width, centre.height, q, settings, topFieldFirst);
 }
 
-std::string deinterlaceSettingsHelp() {
-  std::string text;
-  for (const char* mode : {"di", "di-core", "di-argb"}) text += settingsHelpLine(mode, deinterlaceDefaults(mode));
-  return text;
-}
-
 double psnrOfMeanError(const std::vector<double>& psnrs) {
   if (psnrs.empty()) return 0.0;
   double error = 0.0;

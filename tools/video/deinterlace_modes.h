@@ -23,9 +23,6 @@ namespace zvvideo {
 // always is). std::invalid_argument for another mode.
 std::vector<NamedValue> deinterlaceDefaults(const std::string& mode);
 
-// One line a mode: "    MODE: name=default ..." (what --help prints).
-std::string deinterlaceSettingsHelp();
-
 // What a frame becomes for the mode's drivers, made once for all the field times that read
 // it: 8-bit packed RGB, or ARGB for the block driver. std::invalid_argument for a 16-bit frame.
 std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const RgbFrame& frame);

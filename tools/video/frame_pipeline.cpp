@@ -33,6 +33,10 @@ void ReadAhead::run() {
     try {
       got = in_.next(&item.frame);
       item.info = in_.info();
+      if (in_.damaged().size() != damagedRead_) {
+        item.damaged = in_.damaged();
+        damagedRead_ = item.damaged.size();
+      }
     } catch (...) {
       thrown = std::current_exception();
     }
@@ -46,6 +50,7 @@ void ReadAhead::run() {
         if (!thrown) {
           endInfo_ = in_.info();
           endProblem_ = in_.problem();
+          endDamaged_ = in_.damaged();
         }
       }
     }
@@ -60,11 +65,13 @@ bool ReadAhead::next(RgbFrame* frame) {
   if (queue_.empty()) {
     if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
     info_ = endInfo_;
+    if (endDamaged_.size() != damaged().size()) takeDamaged(endDamaged_);
     if (!endProblem_.empty() && problem().empty()) endEarly(endProblem_);
     return false;
   }
   *frame = std::move(queue_.front().frame);
   info_ = queue_.front().info;
+  if (!queue_.front().damaged.empty()) takeDamaged(queue_.front().damaged);
   queue_.pop_front();
   lock.unlock();
   changed_.notify_all();

@@ -2,7 +2,7 @@
 // while a mode works on the ones before, and finished frames are converted and written on
 // another, so that file work and colour conversion, which run on one thread, overlap the
 // modes' parallel work instead of leaving its threads idle. Each holds a bounded number of
-// frames; order, stream information, problems and errors pass through as they were.
+// frames; order, stream information, damage, problems and errors pass through as they were.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/video/frame_stream.h"
 #include "tools/video/rgb_frame.h"
@@ -32,6 +33,7 @@ class ReadAhead final : public FrameReader {
   struct Item {
     RgbFrame frame;
     StreamInfo info;
+    std::vector<long long> damaged;  // in's damaged frames, where this frame added to them
   };
   void run();
 
@@ -44,6 +46,8 @@ class ReadAhead final : public FrameReader {
   bool stop_ = false;
   StreamInfo endInfo_;
   std::string endProblem_;
+  std::vector<long long> endDamaged_;
+  std::size_t damagedRead_ = 0;  // of in's damaged frames, those passed on (the reading thread's)
   std::exception_ptr thrown_;
   std::thread thread_;
 };

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/video/rgb_frame.h"
 
@@ -28,6 +29,10 @@ struct StreamInfo {
 // Ratio reduced by its greatest common divisor (both parts positive, else unknown).
 Ratio reducedRatio(long long num, long long den);
 
+// "frame 5 was" or "frames 5, 6 and 9 were" (the first 20 of a longer list named, then the
+// count of the rest), for saying which frames came from damaged data.
+std::string framesWere(const std::vector<long long>& frames);
+
 class FrameReader {
  public:
   virtual ~FrameReader() = default;
@@ -35,15 +40,22 @@ class FrameReader {
   // says where and why; the frames before were whole).
   virtual bool next(RgbFrame* frame) = 0;
   const std::string& problem() const { return problem_; }
+  // The frames (numbered from 1 as read) that were decoded from damaged data, the decoder
+  // concealing what was lost, as far as the reader has read.
+  const std::vector<long long>& damaged() const { return damaged_; }
   // What is known of the video; the decoder knows the field order once a frame is decoded.
   const StreamInfo& info() const { return info_; }
 
  protected:
   void endEarly(const std::string& why) { problem_ = why; }
+  void noteDamaged(long long frame) { damaged_.push_back(frame); }
+  // A reader over another takes what it knows of the damage.
+  void takeDamaged(const std::vector<long long>& frames) { damaged_ = frames; }
   StreamInfo info_;
 
  private:
   std::string problem_;
+  std::vector<long long> damaged_;
 };
 
 class FrameWriter {

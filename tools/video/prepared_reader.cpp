@@ -30,7 +30,9 @@ std::unique_ptr<RgbFrame> PreparedReader::takeTruth(int t) {
 }
 
 bool PreparedReader::readOne(RgbFrame* f) {
-  if (stopped_ || !in_.next(f)) {
+  const bool got = !stopped_ && in_.next(f);
+  if (!stopped_ && in_.damaged().size() != damaged().size()) takeDamaged(in_.damaged());
+  if (!got) {
     info_ = in_.info();
     if (!stopped_ && !in_.problem().empty()) endEarly(in_.problem());
     return false;

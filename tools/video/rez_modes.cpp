@@ -53,10 +53,10 @@ struct RezSettings {
 
 constexpr float kRezdiOwnWeight = 0.1f;
 
-bool uses2X(const std::string& mode) { return mode == "rez2x" || mode == "rezdi2x"; }
-bool usesDI(const std::string& mode) { return mode == "rezdi" || mode == "rezdi2x"; }
+bool uses2X(RezKind kind) { return kind != RezKind::Deinterlacing; }
+bool usesDI(RezKind kind) { return kind != RezKind::Doubling; }
 
-bool applySetting(const std::string& mode, RezSettings& s, const std::string& name, const std::string& value,
+bool applySetting(RezKind kind, const std::string& mode, RezSettings& s, const std::string& name, const std::string& value,
                   std::string* error) {
   struct FloatSlot {
     const char* name;
@@ -82,7 +82,7 @@ bool applySetting(const std::string& mode, RezSettings& s, const std::string& na
                           {"grain", &s.x.grain, false},
                           {"fieldOrder", &s.di.fieldOrder, true},
                           {"diListSize", &s.di.diListSize, true}};
-  const auto reaches = [&](bool di) { return di ? usesDI(mode) : uses2X(mode); };
+  const auto reaches = [&](bool di) { return di ? usesDI(kind) : uses2X(kind); };
   for (const FloatSlot& f : floats)
     if (name == f.name && reaches(f.di)) {
       if (zvcli::parseNumber(value, f.value)) return true;
@@ -99,9 +99,9 @@ bool applySetting(const std::string& mode, RezSettings& s, const std::string& na
   return false;
 }
 
-bool settingsOf(const VideoOptions& o, RezSettings* s, std::string* error) {
+bool settingsOf(RezKind kind, const VideoOptions& o, RezSettings* s, std::string* error) {
   for (const auto& [name, value] : o.settings)
-    if (!applySetting(o.mode, *s, name, value, error)) return false;
+    if (!applySetting(kind, o.mode, *s, name, value, error)) return false;
   return true;
 }
 
@@ -118,20 +118,24 @@ struct RezCalls {
   decltype(&zvRez2XProc) proc;
   int scale;          // output size over the input's
   int procsPerFrame;  // 1: one output per source period; 2: one per field time
+  int minSide;        // the least width and height the engine's Init takes
 };
 
-RezCalls callsOf(const std::string& mode) {
-  if (mode == "rezdi") return RezCalls{zvRezDIInit, zvRezDIProc, 1, 2};
-  if (mode == "rezdi2x") return RezCalls{zvRezDI2XInit, zvRezDI2XProc, 2, 2};
-  return RezCalls{zvRez2XInit, zvRez2XProc, 2, 1};
+// The deinterlacing engines need two lines of each field above and below.
+constexpr int kDeinterlaceMinSide = 4;
+
+RezCalls callsOf(RezKind kind) {
+  if (kind == RezKind::Deinterlacing) return RezCalls{zvRezDIInit, zvRezDIProc, 1, 2, kDeinterlaceMinSide};
+  if (kind == RezKind::Both) return RezCalls{zvRezDI2XInit, zvRezDI2XProc, 2, 2, kDeinterlaceMinSide};
+  return RezCalls{zvRez2XInit, zvRez2XProc, 2, 1, 1};
 }
 
-int param(const std::string& mode, RezHandle* h, const RezSettings& s) {
+int param(RezKind kind, RezHandle* h, const RezSettings& s) {
   const Rez2XParams& p = s.x;
   const RezDIParams& d = s.di;
-  if (mode == "rezdi")
+  if (kind == RezKind::Deinterlacing)
     return zvRezDIParam(h, d.fieldOrder, d.diListSize, d.diSigma, d.diOwnWeight, d.diTemporalBalance, kPeriod);
-  if (mode == "rezdi2x")
+  if (kind == RezKind::Both)
     return zvRezDI2XParam(h, kPeriod, d.fieldOrder, d.diListSize, d.diSigma, d.diOwnWeight, d.diTemporalBalance,
                           p.errorScale, p.errorScaleOrig, p.temporalBalance, p.unsharpAmount, p.edgeEnhance,
                           p.candidatesKept, p.chromaMedianLevel, p.chromaMode, p.grain);
@@ -141,18 +145,25 @@ int param(const std::string& mode, RezHandle* h, const RezSettings& s) {
 
 }  // namespace
 
-bool checkRezSettings(const VideoOptions& o, std::string* error) {
+bool checkRezSettings(RezKind kind, const VideoOptions& o, std::string* error) {
   RezSettings s;
-  return settingsOf(o, &s, error);
+  return settingsOf(kind, o, &s, error);
 }
 
-bool rezFieldOrderSet(const VideoOptions& o, bool* topFieldFirst) {
+bool rezFieldOrderSet(RezKind kind, const VideoOptions& o, bool* topFieldFirst) {
   RezSettings s;
-  if (!sets(o, "fieldOrder") || !usesDI(o.mode)) return false;
+  if (!sets(o, "fieldOrder") || !usesDI(kind)) return false;
   std::string error;
-  if (!settingsOf(o, &s, &error)) return false;
+  if (!settingsOf(kind, o, &s, &error)) return false;
   *topFieldFirst = s.di.fieldOrder == 0;
   return true;
+}
+
+std::string rezFrameRefusal(RezKind kind, const RgbFrame& first) {
+  const int side = callsOf(kind).minSide;
+  if (first.width >= side && first.height >= side) return {};
+  return "takes frames of at least " + std::to_string(side) + " x " + std::to_string(side) + " pixels, not " +
+         std::to_string(first.width) + " x " + std::to_string(first.height);
 }
 
 struct RezRun::Handle {
@@ -175,16 +186,16 @@ std::unique_ptr<RezRun::Handle> RezRun::makeHandle(std::string* error) const {
   const VideoOptions& o = options_;
   auto handle = std::make_unique<Handle>();
   Handle& r = *handle;
-  r.calls = callsOf(o.mode);
+  r.calls = callsOf(kind_);
   // The driver's own options stand for engine settings unless --set gives them.
   r.settings.di.fieldOrder = topFieldFirst_ ? 0 : 1;
-  if (uses2X(o.mode) && o.grain > 0 && !sets(o, "grain")) r.settings.x.grain = o.grain;
+  if (uses2X(kind_) && o.grain > 0 && !sets(o, "grain")) r.settings.x.grain = o.grain;
   // The engine's own weight of the centre field's candidate (0.03) leaves rezdi 0.15 dB under
   // the line average on a slow clip (opencv-doc's Megamind); 0.1 and 0.2 scored above it on every
   // clip and pan of bench/peers/deinterlace_peers.py, and 0.1 costs the still pans least
   // (0.2 dB at 16 bits, where 0.2 costs 0.6). rezdi2x keeps the engine's.
-  if (o.mode == "rezdi") r.settings.di.diOwnWeight = kRezdiOwnWeight;
-  if (!settingsOf(o, &r.settings, error)) return nullptr;
+  if (kind_ == RezKind::Deinterlacing) r.settings.di.diOwnWeight = kRezdiOwnWeight;
+  if (!settingsOf(kind_, o, &r.settings, error)) return nullptr;
   r.depth = depth_;
   r.inWidth = inWidth_;
   r.inHeight = inHeight_;
@@ -195,7 +206,7 @@ std::unique_ptr<RezRun::Handle> RezRun::makeHandle(std::string* error) const {
     *error = "the engine refused the frames or found no memory";
     return nullptr;
   }
-  if (const int rc = param(o.mode, r.h, r.settings); rc != 0) {
+  if (const int rc = param(kind_, r.h, r.settings); rc != 0) {
     *error = "the engine answered " + std::to_string(rc) + " to its settings";
     return nullptr;
   }
@@ -203,7 +214,9 @@ std::unique_ptr<RezRun::Handle> RezRun::makeHandle(std::string* error) const {
   return handle;
 }
 
-bool RezRun::open(const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, int count, std::string* error) {
+bool RezRun::open(RezKind kind, const VideoOptions& o, const RgbFrame& first, bool topFieldFirst, int count,
+                  std::string* error) {
+  kind_ = kind;
   options_ = o;
   topFieldFirst_ = topFieldFirst;
   depth_ = first.depth;

@@ -33,18 +33,21 @@ struct PhaseValues {
   int lists[2];
 };
 
+// The two drivers of whole frames (packed RGB); the other two take ARGB blocks.
+bool wholeFrames(Sr2xDriver driver) { return driver == Sr2xDriver::SevenFrame || driver == Sr2xDriver::Blur; }
+
 void fill4(float (&v)[4], double value) { std::fill(v, v + 4, float(value)); }
 
-PhaseValues phaseValues(const std::vector<NamedValue>& s, const std::string& mode) {
+PhaseValues phaseValues(const std::vector<NamedValue>& s, Sr2xDriver driver) {
   PhaseValues p{};
   fill4(p.sigma, settingValue(s, "sigma"));
   fill4(p.own, settingValue(s, "ownWeight"));
-  if (mode == "sr2x") {
+  if (driver == Sr2xDriver::SevenFrame) {
     p.sigma[0] = float(settingValue(s, "sigmaA"));
     return p;
   }
   fill4(p.balance, settingValue(s, "balance"));
-  if (mode == "sr2x-luma") {
+  if (driver == Sr2xDriver::Luma) {
     p.lists[0] = int(settingValue(s, "spatialKeep"));
     p.lists[1] = int(settingValue(s, "temporalKeep"));
     return p;
@@ -52,7 +55,7 @@ PhaseValues phaseValues(const std::vector<NamedValue>& s, const std::string& mod
   fill4(p.chroma, settingValue(s, "chromaWeight"));
   p.lists[0] = int(settingValue(s, "spatialList"));
   p.lists[1] = int(settingValue(s, "temporalList"));
-  if (mode == "sr2x-blur") {
+  if (driver == Sr2xDriver::Blur) {
     fill4(p.spatialSigma, settingValue(s, "spatialSigma"));
     fill4(p.temporalSigma, settingValue(s, "temporalSigma"));
   }
@@ -60,17 +63,18 @@ PhaseValues phaseValues(const std::vector<NamedValue>& s, const std::string& mod
 }
 
 // One frame doubled from its window (the frames in a caller layout, index 3 the centre).
-RgbFrame doubled(const std::string& mode, const std::vector<const Bytes*>& window, int width, int height,
+RgbFrame doubled(Sr2xDriver driver, const std::vector<const Bytes*>& window, int width, int height,
                  const std::vector<NamedValue>& s) {
-  PhaseValues p = phaseValues(s, mode);
+  PhaseValues p = phaseValues(s, driver);
+  const std::string mode = sr2xModeName(driver);
   const int showWeights = int(settingValue(s, "showWeights"));
-  const float amount = mode == "sr2x" ? 1.0f : float(settingValue(s, "amount"));
+  const float amount = driver == Sr2xDriver::SevenFrame ? 1.0f : float(settingValue(s, "amount"));
   const unsigned char* frames[drivers::kSequenceFrames];
   for (int i = 0; i < drivers::kSequenceFrames; ++i) frames[i] = window[i]->data();
-  if (mode == "sr2x" || mode == "sr2x-blur") {
+  if (wholeFrames(driver)) {
     Bytes out(std::size_t(12) * width * height);
     const int done =
-        mode == "sr2x"
+        driver == Sr2xDriver::SevenFrame
             ? drivers::sr2xFramesRGB(frames, 3, width, height, out.data(),
                                      {p.sigma, p.own, int(settingValue(s, "listSize")), showWeights})
             : drivers::sr2xBlurFramesRGB(frames, 3, width, height, out.data(),
@@ -91,7 +95,7 @@ RgbFrame doubled(const std::string& mode, const std::vector<const Bytes*>& windo
       const drivers::ArgbBlockTarget block{x, y, bw, bh, out.data(), 8 * width};
       float balance[4];
       std::copy(p.balance, p.balance + 4, balance);  // the luma driver may zero the caller's copy
-      const int done = mode == "sr2x-argb"
+      const int done = driver == Sr2xDriver::Argb
                            ? drivers::sr2xFramesARGBBlock(seq, block, core)
                            : drivers::sr2xLumaFramesARGBBlock(
                                  seq, block, {p.sigma, amount, p.own, p.lists, balance, showWeights});
@@ -102,12 +106,8 @@ RgbFrame doubled(const std::string& mode, const std::vector<const Bytes*>& windo
 
 }  // namespace
 
-bool isSr2xMode(const std::string& mode) {
-  return mode == "sr2x" || mode == "sr2x-blur" || mode == "sr2x-argb" || mode == "sr2x-luma";
-}
-
-std::vector<NamedValue> sr2xDefaults(const std::string& mode) {
-  if (mode == "sr2x")
+std::vector<NamedValue> sr2xDefaults(Sr2xDriver driver) {
+  if (driver == Sr2xDriver::SevenFrame)
     return {{"sigmaA", 0.0, 0.0, 255.0},
             {"sigma", 6.0, 0.0, 255.0},
             {"ownWeight", 0.2, 0.0, 10.0},
@@ -115,7 +115,7 @@ std::vector<NamedValue> sr2xDefaults(const std::string& mode) {
             {"showWeights", 0.0, 0.0, 1.0}};
   std::vector<NamedValue> t = {{"sigma", 6.0, 0.0, 255.0},   {"amount", 1.0, 0.0, 10.0},
                                {"ownWeight", 0.5, 0.0, 10.0}, {"balance", 0.5, 0.0, 1.0}};
-  if (mode == "sr2x-luma") {
+  if (driver == Sr2xDriver::Luma) {
     t[2].value = 0.2;
     t.insert(t.end(), {{"spatialKeep", 2.0, 1.0, 11.0}, {"temporalKeep", 4.0, 1.0, 11.0}});
   } else {
@@ -123,7 +123,7 @@ std::vector<NamedValue> sr2xDefaults(const std::string& mode) {
                        {"spatialList", 3.0, 1.0, 11.0},
                        {"temporalList", 3.0, 1.0, 11.0}});
   }
-  if (mode == "sr2x-blur") {
+  if (driver == Sr2xDriver::Blur) {
     t.insert(t.end(), {{"spatialSigma", 1.2, 0.0, 10.0}, {"temporalSigma", 1.2, 0.0, 10.0}});
   } else {
     t.insert(t.end(), {{"blockWidth", 128.0, 1.0, 4096.0}, {"blockHeight", 128.0, 1.0, 4096.0}});
@@ -132,21 +132,15 @@ std::vector<NamedValue> sr2xDefaults(const std::string& mode) {
   return t;
 }
 
-std::string sr2xSettingsHelp() {
-  std::string text;
-  for (const char* mode : {"sr2x", "sr2x-blur", "sr2x-argb", "sr2x-luma"}) text += settingsHelpLine(mode, sr2xDefaults(mode));
-  return text;
-}
-
 std::vector<int> sevenFrameWindow(int k, int count) {
   std::vector<int> w;
   for (int i = -3; i <= 3; ++i) w.push_back(std::clamp(k + i, 0, count - 1));
   return w;
 }
 
-RgbFrame sr2xFrame(const std::string& mode, const FrameAt& frames, int k, const std::vector<NamedValue>& settings) {
-  if (!isSr2xMode(mode)) throw std::invalid_argument("no mode " + mode);
-  const bool whole = mode == "sr2x" || mode == "sr2x-blur";
+RgbFrame sr2xFrame(Sr2xDriver driver, const FrameAt& frames, int k, const std::vector<NamedValue>& settings) {
+  const std::string mode = sr2xModeName(driver);
+  const bool whole = wholeFrames(driver);
   std::vector<Bytes> layout;
   for (int i = -3; i <= 3; ++i) {
     const RgbFrame& f = frames(k + i);
@@ -155,16 +149,15 @@ RgbFrame sr2xFrame(const std::string& mode, const FrameAt& frames, int k, const 
   }
   std::vector<const Bytes*> window;
   for (const Bytes& b : layout) window.push_back(&b);
-  return doubled(mode, window, frames(k).width, frames(k).height, settings);
+  return doubled(driver, window, frames(k).width, frames(k).height, settings);
 }
 
-std::vector<RgbFrame> sr2xFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
+std::vector<RgbFrame> sr2xFrames(Sr2xDriver driver, const std::vector<RgbFrame>& frames,
                                  const std::vector<NamedValue>& settings) {
-  if (!isSr2xMode(mode)) throw std::invalid_argument("no mode " + mode);
   std::vector<RgbFrame> out;
   if (frames.empty()) return out;
   const FrameAt at = framesOf(frames);
-  for (int k = 0; k < int(frames.size()); ++k) out.push_back(sr2xFrame(mode, at, k, settings));
+  for (int k = 0; k < int(frames.size()); ++k) out.push_back(sr2xFrame(driver, at, k, settings));
   return out;
 }
 

@@ -14,7 +14,19 @@
 
 namespace zvvideo {
 
-bool isSr2xMode(const std::string& mode);
+// The four modes by the driver that doubles their frames (sr2x, sr2x-blur, sr2x-argb,
+// sr2x-luma), as their rows of the mode table name it.
+enum class Sr2xDriver { SevenFrame, Blur, Argb, Luma };
+
+constexpr const char* sr2xModeName(Sr2xDriver driver) {
+  switch (driver) {
+    case Sr2xDriver::SevenFrame: return "sr2x";
+    case Sr2xDriver::Blur: return "sr2x-blur";
+    case Sr2xDriver::Argb: return "sr2x-argb";
+    case Sr2xDriver::Luma: return "sr2x-luma";
+  }
+  return "";
+}
 
 // The mode's settings with their defaults and ranges (one value for every phase):
 //   sr2x       sigmaA (phase (0, 0)) sigma ownWeight listSize showWeights
@@ -26,21 +38,19 @@ bool isSr2xMode(const std::string& mode);
 // The defaults refine gently (sigma 6; sr2x keeps phase (0, 0) at the source sample): on
 // frames already smoothed before sampling, as camera frames are, stronger refinement falls
 // behind the interpolation.
-std::vector<NamedValue> sr2xDefaults(const std::string& mode);
+std::vector<NamedValue> sr2xDefaults(Sr2xDriver driver);
 
-// One line a mode: "  MODE  name=default ..." (what --help prints).
-std::string sr2xSettingsHelp();
 
 // The window of seven frames around frame k of count frames (indices, ends repeated).
 std::vector<int> sevenFrameWindow(int k, int count);
 
 // Frame k doubled from frames k - 3 .. k + 3 (the accessor repeats the ends). Throws as
 // sr2xFrames.
-RgbFrame sr2xFrame(const std::string& mode, const FrameAt& frames, int k, const std::vector<NamedValue>& settings);
+RgbFrame sr2xFrame(Sr2xDriver driver, const FrameAt& frames, int k, const std::vector<NamedValue>& settings);
 
 // Every frame doubled. Throws std::invalid_argument for frames that are not 8-bit and
 // std::runtime_error when a driver refuses a call.
-std::vector<RgbFrame> sr2xFrames(const std::string& mode, const std::vector<RgbFrame>& frames,
+std::vector<RgbFrame> sr2xFrames(Sr2xDriver driver, const std::vector<RgbFrame>& frames,
                                  const std::vector<NamedValue>& settings);
 
 }  // namespace zvvideo

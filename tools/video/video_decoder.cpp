@@ -2,6 +2,7 @@
 // handle that frees it, so an error on any step releases what was opened.
 #include "tools/video/video_decoder.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -118,11 +119,17 @@ class Decoder final : public FrameReader {
     while (true) {
       const int rc = avcodec_receive_frame(codec_.get(), frame_.get());
       if (rc == 0) {
+        const Damage damage = damageOf(frame_.get());
+        if (damage == Damage::CutShort) {
+          av_frame_unref(frame_.get());
+          return stop("the file ends inside the data of frame " + std::to_string(packets_));
+        }
         std::string error;
         const bool ok = convert(frame_.get(), out, &error);
         av_frame_unref(frame_.get());
         if (!ok) return stop(error);
         ++decoded_;
+        if (damage == Damage::Concealed) noteDamaged(decoded_);
         return true;
       }
       if (rc == AVERROR_EOF) {
@@ -148,36 +155,79 @@ class Decoder final : public FrameReader {
     return false;
   }
 
-  // Hands the decoder the next packet of the stream, or the end of the stream (flushing
-  // what it holds) when the file ends or cannot be read further.
-  bool sendNextPacket() {
+  // Reads the next packet of the video stream into `packet`; false at the end of the file or
+  // where it cannot be read further (readFailure_ then says why).
+  bool readStreamPacket(AVPacket* packet) {
     while (true) {
-      const int rc = av_read_frame(format_.get(), packet_.get());
+      const int rc = av_read_frame(format_.get(), packet);
       if (rc < 0) {
         if (rc != AVERROR_EOF) readFailure_ = "the file cannot be read further (" + avError(rc) + ")";
         else if (format_->pb && format_->pb->error < 0) readFailure_ = "the file cannot be read further (" + avError(format_->pb->error) + ")";
-        flushed_ = true;
-        if (int s = avcodec_send_packet(codec_.get(), nullptr); s < 0 && s != AVERROR_EOF) return stop(avError(s));
-        return true;
+        return false;
       }
-      if (packet_->stream_index != stream_) {
-        av_packet_unref(packet_.get());
-        continue;
-      }
-      if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
-        // A packet cut short (the file ends inside it) would decode into a damaged frame.
-        av_packet_unref(packet_.get());
-        readFailure_ = "the file ends inside the data of frame " + std::to_string(packets_);
-        flushed_ = true;
-        if (int s = avcodec_send_packet(codec_.get(), nullptr); s < 0 && s != AVERROR_EOF) return stop(avError(s));
-        return true;
-      }
-      ++packets_;
-      const int s = avcodec_send_packet(codec_.get(), packet_.get());
-      av_packet_unref(packet_.get());
-      if (s < 0 && s != AVERROR_EOF) return stop(avError(s));
-      return true;
+      if (packet->stream_index == stream_) return true;
+      av_packet_unref(packet);
     }
+  }
+
+  // Ends the stream: the decoder gives out what it holds.
+  bool flush() {
+    flushed_ = true;
+    if (int s = avcodec_send_packet(codec_.get(), nullptr); s < 0 && s != AVERROR_EOF) return stop(avError(s));
+    return true;
+  }
+
+  // Hands the decoder the next packet of the stream, or the end of the stream (flushing
+  // what it holds) when the file ends or cannot be read further.
+  bool sendNextPacket() {
+    if (following_) {
+      av_packet_move_ref(packet_.get(), following_.get());
+      following_.reset();
+    } else if (!readStreamPacket(packet_.get())) {
+      return flush();
+    }
+    if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
+      // A packet flagged damaged is the file's end when nothing follows it: one cut short
+      // would decode into a frame whose rest is made up. Within the stream (two recordings
+      // joined, a transport stream that lost some of its packets) the decoder decodes on and
+      // conceals what was lost, and the frame it gives is named as damaged.
+      following_.reset(av_packet_alloc());
+      if (!following_) return stop("out of memory");
+      if (!readStreamPacket(following_.get())) {
+        following_.reset();
+        av_packet_unref(packet_.get());
+        const std::string why = "the file ends inside the data of frame " + std::to_string(packets_ + 1);
+        readFailure_ = readFailure_.empty() ? why : why + "; " + readFailure_;
+        return flush();
+      }
+      damagedTimes_.push_back(timeOf(packet_.get()));
+    }
+    ++packets_;
+    lastTime_ = timeOf(packet_.get());
+    const int s = avcodec_send_packet(codec_.get(), packet_.get());
+    av_packet_unref(packet_.get());
+    if (s < 0 && s != AVERROR_EOF) return stop(avError(s));
+    return true;
+  }
+
+  static std::int64_t timeOf(const AVPacket* p) { return p->pts != AV_NOPTS_VALUE ? p->pts : p->dts; }
+
+  enum class Damage { None, Concealed, CutShort };
+
+  // A frame decoded from a packet flagged damaged (matched by its time stamp), or one its
+  // decoder concealed errors in, is concealed damage; but where the decoder concealed errors
+  // in the file's last packet, the file was cut short inside it (a container without frame
+  // sizes, such as a transport stream, does not flag it).
+  Damage damageOf(const AVFrame* frame) {
+    const bool decoderSays = (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0;
+    const std::int64_t time = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->pkt_dts;
+    if (time != AV_NOPTS_VALUE && decoderSays && flushed_ && time == lastTime_) return Damage::CutShort;
+    for (auto it = damagedTimes_.begin(); it != damagedTimes_.end(); ++it)
+      if (*it == time && time != AV_NOPTS_VALUE) {
+        damagedTimes_.erase(it);
+        return Damage::Concealed;
+      }
+    return decoderSays ? Damage::Concealed : Damage::None;
   }
 
   bool convert(const AVFrame* frame, RgbFrame* out, std::string* error) {
@@ -227,6 +277,9 @@ class Decoder final : public FrameReader {
   std::unique_ptr<AVCodecContext, CodecFreer> codec_;
   std::unique_ptr<SwsContext, ScalerFreer> scaler_;
   std::unique_ptr<AVPacket, PacketFreer> packet_;
+  std::unique_ptr<AVPacket, PacketFreer> following_;  // read after a damaged packet, not yet sent
+  std::vector<std::int64_t> damagedTimes_;            // of damaged packets sent, their frames not yet out
+  std::int64_t lastTime_ = AV_NOPTS_VALUE;            // of the last packet sent
   std::unique_ptr<AVFrame, FrameFreer> frame_;
   int stream_ = -1;
 };

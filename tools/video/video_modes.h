@@ -10,13 +10,16 @@
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_window.h"
 #include "tools/video/psnr_scorer.h"
+#include "tools/video/rez_modes.h"
 #include "tools/video/rgb_frame.h"
+#include "tools/video/sr2x_modes.h"
 #include "tools/video/task_stream.h"
 
 namespace zvvideo {
 
 class FrameConverter;
 class RezRun;
+struct VideoMode;
 
 enum class ModeFamily { Convert, FrameDriver, TemporalFilter, CandidateFilter, Deinterlace, Sr2x, Engine };
 
@@ -47,6 +50,7 @@ struct ModeWork {
   bool topFieldFirst;
   FrameConverter* converter;  // convert
   RezRun* rez;                // the engine modes
+  const VideoMode& row;       // the mode's row
 };
 
 // The outputs of frame k: part `part` of it (a field time), or all of them (-1), through
@@ -87,9 +91,22 @@ struct VideoMode {
   TaskOutputs taskOutputs;      // streamed runs
   PrepareFrame prepare;         // streamed runs, where set
   BatchOutputs batchOutputs;    // batched runs that make a batch's frames at once, where set
+  // What a family of several drivers or engines needs of the mode: which it drives.
+  Sr2xDriver sr2x = Sr2xDriver::SevenFrame;  // the 2x modes
+  RezKind rez = RezKind::Doubling;           // the engine modes
+  // What --help says of the mode, a line of text a line each ending in a newline; null where
+  // the row before tells of it too.
+  const char* help = nullptr;
 
   bool takes(ModeOption option) const { return (options & option) != 0; }
 };
+
+// The modes as --help lists them: each row's text, the first line after "  MODE    ", the
+// others indented alike.
+std::string modesHelp();
+
+// One line a mode of the family, "    MODE: name=default ..." (what --help prints).
+std::string settingsHelp(ModeFamily family);
 
 // The mode of that name; null when there is none.
 const VideoMode* findVideoMode(const std::string& name);

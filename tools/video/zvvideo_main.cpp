@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/process.h"
+#include "tools/video/passive_wait.h"
 #include "rqdll/src/matuk/matuk_settings.h"
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/clip_noise.h"
@@ -57,36 +57,10 @@ constexpr int kRunFailed = 1;     // an engine or driver that fails, an output t
 
 const char kUsage[] =
     "usage: zvvideo MODE [--frames N] [--depth 8|16] [--size WxH] [--grain G] [--noise S]\n"
-    "               [--field-order top|bottom] [-q] [--set NAME=VALUE]... INPUT OUTPUT\n"
-    "  MODE    convert: every frame through a source frame and the four-channel output\n"
-    "          single2x: every frame doubled in place by the single-frame 2x driver (a pan is\n"
-    "          decimated co-sited first; PSNR line against co-sited Lanczos-3)\n"
-    "          sharpen: every frame through the RGB sharpener (a pan is blurred by a Gaussian\n"
-    "          of sigma 1 first; PSNR line against the blurred input)\n"
-    "          tempfilt: every frame filtered in time with n frames each side (ends repeated;\n"
-    "          a pan with --noise is scored against its clean frames beside the noisy input)\n"
-    "          filter, filter-argb: every 8-bit frame through the candidate filter's drivers\n"
-    "          with n frames each side (ends repeated): whole frames, ARGB blocks; a pan with\n"
-    "          --noise: luma PSNR beside the noisy input\n"
-    "          filter16: 16-bit frames (--depth 16) only converted through the 16-bit driver's\n"
-    "          YUV images, not filtered (it has no filter step)\n"
-    "          di, di-core, di-argb: every field time deinterlaced from the five frames around it\n"
-    "          (nine-field routine, three-plane core, luma core on blocks of ARGB frames); a pan\n"
-    "          (or --set interlace=1) is interlaced first; PSNR line against the line average\n"
-    "          rez2x: every frame doubled by the 2x engine (a pan: its co-sited half; prints\n"
-    "          the luma PSNR against the pan beside co-sited Lanczos); --set takes the\n"
-    "          engine's 2x settings\n"
-    "          rezdi: two progressive frames per frame, one per field time, by the\n"
-    "          deinterlacing engine (a pan: interlaced, its frames being field times; scored\n"
-    "          beside the line average); --set takes fieldOrder, diListSize, diSigma,\n"
-    "          diOwnWeight (0.1 here; the engine's own is 0.03), diTemporalBalance\n"
-    "          rezdi2x: deinterlaced and doubled, one frame per field time (a pan: its\n"
-    "          co-sited half interlaced; beside the line average then Lanczos); --set takes\n"
-    "          both engines' settings\n"
-    "          sr2x, sr2x-blur: every 8-bit frame doubled from the seven frames around it\n"
-    "          (ends repeated); sr2x-argb, sr2x-luma: the same cut into blocks (blockWidth x\n"
-    "          blockHeight); a pan is decimated co-sited first (PSNR line against co-sited\n"
-    "          Lanczos-3)\n"
+    "               [--field-order top|bottom] [-q] [--set NAME=VALUE]... INPUT OUTPUT\n";
+
+// After the modes.
+const char kUsageAfterModes[] =
     "          Output grid of the 2x modes (single2x, sr2x*, rez2x, rezdi2x): co-sited, input\n"
     "          pixel i on output pixel 2i; video downscaled with centred pixels sits half an\n"
     "          output pixel off that grid\n"
@@ -119,9 +93,11 @@ const char kUsage[] =
     "                     di-argb: sigma ownWeight listSize balance block\n"
     "                     di*: weights (1 leaves Y Cb Cr with the weight display) interlace (1: the\n"
     "                       input is progressive and is interlaced first)\n"
-    "  Exit status: 0 done; 2 a bad command line, or an input missing, unreadable, damaged,\n"
-    "  ending early or changing its frame size (every frame before is written, the change\n"
-    "  named); 1 an engine or an output that fails\n"
+    "  Exit status: 0 done; 2 a bad command line, frames a mode does not take, or an input\n"
+    "  missing, unreadable, cut short, ending early or changing its frame size (every frame\n"
+    "  before is written, the change named); 1 an engine or an output that fails. Damaged data\n"
+    "  inside a video file (recordings joined end to end, lost packets) is decoded on as the\n"
+    "  decoder conceals it: every frame is written and those from damaged data are named.\n"
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
     "  terminal; a last line gives the totals.\n";
 
@@ -171,7 +147,7 @@ int refusal(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, std::ve
     const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(*settings, "n")));
     if (!why.empty()) return refuse(why);
   }
-  if (engineMode && !zvvideo::checkRezSettings(o, &error)) {
+  if (engineMode && !zvvideo::checkRezSettings(m.rez, o, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kBadInput;
   }
@@ -206,7 +182,7 @@ zvvideo::PreparedReader::Steps preparationOf(const zvvideo::VideoMode& m, const 
   steps.interlace = interlaceFirst || rezInterlaceFirst;
   steps.topFieldFirst = optionTop;
   // A pan is interlaced in the order the engine is told.
-  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(o, &steps.topFieldFirst);
+  if (rezInterlaceFirst) zvvideo::rezFieldOrderSet(m.rez, o, &steps.topFieldFirst);
   return steps;
 }
 
@@ -247,7 +223,7 @@ bool fieldOrderOf(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, c
   if (steps.interlace) {
     topFieldFirst = steps.topFieldFirst;
     orderSource = "as the run interlaced the input";
-  } else if (m.family == zvvideo::ModeFamily::Engine && zvvideo::rezFieldOrderSet(o, &topFieldFirst)) {
+  } else if (m.family == zvvideo::ModeFamily::Engine && zvvideo::rezFieldOrderSet(m.rez, o, &topFieldFirst)) {
     orderSource = "--set fieldOrder";
   } else if (o.fieldOrder >= 0) {
     topFieldFirst = o.fieldOrder == 0;
@@ -292,9 +268,12 @@ int run(const std::vector<std::string>& args) {
   }
   if (o.help) {
     std::fputs(kUsage, stdout);
-    std::printf("  settings of the sr2x modes with their defaults:\n%s", zvvideo::sr2xSettingsHelp().c_str());
+    std::fputs(zvvideo::modesHelp().c_str(), stdout);
+    std::fputs(kUsageAfterModes, stdout);
+    std::printf("  settings of the sr2x modes with their defaults:\n%s",
+                zvvideo::settingsHelp(zvvideo::ModeFamily::Sr2x).c_str());
     std::printf("  settings of the deinterlacing modes with their defaults:\n%s",
-                zvvideo::deinterlaceSettingsHelp().c_str());
+                zvvideo::settingsHelp(zvvideo::ModeFamily::Deinterlace).c_str());
     return 0;
   }
   const std::string& mode = o.mode;
@@ -346,6 +325,10 @@ int run(const std::vector<std::string>& args) {
     return kBadInput;
   }
   const RgbFrame first = streamed ? stream.first() : window.at(0);
+  if (const std::string why = engineMode ? zvvideo::rezFrameRefusal(m.rez, first) : std::string(); !why.empty()) {
+    std::fprintf(stderr, "zvvideo: mode %s %s\n", mode.c_str(), why.c_str());
+    return kBadInput;
+  }
 
   const bool leftAsTheyAre = leftAsTheyAreAfterSigma(m, o, window, first, settings);
 
@@ -369,11 +352,11 @@ int run(const std::vector<std::string>& args) {
     converter = std::make_unique<zvvideo::FrameConverter>(first, zvvideo::ConvertSettings{o.width, o.height, o.grain});
   zvvideo::RezRun rez;
   // A streamed run's handles: one a thread.
-  if (engineMode && !rez.open(o, first, topFieldFirst, streamed ? threads : batch * partsPerFrame, &error)) {
+  if (engineMode && !rez.open(m.rez, o, first, topFieldFirst, streamed ? threads : batch * partsPerFrame, &error)) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
-  const zvvideo::ModeWork work{mode, settings, topFieldFirst, converter.get(), &rez};
+  const zvvideo::ModeWork work{mode, settings, topFieldFirst, converter.get(), &rez, m};
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
   // modes.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
@@ -483,6 +466,10 @@ int run(const std::vector<std::string>& args) {
   if (!o.quiet)
     std::fprintf(stderr, "zvvideo: %d frames in, %d frames out in %.1f s (%.1f frames a second)\n", framesIn, written,
                  progress.seconds(), progress.rate());
+  // Frames the decoder concealed damage in are written, as every player shows them, and named.
+  if (!prepared.damaged().empty())
+    std::fprintf(stderr, "zvvideo: %s: %s decoded from damaged data (the decoder concealed what was lost)\n",
+                 o.input.c_str(), zvvideo::framesWere(prepared.damaged()).c_str());
   if (!prepared.problem().empty()) {
     std::fprintf(stderr, "zvvideo: %s ends early: %s; the %d frames before were written\n", o.input.c_str(),
                  prepared.problem().c_str(), written);
@@ -496,8 +483,9 @@ int run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   // Idle OpenMP workers sleep, as in the programs the filter modules start, unless the caller
   // chose otherwise: spinning ones took a loaded machine's cores from the threads at work
-  // (single2x, 50 frames of 160 x 120: 45.7 s against 1.56 s).
-  zvwin::restartWithPassiveWait(argv);
+  // (single2x, 50 frames of 160 x 120: 45.7 s against 1.56 s). The wait was set as the
+  // program loaded, before the runtime read it; asking keeps the library that set it linked.
+  static_cast<void>(zvPassiveWaitSet());
   // The engines and drivers linked in run as in the engine library that exports them.
   zv::attachMatukSettings();
   // The drivers and engines allocate their work planes afresh for every frame, on every

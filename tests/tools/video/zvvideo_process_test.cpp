@@ -1,5 +1,6 @@
 // The zvvideo program as a process: the wait its OpenMP workers are given (passive unless
-// the caller chose one), and a run ended by a signal, which leaves no partial file and
+// the caller chose one), started directly or through its loader, the name and arguments it
+// keeps while it runs, and a run ended by a signal, which leaves no partial file and
 // OUTPUT as it was; and the program's one copy of the video library (no engine library
 // beside it).
 #include <signal.h>
@@ -34,33 +35,115 @@ std::string lastDisplayed(const std::string& err, const std::string& name) {
   return to == std::string::npos ? std::string() : err.substr(from, to - from);
 }
 
+// The dynamic loader the program names (its interpreter), or "" when it names none.
+std::string programLoader() {
+  std::string loader;
+  zvtest::detail::forEachOutputLine("readelf -l '" + std::string(ZVVIDEO) + "'", [&](const char* line) {
+    const std::string text(line);
+    const std::string key = "program interpreter: ";
+    const std::size_t at = text.find(key);
+    if (at != std::string::npos) loader = text.substr(at + key.size(), text.find(']', at) - at - key.size());
+  });
+  return loader;
+}
+
+// The program's command line, started directly or through its loader (as portable bundles
+// start programs).
+std::vector<std::string> startedAs(bool throughLoader, const std::vector<std::string>& args) {
+  std::vector<std::string> argv;
+  if (throughLoader) argv.push_back(programLoader());
+  argv.push_back(ZVVIDEO);
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+// The test's own environment chooses no wait, while it lasts.
+class NoWaitChosen {
+ public:
+  NoWaitChosen() {
+    env_.set("OMP_WAIT_POLICY", std::nullopt);
+    env_.set("GOMP_SPINCOUNT", std::nullopt);
+  }
+
+ private:
+  zvtest::ScopedEnv env_;
+};
+
 struct WaitRow {
   std::string name;
   std::vector<std::string> env;  // what the caller chose
+  bool throughLoader;
   std::string policy, spinCount;  // what the runtime of the run works with
 };
 
 class ZvvideoWait : public ::testing::TestWithParam<WaitRow> {};
 
+// The runtime displays its settings once, as it loads: the run is not started again.
 TEST_P(ZvvideoWait, WorkersSleepUnlessTheCallerChose) {
   const WaitRow& row = GetParam();
-  zvtest::ScopedEnv unset;
-  unset.set("OMP_WAIT_POLICY", std::nullopt);
-  unset.set("GOMP_SPINCOUNT", std::nullopt);
+  const NoWaitChosen unset;
   zvtest::TempFolder folder("zvvideo");
   std::vector<std::string> env = row.env;
   env.push_back("OMP_DISPLAY_ENV=verbose");
-  const auto run = zvtest::runCapturing({ZVVIDEO, "convert", "-q", "--frames", "2", "pan:" + kChelsea, folder.path + "/out.y4m"},
-                                        folder.path, 60000, env);
+  const auto run = zvtest::runCapturing(
+      startedAs(row.throughLoader, {"convert", "-q", "--frames", "2", "pan:" + kChelsea, folder.path + "/out.y4m"}),
+      folder.path, 60000, env);
   ASSERT_EQ(0, run.exitCode) << run.err;
   EXPECT_EQ(row.policy, lastDisplayed(run.err, "OMP_WAIT_POLICY")) << run.err;
   EXPECT_EQ(row.spinCount, lastDisplayed(run.err, "GOMP_SPINCOUNT")) << run.err;
+  const std::string begin = "OPENMP DISPLAY ENVIRONMENT BEGIN";
+  EXPECT_EQ(run.err.find(begin), run.err.rfind(begin)) << run.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Callers, ZvvideoWait,
-                         ::testing::Values(WaitRow{"nothing_chosen", {}, "PASSIVE", "0"},
-                                           WaitRow{"active_chosen", {"OMP_WAIT_POLICY=active"}, "ACTIVE", "30000000000"},
-                                           WaitRow{"spin_count_chosen", {"GOMP_SPINCOUNT=5000"}, "PASSIVE", "5000"}),
+INSTANTIATE_TEST_SUITE_P(
+    Callers, ZvvideoWait,
+    ::testing::Values(WaitRow{"nothing_chosen", {}, false, "PASSIVE", "0"},
+                      WaitRow{"active_chosen", {"OMP_WAIT_POLICY=active"}, false, "ACTIVE", "30000000000"},
+                      WaitRow{"spin_count_chosen", {"GOMP_SPINCOUNT=5000"}, false, "PASSIVE", "5000"},
+                      WaitRow{"nothing_chosen_through_the_loader", {}, true, "PASSIVE", "0"},
+                      WaitRow{"active_chosen_through_the_loader", {"OMP_WAIT_POLICY=active"}, true, "ACTIVE", "30000000000"}),
+    zvtest::ParamName());
+
+std::string procFile(pid_t pid, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct StartRow {
+  std::string name;
+  bool throughLoader;
+};
+
+class ZvvideoStarted : public ::testing::TestWithParam<StartRow> {};
+
+// While it works the process is as it was started: its name (what `ps -C` and `pgrep -x`
+// look for) and its whole command line.
+TEST_P(ZvvideoStarted, KeepsItsNameAndArguments) {
+  const StartRow& row = GetParam();
+  const NoWaitChosen unset;
+  zvtest::TempFolder folder("zvvideo");
+  const std::string out = folder.path + "/out.y4m", part = out + ".part";
+  const std::vector<std::string> argv = startedAs(row.throughLoader, {"di", "-q", "--frames", "20000", "pan:" + kChelsea + ":0,0", out});
+  pid_t pid = 0;
+  ASSERT_TRUE(zvwin::launchCommand(argv, &pid, nullptr));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(part) && zvwin::isProcessAlive(pid) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const bool running = std::filesystem::exists(part) && zvwin::isProcessAlive(pid);
+  const std::string comm = procFile(pid, "comm"), cmdline = procFile(pid, "cmdline");
+  ::kill(pid, SIGTERM);
+  ASSERT_TRUE(zvtest::waitForChildEnd(pid, 60000));
+  ASSERT_TRUE(running) << "the run did not start writing";
+  // The kernel names a process after the file it executed, up to 15 characters.
+  const std::string executed = row.throughLoader ? programLoader() : std::string(ZVVIDEO);
+  EXPECT_EQ(std::filesystem::path(executed).filename().string().substr(0, 15) + "\n", comm);
+  std::string expected;
+  for (const std::string& a : argv) expected += a + '\0';
+  EXPECT_EQ(expected, cmdline);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, ZvvideoStarted,
+                         ::testing::Values(StartRow{"directly", false}, StartRow{"through_the_loader", true}),
                          zvtest::ParamName());
 
 struct SignalRow {

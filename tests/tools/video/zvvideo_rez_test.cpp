@@ -2,10 +2,12 @@
 // interlaced and deinterlaced back, and its half interlaced and brought back by both,
 // through the library's handle calls, 8- and 16-bit, scored against the pan beside each
 // mode's baseline; the same frames from one handle as from several side by side; settings
-// refused by name, value or mode.
+// refused by name, value or mode; frames too small for the deinterlacing engines refused by
+// their rule.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -163,6 +165,46 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingRow{"bothTakeFieldOrder", "rezdi2x", "fieldOrder=1", 0},
                       SettingRow{"bothTakeErrorScale", "rezdi2x", "errorScale=2", 0},
                       SettingRow{"doublingRefusesSigma", "rez2x", "diSigma=6", 2}),
+    zvtest::ParamName());
+
+struct SmallFrameRow {
+  std::string name;
+  std::string mode;
+  int width, height;
+  int exitCode;   // 2: refused by its rule before any frame is worked on
+  std::string said;  // part of standard error
+};
+class ZvvideoRezSmallFrames : public ::testing::TestWithParam<SmallFrameRow> {};
+
+// The deinterlacing engines take frames of 4 x 4 pixels and more: a smaller frame is refused
+// with the rule, as the mode's other refusals are, not as an engine failure.
+TEST_P(ZvvideoRezSmallFrames, RefusedByTheirRule) {
+  const SmallFrameRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  std::vector<zvvideo::RgbFrame> frames;
+  for (int k = 0; k < 4; ++k) {
+    zvvideo::RgbFrame f(row.width, row.height, 8);
+    for (std::size_t i = 0; i < f.samples.size(); ++i) f.samples[i] = static_cast<std::uint16_t>((i * 37 + k * 11) % 256);
+    frames.push_back(std::move(f));
+  }
+  const std::string clip = folder.path + "/small.y4m", out = folder.path + "/out.y4m";
+  std::string error;
+  ASSERT_TRUE(zvvideo::writeY4m(clip, frames, &error)) << error;
+  const zvtest::CapturedRun run = zvtest::runCapturing({ZVVIDEO, row.mode, clip, out}, folder.path);
+  EXPECT_EQ(row.exitCode, run.exitCode) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find(row.said)) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ZvvideoRezSmallFrames,
+    ::testing::Values(
+        SmallFrameRow{"deinterlace_narrow", "rezdi", 3, 16, 2, "mode rezdi takes frames of at least 4 x 4 pixels, not 3 x 16"},
+        SmallFrameRow{"deinterlace_low", "rezdi", 16, 2, 2, "mode rezdi takes frames of at least 4 x 4 pixels, not 16 x 2"},
+        SmallFrameRow{"both_narrow", "rezdi2x", 2, 8, 2, "mode rezdi2x takes frames of at least 4 x 4 pixels, not 2 x 8"},
+        SmallFrameRow{"both_low", "rezdi2x", 8, 3, 2, "mode rezdi2x takes frames of at least 4 x 4 pixels, not 8 x 3"},
+        SmallFrameRow{"deinterlace_smallest", "rezdi", 4, 4, 0, "frames out"},
+        SmallFrameRow{"both_smallest", "rezdi2x", 4, 4, 0, "frames out"},
+        SmallFrameRow{"doubling_small", "rez2x", 2, 2, 0, "frames out"}),
     zvtest::ParamName());
 
 }  // namespace

@@ -48,7 +48,7 @@ std::vector<RgbFrame> pan(const std::string& name, int frames) {
 
 struct QualityRow {
   std::string label;
-  std::string mode;
+  zvvideo::Sr2xDriver driver;
   std::string photo;
   double floor;
 };
@@ -64,7 +64,7 @@ TEST_P(Sr2xModeQuality, PanComesBackAboveTheFloor) {
   const std::vector<RgbFrame> truth = pan(r.photo, 5);
   std::vector<RgbFrame> half;
   for (const RgbFrame& f : truth) half.push_back(zvvideo::coSitedHalf(f));
-  const std::vector<RgbFrame> ours = zvvideo::sr2xFrames(r.mode, half, zvvideo::sr2xDefaults(r.mode));
+  const std::vector<RgbFrame> ours = zvvideo::sr2xFrames(r.driver, half, zvvideo::sr2xDefaults(r.driver));
   ASSERT_EQ(truth.size(), ours.size());
   double psnr = 0, lanczos = 0;
   for (std::size_t k = 0; k < truth.size(); ++k) {
@@ -76,19 +76,19 @@ TEST_P(Sr2xModeQuality, PanComesBackAboveTheFloor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pans, Sr2xModeQuality,
-                         ::testing::Values(QualityRow{"sr2x_chelsea", "sr2x", "chelsea.png", 31.0},
-                                           QualityRow{"sr2x_blur_chelsea", "sr2x-blur", "chelsea.png", 30.7},
-                                           QualityRow{"sr2x_argb_chelsea", "sr2x-argb", "chelsea.png", 30.5},
-                                           QualityRow{"sr2x_luma_chelsea", "sr2x-luma", "chelsea.png", 30.25},
-                                           QualityRow{"sr2x_astronaut", "sr2x", "astronaut.png", 29.25},
-                                           QualityRow{"sr2x_blur_astronaut", "sr2x-blur", "astronaut.png", 29.15},
-                                           QualityRow{"sr2x_argb_astronaut", "sr2x-argb", "astronaut.png", 29.3},
-                                           QualityRow{"sr2x_luma_astronaut", "sr2x-luma", "astronaut.png", 29.1}),
+                         ::testing::Values(QualityRow{"sr2x_chelsea", zvvideo::Sr2xDriver::SevenFrame, "chelsea.png", 31.0},
+                                           QualityRow{"sr2x_blur_chelsea", zvvideo::Sr2xDriver::Blur, "chelsea.png", 30.7},
+                                           QualityRow{"sr2x_argb_chelsea", zvvideo::Sr2xDriver::Argb, "chelsea.png", 30.5},
+                                           QualityRow{"sr2x_luma_chelsea", zvvideo::Sr2xDriver::Luma, "chelsea.png", 30.25},
+                                           QualityRow{"sr2x_astronaut", zvvideo::Sr2xDriver::SevenFrame, "astronaut.png", 29.25},
+                                           QualityRow{"sr2x_blur_astronaut", zvvideo::Sr2xDriver::Blur, "astronaut.png", 29.15},
+                                           QualityRow{"sr2x_argb_astronaut", zvvideo::Sr2xDriver::Argb, "astronaut.png", 29.3},
+                                           QualityRow{"sr2x_luma_astronaut", zvvideo::Sr2xDriver::Luma, "astronaut.png", 29.1}),
                          zvtest::ParamName());
 
 TEST(Sr2xModes, SixteenBitFramesAreRefused) {
   const std::vector<RgbFrame> frames(3, RgbFrame(64, 48, 16));
-  EXPECT_THROW(zvvideo::sr2xFrames("sr2x", frames, zvvideo::sr2xDefaults("sr2x")), std::invalid_argument);
+  EXPECT_THROW(zvvideo::sr2xFrames(zvvideo::Sr2xDriver::SevenFrame, frames, zvvideo::sr2xDefaults(zvvideo::Sr2xDriver::SevenFrame)), std::invalid_argument);
 }
 
 int runVideo(const std::vector<std::string>& args) {

@@ -1,5 +1,6 @@
 // The zvvideo program on whole files as they stream: a long clip within a fixed address
-// space, a truncated .y4m, .avi or .mp4 written up to its last whole frame and reported, a
+// space, a truncated .y4m, .avi or .mp4 written up to its last whole frame and reported,
+// recordings joined end to end or damaged inside decoded on with the damage named, a
 // .y4m output labelled with the rate, pixel aspect and interlacing of what it holds, a bad
 // OUTPUT refused before any frame is read, and the totals line.
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -177,6 +179,108 @@ INSTANTIATE_TEST_SUITE_P(Files, ZvvideoTruncated,
                                            TruncatedRow{"avi_whole", "clip.avi", 1.0, 0},
                                            TruncatedRow{"mp4_whole", "clip.mp4", 1.0, 0}),
                          zvtest::ParamName());
+
+enum class Damage {
+  Joined,   // two recordings joined end to end
+  Cut,      // the two joined, then cut short inside a frame
+  Garbled,  // one recording of twelve frames, some bytes in the middle overwritten
+};
+
+struct DamagedRow {
+  std::string name;
+  std::string file;  // its extension
+  const char* container;
+  AVCodecID codec;
+  Damage damage;
+  int exitCode;
+};
+
+class ZvvideoDamaged : public ::testing::TestWithParam<DamagedRow> {};
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The frames of a clip as zvvideo decodes them alone (a test failure unless all are whole).
+std::vector<RgbFrame> decodedAlone(const std::string& folder, const std::string& clip) {
+  const std::string out = clip + ".y4m";
+  const auto run = runVideo(folder, {"convert", clip, out});
+  EXPECT_EQ(0, run.exitCode) << run.err;
+  std::vector<RgbFrame> back;
+  std::string error;
+  EXPECT_TRUE(zvvideo::readY4m(out, 8, 0, &back, &error)) << error;
+  return back;
+}
+
+// Recordings of 352 x 288 damaged as they come: two of six frames joined end to end, as
+// `cat a b` joins them (the packet at the join is flagged damaged), or one with bytes
+// overwritten in the middle. The decoder decodes on, concealing what it must: every frame is
+// written (joined: each equal to decoding the two parts alone), standard error names the
+// frames that came from damaged data, and the run ends with status 0. A file cut short
+// inside a frame still ends early, with status 2.
+TEST_P(ZvvideoDamaged, DecodesOnAndNamesTheDamagedFrames) {
+  const DamagedRow& row = GetParam();
+  if (avcodec_find_encoder(row.codec) == nullptr) GTEST_SKIP() << "no encoder for " << avcodec_get_name(row.codec);
+  zvtest::TempFolder folder("zvvideo");
+  const std::string astronaut = std::string(ZV_TEST_DATA_DIR) + "/astronaut.png";
+  const std::vector<std::vector<RgbFrame>> parts{zvvideo_test::panCrops(astronaut, 6, 4, 2, 20, 30, 352, 288),
+                                                 zvvideo_test::panCrops(astronaut, 6, -3, 2, 140, 20, 352, 288)};
+  const std::string clip = folder.path + "/damaged" + row.file;
+  std::vector<RgbFrame> whole;
+  if (row.damage == Damage::Garbled) {
+    std::vector<RgbFrame> frames = parts[0];
+    frames.insert(frames.end(), parts[1].begin(), parts[1].end());
+    ASSERT_TRUE(zvvideo_test::encodeClip(clip, frames, {row.container, row.codec}));
+    std::fstream file(clip, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(std::streamoff(std::filesystem::file_size(clip) * 45 / 100));
+    file << std::string(64, '\x5a');
+  } else {
+    std::ofstream joined(clip, std::ios::binary);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      const std::string part = folder.path + "/part" + std::to_string(i) + row.file;
+      ASSERT_TRUE(zvvideo_test::encodeClip(part, parts[i], {row.container, row.codec}));
+      joined << fileBytes(part);
+      const std::vector<RgbFrame> alone = decodedAlone(folder.path, part);
+      ASSERT_EQ(6u, alone.size());
+      whole.insert(whole.end(), alone.begin(), alone.end());
+    }
+  }
+  if (row.damage == Damage::Cut)
+    std::filesystem::resize_file(clip, std::uintmax_t(double(std::filesystem::file_size(clip)) * 0.7));
+  const std::string out = folder.path + "/out.y4m";
+  const auto run = runVideo(folder.path, {"convert", clip, out});
+  EXPECT_EQ(row.exitCode, run.exitCode) << run.err;
+  std::vector<RgbFrame> back;
+  std::string error;
+  ASSERT_TRUE(zvvideo::readY4m(out, 8, 0, &back, &error)) << error;
+  if (row.damage == Damage::Cut) {
+    EXPECT_NE(std::string::npos, run.err.find("ends early")) << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("the file ends inside the data of frame [0-9]+"))) << run.err;
+    EXPECT_LT(back.size(), 12u);
+    EXPECT_GE(back.size(), 6u);
+    // The frames written are the two parts' first ones as they decode alone.
+    for (std::size_t k = 0; k < back.size(); ++k) EXPECT_EQ(whole[k].samples, back[k].samples) << "frame " << k + 1;
+    return;
+  }
+  EXPECT_EQ(std::string::npos, run.err.find("ends early")) << run.err;
+  ASSERT_EQ(12u, back.size()) << run.err;
+  for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(whole[k].samples, back[k].samples) << "frame " << k + 1;
+  EXPECT_TRUE(std::regex_search(run.err, std::regex("frames? [0-9, and]+ (was|were) decoded from damaged data")))
+      << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ZvvideoDamaged,
+    ::testing::Values(DamagedRow{"mpegts_mpeg2_joined", ".ts", "mpegts", AV_CODEC_ID_MPEG2VIDEO, Damage::Joined, 0},
+                      DamagedRow{"mpegts_h264_joined", ".ts", "mpegts", AV_CODEC_ID_H264, Damage::Joined, 0},
+                      DamagedRow{"mpegts_mpeg2_cut", ".ts", "mpegts", AV_CODEC_ID_MPEG2VIDEO, Damage::Cut, 2},
+                      DamagedRow{"mpegts_h264_cut", ".ts", "mpegts", AV_CODEC_ID_H264, Damage::Cut, 2},
+                      DamagedRow{"mpegts_mpeg2_garbled", ".ts", "mpegts", AV_CODEC_ID_MPEG2VIDEO, Damage::Garbled, 0},
+                      DamagedRow{"matroska_mpeg2_garbled", ".mkv", "matroska", AV_CODEC_ID_MPEG2VIDEO, Damage::Garbled, 0},
+                      DamagedRow{"avi_mpeg2_garbled", ".avi", "avi", AV_CODEC_ID_MPEG2VIDEO, Damage::Garbled, 0},
+                      DamagedRow{"matroska_h264_garbled", ".mkv", "matroska", AV_CODEC_ID_H264, Damage::Garbled, 0}),
+    zvtest::ParamName());
 
 // Two MPEG-2 streams of different sizes one after the other in one file, as a broadcast
 // recording may change size: six frames of 64 x 48, then six of 80 x 64.
