@@ -1,11 +1,13 @@
 // The JPEG-artefact program's settings through the real engine library: what "Color Noise"
-// does to a photograph with colour noise, and the 1:1 preview of a region against the
+// does to a photograph with colour noise, the first run's settings against the driver's
+// defaults on JPEGs, and the 1:1 preview of a region against the
 // final pass over the whole image, wherever the view starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <random>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "frontends/koblet/koblet_window.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
+#include "tools/koblet_cli/jpeg_input.h"
+#include "tools/koblet_cli/koblet_options.h"
 
 namespace {
 
@@ -120,6 +124,91 @@ TEST_P(KobletColourNoise, TheFurtherItIsRaisedTheCloserTheColourComesToTheCleanP
 INSTANTIATE_TEST_SUITE_P(Settings, KobletColourNoise,
                          ::testing::Values(ColourNoiseCase{"noRecompressionLightNoise", 0.0, 4.0, 0.9},
                                            ColourNoiseCase{"noRecompressionHeavyNoise", 0.0, 8.0, 0.9}),
+                         zvtest::ParamName());
+
+// A picture as the driver's image, and back.
+zvhost::HostImage hostImageOf(const HostPicture& p) {
+  zvhost::HostImage image;
+  image.allocate(p.width, p.height, 1);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 3; ++c) image.setSample(x, y, c, p.sample(x, y, c));
+  return image;
+}
+
+// The picture after a 4:2:0 JPEG of this quality (libjpeg, as a camera or web page codes it).
+HostPicture asJpeg(const HostPicture& p, int quality) {
+  zvhost::HostImage image = hostImageOf(p);
+  std::string error;
+  EXPECT_TRUE(zvkoblet::compressAsJpeg(&image, quality, nullptr, &error)) << error;
+  HostPicture out(p.type, p.width, p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 3; ++c) out.set(x, y, c, image.sample(x, y, c));
+  return out;
+}
+
+// The run command's first-run settings (scripts/run.sh, the README's table), on the plain
+// defaults: Sharpen just above its minimum of 1 (at a radius too small to sharpen) keeps the
+// edge step with its colour realignment, which the JPEG's colour needs.
+constexpr const char* kFirstRunSettings = "mdj_=0.5 msp_=1.01 mrd_=0.3";
+
+koblet::Record firstRunRecord() {
+  koblet::Record r = koblet::Record::defaults();
+  const std::string text = kFirstRunSettings;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(at, end - at);
+    const std::size_t eq = item.find('=');
+    if (eq != std::string::npos) r.setValue(item.substr(0, eq).c_str(), std::stod(item.substr(eq + 1)));
+    at = end + 1;
+  }
+  return r;
+}
+
+double psnrOf(const HostPicture& a, const HostPicture& reference) {
+  return zvkoblet::psnrAgainst(hostImageOf(a), hostImageOf(reference));
+}
+
+// The first run does not lose to the driver's defaults on a JPEG: its result is at least as
+// close to the photograph before the coding as what zvkoblet_cli gives with no option.
+struct FirstRunCase {
+  const char* name;
+  const char* file;
+  int x, y, width, height;
+  int quality;
+};
+
+class KobletFirstRun : public KobletRealEngine, public ::testing::WithParamInterface<FirstRunCase> {};
+
+TEST_P(KobletFirstRun, IsAtLeastAsCloseToThePhotographAsTheDriversDefaults) {
+  const FirstRunCase& c = GetParam();
+  const HostPicture clean = loadHostPhoto(c.file, PS_RGB8, c.x, c.y, c.width, c.height);
+  ASSERT_EQ(clean.width, c.width);
+  const HostPicture jpeg = asJpeg(clean, c.quality);
+  HostPicture firstRun(clean.type, clean.width, clean.height), driver(clean.type, clean.width, clean.height);
+  ASSERT_EQ(filter(jpeg, firstRun, firstRunRecord()), 1);
+  auto engine = holder_->entry<koblet::ZvEnhJpegRGBFn>("zvEnhJpegRGB");
+  ASSERT_NE(engine, nullptr);
+  PSJob job = psJobFor(jpeg, driver);
+  const zvkoblet::EnhJpegArguments a;
+  ASSERT_EQ(engine(&job, a.strength, a.subsampling, a.lumaShrink, a.lumaScale, a.edgeGain1, a.radius, a.edgeGain2,
+                   a.guideShrink, a.chroma1Shrink, a.chroma2Shrink, a.chromaScale, a.chromaRadius,
+                   a.chromaThreshold, a.saturation, a.grain),
+            1);
+  const double first = psnrOf(firstRun, clean), defaults = psnrOf(driver, clean);
+  std::printf("[ measured ] %s q%d: JPEG %.3f dB, first run %.3f dB, driver's defaults %.3f dB\n", c.name, c.quality,
+              psnrOf(jpeg, clean), first, defaults);
+  EXPECT_GE(first, defaults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photographs, KobletFirstRun,
+                         ::testing::Values(FirstRunCase{"astronaut", "astronaut.png", 0, 0, 512, 512, 30},
+                                           FirstRunCase{"astronautQ50", "astronaut.png", 0, 0, 512, 512, 50},
+                                           FirstRunCase{"chelsea", "chelsea.png", 0, 0, 451, 300, 30},
+                                           FirstRunCase{"chelseaQ15", "chelsea.png", 0, 0, 451, 300, 15}),
                          zvtest::ParamName());
 
 // A 1:1 preview of a region shows what the final pass over the whole image gives there,
