@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <random>
 #include <utility>
 #include <vector>
@@ -243,23 +244,27 @@ private:
 // slider's top is the driver's chroma and guide thresholds of 0.1.
 constexpr double kAboveZero = 1.01;
 
-struct ColourNoiseSweepCase {
+struct SweepCrop {
   const char* name;
   const char* file;
   int x, y;
+};
+
+struct SweepNoise {
+  const char* name;
   double sigma;  // of colour noise added before the coding, levels
   int grain;     // pixels of each noise draw, across and down
 };
 
 class KobletColourNoiseSweep : public KobletRealEngine,
-                               public ::testing::WithParamInterface<ColourNoiseSweepCase> {};
+                               public ::testing::WithParamInterface<std::tuple<SweepCrop, SweepNoise>> {};
 
 TEST_P(KobletColourNoiseSweep, NoSettingAboveZeroLeavesMoreFineColourNoiseThanZero) {
-  const ColourNoiseSweepCase& c = GetParam();
-  const HostPicture clean = loadHostPhoto(c.file, PS_RGB8, c.x, c.y, 256, 192);
+  const auto& [crop, noise] = GetParam();
+  const HostPicture clean = loadHostPhoto(crop.file, PS_RGB8, crop.x, crop.y, 256, 192);
   ASSERT_EQ(clean.width, 256);
   ASSERT_EQ(clean.height, 192);
-  const HostPicture jpeg = asJpeg(c.sigma > 0 ? withColourNoise(clean, c.sigma, 3, c.grain) : clean, 30);
+  const HostPicture jpeg = asJpeg(noise.sigma > 0 ? withColourNoise(clean, noise.sigma, 3, noise.grain) : clean, 30);
   const FineColourNoise measure(clean);
   const double settings[] = {0.0, 0.01, 0.05, 0.1, 0.25, 0.5, 0.75, 1.0};
   std::vector<double> left;
@@ -271,7 +276,7 @@ TEST_P(KobletColourNoiseSweep, NoSettingAboveZeroLeavesMoreFineColourNoiseThanZe
     ASSERT_EQ(filter(jpeg, out, r), 1);
     left.push_back(measure.of(out));
   }
-  std::printf("[ measured ] %s: JPEG %.3f", c.name, measure.of(jpeg));
+  std::printf("[ measured ] %s%s: JPEG %.3f", crop.name, noise.name, measure.of(jpeg));
   for (std::size_t i = 0; i < left.size(); ++i) std::printf(", %.2f: %.3f", settings[i], left[i]);
   std::printf("\n");
   for (std::size_t i = 1; i < left.size(); ++i) {
@@ -281,28 +286,18 @@ TEST_P(KobletColourNoiseSweep, NoSettingAboveZeroLeavesMoreFineColourNoiseThanZe
 }
 
 INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
-                         ::testing::Values(ColourNoiseSweepCase{"astronautFace", "astronaut.png", 200, 40, 0.0, 1},
-                                           ColourNoiseSweepCase{"astronautFaceColourNoise", "astronaut.png", 200, 40, 8.0, 1},
-                                           ColourNoiseSweepCase{"astronautFaceBlotchyColourNoise", "astronaut.png", 200, 40, 8.0, 3},
-                                           ColourNoiseSweepCase{"astronautFlag", "astronaut.png", 0, 0, 0.0, 1},
-                                           ColourNoiseSweepCase{"astronautFlagColourNoise", "astronaut.png", 0, 0, 8.0, 1},
-                                           ColourNoiseSweepCase{"astronautFlagBlotchyColourNoise", "astronaut.png", 0, 0, 8.0, 3},
-                                           ColourNoiseSweepCase{"astronautSuit", "astronaut.png", 0, 300, 0.0, 1},
-                                           ColourNoiseSweepCase{"astronautSuitColourNoise", "astronaut.png", 0, 300, 8.0, 1},
-                                           ColourNoiseSweepCase{"astronautSuitBlotchyColourNoise", "astronaut.png", 0, 300, 8.0, 3},
-                                           ColourNoiseSweepCase{"chelseaFace", "chelsea.png", 120, 60, 0.0, 1},
-                                           ColourNoiseSweepCase{"chelseaFaceColourNoise", "chelsea.png", 120, 60, 8.0, 1},
-                                           ColourNoiseSweepCase{"chelseaFaceBlotchyColourNoise", "chelsea.png", 120, 60, 8.0, 3},
-                                           ColourNoiseSweepCase{"chelseaBackground", "chelsea.png", 0, 0, 0.0, 1},
-                                           ColourNoiseSweepCase{"chelseaBackgroundColourNoise", "chelsea.png", 0, 0, 8.0, 1},
-                                           ColourNoiseSweepCase{"chelseaBackgroundBlotchyColourNoise", "chelsea.png", 0, 0, 8.0, 3},
-                                           ColourNoiseSweepCase{"chelseaFur", "chelsea.png", 195, 108, 0.0, 1},
-                                           ColourNoiseSweepCase{"chelseaFurColourNoise", "chelsea.png", 195, 108, 8.0, 1},
-                                           ColourNoiseSweepCase{"chelseaFurBlotchyColourNoise", "chelsea.png", 195, 108, 8.0, 3},
-                                           ColourNoiseSweepCase{"astronautBackground", "astronaut.png", 0, 160, 0.0, 1},
-                                           ColourNoiseSweepCase{"astronautBackgroundColourNoise", "astronaut.png", 0, 160, 8.0, 1},
-                                           ColourNoiseSweepCase{"astronautBackgroundBlotchyColourNoise", "astronaut.png", 0, 160, 8.0, 3}),
-                         zvtest::ParamName());
+                         ::testing::Combine(::testing::Values(SweepCrop{"astronautFace", "astronaut.png", 200, 40},
+                                                              SweepCrop{"astronautFlag", "astronaut.png", 0, 0},
+                                                              SweepCrop{"astronautSuit", "astronaut.png", 0, 300},
+                                                              SweepCrop{"chelseaFace", "chelsea.png", 120, 60},
+                                                              SweepCrop{"chelseaBackground", "chelsea.png", 0, 0},
+                                                              SweepCrop{"chelseaFur", "chelsea.png", 195, 108},
+                                                              SweepCrop{"astronautBackground", "astronaut.png", 0, 160}),
+                                            ::testing::Values(SweepNoise{"", 0.0, 1}, SweepNoise{"ColourNoise", 8.0, 1},
+                                                              SweepNoise{"BlotchyColourNoise", 8.0, 3})),
+                         [](const ::testing::TestParamInfo<std::tuple<SweepCrop, SweepNoise>>& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 // The run command's first-run settings (scripts/run.sh, the README's table), on the plain
 // defaults: Sharpen just above its minimum of 1 (at a radius too small to sharpen) keeps the
