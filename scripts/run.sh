@@ -76,7 +76,7 @@ case "$product" in
     default_params="rmd_=1 mst_=0.7 NRB_=0.3 ngd_=0.3 asn_=1 ahn_=1 acc_=0.1 mag_=0.4" ;;
   koblet)
     name=zvkoblet4 module=zvkoblet4ps_x64 program=zvkoblet4_x64 engine=zvikoblet40 title="Zelvo Koblet 4"
-    default_params="mdj_=0.5" ;;
+    default_params="mdj_=0.5 msp_=1.01 mrd_=0.3" ;;
   matuk)
     name=zvmatuk2 module=zvmatuk2ps_x64 program=zvmatuk2_x64 engine=zvimatuk20 title="Zelvo Matuk 2"
     default_params="" ;;

@@ -373,7 +373,7 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText, con
   // What the engine filters: the region, or at 1:1 the product's wider one.
   QRect source = region;
   if (d == 1 && rules.fullSizeRegion) {
-    const QRect wider = rules.fullSizeRegion(region, width(), height()) & imageRect();
+    const QRect wider = rules.fullSizeRegion(region, width(), height(), record) & imageRect();
     if (wider.contains(region))
       source = wider;
   }

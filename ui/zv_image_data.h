@@ -145,10 +145,10 @@ protected:
     std::function<void(int)> reportFailure;
     // A finished preview ends the owner's progress display (showProgress(100, 100)).
     bool endProgress = false;
-    // At decimation 1, the region (holding the one given) the engine filters so that the
-    // given region comes out as in the final pass; the preview is cut out of it. Empty:
-    // the region itself.
-    std::function<QRect(const QRect& region, int width, int height)> fullSizeRegion;
+    // At decimation 1, the region (holding the one given) the engine filters with the
+    // record so that the given region comes out as in the final pass; the preview is cut
+    // out of it. Empty: the region itself.
+    std::function<QRect(const QRect& region, int width, int height, const piParam* record)> fullSizeRegion;
   };
   // Output row bytes of a preview row of width pixels: (bytes / 16 + 1) x 16, so that even
   // an empty row has 16 bytes.

@@ -11,7 +11,9 @@ MyImageData::MyImageData(ZvOwner* owner) : ZvJobImageData(owner, kRecordSize, "z
   // The engine's progress stops short of its total after the last tile.
   rules.endProgress = true;
   // At 1:1 the engine's tiles lie where the final pass lays them, so the preview is the result.
-  rules.fullSizeRegion = &fullSizeRegionFor;
+  rules.fullSizeRegion = [](const QRect& view, int w, int h, const piParam*) {
+    return fullSizeRegionFor(view, w, h);
+  };
   setPreviewRun("zvEnhJpegRGB Error", rules);
 }
 

@@ -8,6 +8,7 @@
 
 #include "plugin/trace/zvtrace.h"
 #include "ui/brivo/brivo_param_map.h"
+#include "ui/zv_tile_aligned_region.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_improc.h"
 
@@ -19,6 +20,12 @@ int hostBytesPerPixel(int pixelType) { return pixelType == PS_RGB16 ? 6 : 3; }
 
 // Row bytes of an engine buffer: a multiple of 16 with at least one spare byte.
 int engineRowBytes(int pixelType, int width) { return (hostBytesPerPixel(pixelType) * width / 16 + 1) * 16; }
+
+// The engine's tilings (its export's contract): the adjustment stages in tiles of 2048
+// pixels overlapping by 0.4 of a tile, after the noise and JPEG pre-pass, when it runs, in
+// tiles of 1024 overlapping by 0.015625.
+constexpr ZvTiling kStageTiles{2048, 0.4f};
+constexpr ZvTiling kPrepassTiles{1024, 0.015625f};
 
 // A divisor from the record, never below its slider minimum (NaN included).
 double divisor(const Record& r, const char* code) {
@@ -64,7 +71,17 @@ EngineArgs engineArgs(const piParam* record, int longSide, int runKind) {
 }
 
 MyImageData::MyImageData(ZvOwner* owner) : ZvJobImageData(owner, kRecordSize, "zvBrivoRgb4") {
-  setPreviewRun("zvBrivoProc Error", PreviewRules{});
+  PreviewRules rules;
+  // Adaptive exposure and saturation and the detail split take their regions from the
+  // engine's tile, so at 1:1 the engine filters a region whose tiles lie where the final
+  // pass lays them: the preview is the result wherever the view stands.
+  rules.fullSizeRegion = [this](const QRect& view, int w, int h, const piParam* record) {
+    const EngineArgs a = engineArgs(record, std::max(w, h), noiseMeasurable() ? FullQuality : ReducedRun);
+    const ZvTiling passes[] = {kStageTiles, kPrepassTiles};
+    const bool prepass = a.values[16] > 0.01f || a.jpeg > 0.01f;
+    return zvTileAlignedRegion(view, w, h, std::span(passes, prepass ? 2 : 1));
+  };
+  setPreviewRun("zvBrivoProc Error", rules);
 }
 
 bool MyImageData::doPreProc() {

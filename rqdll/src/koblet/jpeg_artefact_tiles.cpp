@@ -24,6 +24,11 @@ constexpr int kSubsampling422 = 1;
 constexpr int kShiftStep = 1;
 constexpr int kWaveletLevels = 5;
 constexpr float kWaveletFloor = 0.2f;
+// Once a chroma or guide threshold is set, the shrinkage removes colour noise: no chroma
+// gain above this (the transform's own maxima reach 2 at the finest level), and a mirrored
+// margin around the tile (see mirrorPaddedSize).
+constexpr float kColourNoiseGainMax = 1.0f;
+constexpr int kMirrorMargin = 32;
 constexpr float kChromaLimit = 0.99999f;
 constexpr int kEdgeMargin = 3;  // the enhancer's filters do not reach this far in
 
@@ -33,6 +38,51 @@ void clampPlane(GIMG<float>& p, float low, float high) {
 
 void addGrain(GIMG<float>& y, float grain, unsigned seed) {
   zv::checkIpp(ippiAddRandGauss_Direct_32f_C1IR(y.data, y.step, y.roiSize(), 0.0f, kGrainSigma * grain, &seed));
+}
+
+// Wavelet shrinkage of Y, C1, C2 (5 levels, floors 0.2); capped: no chroma gain above
+// kColourNoiseGainMax. A tile the transform cannot take (init refuses it, run then answers
+// 4) goes on without shrinkage.
+void shrinkPlanes(GIMG<float>* const planes[3], float lumaShrink, float lumaScale, float guideShrink,
+                  float chroma1Shrink, float chroma2Shrink, float chromaScale, bool capped) {
+  WaveletShrink shrink;
+  shrink.init(planes[0]->width, planes[0]->height, kWaveletLevels);
+  shrink.lumaFloor = shrink.chromaFloor = kWaveletFloor;
+  if (capped)
+    for (float& m : shrink.chromaMax) m = std::min(m, kColourNoiseGainMax);
+  shrink.run(*planes[0], lumaShrink, lumaScale, *planes[1], *planes[2], guideShrink, chroma1Shrink, chroma2Shrink,
+             chromaScale, 0);
+}
+
+// Sample i of a row or column of n samples, mirrored at both ends with the edge repeated
+// (as often as a short plane needs).
+int mirrored(int i, int n) {
+  const int period = 2 * n;
+  i %= period;
+  if (i < 0) i += period;
+  return i < n ? i : period - 1 - i;
+}
+
+// A plane's size inside a margin of at least kMirrorMargin samples on each side, a
+// multiple of the transform's block.
+int mirrorPaddedSize(int n) {
+  const int block = 2 << kWaveletLevels;
+  return (n + 2 * kMirrorMargin + block - 1) / block * block;
+}
+
+// The plane inside that margin mirrored from it, so that the periodic transform meets a
+// smooth continuation at the plane's edges instead of the opposite edge.
+void fillMirrorPadded(const GIMG<float>& plane, GIMG<float>& out) {
+  for (int y = 0; y < out.height; ++y) {
+    const float* from = plane.row(mirrored(y - kMirrorMargin, plane.height));
+    float* to = out.row(y);
+    for (int x = 0; x < out.width; ++x) to[x] = from[mirrored(x - kMirrorMargin, plane.width)];
+  }
+}
+
+void copyCentre(const GIMG<float>& padded, GIMG<float>& plane) {
+  for (int y = 0; y < plane.height; ++y)
+    std::copy_n(padded.row(y + kMirrorMargin) + kMirrorMargin, plane.width, plane.row(y));
 }
 
 void reCompress(GIMG<float>* const planes[3], float strength, int subsampling, int colourFlag) {
@@ -113,13 +163,18 @@ bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsam
   if (strength >= kStrengthOn) reCompress(planes, strength, subsampling, 1);
   p3RGBToYCC(planes, true);
   if (lumaShrink > 1e-6f || guideShrink > 1e-7f) {
-    // A tile the transform cannot take (init refuses it, run then answers 4) goes on
-    // without shrinkage.
-    WaveletShrink shrink;
-    shrink.init(planes[0]->width, planes[0]->height, kWaveletLevels);
-    shrink.lumaFloor = shrink.chromaFloor = kWaveletFloor;
-    shrink.run(*planes[0], lumaShrink, lumaScale, *planes[1], *planes[2], guideShrink, chroma1Shrink, chroma2Shrink,
-               chromaScale, 0);
+    // Luma alone keeps the transform's own gains and periodic edges.
+    const bool colourNoise = guideShrink > 0.0f || chroma1Shrink > 0.0f || chroma2Shrink > 0.0f;
+    if (colourNoise) {
+      const int w = mirrorPaddedSize(planes[0]->width), h = mirrorPaddedSize(planes[0]->height);
+      GIMG<float> y(w, h), c1(w, h), c2(w, h);
+      GIMG<float>* padded[3] = {&y, &c1, &c2};
+      for (int k = 0; k < 3; ++k) fillMirrorPadded(*planes[k], *padded[k]);
+      shrinkPlanes(padded, lumaShrink, lumaScale, guideShrink, chroma1Shrink, chroma2Shrink, chromaScale, true);
+      for (int k = 0; k < 3; ++k) copyCentre(*padded[k], *planes[k]);
+    } else {
+      shrinkPlanes(planes, lumaShrink, lumaScale, guideShrink, chroma1Shrink, chroma2Shrink, chromaScale, false);
+    }
   }
   if (edgeGain1 >= kGainOn || edgeGain2 >= kGainOn)
     edgeEnhancementStep(planes, edgeGain1, edgeGain2, radius, chromaRadius, chromaRadius, chromaThreshold,

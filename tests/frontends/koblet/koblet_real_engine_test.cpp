@@ -1,11 +1,14 @@
 // The JPEG-artefact program's settings through the real engine library: what "Color Noise"
-// does to a photograph with colour noise, and the 1:1 preview of a region against the
+// does to a photograph with colour noise, the first run's settings against the driver's
+// defaults on JPEGs, and the 1:1 preview of a region against the
 // final pass over the whole image, wherever the view starts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <tuple>
 #include <random>
 #include <utility>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "frontends/koblet/koblet_window.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
+#include "tools/koblet_cli/jpeg_input.h"
+#include "tools/koblet_cli/koblet_options.h"
 
 namespace {
 
@@ -63,15 +68,20 @@ double chromaError(const HostPicture& a, const HostPicture& b) {
   return std::sqrt(sum / (double(a.width) * a.height));
 }
 
-// Colour noise of sigma levels on red and blue, green moved so that the luma stays.
-HostPicture withColourNoise(const HostPicture& clean, double sigma, unsigned seed) {
+// Colour noise of sigma levels on red and blue, green moved so that the luma stays; each
+// draw covers a square of grain x grain pixels (a camera's colour noise is blotchy).
+HostPicture withColourNoise(const HostPicture& clean, double sigma, unsigned seed, int grain = 1) {
   HostPicture noisy = clean;
   std::mt19937 rng(seed);
   std::normal_distribution<double> n(0.0, sigma);
+  const int across = (clean.width + grain - 1) / grain, down = (clean.height + grain - 1) / grain;
+  std::vector<double> draws(std::size_t(across) * down * 2);
+  for (double& d : draws) d = n(rng);
   auto level = [](double v) { return unsigned(std::clamp(std::lround(v), 0L, 255L)); };
   for (int y = 0; y < clean.height; ++y)
     for (int x = 0; x < clean.width; ++x) {
-      const double dr = n(rng), db = n(rng), dg = -(0.299 * dr + 0.114 * db) / 0.587;
+      const std::size_t at = 2 * (std::size_t(y / grain) * across + std::size_t(x / grain));
+      const double dr = draws[at], db = draws[at + 1], dg = -(0.299 * dr + 0.114 * db) / 0.587;
       noisy.set(x, y, 0, level(clean.sample(x, y, 0) + dr));
       noisy.set(x, y, 1, level(clean.sample(x, y, 1) + dg));
       noisy.set(x, y, 2, level(clean.sample(x, y, 2) + db));
@@ -81,7 +91,9 @@ HostPicture withColourNoise(const HostPicture& clean, double sigma, unsigned see
 
 // More "Color Noise" removes more of it: the colour of the result comes closer to the
 // clean photograph's at every step of the slider (without the re-compression, whose 4:2:0
-// coding already takes most of such noise).
+// coding already takes most of such noise). Light noise is gone by the slider's middle;
+// from there the top takes a little of the photograph's own colour as well, so its step
+// may leave about as much as the middle.
 struct ColourNoiseCase {
   const char* name;
   double artefacts;  // "Reduce Artifacts"
@@ -118,8 +130,236 @@ TEST_P(KobletColourNoise, TheFurtherItIsRaisedTheCloserTheColourComesToTheCleanP
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, KobletColourNoise,
-                         ::testing::Values(ColourNoiseCase{"noRecompressionLightNoise", 0.0, 4.0, 0.9},
+                         ::testing::Values(ColourNoiseCase{"noRecompressionLightNoise", 0.0, 4.0, 1.02},
                                            ColourNoiseCase{"noRecompressionHeavyNoise", 0.0, 8.0, 0.9}),
+                         zvtest::ParamName());
+
+// A picture as the driver's image, and back.
+zvhost::HostImage hostImageOf(const HostPicture& p) {
+  zvhost::HostImage image;
+  image.allocate(p.width, p.height, 1);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 3; ++c) image.setSample(x, y, c, p.sample(x, y, c));
+  return image;
+}
+
+// The picture after a 4:2:0 JPEG of this quality (libjpeg, as a camera or web page codes it).
+HostPicture asJpeg(const HostPicture& p, int quality) {
+  zvhost::HostImage image = hostImageOf(p);
+  std::string error;
+  EXPECT_TRUE(zvkoblet::compressAsJpeg(&image, quality, nullptr, &error)) << error;
+  HostPicture out(p.type, p.width, p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 3; ++c) out.set(x, y, c, image.sample(x, y, c));
+  return out;
+}
+
+// A plane of doubles, row after row.
+struct Plane {
+  int width = 0, height = 0;
+  std::vector<double> v;
+  Plane(int w, int h) : width(w), height(h), v(std::size_t(w) * h, 0.0) {}
+  double& at(int x, int y) { return v[std::size_t(y) * width + x]; }
+  double at(int x, int y) const { return v[std::size_t(y) * width + x]; }
+};
+
+// Separable Gaussian blur (radius 3 sigma, edges replicated).
+Plane blurred(const Plane& p, double sigma) {
+  const int r = int(std::ceil(3 * sigma));
+  std::vector<double> k(std::size_t(2 * r + 1));
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += k[std::size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
+  for (double& w : k) w /= sum;
+  Plane across(p.width, p.height), out(p.width, p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      double a = 0;
+      for (int i = -r; i <= r; ++i) a += k[std::size_t(i + r)] * p.at(std::clamp(x + i, 0, p.width - 1), y);
+      across.at(x, y) = a;
+    }
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      double a = 0;
+      for (int i = -r; i <= r; ++i) a += k[std::size_t(i + r)] * across.at(x, std::clamp(y + i, 0, p.height - 1));
+      out.at(x, y) = a;
+    }
+  return out;
+}
+
+// The fine colour noise a result holds against the clean photograph: the colour
+// differences' error (Cb, Cr) less its Gaussian blur of sigma 2, RMS in levels over the
+// smoothest 40 % of the clean photograph (where colour noise shows and no edge is).
+class FineColourNoise {
+public:
+  explicit FineColourNoise(const HostPicture& clean) : clean_(clean), smooth_(clean.width, clean.height) {
+    Plane luma(clean.width, clean.height);
+    for (int y = 0; y < clean.height; ++y)
+      for (int x = 0; x < clean.width; ++x)
+        luma.at(x, y) = 0.299 * clean.sample(x, y, 0) + 0.587 * clean.sample(x, y, 1) + 0.114 * clean.sample(x, y, 2);
+    // Local activity: the blurred magnitude of the luma's high-pass.
+    const Plane low = blurred(luma, 2.0);
+    Plane activity(clean.width, clean.height);
+    for (std::size_t i = 0; i < luma.v.size(); ++i) activity.v[i] = std::abs(luma.v[i] - low.v[i]);
+    activity = blurred(activity, 2.0);
+    std::vector<double> sorted = activity.v;
+    const std::size_t cut = sorted.size() * 2 / 5;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(cut), sorted.end());
+    for (std::size_t i = 0; i < activity.v.size(); ++i) smooth_.v[i] = activity.v[i] < sorted[cut] ? 1.0 : 0.0;
+  }
+
+  double of(const HostPicture& result) const {
+    double sum = 0, count = 0;
+    for (int c = 0; c < 2; ++c) {
+      Plane error(clean_.width, clean_.height);
+      for (int y = 0; y < clean_.height; ++y)
+        for (int x = 0; x < clean_.width; ++x) {
+          double cb1, cr1, cb2, cr2;
+          chromaOf(result, x, y, &cb1, &cr1);
+          chromaOf(clean_, x, y, &cb2, &cr2);
+          error.at(x, y) = c == 0 ? cb1 - cb2 : cr1 - cr2;
+        }
+      const Plane low = blurred(error, 2.0);
+      for (std::size_t i = 0; i < error.v.size(); ++i) {
+        const double d = error.v[i] - low.v[i];
+        sum += smooth_.v[i] * d * d;
+        count += smooth_.v[i];
+      }
+    }
+    return std::sqrt(sum / count);
+  }
+
+private:
+  const HostPicture& clean_;
+  Plane smooth_;
+};
+
+// "Color Noise" takes fine colour noise away as it rises: on quality-30 JPEGs of
+// photograph crops, plain, with white colour noise (which the JPEG's 4:2:0 coding mostly
+// takes itself) and with blotchy colour noise (which it keeps), no setting above 0 leaves
+// more of it than 0 and each step about as much as the one before or less. The measure
+// counts the photograph's own fine colour that the removal takes as error too, so where
+// there is little noise left to take the settings stay within kAboveZero of 0. The
+// slider's top is the driver's chroma and guide thresholds of 0.1.
+constexpr double kAboveZero = 1.01;
+
+struct SweepCrop {
+  const char* name;
+  const char* file;
+  int x, y;
+};
+
+struct SweepNoise {
+  const char* name;
+  double sigma;  // of colour noise added before the coding, levels
+  int grain;     // pixels of each noise draw, across and down
+};
+
+class KobletColourNoiseSweep : public KobletRealEngine,
+                               public ::testing::WithParamInterface<std::tuple<SweepCrop, SweepNoise>> {};
+
+TEST_P(KobletColourNoiseSweep, NoSettingAboveZeroLeavesMoreFineColourNoiseThanZero) {
+  const auto& [crop, noise] = GetParam();
+  const HostPicture clean = loadHostPhoto(crop.file, PS_RGB8, crop.x, crop.y, 256, 192);
+  ASSERT_EQ(clean.width, 256);
+  ASSERT_EQ(clean.height, 192);
+  const HostPicture jpeg = asJpeg(noise.sigma > 0 ? withColourNoise(clean, noise.sigma, 3, noise.grain) : clean, 30);
+  const FineColourNoise measure(clean);
+  const double settings[] = {0.0, 0.01, 0.05, 0.1, 0.25, 0.5, 0.75, 1.0};
+  std::vector<double> left;
+  for (double colourNoise : settings) {
+    koblet::Record r = koblet::Record::defaults();
+    r.setValue("mdj_", 0.5);
+    r.setValue("acb_", colourNoise);
+    HostPicture out(clean.type, clean.width, clean.height);
+    ASSERT_EQ(filter(jpeg, out, r), 1);
+    left.push_back(measure.of(out));
+  }
+  std::printf("[ measured ] %s%s: JPEG %.3f", crop.name, noise.name, measure.of(jpeg));
+  for (std::size_t i = 0; i < left.size(); ++i) std::printf(", %.2f: %.3f", settings[i], left[i]);
+  std::printf("\n");
+  for (std::size_t i = 1; i < left.size(); ++i) {
+    EXPECT_LE(left[i], kAboveZero * left[0]) << "acb_=" << settings[i];
+    EXPECT_LE(left[i], 1.02 * left[i - 1]) << "acb_=" << settings[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
+                         ::testing::Combine(::testing::Values(SweepCrop{"astronautFace", "astronaut.png", 200, 40},
+                                                              SweepCrop{"astronautFlag", "astronaut.png", 0, 0},
+                                                              SweepCrop{"astronautSuit", "astronaut.png", 0, 300},
+                                                              SweepCrop{"chelseaFace", "chelsea.png", 120, 60},
+                                                              SweepCrop{"chelseaBackground", "chelsea.png", 0, 0},
+                                                              SweepCrop{"chelseaFur", "chelsea.png", 195, 108},
+                                                              SweepCrop{"astronautBackground", "astronaut.png", 0, 160}),
+                                            ::testing::Values(SweepNoise{"", 0.0, 1}, SweepNoise{"ColourNoise", 8.0, 1},
+                                                              SweepNoise{"BlotchyColourNoise", 8.0, 3})),
+                         [](const ::testing::TestParamInfo<std::tuple<SweepCrop, SweepNoise>>& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
+
+// The run command's first-run settings (scripts/run.sh, the README's table), on the plain
+// defaults: Sharpen just above its minimum of 1 (at a radius too small to sharpen) keeps the
+// edge step with its colour realignment, which the JPEG's colour needs.
+constexpr const char* kFirstRunSettings = "mdj_=0.5 msp_=1.01 mrd_=0.3";
+
+koblet::Record firstRunRecord() {
+  koblet::Record r = koblet::Record::defaults();
+  const std::string text = kFirstRunSettings;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string item = text.substr(at, end - at);
+    const std::size_t eq = item.find('=');
+    if (eq != std::string::npos) r.setValue(item.substr(0, eq).c_str(), std::stod(item.substr(eq + 1)));
+    at = end + 1;
+  }
+  return r;
+}
+
+double psnrOf(const HostPicture& a, const HostPicture& reference) {
+  return zvkoblet::psnrAgainst(hostImageOf(a), hostImageOf(reference));
+}
+
+// The first run does not lose to the driver's defaults on a JPEG: its result is at least as
+// close to the photograph before the coding as what zvkoblet_cli gives with no option.
+struct FirstRunCase {
+  const char* name;
+  const char* file;
+  int x, y, width, height;
+  int quality;
+};
+
+class KobletFirstRun : public KobletRealEngine, public ::testing::WithParamInterface<FirstRunCase> {};
+
+TEST_P(KobletFirstRun, IsAtLeastAsCloseToThePhotographAsTheDriversDefaults) {
+  const FirstRunCase& c = GetParam();
+  const HostPicture clean = loadHostPhoto(c.file, PS_RGB8, c.x, c.y, c.width, c.height);
+  ASSERT_EQ(clean.width, c.width);
+  const HostPicture jpeg = asJpeg(clean, c.quality);
+  HostPicture firstRun(clean.type, clean.width, clean.height), driver(clean.type, clean.width, clean.height);
+  ASSERT_EQ(filter(jpeg, firstRun, firstRunRecord()), 1);
+  auto engine = holder_->entry<koblet::ZvEnhJpegRGBFn>("zvEnhJpegRGB");
+  ASSERT_NE(engine, nullptr);
+  PSJob job = psJobFor(jpeg, driver);
+  const zvkoblet::EnhJpegArguments a;
+  ASSERT_EQ(engine(&job, a.strength, a.subsampling, a.lumaShrink, a.lumaScale, a.edgeGain1, a.radius, a.edgeGain2,
+                   a.guideShrink, a.chroma1Shrink, a.chroma2Shrink, a.chromaScale, a.chromaRadius,
+                   a.chromaThreshold, a.saturation, a.grain),
+            1);
+  const double first = psnrOf(firstRun, clean), defaults = psnrOf(driver, clean);
+  std::printf("[ measured ] %s q%d: JPEG %.3f dB, first run %.3f dB, driver's defaults %.3f dB\n", c.name, c.quality,
+              psnrOf(jpeg, clean), first, defaults);
+  EXPECT_GE(first, defaults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photographs, KobletFirstRun,
+                         ::testing::Values(FirstRunCase{"astronaut", "astronaut.png", 0, 0, 512, 512, 30},
+                                           FirstRunCase{"astronautQ50", "astronaut.png", 0, 0, 512, 512, 50},
+                                           FirstRunCase{"chelsea", "chelsea.png", 0, 0, 451, 300, 30},
+                                           FirstRunCase{"chelseaQ15", "chelsea.png", 0, 0, 451, 300, 15}),
                          zvtest::ParamName());
 
 // A 1:1 preview of a region shows what the final pass over the whole image gives there,

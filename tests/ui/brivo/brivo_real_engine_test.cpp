@@ -2,6 +2,8 @@
 // sliders move the result the way their captions say. Skipped while the engine library
 // does not offer the adjustment export.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -315,5 +317,112 @@ TEST(RealEngineDemonstration, BlackAndNearBlackStayNeutral) {
     if (in.lightness == 0) EXPECT_LE(out.lightness, 2.0) << "black is not lifted to a grey";
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A w x h picture of the whole photograph mirrored at its edges, so that every part of a
+// picture larger than the photograph has detail.
+Photo mirroredPhoto(const char* name, int w, int h) {
+  const Photo photo = loadPhoto(name, PS_RGB8);
+  Photo p;
+  p.width = w;
+  p.height = h;
+  p.host.resize(static_cast<std::size_t>(p.rowBytes()) * h);
+  const auto fold = [](int v, int n) {
+    v %= 2 * n;
+    return v < n ? v : 2 * n - 1 - v;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      std::memcpy(&p.host[static_cast<std::size_t>(y) * p.rowBytes() + 3 * x],
+                  &photo.host[static_cast<std::size_t>(fold(y, photo.height)) * photo.rowBytes() +
+                              3 * fold(x, photo.width)],
+                  3);
+  return p;
+}
+
+// A 1:1 preview shows what OK writes, wherever the view stands on a photograph larger than
+// it: adaptive exposure and adaptive saturation take their regions from the whole image
+// and the engine's tiles, not from the view. On the image's corner, off any cell grid,
+// in the middle, at the far corner, across the seam of the engine's tiles of a wide
+// picture and in its last tile, with the other regional stages and with the noise
+// pre-pass, whose own tiles lie under the adjustment's.
+struct ViewCase {
+  const char* name;
+  int width, height;  // of the picture
+  int x, y;           // of the 240 x 180 view
+  const char* code;   // a further setting, or null
+  double value;
+};
+
+class RealEngineFullSizePreview : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(RealEngineFullSizePreview, IsWhatOkWritesWhereverTheViewStands) {
+  ASSERT_TRUE(realEngineLoaded());
+  const ViewCase& c = GetParam();
+  const Photo photo = mirroredPhoto("chelsea.png", c.width, c.height);
+  Owner owner;
+  // The run command's first-run settings: adaptive exposure 0.5, shadow floor 0, saturation 1.2.
+  owner.record.setValue("LAEQ", 0.5);
+  owner.record.setValue("LSD", 0.0);
+  owner.record.setValue("SK", 1.2);
+  if (c.code)
+    owner.record.setValue(c.code, c.value);
+  std::vector<unsigned char> host = photo.host;
+  std::vector<unsigned char> display(static_cast<std::size_t>(photo.width) * 4 * photo.height);
+  MyImageData data(&owner);
+  data.setImage(photo.width, photo.height, display.data(), photo.width * 4, host.data(), photo.rowBytes(), PS_RGB8);
+  data.setup();
+  ASSERT_TRUE(data.doPreProc());
+  const QRect view(c.x, c.y, 240, 180);
+  data.setInRectDec(view, 1);
+  data.doProc(owner.record.params());
+  const QImage* preview = data.processedImage();
+  ASSERT_NE(preview, nullptr);
+  ASSERT_EQ(preview->size(), view.size());
+  data.procWholeImage(owner.record.params(), false);
+
+  // The result's pixels under the view, through the display conversion the preview takes.
+  QImage expected(view.size(), QImage::Format_ARGB32);
+  PSImage image{};
+  image.type = PS_RGB8;
+  image.data = host.data() + static_cast<std::size_t>(view.top()) * photo.rowBytes() + 3 * view.left();
+  image.rowBytes = photo.rowBytes();
+  image.width = view.width();
+  image.height = view.height();
+  ZvImProc::instance()->PS2QImage(nullptr, &image, expected.bits(), int(expected.bytesPerLine()), view.width(),
+                                  view.height(), 1.0f);
+  int worst = 0;
+  long differing = 0;
+  double sum = 0;
+  for (int y = 0; y < view.height(); ++y)
+    for (int x = 0; x < view.width(); ++x) {
+      const QRgb a = preview->pixel(x, y), b = expected.pixel(x, y);
+      for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+        worst = std::max(worst, std::abs(d));
+        differing += d != 0;
+        sum += double(d) * d;
+      }
+    }
+  std::printf("[ measured ] %s: RMSE %.2f levels, worst %d\n", c.name,
+              std::sqrt(sum / (3.0 * view.width() * view.height())), worst);
+  EXPECT_EQ(differing, 0) << "worst difference " << worst << " levels";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, RealEngineFullSizePreview,
+    ::testing::Values(ViewCase{"imageCorner", 900, 700, 0, 0, nullptr, 0},
+                      ViewCase{"offTheGrid", 900, 700, 3, 5, nullptr, 0},
+                      ViewCase{"middle", 900, 700, 301, 203, nullptr, 0},
+                      ViewCase{"farCorner", 900, 700, 900 - 240, 700 - 180, nullptr, 0},
+                      ViewCase{"adaptiveSaturation", 900, 700, 301, 203, "SAEQ", 0.8},
+                      ViewCase{"detail", 900, 700, 301, 203, "DK", 2.0},
+                      ViewCase{"acrossTileSeams", 3000, 700, 1400, 203, nullptr, 0},
+                      ViewCase{"lastTile", 3000, 700, 2700, 400, nullptr, 0},
+                      ViewCase{"noisePrepass", 900, 700, 301, 203, "NT", 0.5},
+                      ViewCase{"noisePrepassAcrossTileSeams", 3000, 700, 1400, 203, "NT", 0.5}),
+    zvtest::ParamName());
 
 }  // namespace
