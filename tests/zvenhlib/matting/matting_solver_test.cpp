@@ -365,18 +365,24 @@ TEST(MattingSystem, OutOfMemoryInTheSolverIs125AndReleasesEverything) {
 
 // ---- the factorisation with the conjugate gradients alongside ----
 
+// A photograph's colour planes, everything known and CUT: the start of a scene's masks.
+void splitScene(const RgbImage& photo, std::vector<unsigned char> (&planes)[3], std::vector<unsigned char>& known,
+                std::vector<unsigned char>& mask) {
+  for (int k = 0; k < 3; ++k) {
+    planes[k].resize(std::size_t(photo.width) * std::size_t(photo.height));
+    for (std::size_t i = 0; i < planes[k].size(); ++i) planes[k][i] = photo.rgb[3 * i + std::size_t(k)];
+  }
+  known.assign(planes[0].size(), 255);
+  mask.assign(planes[0].size(), 0);
+}
+
 // A ring of 37,000 unknowns on a photograph: KEEP inside, CUT outside.
 struct RingScene {
   static constexpr int kSide = 300;
   RgbImage photo;
   std::vector<unsigned char> planes[3], known, mask;
   RingScene() : photo(cropRgb(loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png"), 100, 100, kSide, kSide)) {
-    for (int k = 0; k < 3; ++k) {
-      planes[k].resize(std::size_t(kSide) * kSide);
-      for (std::size_t i = 0; i < planes[k].size(); ++i) planes[k][i] = photo.rgb[3 * i + k];
-    }
-    known.assign(planes[0].size(), 255);
-    mask.assign(planes[0].size(), 0);
+    splitScene(photo, planes, known, mask);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         const bool inner = x >= 60 && x < 240 && y >= 60 && y < 240;
@@ -472,12 +478,7 @@ struct SquaresScene {
   RgbImage photo;
   std::vector<unsigned char> planes[3], known, mask;
   SquaresScene() : photo(loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png")) {
-    for (int k = 0; k < 3; ++k) {
-      planes[k].resize(std::size_t(kSide) * kSide);
-      for (std::size_t i = 0; i < planes[k].size(); ++i) planes[k][i] = photo.rgb[3 * i + k];
-    }
-    known.assign(planes[0].size(), 255);
-    mask.assign(planes[0].size(), 0);
+    splitScene(photo, planes, known, mask);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         const std::size_t at = std::size_t(y) * kSide + x;
