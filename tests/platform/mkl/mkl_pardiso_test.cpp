@@ -3,12 +3,17 @@
 // matrices and phase orders refused with -1 (never read out of bounds), an indefinite
 // matrix refused with -4, injected out-of-memory failures per phase, and the release.
 #include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,7 +21,9 @@
 
 #include "platform/mkl/mkl_pardiso.h"
 #include "platform/mkl/mkl_test_hooks.h"
+#include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
+#include "tests/support/temp_folder.h"
 #include "testkit/sparse_systems.h"
 
 namespace {
@@ -462,6 +469,50 @@ TEST(DirectSolveBlas, OpenBlasOpenMpBuildIsLoaded) {
   EXPECT_NE(blas.path.find("openblas-openmp"), std::string::npos) << blas.path;
   EXPECT_EQ(blas.parallel, 2) << blas.path;
 }
+
+struct AddressSpaceCase {
+  const char* name;
+  int roomMb;        // address space left beside the factor once the analysis is done
+  MKL_INT expected;  // of the factorisation and solve
+};
+
+class DirectSolveAddressSpace : public ::testing::TestWithParam<AddressSpaceCase> {};
+
+// Under an address-space limit that holds the factor but not the BLAS's work buffer (about
+// 160 MB, which OpenBLAS maps at a thread's first call and retries for ever when it cannot)
+// the factorisation answers -2 at once; with room it solves. The test runs itself again in
+// a child that sets its own limit after the analysis, bounded by processor time.
+TEST_P(DirectSolveAddressSpace, OutOfRoomIsMinusTwoNeverASpin) {
+  const AddressSpaceCase& c = GetParam();
+  const Upper a = zvtest::gridLaplacian(64, 64, 2, 0.01);
+  std::vector<double> b = zvtest::randomVector(a.n, 9);
+  if (!std::getenv("ZV_TEST_LIMITED_CHILD")) {
+    zvtest::TempFolder folder;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    zvtest::ChildSetting setting;
+    setting.extraEnv = {"ZV_TEST_LIMITED_CHILD=1", "OMP_NUM_THREADS=1"};
+    const zvtest::ProgramAnswer child = zvtest::runChild(
+        {std::filesystem::read_symlink("/proc/self/exe").string(), filter}, folder.path, 20000, setting);
+    EXPECT_EQ(child.exitCode, 0) << "-2: killed past its processor time (a spin)\n" << child.out << child.err;
+    return;
+  }
+  Solver s(3, false, true, 1);
+  ASSERT_EQ(s.phase(11, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0;
+  ASSERT_TRUE(statm >> pages);
+  const long long used = pages * sysconf(_SC_PAGESIZE);
+  const rlimit limit{rlim_t(used + (long long)c.roomMb * 1048576), rlim_t(used + (long long)c.roomMb * 1048576)};
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+  const MKL_INT error = s.phase(23, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), &s.dummy);
+  EXPECT_EQ(error, c.expected) << zvMklPardisoMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, DirectSolveAddressSpace,
+                         ::testing::Values(AddressSpaceCase{"factorButNoBlasBuffer", 40, -2},
+                                           AddressSpaceCase{"roomForBoth", 1024, 0}),
+                         zvtest::ParamName());
 
 struct CutRoadCase {
   const char* name;
