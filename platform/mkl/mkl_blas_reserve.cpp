@@ -49,8 +49,8 @@ double addressSpaceLeft() {
 bool factorFits(double bytes, int threads) {
   const double left = addressSpaceLeft();
   if (left < 0.0) return true;
-  const int unmapped = t_hasBuffer ? std::max(0, threads - 1) : threads;  // a guess: which threads is not known
-  return bytes + double(unmapped) * g_bufferBytes.load() + kSpareBytes <= left;
+  // The pool's buffers are shared, so every thread may need one more.
+  return bytes + double(std::max(1, threads)) * g_bufferBytes.load() + kSpareBytes <= left;
 }
 
 bool blasReadyOnThisThread() {
@@ -68,7 +68,9 @@ bool blasReadyOnThisThread() {
   const double one = 1.0, zero = 0.0;
   dgemm_("N", "N", &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n);
   const double grown = addressSpaceUsed() - before;
-  if (grown > 0.0 && g_threadsWithBuffer.fetch_add(1) == 0) g_bufferBytes.store(std::max(grown, 16.0 * 1048576.0));
+  // The first call's growth, within bounds, measures a buffer (it may map more than one).
+  if (grown > 0.0 && g_threadsWithBuffer.fetch_add(1) == 0)
+    g_bufferBytes.store(std::clamp(grown, 16.0 * 1048576.0, kAssumedBufferBytes));
   t_hasBuffer = true;
   return true;
 }

@@ -1,9 +1,9 @@
-// Room for the BLAS before the factorisations call it. OpenBLAS maps a work buffer (about
-// 160 MB of address space) the first time each thread calls it, and when that mapping
-// fails it tries again for ever: a solve under an address-space limit spun where it had
-// to answer. So each thread's buffer is mapped before its first factorisation, only while
-// the space left holds it, and a factorisation starts only when its factor and the
-// buffers still to map fit in what is left.
+// Room for the BLAS before the factorisations call it. OpenBLAS keeps a pool of work
+// buffers (about 160 MB of address space each), maps one more whenever more threads call
+// it at once than the pool holds, and when that mapping fails it tries again for ever: a
+// solve under an address-space limit spun where it had to answer. So a factorisation
+// starts only when its factor and a buffer for each of its threads fit in the space left,
+// and a thread makes its first call only while a buffer still fits.
 #pragma once
 
 namespace zvmkl {
@@ -12,12 +12,12 @@ namespace zvmkl {
 // number when there is no limit.
 double addressSpaceLeft();
 
-// Whether `bytes` more and the BLAS buffers of `threads` threads that have none yet fit in
-// the address space left (always true without a limit).
+// Whether `bytes` more and a BLAS buffer for each of `threads` threads fit in the address
+// space left (always true without a limit).
 bool factorFits(double bytes, int threads);
 
-// Maps the calling thread's BLAS buffer if it has none yet; false, with nothing called,
-// when the space left would not hold it.
+// Makes the calling thread's first BLAS call (one small product), one thread at a time;
+// false, with nothing called, when the space left would not hold a buffer.
 bool blasReadyOnThisThread();
 
 }  // namespace zvmkl

@@ -24,10 +24,9 @@
 //
 // Memory: CHOLMOD's messages go to standard error. Every allocation that fails ends the
 // phase with error -2. Under an address-space limit (RLIMIT_AS) a factorisation starts only
-// when the factor the analysis announced and the BLAS work buffers of its threads fit in
-// what is left, and each thread's BLAS buffer is mapped before its first factorisation, only
-// while there is room: OpenBLAS retries a failing mapping for ever, so it must never meet
-// one.
+// when the factor the analysis announced and a BLAS work buffer for each of its threads fit
+// in what is left, and a thread makes its first BLAS call only while a buffer fits:
+// OpenBLAS retries a failing mapping for ever, so it must never meet one.
 //
 // Phases (first digit where to start, second where to stop): 11, 12, 13, 22, 23, 33, and
 // -1 (release everything the handle holds; pt[0] is null again). The handle pt is an
