@@ -39,3 +39,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# CHOLMOD factors through libblas.so.3, which must be OpenBLAS's OpenMP build: it runs on
+# the caller's OpenMP threads and is safe inside our parallel loops. Debian ranks its
+# pthread build higher (100 against 95), so installing that one (or libopenblas-dev,
+# which brings it) would move the suite onto it silently: the alternatives are pinned.
+multiarch=x86_64-linux-gnu
+for lib in libblas.so.3 liblapack.so.3; do
+  target=/usr/lib/$multiarch/openblas-openmp/$lib
+  name=$lib-$multiarch
+  [ -e "$target" ] || continue
+  query=$(update-alternatives --query "$name" 2>/dev/null || true)
+  if ! grep -qx "Value: $target" <<<"$query" || ! grep -qx "Status: manual" <<<"$query"; then
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" update-alternatives --set "$name" "$target"
+  fi
+done

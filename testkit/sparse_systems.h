@@ -202,4 +202,47 @@ inline Upper gridLaplacian(int side, int rows, int radius, double shift) {
   return a;
 }
 
+// The same Laplacian over the pixels of a `width` x `height` grid where open(x, y) holds
+// (a matting system over any region of unknowns: a compact square, a ring), numbered row
+// by row.
+template <class Open>
+Upper regionLaplacian(int width, int height, int radius, double shift, Open&& open) {
+  std::vector<int> index(std::size_t(width) * std::size_t(height), -1);
+  int n = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (open(x, y)) index[std::size_t(y) * std::size_t(width) + std::size_t(x)] = n++;
+  const auto at = [&](int x, int y) {
+    return x < 0 || x >= width || y >= height ? -1 : index[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  };
+  Upper a;
+  a.n = n;
+  std::vector<double> diag(std::size_t(n), shift);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int p = at(x, y);
+        if (p < 0) continue;
+        if (pass == 1) {
+          a.rowStart.push_back(int(a.values.size()) + 1);
+          a.values.push_back(diag[std::size_t(p)]);
+          a.columns.push_back(p + 1);
+        }
+        for (int dy = 0; dy <= radius; ++dy)
+          for (int dx = -radius; dx <= radius; ++dx) {
+            const int q = (dy == 0 && dx <= 0) ? -1 : at(x + dx, y + dy);
+            if (q < 0) continue;
+            if (pass == 0) {
+              diag[std::size_t(p)] += 1.0;
+              diag[std::size_t(q)] += 1.0;
+            } else {
+              a.values.push_back(-1.0);
+              a.columns.push_back(q + 1);
+            }
+          }
+      }
+  a.rowStart.push_back(int(a.values.size()) + 1);
+  return a;
+}
+
 }  // namespace zvtest

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/mkl/mkl_blas_reserve.h"
 #include "platform/mkl/mkl_cholmod_settings.h"
 #include "platform/mkl/mkl_factored_matrix.h"
 #include "platform/mkl/mkl_level_cut.h"
@@ -28,6 +29,11 @@ constexpr int kMinRows = 1 << 16;
 // factored on one thread, the larger cost.
 constexpr int kWantedParts = 16;
 constexpr int kMinPartRows = 8192;
+// The most entries a cut may hold, in whole factors: its parts factor across the threads
+// (a band's factorisation two to three times faster), and its separators' dense blocks
+// cost a band of the masking Compute 1.2 to 1.7 times the whole factor's entries (a narrow
+// band of the tests 1.3). More than half as much again is not worth the threads.
+constexpr double kCutEntriesAllowed = 1.5;
 
 // A lower triangle by columns in CHOLMOD's form, each column's rows ascending.
 cholmod_sparse* allocateLower(int n, std::size_t entries, bool values, cholmod_common& c) {
@@ -249,11 +255,25 @@ void separatorTerm(Dissection::Part& part) {
       part.schur[std::size_t(i[k] - own) + std::size_t(c - own) * std::size_t(m)] -= x[k];
 }
 
+// The entries a factorisation over the cut holds at once: every part's factor with its
+// dense separator block and its term of the separators' system (two dense squares of the
+// separators beside it), and the separators' matrix and factor.
+double cutEntriesOf(const std::vector<std::unique_ptr<Dissection::Part>>& parts, const Dissection::Separators& s) {
+  double entries = double(static_cast<const int*>(s.matrix->p)[s.matrix->ncol]) + double(s.factor->xsize);
+  for (const auto& part : parts) {
+    const double m = part->separatorSize();
+    entries += double(part->factor->xsize) + 2.0 * m * m;
+  }
+  return entries;
+}
+
 }  // namespace
 
-DissectionStatus Dissection::analyse(const cholmod_sparse& whole, std::string& why) {
+DissectionStatus Dissection::analyse(const cholmod_sparse& whole, std::string& why,
+                                     const std::function<double()>& analyseWhole) {
   parts_.clear();
   separators_.reset();
+  cutEntries_ = wholeEntries_ = 0.0;
   const int n = int(whole.nrow);
   LevelCut cut;
   const int wanted = std::min(kWantedParts, n / kMinPartRows);
@@ -283,8 +303,14 @@ DissectionStatus Dissection::analyse(const cholmod_sparse& whole, std::string& w
     }
     parts_.push_back(std::move(part));
   }
-  DissectionStatus status = forEach(partCount, [&](int k) {
-    Part& part = *parts_[std::size_t(k)];
+  // The whole matrix's analysis first (the longest step), the parts' beside it.
+  double wholeEntries = -1.0;
+  DissectionStatus status = forEach(partCount + 1, [&](int k) {
+    if (k == 0) {
+      wholeEntries = analyseWhole();
+      return DissectionStatus::ok;
+    }
+    Part& part = *parts_[std::size_t(k) - 1];
     const DissectionStatus built = buildPartMatrix(whole, membership, part);
     return built == DissectionStatus::ok ? analysePart(part) : built;
   });
@@ -325,6 +351,16 @@ DissectionStatus Dissection::analyse(const cholmod_sparse& whole, std::string& w
     parts_.clear();
     return status;
   }
+  // The cut pays only where its memory stays near the whole factor's: on a compact region
+  // or a wide ring the level sets are long rings, each carried as dense blocks, and the cut
+  // held three to eight times the whole factor's entries. Where the whole analysis failed
+  // the cut stands.
+  cutEntries_ = cutEntriesOf(parts_, *separators);
+  wholeEntries_ = std::max(0.0, wholeEntries);
+  if (wholeEntries >= 0.0 && cutEntries_ > kCutEntriesAllowed * wholeEntries) {
+    parts_.clear();
+    return DissectionStatus::notCut;
+  }
   separators_ = std::move(separators);
   return DissectionStatus::ok;
 }
@@ -335,6 +371,7 @@ DissectionStatus Dissection::factorise(const cholmod_sparse& whole, std::string&
   std::vector<int> failedRow(parts_.size(), -1);
   DissectionStatus status = forEach(partCount(), [&](int k) {
     Part& part = *parts_[std::size_t(k)];
+    if (!blasReadyOnThisThread()) return DissectionStatus::noMemory;
     auto* x = static_cast<double*>(part.matrix->x);
     for (std::size_t e = 0; e < part.source.size(); ++e) x[e] = wholeValues[part.source[e]];
     int pivot = 0;
@@ -372,6 +409,7 @@ DissectionStatus Dissection::factorise(const cholmod_sparse& whole, std::string&
     }
   }
   const OneThreadScope oneThread;
+  if (!blasReadyOnThisThread()) return why = "no memory for the BLAS", DissectionStatus::noMemory;
   int separatorPivot = 0;  // the first separator row when the factorisation named none
   const FactorOutcome outcome = s.factorValues(separatorPivot);
   if (outcome == FactorOutcome::ok) return DissectionStatus::ok;
@@ -431,6 +469,7 @@ bool Dissection::solve(const double* b, double* x) {
   std::vector<std::vector<double>> terms(static_cast<std::size_t>(count));
   DissectionStatus status = forEach(count, [&](int k) {
     Part& part = *parts_[std::size_t(k)];
+    if (!blasReadyOnThisThread()) return DissectionStatus::noMemory;
     std::vector<double> z(std::size_t(part.size()));
     for (int r = 0; r < part.own; ++r) z[std::size_t(r)] = b[part.rows[std::size_t(r)]];
     if (!ownSolve(part, z)) return DissectionStatus::noMemory;
@@ -454,13 +493,14 @@ bool Dissection::solve(const double* b, double* x) {
   cholmod_dense* solved = nullptr;
   {
     const OneThreadScope oneThread;
-    solved = cholmod_solve(CHOLMOD_A, s.factor, g, &s.common);
+    if (blasReadyOnThisThread()) solved = cholmod_solve(CHOLMOD_A, s.factor, g, &s.common);
   }
   cholmod_free_dense(&g, &s.common);
   if (!solved) return false;
   const auto* xs = static_cast<const double*>(solved->x);
   status = forEach(count, [&](int k) {
     Part& part = *parts_[std::size_t(k)];
+    if (!blasReadyOnThisThread()) return DissectionStatus::noMemory;
     std::vector<double> z(std::size_t(part.size()));
     for (int r = 0; r < part.own; ++r) z[std::size_t(r)] = b[part.rows[std::size_t(r)]];
     forEachCoupling(part, [&](int own, int separator, double value) {

@@ -8,6 +8,7 @@
 
 #include <cholmod.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +28,12 @@ public:
   static bool pays(int rows);
 
   // Cuts the pattern of `whole` (lower triangle by columns, stype -1, each column sorted
-  // and starting with its diagonal) and analyses every part. notCut when the graph gives no
-  // useful cut (then nothing is kept and the caller factors the whole matrix).
-  DissectionStatus analyse(const cholmod_sparse& whole, std::string& why);
+  // and starting with its diagonal) and analyses every part, while `analyseWhole` (run
+  // once, beside the parts) analyses the matrix uncut and answers its factor's entries (or
+  // a negative number when it failed). notCut when the graph gives no cut or the cut would
+  // hold more than half as many entries again as the whole factor (then nothing is kept and the caller
+  // factors the whole matrix).
+  DissectionStatus analyse(const cholmod_sparse& whole, std::string& why, const std::function<double()>& analyseWhole);
   // Factors the values of `whole` (the pattern analysed). `pivot` is a row of `whole`
   // where the matrix was found not positive definite.
   DissectionStatus factorise(const cholmod_sparse& whole, std::string& why, int& pivot);
@@ -38,6 +42,11 @@ public:
 
   int partCount() const;
   double factorEntries() const;
+  // What the last analysis weighed: the entries the cut would hold (the parts' factors, the
+  // dense separator blocks beside them and the separators' system; 0 when there was no
+  // cut) and the whole matrix's factor entries.
+  double cutEntries() const { return cutEntries_; }
+  double wholeEntries() const { return wholeEntries_; }
 
   struct Part;        // one part with the separators beside it
   struct Separators;  // the separators' system
@@ -45,6 +54,7 @@ public:
 private:
   std::vector<std::unique_ptr<Part>> parts_;
   std::unique_ptr<Separators> separators_;
+  double cutEntries_ = 0.0, wholeEntries_ = 0.0;
 };
 
 }  // namespace zvmkl

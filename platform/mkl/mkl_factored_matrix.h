@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/mkl/mkl_cholmod_settings.h"
+
 namespace zvmkl {
 
 enum class FactorOutcome { ok, noMemory, notPositive, failed };
@@ -20,6 +22,7 @@ struct FactoredMatrix {
     // Cholesky LL' also for the simplicial factor: an LDL' factor would accept an
     // indefinite matrix, and positive definiteness is what the callers rely on.
     common.final_ll = 1;
+    sendMessagesToStandardError(common);
   }
   ~FactoredMatrix() {
     cholmod_free_factor(&factor, &common);

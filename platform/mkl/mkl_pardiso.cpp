@@ -4,11 +4,14 @@
 // (the bands of a matting system around separate objects) is split into them, and the
 // blocks are ordered, factored and solved at the same time on the OpenMP threads: CHOLMOD
 // itself factors on one thread. A large connected block is cut into parts factored in
-// parallel around its separators (mkl_dissection.h). Every argument is checked before
+// parallel around its separators (mkl_dissection.h) where the cut costs no more than half
+// as much again as the whole factor. Every argument is checked before
 // anything is read, so a malformed matrix is an error code, never a read out of bounds.
 #include "platform/mkl/mkl_pardiso.h"
 
 #include <cholmod.h>
+#include <malloc.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mkl/mkl_blas_reserve.h"
 #include "platform/mkl/mkl_cholmod_settings.h"
 #include "platform/mkl/mkl_dissection.h"
 #include "platform/mkl/mkl_factored_matrix.h"
@@ -38,6 +42,7 @@ std::atomic<int> g_liveHandles{0};
 thread_local std::string t_message;
 thread_local int t_lastPieceCount = 0;
 thread_local int t_lastDissectionParts = 0;
+thread_local double t_lastCutEntries = 0.0, t_lastWholeEntries = 0.0;
 
 bool injectedOutOfMemory(int stage) {
   int expected = stage * 11;
@@ -268,6 +273,28 @@ void makePieces(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, std::vec
                    });
 }
 
+// The whole piece ordered (AMD, METIS where it pays) and analysed into `factor`.
+MKL_INT analyseWhole(Piece& piece, int ordering, std::string& why) {
+  piece.common.nmethods = 1;
+  piece.common.method[0].ordering = CHOLMOD_AMD;
+  piece.common.postorder = 1;
+  zvmkl::useLargerSupernodes(piece.common);
+  piece.factor = cholmod_analyze(piece.matrix, &piece.common);
+  if (!piece.factor) {
+    if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the analysis", kNoMemory;
+    return why = "the ordering failed", kOrdering;
+  }
+  const double entries = double(static_cast<const int*>(piece.matrix->p)[piece.matrix->ncol]);
+  if ((ordering == 2 || ordering == 3) && nestedDissectionPays(piece.common, entries)) tryNestedDissection(piece);
+  return 0;
+}
+
+// Entries of the piece's factor (known from the analysis for a supernodal one).
+double factorEntries(const Piece& piece) {
+  if (piece.dissection && !piece.factor) return piece.dissection->factorEntries();
+  return piece.factor->is_super ? double(piece.factor->xsize) : double(piece.common.lnz);
+}
+
 MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const void* a, bool single, int ordering) {
   h.pieces.clear();
   h.factored = false;
@@ -281,31 +308,55 @@ MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const vo
   // Only a matrix that stays whole is cut: pieces already share out the threads.
   if (h.pieces.size() == 1 && zvmkl::Dissection::pays(n)) h.pieces[0]->dissection = std::make_unique<zvmkl::Dissection>();
   t_lastDissectionParts = 0;
+  t_lastCutEntries = t_lastWholeEntries = 0.0;
   return forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
     piece.matrix = piecePattern(piece, n, ia, ja, numbering);
     if (!piece.matrix) return why = "no memory for the matrix", kNoMemory;
     loadValues(piece, a, ia, single);
-    if (piece.dissection) {
-      const zvmkl::DissectionStatus status = piece.dissection->analyse(*piece.matrix, why);
-      if (status == zvmkl::DissectionStatus::ok) t_lastDissectionParts = piece.dissection->partCount();
-      if (status == zvmkl::DissectionStatus::ok) return 0;
-      if (status == zvmkl::DissectionStatus::noMemory) return kNoMemory;
-      if (status != zvmkl::DissectionStatus::notCut) return kOrdering;
-      piece.dissection.reset();  // no cut: the whole block is factored as it is
+    if (!piece.dissection) return analyseWhole(piece, ordering, why);
+    MKL_INT wholeCode = 0;
+    std::string wholeWhy;
+    const auto whole = [&]() -> double {
+      wholeCode = analyseWhole(piece, ordering, wholeWhy);
+      return wholeCode == 0 ? factorEntries(piece) : -1.0;
+    };
+    const zvmkl::DissectionStatus status = piece.dissection->analyse(*piece.matrix, why, whole);
+    t_lastCutEntries = piece.dissection->cutEntries();
+    t_lastWholeEntries = piece.dissection->wholeEntries();
+    if (status == zvmkl::DissectionStatus::ok) {
+      cholmod_free_factor(&piece.factor, &piece.common);
+      t_lastDissectionParts = piece.dissection->partCount();
+      return 0;
     }
-    piece.common.nmethods = 1;
-    piece.common.method[0].ordering = CHOLMOD_AMD;
-    piece.common.postorder = 1;
-    zvmkl::useLargerSupernodes(piece.common);
-    piece.factor = cholmod_analyze(piece.matrix, &piece.common);
-    if (!piece.factor) {
-      if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the analysis", kNoMemory;
-      return why = "the ordering failed", kOrdering;
-    }
-    const double entries = double(static_cast<const int*>(piece.matrix->p)[piece.matrix->ncol]);
-    if ((ordering == 2 || ordering == 3) && nestedDissectionPays(piece.common, entries)) tryNestedDissection(piece);
-    return 0;
+    if (status == zvmkl::DissectionStatus::noMemory) return kNoMemory;
+    if (status != zvmkl::DissectionStatus::notCut) return kOrdering;
+    piece.dissection.reset();  // no cut, or one that does not pay: the whole block as it is
+    // The parts' analyses ran on the other threads, whose heaps keep what they freed: given
+    // back now, before the factor is allocated beside it (a compact region peaked 17 %
+    // higher than its whole factorisation needs).
+    malloc_trim(0);
+    if (wholeCode != 0) return why = wholeWhy, wholeCode;
+    return piece.factor ? 0 : analyseWhole(piece, ordering, why);
   });
+}
+
+// The factors the analysis announced (a cut's with its dense separator blocks) and the
+// BLAS buffers of the threads that will factor them, against the address space left: a
+// factorisation that cannot fit is refused before it starts (within it, the BLAS would
+// spin where its buffer cannot be mapped).
+MKL_INT checkFactorFits(const Handle& h) {
+  double entries = 0.0;
+  int steps = 0;
+  for (const auto& piece : h.pieces) {
+    entries += piece->dissection ? piece->dissection->cutEntries() : factorEntries(*piece) + double(piece->factor->maxcsize);
+    steps += piece->dissection ? piece->dissection->partCount() : 1;
+  }
+  const double bytes = entries * sizeof(double);
+  const int threads = std::max(1, std::min(steps, omp_get_max_threads()));
+  if (zvmkl::factorFits(bytes, threads)) return 0;
+  return fail(kNoMemory, "not enough memory for the factor (" + std::to_string(std::llround(bytes / 1048576.0)) +
+                             " MB, " + std::to_string(std::llround(zvmkl::addressSpaceLeft() / 1048576.0)) +
+                             " MB of address space left)");
 }
 
 MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_INT* iparm) {
@@ -315,7 +366,9 @@ MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_
   for (int due = g_notPositiveFactorisations.load(); due > 0;)
     if (g_notPositiveFactorisations.compare_exchange_weak(due, due - 1))
       return fail(kNotPositive, "matrix not positive definite (injected)");
+  if (const MKL_INT e = checkFactorFits(h)) return e;
   const MKL_INT e = forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
+    if (!zvmkl::blasReadyOnThisThread()) return why = "no memory for the BLAS", kNoMemory;
     loadValues(piece, a, ia, single);
     if (piece.dissection) {
       int pivot = 0;
@@ -341,10 +394,7 @@ MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_
   if (e) return e;
   h.factored = true;
   double entries = 0.0;
-  for (const auto& piece : h.pieces)
-    entries += piece->dissection          ? piece->dissection->factorEntries()
-               : piece->factor->is_super ? double(piece->factor->xsize)
-                                         : double(piece->common.lnz);
+  for (const auto& piece : h.pieces) entries += factorEntries(*piece);
   iparm[17] = entries < 2147483647.0 ? MKL_INT(entries) : 2147483647;
   return 0;
 }
@@ -421,6 +471,7 @@ MKL_INT substitute(Handle& h, int nrhs, MKL_INT* iparm, bool single, bool intoB,
   for (int column = 0; column < nrhs; ++column) {
     const std::size_t offset = std::size_t(column) * std::size_t(h.n);
     const MKL_INT e = forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
+      if (!zvmkl::blasReadyOnThisThread()) return why = "no memory for the BLAS", kNoMemory;
       const int m = piece.size();
       std::vector<double> rhs(static_cast<std::size_t>(m)), solution(static_cast<std::size_t>(m));
       for (int k = 0; k < m; ++k) {
@@ -520,3 +571,8 @@ int zvMklPardisoLiveHandles() { return g_liveHandles.load(); }
 int zvMklPardisoLastPieceCount() { return t_lastPieceCount; }
 
 int zvMklPardisoLastDissectionParts() { return t_lastDissectionParts; }
+
+void zvMklPardisoLastCutWeighed(double* cutEntries, double* wholeEntries) {
+  if (cutEntries) *cutEntries = t_lastCutEntries;
+  if (wholeEntries) *wholeEntries = t_lastWholeEntries;
+}

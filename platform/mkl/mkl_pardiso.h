@@ -9,6 +9,24 @@
 // A matrix of at least 8192 rows whose graph falls into several connected components is
 // split into up to about 32 independent blocks (components grouped in the order of their
 // first rows), which are ordered, factored, solved and refined apart on the OpenMP threads.
+// A matrix that stays one block of at least 65,536 rows is weighed for a cut by level sets
+// into about 16 parts (mkl_dissection.h): its parts' factors, the dense separator blocks
+// beside them and the separators' system against the whole matrix's factor, analysed side
+// by side. The cut is kept while it holds at most 1.5 times the whole factor's entries (a
+// band: its parts are factored across the threads, the separators' system last); otherwise
+// (a compact region, a wide ring) the block is factored whole on one thread. The cut depends
+// on the matrix only, so the solution's bytes do not depend on the threads.
+//
+// Threads: the steps run on the caller's OpenMP threads (omp_get_max_threads() of the
+// calling thread), never more: a step run alone holds CHOLMOD's own parallel loops and the
+// BLAS to one thread. The BLAS is OpenBLAS's OpenMP build (libblas.so.3, pinned by
+// scripts/deps.sh).
+//
+// Memory: CHOLMOD's messages go to standard error. Every allocation that fails ends the
+// phase with error -2. Under an address-space limit (RLIMIT_AS) a factorisation starts only
+// when the factor the analysis announced and a BLAS work buffer for each of its threads fit
+// in what is left, and a thread makes its first BLAS call only while a buffer fits:
+// OpenBLAS retries a failing mapping for ever, so it must never meet one.
 //
 // Phases (first digit where to start, second where to stop): 11, 12, 13, 22, 23, 33, and
 // -1 (release everything the handle holds; pt[0] is null again). The handle pt is an
@@ -22,7 +40,7 @@
 //   [6]  out: refinement steps done by the last phase 33
 //   [7]  at most this many refinement steps (r = b - A x and the correction in double;
 //        they stop when the residual no longer falls)
-//   [17] out: entries of the factor
+//   [17] out: entries of the factor (of the parts and the separators' system for a cut)
 //   [27] 1: a, b and x are float arrays (factored in double: CHOLMOD has no single
 //        precision, so the factor takes twice the memory); 0: double arrays
 //   [59] out-of-core requests run in core (the factor is kept in memory)
@@ -30,7 +48,8 @@
 //   positive definite Cholesky factor and are ignored.
 //
 // error: 0 done; -1 inconsistent input (n < 1, a missing array, a malformed matrix, an
-// unknown phase or mtype, a phase before its predecessor); -2 not enough memory; -3 the
+// unknown phase or mtype, a phase before its predecessor); -2 not enough memory (also: the
+// factor would not fit in the address space left); -3 the
 // ordering failed; -4 the matrix is not positive definite (a zero or negative pivot).
 #pragma once
 

@@ -18,3 +18,6 @@ int zvMklPardisoLastPieceCount();
 // Parts the last analysis on this thread cut its one large block into for a parallel
 // factorisation (0: not cut).
 int zvMklPardisoLastDissectionParts();
+// What the last analysis on this thread weighed before cutting its block: the entries the
+// cut would hold and the whole factor's (both 0 when the block was too small to cut).
+void zvMklPardisoLastCutWeighed(double* cutEntries, double* wholeEntries);

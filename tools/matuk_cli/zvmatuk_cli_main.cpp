@@ -11,6 +11,7 @@
 #include "tools/matuk_cli/alpha_error.h"
 #include "tools/matuk_cli/matting_run.h"
 #include "tools/matuk_cli/matuk_options.h"
+#include "zvutils/engine_errors.h"
 #include "zvutils/guarded_main.h"
 
 namespace {
@@ -41,6 +42,15 @@ bool readSameSize(const std::string& path, const char* what, const zvhost::HostI
   if (!sameSize(width, height)) return false;
   if (!zvhost::readImage(path, out, &error)) return unreadable();
   return sameSize(out->width, out->height);
+}
+
+// The engine's answers for memory that ran out (an image, a work array, the direct
+// solver's factor), as code - 1000.
+bool outOfMemory(int rc) {
+  for (const int code : {ERR_IMAGE_ALLOC, ERR_SCRATCH_ALLOC, ERR_IMAGE_TOO_WIDE, ERR_IMAGE_TOO_TALL, ERR_SOLVER_ALLOC,
+                         ERR_PARDISO_MEMORY, ERR_MATTING_ALLOC})
+    if (rc == zv::exportResultFor(code)) return true;
+  return false;
 }
 
 int run(int argc, char** argv) {
@@ -88,9 +98,18 @@ int run(int argc, char** argv) {
     solved = rc == 0 || rc == 1;
   }
   if (!options.quiet) std::fputc('\n', stderr);
+  if (options.maskAlpha && rc == 0) {
+    std::fputs("zvmatuk_cli: Cannot Compute. Please make sure you have marked enough pixels as KEEP (green) and CUT "
+               "(red) in the trimap.\n",
+               stderr);
+    return zv::kExitFailed;
+  }
   if (!solved) {
-    std::fprintf(stderr, "zvmatuk_cli: the engine answered %d\n", rc);
-    return 1;
+    if (outOfMemory(rc))
+      std::fprintf(stderr, "zvmatuk_cli: not enough memory to compute the alpha (the engine answered %d)\n", rc);
+    else
+      std::fprintf(stderr, "zvmatuk_cli: the engine answered %d\n", rc);
+    return zv::kExitFailed;
   }
   if (!options.maskAlpha && rc == 1) std::fprintf(stderr, "zvmatuk_cli: nothing to compute in the region\n");
   if (!zvhost::writeGreyImage(options.output, image.width, image.height, alpha, &error)) {

@@ -304,8 +304,10 @@ int runCgPair(int n, CgSystem& cg, const std::atomic<bool>* stop) {
   return run(1e-5);
 }
 
-// The direct solve on a thread of its own (the caller's thread count, no kicks) while the
-// conjugate gradients run on the calling thread with one thread fewer. The factorisation
+// The direct solve on a thread of its own (half the caller's threads, no kicks) while the
+// conjugate gradients run on the calling thread with the other half: the two teams together
+// never run more threads than the caller gave (each with the whole count ran up to twice
+// as many, 15 at 8). The factorisation
 // decides: failed with ERR_PARDISO_FACTOR, the gradients' result is returned in
 // `cgResult`; any other answer stops the gradients at their next step: solved, its answer
 // is in b; out of memory, the driver's result; another failure is rethrown.
@@ -317,13 +319,14 @@ struct AlongsideOutcome {
 
 AlongsideOutcome solveAlongside(int n, Csr<float>& direct, float* b, float* work, CgSystem& cg) {
   const int threads = omp_get_max_threads();
+  const int directThreads = std::max(1, threads / 2), gradientThreads = std::max(1, threads - directThreads);
   AlongsideOutcome out;
   std::atomic<bool> stop{false};
   std::exception_ptr failure;
   int code = 0;
   {
     std::jthread worker([&] {
-      omp_set_num_threads(threads);
+      omp_set_num_threads(directThreads);
       try {
         out.direct = solvePardisoWithoutKicks(n, direct.values.get(), direct.rowStart.get(), direct.columns.get(), b,
                                               work, 1, 2);
@@ -334,7 +337,7 @@ AlongsideOutcome solveAlongside(int n, Csr<float>& direct, float* b, float* work
       }
       if (code != ERR_PARDISO_FACTOR) stop.store(true, std::memory_order_relaxed);
     });
-    const zv::ThreadCountScope fewer(std::max(1, threads - 1));
+    const zv::ThreadCountScope fewer(gradientThreads);
     out.cgResult = runCgPair(n, cg, &stop);
   }  // the worker is joined here
   if (failure) std::rethrow_exception(failure);

@@ -2,17 +2,28 @@
 // orderings, refinement steps within their limit, several right-hand sides, malformed
 // matrices and phase orders refused with -1 (never read out of bounds), an indefinite
 // matrix refused with -4, injected out-of-memory failures per phase, and the release.
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/mkl/mkl_pardiso.h"
 #include "platform/mkl/mkl_test_hooks.h"
+#include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
+#include "tests/support/temp_folder.h"
 #include "testkit/sparse_systems.h"
 
 namespace {
@@ -368,7 +379,8 @@ struct CutCase {
 class DirectSolveCut : public ::testing::TestWithParam<CutCase> {};
 
 // A large connected band is cut into parts factored apart around their separators (a
-// small one is not): the solution is the whole system's, the same bytes on any threads.
+// small one is not, nor a strip so narrow that its separators' dense blocks would hold four
+// times its whole factor): the solution is the whole system's, the same bytes on any threads.
 TEST_P(DirectSolveCut, SolutionIsTheWholeSystemsOnAnyThreads) {
   const CutCase& c = GetParam();
   const Upper a = zvtest::gridLaplacian(c.side, c.rows, c.radius, 0.01);
@@ -403,8 +415,158 @@ TEST_P(DirectSolveCut, SolutionIsTheWholeSystemsOnAnyThreads) {
 INSTANTIATE_TEST_SUITE_P(Bands, DirectSolveCut,
                          ::testing::Values(CutCase{"bandDouble", 48, 1500, 2, false, 2, 16},
                                            CutCase{"bandSingle", 48, 1500, 2, true, 2, 16},
-                                           CutCase{"radiusOneDouble", 24, 3000, 1, false, 2, 16},
+                                           CutCase{"radiusOneNotCut", 24, 3000, 1, false, 0, 0},
                                            CutCase{"smallBandNotCut", 16, 1000, 2, false, 0, 0}),
+                         zvtest::ParamName());
+
+// CHOLMOD's messages (here its warning that the matrix is not positive definite) go to
+// standard error: standard output holds what the programs print as their result.
+TEST(DirectSolveMessages, LibraryWarningsGoToStandardError) {
+  const Upper a = zvtest::gridLaplacian(16, 64, 2, -0.5);
+  Solver s(3, false, true, 1);
+  ASSERT_EQ(s.phase(11, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const MKL_INT error = s.phase(22, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy);
+  std::fflush(nullptr);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(error, -4);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(err.find("CHOLMOD warning"), std::string::npos) << err;
+}
+
+// The BLAS under CHOLMOD, found among the objects the process loaded: the library that
+// defines dsyrk_ (libblas.so.3 through its alternative), and its threading.
+struct LoadedBlas {
+  std::string path;  // with its links resolved
+  int parallel = -1; // openblas_get_parallel(): 0 one thread, 1 pthreads, 2 OpenMP; -1 not OpenBLAS
+};
+
+LoadedBlas loadedBlas() {
+  LoadedBlas blas;
+  void* const symbol = dlsym(RTLD_DEFAULT, "dsyrk_");
+  Dl_info info{};
+  if (!symbol || !dladdr(symbol, &info) || !info.dli_fname) return blas;
+  char resolved[PATH_MAX];
+  blas.path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+  if (void* const handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)) {
+    if (auto* parallel = reinterpret_cast<int (*)()>(dlsym(handle, "openblas_get_parallel"))) blas.parallel = parallel();
+    dlclose(handle);
+  }
+  return blas;
+}
+
+// The factorisation's BLAS is OpenBLAS's OpenMP build (scripts/deps.sh pins it): its pthread
+// build is not safe inside our parallel loops, and the reference BLAS is several times
+// slower.
+TEST(DirectSolveBlas, OpenBlasOpenMpBuildIsLoaded) {
+  const Upper a = zvtest::gridLaplacian(64, 64, 2, 0.01);
+  std::vector<double> b = zvtest::randomVector(a.n, 3);
+  Solver s(3, false, true, 1);
+  ASSERT_EQ(s.phase(13, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), &s.dummy), 0);
+  const LoadedBlas blas = loadedBlas();
+  EXPECT_NE(blas.path.find("openblas-openmp"), std::string::npos) << blas.path;
+  EXPECT_EQ(blas.parallel, 2) << blas.path;
+}
+
+struct AddressSpaceCase {
+  const char* name;
+  int roomMb;        // address space left beside the factor once the analysis is done
+  MKL_INT expected;  // of the factorisation and solve
+};
+
+class DirectSolveAddressSpace : public ::testing::TestWithParam<AddressSpaceCase> {};
+
+// Under an address-space limit that holds the factor but not the BLAS's work buffer (about
+// 160 MB, which OpenBLAS maps at a thread's first call and retries for ever when it cannot)
+// the factorisation answers -2 at once; with room it solves. The test runs itself again in
+// a child that sets its own limit after the analysis, bounded by processor time.
+TEST_P(DirectSolveAddressSpace, OutOfRoomIsMinusTwoNeverASpin) {
+  const AddressSpaceCase& c = GetParam();
+  const Upper a = zvtest::gridLaplacian(64, 64, 2, 0.01);
+  std::vector<double> b = zvtest::randomVector(a.n, 9);
+  if (!std::getenv("ZV_TEST_LIMITED_CHILD")) {
+    zvtest::TempFolder folder;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    zvtest::ChildSetting setting;
+    setting.extraEnv = {"ZV_TEST_LIMITED_CHILD=1", "OMP_NUM_THREADS=1"};
+    const zvtest::ProgramAnswer child = zvtest::runChild(
+        {std::filesystem::read_symlink("/proc/self/exe").string(), filter}, folder.path, 20000, setting);
+    EXPECT_EQ(child.exitCode, 0) << "-2: killed past its processor time (a spin)\n" << child.out << child.err;
+    return;
+  }
+  Solver s(3, false, true, 1);
+  ASSERT_EQ(s.phase(11, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0;
+  ASSERT_TRUE(statm >> pages);
+  const long long used = pages * sysconf(_SC_PAGESIZE);
+  const rlimit limit{rlim_t(used + (long long)c.roomMb * 1048576), rlim_t(used + (long long)c.roomMb * 1048576)};
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+  const MKL_INT error = s.phase(23, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), &s.dummy);
+  EXPECT_EQ(error, c.expected) << zvMklPardisoMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, DirectSolveAddressSpace,
+                         ::testing::Values(AddressSpaceCase{"factorButNoBlasBuffer", 40, -2},
+                                           AddressSpaceCase{"roomForBoth", 1024, 0}),
+                         zvtest::ParamName());
+
+struct CutRoadCase {
+  const char* name;
+  zvtest::Upper (*system)();
+  bool cut;  // the road expected: the cut into parts, or the whole matrix
+};
+
+// A narrow band (strips of level sets across it), a compact square and a wide ring (rings
+// of level sets around it, each a long dense separator) of the same matting pattern.
+Upper narrowBand() { return zvtest::gridLaplacian(48, 1500, 2, 0.01); }
+Upper compactSquare() {
+  return zvtest::regionLaplacian(300, 300, 2, 0.01, [](int, int) { return true; });
+}
+Upper wideRing() {
+  return zvtest::regionLaplacian(440, 330, 2, 0.01, [](int x, int y) {
+    return !(x >= 110 && x < 330 && y >= 110 && y < 220);
+  });
+}
+
+class DirectSolveCutRoad : public ::testing::TestWithParam<CutRoadCase> {};
+
+// The cut is taken only where its parts' factors with their dense separator blocks hold at
+// most half as many entries again as the whole matrix's factor (a narrow band: 1.3 times);
+// otherwise (a compact square 5.4 times, a wide ring 3 times) the whole matrix is
+// factored, and the factor holds no more entries than the whole analysis said.
+TEST_P(DirectSolveCutRoad, CheaperOfTheCutAndTheWholeFactor) {
+  const CutRoadCase& c = GetParam();
+  const Upper a = c.system();
+  ASSERT_GE(a.n, 65536) << "large enough to be weighed for a cut";
+  std::vector<double> b = zvtest::randomVector(a.n, 5);
+  const std::vector<double> rhs = b;
+  Solver s(3, false, true, 2);
+  ASSERT_EQ(s.phase(11, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
+  double cutEntries = 0.0, wholeEntries = 0.0;
+  zvMklPardisoLastCutWeighed(&cutEntries, &wholeEntries);
+  const int parts = zvMklPardisoLastDissectionParts();
+  ASSERT_GT(cutEntries, 0.0);
+  ASSERT_GT(wholeEntries, 0.0);
+  if (c.cut) {
+    EXPECT_GE(parts, 2);
+    EXPECT_LE(cutEntries, 1.5 * wholeEntries);
+  } else {
+    EXPECT_EQ(parts, 0) << "cut: " << cutEntries << " entries against " << wholeEntries << " whole";
+    EXPECT_GT(cutEntries, 1.5 * wholeEntries);
+  }
+  ASSERT_EQ(s.phase(23, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), &s.dummy), 0);
+  EXPECT_LE(double(s.iparm[17]), c.cut ? cutEntries : wholeEntries);
+  EXPECT_LT(relativeResidual(a, b, rhs), 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, DirectSolveCutRoad,
+                         ::testing::Values(CutRoadCase{"narrowBandCut", narrowBand, true},
+                                           CutRoadCase{"compactSquareWhole", compactSquare, false},
+                                           CutRoadCase{"wideRingWhole", wideRing, false}),
                          zvtest::ParamName());
 
 struct IndefiniteCutCase {

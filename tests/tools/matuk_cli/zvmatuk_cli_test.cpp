@@ -67,6 +67,8 @@ protected:
     ASSERT_TRUE(zvhost::writeImage(path("image16.tif"), image, &error)) << error;
     ASSERT_TRUE(zvhost::writeGreyImage(path("trimap.png"), c.width, c.height, c.trimap, &error)) << error;
     ASSERT_TRUE(zvhost::writeGreyImage(path("truth.png"), c.width, c.height, c.alpha, &error)) << error;
+    const std::vector<std::uint8_t> grey(c.trimap.size(), 127);
+    ASSERT_TRUE(zvhost::writeGreyImage(path("grey.png"), c.width, c.height, grey, &error)) << error;
   }
   std::string path(const std::string& name) const { return dir_.path + "/" + name; }
   std::vector<std::uint8_t> readGrey(const std::string& name) const {
@@ -224,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"noTrimapOption", "{dir}/image.png {dir}/out.png", 2},
                       FailCase{"badRegion", "--region 9,9,3,3 --trimap {dir}/trimap.png {dir}/image.png {dir}/out.png",
                                2},
+                      FailCase{"maskAlphaNothingMarked", "--mask-alpha --trimap {dir}/grey.png {dir}/image.png {dir}/out.png",
+                               1},
                       FailCase{"outputFolderMissing",
                                "--trimap {dir}/trimap.png {dir}/image.png {dir}/no/such/out.png", 1}),
     zvtest::ParamName());

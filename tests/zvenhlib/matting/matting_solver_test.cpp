@@ -5,11 +5,20 @@
 // composites of two photographs with both solvers.
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <thread>
+#include <iterator>
+#include <fstream>
+#include <filesystem>
+#include <cstdlib>
+#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -357,18 +366,24 @@ TEST(MattingSystem, OutOfMemoryInTheSolverIs125AndReleasesEverything) {
 
 // ---- the factorisation with the conjugate gradients alongside ----
 
+// A photograph's colour planes, everything known and CUT: the start of a scene's masks.
+void splitScene(const RgbImage& photo, std::vector<unsigned char> (&planes)[3], std::vector<unsigned char>& known,
+                std::vector<unsigned char>& mask) {
+  for (int k = 0; k < 3; ++k) {
+    planes[k].resize(std::size_t(photo.width) * std::size_t(photo.height));
+    for (std::size_t i = 0; i < planes[k].size(); ++i) planes[k][i] = photo.rgb[3 * i + std::size_t(k)];
+  }
+  known.assign(planes[0].size(), 255);
+  mask.assign(planes[0].size(), 0);
+}
+
 // A ring of 37,000 unknowns on a photograph: KEEP inside, CUT outside.
 struct RingScene {
   static constexpr int kSide = 300;
   RgbImage photo;
   std::vector<unsigned char> planes[3], known, mask;
   RingScene() : photo(cropRgb(loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png"), 100, 100, kSide, kSide)) {
-    for (int k = 0; k < 3; ++k) {
-      planes[k].resize(std::size_t(kSide) * kSide);
-      for (std::size_t i = 0; i < planes[k].size(); ++i) planes[k][i] = photo.rgb[3 * i + k];
-    }
-    known.assign(planes[0].size(), 255);
-    mask.assign(planes[0].size(), 0);
+    splitScene(photo, planes, known, mask);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
         const bool inner = x >= 60 && x < 240 && y >= 60 && y < 240;
@@ -456,6 +471,102 @@ INSTANTIATE_TEST_SUITE_P(Cases, DirectAlongside,
                                            AlongsideCase{"notPositive2", true, 2},
                                            AlongsideCase{"notPositive1", true, 1}),
                          zvtest::ParamName());
+
+// Eight squares of 10,000 unknowns on a photograph, KEEP left and CUT right of them: eight
+// independent blocks, which the direct solve factors side by side.
+struct SquaresScene {
+  static constexpr int kSide = 512, kSquare = 100;
+  RgbImage photo;
+  std::vector<unsigned char> planes[3], known, mask;
+  SquaresScene() : photo(loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png")) {
+    splitScene(photo, planes, known, mask);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const std::size_t at = std::size_t(y) * kSide + x;
+        mask[at] = x < kSide / 2 ? 255 : 0;
+        const int cx = (x - 16) % 120, cy = (y - 16) % 120;
+        if (x >= 16 && y >= 16 && x < 16 + 4 * 120 && y < 16 + 2 * 120 && cx < kSquare && cy < kSquare)
+          known[at] = 0, mask[at] = 127;
+      }
+  }
+};
+
+// The largest number of this process's threads that were running or ready to run at once
+// (read from /proc/self/task every millisecond, the reading thread left out; a thread counts
+// when two readings in a row find it so, which leaves out a thread woken only to end) while
+// run() ran.
+template <class Run>
+int mostThreadsRunning(Run&& run) {
+  std::atomic<bool> done{false};
+  int most = 0;
+  std::thread sampler([&] {
+    const std::string self = std::to_string(gettid());
+    std::set<std::string> before;
+    while (!done.load()) {
+      std::set<std::string> running;
+      for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::string tid = task.path().filename().string();
+        if (tid == self) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');  // the state follows the command's name
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R') running.insert(tid);
+      }
+      int both = 0;
+      for (const std::string& tid : running) both += int(before.count(tid));
+      most = std::max(most, both);
+      before.swap(running);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  run();
+  done.store(true);
+  sampler.join();
+  return most;
+}
+
+class DirectAlongsideThreads : public ::testing::TestWithParam<int> {};
+
+// A solve given N threads runs at most N at once: the factorisation beside the gradients
+// shares the count with them (each with the whole count ran up to 2N - 1). When the
+// gradients' team is smaller than the one before it, the runtime wakes the extra threads
+// of its pool once to end them, so up to N / 2 more are seen ready for a moment. Idle
+// OpenMP threads must sleep for the count to mean anything, so the test runs itself again
+// in a child with the passive wait policy where it is not set.
+TEST_P(DirectAlongsideThreads, NoMoreThanGiven) {
+  const int threads = GetParam();
+  const char* policy = std::getenv("OMP_WAIT_POLICY");
+  if (!policy || std::string(policy) != "passive") {
+    zvtest::TempFolder folder;
+    const std::string filter = std::string("--gtest_filter=") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    zvtest::ChildSetting setting;
+    setting.extraEnv = {"OMP_WAIT_POLICY=passive"};
+    const zvtest::ProgramAnswer child =
+        zvtest::runChild({std::filesystem::read_symlink("/proc/self/exe").string(), filter}, folder.path, 60000, setting);
+    EXPECT_EQ(child.exitCode, 0) << child.out << child.err;
+    return;
+  }
+  static const SquaresScene scene;
+  ASSERT_GT(scene.photo.width, 0);
+  const unsigned char* p[3] = {scene.planes[0].data(), scene.planes[1].data(), scene.planes[2].data()};
+  std::vector<unsigned char> out = scene.mask;
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(threads);
+  const int most = mostThreadsRunning([&] {
+    MattingSolver solver;
+    solver.useDirect = 2;
+    solver.solveTile(p, SquaresScene::kSide, SquaresScene::kSide, SquaresScene::kSide, scene.known.data(),
+                     SquaresScene::kSide, out.data(), SquaresScene::kSide);
+    EXPECT_GE(solver.unknownCount, 32768) << "large enough for the factorisation beside the gradients";
+  });
+  omp_set_num_threads(before);
+  EXPECT_LE(most, threads + threads / 2);
+  EXPECT_NE(out, scene.mask) << "something was solved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, DirectAlongsideThreads, ::testing::Values(2, 4, 8), zvtest::ParamName());
 
 // ---- one-pass entry ----
 

@@ -213,6 +213,48 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"empty_height", [](MaskAlphaParams& p, float&) { p.height = 0; }, 1}),
     zvtest::ParamName());
 
+struct UnmarkedCase {
+  const char* name;
+  int width, height;
+  int keep, cut;  // pixels marked KEEP (255) and CUT (0) on the first row, the rest grey
+};
+
+class MaskAlphaUnmarked : public MaskAlphaExport, public ::testing::WithParamInterface<UnmarkedCase> {};
+
+// A trimap that marks no pixel KEEP or none CUT is refused at once with 0 (nothing
+// computed; one of each is enough, as TinyImagesAtAnyBudget shows), the trimap untouched and no progress reported: with nothing marked the whole
+// image became one system (51 s and 11 GB at 1024 x 768) and the alpha meant nothing.
+TEST_P(MaskAlphaUnmarked, RefusedAtOnceWithNothingComputed) {
+  const UnmarkedCase& c = GetParam();
+  const std::size_t n = std::size_t(c.width) * std::size_t(c.height);
+  std::vector<std::uint8_t> planeBytes[3], trimap(n, 127);
+  for (auto& p : planeBytes) p.assign(n, 90);
+  for (int x = 0; x < c.keep; ++x) trimap[std::size_t(x)] = 255;
+  for (int x = 0; x < c.cut; ++x) trimap[std::size_t(c.keep + x)] = 0;
+  const std::vector<std::uint8_t> before = trimap;
+  std::array<std::uint8_t*, 3> planes{planeBytes[0].data(), planeBytes[1].data(), planeBytes[2].data()};
+  zvtest::ProgressRecorder progress;
+  MaskAlphaParams params{};
+  params.planes = planes.data();
+  params.planeStep = c.width;
+  params.trimap = trimap.data();
+  params.trimapStep = c.width;
+  params.width = c.width;
+  params.height = c.height;
+  params.progress = &zvtest::ProgressRecorder::report;
+  params.progressData = &progress;
+  EXPECT_EQ(maskAlpha()(&params, 0, 0.0f, 255, 0, 255, 0), 0);
+  EXPECT_EQ(trimap, before);
+  EXPECT_EQ(progress.calls.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trimaps, MaskAlphaUnmarked,
+                         ::testing::Values(UnmarkedCase{"greyPhotographSize", 1024, 768, 0, 0},
+                                           UnmarkedCase{"greyTiny", 3, 2, 0, 0},
+                                           UnmarkedCase{"keepOnly", 64, 48, 20, 0},
+                                           UnmarkedCase{"cutOnly", 64, 48, 0, 20}),
+                         zvtest::ParamName());
+
 TEST_F(MaskAlphaExport, NullParams) { EXPECT_EQ(maskAlpha()(nullptr, 0, 0.0f, 255, 0, 255, 0), -1000); }
 
 // No memory for the saved trimap: -898 and the trimap as it was; a failed direct solve

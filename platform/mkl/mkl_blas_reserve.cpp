@@ -1,0 +1,78 @@
+#include "platform/mkl/mkl_blas_reserve.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+                       const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+                       const double* beta, double* c, const int* ldc);
+
+namespace zvmkl {
+
+namespace {
+
+// What one thread's buffer takes until the first one is measured (OpenBLAS 0.3.21 on
+// x86-64: 159 MB), with room to spare.
+constexpr double kAssumedBufferBytes = 256.0 * 1048576.0;
+// Kept free beyond what is counted: the allocations of the factorisation that are not
+// (CHOLMOD's workspace, the solve's vectors, the other threads' small arrays).
+constexpr double kSpareBytes = 64.0 * 1048576.0;
+
+std::atomic<double> g_bufferBytes{kAssumedBufferBytes};
+std::atomic<int> g_threadsWithBuffer{0};
+std::mutex g_mapping;
+thread_local bool t_hasBuffer = false;
+
+double addressSpaceUsed() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0.0;
+  long pages = 0;
+  const bool read = std::fscanf(f, "%ld", &pages) == 1;
+  std::fclose(f);
+  return read ? double(pages) * double(sysconf(_SC_PAGESIZE)) : 0.0;
+}
+
+}  // namespace
+
+double addressSpaceLeft() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1.0;
+  return std::max(0.0, double(limit.rlim_cur) - addressSpaceUsed());
+}
+
+bool factorFits(double bytes, int threads) {
+  const double left = addressSpaceLeft();
+  if (left < 0.0) return true;
+  // The pool's buffers are shared, so every thread may need one more.
+  return bytes + double(std::max(1, threads)) * g_bufferBytes.load() + kSpareBytes <= left;
+}
+
+bool blasReadyOnThisThread() {
+  if (t_hasBuffer) return true;
+  // One thread at a time: two threads that both saw room for one buffer would not both fit.
+  const std::lock_guard<std::mutex> lock(g_mapping);
+  const double left = addressSpaceLeft();
+  if (left >= 0.0 && left < g_bufferBytes.load() + kSpareBytes) return false;
+  const double before = addressSpaceUsed();
+  // A product large enough for OpenBLAS's blocked kernels (up to 100^3 multiplications it
+  // takes a small-matrix kernel without the buffer).
+  constexpr int n = 128;
+  const std::vector<double> a(std::size_t(n) * n, 0.0);
+  std::vector<double> c(std::size_t(n) * n);
+  const double one = 1.0, zero = 0.0;
+  dgemm_("N", "N", &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n);
+  const double grown = addressSpaceUsed() - before;
+  // The first call's growth, within bounds, measures a buffer (it may map more than one).
+  if (grown > 0.0 && g_threadsWithBuffer.fetch_add(1) == 0)
+    g_bufferBytes.store(std::clamp(grown, 16.0 * 1048576.0, kAssumedBufferBytes));
+  t_hasBuffer = true;
+  return true;
+}
+
+}  // namespace zvmkl
