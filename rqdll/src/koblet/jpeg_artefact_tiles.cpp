@@ -24,9 +24,10 @@ constexpr int kSubsampling422 = 1;
 constexpr int kShiftStep = 1;
 constexpr int kWaveletLevels = 5;
 constexpr float kWaveletFloor = 0.2f;
-// Once a chroma or guide threshold is set, the shrinkage removes colour noise: no chroma
-// gain above this (the transform's own maxima reach 2 at the finest level), and a mirrored
-// margin around the tile (see mirrorPaddedSize).
+// The shrinkage only ever removes noise: no chroma gain above this (the transform's own
+// maxima reach 2 at the finest level, which a chroma threshold of 0, as with luma noise
+// alone, gives every coefficient), and a mirrored margin around the tile (see
+// mirrorPaddedSize).
 constexpr float kColourNoiseGainMax = 1.0f;
 constexpr int kMirrorMargin = 32;
 constexpr float kChromaLimit = 0.99999f;
@@ -40,16 +41,15 @@ void addGrain(GIMG<float>& y, float grain, unsigned seed) {
   zv::checkIpp(ippiAddRandGauss_Direct_32f_C1IR(y.data, y.step, y.roiSize(), 0.0f, kGrainSigma * grain, &seed));
 }
 
-// Wavelet shrinkage of Y, C1, C2 (5 levels, floors 0.2); capped: no chroma gain above
+// Wavelet shrinkage of Y, C1, C2 (5 levels, floors 0.2), no chroma gain above
 // kColourNoiseGainMax. A tile the transform cannot take (init refuses it, run then answers
 // 4) goes on without shrinkage.
 void shrinkPlanes(GIMG<float>* const planes[3], float lumaShrink, float lumaScale, float guideShrink,
-                  float chroma1Shrink, float chroma2Shrink, float chromaScale, bool capped) {
+                  float chroma1Shrink, float chroma2Shrink, float chromaScale) {
   WaveletShrink shrink;
   shrink.init(planes[0]->width, planes[0]->height, kWaveletLevels);
   shrink.lumaFloor = shrink.chromaFloor = kWaveletFloor;
-  if (capped)
-    for (float& m : shrink.chromaMax) m = std::min(m, kColourNoiseGainMax);
+  for (float& m : shrink.chromaMax) m = std::min(m, kColourNoiseGainMax);
   shrink.run(*planes[0], lumaShrink, lumaScale, *planes[1], *planes[2], guideShrink, chroma1Shrink, chroma2Shrink,
              chromaScale, 0);
 }
@@ -163,18 +163,12 @@ bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsam
   if (strength >= kStrengthOn) reCompress(planes, strength, subsampling, 1);
   p3RGBToYCC(planes, true);
   if (lumaShrink > 1e-6f || guideShrink > 1e-7f) {
-    // Luma alone keeps the transform's own gains and periodic edges.
-    const bool colourNoise = guideShrink > 0.0f || chroma1Shrink > 0.0f || chroma2Shrink > 0.0f;
-    if (colourNoise) {
-      const int w = mirrorPaddedSize(planes[0]->width), h = mirrorPaddedSize(planes[0]->height);
-      GIMG<float> y(w, h), c1(w, h), c2(w, h);
-      GIMG<float>* padded[3] = {&y, &c1, &c2};
-      for (int k = 0; k < 3; ++k) fillMirrorPadded(*planes[k], *padded[k]);
-      shrinkPlanes(padded, lumaShrink, lumaScale, guideShrink, chroma1Shrink, chroma2Shrink, chromaScale, true);
-      for (int k = 0; k < 3; ++k) copyCentre(*padded[k], *planes[k]);
-    } else {
-      shrinkPlanes(planes, lumaShrink, lumaScale, guideShrink, chroma1Shrink, chroma2Shrink, chromaScale, false);
-    }
+    const int w = mirrorPaddedSize(planes[0]->width), h = mirrorPaddedSize(planes[0]->height);
+    GIMG<float> y(w, h), c1(w, h), c2(w, h);
+    GIMG<float>* padded[3] = {&y, &c1, &c2};
+    for (int k = 0; k < 3; ++k) fillMirrorPadded(*planes[k], *padded[k]);
+    shrinkPlanes(padded, lumaShrink, lumaScale, guideShrink, chroma1Shrink, chroma2Shrink, chromaScale);
+    for (int k = 0; k < 3; ++k) copyCentre(*padded[k], *planes[k]);
   }
   if (edgeGain1 >= kGainOn || edgeGain2 >= kGainOn)
     edgeEnhancementStep(planes, edgeGain1, edgeGain2, radius, chromaRadius, chromaRadius, chromaThreshold,

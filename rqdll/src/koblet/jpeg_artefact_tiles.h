@@ -33,10 +33,10 @@ bool processTileRGB3(GIMG<float>* const planes[3], float strength, float g1, flo
                      unsigned seed);
 
 // zvEnhJpegRGB's pipeline: re-compression with YCbCr coding; always Y, C1, C2 without
-// offsets; wavelet shrinkage (5 levels, floors 0.2; with a chroma or guide threshold above
-// 0 no chroma gain above 1 and the tile inside a mirrored margin), edge enhancement,
-// saturation, grain; Y clamped to 0..1 and C1, C2 to +-0.99999; back to R, G, B. Always
-// true; throws MemoryException when the margin's planes cannot be had.
+// offsets; wavelet shrinkage (5 levels, floors 0.2, no chroma gain above 1, the tile inside
+// a mirrored margin), edge enhancement, saturation, grain; Y clamped to 0..1 and C1, C2 to
+// +-0.99999; back to R, G, B. Always true; throws MemoryException when the margin's planes
+// cannot be had.
 bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsampling, float lumaShrink,
                         float lumaScale, float edgeGain1, float radius, float edgeGain2, float guideShrink,
                         float chroma1Shrink, float chroma2Shrink, float chromaScale, float chromaRadius,

@@ -20,9 +20,9 @@ ZV_EXPORT int zvKobletRGB3(PSJob* job, float strength, float edgeGain1, float ra
                            float grain) noexcept;
 
 // Shifted re-compression with the given chroma subsampling (0 none, 1 4:2:2, other
-// 4:1:1), wavelet shrinkage of luma and chroma (with a chroma or guide threshold above 0
-// it only ever lowers the chroma's subbands), edge enhancement with its chroma blur and
-// correction, saturation (off within 0.99..1.01) and grain. Results as zvKobletRGB3.
+// 4:1:1), wavelet shrinkage of luma and chroma (it only ever lowers the chroma's subbands),
+// edge enhancement with its chroma blur and correction, saturation (off within 0.99..1.01)
+// and grain. Results as zvKobletRGB3.
 ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lumaShrink, float lumaScale,
                            float edgeGain1, float radius, float edgeGain2, float guideShrink, float chroma1Shrink,
                            float chroma2Shrink, float chromaScale, float chromaRadius, float chromaThreshold,

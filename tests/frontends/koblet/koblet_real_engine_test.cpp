@@ -47,10 +47,15 @@ protected:
   static inline std::unique_ptr<ZvImProc> holder_;
 };
 
+// BT.601 luma of one pixel.
+double lumaOf(const HostPicture& p, int x, int y) {
+  return 0.299 * p.sample(x, y, 0) + 0.587 * p.sample(x, y, 1) + 0.114 * p.sample(x, y, 2);
+}
+
 // Colour difference (BT.601 Cb, Cr) of one pixel.
 void chromaOf(const HostPicture& p, int x, int y, double* cb, double* cr) {
-  const double r = p.sample(x, y, 0), g = p.sample(x, y, 1), b = p.sample(x, y, 2);
-  const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+  const double r = p.sample(x, y, 0), b = p.sample(x, y, 2);
+  const double luma = lumaOf(p, x, y);
   *cb = 0.564 * (b - luma);
   *cr = 0.713 * (r - luma);
 }
@@ -68,6 +73,9 @@ double chromaError(const HostPicture& a, const HostPicture& b) {
   return std::sqrt(sum / (double(a.width) * a.height));
 }
 
+// A sample of 8 bits for v, rounded and clamped.
+unsigned levelOf(double v) { return unsigned(std::clamp(std::lround(v), 0L, 255L)); }
+
 // Colour noise of sigma levels on red and blue, green moved so that the luma stays; each
 // draw covers a square of grain x grain pixels (a camera's colour noise is blotchy).
 HostPicture withColourNoise(const HostPicture& clean, double sigma, unsigned seed, int grain = 1) {
@@ -77,14 +85,27 @@ HostPicture withColourNoise(const HostPicture& clean, double sigma, unsigned see
   const int across = (clean.width + grain - 1) / grain, down = (clean.height + grain - 1) / grain;
   std::vector<double> draws(std::size_t(across) * down * 2);
   for (double& d : draws) d = n(rng);
-  auto level = [](double v) { return unsigned(std::clamp(std::lround(v), 0L, 255L)); };
   for (int y = 0; y < clean.height; ++y)
     for (int x = 0; x < clean.width; ++x) {
       const std::size_t at = 2 * (std::size_t(y / grain) * across + std::size_t(x / grain));
       const double dr = draws[at], db = draws[at + 1], dg = -(0.299 * dr + 0.114 * db) / 0.587;
-      noisy.set(x, y, 0, level(clean.sample(x, y, 0) + dr));
-      noisy.set(x, y, 1, level(clean.sample(x, y, 1) + dg));
-      noisy.set(x, y, 2, level(clean.sample(x, y, 2) + db));
+      noisy.set(x, y, 0, levelOf(clean.sample(x, y, 0) + dr));
+      noisy.set(x, y, 1, levelOf(clean.sample(x, y, 1) + dg));
+      noisy.set(x, y, 2, levelOf(clean.sample(x, y, 2) + db));
+    }
+  return noisy;
+}
+
+// Grey noise of sigma levels (the same draw on red, green and blue): noise in brightness
+// only.
+HostPicture withGreyNoise(const HostPicture& clean, double sigma, unsigned seed) {
+  HostPicture noisy = clean;
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> n(0.0, sigma);
+  for (int y = 0; y < clean.height; ++y)
+    for (int x = 0; x < clean.width; ++x) {
+      const double d = n(rng);
+      for (int c = 0; c < 3; ++c) noisy.set(x, y, c, levelOf(clean.sample(x, y, c) + d));
     }
   return noisy;
 }
@@ -197,7 +218,7 @@ public:
     Plane luma(clean.width, clean.height);
     for (int y = 0; y < clean.height; ++y)
       for (int x = 0; x < clean.width; ++x)
-        luma.at(x, y) = 0.299 * clean.sample(x, y, 0) + 0.587 * clean.sample(x, y, 1) + 0.114 * clean.sample(x, y, 2);
+        luma.at(x, y) = lumaOf(clean, x, y);
     // Local activity: the blurred magnitude of the luma's high-pass.
     const Plane low = blurred(luma, 2.0);
     Plane activity(clean.width, clean.height);
@@ -235,13 +256,27 @@ private:
   Plane smooth_;
 };
 
-// "Color Noise" takes fine colour noise away as it rises: on quality-30 JPEGs of
-// photograph crops, plain, with white colour noise (which the JPEG's 4:2:0 coding mostly
-// takes itself) and with blotchy colour noise (which it keeps), no setting above 0 leaves
-// more of it than 0 and each step about as much as the one before or less. The measure
-// counts the photograph's own fine colour that the removal takes as error too, so where
-// there is little noise left to take the settings stay within kAboveZero of 0. The
-// slider's top is the driver's chroma and guide thresholds of 0.1.
+// RMS distance of the luma of a from that of b, in levels.
+double lumaError(const HostPicture& a, const HostPicture& b) {
+  double sum = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const double d = lumaOf(a, x, y) - lumaOf(b, x, y);
+      sum += d * d;
+    }
+  return std::sqrt(sum / (double(a.width) * a.height));
+}
+
+// Neither noise slider adds fine colour noise: on quality-30 JPEGs of photograph crops,
+// plain, with white colour noise (which the JPEG's 4:2:0 coding mostly takes itself), with
+// blotchy colour noise (which it keeps) and with grey noise, no setting above 0 leaves
+// more of it than 0. "Color Noise" takes it away as it rises, each step about as much as
+// the one before or less; "Luma Noise" (with "Color Noise" at 0) leaves the colour be and,
+// on the grey noise, brings the luma closer to the photograph's at each step or as close
+// (without grey noise it takes the photograph's own fine luma). The measure counts the
+// photograph's own fine colour that a removal takes as error too, so where there is little
+// noise left to take the settings stay within kAboveZero of 0. The sliders' tops are the
+// driver's thresholds of 0.1.
 constexpr double kAboveZero = 1.01;
 
 struct SweepCrop {
@@ -252,38 +287,66 @@ struct SweepCrop {
 
 struct SweepNoise {
   const char* name;
-  double sigma;  // of colour noise added before the coding, levels
-  int grain;     // pixels of each noise draw, across and down
+  double sigma;      // of colour noise added before the coding, levels
+  int grain;         // pixels of each colour noise draw, across and down
+  double lumaSigma;  // of grey noise added before the coding, levels
 };
 
-class KobletColourNoiseSweep : public KobletRealEngine,
-                               public ::testing::WithParamInterface<std::tuple<SweepCrop, SweepNoise>> {};
+// One noise slider's sweep, from 0; the other slider stays at 0.
+struct SweepSlider {
+  const char* name;
+  const char* code;
+  std::vector<double> settings;
+  bool removesColour;  // each step leaves about as much fine colour noise as the one before or less
+  bool removesLuma;    // each step leaves about as much luma error as the one before or less
+};
+
+class KobletColourNoiseSweep
+    : public KobletRealEngine,
+      public ::testing::WithParamInterface<std::tuple<SweepCrop, SweepNoise, SweepSlider>> {};
 
 TEST_P(KobletColourNoiseSweep, NoSettingAboveZeroLeavesMoreFineColourNoiseThanZero) {
-  const auto& [crop, noise] = GetParam();
+  const auto& [crop, noise, slider] = GetParam();
   const HostPicture clean = loadHostPhoto(crop.file, PS_RGB8, crop.x, crop.y, 256, 192);
   ASSERT_EQ(clean.width, 256);
   ASSERT_EQ(clean.height, 192);
-  const HostPicture jpeg = asJpeg(noise.sigma > 0 ? withColourNoise(clean, noise.sigma, 3, noise.grain) : clean, 30);
+  HostPicture noisy = noise.sigma > 0 ? withColourNoise(clean, noise.sigma, 3, noise.grain) : clean;
+  if (noise.lumaSigma > 0) noisy = withGreyNoise(noisy, noise.lumaSigma, 5);
+  const HostPicture jpeg = asJpeg(noisy, 30);
   const FineColourNoise measure(clean);
-  const double settings[] = {0.0, 0.01, 0.05, 0.1, 0.25, 0.5, 0.75, 1.0};
-  std::vector<double> left;
-  for (double colourNoise : settings) {
+  std::vector<double> left, luma;
+  for (double setting : slider.settings) {
     koblet::Record r = koblet::Record::defaults();
     r.setValue("mdj_", 0.5);
-    r.setValue("acb_", colourNoise);
+    r.setValue(slider.code, setting);
     HostPicture out(clean.type, clean.width, clean.height);
     ASSERT_EQ(filter(jpeg, out, r), 1);
     left.push_back(measure.of(out));
+    luma.push_back(lumaError(out, clean));
   }
-  std::printf("[ measured ] %s%s: JPEG %.3f", crop.name, noise.name, measure.of(jpeg));
-  for (std::size_t i = 0; i < left.size(); ++i) std::printf(", %.2f: %.3f", settings[i], left[i]);
+  std::printf("[ measured ] %s%s%s %s: JPEG %.3f", crop.name, noise.name, slider.name, slider.code, measure.of(jpeg));
+  for (std::size_t i = 0; i < left.size(); ++i) std::printf(", %.2f: %.3f", slider.settings[i], left[i]);
+  std::printf("; luma error");
+  for (std::size_t i = 0; i < luma.size(); ++i) std::printf(" %.3f", luma[i]);
   std::printf("\n");
   for (std::size_t i = 1; i < left.size(); ++i) {
-    EXPECT_LE(left[i], kAboveZero * left[0]) << "acb_=" << settings[i];
-    EXPECT_LE(left[i], 1.02 * left[i - 1]) << "acb_=" << settings[i];
+    EXPECT_LE(left[i], kAboveZero * left[0]) << slider.code << "=" << slider.settings[i];
+    if (slider.removesColour) {
+      EXPECT_LE(left[i], 1.02 * left[i - 1]) << slider.code << "=" << slider.settings[i];
+    }
+    if (slider.removesLuma && noise.lumaSigma > 0) {
+      EXPECT_LE(luma[i], kAboveZero * luma[i - 1]) << slider.code << "=" << slider.settings[i];
+    }
   }
 }
+
+const SweepNoise kSweepNoises[] = {{"", 0.0, 1, 0.0},
+                                   {"ColourNoise", 8.0, 1, 0.0},
+                                   {"BlotchyColourNoise", 8.0, 3, 0.0},
+                                   {"GreyNoise", 0.0, 1, 16.0}};
+
+const SweepSlider kSweepSliders[] = {{"", "acb_", {0.0, 0.01, 0.05, 0.1, 0.25, 0.5, 0.75, 1.0}, true, false},
+                                     {"LumaNoise", "mns_", {0.0, 0.1, 0.5, 1.0}, false, true}};
 
 INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
                          ::testing::Combine(::testing::Values(SweepCrop{"astronautFace", "astronaut.png", 200, 40},
@@ -293,10 +356,10 @@ INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
                                                               SweepCrop{"chelseaBackground", "chelsea.png", 0, 0},
                                                               SweepCrop{"chelseaFur", "chelsea.png", 195, 108},
                                                               SweepCrop{"astronautBackground", "astronaut.png", 0, 160}),
-                                            ::testing::Values(SweepNoise{"", 0.0, 1}, SweepNoise{"ColourNoise", 8.0, 1},
-                                                              SweepNoise{"BlotchyColourNoise", 8.0, 3})),
-                         [](const ::testing::TestParamInfo<std::tuple<SweepCrop, SweepNoise>>& info) {
-                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                                            ::testing::ValuesIn(kSweepNoises), ::testing::ValuesIn(kSweepSliders)),
+                         [](const ::testing::TestParamInfo<std::tuple<SweepCrop, SweepNoise, SweepSlider>>& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name +
+                                  std::get<2>(info.param).name;
                          });
 
 // The run command's first-run settings (scripts/run.sh, the README's table), on the plain
