@@ -31,7 +31,8 @@ Runs a product's filter on IMAGE (PNG, TIFF or JPEG; default tests/data/astronau
 and writes OUTPUT (by its extension .png, .tif or .jpg; default build/<program>-result.png).
   --product NAME  brivo (adjustment, default), finora (detail), glemo (edge smoothing),
                   hushel (noise reduction), koblet (JPEG artefacts), matuk (masking)
-  --trimap FILE   matuk: the tri-map (grey: 255 keep, 0 cut, 127 compute)
+  --trimap FILE   matuk: the tri-map (grey: 255 keep, 0 cut, 127 compute); matuk's
+                  OUTPUT is .png or .tif (a JPEG file holds no transparency)
   --help          this text
 Options go before or after the files. Without a display (or with ZV_HEADLESS=1) the
 settings recorded by the last run are played back; before the first, the product's
@@ -88,6 +89,13 @@ fi
 default_image=$root/tests/data/astronaut.png
 image=${positional[0]:-$default_image}
 output=${positional[1]:-$build/$name-result.png}
+# The mask is the result's transparency, which a JPEG file cannot hold: refused here,
+# before anything is built or a window promised.
+if [ "$product" = matuk ]; then
+  case "${output,,}" in
+    *.jpg|*.jpeg) refuse "a JPEG file holds no transparency, and the mask is the result's: give OUTPUT as .png or .tif" ;;
+  esac
+fi
 bin=$build/bin
 recorded=$build/$name-recorded.desc
 
