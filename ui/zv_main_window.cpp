@@ -40,6 +40,7 @@
 #include "ui/zv_image.h"
 #include "ui/zv_image_view.h"
 #include "ui/zv_nav_view.h"
+#include "ui/zv_second_shortcut.h"
 #include "ui/zv_style.h"
 #include "ui/zv_zoom_bar.h"
 
@@ -292,6 +293,7 @@ void ZvMainWindow::setupUI() {
   };
   m_undo = makeHistoryButton(tr("Undo"), ":/resources/undo.png", tr("(Ctrl-Z) Undo"), "Ctrl+Z");
   m_redo = makeHistoryButton(tr("Redo"), ":/resources/redo.png", tr("(Ctrl-Shift-Z) Redo"), "Ctrl+Shift+Z");
+  addSecondShortcut(m_redo, QKeySequence(QStringLiteral("Ctrl+Y")));
   undoLayout->addWidget(m_undo);
   undoLayout->addWidget(m_redo);
   right->addWidget(undoBar);
@@ -653,7 +655,9 @@ void ZvMainWindow::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_1: m_original->click(); break;
     case Qt::Key_2: m_preview->click(); break;
     case Qt::Key_Plus:
-      if (m_product.plusZoomsIn)
+      // Ctrl++ (typed with Shift on most keyboards) is the zoom-in button's Ctrl+= as
+      // the user means it; a plain "+" zooms as the product says.
+      if (m_product.plusZoomsIn || (e->modifiers() & Qt::ControlModifier))
         zoomIn();
       else
         QWidget::keyPressEvent(e);
