@@ -131,7 +131,15 @@ esac
 partial=$(dirname "$output")/.$name-partial.$$$suffix
 rm -f "$partial"
 log=$(mktemp)
-trap 'rm -f "$log" "$recorded.new" "$partial"' EXIT
+# Qt wants a runtime folder of the user's own (mode 0700) and warns at every start
+# without one: a session without XDG_RUNTIME_DIR gets a private one for this run.
+runtime=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime=$(mktemp -d)
+  chmod 700 "$runtime"
+  export XDG_RUNTIME_DIR=$runtime
+fi
+trap 'rm -f "$log" "$recorded.new" "$partial"; [ -z "$runtime" ] || rm -rf "$runtime"' EXIT
 args=(--plugin "$bin/$module.8bf" --in "$image" --out "$partial" --record "$recorded.new")
 if [ "$product" = matuk ]; then
   # The tri-map is the layer's transparency; the one used is kept for the next run on
