@@ -14,7 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include "tools/std_regex.h"
 #include <string>
 #include <vector>
 
