@@ -10,8 +10,6 @@ void ParamHistory::push(const piParam* record) {
   if (!record)
     return;
   QByteArray copy(reinterpret_cast<const char*>(record), m_recordSize);
-  if (!m_undo.empty() && m_undo.back() == copy)
-    return;
   m_redo.clear();
   if (static_cast<int>(m_undo.size()) < m_capacity)
     m_undo.push_back(std::move(copy));

@@ -17,9 +17,7 @@ public:
   ParamHistory(ZvImageData* owner, int recordSize, int capacity = kDefaultCapacity);
 
   // Copies the record, empties the redo stack and appends the copy unless the undo
-  // stack is full (then the copy is dropped). A record equal to the one applied is no
-  // change and leaves both stacks as they are (a preset applied twice by a double
-  // click is undone by one Undo).
+  // stack is full (then the copy is dropped).
   void push(const piParam* record);
   // Replaces the record currently applied (the start state when nothing was pushed
   // since), e.g. once a start record was converted; nothing without one.

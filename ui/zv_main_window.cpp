@@ -4,6 +4,7 @@
 #include "ui/zv_main_window.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -564,10 +565,15 @@ void ZvMainWindow::applyPreset(QListWidgetItem* item) {
 void ZvMainWindow::applyPresetRecord(const piParam* record) {
   TraceText("ZQ-MainWindow::applyPreset()", "begin");
   // A copy: the record may be the window's own or an item's that the history replaces.
-  const QByteArray copy(reinterpret_cast<const char*>(record), int(zv::recordSize(m_product.product)));
+  const int size = int(zv::recordSize(m_product.product));
+  const QByteArray copy(reinterpret_cast<const char*>(record), size);
+  const QByteArray before(reinterpret_cast<const char*>(currentParams()), size);
   setParams(reinterpret_cast<const piParam*>(copy.constData()));
   emit paramsChanged(currentParams());
-  emit requestUndoRedo(1);
+  // The preset already applied, clicked again, changes nothing: no undo step that would
+  // undo nothing.
+  if (std::memcmp(before.constData(), currentParams(), std::size_t(size)) != 0)
+    emit requestUndoRedo(1);
   if (m_viewMode == 0)
     m_preview->click();
   TraceText("ZQ-MainWindow::applyPreset()", "end");

@@ -27,7 +27,7 @@ int tagOf(const piParam* p) {
 
 struct SequenceCase {
   const char* label;
-  const char* ops;  // p: push next tag, s: push the current record again, u: undo, r: redo
+  const char* ops;  // p: push next tag, u: undo, r: redo
   int status;
   int undo;
   int redo;
@@ -43,9 +43,6 @@ TEST_P(HistorySequence, StatusAndStacks) {
   for (const char* op = c.ops; *op; ++op) {
     if (*op == 'p') {
       Record r(next++);
-      history.push(r.p());
-    } else if (*op == 's') {
-      Record r(tagOf(history.current()));
       history.push(r.p());
     } else if (*op == 'u') {
       history.undo();
@@ -75,10 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SequenceCase{"bothWays", "pppu", 3, 2, 1, 1},
                       SequenceCase{"redoOrderLastUndoneFirst", "pppuur", 3, 2, 1, 1},
                       SequenceCase{"pushEmptiesRedo", "pppuup", 1, 2, 0, 3},
-                      SequenceCase{"redoEmptyNothing", "ppr", 1, 2, 0, 1},
-                      SequenceCase{"sameRecordAgainNothing", "pss", 0, 1, 0, 0},
-                      SequenceCase{"sameRecordAfterAChangeNothing", "pps", 1, 2, 0, 1},
-                      SequenceCase{"sameRecordAfterUndoKeepsRedo", "ppus", 2, 1, 1, 0}),
+                      SequenceCase{"redoEmptyNothing", "ppr", 1, 2, 0, 1}),
     zvtest::ParamName());
 
 TEST(HistoryCapacity, FullStackDropsPushesButStillClearsRedo) {

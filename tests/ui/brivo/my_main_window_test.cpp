@@ -373,8 +373,8 @@ TEST_F(MainWindowTest, PresetListItemIsAppliedThroughThePanel) {
   EXPECT_EQ(std::memcmp(w.currentParams(), values.bytes, brivo::kRecordSize), 0);
 }
 
-// One click applies a preset, so a double click applies it twice: still one step, which
-// one Undo takes back (the second application changes nothing). Clicks one by one as well.
+// One click applies a preset: clicked again (a second double click, clicks one after
+// another) it changes nothing, and one Undo returns to the state before it.
 struct PresetClicks {
   const char* label;
   int doubleClicks;
