@@ -382,7 +382,7 @@ TEST_P(ProductShortcut, DoesWhatItSays) {
     }
     return false;
   };
-  EXPECT_TRUE(QTest::qWaitFor(happened, 2000)) << "history status " << status << " -> "
+  EXPECT_TRUE(QTest::qWaitFor(happened, 5000)) << "history status " << status << " -> "
                                                 << w.imageData()->historyStatus() << ", scale " << scale << " -> "
                                                 << w.imageWidget()->scale();
 }

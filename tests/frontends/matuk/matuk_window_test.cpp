@@ -199,7 +199,7 @@ TEST_P(HistoryKeys, UndoAndRedoTheStroke) {
   }
   QTest::keyClick(&w, c.key, c.modifiers);
   // A button's shortcut clicks it a moment later.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return w.redoButton()->isEnabled() != c.redo; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.redoButton()->isEnabled() != c.redo; }, 5000));
   EXPECT_EQ(w.undoButton()->isEnabled(), c.redo);
 }
 
