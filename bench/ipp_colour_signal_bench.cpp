@@ -127,8 +127,8 @@ void BM_Resize8uC1(benchmark::State& state) {
   const int dw = int(kSide * f), dh = dw;
   std::vector<Ipp8u> dst(size_t(dw) * dh);
   const auto once = [&] {
-    ippiResize_8u_C1R(src.data(), {kSide, kSide}, kSide, {0, 0, kSide, kSide}, dst.data(), dw, {dw, dh}, f, f,
-                      int(state.range(2)));
+    zv::checkIpp(ippiResize_8u_C1R(src.data(), {kSide, kSide}, kSide, {0, 0, kSide, kSide}, dst.data(), dw, {dw, dh},
+                                   f, f, int(state.range(2))));
   };
   once();
   for (auto _ : state) {

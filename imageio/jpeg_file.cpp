@@ -25,6 +25,7 @@
 #include <jerror.h>
 
 #include "imageio/exif_orientation.h"
+#include "imageio/error_text.h"
 #include "imageio/image_file_formats.h"
 #include "imageio/pixel_limit.h"
 
@@ -302,6 +303,14 @@ bool codedDataCanHold(const jpeg_decompress_struct& cinfo, std::uint64_t codedBy
                             : "damaged JPEG file: its coded data is far too short for a " + size + " image";
 }
 
+// Kept out of readJpeg and readJpegSize, as above.
+[[gnu::noinline]] void describeReadError(bool overBudget, const char* message, std::string* error) {
+  if (overBudget)
+    *error = "damaged JPEG file: more than " + std::to_string(kLibraryMemorySlack >> 20) + " MB of markers and tables";
+  else
+    setErrorText(error, "damaged JPEG file: ", message);
+}
+
 // The size of the file behind a stream (0 when it is not a regular file: then the
 // coefficients get only the slack).
 std::uint64_t fileBytes(std::FILE* file) {
@@ -325,9 +334,7 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
     std::free(profile);
-    *error = budget.exceeded ? "damaged JPEG file: more than " + std::to_string(kLibraryMemorySlack >> 20) +
-                                   " MB of markers and tables"
-                             : std::string("damaged JPEG file: ") + errors.message;
+    describeReadError(budget.exceeded, errors.message, error);
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -339,7 +346,7 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector
   const bool colourLayout = cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
                             cinfo.jpeg_color_space == JCS_RGB;
   if (!imageSizeAllowed(cinfo.image_width, cinfo.image_height) || !colourLayout) {
-    *error = colourLayout ? "JPEG image too large" : "unsupported JPEG layout (CMYK)";
+    setErrorText(error, colourLayout ? "JPEG image too large" : "unsupported JPEG layout (CMYK)");
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -401,7 +408,7 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector
   }
   if (cinfo.output_scanline < cinfo.output_height) {
     jpeg_destroy_decompress(&cinfo);
-    *error = "not enough memory for the JPEG image";
+    setErrorText(error, "not enough memory for the JPEG image");
     return false;
   }
   jpeg_finish_decompress(&cinfo);
@@ -411,15 +418,15 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector
   // cut between scans lacks some of their coefficients: only a file that holds every
   // coefficient in Huffman-coded scans that never ran out of bits is whole.
   if (errors.endedEarly && (arithmetic || !scans.everyCoefficient)) {
-    *error = arithmetic ? "damaged JPEG file: it ends before its end marker, and arithmetic-coded data gives no "
-                          "sign of where it was cut"
-                        : "damaged JPEG file: it ends before its last scans";
+    setErrorText(error, arithmetic ? "damaged JPEG file: it ends before its end marker, and arithmetic-coded data "
+                                     "gives no sign of where it was cut"
+                                   : "damaged JPEG file: it ends before its last scans");
     return false;
   }
-  if (errors.endedEarly) warnings->push_back("the JPEG file ends without its end marker; every row was whole");
+  if (errors.endedEarly) addWarningText(warnings, "the JPEG file ends without its end marker; every row was whole");
   if (errors.badProfile)
-    warnings->push_back("the JPEG file's colour profile is damaged (its chunks are missing or repeated); "
-                        "the profile is dropped and the image read as sRGB");
+    addWarningText(warnings, "the JPEG file's colour profile is damaged (its chunks are missing or repeated); "
+                             "the profile is dropped and the image read as sRGB");
 
   std::vector<std::uint8_t>& exif = image->metadata.jpeg.exif;
   orientImage(image, exifOrientation(exif));
@@ -435,9 +442,7 @@ bool readJpegSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, 
   MethodBudget budget;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    *error = budget.exceeded ? "damaged JPEG file: more than " + std::to_string(kLibraryMemorySlack >> 20) +
-                                   " MB of markers and tables"
-                             : std::string("damaged JPEG file: ") + errors.message;
+    describeReadError(budget.exceeded, errors.message, error);
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -461,7 +466,7 @@ bool writeJpeg(std::FILE* file, const HostImage& image, const std::vector<std::u
                std::string* error) {
   // Transparency is refused before (formatCanHold), ahead of the run.
   if (image.metadata.jpeg.exif.size() + 2 > kMaxMarkerBytes) {
-    *error = "the Exif block is too long for a JPEG marker";
+    setErrorText(error, "the Exif block is too long for a JPEG marker");
     return false;
   }
   // JPEG holds 8 bits a sample: 16-bit file rows are rounded down to them.
@@ -472,7 +477,7 @@ bool writeJpeg(std::FILE* file, const HostImage& image, const std::vector<std::u
     try {
       narrowed.resize(rowBytes * std::size_t(image.height));
     } catch (const std::bad_alloc&) {
-      *error = "not enough memory for the JPEG file";
+      setErrorText(error, "not enough memory for the JPEG file");
       return false;
     }
     for (std::size_t i = 0; i < narrowed.size(); ++i) {
@@ -489,7 +494,7 @@ bool writeJpeg(std::FILE* file, const HostImage& image, const std::vector<std::u
   cinfo.err = &errors.pub;
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&cinfo);
-    *error = std::string("cannot write JPEG file: ") + errors.message;
+    setErrorText(error, "cannot write JPEG file: ", errors.message);
     return false;
   }
   jpeg_create_compress(&cinfo);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "imageio/error_text.h"
 #include "imageio/image_file_formats.h"
 #include "imageio/pixel_limit.h"
 
@@ -175,7 +176,7 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    *error = "out of memory";
+    setErrorText(error, "out of memory");
     return false;
   }
   // Set after the setjmp and released in its handler, hence volatile.
@@ -185,7 +186,7 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
     png_destroy_read_struct(&png, &info, nullptr);
     delete[] rows;
     delete[] raw;
-    *error = "damaged PNG file: " + *error;
+    setErrorText(error, "damaged PNG file: ", error->c_str());
     return false;
   }
   const std::uint64_t dataBytes = imageDataBytes(file);
@@ -210,7 +211,7 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   int channels = png_get_channels(png, info);
   if (!imageSizeAllowed(w, h) || (channels != 3 && channels != 4)) {
     png_destroy_read_struct(&png, &info, nullptr);
-    *error = imageSizeAllowed(w, h) ? "unsupported PNG layout" : "PNG image too large";
+    setErrorText(error, imageSizeAllowed(w, h) ? "unsupported PNG layout" : "PNG image too large");
     return false;
   }
   if (!encodedDataCanHold(dataBytes, kDeflateExpansion, inflatedBytes)) {
@@ -232,7 +233,7 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
   } catch (const std::bad_alloc&) {
     png_destroy_read_struct(&png, &info, nullptr);
     delete[] raw;
-    *error = "not enough memory for the PNG image";
+    setErrorText(error, "not enough memory for the PNG image");
     return false;
   }
   for (png_uint_32 y = 0; y < h; ++y) rows[y] = raw + rawRowBytes * y;
@@ -275,14 +276,14 @@ bool writePngRows(std::FILE* file, const PngLayout& layout, const std::vector<st
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    *error = "out of memory";
+    setErrorText(error, "out of memory");
     return false;
   }
   png_bytep* volatile rows = nullptr;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     delete[] rows;
-    *error = "cannot write PNG file: " + *error;
+    setErrorText(error, "cannot write PNG file: ", error->c_str());
     return false;
   }
   png_init_io(png, file);

@@ -7,7 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZV_SANITIZE_BUILD_DIR:-$root/build-sanitize}
 bash "$root/scripts/deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON >/dev/null
+# A compiler warning fails the build (ZV_WERROR=OFF lets it pass).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON -DZV_WERROR=${ZV_WERROR:-ON} >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 export OMP_WAIT_POLICY=${OMP_WAIT_POLICY:-passive}

@@ -14,7 +14,9 @@ seconds=${1:-60}
 shift || true
 case "$seconds" in ''|*[!0-9]*) echo "fuzz.sh: SECONDS must be a whole number" >&2; exit 2 ;; esac
 bash "$root/scripts/deps.sh"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_FUZZ=ON >/dev/null
+# A compiler warning fails the build (ZV_WERROR=OFF lets it pass).
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_FUZZ=ON \
+  -DZV_WERROR=${ZV_WERROR:-ON} >/dev/null
 cmake --build "$build" --target zv_fuzzers -j"$(nproc)"
 
 targets=("$@")

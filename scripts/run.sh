@@ -31,7 +31,8 @@ Runs a product's filter on IMAGE (PNG, TIFF or JPEG; default tests/data/astronau
 and writes OUTPUT (by its extension .png, .tif or .jpg; default build/<program>-result.png).
   --product NAME  brivo (adjustment, default), finora (detail), glemo (edge smoothing),
                   hushel (noise reduction), koblet (JPEG artefacts), matuk (masking)
-  --trimap FILE   matuk: the tri-map (grey: 255 keep, 0 cut, 127 compute)
+  --trimap FILE   matuk: the tri-map (grey: 255 keep, 0 cut, 127 compute); matuk's
+                  OUTPUT is .png or .tif (a JPEG file holds no transparency)
   --help          this text
 Options go before or after the files. Without a display (or with ZV_HEADLESS=1) the
 settings recorded by the last run are played back; before the first, the product's
@@ -88,6 +89,13 @@ fi
 default_image=$root/tests/data/astronaut.png
 image=${positional[0]:-$default_image}
 output=${positional[1]:-$build/$name-result.png}
+# The mask is the result's transparency, which a JPEG file cannot hold: refused here,
+# before anything is built or a window promised.
+if [ "$product" = matuk ]; then
+  case "${output,,}" in
+    *.jpg|*.jpeg) refuse "a JPEG file holds no transparency, and the mask is the result's: give OUTPUT as .png or .tif" ;;
+  esac
+fi
 bin=$build/bin
 recorded=$build/$name-recorded.desc
 
@@ -123,7 +131,15 @@ esac
 partial=$(dirname "$output")/.$name-partial.$$$suffix
 rm -f "$partial"
 log=$(mktemp)
-trap 'rm -f "$log" "$recorded.new" "$partial"' EXIT
+# Qt wants a runtime folder of the user's own (mode 0700) and warns at every start
+# without one: a session without XDG_RUNTIME_DIR gets a private one for this run.
+runtime=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime=$(mktemp -d)
+  chmod 700 "$runtime"
+  export XDG_RUNTIME_DIR=$runtime
+fi
+trap 'rm -f "$log" "$recorded.new" "$partial"; [ -z "$runtime" ] || rm -rf "$runtime"' EXIT
 args=(--plugin "$bin/$module.8bf" --in "$image" --out "$partial" --record "$recorded.new")
 if [ "$product" = matuk ]; then
   # The tri-map is the layer's transparency; the one used is kept for the next run on

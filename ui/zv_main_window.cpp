@@ -4,6 +4,7 @@
 #include "ui/zv_main_window.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -40,6 +41,7 @@
 #include "ui/zv_image.h"
 #include "ui/zv_image_view.h"
 #include "ui/zv_nav_view.h"
+#include "ui/zv_second_shortcut.h"
 #include "ui/zv_style.h"
 #include "ui/zv_zoom_bar.h"
 
@@ -292,6 +294,7 @@ void ZvMainWindow::setupUI() {
   };
   m_undo = makeHistoryButton(tr("Undo"), ":/resources/undo.png", tr("(Ctrl-Z) Undo"), "Ctrl+Z");
   m_redo = makeHistoryButton(tr("Redo"), ":/resources/redo.png", tr("(Ctrl-Shift-Z) Redo"), "Ctrl+Shift+Z");
+  addSecondShortcut(m_redo, QKeySequence(QStringLiteral("Ctrl+Y")));
   undoLayout->addWidget(m_undo);
   undoLayout->addWidget(m_redo);
   right->addWidget(undoBar);
@@ -562,10 +565,15 @@ void ZvMainWindow::applyPreset(QListWidgetItem* item) {
 void ZvMainWindow::applyPresetRecord(const piParam* record) {
   TraceText("ZQ-MainWindow::applyPreset()", "begin");
   // A copy: the record may be the window's own or an item's that the history replaces.
-  const QByteArray copy(reinterpret_cast<const char*>(record), int(zv::recordSize(m_product.product)));
+  const int size = int(zv::recordSize(m_product.product));
+  const QByteArray copy(reinterpret_cast<const char*>(record), size);
+  const QByteArray before(reinterpret_cast<const char*>(currentParams()), size);
   setParams(reinterpret_cast<const piParam*>(copy.constData()));
   emit paramsChanged(currentParams());
-  emit requestUndoRedo(1);
+  // The preset already applied, clicked again, changes nothing: no undo step that would
+  // undo nothing.
+  if (std::memcmp(before.constData(), currentParams(), std::size_t(size)) != 0)
+    emit requestUndoRedo(1);
   if (m_viewMode == 0)
     m_preview->click();
   TraceText("ZQ-MainWindow::applyPreset()", "end");
@@ -653,7 +661,9 @@ void ZvMainWindow::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_1: m_original->click(); break;
     case Qt::Key_2: m_preview->click(); break;
     case Qt::Key_Plus:
-      if (m_product.plusZoomsIn)
+      // Ctrl++ (typed with Shift on most keyboards) is the zoom-in button's Ctrl+= as
+      // the user means it; a plain "+" zooms as the product says.
+      if (m_product.plusZoomsIn || (e->modifiers() & Qt::ControlModifier))
         zoomIn();
       else
         QWidget::keyPressEvent(e);

@@ -44,6 +44,16 @@ ZvPresets::FileChooser& fileChooser() {
 QString presetsText(const char* text) { return QCoreApplication::translate("Presets", text); }
 QString boxText(const char* text) { return QCoreApplication::translate("ZvPresets", text); }
 
+// A Yes/No question; true when the answer is Yes.
+bool answeredYes(const QString& text, QMessageBox::StandardButton defaultButton) {
+  zvui::BoxRequest box;
+  box.kind = zvui::BoxKind::Question;
+  box.text = text;
+  box.buttons = QMessageBox::Yes | QMessageBox::No;
+  box.defaultButton = defaultButton;
+  return zvui::showBox(box) == QMessageBox::Yes;
+}
+
 // Whose a preset file is: a readable file without any element of the product's (up to
 // where its XML may break off) was written by another product.
 enum class FileOwner { Unreadable, OtherProduct, ThisProduct };
@@ -449,12 +459,8 @@ void ZvPresets::doSavePreset() {
       if (!old || old->NAME != name)
         continue;
       if (old->modifiable) {
-        zvui::BoxRequest box;
-        box.kind = zvui::BoxKind::Question;
-        box.text = boxText("<p>The preset name already exists. Do you want to overwrite it?");
-        box.buttons = QMessageBox::Yes | QMessageBox::No;
-        box.defaultButton = QMessageBox::Yes;
-        if (zvui::showBox(box) != QMessageBox::Yes)
+        if (!answeredYes(boxText("<p>The preset name already exists. Do you want to overwrite it?"),
+                         QMessageBox::Yes))
           return;
         old->setHidden(true);
         row = i;
@@ -507,7 +513,15 @@ void ZvPresets::doDeletePreset() {
     if (other && other != item && !other->isHidden() && other->filePath == item->filePath)
       shared = true;
   }
-  if (shared || !QFile::remove(item->filePath)) {
+  if (shared) {
+    showMessage(boxText("<h3>Delete Preset Failed</h3><p>Failed to delete the file."));
+    return;
+  }
+  // The file goes for good: one click beside Save must not take a preset unasked.
+  if (!answeredYes(boxText("<p>Do you want to delete the preset \"%1\"?").arg(item->NAME.toHtmlEscaped()),
+                   QMessageBox::No))
+    return;
+  if (!QFile::remove(item->filePath)) {
     showMessage(boxText("<h3>Delete Preset Failed</h3><p>Failed to delete the file."));
     return;
   }

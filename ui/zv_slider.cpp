@@ -89,7 +89,9 @@ ZvSlider::ZvSlider(QWidget* parent, const QString& label, const QString& key, do
 QString ZvSlider::valueText(double v) const {
   if (m_integerDisplay)
     return QString::number(static_cast<long long>(std::trunc(v)));
-  return QString::number(v, 'f', 2);
+  // A value that shows as zero shows without a sign (a record converted back from
+  // relative values holds -1e-17 where it means 0).
+  return QString::number(std::fabs(v) < 0.005 ? 0.0 : v, 'f', 2);
 }
 
 void ZvSlider::setValue(int position) {

@@ -32,6 +32,7 @@
 #include "ui/zv_image_view.h"
 #include "ui/zv_main_window.h"
 #include "ui/zv_nav_view.h"
+#include "ui/zv_second_shortcut.h"
 #include "ui/zv_wheel_focus.h"
 
 namespace matuk {
@@ -153,6 +154,7 @@ QWidget* MyMainWindow::makeLeftPanel() {
   row->setContentsMargins(0, 0, 0, 0);
   m_undo = toolButton(toolRow, ":/resources/undo.png", tr("(Ctrl-Z) Undo"), QStringLiteral("Ctrl+Z"), false);
   m_redo = toolButton(toolRow, ":/resources/redo.png", tr("(Ctrl-Shift-Z) Redo"), QStringLiteral("Ctrl+Shift+Z"), false);
+  addSecondShortcut(m_redo, QKeySequence(QStringLiteral("Ctrl+Y")));
   m_selection = toolButton(toolRow, ":/resources/selection.png", tr("(M) Select an area of interest"),
                            QStringLiteral("M"), true);
   m_selection->setWhatsThis(tr("The Selection tool allows you to select a region of interest to isoloate your work "

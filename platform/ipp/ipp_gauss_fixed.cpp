@@ -4,6 +4,7 @@
 #include "ipp_gauss_fixed.h"
 
 #include "ipp_filter_util.h"
+#include "loop_hints.h"
 
 #include <type_traits>
 #include <vector>
@@ -40,10 +41,10 @@ ZV_FORCE_INLINE void gauss3x3(const T* src, int srcStep, T* dst, int dstStep, Ip
     const T* a = rowAt(src, srcStep, y - 1) - 1;
     const T* b = rowAt(src, srcStep, y) - 1;
     const T* c = rowAt(src, srcStep, y + 1) - 1;
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < w + 2; ++x) col[x] = Sum(Sum(a[x]) + 2 * Sum(b[x]) + Sum(c[x]));
     T* d = rowAt(dst, dstStep, y);
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < w; ++x)
       d[x] = finish3x3(Sum(col[x] + 2 * col[x + 1] + col[x + 2]), static_cast<T*>(nullptr));
   }
@@ -61,7 +62,7 @@ ZV_FORCE_INLINE void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, Ip
     const T* r2 = rowAt(src, srcStep, y) - 2;
     const T* r3 = rowAt(src, srcStep, y + 1) - 2;
     const T* r4 = rowAt(src, srcStep, y + 2) - 2;
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < w + 4; ++x) {
       const int32_t v0 = int32_t(r0[x]) + int32_t(r4[x]);
       const int32_t v1 = int32_t(r1[x]) + int32_t(r3[x]);
@@ -71,7 +72,7 @@ ZV_FORCE_INLINE void gauss5x5(const T* src, int srcStep, T* dst, int dstStep, Ip
       centre[x] = Sum(12 * v0 + 52 * v1 + 127 * v2);
     }
     T* d = rowAt(dst, dstStep, y);
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < w; ++x) {
       // Each pair of 8-bit column sums still fits 16 bits (at most 255 * 256).
       const Sum outerPair = Sum(outer[x] + outer[x + 4]), innerPair = Sum(inner[x + 1] + inner[x + 3]);
@@ -88,10 +89,10 @@ ZV_SIMD_CLONES void gauss3x3f(const Ipp32f* src, int srcStep, Ipp32f* dst, int d
     const Ipp32f* a = rowAt(src, srcStep, y - 1) - 1;
     const Ipp32f* b = rowAt(src, srcStep, y) - 1;
     const Ipp32f* c = rowAt(src, srcStep, y + 1) - 1;
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < w + 2; ++x) col[x] = a[x] + 2.0f * b[x] + c[x];
     Ipp32f* d = rowAt(dst, dstStep, y);
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < w; ++x) d[x] = (col[x] + 2.0f * col[x + 1] + col[x + 2]) * 0.0625f;
   }
 }
@@ -105,7 +106,7 @@ ZV_SIMD_CLONES void gauss5x5f(const Ipp32f* src, int srcStep, Ipp32f* dst, int d
     const Ipp32f* r2 = rowAt(src, srcStep, y) - 2;
     const Ipp32f* r3 = rowAt(src, srcStep, y + 1) - 2;
     const Ipp32f* r4 = rowAt(src, srcStep, y + 2) - 2;
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < w + 4; ++x) {
       const float v0 = r0[x] + r4[x];
       const float v1 = r1[x] + r3[x];
@@ -115,7 +116,7 @@ ZV_SIMD_CLONES void gauss5x5f(const Ipp32f* src, int srcStep, Ipp32f* dst, int d
       centre[x] = 12.0f * v0 + 52.0f * v1 + 127.0f * v2;
     }
     Ipp32f* d = rowAt(dst, dstStep, y);
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < w; ++x)
       d[x] = (outer[x] + outer[x + 4] + inner[x + 1] + inner[x + 3] + centre[x + 2]) / 571.0f;
   }

@@ -13,6 +13,7 @@
 #include "ipp_median.h"
 
 #include "ipp_filter_util.h"
+#include "loop_hints.h"
 #include "ipp_median_networks.h"
 
 #include <algorithm>
@@ -235,7 +236,7 @@ ZV_FORCE_INLINE void medianSquareRow(const T* const* rows, T* __restrict out, in
   sortColumns<T, K>(rows, lines, stride, width + K - 1, std::make_index_sequence<K>());
   const T* __restrict s = lines;
   // The output never overlaps the scratch lines.
-#pragma GCC ivdep
+ZV_IVDEP
   for (int x = 0; x < width; ++x)
     out[x] = selectSortedColumns<T, K>(s, stride, x, std::make_index_sequence<K * K>());
 }

@@ -5,6 +5,7 @@
 #include "ipp_morphology.h"
 
 #include "ipp_filter_util.h"
+#include "loop_hints.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -32,14 +33,14 @@ ZV_FORCE_INLINE void rankRows(const T* src, int srcStep, T* dst, int dstStep, Ip
     std::copy_n(first, wide, line);
     for (int j = 1; j < mask.height; ++j) {
       const T* s = rowAt(src, srcStep, y + j - anchor.y) - anchor.x;
-#pragma GCC ivdep
+ZV_IVDEP
       for (int x = 0; x < wide; ++x) line[x] = Op::apply(line[x], s[x]);
     }
     T* d = rowAt(dst, dstStep, y);
     std::copy_n(line, roi.width, d);
     for (int i = 1; i < mask.width; ++i) {
       const T* s = line + i;
-#pragma GCC ivdep
+ZV_IVDEP
       for (int x = 0; x < roi.width; ++x) d[x] = Op::apply(d[x], s[x]);
     }
   }

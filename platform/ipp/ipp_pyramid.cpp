@@ -5,6 +5,7 @@
 #include "ipp_pyramid.h"
 
 #include "ipp_filter_util.h"
+#include "loop_hints.h"
 
 #include <algorithm>
 
@@ -56,12 +57,12 @@ ZV_SIMD_CLONES IppStatus pyrDown(const Ipp32f* src, int srcStep, IppiSize srcRoi
     const Ipp32f* r2 = rowAt(src, srcStep, reflect(2 * y, srcRoi.height));
     const Ipp32f* r3 = rowAt(src, srcStep, reflect(2 * y + 1, srcRoi.height));
     const Ipp32f* r4 = rowAt(src, srcStep, reflect(2 * y + 2, srcRoi.height));
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < w; ++x)
       c[x] = (r0[x] + r4[x]) + 4.0f * (r1[x] + r3[x]) + 6.0f * r2[x];
     padLine(line, w);
     Ipp32f* d = rowAt(dst, dstStep, y);
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < dstRoi.width; ++x) {
       const float* p = c + 2 * x;
       d[x] = ((p[-2] + p[2]) + 4.0f * (p[-1] + p[1]) + 6.0f * p[0]) * (1.0f / 256.0f);
@@ -87,19 +88,19 @@ ZV_SIMD_CLONES IppStatus pyrUp(const Ipp32f* src, int srcStep, IppiSize srcRoi, 
       const Ipp32f* a = rowAt(src, srcStep, reflect(m - 1, h));
       const Ipp32f* b = rowAt(src, srcStep, reflect(m, h));
       const Ipp32f* e = rowAt(src, srcStep, reflect(m + 1, h));
-#pragma GCC ivdep
+ZV_IVDEP
       for (int x = 0; x < w; ++x) c[x] = (a[x] + e[x]) + 6.0f * b[x];
     } else {
       const Ipp32f* a = rowAt(src, srcStep, reflect(m, h));
       const Ipp32f* b = rowAt(src, srcStep, reflect(m + 1, h));
-#pragma GCC ivdep
+ZV_IVDEP
       for (int x = 0; x < w; ++x) c[x] = 4.0f * (a[x] + b[x]);
     }
     padLine(line, w);
     Ipp32f* d = rowAt(dst, dstStep, y);
     // Vertical weights sum to 8, horizontal to 8: 4 * w^T w = 1/64 overall.
     const int pairs = dstRoi.width / 2;
-#pragma GCC ivdep
+ZV_IVDEP
     for (int x = 0; x < pairs; ++x) {
       const float* p = c + x;
       d[2 * x] = ((p[-1] + p[1]) + 6.0f * p[0]) * (1.0f / 64.0f);

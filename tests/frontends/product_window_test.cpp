@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QListWidget>
@@ -32,6 +33,7 @@
 #include "ui/zv_header_button.h"
 #include "ui/zv_image.h"
 #include "ui/zv_presets.h"
+#include "ui/zv_slider.h"
 
 namespace {
 
@@ -317,6 +319,77 @@ TEST_P(ProductWindow, EqualsZoomsInAndPlusAsTheProductSays) {
   QTest::keyClick(&w, Qt::Key_Equal);
   EXPECT_GT(w.imageWidget()->scale(), plus);
 }
+
+// The window's shortcuts as a user types them: Ctrl++ with the Shift it takes on most
+// keyboards zooms in as Ctrl+= does, and Ctrl+Y redoes as Ctrl+Shift+Z does.
+enum class Does { ZoomIn, Undo, Redo };
+
+struct ShortcutCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  Does does;
+};
+
+const ShortcutCase kShortcuts[] = {
+    {"ctrlEquals", Qt::Key_Equal, Qt::ControlModifier, Does::ZoomIn},
+    {"ctrlPlus", Qt::Key_Plus, Qt::ControlModifier, Does::ZoomIn},
+    {"ctrlShiftPlus", Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, Does::ZoomIn},
+    {"ctrlZ", Qt::Key_Z, Qt::ControlModifier, Does::Undo},
+    {"ctrlShiftZ", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, Does::Redo},
+    {"ctrlY", Qt::Key_Y, Qt::ControlModifier, Does::Redo},
+};
+
+class ProductShortcut : public ::testing::TestWithParam<std::tuple<FrontEnd, ShortcutCase>>,
+                        protected FrontEndWindow {
+protected:
+  void SetUp() override { start(std::get<0>(GetParam())); }
+  void TearDown() override { stop(); }
+};
+
+std::string shortcutName(const ::testing::TestParamInfo<std::tuple<FrontEnd, ShortcutCase>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+TEST_P(ProductShortcut, DoesWhatItSays) {
+  const ShortcutCase& c = std::get<1>(GetParam());
+  ZvMainWindow& w = open(4000, 2000);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  show();
+  w.activateWindow();  // shortcuts go to the active window
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.zoomFit();
+  // One change to undo (and, for a redo, undone first).
+  const QList<ZvSlider*> sliders = w.findChildren<ZvSlider*>();
+  ASSERT_FALSE(sliders.isEmpty());
+  ZvSlider* s = sliders.front();
+  s->setDoubleValue(s->value() < s->maximum() ? s->maximum() : s->minimum());
+  emit s->sliderChanged(s);
+  ASSERT_TRUE(w.undoButton()->isEnabled());
+  if (c.does == Does::Redo) {
+    w.undoButton()->click();
+    ASSERT_TRUE(w.redoButton()->isEnabled());
+  }
+  const int status = w.imageData()->historyStatus();
+  const double scale = w.imageWidget()->scale();
+  QTest::keyClick(&w, c.key, c.modifiers);
+  // A button's shortcut clicks it a moment later.
+  const auto happened = [&] {
+    switch (c.does) {
+      case Does::ZoomIn: return w.imageWidget()->scale() > scale;
+      case Does::Undo: return (w.imageData()->historyStatus() & 2) != 0;
+      case Does::Redo: return (w.imageData()->historyStatus() & 2) == 0;
+    }
+    return false;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(happened, 5000)) << "history status " << status << " -> "
+                                                << w.imageData()->historyStatus() << ", scale " << scale << " -> "
+                                                << w.imageWidget()->scale();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ProductShortcut,
+                         ::testing::Combine(::testing::ValuesIn(frontEnds()), ::testing::ValuesIn(kShortcuts)),
+                         shortcutName);
 
 // The products whose OK throws when the engine fails (the noise product's answers with its result code).
 class ProductOkFailure : public ProductWindow {};

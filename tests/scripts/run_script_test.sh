@@ -23,6 +23,9 @@ cases=(
   "thirdFile|$image;out.png;extra.png|2|not 'extra.png'"
   "trimapForAnotherProduct|--trimap;$image;--product;hushel|2|--trimap is for --product matuk"
   "missingImage|$work/none.png|2|no image at $work/none.png"
+  "maskAsJpeg|--product;matuk;$image;$work/out.jpg|2|a JPEG file holds no transparency"
+  "maskAsJpegUpperCase|$image;$work/out.JPEG;--product=matuk|2|a JPEG file holds no transparency"
+  "maskAsJpegMissingImage|--product;matuk;$work/none.png;$work/out.jpg|2|a JPEG file holds no transparency"
 )
 failed=0
 for row in "${cases[@]}"; do

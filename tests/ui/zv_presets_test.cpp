@@ -304,8 +304,10 @@ TEST_P(PresetsPanelOverwrite, AsksBeforeReplacingAUserPreset) {
   const QByteArray before = readText(path("beta.zpp"));
   if (c.deleteFirst) {
     click(rowOf("Beta"));
+    boxes.answers.push_back(QMessageBox::Yes);
     m_panel->doDeletePreset();
     ASSERT_FALSE(QFile::exists(path("beta.zpp")));
+    boxes.boxes.clear();
   }
   boxes.answers.push_back(c.answer);
   answers.push_back({QStringLiteral("Beta")});
@@ -356,31 +358,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ReopenCase{"   ", "<p>The preset name is empty. Please enter a preset name."},
                       ReopenCase{"", "<p>The preset name is empty. Please enter a preset name."}), zvtest::ParamName());
 
+constexpr const char* kAskBeta = "<p>Do you want to delete the preset \"Beta\"?";
 struct DeleteCase {
+  const char* label;
   const char* name;
   const char* file;
-  const char* message;  // empty: deleted
+  const char* question;  // empty: deleting is not asked
+  QMessageBox::StandardButton answer;
+  const char* message;   // empty: no message after the question
   bool removeFileFirst;
+  bool deleted;
 };
-void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name << (c.removeFileFirst ? "_fileGone" : ""); }
 class PresetsPanelDelete : public PresetsPanelTest, public ::testing::WithParamInterface<DeleteCase> {};
-TEST_P(PresetsPanelDelete, RemovesOnlyAUserPresetsOwnFile) {
+TEST_P(PresetsPanelDelete, RemovesOnlyAUserPresetsOwnFileAndOnlyWhenTheUserSaysYes) {
   const DeleteCase& c = GetParam();
   load();
   const int row = rowOf(c.name);
   click(row);
   if (c.removeFileFirst)
     QFile::remove(path(c.file));
+  boxes.answers.push_back(c.answer);
   testing::internal::CaptureStdout();
   m_panel->doDeletePreset();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Presets::doDeletePreset called\n");
-  if (*c.message) {
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text.toStdString(), c.message);
+  std::vector<std::string> shown;
+  for (const zvui::BoxRequest& box : boxes.boxes)
+    shown.push_back(box.text.toStdString());
+  std::vector<std::string> expected;
+  if (*c.question)
+    expected.push_back(c.question);
+  if (*c.message)
+    expected.push_back(c.message);
+  EXPECT_EQ(shown, expected);
+  if (*c.question) {
+    EXPECT_EQ(boxes.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(boxes.boxes[0].defaultButton, QMessageBox::No) << "Return keeps the preset";
+  }
+  if (!c.deleted) {
     EXPECT_FALSE(m_panel->list()->item(row)->isHidden());
     EXPECT_EQ(QFile::exists(path(c.file)), !c.removeFileFirst);
   } else {
-    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(m_panel->list()->item(row)->isHidden());
     EXPECT_FALSE(QFile::exists(path(c.file)));
     EXPECT_FALSE(m_panel->deleteButton()->isEnabled());
@@ -393,10 +410,14 @@ TEST_P(PresetsPanelDelete, RemovesOnlyAUserPresetsOwnFile) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresetsPanelDelete,
-    ::testing::Values(DeleteCase{"Beta", "beta.zpp", "", false},
-                      DeleteCase{"Alpha", "Alpha.zpp", "<h3>Delete Preset Failed</h3><p>You cannot delete a predefined preset.", false},
-                      DeleteCase{"Gamma One", "gamma.zpp", "<h3>Delete Preset Failed</h3><p>Failed to delete the file.", false},
-                      DeleteCase{"Beta", "beta.zpp", "<h3>Delete Preset Failed</h3><p>Failed to delete the file.", true}),
+    ::testing::Values(DeleteCase{"userYes", "Beta", "beta.zpp", kAskBeta, QMessageBox::Yes, "", false, true},
+                      DeleteCase{"userNo", "Beta", "beta.zpp", kAskBeta, QMessageBox::No, "", false, false},
+                      DeleteCase{"predefined", "Alpha", "Alpha.zpp", "", QMessageBox::Yes,
+                                 "<h3>Delete Preset Failed</h3><p>You cannot delete a predefined preset.", false, false},
+                      DeleteCase{"sharedFile", "Gamma One", "gamma.zpp", "", QMessageBox::Yes,
+                                 "<h3>Delete Preset Failed</h3><p>Failed to delete the file.", false, false},
+                      DeleteCase{"fileGone", "Beta", "beta.zpp", kAskBeta, QMessageBox::Yes,
+                                 "<h3>Delete Preset Failed</h3><p>Failed to delete the file.", true, false}),
     zvtest::ParamName());
 
 TEST_F(PresetsPanelTest, ImportCopiesIntoTheFolderAndDeleteRemovesTheCopy) {
@@ -415,6 +436,7 @@ TEST_F(PresetsPanelTest, ImportCopiesIntoTheFolderAndDeleteRemovesTheCopy) {
   EXPECT_EQ(readText(path("imported.zpp")), readText(chosen));
   EXPECT_EQ(m_panel->presetAt(5)->filePath, path("imported.zpp"));
   click(5);
+  boxes.answers.push_back(QMessageBox::Yes);
   m_panel->doDeletePreset();
   EXPECT_FALSE(QFile::exists(path("imported.zpp")));
   EXPECT_TRUE(QFile::exists(chosen));

@@ -89,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"integerTruncates", 1, 50, "%5.0f", 7.9, 7.9, 790, "7"},
                       SetCase{"binaryFraction", 0, 4, "%5.2f", 0.57, 0.57, 57, "0.57"},
                       SetCase{"negativeFraction", -4, 4, "%5.2f", -0.57, -0.57, -57, "-0.57"},
-                      SetCase{"partStepTruncates", 0, 4, "%5.2f", 1.239, 1.239, 123, "1.24"}),
+                      SetCase{"partStepTruncates", 0, 4, "%5.2f", 1.239, 1.239, 123, "1.24"},
+                      SetCase{"negativeRoundingErrorShowsZero", -4, 4, "%5.2f", -1e-17, -1e-17, 0, "0.00"},
+                      SetCase{"negativeBelowHalfAHundredthShowsZero", -4, 4, "%5.2f", -0.0049, -0.0049, 0, "0.00"},
+                      SetCase{"negativeHalfAHundredthKeepsItsSign", -4, 4, "%5.2f", -0.0051, -0.0051, 0, "-0.01"}),
     zvtest::ParamName());
 
 TEST(SliderEdit, TypingBeyondTheRangeClampsAndWaitsForEnter) {

@@ -2,7 +2,7 @@
 #include "tools/video/video_options.h"
 
 #include <cstdio>
-#include <regex>
+#include "tools/std_regex.h"
 
 #include "tools/cli_arguments.h"
 

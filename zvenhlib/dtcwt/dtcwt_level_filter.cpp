@@ -6,6 +6,7 @@
 // order as along a row, so that they vectorise without transposed copies.
 #include "zvenhlib/dtcwt/dtcwt_level_filter.h"
 
+#include "platform/ipp/loop_hints.h"
 #include "zvenhlib/dtcwt/dtcwt_tables.h"
 
 namespace {
@@ -70,7 +71,7 @@ void decimateColumns(const float* taps, DtcwtBand& src, DtcwtBand& dst, int firs
     for (int k = 0; k < kTaps; ++k) in[k] = rowAt(src.origin(), src.step(), 2 * d + 5 - k) + firstCol;
     float* out = rowAt(dst.origin(), dst.step(), d) + firstCol;
     // src and dst are different bands.
-#pragma GCC ivdep
+ZV_IVDEP
     for (int c = 0; c < n; ++c) {
       float acc = 0.0f;
       for (int k = 0; k < kTaps; ++k) acc += h[k] * in[k][c];
@@ -92,7 +93,7 @@ void interpolateColumns(const float* taps, DtcwtBand& src, DtcwtBand& dst, int f
     float* even = rowAt(dst.origin(), dst.step(), 2 * m) + firstCol;
     float* odd = rowAt(dst.origin(), dst.step(), 2 * m + 1) + firstCol;
     // src and dst are different bands.
-#pragma GCC ivdep
+ZV_IVDEP
     for (int c = 0; c < n; ++c) {
       float e = 0.0f, o = 0.0f;
       for (int i = 0; i < kTaps / 2; ++i) {

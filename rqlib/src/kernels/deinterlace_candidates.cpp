@@ -8,6 +8,7 @@
 
 #include "block_ops.h"
 #include "platform/ipp/ipp_simd.h"
+#include "platform/ipp/loop_hints.h"
 #include "sample_ops.h"
 
 using vk::Block;
@@ -91,7 +92,7 @@ ZV_FORCE_INLINE void dirPairSpan(const U8* __restrict p1, const U8* __restrict p
   U8* e = dst[0];
   U8* __restrict e2 = dst[1];
   U8* __restrict v = dst[2];
-#pragma GCC ivdep
+ZV_IVDEP
   for (int i = 0; i < len; ++i) {
     const U8 d = vk::absDiffOf(p1[i], p2[i]);
     e[i] = vk::addSatOf(vk::scaleByWeightOf(vk::addSatOf(eIn[i], d), w), off);
@@ -138,7 +139,7 @@ struct MotionFarRow {
 template <bool kWithNext>
 ZV_FORCE_INLINE void motionFarSpan(const MotionFarRow& r, U8* const (&dst)[3], U8 w, int at, int len) {
   // The inputs and outputs are apart but for e, rewritten sample by sample.
-#pragma GCC ivdep
+ZV_IVDEP
   for (int i = 0; i < len; ++i) {
     const int x = at + i;
     U8 far = vk::absDiffOf(r.bx0[x], r.b0[x]);
@@ -192,7 +193,7 @@ struct DirPairRow {
 // + off; value k = mean(P1, P2) of plane k. w, cw of 64 and off of 0 change no sample.
 template <bool kChroma>
 ZV_FORCE_INLINE void dirPairP3Span(const DirPairRow& r, U8* const (&dst)[5], U8 cw, U8 w, U8 off, int at, int len) {
-#pragma GCC ivdep
+ZV_IVDEP
   for (int i = 0; i < len; ++i) {
     const int x = at + i;
     const U8 d = vk::absDiffOf(r.p1[0][x], r.p2[0][x]);
@@ -256,7 +257,7 @@ struct MotionFarP3Row {
 };
 template <bool kWithNext, bool kChroma>
 ZV_FORCE_INLINE void motionFarP3Span(const MotionFarP3Row& r, U8* const (&dst)[2], U8 cw, U8 w, int at, int len) {
-#pragma GCC ivdep
+ZV_IVDEP
   for (int i = 0; i < len; ++i) {
     const int x = at + i;
     U8 far = vk::absDiffOf(r.bx0[x], r.b0[x]);

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/ipp/loop_hints.h"
+
 #include "block_ops.h"
 #include "sample_ops.h"
 #include "sorted_insert.h"
@@ -118,7 +120,7 @@ struct ErrorBiasRow {
 template <bool kWithNext>
 ZV_FORCE_INLINE void errorBiasSpan(const ErrorBiasRow& p, int at, int len) {
   // The output is none of the inputs.
-#pragma GCC ivdep
+ZV_IVDEP
   for (int i = at; i < at + len; ++i) {
     U8 e = vk::addSatOf(vk::absDiffOf(p.b0[i], p.m0[i]), vk::absDiffOf(p.a0[i], p.m0[i]));
     if constexpr (kWithNext)

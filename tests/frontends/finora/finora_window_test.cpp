@@ -149,7 +149,9 @@ TEST_P(FinoraAnalyzingBox, OnlyEscapeOrAClickOnCancelStopsTheRun) {
   }
   EXPECT_EQ(w.showPreProcessProgress(1, 4, true), c.cancels ? 0 : 1);
   EXPECT_EQ(w.preProcessDialog() == nullptr, c.cancels);
-  if (!c.cancels) EXPECT_EQ(w.showPreProcessProgress(4, 4, true), 1);
+  if (!c.cancels) {
+    EXPECT_EQ(w.showPreProcessProgress(4, 4, true), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -262,8 +262,10 @@ TEST_F(HushelPresetsTest, DeletingAUserPresetHidesItDisablesDeleteAndEmptiesTheP
   p.doPresetClicked(p.list()->item(row));
   emit p.list()->itemEntered(p.list()->item(row));
   ASSERT_TRUE(p.deleteButton()->isEnabled());
+  boxAnswers_ = {QMessageBox::Yes};
   p.doDeletePreset();
-  EXPECT_TRUE(boxes_.empty());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], QStringLiteral("<p>Do you want to delete the preset \"Mine\"?"));
   EXPECT_TRUE(p.list()->item(row)->isHidden());
   EXPECT_FALSE(p.deleteButton()->isEnabled());
   EXPECT_EQ(infoTexts(p), QStringList(6, QString()));
@@ -319,6 +321,7 @@ TEST_F(HushelPresetsTest, DeletingAnImportedPresetLeavesTheUsersOriginal) {
   ASSERT_TRUE(QFile::exists(path("Dusk.zpp")));
   p.list()->setCurrentRow(row);
   p.doPresetClicked(p.list()->item(row));
+  boxAnswers_ = {QMessageBox::Yes};
   p.doDeletePreset();
   EXPECT_TRUE(p.list()->item(row)->isHidden());
   EXPECT_FALSE(QFile::exists(path("Dusk.zpp")));

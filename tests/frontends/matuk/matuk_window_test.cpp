@@ -175,6 +175,41 @@ TEST_F(MaskingWindow, ImageViewRestsTheToolsButTheHand) {
   EXPECT_EQ(w.view()->toolMode(), 1);
 }
 
+// Redo by either of the keys other programs use; Ctrl+Z undoes.
+struct HistoryKeyCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  bool redo;
+};
+class HistoryKeys : public MaskingWindow, public ::testing::WithParamInterface<HistoryKeyCase> {};
+
+TEST_P(HistoryKeys, UndoAndRedoTheStroke) {
+  const HistoryKeyCase& c = GetParam();
+  MyMainWindow& w = open();
+  w.activateWindow();  // shortcuts go to the active window
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QPoint a(60, 40);
+  w.model().drawAlphaLine(a, a, 3, TRIMAP_CLASS_KEEP);
+  w.model().drawAlphaLine(a, a, matuk::ZvImageData::kDrawEndOfStroke, TRIMAP_CLASS_KEEP);
+  ASSERT_TRUE(w.undoButton()->isEnabled());
+  if (c.redo) {
+    w.undoButton()->click();
+    ASSERT_TRUE(w.redoButton()->isEnabled());
+  }
+  QTest::keyClick(&w, c.key, c.modifiers);
+  // A button's shortcut clicks it a moment later.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.redoButton()->isEnabled() != c.redo; }, 5000));
+  EXPECT_EQ(w.undoButton()->isEnabled(), c.redo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HistoryKeys,
+                         ::testing::Values(HistoryKeyCase{"ctrlZ", Qt::Key_Z, Qt::ControlModifier, false},
+                                           HistoryKeyCase{"ctrlShiftZ", Qt::Key_Z,
+                                                          Qt::ControlModifier | Qt::ShiftModifier, true},
+                                           HistoryKeyCase{"ctrlY", Qt::Key_Y, Qt::ControlModifier, true}),
+                         zvtest::ParamName());
+
 struct ViewKeyCase {
   const char* name;
   Qt::Key key;

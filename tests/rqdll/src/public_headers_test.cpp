@@ -8,7 +8,7 @@
 
 #include <fstream>
 #include <ostream>
-#include <regex>
+#include "tools/std_regex.h"
 #include <set>
 #include <sstream>
 #include <string>

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
+#include "tools/std_regex.h"
 #include <set>
 #include <string>
 

@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include "tools/std_regex.h"
 #include <string>
 #include <vector>
 

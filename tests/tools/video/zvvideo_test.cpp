@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
+#include "tools/std_regex.h"
 #include <string>
 #include <vector>
 

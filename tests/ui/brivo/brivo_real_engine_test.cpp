@@ -314,7 +314,9 @@ TEST(RealEngineDemonstration, BlackAndNearBlackStayNeutral) {
     } else {
       EXPECT_LE(out.chroma, 2.0 * in.chroma + 0.25);
     }
-    if (in.lightness == 0) EXPECT_LE(out.lightness, 2.0) << "black is not lifted to a grey";
+    if (in.lightness == 0) {
+      EXPECT_LE(out.lightness, 2.0) << "black is not lifted to a grey";
+    }
   }
 }
 

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PluginModeTest, RecordOfTheRunIsHandedBack) {
   Exchange ex = makeExchange(9, 4, 1, false);
   brivo::Record record = brivo::Record::defaults();
-  record.setValue("BR", 0.25);
+  record.setValue("LB", 0.25);
   std::memcpy(ex.pb()->piParam, record.bytes, brivo::kRecordSize);
   EXPECT_EQ(run(), 0);
   ASSERT_EQ(ex.pb()->status, IPC_STATUS_OK);

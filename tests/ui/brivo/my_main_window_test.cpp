@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -343,7 +346,7 @@ TEST_F(MainWindowTest, PresetInOriginalViewSwitchesToPreviewAndPushesHistory) {
   ASSERT_EQ(w.viewMode(), 0);
   EXPECT_FALSE(w.undoButton()->isEnabled());
   brivo::Record preset = brivo::Record::defaults();
-  preset.setValue("BR", 0.3);
+  preset.setValue("LB", 0.3);
   w.applyPresetRecord(preset.params());
   EXPECT_EQ(w.viewMode(), 1);
   EXPECT_TRUE(w.previewActive());
@@ -356,7 +359,7 @@ TEST_F(MainWindowTest, PresetListItemIsAppliedThroughThePanel) {
   ASSERT_TRUE(w.doPreProcessing(true));
   w.originalButton()->click();
   brivo::Record values = brivo::Record::defaults();
-  values.setValue("BR", -0.2);
+  values.setValue("LB", -0.2);
   auto* item = new PresetItem(adjustmentPresetSchema(), w.presets()->list());
   item->setRecord(values.params());
   w.presets()->doPresetClicked(item);
@@ -369,6 +372,51 @@ TEST_F(MainWindowTest, PresetListItemIsAppliedThroughThePanel) {
   w.applyPreset(shortItem);
   EXPECT_EQ(std::memcmp(w.currentParams(), values.bytes, brivo::kRecordSize), 0);
 }
+
+// One click applies a preset: clicked again (a second double click, clicks one after
+// another) it changes nothing, and one Undo returns to the state before it.
+struct PresetClicks {
+  const char* label;
+  int doubleClicks;
+  int singleClicks;
+};
+class PresetClicksUndo : public MainWindowTest, public ::testing::WithParamInterface<PresetClicks> {};
+TEST_P(PresetClicksUndo, OneUndoReturnsToTheStart) {
+  MyMainWindow& w = open(200, 100);
+  ASSERT_TRUE(w.doPreProcessing(true));
+  w.originalButton()->click();  // the preset brings the preview, where undo works
+  const brivo::Record start = brivo::Record::defaults();
+  brivo::Record values = start;
+  values.setValue("LB", -0.2);
+  QListWidget* list = w.presets()->list();
+  auto* item = new PresetItem(adjustmentPresetSchema(), list);
+  item->setRecord(values.params());
+  list->scrollToItem(item);
+  const QPoint at = list->visualItemRect(item).center();
+  // A double click as the system delivers it: press, release, then a second press that
+  // comes as a double click, and its release.
+  for (int i = 0; i < GetParam().doubleClicks; ++i) {
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &twice);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  for (int i = 0; i < GetParam().singleClicks; ++i)
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  ASSERT_EQ(std::memcmp(w.currentParams(), values.bytes, brivo::kRecordSize), 0) << "applied";
+  ASSERT_TRUE(w.undoButton()->isEnabled());
+  w.undoButton()->click();
+  EXPECT_EQ(std::memcmp(w.currentParams(), start.bytes, brivo::kRecordSize), 0);
+  EXPECT_FALSE(w.undoButton()->isEnabled()) << "nothing more to undo";
+  EXPECT_TRUE(w.redoButton()->isEnabled());
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PresetClicksUndo,
+                         ::testing::Values(PresetClicks{"doubleClick", 1, 0}, PresetClicks{"threeClicks", 0, 3},
+                                           PresetClicks{"doubleClickTwice", 2, 0}),
+                         zvtest::ParamName());
 
 TEST_F(MainWindowTest, HidingTheRightPaneReprocessesShowingDoesNot) {
   MyMainWindow& w = open(200, 100);

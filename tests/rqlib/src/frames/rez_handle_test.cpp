@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <regex>
+#include "tools/std_regex.h"
 #include <set>
 #include <string>
 #include <tuple>
