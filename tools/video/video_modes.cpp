@@ -66,7 +66,7 @@ bool engineOutputs(const ModeWork& w, const FrameWindow& frames, int k, int part
 
 bool deinterlaceTaskOutputs(const ModeWork& w, const TaskFrames& frames, int k, int part, int,
                             std::vector<RgbFrame>* out, std::string*) {
-  out->push_back(deinterlaceFieldTime(w.mode, frames, k, part, w.settings, w.topFieldFirst));
+  out->push_back(deinterlaceFieldTime(w.row.deinterlace, frames, k, part, w.settings, w.topFieldFirst));
   return true;
 }
 
@@ -86,14 +86,14 @@ bool engineTaskOutputs(const ModeWork& w, const TaskFrames& frames, int k, int p
 
 // What the streams' tasks read.
 
-void deinterlacePrepare(const std::string& mode, StreamFrame& f, bool keepSamples) {
-  f.prepared = deinterlaceDriverFrame(mode, f.frame);
+void deinterlacePrepare(const VideoMode& row, StreamFrame& f, bool keepSamples) {
+  f.prepared = deinterlaceDriverFrame(row.deinterlace, f.frame);
   // The drivers read only these bytes; the frame's own samples serve the scoring alone.
   if (!keepSamples) std::vector<std::uint16_t>().swap(f.frame.samples);
 }
 
 // The engines ask for each frame on every handle that works near it: converted once.
-void enginePrepare(const std::string&, StreamFrame& f, bool) {
+void enginePrepare(const VideoMode&, StreamFrame& f, bool) {
   if (f.frame.depth != 8) return;
   f.prepared.resize(std::size_t(4) * f.frame.width * f.frame.height);
   toArgb<unsigned char>(f.frame, f.prepared.data(), 4LL * f.frame.width);
@@ -117,6 +117,10 @@ std::vector<NamedValue> single2xSettings(const std::string&) { return single2xDe
 std::vector<NamedValue> sharpenSettings(const std::string&) { return sharpenDefaults(); }
 std::vector<NamedValue> tempfiltSettings(const std::string&) { return tempfiltDefaults(); }
 std::vector<NamedValue> candidateFilterSettings(const std::string&) { return candidateFilterDefaults(); }
+template <DeinterlaceDriver driver>
+std::vector<NamedValue> deinterlaceSettings(const std::string&) {
+  return deinterlaceDefaults(driver);
+}
 template <Sr2xDriver driver>
 std::vector<NamedValue> sr2xSettings(const std::string&) {
   return sr2xDefaults(driver);
@@ -180,13 +184,15 @@ constexpr VideoMode candidateFilterRow(const char* name, SigmaRule sigma, BatchO
 
 // Every field time deinterlaced from the five frames around it, the field times of a frame
 // side by side.
-constexpr VideoMode deinterlaceRow(const char* name, const char* help) {
-  return {.name = name, .family = ModeFamily::Deinterlace, .margin = 2, .schedule = Schedule::Stream,
-          .sideBySide = true, .streamParts = 2, .outputsPerFrame = 2, .options = kTakesFieldOrder, .depth = 8,
-          .outputScale = 1, .panStep = PanStep::None, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanError,
-          .baselineName = "line-average", .baseline = lineAverageBaseline, .defaults = deinterlaceDefaults,
+template <DeinterlaceDriver driver>
+constexpr VideoMode deinterlaceRow(const char* help) {
+  return {.name = deinterlaceModeName(driver), .family = ModeFamily::Deinterlace, .margin = 2,
+          .schedule = Schedule::Stream, .sideBySide = true, .streamParts = 2, .outputsPerFrame = 2,
+          .options = kTakesFieldOrder, .depth = 8, .outputScale = 1, .panStep = PanStep::None,
+          .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanError,
+          .baselineName = "line-average", .baseline = lineAverageBaseline, .defaults = deinterlaceSettings<driver>,
           .frameOutputs = nullptr, .taskOutputs = deinterlaceTaskOutputs, .prepare = deinterlacePrepare,
-          .batchOutputs = nullptr, .help = help};
+          .batchOutputs = nullptr, .deinterlace = driver, .help = help};
 }
 
 // Every frame doubled from the seven frames around it.
@@ -235,9 +241,9 @@ constexpr VideoMode kModes[] = {
     // thread would leave some idle (the clip's last batch).
     candidateFilterRow("filter-argb", SigmaRule::MeasuredCandidate, candidateFilterArgbFrames, nullptr),
     candidateFilterRow("filter16", SigmaRule::Given, nullptr, kFilter16Help),
-    deinterlaceRow("di", kDeinterlaceHelp),
-    deinterlaceRow("di-core", nullptr),
-    deinterlaceRow("di-argb", nullptr),
+    deinterlaceRow<DeinterlaceDriver::NineField>(kDeinterlaceHelp),
+    deinterlaceRow<DeinterlaceDriver::Core>(nullptr),
+    deinterlaceRow<DeinterlaceDriver::ArgbBlocks>(nullptr),
     {.name = "rez2x", .family = ModeFamily::Engine, .margin = 3, .schedule = Schedule::Stream, .sideBySide = true,
      .streamParts = 1, .outputsPerFrame = 1, .options = kTakesSize | kTakesGrain, .depth = 0, .outputScale = 2,
      .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanLuma,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_window.h"
 #include "tools/video/psnr_scorer.h"
@@ -67,7 +68,7 @@ using BatchOutputs = std::vector<RgbFrame> (*)(const FrameAt& frames, int first,
 using Baseline = RgbFrame (*)(const RgbFrame& source, int fieldTime, bool topFieldFirst);
 // What a streamed mode's tasks read of a frame, made once as it is read; keepSamples for a
 // scored run, whose baselines are made from the frame's own samples.
-using PrepareFrame = void (*)(const std::string& mode, StreamFrame& frame, bool keepSamples);
+using PrepareFrame = void (*)(const VideoMode& row, StreamFrame& frame, bool keepSamples);
 
 struct VideoMode {
   const char* name;
@@ -92,8 +93,9 @@ struct VideoMode {
   PrepareFrame prepare;         // streamed runs, where set
   BatchOutputs batchOutputs;    // batched runs that make a batch's frames at once, where set
   // What a family of several drivers or engines needs of the mode: which it drives.
-  Sr2xDriver sr2x = Sr2xDriver::SevenFrame;  // the 2x modes
-  RezKind rez = RezKind::Doubling;           // the engine modes
+  DeinterlaceDriver deinterlace = DeinterlaceDriver::NineField;  // the deinterlacing modes
+  Sr2xDriver sr2x = Sr2xDriver::SevenFrame;                      // the 2x modes
+  RezKind rez = RezKind::Doubling;                               // the engine modes
   // What --help says of the mode, a line of text a line each ending in a newline; null where
   // the row before tells of it too.
   const char* help = nullptr;

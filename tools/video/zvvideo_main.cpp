@@ -314,7 +314,7 @@ int run(const std::vector<std::string>& args) {
   const int partsPerFrame = streamed ? m.streamParts : 1;
   zvvideo::TaskStream::Prepare prepare;
   if (m.prepare != nullptr)
-    prepare = [&m, &mode, scored](zvvideo::StreamFrame& f) { m.prepare(mode, f, scored); };
+    prepare = [&m, scored](zvvideo::StreamFrame& f) { m.prepare(m, f, scored); };
   zvvideo::TaskStream stream(prepared, before, after, partsPerFrame, threads, prepare);
   zvvideo::FrameWindow window(prepared, before, after);
   if (!(streamed ? stream.start() : window.hold(0, batch - 1))) {
