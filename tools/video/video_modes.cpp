@@ -49,7 +49,7 @@ bool tempfiltOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, i
 
 bool candidateFilterOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, int,
                             std::vector<RgbFrame>* out, std::string*) {
-  out->push_back(candidateFilterFrame(w.mode, frames.accessor(), k, w.settings));
+  out->push_back(candidateFilterFrame(w.row.candidateFilter, frames.accessor(), k, w.settings));
   return true;
 }
 
@@ -171,15 +171,16 @@ constexpr const char* kSr2xHelp =
 
 // The rows of a family alike but for the name.
 
-constexpr VideoMode candidateFilterRow(const char* name, SigmaRule sigma, BatchOutputs batchOutputs,
+constexpr VideoMode candidateFilterRow(CandidateFilterDriver driver, SigmaRule sigma, BatchOutputs batchOutputs,
                                        const char* help) {
   // The depth is the family's own check, which ties it to n.
-  return {.name = name, .family = ModeFamily::CandidateFilter, .margin = kMarginOfN, .schedule = Schedule::Batches,
-          .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
+  return {.name = candidateFilterModeName(driver), .family = ModeFamily::CandidateFilter, .margin = kMarginOfN,
+          .schedule = Schedule::Batches, .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0,
+          .depth = 0, .outputScale = 1,
           .panStep = PanStep::None, .sigma = sigma, .scoreKind = Scorer::Kind::MeanLuma,
           .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = candidateFilterSettings,
           .frameOutputs = candidateFilterOutputs, .taskOutputs = nullptr, .prepare = nullptr,
-          .batchOutputs = batchOutputs, .help = help};
+          .batchOutputs = batchOutputs, .candidateFilter = driver, .help = help};
 }
 
 // Every field time deinterlaced from the five frames around it, the field times of a frame
@@ -236,11 +237,12 @@ constexpr VideoMode kModes[] = {
      .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = tempfiltSettings,
      .frameOutputs = tempfiltOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
      .help = kTempfiltHelp},
-    candidateFilterRow("filter", SigmaRule::MeasuredCandidate, nullptr, kCandidateFilterHelp),
+    candidateFilterRow(CandidateFilterDriver::WholeFrames, SigmaRule::MeasuredCandidate, nullptr, kCandidateFilterHelp),
     // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
     // thread would leave some idle (the clip's last batch).
-    candidateFilterRow("filter-argb", SigmaRule::MeasuredCandidate, candidateFilterArgbFrames, nullptr),
-    candidateFilterRow("filter16", SigmaRule::Given, nullptr, kFilter16Help),
+    candidateFilterRow(CandidateFilterDriver::ArgbBlocks, SigmaRule::MeasuredCandidate, candidateFilterArgbFrames,
+                       nullptr),
+    candidateFilterRow(CandidateFilterDriver::SixteenBit, SigmaRule::Given, nullptr, kFilter16Help),
     deinterlaceRow<DeinterlaceDriver::NineField>(kDeinterlaceHelp),
     deinterlaceRow<DeinterlaceDriver::Core>(nullptr),
     deinterlaceRow<DeinterlaceDriver::ArgbBlocks>(nullptr),

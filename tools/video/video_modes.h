@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/video/candidate_filter_mode.h"
 #include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_window.h"
@@ -93,9 +94,10 @@ struct VideoMode {
   PrepareFrame prepare;         // streamed runs, where set
   BatchOutputs batchOutputs;    // batched runs that make a batch's frames at once, where set
   // What a family of several drivers or engines needs of the mode: which it drives.
-  DeinterlaceDriver deinterlace = DeinterlaceDriver::NineField;  // the deinterlacing modes
-  Sr2xDriver sr2x = Sr2xDriver::SevenFrame;                      // the 2x modes
-  RezKind rez = RezKind::Doubling;                               // the engine modes
+  CandidateFilterDriver candidateFilter = CandidateFilterDriver::WholeFrames;  // the candidate filter modes
+  DeinterlaceDriver deinterlace = DeinterlaceDriver::NineField;               // the deinterlacing modes
+  Sr2xDriver sr2x = Sr2xDriver::SevenFrame;                                   // the 2x modes
+  RezKind rez = RezKind::Doubling;                                            // the engine modes
   // What --help says of the mode, a line of text a line each ending in a newline; null where
   // the row before tells of it too.
   const char* help = nullptr;

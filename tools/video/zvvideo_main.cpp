@@ -144,7 +144,8 @@ int refusal(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, std::ve
   }
   if (!engineMode && !zvvideo::applySettings(o.settings, *settings, &error)) return refuseSetting(error);
   if (m.family == zvvideo::ModeFamily::CandidateFilter) {
-    const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(*settings, "n")));
+    const std::string why =
+        zvvideo::candidateFilterRefusal(m.candidateFilter, o.depth, int(zvvideo::settingValue(*settings, "n")));
     if (!why.empty()) return refuse(why);
   }
   if (engineMode && !zvvideo::checkRezSettings(m.rez, o, &error)) {
