@@ -112,17 +112,13 @@ RgbFrame lineAverageLanczosBaseline(const RgbFrame& source, int q, bool topField
 
 // The defaults.
 
-std::vector<NamedValue> noSettings(const std::string&) { return {}; }
-std::vector<NamedValue> single2xSettings(const std::string&) { return single2xDefaults(); }
-std::vector<NamedValue> sharpenSettings(const std::string&) { return sharpenDefaults(); }
-std::vector<NamedValue> tempfiltSettings(const std::string&) { return tempfiltDefaults(); }
-std::vector<NamedValue> candidateFilterSettings(const std::string&) { return candidateFilterDefaults(); }
+std::vector<NamedValue> noSettings() { return {}; }
 template <DeinterlaceDriver driver>
-std::vector<NamedValue> deinterlaceSettings(const std::string&) {
+std::vector<NamedValue> deinterlaceSettings() {
   return deinterlaceDefaults(driver);
 }
 template <Sr2xDriver driver>
-std::vector<NamedValue> sr2xSettings(const std::string&) {
+std::vector<NamedValue> sr2xSettings() {
   return sr2xDefaults(driver);
 }
 
@@ -178,7 +174,7 @@ constexpr VideoMode candidateFilterRow(CandidateFilterDriver driver, SigmaRule s
           .schedule = Schedule::Batches, .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0,
           .depth = 0, .outputScale = 1,
           .panStep = PanStep::None, .sigma = sigma, .scoreKind = Scorer::Kind::MeanLuma,
-          .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = candidateFilterSettings,
+          .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = candidateFilterDefaults,
           .frameOutputs = candidateFilterOutputs, .taskOutputs = nullptr, .prepare = nullptr,
           .batchOutputs = batchOutputs, .candidateFilter = driver, .help = help};
 }
@@ -222,19 +218,19 @@ constexpr VideoMode kModes[] = {
     {.name = "single2x", .family = ModeFamily::FrameDriver, .margin = 0, .schedule = Schedule::Batches,
      .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 2,
      .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanRgb,
-     .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = single2xSettings,
+     .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = single2xDefaults,
      .frameOutputs = single2xOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
      .help = kSingle2xHelp},
     {.name = "sharpen", .family = ModeFamily::FrameDriver, .margin = 0, .schedule = Schedule::Batches,
      .sideBySide = false, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
      .panStep = PanStep::Blur, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanRgb,
-     .baselineName = "blurred-input", .baseline = inputBaseline, .defaults = sharpenSettings,
+     .baselineName = "blurred-input", .baseline = inputBaseline, .defaults = sharpenDefaults,
      .frameOutputs = sharpenOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
      .help = kSharpenHelp},
     {.name = "tempfilt", .family = ModeFamily::TemporalFilter, .margin = kMarginOfN, .schedule = Schedule::Batches,
      .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
      .panStep = PanStep::None, .sigma = SigmaRule::MeasuredRecursive, .scoreKind = Scorer::Kind::MeanRgb,
-     .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = tempfiltSettings,
+     .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = tempfiltDefaults,
      .frameOutputs = tempfiltOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
      .help = kTempfiltHelp},
     candidateFilterRow(CandidateFilterDriver::WholeFrames, SigmaRule::MeasuredCandidate, nullptr, kCandidateFilterHelp),
@@ -294,7 +290,7 @@ std::string modesHelp() {
 std::string settingsHelp(ModeFamily family) {
   std::string text;
   for (const VideoMode& m : kModes)
-    if (m.family == family) text += settingsHelpLine(m.name, m.defaults(m.name));
+    if (m.family == family) text += settingsHelpLine(m.name, m.defaults());
   return text;
 }
 

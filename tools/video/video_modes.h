@@ -47,7 +47,6 @@ constexpr int kMarginOfN = -1;
 
 // What a mode's outputs are made with besides the frames.
 struct ModeWork {
-  const std::string& mode;
   const std::vector<NamedValue>& settings;
   bool topFieldFirst;
   FrameConverter* converter;  // convert
@@ -88,7 +87,7 @@ struct VideoMode {
   const char* baselineName;  // null: a run of the mode is never scored
   Baseline baseline;
   // Its settings' defaults; null: the engine's own, checked by the engine.
-  std::vector<NamedValue> (*defaults)(const std::string& mode);
+  std::vector<NamedValue> (*defaults)();
   WindowOutputs frameOutputs;   // batched runs
   TaskOutputs taskOutputs;      // streamed runs
   PrepareFrame prepare;         // streamed runs, where set

@@ -284,7 +284,7 @@ int run(const std::vector<std::string>& args) {
   const bool engineMode = m.family == zvvideo::ModeFamily::Engine;
   const bool deinterlacing = m.outputsPerFrame == 2;
   std::vector<zvvideo::NamedValue> settings;
-  if (m.defaults != nullptr) settings = m.defaults(mode);
+  if (m.defaults != nullptr) settings = m.defaults();
   if (const int status = refusal(m, o, &settings)) return status;
   if (!zvvideo::outputNameAllowed(o.output, &error)) return zv::refuseCommandLine("zvvideo", error.c_str());
 
@@ -357,7 +357,7 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
-  const zvvideo::ModeWork work{mode, settings, topFieldFirst, converter.get(), &rez, m};
+  const zvvideo::ModeWork work{settings, topFieldFirst, converter.get(), &rez, m};
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
   // modes.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
