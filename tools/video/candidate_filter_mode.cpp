@@ -88,9 +88,9 @@ std::vector<RgbFrame> argbBlocks(const FrameAt& frames, int first, int count, in
   return out;
 }
 
-void refuseUnusable(const std::string& mode, int depth, int n) {
-  if (const std::string refusal = candidateFilterRefusal(mode, depth, n); !refusal.empty())
-    throw std::runtime_error("mode " + mode + " " + refusal);
+void refuseUnusable(CandidateFilterDriver driver, int depth, int n) {
+  if (const std::string refusal = candidateFilterRefusal(driver, depth, n); !refusal.empty())
+    throw std::runtime_error(std::string("mode ") + candidateFilterModeName(driver) + " " + refusal);
 }
 
 }  // namespace
@@ -102,25 +102,26 @@ std::vector<NamedValue> candidateFilterDefaults() {
           {"showWeights", 0.0, 0.0, 1.0}, {"block", 64.0, 8.0, 4096.0}};
 }
 
-std::string candidateFilterRefusal(const std::string& mode, int depth, int n) {
-  if (depth == 16 && mode != "filter16") return "takes 8-bit frames: set --depth 8";
-  if (depth == 8 && mode == "filter16") return "takes 16-bit frames: set --depth 16";
-  if (mode == "filter16" && n > 3) return "takes n of 0 to 3";
-  if (mode == "filter-argb" && n < 1) return "takes n of 1 to 4";
+std::string candidateFilterRefusal(CandidateFilterDriver driver, int depth, int n) {
+  const bool sixteenBit = driver == CandidateFilterDriver::SixteenBit;
+  if (depth == 16 && !sixteenBit) return "takes 8-bit frames: set --depth 8";
+  if (depth == 8 && sixteenBit) return "takes 16-bit frames: set --depth 16";
+  if (sixteenBit && n > 3) return "takes n of 0 to 3";
+  if (driver == CandidateFilterDriver::ArgbBlocks && n < 1) return "takes n of 1 to 4";
   return {};
 }
 
-RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, int k,
+RgbFrame candidateFilterFrame(CandidateFilterDriver driver, const FrameAt& frames, int k,
                               const std::vector<NamedValue>& settings) {
   const int n = int(settingValue(settings, "n"));
   const CandidateFilterSettings s = filterSettings(settings);
   const RgbFrame& centre = frames(k);
-  refuseUnusable(mode, centre.depth, n);
-  if (mode == "filter")
+  refuseUnusable(driver, centre.depth, n);
+  if (driver == CandidateFilterDriver::WholeFrames)
     return wholeFrame<unsigned char>(frames, k, n, [&](unsigned char** f) {
       return drivers::filterFramesRGB(f, n, centre.width, centre.height, s);
     });
-  if (mode == "filter16")
+  if (driver == CandidateFilterDriver::SixteenBit)
     return wholeFrame<short>(frames, k, n, [&](short** f) {
       return drivers::filterFramesRGB16(f, n, centre.width, centre.height, s.showWeights);
     });
@@ -130,7 +131,7 @@ RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, in
 std::vector<RgbFrame> candidateFilterArgbFrames(const FrameAt& frames, int first, int count,
                                                 const std::vector<NamedValue>& settings) {
   const int n = int(settingValue(settings, "n"));
-  refuseUnusable("filter-argb", frames(first).depth, n);
+  refuseUnusable(CandidateFilterDriver::ArgbBlocks, frames(first).depth, n);
   return argbBlocks(frames, first, count, n, int(settingValue(settings, "block")), filterSettings(settings));
 }
 

@@ -15,19 +15,32 @@
 
 namespace zvvideo {
 
+// The three modes by the driver that filters their frames (filter, filter-argb, filter16),
+// as their rows of the mode table name it.
+enum class CandidateFilterDriver { WholeFrames, ArgbBlocks, SixteenBit };
+
+constexpr const char* candidateFilterModeName(CandidateFilterDriver driver) {
+  switch (driver) {
+    case CandidateFilterDriver::WholeFrames: return "filter";
+    case CandidateFilterDriver::ArgbBlocks: return "filter-argb";
+    case CandidateFilterDriver::SixteenBit: return "filter16";
+  }
+  return "";
+}
+
 // n (frames each side), sigma, amount, ownWeight, chroma, keepSpatial, keepTemporal,
 // balance, errSigma (both ranking widths), showWeights, block (filter-argb's block side).
 std::vector<NamedValue> candidateFilterDefaults();
 
 // Why the mode cannot run on frames of `depth` with this n, as "takes ..." naming the
 // option or setting to change, or empty when it can.
-std::string candidateFilterRefusal(const std::string& mode, int depth, int n);
+std::string candidateFilterRefusal(CandidateFilterDriver driver, int depth, int n);
 
 // Frame k filtered by the mode's driver with frames k - n .. k + n (the accessor repeats the
 // ends). Throws std::runtime_error for frames of the wrong depth (filter and filter-argb take
 // 8-bit frames, filter16 16-bit ones), an n the driver does not take (filter-argb 1..4,
 // filter16 0..3), or a refused frame. Re-entrant: several frames may be filtered at once.
-RgbFrame candidateFilterFrame(const std::string& mode, const FrameAt& frames, int k,
+RgbFrame candidateFilterFrame(CandidateFilterDriver driver, const FrameAt& frames, int k,
                               const std::vector<NamedValue>& settings);
 
 // filter-argb's frames first .. first + count - 1 (count >= 1) at once, as candidateFilterFrame

@@ -36,7 +36,7 @@ DeinterlaceSettings coreSettings(const std::vector<NamedValue>& s, bool threePla
 
 // One field time through an RGB driver, which rewrites frames[2] alone: the centre is
 // copied, the other four are read where they are.
-RgbFrame rgbFieldTime(const std::string& mode, const unsigned char* const sources[5], int w, int h,
+RgbFrame rgbFieldTime(DeinterlaceDriver driver, const unsigned char* const sources[5], int w, int h,
                       const drivers::FieldOrder& order, const std::vector<NamedValue>& s) {
   const std::size_t bytes = std::size_t(3) * w * h;
   std::vector<unsigned char> centre(sources[2], sources[2] + bytes);
@@ -44,7 +44,7 @@ RgbFrame rgbFieldTime(const std::string& mode, const unsigned char* const source
   for (int i = 0; i < 5; ++i) frames[i] = const_cast<unsigned char*>(sources[i]);
   frames[2] = centre.data();
   int done = 0;
-  if (mode == "di") {
+  if (driver == DeinterlaceDriver::NineField) {
     const drivers::NineFieldSettings n{settingValue(s, "weights") != 0.0 ? 1 : 0, setting(s, "missingSigma"),
                                        setting(s, "currentSigma"), int(settingValue(s, "listSize"))};
     done = drivers::deinterlaceFramesRGB(frames, w, h, order, n);
@@ -76,26 +76,26 @@ RgbFrame argbFieldTime(const unsigned char* const sources[5], int w, int h, cons
   return fromArgb(output.data(), w, h, 8);
 }
 
-RgbFrame fieldTimeOf(const std::string& mode, const unsigned char* const frames[5], int width, int height,
-                                int q, const std::vector<NamedValue>& settings, bool topFieldFirst) {
+RgbFrame fieldTimeOf(DeinterlaceDriver driver, const unsigned char* const frames[5], int width, int height, int q,
+                     const std::vector<NamedValue>& settings, bool topFieldFirst) {
   if (q != 0 && q != 1) throw std::invalid_argument("a frame has field times 0 and 1");
   // The earlier field first, the even one when the top field leads.
   const drivers::FieldOrder order{(q == 0) == topFieldFirst ? 1 : 0, topFieldFirst ? 1 : 0};
-  return mode == "di-argb" ? argbFieldTime(frames, width, height, order, settings)
-                           : rgbFieldTime(mode, frames, width, height, order, settings);
+  return driver == DeinterlaceDriver::ArgbBlocks ? argbFieldTime(frames, width, height, order, settings)
+                                                 : rgbFieldTime(driver, frames, width, height, order, settings);
 }
 
 }  // namespace
 
-std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
+std::vector<NamedValue> deinterlaceDefaults(DeinterlaceDriver driver) {
   std::vector<NamedValue> table;
-  if (mode == "di")
+  if (driver == DeinterlaceDriver::NineField)
     // missingSigma 5: the missing lines' own weight is small (0.05), so a wide blend lets
     // candidates of the wrong motion through; 20 fell 4.9 dB below the line average on fast
     // motion (the Megamind crop of bench/peers/deinterlace_peers.py), 5 is above it on every
     // clip and pan there (3 and 10 each fall short on one).
     table = {{"missingSigma", 5.0, 0.0, 255.0}, {"currentSigma", 0.5, 0.0, 255.0}, {"listSize", 4.0, 1.0, 8.0}};
-  else if (mode == "di-core")
+  else if (driver == DeinterlaceDriver::Core)
     // Error smoothing 2: unsmoothed rank errors (0) let noisy candidates win, 0.1-1.8 dB
     // lower on the clips and pans of bench/peers/deinterlace_peers.py (only the Megamind
     // crop 0.4 dB higher); beyond 2 the 9-tap Gaussian is nearly flat and gains < 0.02 dB.
@@ -105,21 +105,19 @@ std::vector<NamedValue> deinterlaceDefaults(const std::string& mode) {
     table = {{"sigma", 8.0, 0.0, 255.0},          {"ownWeight", 0.2, 0.0, 10.0},     {"chromaWeight", 0.5, 0.0, 4.0},
              {"listSize", 2.0, 1.0, 6.0},         {"balance", 0.65, 0.0, 1.0},       {"dirErrorSigma", 2.0, 0.0, 10.0},
              {"motionErrorSigma", 2.0, 0.0, 10.0}};
-  else if (mode == "di-argb")
+  else
     // Candidate sigma 6: on whole frames (bench/peers/deinterlace_whole_frames.py) 0.32 dB
     // above 4 on average; 8 and beyond gain more on the pans but lose 0.3-0.9 dB on the
     // Megamind clip, its input closest to the line average.
     table = {{"sigma", 6.0, 0.0, 255.0},  {"ownWeight", 0.2, 0.0, 10.0}, {"listSize", 2.0, 1.0, 6.0},
              {"balance", 0.65, 0.0, 1.0}, {"block", 128.0, 2.0, 4096.0}};
-  else
-    throw std::invalid_argument("no deinterlacing mode " + mode);
   for (const NamedValue& v : common()) table.push_back(v);
   return table;
 }
 
-std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const RgbFrame& f) {
+std::vector<unsigned char> deinterlaceDriverFrame(DeinterlaceDriver driver, const RgbFrame& f) {
   if (f.depth != 8) throw std::invalid_argument("the deinterlacing drivers take 8-bit frames");
-  const bool argb = mode == "di-argb";
+  const bool argb = driver == DeinterlaceDriver::ArgbBlocks;
   const int step = (argb ? 4 : 3) * f.width;
   std::vector<unsigned char> bytes(std::size_t(step) * f.height);
   if (argb) toArgb<unsigned char>(f, bytes.data(), step);
@@ -127,7 +125,7 @@ std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const
   return bytes;
 }
 
-RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames, int k, int q,
+RgbFrame deinterlaceFieldTime(DeinterlaceDriver driver, const TaskFrames& frames, int k, int q,
                               const std::vector<NamedValue>& settings, bool topFieldFirst) {
   if (q != 0 && q != 1) throw std::invalid_argument("a frame has field times 0 and 1");
   const RgbFrame& centre = frames.at(k).frame;
@@ -164,7 +162,7 @@ RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames,
       std::copy_n(rows[y % 2]->prepared.data() + std::size_t(y) * step, step, made.data() + std::size_t(y) * step);
     five[i] = made.data();
   }
-  return fieldTimeOf(mode, five, centre.width, centre.height, q, settings, topFieldFirst);
+  return fieldTimeOf(driver, five, centre.width, centre.height, q, settings, topFieldFirst);
 }
 
 double psnrOfMeanError(const std::vector<double>& psnrs) {

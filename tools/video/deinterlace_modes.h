@@ -6,7 +6,6 @@
 // field reflected about the end field time.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "tools/video/frame_driver_modes.h"
@@ -15,23 +14,36 @@
 
 namespace zvvideo {
 
+// The three modes by the driver that deinterlaces their frames (di, di-core, di-argb), as
+// their rows of the mode table name it.
+enum class DeinterlaceDriver { NineField, Core, ArgbBlocks };
+
+constexpr const char* deinterlaceModeName(DeinterlaceDriver driver) {
+  switch (driver) {
+    case DeinterlaceDriver::NineField: return "di";
+    case DeinterlaceDriver::Core: return "di-core";
+    case DeinterlaceDriver::ArgbBlocks: return "di-argb";
+  }
+  return "";
+}
+
 // Settings of a mode (defaults and ranges): di missingSigma, currentSigma, listSize;
 // di-core sigma, ownWeight, chromaWeight, listSize, balance, dirErrorSigma,
 // motionErrorSigma; di-argb sigma, ownWeight, listSize, balance, block (block width and
 // height). Every mode also takes weights (1: the drivers' weight display, Y Cb Cr left in
 // the frames) and interlace (1: the input is progressive and is interlaced first; a pan
-// always is). std::invalid_argument for another mode.
-std::vector<NamedValue> deinterlaceDefaults(const std::string& mode);
+// always is).
+std::vector<NamedValue> deinterlaceDefaults(DeinterlaceDriver driver);
 
 // What a frame becomes for the mode's drivers, made once for all the field times that read
 // it: 8-bit packed RGB, or ARGB for the block driver. std::invalid_argument for a 16-bit frame.
-std::vector<unsigned char> deinterlaceDriverFrame(const std::string& mode, const RgbFrame& frame);
+std::vector<unsigned char> deinterlaceDriverFrame(DeinterlaceDriver driver, const RgbFrame& frame);
 // Field time q of frame k of the 8-bit interlaced sequence, 0 the earlier (the even field
 // when topFieldFirst), from the task's frames k - 2 .. k + 2 (reflected in time past the
 // clip's ends, as above), each prepared by
 // deinterlaceDriverFrame. Throws std::runtime_error when a driver refuses,
 // std::invalid_argument for frames of different sizes or a q other than 0 and 1.
-RgbFrame deinterlaceFieldTime(const std::string& mode, const TaskFrames& frames, int k, int q,
+RgbFrame deinterlaceFieldTime(DeinterlaceDriver driver, const TaskFrames& frames, int k, int q,
                               const std::vector<NamedValue>& settings, bool topFieldFirst);
 // The PSNR of the mean squared error of frames given by their PSNRs (peak 255): a frame
 // that matches exactly (infinity) adds an error of 0 instead of making the figure infinite.

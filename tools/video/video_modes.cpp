@@ -49,7 +49,7 @@ bool tempfiltOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, i
 
 bool candidateFilterOutputs(const ModeWork& w, const FrameWindow& frames, int k, int, int,
                             std::vector<RgbFrame>* out, std::string*) {
-  out->push_back(candidateFilterFrame(w.mode, frames.accessor(), k, w.settings));
+  out->push_back(candidateFilterFrame(w.row.candidateFilter, frames.accessor(), k, w.settings));
   return true;
 }
 
@@ -66,7 +66,7 @@ bool engineOutputs(const ModeWork& w, const FrameWindow& frames, int k, int part
 
 bool deinterlaceTaskOutputs(const ModeWork& w, const TaskFrames& frames, int k, int part, int,
                             std::vector<RgbFrame>* out, std::string*) {
-  out->push_back(deinterlaceFieldTime(w.mode, frames, k, part, w.settings, w.topFieldFirst));
+  out->push_back(deinterlaceFieldTime(w.row.deinterlace, frames, k, part, w.settings, w.topFieldFirst));
   return true;
 }
 
@@ -86,14 +86,14 @@ bool engineTaskOutputs(const ModeWork& w, const TaskFrames& frames, int k, int p
 
 // What the streams' tasks read.
 
-void deinterlacePrepare(const std::string& mode, StreamFrame& f, bool keepSamples) {
-  f.prepared = deinterlaceDriverFrame(mode, f.frame);
+void deinterlacePrepare(const VideoMode& row, StreamFrame& f, bool keepSamples) {
+  f.prepared = deinterlaceDriverFrame(row.deinterlace, f.frame);
   // The drivers read only these bytes; the frame's own samples serve the scoring alone.
   if (!keepSamples) std::vector<std::uint16_t>().swap(f.frame.samples);
 }
 
 // The engines ask for each frame on every handle that works near it: converted once.
-void enginePrepare(const std::string&, StreamFrame& f, bool) {
+void enginePrepare(const VideoMode&, StreamFrame& f, bool) {
   if (f.frame.depth != 8) return;
   f.prepared.resize(std::size_t(4) * f.frame.width * f.frame.height);
   toArgb<unsigned char>(f.frame, f.prepared.data(), 4LL * f.frame.width);
@@ -112,13 +112,13 @@ RgbFrame lineAverageLanczosBaseline(const RgbFrame& source, int q, bool topField
 
 // The defaults.
 
-std::vector<NamedValue> noSettings(const std::string&) { return {}; }
-std::vector<NamedValue> single2xSettings(const std::string&) { return single2xDefaults(); }
-std::vector<NamedValue> sharpenSettings(const std::string&) { return sharpenDefaults(); }
-std::vector<NamedValue> tempfiltSettings(const std::string&) { return tempfiltDefaults(); }
-std::vector<NamedValue> candidateFilterSettings(const std::string&) { return candidateFilterDefaults(); }
+std::vector<NamedValue> noSettings() { return {}; }
+template <DeinterlaceDriver driver>
+std::vector<NamedValue> deinterlaceSettings() {
+  return deinterlaceDefaults(driver);
+}
 template <Sr2xDriver driver>
-std::vector<NamedValue> sr2xSettings(const std::string&) {
+std::vector<NamedValue> sr2xSettings() {
   return sr2xDefaults(driver);
 }
 
@@ -167,26 +167,29 @@ constexpr const char* kSr2xHelp =
 
 // The rows of a family alike but for the name.
 
-constexpr VideoMode candidateFilterRow(const char* name, SigmaRule sigma, BatchOutputs batchOutputs,
+constexpr VideoMode candidateFilterRow(CandidateFilterDriver driver, SigmaRule sigma, BatchOutputs batchOutputs,
                                        const char* help) {
   // The depth is the family's own check, which ties it to n.
-  return {.name = name, .family = ModeFamily::CandidateFilter, .margin = kMarginOfN, .schedule = Schedule::Batches,
-          .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
+  return {.name = candidateFilterModeName(driver), .family = ModeFamily::CandidateFilter, .margin = kMarginOfN,
+          .schedule = Schedule::Batches, .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0,
+          .depth = 0, .outputScale = 1,
           .panStep = PanStep::None, .sigma = sigma, .scoreKind = Scorer::Kind::MeanLuma,
-          .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = candidateFilterSettings,
+          .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = candidateFilterDefaults,
           .frameOutputs = candidateFilterOutputs, .taskOutputs = nullptr, .prepare = nullptr,
-          .batchOutputs = batchOutputs, .help = help};
+          .batchOutputs = batchOutputs, .candidateFilter = driver, .help = help};
 }
 
 // Every field time deinterlaced from the five frames around it, the field times of a frame
 // side by side.
-constexpr VideoMode deinterlaceRow(const char* name, const char* help) {
-  return {.name = name, .family = ModeFamily::Deinterlace, .margin = 2, .schedule = Schedule::Stream,
-          .sideBySide = true, .streamParts = 2, .outputsPerFrame = 2, .options = kTakesFieldOrder, .depth = 8,
-          .outputScale = 1, .panStep = PanStep::None, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanError,
-          .baselineName = "line-average", .baseline = lineAverageBaseline, .defaults = deinterlaceDefaults,
+template <DeinterlaceDriver driver>
+constexpr VideoMode deinterlaceRow(const char* help) {
+  return {.name = deinterlaceModeName(driver), .family = ModeFamily::Deinterlace, .margin = 2,
+          .schedule = Schedule::Stream, .sideBySide = true, .streamParts = 2, .outputsPerFrame = 2,
+          .options = kTakesFieldOrder, .depth = 8, .outputScale = 1, .panStep = PanStep::None,
+          .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanError,
+          .baselineName = "line-average", .baseline = lineAverageBaseline, .defaults = deinterlaceSettings<driver>,
           .frameOutputs = nullptr, .taskOutputs = deinterlaceTaskOutputs, .prepare = deinterlacePrepare,
-          .batchOutputs = nullptr, .help = help};
+          .batchOutputs = nullptr, .deinterlace = driver, .help = help};
 }
 
 // Every frame doubled from the seven frames around it.
@@ -215,29 +218,30 @@ constexpr VideoMode kModes[] = {
     {.name = "single2x", .family = ModeFamily::FrameDriver, .margin = 0, .schedule = Schedule::Batches,
      .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 2,
      .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanRgb,
-     .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = single2xSettings,
+     .baselineName = "co-sited-lanczos3", .baseline = lanczosBaseline, .defaults = single2xDefaults,
      .frameOutputs = single2xOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
      .help = kSingle2xHelp},
     {.name = "sharpen", .family = ModeFamily::FrameDriver, .margin = 0, .schedule = Schedule::Batches,
      .sideBySide = false, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
      .panStep = PanStep::Blur, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanRgb,
-     .baselineName = "blurred-input", .baseline = inputBaseline, .defaults = sharpenSettings,
+     .baselineName = "blurred-input", .baseline = inputBaseline, .defaults = sharpenDefaults,
      .frameOutputs = sharpenOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
      .help = kSharpenHelp},
     {.name = "tempfilt", .family = ModeFamily::TemporalFilter, .margin = kMarginOfN, .schedule = Schedule::Batches,
      .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
      .panStep = PanStep::None, .sigma = SigmaRule::MeasuredRecursive, .scoreKind = Scorer::Kind::MeanRgb,
-     .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = tempfiltSettings,
+     .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = tempfiltDefaults,
      .frameOutputs = tempfiltOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
      .help = kTempfiltHelp},
-    candidateFilterRow("filter", SigmaRule::MeasuredCandidate, nullptr, kCandidateFilterHelp),
+    candidateFilterRow(CandidateFilterDriver::WholeFrames, SigmaRule::MeasuredCandidate, nullptr, kCandidateFilterHelp),
     // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
     // thread would leave some idle (the clip's last batch).
-    candidateFilterRow("filter-argb", SigmaRule::MeasuredCandidate, candidateFilterArgbFrames, nullptr),
-    candidateFilterRow("filter16", SigmaRule::Given, nullptr, kFilter16Help),
-    deinterlaceRow("di", kDeinterlaceHelp),
-    deinterlaceRow("di-core", nullptr),
-    deinterlaceRow("di-argb", nullptr),
+    candidateFilterRow(CandidateFilterDriver::ArgbBlocks, SigmaRule::MeasuredCandidate, candidateFilterArgbFrames,
+                       nullptr),
+    candidateFilterRow(CandidateFilterDriver::SixteenBit, SigmaRule::Given, nullptr, kFilter16Help),
+    deinterlaceRow<DeinterlaceDriver::NineField>(kDeinterlaceHelp),
+    deinterlaceRow<DeinterlaceDriver::Core>(nullptr),
+    deinterlaceRow<DeinterlaceDriver::ArgbBlocks>(nullptr),
     {.name = "rez2x", .family = ModeFamily::Engine, .margin = 3, .schedule = Schedule::Stream, .sideBySide = true,
      .streamParts = 1, .outputsPerFrame = 1, .options = kTakesSize | kTakesGrain, .depth = 0, .outputScale = 2,
      .panStep = PanStep::CoSitedHalf, .sigma = SigmaRule::Given, .scoreKind = Scorer::Kind::MeanLuma,
@@ -286,7 +290,7 @@ std::string modesHelp() {
 std::string settingsHelp(ModeFamily family) {
   std::string text;
   for (const VideoMode& m : kModes)
-    if (m.family == family) text += settingsHelpLine(m.name, m.defaults(m.name));
+    if (m.family == family) text += settingsHelpLine(m.name, m.defaults());
   return text;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/video/candidate_filter_mode.h"
+#include "tools/video/deinterlace_modes.h"
 #include "tools/video/frame_driver_modes.h"
 #include "tools/video/frame_window.h"
 #include "tools/video/psnr_scorer.h"
@@ -45,7 +47,6 @@ constexpr int kMarginOfN = -1;
 
 // What a mode's outputs are made with besides the frames.
 struct ModeWork {
-  const std::string& mode;
   const std::vector<NamedValue>& settings;
   bool topFieldFirst;
   FrameConverter* converter;  // convert
@@ -67,7 +68,7 @@ using BatchOutputs = std::vector<RgbFrame> (*)(const FrameAt& frames, int first,
 using Baseline = RgbFrame (*)(const RgbFrame& source, int fieldTime, bool topFieldFirst);
 // What a streamed mode's tasks read of a frame, made once as it is read; keepSamples for a
 // scored run, whose baselines are made from the frame's own samples.
-using PrepareFrame = void (*)(const std::string& mode, StreamFrame& frame, bool keepSamples);
+using PrepareFrame = void (*)(const VideoMode& row, StreamFrame& frame, bool keepSamples);
 
 struct VideoMode {
   const char* name;
@@ -86,14 +87,16 @@ struct VideoMode {
   const char* baselineName;  // null: a run of the mode is never scored
   Baseline baseline;
   // Its settings' defaults; null: the engine's own, checked by the engine.
-  std::vector<NamedValue> (*defaults)(const std::string& mode);
+  std::vector<NamedValue> (*defaults)();
   WindowOutputs frameOutputs;   // batched runs
   TaskOutputs taskOutputs;      // streamed runs
   PrepareFrame prepare;         // streamed runs, where set
   BatchOutputs batchOutputs;    // batched runs that make a batch's frames at once, where set
   // What a family of several drivers or engines needs of the mode: which it drives.
-  Sr2xDriver sr2x = Sr2xDriver::SevenFrame;  // the 2x modes
-  RezKind rez = RezKind::Doubling;           // the engine modes
+  CandidateFilterDriver candidateFilter = CandidateFilterDriver::WholeFrames;  // the candidate filter modes
+  DeinterlaceDriver deinterlace = DeinterlaceDriver::NineField;               // the deinterlacing modes
+  Sr2xDriver sr2x = Sr2xDriver::SevenFrame;                                   // the 2x modes
+  RezKind rez = RezKind::Doubling;                                            // the engine modes
   // What --help says of the mode, a line of text a line each ending in a newline; null where
   // the row before tells of it too.
   const char* help = nullptr;

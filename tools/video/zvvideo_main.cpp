@@ -144,7 +144,8 @@ int refusal(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, std::ve
   }
   if (!engineMode && !zvvideo::applySettings(o.settings, *settings, &error)) return refuseSetting(error);
   if (m.family == zvvideo::ModeFamily::CandidateFilter) {
-    const std::string why = zvvideo::candidateFilterRefusal(mode, o.depth, int(zvvideo::settingValue(*settings, "n")));
+    const std::string why =
+        zvvideo::candidateFilterRefusal(m.candidateFilter, o.depth, int(zvvideo::settingValue(*settings, "n")));
     if (!why.empty()) return refuse(why);
   }
   if (engineMode && !zvvideo::checkRezSettings(m.rez, o, &error)) {
@@ -283,7 +284,7 @@ int run(const std::vector<std::string>& args) {
   const bool engineMode = m.family == zvvideo::ModeFamily::Engine;
   const bool deinterlacing = m.outputsPerFrame == 2;
   std::vector<zvvideo::NamedValue> settings;
-  if (m.defaults != nullptr) settings = m.defaults(mode);
+  if (m.defaults != nullptr) settings = m.defaults();
   if (const int status = refusal(m, o, &settings)) return status;
   if (!zvvideo::outputNameAllowed(o.output, &error)) return zv::refuseCommandLine("zvvideo", error.c_str());
 
@@ -314,7 +315,7 @@ int run(const std::vector<std::string>& args) {
   const int partsPerFrame = streamed ? m.streamParts : 1;
   zvvideo::TaskStream::Prepare prepare;
   if (m.prepare != nullptr)
-    prepare = [&m, &mode, scored](zvvideo::StreamFrame& f) { m.prepare(mode, f, scored); };
+    prepare = [&m, scored](zvvideo::StreamFrame& f) { m.prepare(m, f, scored); };
   zvvideo::TaskStream stream(prepared, before, after, partsPerFrame, threads, prepare);
   zvvideo::FrameWindow window(prepared, before, after);
   if (!(streamed ? stream.start() : window.hold(0, batch - 1))) {
@@ -356,7 +357,7 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "zvvideo: %s\n", error.c_str());
     return kRunFailed;
   }
-  const zvvideo::ModeWork work{mode, settings, topFieldFirst, converter.get(), &rez, m};
+  const zvvideo::ModeWork work{settings, topFieldFirst, converter.get(), &rez, m};
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
   // modes.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {

@@ -53,18 +53,18 @@ class ClipReader final : public zvvideo::FrameReader {
 // Every field time of the 8-bit interlaced clip, top field first, through the stream of tasks
 // zvvideo runs on `threads` threads: each frame prepared for the drivers once, a task a field
 // time. Rethrows what a field time throws.
-std::vector<RgbFrame> streamedFieldTimes(const std::string& mode, const std::vector<RgbFrame>& clip,
+std::vector<RgbFrame> streamedFieldTimes(zvvideo::DeinterlaceDriver driver, const std::vector<RgbFrame>& clip,
                                          const std::vector<zvvideo::NamedValue>& settings, int threads) {
   ClipReader reader(clip);
-  zvvideo::TaskStream stream(reader, 2, 2, 2, threads, [&mode](zvvideo::StreamFrame& f) {
-    f.prepared = zvvideo::deinterlaceDriverFrame(mode, f.frame);
+  zvvideo::TaskStream stream(reader, 2, 2, 2, threads, [driver](zvvideo::StreamFrame& f) {
+    f.prepared = zvvideo::deinterlaceDriverFrame(driver, f.frame);
   });
   std::vector<RgbFrame> out;
   if (!stream.start()) return out;
   std::string error;
   const bool ok = stream.run(
       [&](const zvvideo::TaskFrames& frames, int k, int q, int, std::vector<RgbFrame>* fieldTime, std::string*) {
-        fieldTime->push_back(zvvideo::deinterlaceFieldTime(mode, frames, k, q, settings, true));
+        fieldTime->push_back(zvvideo::deinterlaceFieldTime(driver, frames, k, q, settings, true));
         return true;
       },
       [&out](const zvvideo::TaskFrames&, int, int, std::vector<RgbFrame>& fieldTime, std::string*) {
@@ -84,7 +84,7 @@ int runVideo(const std::vector<std::string>& args) {
 
 struct ModeRow {
   std::string name;
-  std::string mode;
+  zvvideo::DeinterlaceDriver driver;
   double floor;  // mean luma dB over the field times, measured minus a margin
 };
 
@@ -95,7 +95,8 @@ class ZvvideoDeinterlace : public ::testing::TestWithParam<ModeRow> {};
 TEST_P(ZvvideoDeinterlace, InterlacedPanComesBackAboveTheLineAverage) {
   const ModeRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
-  ASSERT_EQ(0, runVideo({row.mode, "--frames", "6", "pan:" + kPhoto + ":1,0", folder.path + "/d%d.png"}));
+  const std::string mode = zvvideo::deinterlaceModeName(row.driver);
+  ASSERT_EQ(0, runVideo({mode, "--frames", "6", "pan:" + kPhoto + ":1,0", folder.path + "/d%d.png"}));
   const std::vector<RgbFrame> frames = zvvideo_test::pngFrames(folder.path, "d", 6);
   std::string error;
   zvhost::HostImage photo;
@@ -110,7 +111,7 @@ TEST_P(ZvvideoDeinterlace, InterlacedPanComesBackAboveTheLineAverage) {
     ours += zvvideo::lumaPsnr(frames[t], truth[t]) / 6;
     lines += zvvideo::lumaPsnr(zvvideo::lineAverage(interlaced[t / 2], int(t % 2)), truth[t]) / 6;
   }
-  std::printf("%s: %.2f dB, line average %.2f dB\n", row.mode.c_str(), ours, lines);
+  std::printf("%s: %.2f dB, line average %.2f dB\n", mode.c_str(), ours, lines);
   EXPECT_GT(ours, row.floor);
   EXPECT_GT(ours, lines + 1.0);  // the whole-frame drivers leave their outer bands line-averaged
 }
@@ -120,7 +121,8 @@ TEST_P(ZvvideoDeinterlace, InterlacedPanComesBackAboveTheLineAverage) {
 TEST_P(ZvvideoDeinterlace, SameFramesOnOneThreadAsOnSeveral) {
   const ModeRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
-  const std::vector<std::string> args{row.mode, "-q", "--frames", "10", "pan:" + kPhoto + ":1,1"};
+  const std::vector<std::string> args{zvvideo::deinterlaceModeName(row.driver), "-q", "--frames", "10",
+                                      "pan:" + kPhoto + ":1,1"};
   const std::string one = zvvideo_test::outputWithThreads(args, folder.path, "1");
   EXPECT_FALSE(one.empty());
   EXPECT_TRUE(one == zvvideo_test::outputWithThreads(args, folder.path, "3"));
@@ -152,14 +154,14 @@ TEST_P(ZvvideoDeinterlace, SharedFramesGiveTheFieldTimesOfTheirWindows) {
   const std::vector<RgbFrame> clip =
       zvvideo::interlace(zvvideo_test::panCrops(kPhoto, 10, 2, 1, 100, 120, 96, 80));
   ASSERT_EQ(5u, clip.size());
-  const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(row.mode);
+  const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(row.driver);
   for (int threads : {1, 3}) {
-    const std::vector<RgbFrame> all = streamedFieldTimes(row.mode, clip, settings, threads);
+    const std::vector<RgbFrame> all = streamedFieldTimes(row.driver, clip, settings, threads);
     ASSERT_EQ(2 * clip.size(), all.size());
     for (int k = 0; k < int(clip.size()); ++k) {
       std::vector<RgbFrame> window;
       for (int i = k - 2; i <= k + 2; ++i) window.push_back(reflectedFrame(clip, i));
-      const std::vector<RgbFrame> alone = streamedFieldTimes(row.mode, window, settings, 1);
+      const std::vector<RgbFrame> alone = streamedFieldTimes(row.driver, window, settings, 1);
       for (int q = 0; q < 2; ++q)
         EXPECT_TRUE(all[std::size_t(2 * k + q)].samples == alone[std::size_t(4 + q)].samples)
             << "field time " << q << " of frame " << k << " on " << threads << " threads";
@@ -175,20 +177,21 @@ TEST_P(ZvvideoDeinterlace, ClipEndFieldTimesFollowTheMotion) {
   const std::vector<RgbFrame> truth = zvvideo_test::panCrops(kPhoto, 10, 1, 1, 100, 120, 192, 144);
   const std::vector<RgbFrame> clip = zvvideo::interlace(truth);
   ASSERT_EQ(5u, clip.size());
-  const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(row.mode);
-  const std::vector<RgbFrame> all = streamedFieldTimes(row.mode, clip, settings, 2);
+  const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(row.driver);
+  const std::vector<RgbFrame> all = streamedFieldTimes(row.driver, clip, settings, 2);
   ASSERT_EQ(10u, all.size());
   for (const int k : {0, 4}) {
     // The frame's window with the clip's end frame repeated, the way the ends were once read.
     std::vector<RgbFrame> repeated;
     for (int i = k - 2; i <= k + 2; ++i) repeated.push_back(clip[std::size_t(std::clamp(i, 0, 4))]);
-    const std::vector<RgbFrame> old = streamedFieldTimes(row.mode, repeated, settings, 1);
+    const std::vector<RgbFrame> old = streamedFieldTimes(row.driver, repeated, settings, 1);
     const int q = k == 0 ? 0 : 1;  // the clip's first or last field time
     const RgbFrame& exact = truth[std::size_t(2 * k + q)];
     const double ours = zvvideo::lumaPsnr(all[std::size_t(2 * k + q)], exact);
     const double withRepeat = zvvideo::lumaPsnr(old[std::size_t(4 + q)], exact);
     const double lines = zvvideo::lumaPsnr(zvvideo::lineAverage(clip[std::size_t(k)], q), exact);
-    std::printf("%s field time %d: %.2f dB, end frames repeated %.2f, line average %.2f\n", row.mode.c_str(), 2 * k + q,
+    std::printf("%s field time %d: %.2f dB, end frames repeated %.2f, line average %.2f\n",
+                zvvideo::deinterlaceModeName(row.driver), 2 * k + q,
                 ours, withRepeat, lines);
     EXPECT_GT(ours, withRepeat + 0.1) << "field time " << 2 * k + q;
     EXPECT_GT(ours, lines) << "field time " << 2 * k + q;
@@ -197,8 +200,9 @@ TEST_P(ZvvideoDeinterlace, ClipEndFieldTimesFollowTheMotion) {
 
 // Measured (astronaut, 384 x 384 crops): 33.97, 33.66 and 39.99 dB; line average 32.56 dB.
 INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoDeinterlace,
-                         ::testing::Values(ModeRow{"nine_field", "di", 33.8}, ModeRow{"core", "di-core", 33.5},
-                                           ModeRow{"argb_blocks", "di-argb", 39.8}),
+                         ::testing::Values(ModeRow{"nine_field", zvvideo::DeinterlaceDriver::NineField, 33.8},
+                                           ModeRow{"core", zvvideo::DeinterlaceDriver::Core, 33.5},
+                                           ModeRow{"argb_blocks", zvvideo::DeinterlaceDriver::ArgbBlocks, 39.8}),
                          zvtest::ParamName());
 
 TEST(ZvvideoDeinterlaceSettings, RefusedSettingsAndDepths) {
@@ -214,10 +218,12 @@ TEST(ZvvideoDeinterlaceSettings, RefusedSettingsAndDepths) {
 // in size is refused, not read past a smaller frame's end.
 TEST(ZvvideoDeinterlaceSettings, FramesOfDifferentSizesAreRefused) {
   const std::vector<RgbFrame> clip{RgbFrame(96, 80, 8), RgbFrame(96, 80, 8), RgbFrame(64, 80, 8)};
-  for (const char* mode : {"di", "di-core", "di-argb"}) {
-    const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(mode);
-    EXPECT_THROW(streamedFieldTimes(mode, clip, settings, 1), std::invalid_argument) << mode;
-    EXPECT_THROW(streamedFieldTimes(mode, clip, settings, 3), std::invalid_argument) << mode;
+  using zvvideo::DeinterlaceDriver;
+  for (DeinterlaceDriver driver : {DeinterlaceDriver::NineField, DeinterlaceDriver::Core, DeinterlaceDriver::ArgbBlocks}) {
+    const char* mode = zvvideo::deinterlaceModeName(driver);
+    const std::vector<zvvideo::NamedValue> settings = zvvideo::deinterlaceDefaults(driver);
+    EXPECT_THROW(streamedFieldTimes(driver, clip, settings, 1), std::invalid_argument) << mode;
+    EXPECT_THROW(streamedFieldTimes(driver, clip, settings, 3), std::invalid_argument) << mode;
   }
 }
 
