@@ -4,6 +4,7 @@
 // without constraints), the sisters against their live routines, and the alpha error on
 // composites of two photographs with both solvers.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <omp.h>
 #include <unistd.h>
 
@@ -507,8 +508,13 @@ int mostThreadsRunning(Run&& run) {
       for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         const std::string tid = task.path().filename().string();
         if (tid == self) continue;
-        std::ifstream stat(task.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // A thread may end between the listing and the reading: its file then reads as
+        // nothing (a stream would throw from the failing read).
+        std::string text(512, '\0');
+        const int fd = ::open((task.path() / "stat").c_str(), O_RDONLY);
+        const ssize_t got = fd < 0 ? -1 : ::read(fd, text.data(), text.size());
+        if (fd >= 0) ::close(fd);
+        text.resize(got > 0 ? std::size_t(got) : 0);
         const std::size_t close = text.rfind(')');  // the state follows the command's name
         if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'R') running.insert(tid);
       }
