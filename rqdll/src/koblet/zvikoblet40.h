@@ -1,9 +1,9 @@
 // The C interface of the JPEG-artefact engine library (libzvikoblet40): the two filters,
 // beside the engine base's exports it carries (display conversion, set-up, auto-level
-// previews, plane converters). Their results are the
-// tiler's (zv::koblet in jpeg_artefact_exports.h): 1 every tile, 0 cancelled by the
-// progress callback, -1 set-up failed, -2 a tile pipeline failed. Programs take their
-// pointer types from these declarations. Nothing here throws.
+// previews, plane converters). The filters' results are the tiler's (zv::koblet in
+// jpeg_artefact_exports.h): 1 every tile, 0 cancelled by the progress callback, -1 set-up
+// failed, -2 a tile pipeline failed. Programs take their pointer types from these
+// declarations. Nothing here throws.
 #pragma once
 
 #include "rqdll/src/base/autolevel_exports.h"

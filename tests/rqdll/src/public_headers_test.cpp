@@ -1,9 +1,9 @@
 // Each engine library against its public header, as the programs bind it: every name the
 // header declares, or a header of the tree it includes (the engine base's exports),
 // resolves in the loaded library file, and every name the library exports is declared
-// there. The
-// programs' pointer types come from these declarations, so a name missing on either side
-// is a program that builds and then fails to bind.
+// there. The programs' pointer types come from these declarations, so a name missing on
+// either side is a program that builds and then fails to bind. (rqdll_public_header_links.*
+// links a C program against each library alone for the same reason.)
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
