@@ -14,7 +14,7 @@
 
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
-#include "rqdll/src/base/base_exports.h"
+#include "rqdll/src/base/icc_display_export.h"
 #include "rqdll/src/brivo/brivo_rgb4_export.h"
 #include "tools/brivo_cli/brivo_options.h"
 #include "ui/zv_tile_aligned_region.h"

@@ -5,6 +5,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "ui/zv_screen.h"
+
 ZvModalProgress::ZvModalProgress(Texts texts, Behaviour behaviour) : m_texts(texts), m_behaviour(behaviour) {}
 
 ZvModalProgress::~ZvModalProgress() = default;
@@ -42,7 +44,9 @@ int ZvModalProgress::report(int done, int total) {
     m_dialog->setMinimumDuration(0);
     m_dialog->setModal(true);
     m_dialog->show();
-    m_dialog->raise();
+    // Without a screen nothing stacks, and the platform would only say so on standard error.
+    if (zvHasScreen())
+      m_dialog->raise();
   }
   if (m_rangePending) {
     m_dialog->setRange(0, total);

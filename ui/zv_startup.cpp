@@ -27,6 +27,7 @@
 #include "ui/zv_dialogs.h"
 #include "ui/zv_errors.h"
 #include "ui/zv_image_data.h"
+#include "ui/zv_screen.h"
 #include "ui/zv_style.h"
 #include "zvutils/guarded_main.h"
 
@@ -65,8 +66,7 @@ void installTranslator(ZVApp& app, const ZvProductInfo& product) {
 // Without a screen nobody can answer a box: it goes to standard error instead of
 // waiting for a click that never comes.
 void useConsoleBoxesWithoutScreen() {
-  const QString platform = QGuiApplication::platformName();
-  if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+  if (zvHasScreen())
     return;
   zvui::setBoxHandler([](const zvui::BoxRequest& request) {
     std::fprintf(stderr, "%s: %s\n", request.title.toLocal8Bit().constData(), request.text.toLocal8Bit().constData());

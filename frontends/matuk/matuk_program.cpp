@@ -84,13 +84,21 @@ int serveExchange(ZVApp& app, std::unique_ptr<ZvImProc>& engine) {
     {
       MyMainWindow window(*static_cast<ZvImProc*>(engine.get()), pb->width, pb->height, colour.data(),
                           pb->colourRowBytes, mask.data(), pb->maskRowBytes);
-      window.show();
-      window.raise();
-      app.setMainWindow(&window);
       const char* run = std::getenv(kAutorunVariable);
-      if (run && (std::strcmp(run, "draft") == 0 || std::strcmp(run, "hq") == 0)) {
+      const bool unattended = run && (std::strcmp(run, "draft") == 0 || std::strcmp(run, "hq") == 0);
+      // Nobody is at the window of a run without a person: it stays hidden, and the loop
+      // ends when the autorun has pressed its button.
+      if (!unattended) {
+        window.show();
+        window.raise();
+      }
+      app.setMainWindow(&window);
+      if (unattended) {
         const bool highQuality = std::strcmp(run, "hq") == 0;
-        QTimer::singleShot(0, &window, [&window, &engine, highQuality] { autorun(window, *engine, highQuality); });
+        QTimer::singleShot(0, &window, [&window, &engine, highQuality] {
+          autorun(window, *engine, highQuality);
+          QCoreApplication::quit();
+        });
       }
       if (window.resultCode() == -1) {
         app.exec();

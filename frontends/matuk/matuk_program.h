@@ -11,8 +11,8 @@ class ZVApp;
 
 namespace matuk {
 
-// Runs without a person when ZVMATUK2_AUTORUN is "draft" or "hq": that compute once the
-// window shows, then OK; a refused compute answers its box, presses Cancel and says why on
+// Runs without a person when ZVMATUK2_AUTORUN is "draft" or "hq": that compute, its window
+// never shown, then OK; a refused compute answers its box, presses Cancel and says why on
 // standard error.
 inline constexpr const char* kAutorunVariable = "ZVMATUK2_AUTORUN";
 

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/wait_policy.h"
+
 extern char** environ;
 
 namespace zvwin {
@@ -49,12 +51,8 @@ bool reapIfEnded(pid_t pid, ChildState& state) {
   return false;
 }
 
-bool choosesWait(const char* entry) {
-  return std::strncmp(entry, "OMP_WAIT_POLICY=", 16) == 0 || std::strncmp(entry, "GOMP_SPINCOUNT=", 15) == 0;
-}
-
 // The caller's environment for an image program, plus OMP_WAIT_POLICY=passive unless the
-// caller chose a wait policy or spin count: the program's idle OpenMP workers then sleep
+// caller chose a wait policy or spin count (wait_policy.h): the program's idle OpenMP workers then sleep
 // instead of spinning, which on a busy machine (the host and its other work) made a
 // preview several times slower. A bounded spin was measured against it on the adjustment
 // export (24 megapixels, 8 of 15 cores, every stage on): GOMP_SPINCOUNT=100000 was about
@@ -79,10 +77,10 @@ std::vector<char*> programEnvironment(std::string& storage, const std::vector<st
   for (char** e = environ; e && *e; ++e) {
     if (replaced(*e)) continue;
     env.push_back(*e);
-    chosen = chosen || choosesWait(*e);
+    chosen = chosen || zvChoosesWait(*e);
   }
   if (!chosen) {
-    storage = "OMP_WAIT_POLICY=passive";
+    storage = ZV_WAIT_POLICY_VARIABLE "=" ZV_PASSIVE_WAIT_POLICY;
     env.push_back(storage.data());
   }
   env.push_back(nullptr);
@@ -169,12 +167,6 @@ int processExitCode(pid_t pid) {
   std::lock_guard<std::mutex> lock(gMutex);
   auto it = gChildren.find(pid);
   return it != gChildren.end() && it->second.reaped ? it->second.exitCode : -1;
-}
-
-bool waitPolicyChosen(char* const* env) {
-  for (char* const* e = env; e && *e; ++e)
-    if (choosesWait(*e)) return true;
-  return false;
 }
 
 }  // namespace zvwin

@@ -34,8 +34,4 @@ void terminateProcess(pid_t pid, int graceMs = 2000);
 // Exit code of a reaped child, or -1 when unknown or killed by a signal.
 int processExitCode(pid_t pid);
 
-// True when the environment chooses how idle OpenMP workers wait (OMP_WAIT_POLICY or
-// GOMP_SPINCOUNT); without a choice the programs started here get OMP_WAIT_POLICY=passive.
-bool waitPolicyChosen(char* const* env);
-
 }  // namespace zvwin

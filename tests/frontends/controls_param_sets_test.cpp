@@ -32,6 +32,109 @@ struct ControlRow {
   int slot;
   bool int32Slot;
   double minimum, maximum, defaultValue;
+  std::string label;
+};
+
+// What each slot of a product is, written here from the products' own tables of scripting
+// keys and controls rather than read from the code: the key recorded for it, its kind, the
+// control's range and default, the terminology name of the key (null: the terminology
+// leaves the key out) and the control's caption (null: a slot without a control). Two keys
+// swapped between slots of the same range and default would replay one control's value
+// into the other; only a table like this tells.
+struct ExpectedSlot {
+  char key[5];
+  int slot;
+  zv::SlotKind kind;
+  double minimum, maximum, defaultValue;
+  const char* terminologyName;
+  const char* caption;
+};
+
+constexpr zv::SlotKind F = zv::SlotKind::Float;
+constexpr zv::SlotKind I = zv::SlotKind::Int32;
+constexpr zv::SlotKind ID = zv::SlotKind::IntAsDouble;
+
+const std::vector<ExpectedSlot> kBrivoSlots = {
+    {"kmod", 0, I, 0, 1, 0, "Details mode", "Process details independent \nof exposure"},
+    {"klq_", 1, F, 0, 1, 0, "Adaptive Exposure", "Adaptive Exposure"},
+    {"klqs", 2, F, 1, 50, 4, "Exp Range", "Regions"},
+    {"klk_", 3, F, -4, 4, 0, "Contrast", "Contrast"},
+    {"klb_", 4, F, -4, 4, 0, "Brightness", "Brightness"},
+    {"klht", 5, F, 0, 0.2, 0.02, "Highlight", "Highlight"},
+    {"klsd", 6, F, 0, 0.2, 0.02, "Shadow", "Shadow"},
+    {"kdk_", 7, F, 0, 4, 1, "Details", "Strength"},
+    {"kdg_", 8, F, 0.25, 4, 1, "Details boost", "Boost"},
+    {"kdt_", 9, F, 0.02, 0.25, 0.15, "Details threshold", "Threshold"},
+    {"kds_", 10, F, 10, 50, 25, "Details radius", "Radius"},
+    {"kdsp", 11, F, 0, 4, 1, "Sharpen", "Sharpen"},
+    {"kseq", 12, F, 0, 1, 0, "Adaptive Saturation", "Adaptive Satuation"},
+    {"ksqs", 13, F, 1, 50, 1, "Sat Range", "Regions"},
+    {"ksk_", 14, F, 0, 4, 1, "Saturation", "Saturation"},
+    {"ksb_", 15, F, 0.25, 4, 1, "Saturation boost", "Saturation Boost"},
+    {"khue", 16, F, -0.1, 0.1, 0, nullptr, "Hue"},
+    {"knt_", 17, F, 0, 4, 0, "Noise threshold", "Suppression"},
+    {"knk_", 18, F, 0, 1, 0.75, "Noise Suppression", "Amount"},
+    {"knm_", 19, I, 0, 1, 0, "Use Zelvo Hushel", "Use Zelvo Hushel"},
+};
+
+const std::vector<ExpectedSlot> kFinoraSlots = {
+    {"kdk_", 0, F, -1, 1, 0, "Small Details", "Small Detail"},
+    {"kdg_", 1, F, -1, 1, 0, "Small Boost", "Small Boost"},
+    {"kdk1", 2, F, -1, 1, 0, "Medium Details", "Medium Detail"},
+    {"kdg1", 3, F, -1, 1, 0, "Medium Boost", "Medium Boost"},
+    {"kdk2", 4, F, -1, 1, 0, "Large Details", "Large Detail"},
+    {"kdg2", 5, F, -1, 1, 0, "Large Boost", "Large Boost"},
+    {"klb_", 6, F, -1, 1, 0, "Brightness", "Brightness"},
+    {"klk_", 7, F, -1, 1, 0, "Contrast", "Contrast"},
+    {"ktcr", 8, F, -1, 1, 0, "Cyan-Red", "Cyan-Red"},
+    {"ktcg", 9, F, -1, 1, 0, "Magenta-Green", "Magenta-Green"},
+    {"ktcb", 10, F, -1, 1, 0, "Yellow-Blue", "Yellow-Blue"},
+    {"klsd", 11, F, 0, 1, 0, "Protect Shadow", "Protect Shadow"},
+    {"klht", 12, F, 0, 1, 0, "Protect Highlight", "Protect Highlight"},
+    {"kdi_", 13, F, 0, 1, 0, "Deblur Strength", "Strength"},
+    {"kdr_", 14, F, 0.6, 2, 0.85, "Deblur Radius", "Radius"},
+    {"ksk_", 15, F, -1, 1, 0, "Saturation", "Saturation"},
+    {"ksb_", 16, F, -1, 1, 0, "Saturation Boost", "Saturation Boost"},
+    {"khue", 17, F, -1, 1, 0, "Hue", "Hue"},
+};
+
+const std::vector<ExpectedSlot> kGlemoSlots = {
+    {"CIT_", 0, ID, 0, 8, 0, "Clean Strength", "Strength"},
+    {"CRD_", 1, ID, 4, 25, 8, "Clean Radius", "Radius"},
+    {"CTH_", 2, F, 0, 1.5, 0.5, "Clean Threshold", "Threshold"},
+    {"ESP_", 3, F, 0, 3, 1, "Edge Sharpness", "Sharpness"},
+    {"ERD_", 4, F, 0.7, 4, 1.5, "Edge Radius", "Radius"},
+    {"ELA_", 5, ID, 0, 5, 0, "Edge Accent", "Accent"},
+    {"TKT_", 6, F, 0, 1, 0, "Texture Strength", "Texture"},
+    {"TBT_", 7, F, 0.25, 4, 1, "Texture Boost", "Boost"},
+    {"TRN_", 8, F, 0.8, 6, 2, "Texture Size", "Size"},
+};
+
+// The mode slot has no control; its range is the shim's (none).
+const std::vector<ExpectedSlot> kHushelSlots = {
+    {"rmd_", 0, I, 0, 0, 0, "Mode", nullptr},
+    {"mst_", 1, F, 0, 1, 0, "Overall Strength", "Overall Strength"},
+    {"NRB_", 2, F, -1, 1, 0, "Adjust Red", "Adjust Color - Red"},
+    {"ngd_", 3, F, -1, 1, 0, "Adjust Blue", "Adjust Color - Blue"},
+    {"asn_", 4, F, -1, 1, 0, "Adjust Shadow", "Adjust Shadow"},
+    {"ahn_", 5, F, -1, 1, 0, "Adjust Highlight", "Adjust Highlight"},
+    {"acc_", 6, F, 0, 1, 0, "Clean Color", "Clean Color"},
+    {"mag_", 7, F, 0, 1, 0, "Recover Detail", "Recover Detail"},
+    {"mdb_", 8, F, 0, 1, 0, "Reduce Blur", "Reduce Blur"},
+    {"aag_", 9, F, 0, 1, 0, "Add Grain", "Add Grain"},
+};
+
+const std::vector<ExpectedSlot> kKobletSlots = {
+    {"mdj_", 0, F, 0, 1, 0, "Reduce Artifacts", "Reduce Artifacts"},
+    {"MCM_", 1, F, 0, 5, 2, "Smooth Color", "Smooth Color"},
+    {"msp_", 2, F, 1, 3, 1, "Sharpen", "Sharpen"},
+    {"mrd_", 3, F, 0.3, 3, 0.8, "Sharp Radius", "Sharp Radius"},
+    {"mns_", 4, F, 0, 1, 0, "Luma Noise", "Luma Noise"},
+    {"acb_", 5, F, 0, 1, 0, "Color Noise", "Color Noise"},
+    {"aer_", 6, F, 0, 2, 0.5, "Clr Edge Radius", "Color Edge Radius"},
+    {"aec_", 7, F, 0, 0.5, 0.05, "Edge Treshold", "Edge Treshold"},
+    {"ans_", 8, F, 0, 2, 1, "Saturation", "Saturation"},
+    {"mag_", 9, F, 0, 1, 0, "Add Grain", "Add Grain"},
 };
 
 template <class Row>
@@ -41,7 +144,7 @@ std::vector<ControlRow> rowsOf(std::span<const Row> rows) {
     bool isInt = false;
     if constexpr (requires { r.isInt; }) isInt = r.isInt;
     if constexpr (requires { r.int32Slot; }) isInt = r.int32Slot;
-    out.push_back({r.code, r.slot, isInt, r.minimum, r.maximum, r.defaultValue});
+    out.push_back({r.code, r.slot, isInt, r.minimum, r.maximum, r.defaultValue, r.label});
   }
   return out;
 }
@@ -53,14 +156,18 @@ struct ProductControls {
   std::size_t recordSize;  // the program's record
   // Slots the program keeps without a control (the noise product's mode), by byte offset.
   std::vector<int> slotsWithoutControl;
+  const std::vector<ExpectedSlot>* expected;
 };
 
 const ProductControls kProducts[] = {
-    {"brivo", zv::Product::Brivo, [] { return rowsOf(brivo::params()); }, brivo::kRecordSize, {}},
-    {"finora", zv::Product::Finora, [] { return rowsOf(finora::params()); }, finora::kRecordSize, {}},
-    {"glemo", zv::Product::Glemo, [] { return rowsOf(glemo::params()); }, glemo::kRecordSize, {}},
-    {"hushel", zv::Product::Hushel, [] { return rowsOf(hushel::params()); }, hushel::kRecordSize, {0}},
-    {"koblet", zv::Product::Koblet, [] { return rowsOf(koblet::params()); }, koblet::kRecordSize, {}},
+    {"brivo", zv::Product::Brivo, [] { return rowsOf(brivo::params()); }, brivo::kRecordSize, {}, &kBrivoSlots},
+    {"finora", zv::Product::Finora, [] { return rowsOf(finora::params()); }, finora::kRecordSize, {},
+     &kFinoraSlots},
+    {"glemo", zv::Product::Glemo, [] { return rowsOf(glemo::params()); }, glemo::kRecordSize, {}, &kGlemoSlots},
+    {"hushel", zv::Product::Hushel, [] { return rowsOf(hushel::params()); }, hushel::kRecordSize, {0},
+     &kHushelSlots},
+    {"koblet", zv::Product::Koblet, [] { return rowsOf(koblet::params()); }, koblet::kRecordSize, {},
+     &kKobletSlots},
 };
 
 class ControlsAgainstParamSet : public ::testing::TestWithParam<ProductControls> {};
@@ -100,6 +207,43 @@ TEST_P(ControlsAgainstParamSet, EveryControlHasItsSlotWithTheSameKindDefaultAndR
     }
     EXPECT_LE(s.offset + 8u, set.recordSize);
   }
+}
+
+// Each key of the expected table on its slot in the shim's table, with its kind, default,
+// range and terminology name, and the program's control on that slot with its caption,
+// range and default; no other key, no other control.
+TEST_P(ControlsAgainstParamSet, EachScriptingKeyBelongsToItsSlotAndControl) {
+  const ProductControls& p = GetParam();
+  const zv::ProductParamSet& set = zv::paramSet(p.product);
+  const std::vector<ControlRow> rows = p.rows();
+  EXPECT_EQ(slotsOf(p.product).size(), p.expected->size());
+  std::size_t controls = 0;
+  for (const ExpectedSlot& e : *p.expected) {
+    SCOPED_TRACE(e.key);
+    const zv::ParamSlot* slot = set.find(zvFourCC(e.key));
+    ASSERT_NE(slot, nullptr) << "no slot has the key";
+    EXPECT_EQ(slot->offset, 8 * e.slot);
+    EXPECT_EQ(slot->kind, e.kind);
+    EXPECT_DOUBLE_EQ(slot->defaultValue, e.defaultValue);
+    EXPECT_EQ(slot->name == nullptr, e.terminologyName == nullptr);
+    if (slot->name && e.terminologyName) {
+      EXPECT_STREQ(slot->name, e.terminologyName);
+    }
+    if (!e.caption) continue;
+    ++controls;
+    EXPECT_DOUBLE_EQ(slot->minimum, e.minimum);
+    EXPECT_DOUBLE_EQ(slot->maximum, e.maximum);
+    const ControlRow* row = nullptr;
+    for (const ControlRow& r : rows)
+      if (r.slot == e.slot) row = &r;
+    ASSERT_NE(row, nullptr) << "no control on slot " << e.slot;
+    EXPECT_EQ(row->label, e.caption);
+    EXPECT_EQ(row->int32Slot, e.kind == zv::SlotKind::Int32);
+    EXPECT_DOUBLE_EQ(row->minimum, e.minimum);
+    EXPECT_DOUBLE_EQ(row->maximum, e.maximum);
+    EXPECT_DOUBLE_EQ(row->defaultValue, e.defaultValue);
+  }
+  EXPECT_EQ(rows.size(), controls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ControlsAgainstParamSet, ::testing::ValuesIn(kProducts),

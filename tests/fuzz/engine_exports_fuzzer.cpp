@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "rqdll/src/base/base_exports.h"
 #include "rqdll/src/brivo/brivo_rgb4_export.h"
 #include "rqdll/src/brivo/zvibrivo40.h"
 

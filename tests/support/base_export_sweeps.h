@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/base/base_exports.h"
+#include "rqdll/src/base/autolevel_exports.h"
+#include "rqdll/src/base/display_exports.h"
+#include "rqdll/src/base/setup_exports.h"
 #include "tests/support/engine_library.h"
 #include "tests/support/export_sweep.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
+#include "zvutils/plane_converter_exports.h"
 
 namespace zvtest {
 
@@ -119,7 +122,7 @@ inline void appendAutoLevelSweeps(std::vector<sweep::Export>& all, const LoadedL
                        rc = lib.symbol<decltype(&zvPreviewAutoLevel)>(name.c_str())(
                            image.bytes.data(), a.i("rowBytes"), a.i("width"), a.i("height"), a.f("target"));
                      else
-                       rc = lib.symbol<decltype(&zvRGBAutoLevel)>(name.c_str())(
+                       rc = lib.symbol<decltype(&zvRGB2YCbCrAutoLevel)>(name.c_str())(
                            image.bytes.data(), a.i("rowBytes"), a.i("width"), a.i("height"), a.i("mode"), a.i("level"));
                      return judgedInPlace(rc == 1, image.samples());
                    }});

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/video/passive_wait.h"
+#include "platform/win/passive_wait.h"
 #include "rqdll/src/matuk/matuk_settings.h"
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/clip_noise.h"

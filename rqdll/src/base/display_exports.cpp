@@ -1,6 +1,6 @@
 // Display exports of the engine libraries: host images into display rows, with or without
 // colour management (the library's base revision picks the order of steps).
-#include "rqdll/src/base/base_exports.h"
+#include "rqdll/src/base/display_exports.h"
 
 #include "zvutils/display_conversion.h"
 

@@ -5,9 +5,12 @@
 // here throws.
 #pragma once
 
-#include "rqdll/src/base/base_exports.h"
+#include "rqdll/src/base/autolevel_exports.h"
+#include "rqdll/src/base/display_exports.h"
+#include "rqdll/src/base/setup_exports.h"
 #include "zvutils/export.h"
 #include "zvutils/host_records.h"
+#include "zvutils/plane_converter_exports.h"
 
 // ---- adjustment -------------------------------------------------------------------------
 

@@ -1,15 +1,19 @@
-// The C interface of the detail engine library (libzvifinora20), beside the display
-// conversion of the engine base it carries: decompose an image once, render any
-// rectangle of it with the user's settings, release the engine. One call of the three
-// runs at a time: a call from another thread waits for the running one; a call made from
-// inside a running one (its progress callback) is busy and returns at once as listed.
+// The C interface of the detail engine library (libzvifinora20), beside the engine base's
+// exports it carries (display conversion, set-up, auto-level previews, plane converters):
+// decompose an image once, render any rectangle of it with the user's settings, release
+// the engine. One call of the three runs at a time: a call from another thread waits for
+// the running one; a call made from inside a running one (its progress callback) is busy
+// and returns at once as listed.
 // Only engines this library handed out and has not freed are used; any other pointer
 // (null, freed, foreign) is refused with -3 and never read.
 #pragma once
 
-#include "rqdll/src/base/base_exports.h"
+#include "rqdll/src/base/autolevel_exports.h"
+#include "rqdll/src/base/display_exports.h"
+#include "rqdll/src/base/setup_exports.h"
 #include "zvenhlib/detail/finora_records.h"
 #include "zvutils/export.h"
+#include "zvutils/plane_converter_exports.h"
 
 // Decomposes the image (pixel type 1 or 3) into a new engine. status: 1 done (engine
 // returned); on failure null with status -1 (engine object not allocated), -2 (cancelled

@@ -1,9 +1,9 @@
 // The C interface of the edge-smoothing engine library (libzviglemo30): the smoothing run,
-// beside the display conversion of the engine base it carries. Programs take their pointer
-// types from these declarations. Nothing here throws.
+// beside the colour-managed display conversion of the engine base it carries. Programs
+// take their pointer types from these declarations. Nothing here throws.
 #pragma once
 
-#include "rqdll/src/base/base_exports.h"
+#include "rqdll/src/base/icc_display_export.h"
 #include "zvutils/export.h"
 #include "zvutils/host_records.h"
 

@@ -1,13 +1,17 @@
 // The C interface of the JPEG-artefact engine library (libzvikoblet40): the two filters,
-// beside the display conversion of the engine base it carries. Their results are the
-// tiler's (zv::koblet in jpeg_artefact_exports.h): 1 every tile, 0 cancelled by the
-// progress callback, -1 set-up failed, -2 a tile pipeline failed. Programs take their
-// pointer types from these declarations. Nothing here throws.
+// beside the engine base's exports it carries (display conversion, set-up, auto-level
+// previews, plane converters). The filters' results are the tiler's (zv::koblet in
+// jpeg_artefact_exports.h): 1 every tile, 0 cancelled by the progress callback, -1 set-up
+// failed, -2 a tile pipeline failed. Programs take their pointer types from these
+// declarations. Nothing here throws.
 #pragma once
 
-#include "rqdll/src/base/base_exports.h"
+#include "rqdll/src/base/autolevel_exports.h"
+#include "rqdll/src/base/display_exports.h"
+#include "rqdll/src/base/setup_exports.h"
 #include "zvutils/export.h"
 #include "zvutils/host_records.h"
+#include "zvutils/plane_converter_exports.h"
 
 // Shifted re-compression (strength 0..1, off below 0.01), luma edge enhancement with the
 // gains (edgeGain - 1) / radius + 1 (off when both are below 1.009 or radius is not

@@ -8,10 +8,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "rqdll/src/base/base_exports.h"
+#include "rqdll/src/base/autolevel_exports.h"
+#include "rqdll/src/base/setup_exports.h"
 #include "rqdll/src/matuk/matuk_records.h"
 #include "rqlib/src/frames/rez_callbacks.h"
 #include "zvutils/export.h"
+#include "zvutils/plane_converter_exports.h"
 
 // ---- mask editing and display -----------------------------------------------------------
 // Trimap values and classes, the changed rectangle of a fill, the display types, the

@@ -35,6 +35,9 @@ TEST_F(HushelEndToEnd, TheRecordedStrengthBringsTheImageCloserToTheCleanOne) {
   const std::string in = writeNoisy();
   ASSERT_EQ(runHost(in, "mst_=0.5"), 0) << out() << err();
   EXPECT_NE(out().find("result: 0"), std::string::npos) << out();
+  // The progress dialog of a run without the window raises nothing on a platform without a
+  // screen, which would only say so on standard error.
+  EXPECT_EQ(err().find("This plugin does not support"), std::string::npos) << err();
   const zvhost::HostImage clean = read("clean.png"), noisy = read("in.png"), result = read("out.png");
   ASSERT_EQ(result.width, clean.width);
   ASSERT_EQ(result.height, clean.height);

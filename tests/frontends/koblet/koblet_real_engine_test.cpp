@@ -15,6 +15,7 @@
 
 #include "frontends/koblet/koblet_preview_region.h"
 #include "frontends/koblet/koblet_window.h"
+#include "tests/support/grey_noise.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
 #include "tools/koblet_cli/jpeg_input.h"
@@ -96,17 +97,10 @@ HostPicture withColourNoise(const HostPicture& clean, double sigma, unsigned see
   return noisy;
 }
 
-// Grey noise of sigma levels (the same draw on red, green and blue): noise in brightness
-// only.
+// Grey noise of sigma levels on an 8-bit picture (tests/support/grey_noise.h).
 HostPicture withGreyNoise(const HostPicture& clean, double sigma, unsigned seed) {
   HostPicture noisy = clean;
-  std::mt19937 rng(seed);
-  std::normal_distribution<double> n(0.0, sigma);
-  for (int y = 0; y < clean.height; ++y)
-    for (int x = 0; x < clean.width; ++x) {
-      const double d = n(rng);
-      for (int c = 0; c < 3; ++c) noisy.set(x, y, c, levelOf(clean.sample(x, y, c) + d));
-    }
+  zvtest::addGreyNoise(noisy.bytes.data(), std::size_t(noisy.rowBytes), noisy.width, noisy.height, sigma, seed);
   return noisy;
 }
 

@@ -80,6 +80,8 @@ TEST_P(MaskingQuality, ResultAlphaNearTheTruthKnownPixelsKept) {
   writeInputs(composite.trimap);
   ASSERT_EQ(runMasking(GetParam().autorun), 0) << out() << err();
   EXPECT_NE(out().find("result: 0"), std::string::npos) << out();
+  // Nobody is at the window: none is shown, and the platform has nothing to complain of.
+  EXPECT_EQ(err().find("This plugin does not support"), std::string::npos) << err();
   zvhost::HostImage result;
   std::string error;
   ASSERT_TRUE(zvhost::readImage(dir_ + "/out.png", &result, &error)) << error;

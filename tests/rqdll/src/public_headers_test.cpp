@@ -1,8 +1,9 @@
 // Each engine library against its public header, as the programs bind it: every name the
-// header declares resolves in the loaded library file, and every name the library exports
-// is declared by the header or a header it includes (the engine base's exports). The
-// programs' pointer types come from these declarations, so a name missing on either side
-// is a program that builds and then fails to bind.
+// header declares, or a header of the tree it includes (the engine base's exports),
+// resolves in the loaded library file, and every name the library exports is declared
+// there. The programs' pointer types come from these declarations, so a name missing on
+// either side is a program that builds and then fails to bind. (rqdll_public_header_links.*
+// links a C program against each library alone for the same reason.)
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -77,9 +78,11 @@ protected:
   std::string libraryFile() const { return std::string(ZV_ENGINE_DIR) + "/" + GetParam().library; }
 };
 
+// What the header offers, its included headers of the tree with it (the engine base's
+// groups): a C caller sees all of them.
 TEST_P(EnginePublicHeader, EveryDeclaredNameResolvesInTheLibrary) {
-  const std::set<std::string> declared = exportedDeclarations(readFile(std::string(ZV_SOURCE_DIR) + "/" +
-                                                                       GetParam().header));
+  std::set<std::string> seen, declared;
+  collectDeclarations(GetParam().header, seen, declared);
   ASSERT_FALSE(declared.empty()) << GetParam().header;
   void* handle = dlopen(libraryFile().c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();

@@ -1,8 +1,8 @@
 // Include circles and layers: no file (a header and its source counted as one) includes,
 // directly or through others, a file that includes it back, so that every file stands below
 // what it includes; no folder does; and no folder includes one of a higher layer. The graph
-// is read from the #include "..." lines of the tree; fixture trees in a temporary folder
-// show the reading, the circle search and the layers.
+// is read from the #include "..." and #include <...> lines of the tree; fixture trees in a
+// temporary folder show the reading, the circle search and the layers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,29 +50,41 @@ std::vector<std::string> sourceFiles(const fs::path& root) {
   return files;
 }
 
-// The name of an #include "..." line (spaces allowed around the '#'), else empty.
-std::string quotedInclude(const std::string& line) {
+// The name of an #include "..." or #include <...> line (spaces allowed around the '#'),
+// else empty; angled tells which.
+struct IncludeName {
+  std::string name;
+  bool angled = false;
+};
+IncludeName includeName(const std::string& line) {
   std::size_t i = line.find_first_not_of(" \t");
   if (i == std::string::npos || line[i] != '#') return {};
   i = line.find_first_not_of(" \t", i + 1);
   if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
   i = line.find_first_not_of(" \t", i + 7);
-  if (i == std::string::npos || line[i] != '"') return {};
-  const std::size_t end = line.find('"', i + 1);
-  return end == std::string::npos ? std::string() : line.substr(i + 1, end - i - 1);
+  if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return {};
+  const bool angled = line[i] == '<';
+  const std::size_t end = line.find(angled ? '>' : '"', i + 1);
+  if (end == std::string::npos) return {};
+  return {line.substr(i + 1, end - i - 1), angled};
 }
 
-// An include resolves against the tree's root, then the including file's folder, then
-// the one file whose path ends in it (the libraries' own include folders); else it is
-// outside the tree and left out.
+// A quoted include resolves against the tree's root, then the including file's folder,
+// then the one file whose path ends in it (the libraries' own include folders); an angled
+// one against the root, then, when it names a folder, the one file ending in it: a bare
+// <name> is the system's. Anything else is outside the tree and left out.
 IncludeGraph readIncludeGraph(const fs::path& root) {
   const std::vector<std::string> files = sourceFiles(root);
   const std::set<std::string> known(files.begin(), files.end());
-  auto resolve = [&](const std::string& from, const std::string& name) -> std::string {
-    for (const fs::path& p : {fs::path(name), fs::path(from).parent_path() / name}) {
+  auto resolve = [&](const std::string& from, const IncludeName& include) -> std::string {
+    const std::string& name = include.name;
+    std::vector<fs::path> places{fs::path(name)};
+    if (!include.angled) places.push_back(fs::path(from).parent_path() / name);
+    for (const fs::path& p : places) {
       const std::string n = p.lexically_normal().string();
       if (known.count(n)) return n;
     }
+    if (include.angled && name.find('/') == std::string::npos) return {};
     std::string found;
     for (const std::string& f : files)
       if (f.size() > name.size() && f.ends_with(name) && f[f.size() - name.size() - 1] == '/') {
@@ -86,8 +98,8 @@ IncludeGraph readIncludeGraph(const fs::path& root) {
     std::ifstream in(root / f);
     std::string line;
     while (std::getline(in, line)) {
-      const std::string name = quotedInclude(line);
-      if (name.empty()) continue;
+      const IncludeName name = includeName(line);
+      if (name.name.empty()) continue;
       const std::string target = resolve(f, name);
       if (target.empty()) continue;
       const std::string a = unitOf(f), b = unitOf(target);
@@ -336,6 +348,13 @@ const LayerCase kLayerTrees[] = {
       {"commonwin/setup/caction/custom_action.h", "#include \"tools/cli_arguments.h\"\n"},
       {"tools/cli_arguments.h", ""}},
      {}},
+    {"angledIncludeOfTheTreeCounts",
+     {{"zvutils/img.cpp",
+       "#include <rqdll/src/base/base_exports.h>\n#include <vector>\n#include <QtWidgets/QWidget>\n"
+       "#include <cblas.h>\n#include <imgbuf/img_buf.h>\n"},
+      {"rqdll/src/base/base_exports.h", ""}, {"ui/cblas.h", ""}, {"rqlib/src/imgbuf/img_buf.h", ""}},
+     {"zvutils/img.cpp -> rqdll/src/base/base_exports.h (base utilities < engine exports)",
+      "zvutils/img.cpp -> rqlib/src/imgbuf/img_buf.h (base utilities < video library)"}},
     {"outsideTheLayersLeftOut",
      {{"a/x.h", "#include \"ui/y.h\"\n"}, {"ui/y.h", "#include \"b/z.h\"\n"}, {"b/z.h", ""}},
      {}},

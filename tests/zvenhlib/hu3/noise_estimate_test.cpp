@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/grey_noise.h"
 #include "tests/support/param_names.h"
 #include "testkit/png_rgb.h"
 #include "zvutils/host_formats.h"
@@ -64,16 +65,7 @@ RgbImage noisyImage(int w, int h, double sigma255, unsigned seed, bool textured)
 
 RgbImage addNoise(const RgbImage& src, double sigma255, unsigned seed) {
   RgbImage img = src;
-  std::mt19937 rng(seed);
-  std::normal_distribution<double> noise(0.0, sigma255);
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x) {
-      const double n = noise(rng);
-      for (int c = 0; c < 3; ++c) {
-        unsigned char& s = img.row(y)[x * 3 + c];
-        s = static_cast<unsigned char>(std::clamp(std::round(s + n), 0.0, 255.0));
-      }
-    }
+  zvtest::addGreyNoise(img.rgb.data(), std::size_t(img.width) * 3, img.width, img.height, sigma255, seed);
   return img;
 }
 

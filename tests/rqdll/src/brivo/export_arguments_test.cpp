@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "rqdll/src/base/base_exports.h"
 #include "rqdll/src/brivo/brivo_rgb4_export.h"
 #include "rqdll/src/brivo/zvibrivo40.h"
 #include "tests/support/param_names.h"

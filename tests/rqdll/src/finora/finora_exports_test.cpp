@@ -57,8 +57,10 @@ struct CountingHost {
 // ---- the library -------------------------------------------------------------------------
 
 TEST(Zvifinora20, ExportsExactlyItsCInterface) {
-  const std::set<std::string> expected = {"zvFinoraCreate", "zvFinoraProc", "zvFinoraFree", "PSImageICC2QImage",
-                                          "PSImage2QImage"};
+  const std::set<std::string> expected = {"zvFinoraCreate",     "zvFinoraProc",         "zvFinoraFree",
+                                          "PSImageICC2QImage",  "PSImage2QImage",       "zvSetupLib",
+                                          "setDebugTrace",      "zvPreviewAutoLevel",   "zvRGB2YCbCrAutoLevel",
+                                          "psC1U8toU15",        "psC1U15toU8"};
   EXPECT_EQ(zvtest::exportedNames(ZV_ENGINE_LIBRARY), expected);
 }
 

@@ -109,6 +109,9 @@ std::vector<Export> sweeps() {
                    }});
   }
   zvtest::appendDisplaySweeps(all, Library::get(), /*secondRevision=*/false);
+  zvtest::appendSetupSweeps(all, Library::get());
+  zvtest::appendAutoLevelSweeps(all, Library::get(), {"zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel"});
+  zvtest::appendPlaneConverterSweeps(all, Library::get());
   return all;
 }
 

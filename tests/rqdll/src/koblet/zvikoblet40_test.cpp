@@ -18,7 +18,10 @@ using zvtest::kDenormalsAreZero;
 using zvtest::kFlushToZero;
 
 TEST(Zvikoblet40Exports, ExactlyTheCInterface) {
-  const std::set<std::string> expected = {"PSImage2QImage", "PSImageICC2QImage", "zvKobletRGB3", "zvEnhJpegRGB"};
+  const std::set<std::string> expected = {"PSImage2QImage",     "PSImageICC2QImage",    "zvSetupLib",
+                                          "setDebugTrace",      "zvPreviewAutoLevel",   "zvRGB2YCbCrAutoLevel",
+                                          "psC1U8toU15",        "psC1U15toU8",          "zvKobletRGB3",
+                                          "zvEnhJpegRGB"};
   EXPECT_EQ(zvtest::exportedNames(ZV_ENGINE_LIBRARY), expected);
 }
 

@@ -8,13 +8,16 @@
  * loader, where running the program again in place would not keep them. */
 #include <stdlib.h>
 
-#include "tools/video/passive_wait.h"
+#include "platform/win/passive_wait.h"
+#include "platform/win/wait_policy.h"
+
+extern char** environ;
 
 static int gWaitSet = 0;
 
 __attribute__((constructor)) static void sleepingWorkers(void) {
-  if (getenv("OMP_WAIT_POLICY") != NULL || getenv("GOMP_SPINCOUNT") != NULL) return;
-  gWaitSet = setenv("OMP_WAIT_POLICY", "passive", 1) == 0;
+  if (zvWaitChosen(environ)) return;
+  gWaitSet = setenv(ZV_WAIT_POLICY_VARIABLE, ZV_PASSIVE_WAIT_POLICY, 1) == 0;
 }
 
 int zvPassiveWaitSet(void) { return gWaitSet; }
