@@ -1,7 +1,7 @@
 // Memory figures and budget (see memory_budget.h).
 #include "zvutils/memory_budget.h"
 
-#include <sys/resource.h>
+#include "platform/win/system.h"
 
 #include <algorithm>
 #include <atomic>
@@ -49,11 +49,7 @@ bool systemMemoryQuery(MemoryFigures* out) {
   out->availPageFile = overcommit == 2 && haveCommit
                            ? (commitLimit > committed ? commitLimit - committed : 0)
                            : avail + swapFree;
-  rlimit lim{};
-  const std::uint64_t userSpace = std::uint64_t(1) << 47;
-  out->availVirtual = getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY
-                          ? std::min<std::uint64_t>(lim.rlim_cur, userSpace)
-                          : userSpace;
+  out->availVirtual = zvwin::addressSpace().left();
   return true;
 }
 

@@ -10,7 +10,7 @@ struct MemoryFigures {
   std::uint64_t totalPhys;      // physical memory
   std::uint64_t availPhys;      // physical memory available now
   std::uint64_t availPageFile;  // commit space available now
-  std::uint64_t availVirtual;   // address space available to the process
+  std::uint64_t availVirtual;   // address space left to the process
 };
 
 // Answers true and fills the figures, or false when they cannot be had.
@@ -18,7 +18,8 @@ using MemoryQueryFn = bool (*)(MemoryFigures*);
 
 // The system's figures: /proc/meminfo (MemTotal, MemAvailable; commit space as
 // CommitLimit - Committed_AS under strict overcommit, else MemAvailable + SwapFree) and the
-// address-space limit of the process (the 47-bit user space when unlimited).
+// address space the process has left: its limit (the user space without one) less what it
+// maps now (zvwin::addressSpace).
 bool systemMemoryQuery(MemoryFigures* out);
 // Installs a query (null: the system's); returns the previous one.
 MemoryQueryFn setMemoryQuery(MemoryQueryFn query);

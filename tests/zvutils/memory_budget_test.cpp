@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/system.h"
 #include "tests/support/base_revision_scope.h"
+#include "tests/support/soft_address_limit.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -64,6 +66,19 @@ TEST(MemStatus, ReportsAvailablePhysicalAndVirtual) {
   EXPECT_EQ(p, double(3 * GiB));
   EXPECT_EQ(v, double(7 * GiB));
   setMemoryQuery(nullptr);
+}
+
+// The available address space is what the limit leaves beside what the process maps, not
+// the limit itself (GlobalMemoryStatusEx's available virtual space).
+TEST(SystemMemoryQuery, AvailableAddressSpaceIsWhatTheLimitLeaves) {
+  const std::uint64_t mapped = zvwin::addressSpace().mapped;
+  const rlim_t limit = rlim_t(mapped) + (rlim_t(1) << 39);
+  const zvtest::SoftAddressLimit scope(limit);
+  ASSERT_TRUE(scope.set());
+  MemoryFigures m{};
+  ASSERT_TRUE(systemMemoryQuery(&m));
+  EXPECT_LT(m.availVirtual, std::uint64_t(limit));
+  EXPECT_NEAR(double(m.availVirtual), double(zvwin::addressSpace().left()), 64.0 * 1048576.0);
 }
 
 TEST(SystemMemoryQuery, ReadsThisMachine) {
