@@ -5,11 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/mkl/mkl_cholmod_library.h"
 #include "platform/win/system.h"
-
-extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
-                       const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
-                       const double* beta, double* c, const int* ldc);
 
 namespace zvmkl {
 
@@ -36,6 +33,7 @@ double addressSpaceLeft() {
   return space.limited ? double(space.left()) : -1.0;
 }
 
+
 bool factorFits(double bytes, int threads) {
   const double left = addressSpaceLeft();
   if (left < 0.0) return true;
@@ -55,8 +53,7 @@ bool blasReadyOnThisThread() {
   constexpr int n = 128;
   const std::vector<double> a(std::size_t(n) * n, 0.0);
   std::vector<double> c(std::size_t(n) * n);
-  const double one = 1.0, zero = 0.0;
-  dgemm_("N", "N", &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n);
+  cholmod().gemm(n, a.data(), a.data(), c.data());
   const double grown = addressSpaceMapped() - before;
   // The first call's growth, within bounds, measures a buffer (it may map more than one).
   if (grown > 0.0 && g_threadsWithBuffer.fetch_add(1) == 0)
