@@ -27,9 +27,10 @@ struct CliRun {
   std::string out;  // standard output
 };
 
-CliRun runCli(const std::string& arguments) {
+// Standard error goes to errorFile.
+CliRun runCli(const std::string& arguments, const std::string& errorFile = "/dev/null") {
   CliRun r;
-  const std::string cmd = std::string(ZVMATUK_CLI) + " -q " + arguments + " 2>/dev/null";
+  const std::string cmd = std::string(ZVMATUK_CLI) + " -q " + arguments + " 2>" + errorFile;
   FILE* pipe = ::popen(cmd.c_str(), "r");
   if (!pipe) return r;
   char buffer[512];
@@ -231,5 +232,42 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"outputFolderMissing",
                                "--trimap {dir}/trimap.png {dir}/image.png {dir}/no/such/out.png", 1}),
     zvtest::ParamName());
+
+struct MarksCase {
+  const char* name;
+  int keep, cut;  // pixels marked KEEP and CUT on the first row of a grey trimap
+  int exitCode;
+};
+
+class MatukCliMarks : public MatukCli, public ::testing::WithParamInterface<MarksCase> {};
+
+// Whole-image matting of a trimap with fewer than four KEEP or four CUT pixels is refused at
+// once with the product's words and status 1, and no file (one of each took 22 to 45 s and
+// 2.5 GB at 1024 x 768); four of each are solved.
+TEST_P(MatukCliMarks, FewerThanFourOfEitherRefused) {
+  const MarksCase& row = GetParam();
+  const zvtest::MattingComposite& c = composite();
+  std::vector<std::uint8_t> trimap(c.trimap.size(), 127);
+  std::fill_n(trimap.begin(), row.keep, 255);
+  std::fill_n(trimap.begin() + row.keep, row.cut, 0);
+  std::string error;
+  ASSERT_TRUE(zvhost::writeGreyImage(path("marks.png"), c.width, c.height, trimap, &error)) << error;
+  const CliRun r = runCli("--mask-alpha --trimap " + path("marks.png") + " " + path("image.png") + " " + path("out.png"),
+                          path("err.txt"));
+  EXPECT_EQ(r.exitCode, row.exitCode);
+  std::string err;
+  std::vector<std::uint8_t> bytes;
+  if (zvhost::readFileBytes(path("err.txt"), &bytes)) err.assign(bytes.begin(), bytes.end());
+  const std::string refusal = "zvmatuk_cli: Cannot Compute. Please make sure you have marked enough pixels as KEEP "
+                              "(green) and CUT (red) in the trimap.\n";
+  EXPECT_EQ(err.find(refusal) != std::string::npos, row.exitCode == 1) << err;
+  EXPECT_EQ(std::filesystem::exists(path("out.png")), row.exitCode == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trimaps, MatukCliMarks,
+                         ::testing::Values(MarksCase{"oneOfEach", 1, 1, 1}, MarksCase{"threeOfEach", 3, 3, 1},
+                                           MarksCase{"tenKeepThreeCut", 10, 3, 1},
+                                           MarksCase{"threeKeepTenCut", 3, 10, 1}, MarksCase{"fourOfEach", 4, 4, 0}),
+                         zvtest::ParamName());
 
 }  // namespace
