@@ -220,7 +220,7 @@ ZV_EXPORT int zvMaskAlpha(MaskAlphaParams* params, int /*reserved*/, float workl
   if (params->width == 0 || params->height == 0) return 1;
   if (!marksEnough(*params, solverHigh, solverLow)) return 0;
   return zvmask::exportResult([&] {
-    std::lock_guard<std::mutex> lock(zvmask::mattingCallLock());
+    const zvmask::MattingCall call;
     return maskAlpha(*params, workload, solverHigh, solverLow, stretchHigh, stretchLow);
   });
 }

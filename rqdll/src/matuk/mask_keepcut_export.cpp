@@ -252,7 +252,7 @@ bool usable(const KeepCutParams* p) {
 ZV_EXPORT int zvKeepCutToAlpha(KeepCutParams* params, int highQuality) noexcept {
   if (!usable(params)) return zv::kExportOtherFailure;
   return zvmask::exportResult([&] {
-    std::lock_guard<std::mutex> lock(zvmask::mattingCallLock());
+    const zvmask::MattingCall call;
     return keepCutToAlpha(*params, highQuality);
   });
 }
