@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-tools-dev qt6-l10n-tools
   libboost-dev liblcms2-dev libfftw3-dev libflann-dev libturbojpeg0-dev libjpeg62-turbo-dev
-  libsuitesparse-dev libopenblas0-openmp libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev
+  libsuitesparse-dev libblas-dev libopenblas0-openmp libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   xvfb
   python3-scipy
@@ -40,6 +40,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# libblas-dev ships cblas.h, the declarations of the BLAS products the direct solver calls
+# itself (libsuitesparse-dev would also take another BLAS's development package in its place).
 # CHOLMOD factors through libblas.so.3, which must be OpenBLAS's OpenMP build: it runs on
 # the caller's OpenMP threads and is safe inside our parallel loops. Debian ranks its
 # pthread build higher (100 against 95), so installing that one (or libopenblas-dev,

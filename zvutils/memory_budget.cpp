@@ -1,11 +1,16 @@
 // Memory figures and budget (see memory_budget.h).
 #include "zvutils/memory_budget.h"
 
-#include <sys/resource.h>
+#include "platform/win/system.h"
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -20,6 +25,29 @@ bool meminfoValue(const char* text, const char* name, std::uint64_t* out) {
   if (std::sscanf(p + std::strlen(name), " %llu", &kb) != 1) return false;
   *out = std::uint64_t(kb) * 1024;
   return true;
+}
+
+// The stack size the OpenMP runtime gives its workers: OMP_STACKSIZE, else GOMP_STACKSIZE
+// (a size in kilobytes, or with a suffix B, K, M or G), else the threads' default.
+double workerStackBytes() {
+  for (const char* name : {"OMP_STACKSIZE", "GOMP_STACKSIZE"}) {
+    const char* text = std::getenv(name);
+    if (!text) continue;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+    const char unit = end && *end ? char(std::toupper(static_cast<unsigned char>(*end))) : 'K';
+    const double scale = unit == 'B' ? 1.0 : unit == 'K' ? 1024.0 : unit == 'M' ? 1048576.0 : unit == 'G' ? 1073741824.0 : 0.0;
+    if (value > 0.0 && scale > 0.0) return value * scale;
+  }
+  std::size_t bytes = 8u << 20;
+  pthread_attr_t attr;
+  if (pthread_getattr_default_np(&attr) == 0) {
+    std::size_t size = 0;
+    if (pthread_attr_getstacksize(&attr, &size) == 0 && size > 0) bytes = size;
+    pthread_attr_destroy(&attr);
+  }
+  return double(bytes);
 }
 
 }  // namespace
@@ -49,11 +77,7 @@ bool systemMemoryQuery(MemoryFigures* out) {
   out->availPageFile = overcommit == 2 && haveCommit
                            ? (commitLimit > committed ? commitLimit - committed : 0)
                            : avail + swapFree;
-  rlimit lim{};
-  const std::uint64_t userSpace = std::uint64_t(1) << 47;
-  out->availVirtual = getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY
-                          ? std::min<std::uint64_t>(lim.rlim_cur, userSpace)
-                          : userSpace;
+  out->availVirtual = zvwin::addressSpace().left();
   return true;
 }
 
@@ -74,4 +98,15 @@ int memBudget() {
   if (!g_query.load()(&m)) return 0;
   const std::uint64_t least = std::min({m.totalPhys, m.availPageFile, m.availVirtual});
   return int(std::min<std::uint64_t>(least / kMemBudgetUnit, kMemBudgetCap));
+}
+
+int threadsWhoseStacksFit(int wanted, double reserveBytes) {
+  wanted = std::max(wanted, 1);
+  const zvwin::AddressSpace space = zvwin::addressSpace();
+  if (!space.limited) return wanted;
+  // A worker's stack, its guard page and its share of the thread's bookkeeping.
+  const double perWorker = workerStackBytes() + 65536.0;
+  const double room = double(space.left()) - reserveBytes;
+  const double workers = room > 0.0 ? std::floor(room / perWorker) : 0.0;
+  return int(std::min<double>(wanted, 1.0 + workers));
 }

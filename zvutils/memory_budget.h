@@ -1,6 +1,7 @@
 // Free memory of the machine, and the processing budget derived from it: the smallest of
 // total physical memory, available commit space and available address space, in units
-// of 1300 bytes, capped at 3,500,000 (callers compare it with pixel counts).
+// of 1300 bytes, capped at 3,500,000 (callers compare it with pixel counts); and the
+// OpenMP threads whose stacks the address space left holds.
 // The figures come from a replaceable query so that tests can inject them.
 #pragma once
 
@@ -10,7 +11,7 @@ struct MemoryFigures {
   std::uint64_t totalPhys;      // physical memory
   std::uint64_t availPhys;      // physical memory available now
   std::uint64_t availPageFile;  // commit space available now
-  std::uint64_t availVirtual;   // address space available to the process
+  std::uint64_t availVirtual;   // address space left to the process
 };
 
 // Answers true and fills the figures, or false when they cannot be had.
@@ -18,7 +19,8 @@ using MemoryQueryFn = bool (*)(MemoryFigures*);
 
 // The system's figures: /proc/meminfo (MemTotal, MemAvailable; commit space as
 // CommitLimit - Committed_AS under strict overcommit, else MemAvailable + SwapFree) and the
-// address-space limit of the process (the 47-bit user space when unlimited).
+// address space the process has left: its limit (the user space without one) less what it
+// maps now (zvwin::addressSpace).
 bool systemMemoryQuery(MemoryFigures* out);
 // Installs a query (null: the system's); returns the previous one.
 MemoryQueryFn setMemoryQuery(MemoryQueryFn query);
@@ -30,3 +32,9 @@ inline constexpr std::uint64_t kMemBudgetUnit = 1300;
 int memStatus(double* availPhys, double* availVirtual);
 // The budget, or 0 when the query fails.
 int memBudget();
+
+// The threads a call may run on, the calling one among them: `wanted`, or under an
+// address-space limit as many as leave `reserveBytes` free beside the stacks of the OpenMP
+// workers they need (OMP_STACKSIZE or GOMP_STACKSIZE, else the threads' default), at least
+// 1. The runtime ends the process when it cannot start a thread.
+int threadsWhoseStacksFit(int wanted, double reserveBytes);

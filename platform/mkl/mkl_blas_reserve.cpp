@@ -1,17 +1,12 @@
 #include "platform/mkl/mkl_blas_reserve.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
-extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
-                       const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
-                       const double* beta, double* c, const int* ldc);
+#include "platform/mkl/mkl_cholmod_library.h"
+#include "platform/win/system.h"
 
 namespace zvmkl {
 
@@ -29,22 +24,15 @@ std::atomic<int> g_threadsWithBuffer{0};
 std::mutex g_mapping;
 thread_local bool t_hasBuffer = false;
 
-double addressSpaceUsed() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0.0;
-  long pages = 0;
-  const bool read = std::fscanf(f, "%ld", &pages) == 1;
-  std::fclose(f);
-  return read ? double(pages) * double(sysconf(_SC_PAGESIZE)) : 0.0;
-}
+double addressSpaceMapped() { return double(zvwin::addressSpace().mapped); }
 
 }  // namespace
 
 double addressSpaceLeft() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1.0;
-  return std::max(0.0, double(limit.rlim_cur) - addressSpaceUsed());
+  const zvwin::AddressSpace space = zvwin::addressSpace();
+  return space.limited ? double(space.left()) : -1.0;
 }
+
 
 bool factorFits(double bytes, int threads) {
   const double left = addressSpaceLeft();
@@ -59,15 +47,14 @@ bool blasReadyOnThisThread() {
   const std::lock_guard<std::mutex> lock(g_mapping);
   const double left = addressSpaceLeft();
   if (left >= 0.0 && left < g_bufferBytes.load() + kSpareBytes) return false;
-  const double before = addressSpaceUsed();
+  const double before = addressSpaceMapped();
   // A product large enough for OpenBLAS's blocked kernels (up to 100^3 multiplications it
   // takes a small-matrix kernel without the buffer).
   constexpr int n = 128;
   const std::vector<double> a(std::size_t(n) * n, 0.0);
   std::vector<double> c(std::size_t(n) * n);
-  const double one = 1.0, zero = 0.0;
-  dgemm_("N", "N", &n, &n, &n, &one, a.data(), &n, a.data(), &n, &zero, c.data(), &n);
-  const double grown = addressSpaceUsed() - before;
+  cholmod().gemm(n, a.data(), a.data(), c.data());
+  const double grown = addressSpaceMapped() - before;
   // The first call's growth, within bounds, measures a buffer (it may map more than one).
   if (grown > 0.0 && g_threadsWithBuffer.fetch_add(1) == 0)
     g_bufferBytes.store(std::clamp(grown, 16.0 * 1048576.0, kAssumedBufferBytes));

@@ -1,9 +1,10 @@
 // Room for the BLAS before the factorisations call it. OpenBLAS keeps a pool of work
 // buffers (about 160 MB of address space each), maps one more whenever more threads call
 // it at once than the pool holds, and when that mapping fails it tries again for ever: a
-// solve under an address-space limit spun where it had to answer. So a factorisation
-// starts only when its factor and a buffer for each of its threads fit in the space left,
-// and a thread makes its first call only while a buffer still fits.
+// solve under an address-space limit spun where it had to answer. So the library is loaded
+// only where its start-up fits (mkl_cholmod_library.h), a factorisation starts only when
+// its factor and a buffer for each of its threads fit in the space left, and a thread makes
+// its first call only while a buffer still fits.
 #pragma once
 
 namespace zvmkl {
@@ -17,7 +18,8 @@ double addressSpaceLeft();
 bool factorFits(double bytes, int threads);
 
 // Makes the calling thread's first BLAS call (one small product), one thread at a time;
-// false, with nothing called, when the space left would not hold a buffer.
+// false, with nothing called, when the space left would not hold a buffer. Only once the
+// library is loaded.
 bool blasReadyOnThisThread();
 
 }  // namespace zvmkl

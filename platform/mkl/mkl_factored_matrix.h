@@ -1,4 +1,5 @@
 // A lower triangle by columns with its CHOLMOD workspace and factor, released together.
+// Made only once CHOLMOD is loaded (mkl_cholmod_library.h).
 #pragma once
 
 #include <cholmod.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/mkl/mkl_cholmod_library.h"
 #include "platform/mkl/mkl_cholmod_settings.h"
 
 namespace zvmkl {
@@ -18,16 +20,16 @@ struct FactoredMatrix {
   cholmod_factor* factor = nullptr;
 
   FactoredMatrix() {
-    cholmod_start(&common);
+    cholmod().start(&common);
     // Cholesky LL' also for the simplicial factor: an LDL' factor would accept an
     // indefinite matrix, and positive definiteness is what the callers rely on.
     common.final_ll = 1;
     sendMessagesToStandardError(common);
   }
   ~FactoredMatrix() {
-    cholmod_free_factor(&factor, &common);
-    cholmod_free_sparse(&matrix, &common);
-    cholmod_finish(&common);
+    cholmod().freeFactor(&factor, &common);
+    cholmod().freeSparse(&matrix, &common);
+    cholmod().finish(&common);
   }
   FactoredMatrix(const FactoredMatrix&) = delete;
   FactoredMatrix& operator=(const FactoredMatrix&) = delete;
@@ -35,7 +37,7 @@ struct FactoredMatrix {
   // Factors the values of `matrix` into `factor` (its analysis). With notPositive, `pivot`
   // is the row of `matrix` where the factorisation stopped.
   FactorOutcome factorValues(int& pivot) {
-    const int ok = cholmod_factorize(matrix, factor, &common);
+    const int ok = cholmod().factorize(matrix, factor, &common);
     if (common.status == CHOLMOD_OUT_OF_MEMORY) return FactorOutcome::noMemory;
     if (!ok || common.status == CHOLMOD_NOT_POSDEF || factor->minor < factor->n) {
       const std::size_t minor = std::min<std::size_t>(factor->minor, factor->n - 1);

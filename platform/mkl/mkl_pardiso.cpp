@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/mkl/mkl_blas_reserve.h"
+#include "platform/mkl/mkl_cholmod_library.h"
 #include "platform/mkl/mkl_cholmod_settings.h"
 #include "platform/mkl/mkl_dissection.h"
 #include "platform/mkl/mkl_factored_matrix.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr MKL_INT kInconsistent = -1, kNoMemory = -2, kOrdering = -3, kNotPositive = -4;
+constexpr MKL_INT kInconsistent = -1, kNoMemory = -2, kOrdering = -3, kNotPositive = -4, kNoLibrary = -5;
 constexpr int kAnalysis = 1, kFactor = 2, kSolve = 3;
 
 std::atomic<int> g_outOfMemoryPhase{0};
@@ -170,14 +171,14 @@ bool nestedDissectionPays(const cholmod_common& c, double matrixEntries) {
 void tryNestedDissection(Piece& h) {
   const double amdFlops = h.common.fl, amdEntries = h.common.lnz;
   h.common.method[0].ordering = CHOLMOD_METIS;
-  cholmod_factor* dissected = cholmod_analyze(h.matrix, &h.common);
+  cholmod_factor* dissected = zvmkl::cholmod().analyze(h.matrix, &h.common);
   if (dissected && h.common.fl < amdFlops) {
-    cholmod_free_factor(&h.factor, &h.common);
+    zvmkl::cholmod().freeFactor(&h.factor, &h.common);
     h.factor = dissected;
     return;
   }
   // No METIS in this CHOLMOD, no memory for its analysis, or no gain: keep AMD's.
-  cholmod_free_factor(&dissected, &h.common);
+  zvmkl::cholmod().freeFactor(&dissected, &h.common);
   h.common.status = CHOLMOD_OK;
   h.common.fl = amdFlops;
   h.common.lnz = amdEntries;
@@ -238,7 +239,7 @@ cholmod_sparse* piecePattern(Piece& piece, int n, const MKL_INT* ia, const MKL_I
     const int row = piece.wholeRow(r);
     nnz += std::size_t(ia[row + 1] - ia[row]);
   }
-  cholmod_sparse* s = cholmod_allocate_sparse(m, m, nnz, 1, 1, -1, CHOLMOD_REAL, &piece.common);
+  cholmod_sparse* s = zvmkl::cholmod().allocateSparse(m, m, nnz, 1, 1, -1, CHOLMOD_REAL, &piece.common);
   if (!s) return nullptr;
   auto* p = static_cast<int*>(s->p);
   auto* i = static_cast<int*>(s->i);
@@ -279,7 +280,7 @@ MKL_INT analyseWhole(Piece& piece, int ordering, std::string& why) {
   piece.common.method[0].ordering = CHOLMOD_AMD;
   piece.common.postorder = 1;
   zvmkl::useLargerSupernodes(piece.common);
-  piece.factor = cholmod_analyze(piece.matrix, &piece.common);
+  piece.factor = zvmkl::cholmod().analyze(piece.matrix, &piece.common);
   if (!piece.factor) {
     if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the analysis", kNoMemory;
     return why = "the ordering failed", kOrdering;
@@ -324,7 +325,7 @@ MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const vo
     t_lastCutEntries = piece.dissection->cutEntries();
     t_lastWholeEntries = piece.dissection->wholeEntries();
     if (status == zvmkl::DissectionStatus::ok) {
-      cholmod_free_factor(&piece.factor, &piece.common);
+      zvmkl::cholmod().freeFactor(&piece.factor, &piece.common);
       t_lastDissectionParts = piece.dissection->partCount();
       return 0;
     }
@@ -407,10 +408,10 @@ double squaredNorm(const double* v, int n) {
 
 // A^-1 rhs for one right-hand side over the piece's factor (null when memory ran out).
 cholmod_dense* inverseTimes(Piece& h, cholmod_dense* rhs) {
-  if (!h.dissection) return cholmod_solve(CHOLMOD_A, h.factor, rhs, &h.common);
-  cholmod_dense* x = cholmod_allocate_dense(rhs->nrow, 1, rhs->nrow, CHOLMOD_REAL, &h.common);
+  if (!h.dissection) return zvmkl::cholmod().solve(CHOLMOD_A, h.factor, rhs, &h.common);
+  cholmod_dense* x = zvmkl::cholmod().allocateDense(rhs->nrow, 1, rhs->nrow, CHOLMOD_REAL, &h.common);
   if (x && !h.dissection->solve(static_cast<const double*>(rhs->x), static_cast<double*>(x->x)))
-    cholmod_free_dense(&x, &h.common);
+    zvmkl::cholmod().freeDense(&x, &h.common);
   return x;
 }
 
@@ -418,9 +419,9 @@ cholmod_dense* inverseTimes(Piece& h, cholmod_dense* rhs) {
 // double: r = b - A x, x += A^-1 r, kept only while the residual falls. The steps done.
 int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory) {
   const int n = h.size();
-  cholmod_dense* rhs = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &h.common);
-  cholmod_dense* residual = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &h.common);
-  cholmod_dense* current = cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &h.common);
+  cholmod_dense* rhs = zvmkl::cholmod().allocateDense(n, 1, n, CHOLMOD_REAL, &h.common);
+  cholmod_dense* residual = zvmkl::cholmod().allocateDense(n, 1, n, CHOLMOD_REAL, &h.common);
+  cholmod_dense* current = zvmkl::cholmod().allocateDense(n, 1, n, CHOLMOD_REAL, &h.common);
   int done = 0;
   outOfMemory = !rhs || !residual || !current;
   cholmod_dense* sol = nullptr;
@@ -436,7 +437,7 @@ int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory)
     double one[2] = {1.0, 0.0}, minusOne[2] = {-1.0, 0.0};
     auto residualOf = [&](cholmod_dense* of) {
       std::memcpy(r, b, sizeof(double) * n);
-      cholmod_sdmult(h.matrix, 0, minusOne, one, of, residual, &h.common);
+      zvmkl::cholmod().sdmult(h.matrix, 0, minusOne, one, of, residual, &h.common);
       return squaredNorm(r, n);
     };
     double norm = residualOf(current);
@@ -445,7 +446,7 @@ int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory)
       if (!correction) break;  // keep what we have: refinement is an improvement only
       auto* c = static_cast<double*>(correction->x);
       for (int k = 0; k < n; ++k) xs[k] = static_cast<double*>(current->x)[k] + c[k];
-      cholmod_free_dense(&correction, &h.common);
+      zvmkl::cholmod().freeDense(&correction, &h.common);
       const double next = residualOf(sol);
       ++done;
       if (!(next < norm)) break;
@@ -454,10 +455,10 @@ int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory)
     }
     std::memcpy(x, current->x, sizeof(double) * n);
   }
-  cholmod_free_dense(&sol, &h.common);
-  cholmod_free_dense(&current, &h.common);
-  cholmod_free_dense(&residual, &h.common);
-  cholmod_free_dense(&rhs, &h.common);
+  zvmkl::cholmod().freeDense(&sol, &h.common);
+  zvmkl::cholmod().freeDense(&current, &h.common);
+  zvmkl::cholmod().freeDense(&residual, &h.common);
+  zvmkl::cholmod().freeDense(&rhs, &h.common);
   return done;
 }
 
@@ -523,6 +524,9 @@ MKL_INT run(void** pt, const MKL_INT* maxfct, const MKL_INT* mnum, const MKL_INT
     if (!wellFormed(*n, ia, ja, why)) return fail(kInconsistent, why);
   }
   if (first == kAnalysis) {
+    std::string why;
+    bool outOfMemory = false;
+    if (!zvmkl::cholmodLibrary(&why, &outOfMemory)) return fail(outOfMemory ? kNoMemory : kNoLibrary, why);
     if (!handle) pt[0] = handle = new Handle;
     const MKL_INT e = analyse(*handle, *n, ia, ja, a, single, defaults ? 2 : iparm[1]);
     if (e) return e;

@@ -19,11 +19,13 @@
 //
 // Threads: the steps run on the caller's OpenMP threads (omp_get_max_threads() of the
 // calling thread), never more: a step run alone holds CHOLMOD's own parallel loops and the
-// BLAS to one thread. The BLAS is OpenBLAS's OpenMP build (libblas.so.3, pinned by
-// scripts/deps.sh).
+// BLAS to one thread, and every call into the BLAS runs on its calling thread alone. The
+// BLAS is OpenBLAS's OpenMP build (libblas.so.3, pinned by scripts/deps.sh).
 //
 // Memory: CHOLMOD's messages go to standard error. Every allocation that fails ends the
-// phase with error -2. Under an address-space limit (RLIMIT_AS) a factorisation starts only
+// phase with error -2. CHOLMOD and the BLAS are loaded by the first analysis (not with the
+// program), with the BLAS started on one thread, and only where the address space left
+// under a limit (RLIMIT_AS) holds their start-up (else -2). A factorisation starts only
 // when the factor the analysis announced and a BLAS work buffer for each of its threads fit
 // in what is left, and a thread makes its first BLAS call only while a buffer fits:
 // OpenBLAS retries a failing mapping for ever, so it must never meet one.
@@ -49,8 +51,9 @@
 //
 // error: 0 done; -1 inconsistent input (n < 1, a missing array, a malformed matrix, an
 // unknown phase or mtype, a phase before its predecessor); -2 not enough memory (also: the
-// factor would not fit in the address space left); -3 the
-// ordering failed; -4 the matrix is not positive definite (a zero or negative pivot).
+// factor, or the start-up of the libraries, would not fit in the address space left); -3
+// the ordering failed; -4 the matrix is not positive definite (a zero or negative pivot);
+// -5 CHOLMOD could not be loaded.
 #pragma once
 
 #include "platform/mkl/mkl_types.h"

@@ -1,11 +1,13 @@
-// System facts from the environment, /proc and uname.
+// System facts from the environment, /proc, uname and the process's limits.
 #include "platform/win/system.h"
 
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +150,21 @@ void osVersion(int* major, int* minor) {
   *minor = 0;
   utsname u;
   if (::uname(&u) == 0) std::sscanf(u.release, "%d.%d", major, minor);
+}
+
+AddressSpace addressSpace() {
+  AddressSpace space;
+  rlimit limit{};
+  space.limited = ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  // 47 bits of user space on x86-64, 32 for a 32-bit process.
+  const std::uint64_t userSpace = std::uint64_t(1) << (sizeof(void*) == 8 ? 47 : 32);
+  space.limit = space.limited ? std::min<std::uint64_t>(limit.rlim_cur, userSpace) : userSpace;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    unsigned long long pages = 0;
+    if (std::fscanf(f, "%llu", &pages) == 1) space.mapped = std::uint64_t(pages) * std::uint64_t(::sysconf(_SC_PAGESIZE));
+    std::fclose(f);
+  }
+  return space;
 }
 
 }  // namespace zvwin

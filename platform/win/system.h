@@ -1,6 +1,7 @@
 // System facts the shims and programs ask the operating system for: the user's
 // documents folder, the temporary path, the user name, the boot time, the calling
-// thread's id, and the processor and version figures of the trace header.
+// thread's id, the processor and version figures of the trace header, and the process's
+// address space.
 #pragma once
 
 #include <cstdint>
@@ -48,5 +49,16 @@ SystemInfo systemInfo();
 
 // Major and minor number of the running kernel.
 void osVersion(int* major, int* minor);
+
+// The address space of the process: what it may map in all (its RLIMIT_AS, or the whole
+// user space without one) and what it maps now (/proc/self/statm, 0 when unreadable).
+struct AddressSpace {
+  bool limited = false;      // a limit is set
+  std::uint64_t limit = 0;   // bytes
+  std::uint64_t mapped = 0;  // bytes
+  // What one more mapping may still take: the available address space of the process.
+  std::uint64_t left() const { return limit > mapped ? limit - mapped : 0; }
+};
+AddressSpace addressSpace();
 
 }  // namespace zvwin

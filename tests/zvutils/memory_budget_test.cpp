@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/system.h"
 #include "tests/support/base_revision_scope.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/soft_address_limit.h"
 #include "tests/support/param_names.h"
 
 namespace {
@@ -66,6 +69,19 @@ TEST(MemStatus, ReportsAvailablePhysicalAndVirtual) {
   setMemoryQuery(nullptr);
 }
 
+// The available address space is what the limit leaves beside what the process maps, not
+// the limit itself (GlobalMemoryStatusEx's available virtual space).
+TEST(SystemMemoryQuery, AvailableAddressSpaceIsWhatTheLimitLeaves) {
+  const std::uint64_t mapped = zvwin::addressSpace().mapped;
+  const rlim_t limit = rlim_t(mapped) + (rlim_t(1) << 39);
+  const zvtest::SoftAddressLimit scope(limit);
+  ASSERT_TRUE(scope.set());
+  MemoryFigures m{};
+  ASSERT_TRUE(systemMemoryQuery(&m));
+  EXPECT_LT(m.availVirtual, std::uint64_t(limit));
+  EXPECT_NEAR(double(m.availVirtual), double(zvwin::addressSpace().left()), 64.0 * 1048576.0);
+}
+
 TEST(SystemMemoryQuery, ReadsThisMachine) {
   MemoryFigures m{};
   ASSERT_TRUE(systemMemoryQuery(&m));
@@ -73,6 +89,44 @@ TEST(SystemMemoryQuery, ReadsThisMachine) {
   EXPECT_LE(m.availPhys, m.totalPhys);
   EXPECT_GT(m.availVirtual, 0u);
   EXPECT_GE(memBudget(), 0);
+}
+
+struct StackCase {
+  const char* name;
+  const char* stackSize;  // OMP_STACKSIZE
+  double roomInStacks;    // beside the reserve, in workers' stacks (each 64 KB more than its size)
+  int wanted, expected;
+};
+
+class ThreadsWhoseStacksFit : public ::testing::TestWithParam<StackCase> {};
+
+// Under a limit a call runs on the calling thread and as many workers as the space left holds
+// beside the reserve (the stack size as OMP_STACKSIZE gives it), never more than it wants and
+// never fewer than one; without a limit, what it wants.
+TEST_P(ThreadsWhoseStacksFit, AsManyWorkersAsTheirStacksFit) {
+  const StackCase& c = GetParam();
+  zvtest::ScopedEnv env;
+  env.set("OMP_STACKSIZE", std::string(c.stackSize));
+  env.set("GOMP_STACKSIZE", std::nullopt);
+  const double stack = 16.0 * 1048576.0 + 65536.0, reserve = 32.0 * 1048576.0;
+  const double mapped = double(zvwin::addressSpace().mapped);
+  const zvtest::SoftAddressLimit scope(rlim_t(mapped + reserve + c.roomInStacks * stack));
+  ASSERT_TRUE(scope.set());
+  EXPECT_EQ(threadsWhoseStacksFit(c.wanted, reserve), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ThreadsWhoseStacksFit,
+                         ::testing::Values(StackCase{"threeWorkersFit", "16M", 3.5, 15, 4},
+                                           StackCase{"fewerWanted", "16M", 3.5, 2, 2},
+                                           StackCase{"kilobytesByDefault", "16384", 3.5, 15, 4},
+                                           StackCase{"noRoomOneThread", "16M", 0.0, 15, 1},
+                                           StackCase{"noneWantedOneThread", "16M", 3.5, 0, 1}),
+                         zvtest::ParamName());
+
+TEST(ThreadsWhoseStacksFitUnlimited, WhatTheCallWants) {
+  const zvtest::SoftAddressLimit none(RLIM_INFINITY);
+  if (!none.set()) GTEST_SKIP() << "the hard limit holds: no unlimited case";
+  EXPECT_EQ(threadsWhoseStacksFit(15, 32.0 * 1048576.0), 15);
 }
 
 }  // namespace

@@ -188,22 +188,21 @@ int filterPlane(unsigned char* data, int step, int width, int height, int mode) 
   return 1;
 }
 
-// Whether the trimap marks some pixel KEEP and some pixel CUT, as the solver reads it (at
-// or above solverHigh and at or below solverLow where they span a range, else 255 and 0):
-// with nothing marked the alpha would mean nothing, and the whole image would be one
-// system to factor (51 s and 11 GB for 1024 x 768).
-bool marksKeepAndCut(const MaskAlphaParams& p, int solverHigh, int solverLow) {
+// Whether the trimap marks enough pixels KEEP and CUT (zvmask::enoughMarks), as the solver
+// reads it: at or above solverHigh and at or below solverLow where they span a range, else
+// 255 and 0.
+bool marksEnough(const MaskAlphaParams& p, int solverHigh, int solverLow) {
   int high = levelByte(solverHigh), low = levelByte(solverLow);
   if (high - low <= 0 || high - low >= 255) high = TRIMAP_KEEP, low = TRIMAP_CUT;
-  bool keep = false, cut = false;
-  for (int y = 0; y < p.height && !(keep && cut); ++y) {
+  std::int64_t keep = 0, cut = 0;
+  for (int y = 0; y < p.height && !zvmask::enoughMarks(keep, cut); ++y) {
     const unsigned char* row = p.trimap + std::ptrdiff_t(y) * p.trimapStep;
     for (int x = 0; x < p.width; ++x) {
-      keep = keep || row[x] >= high;
-      cut = cut || row[x] <= low;
+      keep += row[x] >= high;
+      cut += row[x] <= low;
     }
   }
-  return keep && cut;
+  return zvmask::enoughMarks(keep, cut);
 }
 
 bool usable(const MaskAlphaParams* p) {
@@ -219,9 +218,9 @@ ZV_EXPORT int zvMaskAlpha(MaskAlphaParams* params, int /*reserved*/, float workl
                           int solverLow, int stretchHigh, int stretchLow) noexcept {
   if (!usable(params) || !std::isfinite(workload) || workload < 0.0f) return zv::kExportOtherFailure;
   if (params->width == 0 || params->height == 0) return 1;
-  if (!marksKeepAndCut(*params, solverHigh, solverLow)) return 0;
+  if (!marksEnough(*params, solverHigh, solverLow)) return 0;
   return zvmask::exportResult([&] {
-    std::lock_guard<std::mutex> lock(zvmask::mattingCallLock());
+    const zvmask::MattingCall call;
     return maskAlpha(*params, workload, solverHigh, solverLow, stretchHigh, stretchLow);
   });
 }

@@ -194,7 +194,7 @@ int chooseWorkArea(const KeepCutParams& p, WorkArea& area) {
              0, TRIMAP_KEEP, TRIMAP_CUT);
   if (bw < 1 || bh < 1) return 1;
   if (std::int64_t(bw) * bh - keep - cut < 3) return 0;
-  if (cut < 4 || keep < 4) return 1;
+  if (!zvmask::enoughMarks(keep, cut)) return 1;
   area = {rx + bx, ry + by, bw, bh, Bands{}};
   return -1;
 }
@@ -252,7 +252,7 @@ bool usable(const KeepCutParams* p) {
 ZV_EXPORT int zvKeepCutToAlpha(KeepCutParams* params, int highQuality) noexcept {
   if (!usable(params)) return zv::kExportOtherFailure;
   return zvmask::exportResult([&] {
-    std::lock_guard<std::mutex> lock(zvmask::mattingCallLock());
+    const zvmask::MattingCall call;
     return keepCutToAlpha(*params, highQuality);
   });
 }

@@ -82,9 +82,9 @@ ZV_EXPORT int zvKeepCutToAlpha(KeepCutParams* params, int highQuality) noexcept;
 // the free memory allows (`workload` weighs in), written over the trimap. The matting
 // solver reads the trimap between solverLow and solverHigh; the result is stretched
 // between stretchLow and stretchHigh. 0 and 255 are left only where the trimap had them.
-// 1 done (also for an empty image); 0 nothing computed, the trimap unchanged: no pixel
-// marked KEEP or none CUT (as the solver reads the levels); code - 1000 / -1000 on
-// failure, the trimap restored.
+// 1 done (also for an empty image); 0 nothing computed, the trimap unchanged: fewer than 4
+// pixels marked KEEP or fewer than 4 CUT (as the solver reads the levels; the rule of
+// zvKeepCutToAlpha); code - 1000 / -1000 on failure, the trimap restored.
 ZV_EXPORT int zvMaskAlpha(MaskAlphaParams* params, int reserved, float workload, int solverHigh, int solverLow,
                           int stretchHigh, int stretchLow) noexcept;
 

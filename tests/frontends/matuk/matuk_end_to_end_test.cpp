@@ -3,8 +3,9 @@
 // masking module, the program computing by itself (draft and high quality) and pressing
 // OK, the result's transparency against the true alpha; the photograph's own alpha as the
 // tri-map, or a fully opaque layer, when no tri-map file is given; too few marks answered
-// with Cancel and a plain line on standard error; a missing engine reported as a crash. Own TMP, HOME, registry and settings
-// (mask hardness 0: the computed alpha is kept as it is).
+// with Cancel and a plain line on standard error; a missing engine reported as a crash; under
+// an address-space limit at every core the product computes or refuses, never spins. Own TMP,
+// HOME, registry and settings (mask hardness 0: the computed alpha is kept as it is).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -45,12 +46,13 @@ protected:
     std::string error;
     ASSERT_TRUE(zvhost::writeImage(dir_ + "/in.png", zvtest::compositeHostImage(composite, &trimap), &error)) << error;
   }
-  // layerSource: "--transparency <trimap file>" or "--layer".
-  int runMasking(const char* autorun, const std::string& layerSource = "") {
+  // layerSource: "--transparency <trimap file>" or "--layer"; limits: shell words run before
+  // the host ("ulimit ...;").
+  int runMasking(const char* autorun, const std::string& layerSource = "", const std::string& limits = "") {
     ::setenv("ZVMATUK2_AUTORUN", autorun, 1);
     const std::string source = layerSource.empty() ? "--transparency " + dir_ + "/trimap.png" : layerSource;
-    const int rc = sh(bin() + "/zvhost --plugin " + bin() + "/zvmatuk2ps_x64.8bf --in " + dir_ + "/in.png " + source +
-                      " --out " + dir_ + "/out.png > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt");
+    const int rc = sh(limits + bin() + "/zvhost --plugin " + bin() + "/zvmatuk2ps_x64.8bf --in " + dir_ + "/in.png " +
+                      source + " --out " + dir_ + "/out.png > " + dir_ + "/stdout.txt 2> " + dir_ + "/stderr.txt");
     ::unsetenv("ZVMATUK2_AUTORUN");
     return rc;
   }
@@ -162,5 +164,38 @@ TEST_F(MaskingEndToEnd, ProgramWithoutBlocksEndsWithMinusOne) {
   EXPECT_EQ(runProgramAlone(), 255);
   EXPECT_NE(err().find("no exchange blocks"), std::string::npos) << err();
 }
+
+struct LimitCase {
+  const char* name;
+  double gigabytes;  // the address-space limit of every program of the run
+};
+
+class MaskingUnderLimit : public MaskingEndToEnd, public ::testing::WithParamInterface<LimitCase> {};
+
+// Under an address-space limit, with OMP_NUM_THREADS unset on every core, the product either
+// computes or its window refuses with the engine's answer and Cancel, within seconds: OpenBLAS's
+// initialiser spun as the program loaded the engine, retrying a buffer for each core, and the
+// OpenMP runtime ended the program where it could not start its threads. Each program of the
+// run is bounded by processor time (ulimit -t).
+TEST_P(MaskingUnderLimit, ComputesOrRefusesNeverSpins) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit of a few GB can hold it";
+#endif
+  writeInputs(composite.trimap);
+  const long long kilobytes = (long long)(GetParam().gigabytes * 1e6);
+  const int rc = runMasking("draft", "", "unset OMP_NUM_THREADS; ulimit -v " + std::to_string(kilobytes) + "; ulimit -t 20; ");
+  EXPECT_EQ(err().find("plug-in has crashed"), std::string::npos) << err();
+  if (rc == 0) {
+    EXPECT_NE(out().find("result: 0"), std::string::npos) << out();
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/out.png"));
+  } else {
+    EXPECT_NE(out().find("result: -128"), std::string::npos) << out() << err();
+    EXPECT_NE(err().find("zvmatuk2_x64: the mask was not computed"), std::string::npos) << err();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, MaskingUnderLimit,
+                         ::testing::Values(LimitCase{"tight", 0.3}, LimitCase{"oneGb", 1.0}, LimitCase{"threeGb", 3.0}),
+                         zvtest::ParamName());
 
 }  // namespace

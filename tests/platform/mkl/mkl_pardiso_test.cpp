@@ -445,15 +445,16 @@ struct LoadedBlas {
 
 LoadedBlas loadedBlas() {
   LoadedBlas blas;
-  void* const symbol = dlsym(RTLD_DEFAULT, "dsyrk_");
+  void* const handle = dlopen("libblas.so.3", RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return blas;
+  void* const symbol = dlsym(handle, "dsyrk_");
   Dl_info info{};
-  if (!symbol || !dladdr(symbol, &info) || !info.dli_fname) return blas;
-  char resolved[PATH_MAX];
-  blas.path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-  if (void* const handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)) {
+  if (symbol && dladdr(symbol, &info) && info.dli_fname) {
+    char resolved[PATH_MAX];
+    blas.path = realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
     if (auto* parallel = reinterpret_cast<int (*)()>(dlsym(handle, "openblas_get_parallel"))) blas.parallel = parallel();
-    dlclose(handle);
   }
+  dlclose(handle);
   return blas;
 }
 

@@ -1,5 +1,6 @@
 // System facts: documents folder, temporary path and user name follow their
-// environment fallbacks; boot time and thread ids come from the system.
+// environment fallbacks; boot time and thread ids come from the system; the address space
+// is the process's limit and what it maps.
 #include "platform/win/system.h"
 #include "tests/support/param_names.h"
 
@@ -16,6 +17,7 @@
 
 #include "tests/support/param_names.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/soft_address_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -141,6 +143,29 @@ TEST(SystemInfo, FiguresAreSane) {
   int major = 0, minor = 0;
   zvwin::osVersion(&major, &minor);
   EXPECT_GE(major, 3);
+}
+
+// Under a limit: the limit as set, what the process maps (its statm figure), and what is
+// left between them; without one, the whole 47-bit user space.
+TEST(AddressSpace, TheLimitAndWhatTheProcessMaps) {
+  const double slack = 64.0 * 1048576.0;  // what the process may map between two readings
+  const zvwin::AddressSpace before = zvwin::addressSpace();
+  ASSERT_GT(before.mapped, 0u);
+  const rlim_t limit = rlim_t(before.mapped) + (rlim_t(1) << 39);
+  {
+    const zvtest::SoftAddressLimit scope(limit);
+    ASSERT_TRUE(scope.set());
+    const zvwin::AddressSpace space = zvwin::addressSpace();
+    EXPECT_TRUE(space.limited);
+    EXPECT_EQ(space.limit, std::uint64_t(limit));
+    EXPECT_NEAR(double(space.mapped), double(before.mapped), slack);
+    EXPECT_EQ(space.left(), space.limit - space.mapped);
+  }
+  const zvtest::SoftAddressLimit none(RLIM_INFINITY);
+  if (!none.set()) GTEST_SKIP() << "the hard limit holds: no unlimited case";
+  const zvwin::AddressSpace space = zvwin::addressSpace();
+  EXPECT_FALSE(space.limited);
+  EXPECT_EQ(space.limit, std::uint64_t(1) << 47);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/composite_host_image.h"
 #include "testkit/matting_composite.h"
 #include "tests/support/param_names.h"
@@ -27,9 +29,10 @@ struct CliRun {
   std::string out;  // standard output
 };
 
-CliRun runCli(const std::string& arguments) {
+// Standard error goes to errorFile.
+CliRun runCli(const std::string& arguments, const std::string& errorFile = "/dev/null") {
   CliRun r;
-  const std::string cmd = std::string(ZVMATUK_CLI) + " -q " + arguments + " 2>/dev/null";
+  const std::string cmd = std::string(ZVMATUK_CLI) + " -q " + arguments + " 2>" + errorFile;
   FILE* pipe = ::popen(cmd.c_str(), "r");
   if (!pipe) return r;
   char buffer[512];
@@ -231,5 +234,97 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"outputFolderMissing",
                                "--trimap {dir}/trimap.png {dir}/image.png {dir}/no/such/out.png", 1}),
     zvtest::ParamName());
+
+struct MarksCase {
+  const char* name;
+  int keep, cut;  // pixels marked KEEP and CUT on the first row of a grey trimap
+  int exitCode;
+};
+
+class MatukCliMarks : public MatukCli, public ::testing::WithParamInterface<MarksCase> {};
+
+// Whole-image matting of a trimap with fewer than four KEEP or four CUT pixels is refused at
+// once with the product's words and status 1, and no file (one of each took 22 to 45 s and
+// 2.5 GB at 1024 x 768); four of each are solved.
+TEST_P(MatukCliMarks, FewerThanFourOfEitherRefused) {
+  const MarksCase& row = GetParam();
+  const zvtest::MattingComposite& c = composite();
+  std::vector<std::uint8_t> trimap(c.trimap.size(), 127);
+  std::fill_n(trimap.begin(), row.keep, 255);
+  std::fill_n(trimap.begin() + row.keep, row.cut, 0);
+  std::string error;
+  ASSERT_TRUE(zvhost::writeGreyImage(path("marks.png"), c.width, c.height, trimap, &error)) << error;
+  const CliRun r = runCli("--mask-alpha --trimap " + path("marks.png") + " " + path("image.png") + " " + path("out.png"),
+                          path("err.txt"));
+  EXPECT_EQ(r.exitCode, row.exitCode);
+  std::string err;
+  std::vector<std::uint8_t> bytes;
+  if (zvhost::readFileBytes(path("err.txt"), &bytes)) err.assign(bytes.begin(), bytes.end());
+  const std::string refusal = "zvmatuk_cli: Cannot Compute. Please make sure you have marked enough pixels as KEEP "
+                              "(green) and CUT (red) in the trimap.\n";
+  EXPECT_EQ(err.find(refusal) != std::string::npos, row.exitCode == 1) << err;
+  EXPECT_EQ(std::filesystem::exists(path("out.png")), row.exitCode == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trimaps, MatukCliMarks,
+                         ::testing::Values(MarksCase{"oneOfEach", 1, 1, 1}, MarksCase{"threeOfEach", 3, 3, 1},
+                                           MarksCase{"tenKeepThreeCut", 10, 3, 1},
+                                           MarksCase{"threeKeepTenCut", 3, 10, 1}, MarksCase{"fourOfEach", 4, 4, 0}),
+                         zvtest::ParamName());
+
+struct LimitCase {
+  std::string name;
+  double gigabytes;  // the address-space limit (RLIMIT_AS)
+  int threads;       // OMP_NUM_THREADS; 0 unset
+};
+
+std::vector<LimitCase> limitCases() {
+  std::vector<LimitCase> rows;
+  const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+  for (const double gb : {0.3, 0.6, 1.0, 1.5, 2.5, 3.0})
+    for (const int threads : {1, cores, 0}) {
+      char limit[16];
+      std::snprintf(limit, sizeof limit, "%.1f GB ", gb);
+      const std::string name = limit + std::string(threads == 0 ? "threads unset" : threads == 1 ? "one thread" : "every core");
+      rows.push_back({name, gb, threads});
+    }
+  return rows;
+}
+
+class MatukCliUnderLimit : public MatukCli, public ::testing::WithParamInterface<LimitCase> {};
+
+// Under any address-space limit, at one thread, at every core or with the thread count
+// unset, the driver starts: --help answers at once, and a small solve either answers or says
+// it has not enough memory, never spins (OpenBLAS's initialiser spun before main, retrying a
+// buffer for each thread). Each run is a child bounded by processor time.
+TEST_P(MatukCliUnderLimit, StartsAndAnswersNeverSpins) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit of a few GB can hold it";
+#endif
+  const LimitCase& row = GetParam();
+  zvtest::ChildSetting setting;
+  setting.addressSpaceBytes = (long long)(row.gigabytes * 1e9);
+  std::vector<std::string> start{"/usr/bin/env"};
+  if (row.threads == 0)
+    start.push_back("-u"), start.push_back("OMP_NUM_THREADS");
+  else
+    start.push_back("OMP_NUM_THREADS=" + std::to_string(row.threads));
+  start.push_back(ZVMATUK_CLI);
+  std::vector<std::string> help = start, solve = start;
+  help.push_back("--help");
+  for (const std::string& a : {std::string("-q"), std::string("--trimap"), path("trimap.png"), path("image.png"),
+                               path("out.png")})
+    solve.push_back(a);
+  const zvtest::ProgramAnswer helped = zvtest::runChild(help, dir_.path, 5000, setting);
+  EXPECT_EQ(helped.exitCode, 0) << "-2: killed past its processor time (a spin)\n" << helped.err;
+  EXPECT_NE(helped.out.find("usage: zvmatuk_cli"), std::string::npos) << helped.out;
+  const zvtest::ProgramAnswer solved = zvtest::runChild(solve, dir_.path, 5000, setting);
+  const bool refused = solved.exitCode == 1 &&
+                       solved.err.find("zvmatuk_cli: not enough memory to compute the alpha") != std::string::npos;
+  EXPECT_TRUE(solved.exitCode == 0 || refused) << "status " << solved.exitCode << " (-2: a spin)\n" << solved.err;
+  EXPECT_EQ(std::filesystem::exists(path("out.png")), solved.exitCode == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, MatukCliUnderLimit, ::testing::ValuesIn(limitCases()), zvtest::ParamName());
 
 }  // namespace

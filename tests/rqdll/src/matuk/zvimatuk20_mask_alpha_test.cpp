@@ -213,22 +213,27 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"empty_height", [](MaskAlphaParams& p, float&) { p.height = 0; }, 1}),
     zvtest::ParamName());
 
-struct UnmarkedCase {
+struct MarksCase {
   const char* name;
   int width, height;
   int keep, cut;  // pixels marked KEEP (255) and CUT (0) on the first row, the rest grey
+  int expected;   // 0 refused, 1 solved
 };
 
-class MaskAlphaUnmarked : public MaskAlphaExport, public ::testing::WithParamInterface<UnmarkedCase> {};
+class MaskAlphaMarks : public MaskAlphaExport, public ::testing::WithParamInterface<MarksCase> {};
 
-// A trimap that marks no pixel KEEP or none CUT is refused at once with 0 (nothing
-// computed; one of each is enough, as TinyImagesAtAnyBudget shows), the trimap untouched and no progress reported: with nothing marked the whole
-// image became one system (51 s and 11 GB at 1024 x 768) and the alpha meant nothing.
-TEST_P(MaskAlphaUnmarked, RefusedAtOnceWithNothingComputed) {
-  const UnmarkedCase& c = GetParam();
+// A trimap with fewer than four pixels marked KEEP or fewer than four CUT is refused at once
+// with 0 (nothing computed), the trimap untouched and no progress reported, as trimap to
+// alpha refuses it: with one mark of each a grey 1024 x 768 trimap took 22 to 45 s and 2.5 GB
+// (with none, 51 s and 11 GB). Four of each are solved.
+TEST_P(MaskAlphaMarks, FewerThanFourOfEitherRefusedAtOnce) {
+  const MarksCase& c = GetParam();
   const std::size_t n = std::size_t(c.width) * std::size_t(c.height);
   std::vector<std::uint8_t> planeBytes[3], trimap(n, 127);
-  for (auto& p : planeBytes) p.assign(n, 90);
+  for (int k = 0; k < 3; ++k) {
+    planeBytes[k].resize(n);
+    for (std::size_t i = 0; i < n; ++i) planeBytes[k][i] = std::uint8_t(40 + (i * (k + 3)) % 170);
+  }
   for (int x = 0; x < c.keep; ++x) trimap[std::size_t(x)] = 255;
   for (int x = 0; x < c.cut; ++x) trimap[std::size_t(c.keep + x)] = 0;
   const std::vector<std::uint8_t> before = trimap;
@@ -243,16 +248,32 @@ TEST_P(MaskAlphaUnmarked, RefusedAtOnceWithNothingComputed) {
   params.height = c.height;
   params.progress = &zvtest::ProgressRecorder::report;
   params.progressData = &progress;
-  EXPECT_EQ(maskAlpha()(&params, 0, 0.0f, 255, 0, 255, 0), 0);
-  EXPECT_EQ(trimap, before);
-  EXPECT_EQ(progress.calls.load(), 0);
+  ASSERT_EQ(maskAlpha()(&params, 0, 0.0f, 255, 0, 255, 0), c.expected);
+  if (c.expected == 0) {
+    EXPECT_EQ(trimap, before);
+    EXPECT_EQ(progress.calls.load(), 0);
+    return;
+  }
+  EXPECT_GT(progress.calls.load(), 0);
+  const std::size_t marked = std::size_t(c.keep + c.cut);
+  EXPECT_TRUE(std::equal(trimap.begin(), trimap.begin() + std::ptrdiff_t(marked), before.begin()));
+  EXPECT_TRUE(std::all_of(trimap.begin() + std::ptrdiff_t(marked), trimap.end(),
+                          [](std::uint8_t v) { return v >= 1 && v <= 254; }))
+      << "every open pixel computed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Trimaps, MaskAlphaUnmarked,
-                         ::testing::Values(UnmarkedCase{"greyPhotographSize", 1024, 768, 0, 0},
-                                           UnmarkedCase{"greyTiny", 3, 2, 0, 0},
-                                           UnmarkedCase{"keepOnly", 64, 48, 20, 0},
-                                           UnmarkedCase{"cutOnly", 64, 48, 0, 20}),
+INSTANTIATE_TEST_SUITE_P(Trimaps, MaskAlphaMarks,
+                         ::testing::Values(MarksCase{"greyPhotographSize", 1024, 768, 0, 0, 0},
+                                           MarksCase{"greyTiny", 3, 2, 0, 0, 0},
+                                           MarksCase{"keepOnly", 64, 48, 20, 0, 0},
+                                           MarksCase{"cutOnly", 64, 48, 0, 20, 0},
+                                           MarksCase{"oneOfEachPhotographSize", 1024, 768, 1, 1, 0},
+                                           MarksCase{"oneOfEach", 64, 48, 1, 1, 0},
+                                           MarksCase{"threeOfEach", 64, 48, 3, 3, 0},
+                                           MarksCase{"tenKeepThreeCut", 64, 48, 10, 3, 0},
+                                           MarksCase{"threeKeepTenCut", 64, 48, 3, 10, 0},
+                                           MarksCase{"fourOfEach", 64, 48, 4, 4, 1},
+                                           MarksCase{"fourOfEachTiny", 3, 3, 4, 4, 1}),
                          zvtest::ParamName());
 
 TEST_F(MaskAlphaExport, NullParams) { EXPECT_EQ(maskAlpha()(nullptr, 0, 0.0f, 255, 0, 255, 0), -1000); }
@@ -285,12 +306,13 @@ TEST_F(MaskAlphaExport, UnfactorableSystemSolvedIteratively) {
 }
 
 // Tiny images have no smaller size: with no budget and a large workload they are solved as
-// they are, or at sizes of at least one pixel, never at 0 pixels.
+// they are, or at sizes of at least one pixel, never at 0 pixels. Four pixels of each mark
+// at the ends, the rest open.
 TEST_F(MaskAlphaExport, TinyImagesAtAnyBudget) {
   for (const auto& [w, h] : {std::pair{1, 40}, std::pair{40, 1}, std::pair{3, 3}, std::pair{2, 300}}) {
     std::vector<std::uint8_t> plane(std::size_t(w) * h, 90), trimap(std::size_t(w) * h, 127);
-    trimap[0] = 0;
-    trimap.back() = 255;
+    std::fill_n(trimap.begin(), 4, 0);
+    std::fill_n(trimap.rbegin(), 4, 255);
     std::array<std::uint8_t*, 3> planes{plane.data(), plane.data(), plane.data()};
     MaskAlphaParams p{};
     p.planes = planes.data();
@@ -301,8 +323,8 @@ TEST_F(MaskAlphaExport, TinyImagesAtAnyBudget) {
     p.height = h;
     setBudget(1);
     EXPECT_EQ(maskAlpha()(&p, 0, 1e9f, 255, 0, 255, 0), 1) << w << "x" << h;
-    EXPECT_EQ(std::count(trimap.begin() + 1, trimap.end() - 1, 0), 0) << w << "x" << h;
-    EXPECT_EQ(std::count(trimap.begin() + 1, trimap.end() - 1, 255), 0) << w << "x" << h;
+    EXPECT_EQ(std::count(trimap.begin() + 4, trimap.end() - 4, 0), 0) << w << "x" << h;
+    EXPECT_EQ(std::count(trimap.begin() + 4, trimap.end() - 4, 255), 0) << w << "x" << h;
   }
 }
 
