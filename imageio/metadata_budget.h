@@ -16,15 +16,16 @@ namespace zvhost {
 
 // Beyond the file's own bytes: what compressed metadata may inflate to. Embedded profiles
 // of RGB photographs take 0.5 to 25 KB for matrix profiles (sRGB, Adobe RGB, ProPhoto) and
-// up to 432 KB for the largest LUT-based ones we measured, which deflate 3.5 times over;
-// Exif and XMP blocks some KB to hundreds. 4 MB keeps a profile of 5 MB in a PNG of any size
-// (more in a larger file), while a hostile file of 1 MB costs at most 5 MB of metadata, held
-// two or three times over by a library and the document.
-inline constexpr std::uint64_t kMetadataAllowance = std::uint64_t(4) << 20;
+// up to 432 KB for the largest table-based ones we measured, which deflate 3.5 times over;
+// Exif and XMP blocks some KB to hundreds. 2 MB keeps a profile of 2.8 MB that deflates as
+// much in a PNG of any size (a larger one in a larger file), while a hostile file under 1 MB
+// keeps at most 3 MB: reading it and writing it back costs 7 MB more than its pixels at the
+// peak (libpng holds a text while the document copies it), in zvbrivo_cli 11 MB.
+inline constexpr std::uint64_t kMetadataAllowance = std::uint64_t(2) << 20;
 // Texts (and suggested palettes) a PNG keeps, as libpng's chunk cache counts them.
 inline constexpr std::uint32_t kMaxKeptTexts = 1000;
 
-// Bytes as a message says them: "120 bytes", "935 KB", "4.9 MB".
+// Bytes as a message says them: "120 bytes", "935 KB", "2.9 MB".
 std::string byteAmount(std::uint64_t bytes);
 
 class MetadataBudget {
@@ -42,10 +43,10 @@ public:
   // Spends what is left: finding out that a piece does not fit cost that much work.
   void spendAll() { spent_ = limit_; }
 
-  // "the 4.9 MB allowed beside its pixels (its own 935 KB and 4 MB more)"
+  // "the 2.9 MB allowed beside its pixels (its own 935 KB and 2 MB more)"
   std::string describeLimit() const;
   // One line on what was dropped ("" when nothing), e.g. "the PNG file carries more
-  // metadata than the 4.9 MB allowed beside its pixels (its own 935 KB and 4 MB more):
+  // metadata than the 2.9 MB allowed beside its pixels (its own 935 KB and 2 MB more):
   // 60 zTXt chunks dropped".
   std::string report(const char* format) const;
 

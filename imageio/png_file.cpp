@@ -276,6 +276,8 @@ void readMetadata(png_structp png, png_infop info, PngMetadata* m) {
     m->texts.push_back(PngText{t.compression, textOrEmpty(t.key),
                                t.text ? std::string(t.text, t.compression > 0 ? t.itxt_length : t.text_length) : "",
                                textOrEmpty(t.lang), textOrEmpty(t.lang_key)});
+    // Each text leaves libpng once copied, so that the texts are not held twice over.
+    png_free_data(png, info, PNG_FREE_TEXT, i);
   }
   png_timep time = nullptr;
   if (png_get_tIME(png, info, &time) && time)
@@ -461,6 +463,8 @@ bool writePngRows(std::FILE* file, const PngLayout& layout, const std::vector<st
                  png_uint_32(layout.icc->size()));
   if (layout.metadata) writeMetadata(png, info, *layout.metadata);
   png_write_info(png, info);
+  // The texts are written with the header chunks; libpng's copies need not wait for the end.
+  png_free_data(png, info, PNG_FREE_TEXT, -1);
   if (layout.bitDepth == 16) png_set_swap(png);
   rows = new png_bytep[layout.height];
   for (std::int32_t y = 0; y < layout.height; ++y)
