@@ -189,7 +189,10 @@ bool keepChunk(ChunkFilter* f, const unsigned char* head) {
     return false;
   }
   bool inflated = false;
-  if (std::fseek(f->file, long(f->at + 8), SEEK_SET) != 0) return true;
+  if (std::fseek(f->file, long(f->at + 8), SEEK_SET) != 0) {
+    f->budget->drop(kind);
+    return false;
+  }
   const std::uint64_t bytes = decodedChunkBytes(f->file, type, be32(head), f->budget->left(), &inflated);
   if (!f->budget->take(kind, bytes)) {
     if (inflated) f->budget->spendAll();

@@ -1,4 +1,4 @@
-// What a file carries besides its pixels is held to one budget, its own size and 4 MB more:
+// What a file carries besides its pixels is held to one budget, its own size and 2 MB more:
 // small files whose texts or profile inflate a thousand times over are read with them
 // dropped, at the cost of the pixels (each of these took 70 MB to 1.9 GB before), a TIFF
 // whose tags all point at one block is refused before libtiff reads them (830 MB before),
@@ -46,8 +46,8 @@ TEST(MetadataBudget, AllowsTheFilesOwnBytesAndTheAllowanceAndNamesWhatItDrops) {
   EXPECT_FALSE(budget.take("zTXt chunk", 1));
   budget.drop("colour profile");
   EXPECT_EQ(budget.report("PNG"),
-            "the PNG file carries more metadata than the 4 MB allowed beside its pixels (its own 1000 bytes and "
-            "4 MB more): 2 zTXt chunks, 1 colour profile dropped");
+            "the PNG file carries more metadata than the 2 MB allowed beside its pixels (its own 1000 bytes and "
+            "2 MB more): 2 zTXt chunks, 1 colour profile dropped");
   zvhost::MetadataBudget large(std::uint64_t(1) << 40);
   EXPECT_EQ(large.limit(), (std::uint64_t(1) << 40) + zvhost::kMetadataAllowance);
 }

@@ -21,6 +21,7 @@
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/metadata_samples.h"
 #include "tests/support/param_names.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "imageio/host_image.h"
 
@@ -231,9 +232,16 @@ class MetadataOverTheBudget : public ToolAnswers, public ::testing::WithParamInt
 
 TEST_P(MetadataOverTheBudget, IsDroppedSaidAndLeftOutOfTheResult) {
   const auto& [program, input] = GetParam();
+  // zvhost's run in a world of its own: the registry naming the adjustment program, its
+  // settings and its exchange's blocks in the run's folder.
+  zvtest::ScopedEnv env;
+  for (const char* name : {"TMP", "HOME", "XDG_CONFIG_HOME"}) env.set(name, dir_.path);
+  env.set("ZV_REGISTRY_FILE", dir_.path + "/registry.txt");
+  env.set("ZVTRACE", std::nullopt);
+  ASSERT_EQ(zvtest::runProgram({kBin + "/zvregister", kBin, "zvbrivo4_x64"}, dir_.path).exitCode, 0);
+  ASSERT_EQ(zvtest::runProgram({kBin + "/zvbrivo4_defaults", dir_.path + "/defaults.desc"}, dir_.path).exitCode, 0);
   const std::string bad = dir_.path + "/hostile.png";
   ASSERT_TRUE(zvtest::writeBytes(bad, input.bytes()));
-  ASSERT_EQ(zvtest::runProgram({kBin + "/zvbrivo4_defaults", dir_.path + "/defaults.desc"}, dir_.path).exitCode, 0);
   const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine(program.program, program.words, dir_.path, bad),
                                                      dir_.path);
   EXPECT_EQ(a.exitCode, 0) << a.err;
