@@ -38,15 +38,22 @@ bool MetadataBudget::take(const std::string& kind, std::uint64_t bytes) noexcept
   return false;
 }
 
-void MetadataBudget::drop(const std::string& kind) noexcept {
+void MetadataBudget::drop(const std::string& kind) noexcept { note(kind, false); }
+
+void MetadataBudget::dropOverCount(const std::string& kind, std::uint32_t most) noexcept {
+  most_ = most;
+  note(kind, true);
+}
+
+void MetadataBudget::note(const std::string& kind, bool overCount) noexcept {
   for (Dropped& d : dropped_)
-    if (d.kind == kind) {
+    if (d.kind == kind && d.overCount == overCount) {
       ++d.count;
       return;
     }
   // Without the memory to note it, the piece is dropped all the same.
   try {
-    dropped_.push_back({kind, 1});
+    dropped_.push_back({kind, overCount, 1});
   } catch (const std::bad_alloc&) {
   }
 }
@@ -57,14 +64,22 @@ std::string MetadataBudget::describeLimit() const {
 }
 
 std::string MetadataBudget::report(const char* format) const {
-  if (dropped_.empty()) return {};
-  std::string line = std::string("the ") + format + " file carries more metadata than " + describeLimit() + ": ";
-  for (std::size_t i = 0; i < dropped_.size(); ++i) {
-    const Dropped& d = dropped_[i];
-    if (i) line += ", ";
-    line += std::to_string(d.count) + " " + d.kind + (d.count == 1 ? "" : "s");
+  std::string line;
+  for (const bool overCount : {false, true}) {
+    std::string pieces;
+    for (const Dropped& d : dropped_) {
+      if (d.overCount != overCount) continue;
+      if (!pieces.empty()) pieces += ", ";
+      pieces += std::to_string(d.count) + " " + d.kind + (d.count == 1 ? "" : "s");
+    }
+    if (pieces.empty()) continue;
+    if (!line.empty()) line += "; ";
+    line += std::string("the ") + format + " file carries more " +
+            (overCount ? "than the " + std::to_string(most_) + " texts kept"
+                       : "metadata than " + describeLimit()) +
+            ": " + pieces + " dropped";
   }
-  return line + " dropped";
+  return line;
 }
 
 }  // namespace zvhost

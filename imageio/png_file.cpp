@@ -185,7 +185,7 @@ bool keepChunk(ChunkFilter* f, const unsigned char* head) {
   if (f->at == f->walk.profileAt) return f->walk.profileKept;
   const std::string kind = std::string(reinterpret_cast<const char*>(type), 4) + " chunk";
   if (isCachedChunk(type) && f->cached >= kMaxKeptTexts) {
-    f->budget->drop(kind);
+    f->budget->dropOverCount(kind, kMaxKeptTexts);
     return false;
   }
   bool inflated = false;

@@ -48,6 +48,10 @@ TEST(MetadataBudget, AllowsTheFilesOwnBytesAndTheAllowanceAndNamesWhatItDrops) {
   EXPECT_EQ(budget.report("PNG"),
             "the PNG file carries more metadata than the 2 MB allowed beside its pixels (its own 1000 bytes and "
             "2 MB more): 2 zTXt chunks, 1 colour profile dropped");
+  budget.dropOverCount("tEXt chunk", 1000);
+  budget.dropOverCount("tEXt chunk", 1000);
+  EXPECT_EQ(budget.report("PNG").substr(budget.report("PNG").find("; ")),
+            "; the PNG file carries more than the 1000 texts kept: 2 tEXt chunks dropped");
   zvhost::MetadataBudget large(std::uint64_t(1) << 40);
   EXPECT_EQ(large.limit(), (std::uint64_t(1) << 40) + zvhost::kMetadataAllowance);
 }
@@ -225,6 +229,37 @@ TEST(MetadataOverTheBudget, LeavesTheResultWithWhatWasKeptAndSaysWhatWasDroppedI
   trace << traceFile.rdbuf();
   EXPECT_NE(trace.str().find(path + ": the PNG file carries more metadata than the"), std::string::npos) << trace.str();
   EXPECT_NE(trace.str().find("8 zTXt chunks dropped"), std::string::npos) << trace.str();
+}
+
+// libpng keeps each text in a list it grows a few at a time, so a file of many small texts
+// costs time past their bytes: the first 1000 are kept, the others dropped and said.
+TEST(MetadataOverTheBudget, KeepsTheFirstThousandTextsAndSaysTheRestAreDropped) {
+  zvtest::TempFolder folder;
+  zvtest::ScopedEnv env;
+  env.set("HOME", folder.path);
+  env.set("XDG_DOCUMENTS_DIR", std::nullopt);
+  env.set("ZVTRACE", "1");
+  std::string texts;
+  for (int i = 0; i < 1100; ++i) {
+    std::string text(1, 'k');
+    text += '\0';
+    text += std::to_string(i);
+    texts += zvtest::detail::pngChunk("tEXt", text);
+  }
+  const std::string plain = plainPng();
+  const std::size_t imageData = plain.find("IDAT") - 4;
+  const std::string path = folder.path + "/texts.png";
+  ASSERT_TRUE(zvtest::writeBytes(path, plain.substr(0, imageData) + texts + plain.substr(imageData)));
+  zvhost::HostImage image;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(path, &image, &error)) << error;
+  ASSERT_EQ(image.metadata.png.texts.size(), std::size_t(zvhost::kMaxKeptTexts));
+  EXPECT_EQ(image.metadata.png.texts.back().text, "999");
+  std::ifstream traceFile(folder.path + "/zvtrace.txt");
+  std::stringstream trace;
+  trace << traceFile.rdbuf();
+  EXPECT_NE(trace.str().find("the PNG file carries more than the 1000 texts kept: 100 tEXt chunks dropped"),
+            std::string::npos) << trace.str();
 }
 
 // ---- what a real file keeps -------------------------------------------------------------
