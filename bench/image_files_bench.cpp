@@ -1,5 +1,5 @@
 // Writing a 6000 x 4000 8-bit result the way the host and the standalone programs do
-// (zvhost::writeImage to PNG and to JPEG), reading the JPEG back, and libpng's
+// (zvhost::writeImage to PNG and to JPEG), reading the JPEG, PNG and TIFF back, and libpng's
 // compression levels and row filters on the same rows, with the file size as a
 // counter: the figures behind the PNG writer's choice. The picture is the mirrored test photograph with a sensor's
 // grain (sigma 2 of 255) added, since a real photograph's noise is what zlib finds
@@ -71,7 +71,22 @@ void BM_ReadJpeg(benchmark::State& state) {
   std::remove(path.c_str());
 }
 
+// Reading a PNG or TIFF result back: the PNG reader hands libpng the file through the
+// filter that measures its metadata chunks, the TIFF reader walks the directory first.
+void BM_ReadImage(benchmark::State& state, const char* suffix) {
+  const std::string path = scratchPath(suffix);
+  std::string error;
+  if (!zvhost::writeImage(path, photo(true), &error)) state.SkipWithError(error.c_str());
+  zvhost::HostImage back;
+  for (auto _ : state)
+    if (!zvhost::readImage(path, &back, &error)) state.SkipWithError(error.c_str());
+  state.counters["MB"] = double(fileSize(path)) / 1e6;
+  std::remove(path.c_str());
+}
+
 BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ReadImage, png, ".png")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ReadImage, tif, ".tif")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_WriteImage, png, ".png", true)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_WriteImage, png_plain, ".png", false)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_WriteImage, jpg, ".jpg", true)->Unit(benchmark::kMillisecond)->Iterations(2);

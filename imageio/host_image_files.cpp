@@ -16,8 +16,10 @@
 #include <memory>
 
 #include "platform/win/regular_file.h"
+#include "plugin/trace/zvtrace.h"
 #include "imageio/host_image.h"
 #include "imageio/image_file_formats.h"
+#include "imageio/metadata_budget.h"
 
 namespace zvhost {
 
@@ -103,6 +105,15 @@ bool writeOpenFile(const std::string& path, WriteFn&& write, std::string* error)
 }
 
 enum class FileFormat { Png, Tiff, Jpeg };
+
+const char* formatName(FileFormat format) {
+  switch (format) {
+    case FileFormat::Tiff: return "TIFF";
+    case FileFormat::Jpeg: return "JPEG";
+    case FileFormat::Png: break;
+  }
+  return "PNG";
+}
 
 FileFormat formatByName(const std::string& path) {
   if (endsWith(path, ".tif") || endsWith(path, ".tiff")) return FileFormat::Tiff;
@@ -220,16 +231,27 @@ bool readImage(const std::string& path, HostImage* image, std::string* error) {
   FileFormat format;
   if (!openByFormat(path, &file, &format, error)) return false;
   image->metadata = FileMetadata{};
+  struct stat st {};
+  MetadataBudget budget(::fstat(fileno(file.get()), &st) == 0 ? std::uint64_t(st.st_size) : 0);
+  std::vector<std::string> warnings;
   bool ok;
   if (format == FileFormat::Png) {
-    ok = readPng(file.get(), image, error);
+    ok = readPng(file.get(), image, &budget, error);
   } else if (format == FileFormat::Tiff) {
     file.reset();
-    ok = readTiff(path, image, error);
+    ok = readTiff(path, image, &budget, error);
   } else {
-    std::vector<std::string> warnings;
-    ok = readJpeg(file.get(), image, error, &warnings);
-    for (const std::string& warning : warnings) std::fprintf(stderr, "%s: %s\n", path.c_str(), warning.c_str());
+    ok = readJpeg(file.get(), image, &budget, error, &warnings);
+  }
+  if (ok) {
+    const std::string dropped = budget.report(formatName(format));
+    if (!dropped.empty()) warnings.push_back(dropped);
+  }
+  // What a reader dropped or mended: said on standard error, as the programs say their
+  // warnings, and in the trace.
+  for (const std::string& warning : warnings) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), warning.c_str());
+    TraceText("readImage() - the image file's warning", (path + ": " + warning).c_str());
   }
   if (ok && image->bytesPerChannel == 2) {
     for (std::vector<std::uint8_t>* plane : {&image->pixels, &image->transparency}) {

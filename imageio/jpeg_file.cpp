@@ -7,7 +7,8 @@
 // for it, libjpeg's memory manager is held to what that size needs, and a warning
 // (damaged or cut-short data) refuses the file rather than filling the rest with grey. Two faults leave the image whole and
 // are only reported: a file that ends without its end marker after every row, and a
-// profile whose chunks do not fit together (dropped: the image reads as sRGB).
+// profile whose chunks do not fit together (dropped: the image reads as sRGB). The profile
+// and the Exif block are charged to the metadata budget (metadata_budget.h).
 #include <setjmp.h>
 #include <sys/stat.h>
 
@@ -27,6 +28,7 @@
 #include "imageio/exif_orientation.h"
 #include "imageio/error_text.h"
 #include "imageio/image_file_formats.h"
+#include "imageio/metadata_budget.h"
 #include "imageio/pixel_limit.h"
 
 namespace zvhost {
@@ -323,7 +325,8 @@ std::uint64_t fileBytes(std::FILE* file) {
 // libjpeg reports errors by longjmp; between the setjmp and the end of the read these
 // functions keep no object with a destructor of their own, only what the caller owns
 // and the plain pointers released in the handler.
-bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector<std::string>* warnings) {
+bool readJpeg(std::FILE* file, HostImage* image, MetadataBudget* metadata, std::string* error,
+              std::vector<std::string>* warnings) {
   const ScanLayout scans = walkScans(file);
   jpeg_decompress_struct cinfo;
   JpegErrors errors;
@@ -367,12 +370,16 @@ bool readJpeg(std::FILE* file, HostImage* image, std::string* error, std::vector
   JOCTET* iccData = nullptr;
   unsigned iccSize = 0;
   if (jpeg_read_icc_profile(&cinfo, &iccData, &iccSize)) profile = iccData;
-  image->icc.assign(profile, profile + (profile ? iccSize : 0));
+  // Markers hold their data as it stands, so what is kept of them fits the budget: the
+  // profile is put together once from its chunks, and only the first Exif block is kept.
+  const bool keepProfile = profile && metadata->take("colour profile", iccSize);
+  image->icc.assign(profile, profile + (keepProfile ? iccSize : 0));
   std::free(profile);
   profile = nullptr;
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
     if (isExif(m)) {
-      image->metadata.jpeg.exif.assign(m->data, m->data + m->data_length);
+      if (metadata->take("Exif block", m->data_length))
+        image->metadata.jpeg.exif.assign(m->data, m->data + m->data_length);
       break;
     }
   cinfo.mem->max_memory_to_use = libraryMemoryFor(cinfo, fileBytes(file));

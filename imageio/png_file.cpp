@@ -5,9 +5,14 @@
 // declared size is checked against the document limits before the pixels are
 // allocated, and so is what the file's image data can decode to (read from the chunk
 // lengths first), so that a tiny file declaring a huge image allocates nothing large;
-// past the pixel limit the data must pay for the image (pixel_limit.h).
+// past the pixel limit the data must pay for the image (pixel_limit.h). What the file
+// carries besides its pixels is held to the metadata budget (metadata_budget.h): libpng
+// reads the file through a filter that measures each text, profile and other chunk of a
+// size of the file's choosing (inflating a compressed one no further than the budget has
+// left) and leaves out whole those that do not fit, the profile charged first.
 #include <png.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +21,7 @@
 
 #include "imageio/error_text.h"
 #include "imageio/image_file_formats.h"
+#include "imageio/metadata_budget.h"
 #include "imageio/pixel_limit.h"
 
 namespace zvhost {
@@ -26,7 +32,9 @@ namespace {
 // blocks are rows, at most 8 MB at the side limit.
 constexpr png_alloc_size_t kMaxChunkBytes = 16u << 20;
 constexpr png_alloc_size_t kMaxLibraryBlock = 32u << 20;
-constexpr png_uint_32 kMaxKeptChunks = 1000;
+// The reader passes libpng no more cached chunks than the budget's count; libpng's own
+// count stays behind it (it keeps two fewer chunks than its cache size).
+constexpr png_uint_32 kLibraryChunkCache = kMaxKeptTexts + 2;
 
 // Results are written at zlib level 1 with every row filtered by the row above
 // (bench/image_files_bench.cpp, a 24-megapixel 8-bit photograph with a sensor's grain):
@@ -51,26 +59,182 @@ void pngError(png_structp png, png_const_charp message) {
 }
 void pngWarning(png_structp, png_const_charp) {}
 
-// Bytes of image data the file holds: the lengths of its IDAT chunks, each no more
-// than what is left of the file. The file is left at its start.
-std::uint64_t imageDataBytes(std::FILE* file) {
+std::uint64_t fileBytes(std::FILE* file) {
   struct stat st {};
-  if (::fstat(fileno(file), &st) != 0 || std::fseek(file, 8, SEEK_SET) != 0) return 0;
-  const std::uint64_t fileBytes = std::uint64_t(st.st_size);
-  std::uint64_t at = 8, total = 0;
+  return ::fstat(fileno(file), &st) == 0 ? std::uint64_t(st.st_size) : 0;
+}
+
+std::uint32_t be32(const unsigned char* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+bool isType(const unsigned char* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// The chunks libpng keeps whose size the file chooses: texts, the profile, suggested palettes,
+// the Exif chunk and the calibrations. The others have a fixed size (libpng refuses any other
+// and keeps one of each), or libpng skips them unread (unknown chunks).
+bool isVariableMetadata(const unsigned char* type) {
+  for (const char* name : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf", "pCAL", "sCAL"})
+    if (isType(type, name)) return true;
+  return false;
+}
+
+// The chunks libpng counts in its chunk cache.
+bool isCachedChunk(const unsigned char* type) {
+  return isType(type, "tEXt") || isType(type, "zTXt") || isType(type, "iTXt") || isType(type, "sPLT");
+}
+
+// What a metadata chunk holds once decoded, read from the file at its data (and left
+// there): its length, or for a compressed text or profile its prefix and what the stream
+// inflates to, counted to `limit` + 1 at most (enough to know it does not fit). *inflated
+// says whether it had to be inflated. Damaged data counts what it gave: libpng drops it.
+std::uint64_t decodedChunkBytes(std::FILE* file, const unsigned char* type, std::uint32_t length,
+                                std::uint64_t limit, bool* inflated) {
+  *inflated = false;
+  // The prefix before the stream: 'Z' a string up to its zero byte, 'B' a byte, 'F' an
+  // iTXt's compression flag (0: stored as it stands).
+  const char* prefix = isType(type, "iTXt") ? "ZFBZZ" : isType(type, "zTXt") || isType(type, "iCCP") ? "ZB" : "";
+  if (!*prefix) return length;
+  unsigned char in[16384], out[16384];
+  z_stream z{};
+  bool streaming = false;
+  std::uint64_t prefixBytes = 0;
+  for (std::uint32_t left = length; left > 0;) {
+    const std::size_t got = std::fread(in, 1, std::min<std::size_t>(left, sizeof in), file);
+    if (got == 0) break;
+    left -= std::uint32_t(got);
+    std::size_t at = 0;
+    while (*prefix && at < got) {
+      const unsigned char c = in[at++];
+      ++prefixBytes;
+      if (*prefix == 'Z' && c != 0) continue;
+      if (*prefix == 'F' && c == 0) return length;
+      ++prefix;
+    }
+    if (*prefix || at == got) continue;
+    if (!streaming) {
+      if (inflateInit(&z) != Z_OK) return length;
+      streaming = *inflated = true;
+    }
+    z.next_in = in + at;
+    z.avail_in = uInt(got - at);
+    // A full output buffer may leave more output waiting in the stream.
+    int status;
+    do {
+      z.next_out = out;
+      z.avail_out = sizeof out;
+      status = inflate(&z, Z_NO_FLUSH);
+    } while (status == Z_OK && z.avail_out == 0 && z.total_out <= limit);
+    if (status != Z_OK || z.total_out > limit) break;
+  }
+  const std::uint64_t total = prefixBytes + (streaming ? z.total_out : 0);
+  if (streaming) inflateEnd(&z);
+  return total;
+}
+
+// What the walk over the file's chunk headers found before libpng reads it.
+struct ChunkWalk {
+  std::uint64_t imageDataBytes = 0;  // the lengths of the IDAT chunks, each within the file
+  std::uint64_t profileAt = 0;       // where the first iCCP chunk before them starts (0: none)
+  bool profileKept = false;          // whether the budget keeps it
+};
+
+// Walks the chunk headers from the signature to IEND (or the first chunk the file cannot
+// hold) and charges the profile first, so that no text before it can crowd it out. The
+// file is left at its start.
+ChunkWalk walkChunks(std::FILE* file, std::uint64_t fileBytes, MetadataBudget* budget) {
+  ChunkWalk walk;
+  if (std::fseek(file, 8, SEEK_SET) != 0) return walk;
+  std::uint64_t at = 8;
   unsigned char head[8];
   while (std::fread(head, 1, sizeof head, file) == sizeof head) {
-    const std::uint64_t length =
-        (std::uint64_t(head[0]) << 24) | (std::uint64_t(head[1]) << 16) | (std::uint64_t(head[2]) << 8) | head[3];
-    at += sizeof head;
-    const std::uint64_t left = fileBytes > at ? fileBytes - at : 0;
-    if (std::memcmp(head + 4, "IDAT", 4) == 0) total += std::min(length, left);
-    if (std::memcmp(head + 4, "IEND", 4) == 0 || length + 4 >= left) break;
-    at += length + 4;
+    const std::uint64_t length = be32(head);
+    const std::uint64_t left = fileBytes > at + sizeof head ? fileBytes - at - sizeof head : 0;
+    if (isType(head + 4, "IDAT")) walk.imageDataBytes += std::min(length, left);
+    if (isType(head + 4, "iCCP") && walk.profileAt == 0 && walk.imageDataBytes == 0 && length + 4 <= left) {
+      bool inflated = false;
+      const std::uint64_t bytes = decodedChunkBytes(file, head + 4, std::uint32_t(length), budget->left(), &inflated);
+      walk.profileAt = at;
+      walk.profileKept = budget->take("colour profile", bytes);
+      if (!walk.profileKept && inflated) budget->spendAll();
+    }
+    if (isType(head + 4, "IEND") || length + 4 >= left) break;
+    at += sizeof head + length + 4;
     if (std::fseek(file, long(at), SEEK_SET) != 0) break;
   }
   std::rewind(file);
-  return total;
+  return walk;
+}
+
+// libpng's reads of the file, with the metadata chunks the budget cannot keep left out
+// whole (the stream stays a valid PNG: each chunk carries its own checksum), so that libpng
+// neither inflates nor holds them.
+struct ChunkFilter {
+  std::FILE* file;
+  MetadataBudget* budget;
+  ChunkWalk walk;
+  std::uint64_t at = 0;         // where libpng's next byte comes from
+  std::uint64_t nextChunk = 8;  // where the next chunk starts, past the signature
+  std::uint32_t cached = 0;     // chunks passed that libpng keeps in its chunk cache
+};
+
+// Whether the chunk whose header is `head` goes to libpng, charged to the budget.
+bool keepChunk(ChunkFilter* f, const unsigned char* head) {
+  const unsigned char* type = head + 4;
+  if (!isVariableMetadata(type)) return true;
+  if (f->at == f->walk.profileAt) return f->walk.profileKept;
+  const std::string kind = std::string(reinterpret_cast<const char*>(type), 4) + " chunk";
+  if (isCachedChunk(type) && f->cached >= kMaxKeptTexts) {
+    f->budget->dropOverCount(kind, kMaxKeptTexts);
+    return false;
+  }
+  bool inflated = false;
+  if (std::fseek(f->file, long(f->at + 8), SEEK_SET) != 0) {
+    f->budget->drop(kind);
+    return false;
+  }
+  const std::uint64_t bytes = decodedChunkBytes(f->file, type, be32(head), f->budget->left(), &inflated);
+  if (!f->budget->take(kind, bytes)) {
+    if (inflated) f->budget->spendAll();
+    return false;
+  }
+  if (isCachedChunk(type)) ++f->cached;
+  return true;
+}
+
+// Passes the chunks from f->at on that the budget drops, and says where the next kept one
+// ends; false when a drop could not be noted (out of memory).
+bool passDroppedChunks(ChunkFilter* f) {
+  try {
+    while (f->at == f->nextChunk) {
+      unsigned char head[8];
+      if (std::fseek(f->file, long(f->at), SEEK_SET) != 0 || std::fread(head, 1, sizeof head, f->file) != sizeof head)
+        f->nextChunk = ~std::uint64_t(0);  // libpng finds the file's end for itself
+      else if (keepChunk(f, head))
+        f->nextChunk = f->at + 12 + be32(head);
+      else
+        f->at = f->nextChunk = f->at + 12 + be32(head);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// libpng's read function; errors leave by png_error, outside any C++ frame that needs unwinding.
+void filteredRead(png_structp png, png_bytep data, std::size_t length) {
+  auto* f = static_cast<ChunkFilter*>(png_get_io_ptr(png));
+  while (length > 0) {
+    if (f->at == f->nextChunk) {
+      if (!passDroppedChunks(f)) png_error(png, "out of memory");
+      if (std::fseek(f->file, long(f->at), SEEK_SET) != 0) png_error(png, "Read Error");
+    }
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(length, f->nextChunk - f->at));
+    if (std::fread(data, 1, n, f->file) != n) png_error(png, "Read Error");
+    data += n;
+    length -= n;
+    f->at += n;
+  }
 }
 
 // Bytes of the decompressed image data of a non-interlaced PNG (filter byte and packed
@@ -115,6 +279,8 @@ void readMetadata(png_structp png, png_infop info, PngMetadata* m) {
     m->texts.push_back(PngText{t.compression, textOrEmpty(t.key),
                                t.text ? std::string(t.text, t.compression > 0 ? t.itxt_length : t.text_length) : "",
                                textOrEmpty(t.lang), textOrEmpty(t.lang_key)});
+    // Each text leaves libpng once copied, so that the texts are not held twice over.
+    png_free_data(png, info, PNG_FREE_TEXT, i);
   }
   png_timep time = nullptr;
   if (png_get_tIME(png, info, &time) && time)
@@ -170,7 +336,10 @@ bool readPngSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, s
   return true;
 }
 
-bool readPng(std::FILE* file, HostImage* image, std::string* error) {
+bool readPng(std::FILE* file, HostImage* image, MetadataBudget* budget, std::string* error) {
+  // Before libpng starts, which cannot unwind what the walk might throw.
+  const ChunkWalk walk = walkChunks(file, fileBytes(file), budget);
+  ChunkFilter filter{file, budget, walk};
   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, error, &pngError, &pngWarning, nullptr,
                                              &boundedMalloc, &libraryFree);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -189,12 +358,12 @@ bool readPng(std::FILE* file, HostImage* image, std::string* error) {
     setErrorText(error, "damaged PNG file: ", error->c_str());
     return false;
   }
-  const std::uint64_t dataBytes = imageDataBytes(file);
-  png_init_io(png, file);
+  const std::uint64_t dataBytes = walk.imageDataBytes;
+  png_set_read_fn(png, &filter, &filteredRead);
   png_set_benign_errors(png, 1);
   png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
   png_set_chunk_malloc_max(png, kMaxChunkBytes);
-  png_set_chunk_cache_max(png, kMaxKeptChunks);
+  png_set_chunk_cache_max(png, kLibraryChunkCache);
   png_read_info(png, info);
   // Before the transforms below change what the info reports.
   const std::uint64_t inflatedBytes = inflatedImageBytes(png, info);
@@ -297,6 +466,8 @@ bool writePngRows(std::FILE* file, const PngLayout& layout, const std::vector<st
                  png_uint_32(layout.icc->size()));
   if (layout.metadata) writeMetadata(png, info, *layout.metadata);
   png_write_info(png, info);
+  // The texts are written with the header chunks; libpng's copies need not wait for the end.
+  png_free_data(png, info, PNG_FREE_TEXT, -1);
   if (layout.bitDepth == 16) png_set_swap(png);
   rows = new png_bytep[layout.height];
   for (std::int32_t y = 0; y < layout.height; ++y)

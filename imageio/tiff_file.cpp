@@ -4,8 +4,9 @@
 // document holds before the pixels are allocated, the strips' (or tiles') byte counts
 // bound what they can decode to, an image over the pixel limit is read only when they
 // pay for it (pixel_limit.h; a coding without a known bound never does, and gets its rows
-// as they arrive below it), and libtiff's messages go to the caller's error text, not to
-// standard error.
+// as they arrive below it), libtiff's messages go to the caller's error text, not to
+// standard error, and a file whose tags claim more than the metadata budget
+// (metadata_budget.h) is refused before libtiff reads them.
 #include <tiffio.h>
 
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <new>
 
 #include "imageio/image_file_formats.h"
+#include "imageio/metadata_budget.h"
 #include "imageio/pixel_limit.h"
 #include "imageio/tiff_layout.h"
 
@@ -57,6 +59,72 @@ TIFF* openTiff(const std::string& path, const char* mode, std::string* messages)
   return tif;
 }
 
+// Bytes of one value of a TIFF type; 0 for a type libtiff does not read.
+std::uint64_t typeBytes(std::uint16_t type) {
+  switch (type) {
+    case TIFF_BYTE: case TIFF_ASCII: case TIFF_SBYTE: case TIFF_UNDEFINED: return 1;
+    case TIFF_SHORT: case TIFF_SSHORT: return 2;
+    case TIFF_LONG: case TIFF_SLONG: case TIFF_FLOAT: case TIFF_IFD: return 4;
+    case TIFF_RATIONAL: case TIFF_SRATIONAL: case TIFF_DOUBLE: case TIFF_LONG8: case TIFF_SLONG8: case TIFF_IFD8:
+      return 8;
+    default: return 0;
+  }
+}
+
+// Bytes of the values that libtiff reads for the tags of the first directory when it opens
+// the file: every tag's that lie within the file (libtiff drops the others unread), however
+// many tags share them. Walked from the file's header and directory; 0 when neither reads.
+std::uint64_t tagDataBytes(const std::string& path, std::uint64_t fileBytes) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  unsigned char head[16];
+  if (!file || std::fread(head, 1, sizeof head, file.get()) < 8) return 0;
+  const bool little = head[0] == 'I';
+  const auto number = [&](const unsigned char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= std::uint64_t(p[little ? i : bytes - 1 - i]) << (8 * i);
+    return v;
+  };
+  const bool big = number(head + 2, 2) == 43;
+  const std::uint64_t directory = big ? number(head + 8, 8) : number(head + 4, 4);
+  const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, inlineBytes = big ? 8 : 4;
+  unsigned char count[8];
+  if (directory > fileBytes || std::fseek(file.get(), long(directory), SEEK_SET) != 0 ||
+      std::fread(count, 1, std::size_t(countBytes), file.get()) != std::size_t(countBytes))
+    return 0;
+  // A classic directory holds at most 65535 tags; libtiff takes no more from a BigTIFF one.
+  const std::uint64_t entries = std::min<std::uint64_t>(number(count, countBytes), 65535);
+  std::uint64_t total = 0;
+  unsigned char entry[20];
+  for (std::uint64_t i = 0; i < entries; ++i) {
+    if (std::fread(entry, 1, std::size_t(entryBytes), file.get()) != std::size_t(entryBytes)) break;
+    const std::uint64_t size = typeBytes(std::uint16_t(number(entry + 2, 2)));
+    const std::uint64_t values = big ? number(entry + 4, 8) : number(entry + 4, 4);
+    const std::uint64_t at = big ? number(entry + 12, 8) : number(entry + 8, 4);
+    if (size == 0 || values > fileBytes / size) continue;
+    const std::uint64_t bytes = values * size;
+    if (bytes > std::uint64_t(inlineBytes) && at <= fileBytes && bytes <= fileBytes - at) total += bytes;
+  }
+  return total;
+}
+
+// The file opened for reading, unless its tags claim more than the metadata budget: libtiff
+// holds every tag it reads, so one whose tags point many times at the same bytes (a file of
+// 425 KB made 830 MB) is refused before libtiff opens it, with the reason in *error.
+TIFF* openTiffToRead(const std::string& path, std::string* messages, std::string* error) {
+  struct stat st {};
+  const std::uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? std::uint64_t(st.st_size) : 0;
+  const MetadataBudget budget(fileBytes);
+  const std::uint64_t tags = tagDataBytes(path, fileBytes);
+  if (tags > budget.limit()) {
+    *error = "TIFF file refused: the values of its tags come to " + byteAmount(tags) + ", more than " +
+             budget.describeLimit();
+    return nullptr;
+  }
+  TIFF* tif = openTiff(path, "r", messages);
+  if (!tif) *error = messages->empty() ? "cannot open TIFF file" : "cannot open TIFF file: " + *messages;
+  return tif;
+}
+
 struct TiffCloser {
   void operator()(TIFF* tif) const {
     if (tif) TIFFClose(tif);
@@ -90,11 +158,14 @@ std::uint64_t strileBytes(TIFF* tif, std::uint64_t fileBytes) {
   return std::min(total, fileBytes);
 }
 
-void readMetadata(TIFF* tif, TiffMetadata* m) {
+// The tags kept are charged to the budget, which they fit: the file was refused before
+// libtiff opened it if its tags did not.
+void readMetadata(TIFF* tif, TiffMetadata* m, MetadataBudget* budget) {
   *m = TiffMetadata{};
   for (std::uint32_t tag : kTextTags) {
     const char* text = nullptr;
-    if (TIFFGetField(tif, tag, &text) && text) m->texts.emplace_back(tag, text);
+    if (TIFFGetField(tif, tag, &text) && text && budget->take("text tag", std::strlen(text)))
+      m->texts.emplace_back(tag, text);
   }
   float x = 0, y = 0;
   std::uint16_t unit = RESUNIT_INCH;
@@ -107,7 +178,8 @@ void readMetadata(TIFF* tif, TiffMetadata* m) {
   for (std::uint32_t tag : kBlockTags) {
     std::uint32_t size = 0;
     const void* data = nullptr;
-    if (TIFFGetField(tif, tag, &size, &data) && data && size) {
+    if (TIFFGetField(tif, tag, &size, &data) && data && size &&
+        budget->take(tag == TIFFTAG_XMLPACKET ? "XMP block" : "image-resource block", size)) {
       const auto* bytes = static_cast<const std::uint8_t*>(data);
       m->blocks.emplace_back(tag, std::vector<std::uint8_t>(bytes, bytes + size));
     }
@@ -129,18 +201,18 @@ void writeMetadata(TIFF* tif, const TiffMetadata& m) {
 
 bool readTiffSize(const std::string& path, std::uint32_t* width, std::uint32_t* height, std::string* error) {
   std::string messages;
-  TiffPtr tif(openTiff(path, "r", &messages));
-  if (!tif) return fail(error, "cannot open TIFF file", messages);
+  TiffPtr tif(openTiffToRead(path, &messages, error));
+  if (!tif) return false;
   *width = *height = 0;
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, width);
   TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, height);
   return true;
 }
 
-bool readTiff(const std::string& path, HostImage* image, std::string* error) {
+bool readTiff(const std::string& path, HostImage* image, MetadataBudget* budget, std::string* error) {
   std::string messages;
-  TiffPtr tif(openTiff(path, "r", &messages));
-  if (!tif) return fail(error, "cannot open TIFF file", messages);
+  TiffPtr tif(openTiffToRead(path, &messages, error));
+  if (!tif) return false;
   TIFF* t = tif.get();
   TiffLayout layout;
   if (!readLayout(t, &layout, error)) return false;
@@ -192,11 +264,12 @@ bool readTiff(const std::string& path, HostImage* image, std::string* error) {
   std::uint32_t profileSize = 0;
   void* profile = nullptr;
   image->icc.clear();
-  if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize) {
+  if (TIFFGetField(t, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile && profileSize &&
+      budget->take("colour profile", profileSize)) {
     auto* p = static_cast<std::uint8_t*>(profile);
     image->icc.assign(p, p + profileSize);
   }
-  readMetadata(t, &image->metadata.tiff);
+  readMetadata(t, &image->metadata.tiff, budget);
   image->metadata.png = PngMetadata{};
   return true;
 }

@@ -5,74 +5,30 @@
 // time and address space, whose peak memory is measured (each of these took 0.8 to 3.9 GB
 // and up to minutes before).
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <tiffio.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "imageio/host_image.h"
 #include "imageio/pixel_limit.h"
 #include "tests/support/bomb_samples.h"
+#include "tests/support/child_image_read.h"
 #include "tests/support/image_file_samples.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-constexpr rlim_t kChildCpuSeconds = 20;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kPeakLimitKb = 400 * 1024;  // the sanitizer's shadow memory on top
 #else
 constexpr long kPeakLimitKb = 200 * 1024;
 #endif
 
-// What readImage answered in a child: whether it read the image, its error text or its
-// size, and the child's peak resident memory; `ended` false when the child was killed.
-struct ChildRead {
-  bool ended = false, read = false;
-  std::string text;
-  long peakKb = 0;
-};
+using zvtest::ChildRead;
 
 ChildRead readInChild(const std::string& path, const char* limit) {
-  ChildRead answer;
-  int fds[2];
-  if (::pipe(fds) != 0) return answer;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    const rlimit cpu{kChildCpuSeconds, kChildCpuSeconds};
-    ::setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer reserves terabytes of address space
-    const rlimit space{rlim_t(3) << 30, rlim_t(3) << 30};
-    ::setrlimit(RLIMIT_AS, &space);
-#endif
-    if (limit) ::setenv(zvhost::kMaxPixelsVariable, limit, 1);
-    zvhost::HostImage image;
-    std::string error;
-    const bool read = zvhost::readImage(path, &image, &error);
-    const std::string text = read ? std::to_string(image.width) + " x " + std::to_string(image.height) : error;
-    const char mark = read ? 'R' : 'E';
-    if (::write(fds[1], &mark, 1) != 1 || ::write(fds[1], text.data(), text.size()) < 0) ::_exit(3);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  char buffer[4096];
-  std::string got;
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, std::size_t(n));
-  ::close(fds[0]);
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  answer.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !got.empty();
-  answer.read = answer.ended && got[0] == 'R';
-  answer.text = got.empty() ? "killed by signal " + std::to_string(WTERMSIG(status)) : got.substr(1);
-  answer.peakKb = usage.ru_maxrss;
-  return answer;
+  return zvtest::readInChild(path, zvhost::kMaxPixelsVariable, limit);
 }
 
 struct BombCase {

@@ -2,7 +2,9 @@
 // work failed, 2 for bad input (an option, an input file it cannot use) said in one
 // line; --help answers the usage on standard output and does nothing else; a bad option
 // gets one line that points at --help. Tiny files declaring huge images are refused by
-// every driver and zvhost before anything large is allocated (each took 0.8 to 3.9 GB).
+// every driver and zvhost before anything large is allocated (each took 0.8 to 3.9 GB), and
+// so are tiny files whose tags claim the same bytes many times over; metadata beyond the
+// budget of what a file may carry besides its pixels is dropped and said.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,7 +19,9 @@
 #include "tests/support/child_process.h"
 #include "tests/support/image_file_samples.h"
 #include "tests/support/jpeg_samples.h"
+#include "tests/support/metadata_samples.h"
 #include "tests/support/param_names.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "imageio/host_image.h"
 
@@ -130,6 +134,10 @@ const InputCase kBadInputs[] = {
      [] { return zvtest::jpegArithmeticNoiseSquare(16384, 16384, 200); }, "ZV_MAX_IMAGE_PIXELS", kOtherSize},
     {"pngOneBit16384Square", "onebit.png", [] { return zvtest::pngFlatOneBit(16384, 16384); }, "ZV_MAX_IMAGE_PIXELS",
      kOtherSize},
+    // 424 KB whose 2000 tags all point at one block of 400 KB: libtiff read them as 800 MB
+    // in every program.
+    {"tiffTagsSharingOneBlock", "tags.tif", [] { return zvtest::tiffWithSharedTagValues(16, 16, 2000, 400000); },
+     "the values of its tags come to"},
     {"missing", "none.png", nullptr, "none.png"},
     {"notAnImage", "text.png", [] { return std::string("no image at all\n"); }, "not a PNG, TIFF or JPEG"},
 };
@@ -182,6 +190,75 @@ INSTANTIATE_TEST_SUITE_P(Cases, OtherSizeMask,
                                            "--truth {mask} --trimap {trimap} {good} {dir}/out.png"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.index == 0 ? "trimap" : "trueAlpha");
+                         });
+
+// ---- metadata over the budget ------------------------------------------------------------
+
+// A small PNG whose texts or profile inflate to far more than the file holds (each program
+// took 1.9 to 3.8 GB and up to 14 s, and wrote the texts into its result) is read with them
+// dropped, which standard error says, and the result carries none of them.
+const ProgramCase kMetadataReaders[] = {
+    {"brivo", "zvbrivo_cli", "{bad} {dir}/out.png"},
+    {"hushel", "zvhushel_cli", "{bad} {dir}/out.png"},
+    {"finora", "zvfinora_cli", "{bad} {dir}/out.png"},
+    {"koblet", "zvkoblet_cli", "{bad} {dir}/out.png"},
+    {"videoPan", "zvvideo", "convert pan:{bad}:0,0 --frames 1 {dir}/out%02d.png"},
+    {"host", "zvhost", "--plugin {bin}/zvbrivo4ps_x64.8bf --in {bad} --out {dir}/out.png --play {dir}/defaults.desc --no-dialog"},
+};
+
+struct MetadataInput {
+  const char* label;
+  std::string (*bytes)();
+  const char* dropped;  // what standard error says was dropped
+};
+
+using zvtest::PngMetadataChunk;
+
+// 160 x 160, the smallest image every driver takes (the noise measure wants 148 a side).
+const MetadataInput kMetadataInputs[] = {
+    {"png60zTXtOf16MB",
+     [] { return zvtest::pngWithInflatingChunks(160, 160, PngMetadataChunk::CompressedText, 60, 16000000); },
+     "60 zTXt chunks dropped"},
+    {"png60CompressedITXtOf16MB",
+     [] { return zvtest::pngWithInflatingChunks(160, 160, PngMetadataChunk::CompressedInternationalText, 60, 16000000); },
+     "60 iTXt chunks dropped"},
+    {"pngProfileOf16MB", [] { return zvtest::pngWithInflatingChunks(160, 160, PngMetadataChunk::Profile, 1, 16000000); },
+     "1 colour profile dropped"},
+};
+
+using MetadataParam = std::tuple<ProgramCase, MetadataInput>;
+
+class MetadataOverTheBudget : public ToolAnswers, public ::testing::WithParamInterface<MetadataParam> {};
+
+TEST_P(MetadataOverTheBudget, IsDroppedSaidAndLeftOutOfTheResult) {
+  const auto& [program, input] = GetParam();
+  // zvhost's run in a world of its own: the registry naming the adjustment program, its
+  // settings and its exchange's blocks in the run's folder.
+  zvtest::ScopedEnv env;
+  for (const char* name : {"TMP", "HOME", "XDG_CONFIG_HOME"}) env.set(name, dir_.path);
+  env.set("ZV_REGISTRY_FILE", dir_.path + "/registry.txt");
+  env.set("ZVTRACE", std::nullopt);
+  ASSERT_EQ(zvtest::runProgram({kBin + "/zvregister", kBin, "zvbrivo4_x64"}, dir_.path).exitCode, 0);
+  ASSERT_EQ(zvtest::runProgram({kBin + "/zvbrivo4_defaults", dir_.path + "/defaults.desc"}, dir_.path).exitCode, 0);
+  const std::string bad = dir_.path + "/hostile.png";
+  ASSERT_TRUE(zvtest::writeBytes(bad, input.bytes()));
+  const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine(program.program, program.words, dir_.path, bad),
+                                                     dir_.path);
+  EXPECT_EQ(a.exitCode, 0) << a.err;
+  EXPECT_NE(a.err.find(input.dropped), std::string::npos) << a.err;
+  EXPECT_LT(a.peakRssKb, ZV_PEAK_RSS_LIMIT_MB * 1024L) << "kilobytes at the peak";
+  const std::string result = dir_.path + (program.program == std::string("zvvideo") ? "/out00.png" : "/out.png");
+  zvhost::HostImage image;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(result, &image, &error)) << error;
+  EXPECT_TRUE(image.metadata.png.texts.empty());
+  EXPECT_TRUE(image.icc.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MetadataOverTheBudget,
+                         ::testing::Combine(::testing::ValuesIn(kMetadataReaders), ::testing::ValuesIn(kMetadataInputs)),
+                         [](const ::testing::TestParamInfo<MetadataParam>& info) {
+                           return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
                          });
 
 // ---- where the result goes --------------------------------------------------------------
