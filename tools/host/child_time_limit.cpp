@@ -68,6 +68,13 @@ struct Tracked {
   std::chrono::steady_clock::time_point askedAt{};
 };
 using Tree = std::map<pid_t, Tracked>;
+// Processes that were ours before the run, by their start times: not the run's to end.
+using Before = std::map<pid_t, unsigned long long>;
+
+bool wasThereBefore(const Before& before, pid_t pid, const ProcessStat& st) {
+  const auto it = before.find(pid);
+  return it != before.end() && it->second == st.startTime;
+}
 
 // The children of every thread of the process, as the system lists them; false when it
 // does not (a kernel without those lists).
@@ -87,10 +94,11 @@ bool childrenOf(pid_t pid, std::vector<pid_t>* children) {
   return listed;
 }
 
-// Adds to *tree our children and everything they started (a process that is gone or was
-// ended keeps its place, so that one orphaned on the way is still forced). The system's
-// lists of children are walked from this process down; without them every process is read.
-void addDescendants(Tree* tree) {
+// Adds to *tree our children and everything they started, but for what was there before the
+// run and what that started (a process that is gone or was ended keeps its place, so that
+// one orphaned on the way is still forced). The system's lists of children are walked from
+// this process down; without them every process is read.
+void addDescendants(Tree* tree, const Before& before) {
   std::vector<pid_t> parents{::getpid()}, children;
   if (childrenOf(::getpid(), &children)) {
     while (!parents.empty()) {
@@ -100,7 +108,7 @@ void addDescendants(Tree* tree) {
       childrenOf(parent, &children);
       for (const pid_t child : children) {
         ProcessStat st;
-        if (!processStat(child, &st) || !isLiving(st)) continue;
+        if (!processStat(child, &st) || !isLiving(st) || wasThereBefore(before, child, st)) continue;
         const auto known = tree->find(child);
         if (known == tree->end() || known->second.startTime != st.startTime)
           (*tree)[child] = Tracked{st.startTime, st.parent};
@@ -113,7 +121,7 @@ void addDescendants(Tree* tree) {
   for (bool grew = true; grew;) {
     grew = false;
     for (const auto& [pid, st] : all) {
-      if (tree->count(pid)) continue;
+      if (tree->count(pid) || wasThereBefore(before, pid, st)) continue;
       const auto parent = tree->find(st.parent);
       if (st.parent == ::getpid() || (parent != tree->end() && all.count(st.parent) &&
                                       all.at(st.parent).startTime == parent->second.startTime)) {
@@ -127,8 +135,8 @@ void addDescendants(Tree* tree) {
 // One round over the tree: a living program not yet asked is asked to end (a stopped one
 // is forced at once: it would not act on the request), one asked longer than the grace ago
 // is forced, and a helper we adopted that has ended is reaped (its first parent, which would
-// have, is gone). True when any of the tree still lives; *ended is set before the first
-// signal goes (the filter may take the ending program for a crash at once).
+// have, is gone). True when any of the tree still lives; *ended, when given, is set before
+// the first signal goes (the filter may take the ending program for a crash at once).
 bool endRound(Tree* tree, std::chrono::milliseconds grace, bool forceAll, std::atomic<bool>* ended) {
   const auto now = std::chrono::steady_clock::now();
   bool any = false;
@@ -142,10 +150,10 @@ bool endRound(Tree* tree, std::chrono::milliseconds grace, bool forceAll, std::a
     any = true;
     const bool stopped = st.state == 'T' || st.state == 't';
     if (forceAll || stopped || (t.asked && now - t.askedAt >= grace)) {
-      *ended = true;
+      if (ended) *ended = true;
       ::kill(pid, SIGKILL);
     } else if (!t.asked) {
-      *ended = true;
+      if (ended) *ended = true;
       ::kill(pid, SIGTERM);
       t.asked = true;
       t.askedAt = now;
@@ -165,9 +173,13 @@ std::vector<pid_t> childProcesses() {
 
 ChildTimeLimit::ChildTimeLimit(std::chrono::milliseconds limit, std::chrono::milliseconds grace) : grace_(grace) {
   if (limit.count() <= 0) return;
+  // What is ours already is not the run's: it is left alone when the run ends in time.
+  Tree before;
+  addDescendants(&before, {});
+  for (const auto& [pid, t] : before) before_[pid] = t.startTime;
   // Programs orphaned during the run come to us, not to the system's first process.
-  int before = 0;
-  if (::prctl(PR_GET_CHILD_SUBREAPER, &before) == 0 && before == 0 && ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
+  int was = 0;
+  if (::prctl(PR_GET_CHILD_SUBREAPER, &was) == 0 && was == 0 && ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0)
     madeSubreaper_ = true;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   watcher_ = std::thread([this, deadline] { watch(deadline); });
@@ -188,10 +200,39 @@ bool ChildTimeLimit::pause(std::chrono::milliseconds period) {
   return wake_.wait_for(lock, period, [this] { return stop_; });
 }
 
+namespace {
+
+constexpr auto kRound = std::chrono::milliseconds(10);
+
+// Ends what is left of the tree once the module has returned: asked, forced after the
+// grace. Done once a fresh look finds none of it living (a program may start a helper as it
+// ends), or a grace after all was forced.
+void endTheRest(Tree* tree, const Before& before, std::chrono::milliseconds grace, std::atomic<bool>* ended) {
+  const auto forceAt = std::chrono::steady_clock::now() + grace;
+  for (bool lookedAgain = false;;) {
+    addDescendants(tree, before);
+    const auto now = std::chrono::steady_clock::now();
+    const bool living = endRound(tree, grace, now >= forceAt, ended);
+    if (!living && lookedAgain) return;
+    lookedAgain = !living;
+    if (now >= forceAt + grace) return;
+    if (living) std::this_thread::sleep_for(kRound);
+  }
+}
+
+}  // namespace
+
 void ChildTimeLimit::watch(std::chrono::steady_clock::time_point deadline) {
+  Tree tree;
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (wake_.wait_until(lock, deadline, [this] { return stop_; })) return;
+    if (wake_.wait_until(lock, deadline, [this] { return stop_; })) {
+      lock.unlock();
+      // The run ended within the limit; what its programs left running (a helper that left
+      // the session, one whose parent ended) is ended with it, without counting as a cut.
+      endTheRest(&tree, before_, grace_, nullptr);
+      return;
+    }
   }
   expired_ = true;
   // The filter reaps its program; only signals go from here, to our children and to what
@@ -199,21 +240,11 @@ void ChildTimeLimit::watch(std::chrono::steady_clock::time_point deadline) {
   // process that was found. The watch goes on until the module has returned: a program it
   // starts after the deadline is ended as it appears. Then what is left of the tree is
   // ended within the grace and forced after it.
-  constexpr auto kRound = std::chrono::milliseconds(10);
-  Tree tree;
-  std::chrono::steady_clock::time_point forceAt{};
-  for (bool stopping = false;;) {
-    addDescendants(&tree);
-    const bool forceAll = stopping && std::chrono::steady_clock::now() >= forceAt;
-    const bool living = endRound(&tree, grace_, forceAll, &ended_);
-    if (stopping && (!living || forceAll)) return;
-    if (!stopping && pause(kRound)) {
-      stopping = true;
-      forceAt = std::chrono::steady_clock::now() + grace_;
-    } else if (stopping) {
-      std::this_thread::sleep_for(kRound);
-    }
-  }
+  do {
+    addDescendants(&tree, {});
+    endRound(&tree, grace_, false, &ended_);
+  } while (!pause(kRound));
+  endTheRest(&tree, {}, grace_, &ended_);
 }
 
 }  // namespace zvhost

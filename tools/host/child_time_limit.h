@@ -8,7 +8,10 @@
 // programs whose parent ended (a child subreaper), so that a program's helper left
 // behind by its parent is still found as one of ours. The filter's wait then ends as
 // for a program that went away, leaves the image as it was and removes its blocks;
-// the host says why.
+// the host says why. A run that ends within the limit leaves nothing behind either:
+// what its programs left running (a helper that left the session, one whose parent
+// ended) is ended as the watch stops, in the same way, without counting as a cut; what
+// was this process's before the limit was set is left alone.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,6 +53,7 @@ private:
   std::condition_variable wake_;
   bool stop_ = false;
   bool madeSubreaper_ = false;
+  std::map<pid_t, unsigned long long> before_;  // our processes when the limit was set, by start time
   std::atomic<bool> expired_{false};
   std::atomic<bool> ended_{false};
   std::thread watcher_;

@@ -33,6 +33,7 @@ void ReadAhead::run() {
     try {
       got = in_.next(&item.frame);
       item.info = in_.info();
+      item.refused = in_.refused();
       if (in_.damaged().size() != damagedRead_) {
         item.damaged = in_.damaged();
         damagedRead_ = item.damaged.size();
@@ -51,6 +52,7 @@ void ReadAhead::run() {
           endInfo_ = in_.info();
           endProblem_ = in_.problem();
           endDamaged_ = in_.damaged();
+          endRefused_ = in_.refused();
         }
       }
     }
@@ -66,12 +68,14 @@ bool ReadAhead::next(RgbFrame* frame) {
     if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
     info_ = endInfo_;
     if (endDamaged_.size() != damaged().size()) takeDamaged(endDamaged_);
+    takeRefused(endRefused_);
     if (!endProblem_.empty() && problem().empty()) endEarly(endProblem_);
     return false;
   }
   *frame = std::move(queue_.front().frame);
   info_ = queue_.front().info;
   if (!queue_.front().damaged.empty()) takeDamaged(queue_.front().damaged);
+  takeRefused(queue_.front().refused);
   queue_.pop_front();
   lock.unlock();
   changed_.notify_all();

@@ -34,6 +34,7 @@ class ReadAhead final : public FrameReader {
     RgbFrame frame;
     StreamInfo info;
     std::vector<long long> damaged;  // in's damaged frames, where this frame added to them
+    long long refused = 0;           // in's refused frames when this frame was read
   };
   void run();
 
@@ -47,6 +48,7 @@ class ReadAhead final : public FrameReader {
   StreamInfo endInfo_;
   std::string endProblem_;
   std::vector<long long> endDamaged_;
+  long long endRefused_ = 0;
   std::size_t damagedRead_ = 0;  // of in's damaged frames, those passed on (the reading thread's)
   std::exception_ptr thrown_;
   std::thread thread_;

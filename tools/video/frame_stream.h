@@ -43,19 +43,25 @@ class FrameReader {
   // The frames (numbered from 1 as read) that were decoded from damaged data, the decoder
   // concealing what was lost, as far as the reader has read.
   const std::vector<long long>& damaged() const { return damaged_; }
+  // How many frames of damaged data the decoder refused (it gave nothing of them, so they
+  // are not among the frames read), as far as the reader has read.
+  long long refused() const { return refused_; }
   // What is known of the video; the decoder knows the field order once a frame is decoded.
   const StreamInfo& info() const { return info_; }
 
  protected:
   void endEarly(const std::string& why) { problem_ = why; }
   void noteDamaged(long long frame) { damaged_.push_back(frame); }
+  void noteRefused() { ++refused_; }
   // A reader over another takes what it knows of the damage.
   void takeDamaged(const std::vector<long long>& frames) { damaged_ = frames; }
+  void takeRefused(long long frames) { refused_ = frames; }
   StreamInfo info_;
 
  private:
   std::string problem_;
   std::vector<long long> damaged_;
+  long long refused_ = 0;
 };
 
 class FrameWriter {

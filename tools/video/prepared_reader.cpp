@@ -32,6 +32,7 @@ std::unique_ptr<RgbFrame> PreparedReader::takeTruth(int t) {
 bool PreparedReader::readOne(RgbFrame* f) {
   const bool got = !stopped_ && in_.next(f);
   if (!stopped_ && in_.damaged().size() != damaged().size()) takeDamaged(in_.damaged());
+  if (!stopped_) takeRefused(in_.refused());
   if (!got) {
     info_ = in_.info();
     if (!stopped_ && !in_.problem().empty()) endEarly(in_.problem());

@@ -3,14 +3,18 @@
 #include "tools/video/video_decoder.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -56,6 +60,16 @@ Interlacing interlacingOf(AVFieldOrder order) {
   }
 }
 
+// A packet handed to the decoder: its time stamp, its number in the stream, and whether it
+// came from damaged data. A decoder holds a frame for a few packets at most, so the last
+// kHeld of them are enough to tell which one a frame came from.
+struct Sent {
+  std::int64_t time;
+  long long index;
+  bool damaged;
+};
+constexpr std::size_t kHeld = 64;
+
 class Decoder final : public FrameReader {
  public:
   Decoder(int depth, int maxFrames) : depth_(depth), max_(maxFrames) {}
@@ -97,8 +111,9 @@ class Decoder final : public FrameReader {
                                   error))
       return false;
     packet_.reset(av_packet_alloc());
+    following_.reset(av_packet_alloc());
     frame_.reset(av_frame_alloc());
-    if (!packet_ || !frame_) {
+    if (!packet_ || !following_ || !frame_) {
       *error = "out of memory";
       return false;
     }
@@ -109,6 +124,16 @@ class Decoder final : public FrameReader {
     info_.pixelAspect = reducedRatio(aspect.num, aspect.den);
     info_.interlacing = interlacingOf(stream->codecpar->field_order);
     declared_ = stream->nb_frames > 0 ? stream->nb_frames : 0;
+    transport_ = std::string_view(format->iformat->name) == "mpegts";
+    if (std::int64_t size = 0; transport_ && format->iformat->priv_class != nullptr &&
+                               av_opt_get_int(format->priv_data, "ts_packetsize", 0, &size) >= 0 &&
+                               (size == 188 || size == 192 || size == 204))
+      transportPacketSize_ = int(size);
+    // A transport stream's video is cut into frames by a parser, seen or not while it is read.
+    if (AVCodecParserContext* parser = transport_ ? av_parser_init(codec->id) : nullptr) {
+      resplit_ = true;
+      av_parser_close(parser);
+    }
     info_.frameCount = declared_;
     if (max_ > 0 && (info_.frameCount == 0 || info_.frameCount > max_)) info_.frameCount = max_;
     return true;
@@ -119,10 +144,14 @@ class Decoder final : public FrameReader {
     while (true) {
       const int rc = avcodec_receive_frame(codec_.get(), frame_.get());
       if (rc == 0) {
-        const Damage damage = damageOf(frame_.get());
+        const Damage damage = damageOf(frame_.get(), sentPacketOf(frame_.get()));
         if (damage == Damage::CutShort) {
           av_frame_unref(frame_.get());
           return stop("the file ends inside the data of frame " + std::to_string(packets_));
+        }
+        if (damage == Damage::AfterTheCut) {
+          av_frame_unref(frame_.get());
+          return stop(endingReason());
         }
         std::string error;
         const bool ok = convert(frame_.get(), out, &error);
@@ -133,15 +162,13 @@ class Decoder final : public FrameReader {
         return true;
       }
       if (rc == AVERROR_EOF) {
-        // Packets, not frames, are compared with the count: a decoder may drop a frame
-        // that an edit list leaves out.
-        std::string why = readFailure_;
-        if (declared_ > packets_)
-          why += (why.empty() ? "" : "; ") + std::string("the file declares ") + std::to_string(declared_) +
-                 " frames and holds " + std::to_string(packets_);
+        const std::string why = endingReason();
         return why.empty() ? false : stop(why);
       }
-      if (rc != AVERROR(EAGAIN)) return stop(avError(rc));
+      if (rc != AVERROR(EAGAIN)) {
+        if (!refuse(rc)) return false;
+        continue;
+      }
       if (flushed_) return false;
       if (!sendNextPacket()) return false;
     }
@@ -155,6 +182,20 @@ class Decoder final : public FrameReader {
     return false;
   }
 
+  // Why the stream ended early once the decoder has given out all it holds; empty when it
+  // ended with the file. Packets, not frames, are compared with the count: a decoder may
+  // drop a frame that an edit list leaves out.
+  std::string endingReason() const {
+    std::string why = refusedRun_ > 1 ? refusal_ : std::string();
+    const auto add = [&why](const std::string& part) {
+      if (!part.empty()) why += (why.empty() ? "" : "; ") + part;
+    };
+    add(readFailure_);
+    if (declared_ > packets_)
+      add("the file declares " + std::to_string(declared_) + " frames and holds " + std::to_string(packets_));
+    return why;
+  }
+
   // Reads the next packet of the video stream into `packet`; false at the end of the file or
   // where it cannot be read further (readFailure_ then says why).
   bool readStreamPacket(AVPacket* packet) {
@@ -165,7 +206,12 @@ class Decoder final : public FrameReader {
         else if (format_->pb && format_->pb->error < 0) readFailure_ = "the file cannot be read further (" + avError(format_->pb->error) + ")";
         return false;
       }
-      if (packet->stream_index == stream_) return true;
+      if (packet->stream_index == stream_) {
+        // The parser is seen while the stream is read (it is closed at its end).
+        const AVCodecParserContext* parser = av_stream_get_parser(format_->streams[stream_]);
+        if (parser != nullptr && !(parser->flags & PARSER_FLAG_COMPLETE_FRAMES)) resplit_ = true;
+        return true;
+      }
       av_packet_unref(packet);
     }
   }
@@ -178,56 +224,133 @@ class Decoder final : public FrameReader {
   }
 
   // Hands the decoder the next packet of the stream, or the end of the stream (flushing
-  // what it holds) when the file ends or cannot be read further.
+  // what it holds) when the file ends or cannot be read further. One packet is read ahead,
+  // so that the file's last packet is known as it is sent.
   bool sendNextPacket() {
-    if (following_) {
-      av_packet_move_ref(packet_.get(), following_.get());
-      following_.reset();
-    } else if (!readStreamPacket(packet_.get())) {
+    if (!started_) {
+      started_ = true;
+      ahead_ = readStreamPacket(following_.get());
+    }
+    if (!ahead_) return flush();
+    av_packet_move_ref(packet_.get(), following_.get());
+    ahead_ = readStreamPacket(following_.get());
+    final_ = !ahead_;
+    // Where a parser cuts the container's packets into frames (a transport or program
+    // stream), a frame's packet carries the flags of the container's packet that completed
+    // it, the one the next frame begins in: a flag is the next frame's. The last frame's
+    // own container packet is the one whose flag the frame before carries.
+    const bool flagged = (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0;
+    const bool damaged = resplit_ ? carried_ || (final_ && flagged) : flagged;
+    carried_ = resplit_ && flagged;
+    if (final_ && endsInsideLastPacket(damaged)) {
+      // Decoded, a packet cut short would give a frame whose rest is made up. Frames held
+      // from before it that are shown after it go with it, where the times run on (not
+      // across the join of two recordings, whose times start again).
+      if (packet_->dts != AV_NOPTS_VALUE && lastDts_ != AV_NOPTS_VALUE && packet_->dts > lastDts_)
+        cutTime_ = timeOf(packet_.get());
+      av_packet_unref(packet_.get());
+      fileEndsInside(packets_ + 1);
       return flush();
     }
-    if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
-      // A packet flagged damaged is the file's end when nothing follows it: one cut short
-      // would decode into a frame whose rest is made up. Within the stream (two recordings
-      // joined, a transport stream that lost some of its packets) the decoder decodes on and
-      // conceals what was lost, and the frame it gives is named as damaged.
-      following_.reset(av_packet_alloc());
-      if (!following_) return stop("out of memory");
-      if (!readStreamPacket(following_.get())) {
-        following_.reset();
-        av_packet_unref(packet_.get());
-        const std::string why = "the file ends inside the data of frame " + std::to_string(packets_ + 1);
-        readFailure_ = readFailure_.empty() ? why : why + "; " + readFailure_;
-        return flush();
-      }
-      damagedTimes_.push_back(timeOf(packet_.get()));
-    }
     ++packets_;
-    lastTime_ = timeOf(packet_.get());
+    sent_.push_back({timeOf(packet_.get()), packets_, damaged});
+    if (sent_.size() > kHeld) sent_.pop_front();
+    lastPos_ = packet_->pos;
+    lastSize_ = packet_->size;
+    lastDts_ = packet_->dts;
     const int s = avcodec_send_packet(codec_.get(), packet_.get());
     av_packet_unref(packet_.get());
-    if (s < 0 && s != AVERROR_EOF) return stop(avError(s));
+    if (s < 0 && s != AVERROR_EOF) return refuse(s);
+    refusedRun_ = 0;
+    return true;
+  }
+
+  // Whether the file ends inside its last packet, as its container tells: a transport stream
+  // (which flags the packets it lost, and does not know where its last frame ends) when it
+  // ends inside one of its own packets, another file when its container flagged the packet
+  // (read short). What the container cannot tell, the decoder does (damageOf, refuse).
+  bool endsInsideLastPacket(bool damaged) {
+    if (!readFailure_.empty()) return false;  // said as it stands
+    return transport_ ? endsInsideTransportPacket() : damaged;
+  }
+
+  // A transport stream's last whole packets line up with its end, or end where a packet
+  // begins that the file cuts short (not where junk follows them).
+  bool endsInsideTransportPacket() {
+    AVIOContext* pb = format_->pb;
+    if (pb == nullptr || !(pb->seekable & AVIO_SEEKABLE_NORMAL)) return false;
+    const int unit = transportPacketSize_;
+    const int sync = unit == 192 ? 4 : 0;  // after the time stamp of a 192-byte packet
+    constexpr int kWhole = 3;
+    const std::int64_t size = avio_size(pb);
+    const int span = unit * (kWhole + 1);
+    if (size < span) return false;
+    std::vector<std::uint8_t> tail(std::size_t(span), 0);
+    if (avio_seek(pb, size - span, SEEK_SET) < 0 || avio_read(pb, tail.data(), span) != span) return false;
+    for (int rest = 0; rest < unit; ++rest) {
+      bool aligned = true;
+      for (int k = 1; k <= kWhole && aligned; ++k) aligned = tail[std::size_t(span - rest - k * unit + sync)] == 0x47;
+      if (aligned) return rest > sync && tail[std::size_t(span - rest + sync)] == 0x47;
+    }
+    return false;
+  }
+
+  void fileEndsInside(long long packet) {
+    if (endsInsideSaid_) return;
+    endsInsideSaid_ = true;
+    const std::string why = "the file ends inside the data of frame " + std::to_string(packet);
+    readFailure_ = readFailure_.empty() ? why : why + "; " + readFailure_;
+  }
+
+  // A packet the decoder refuses gives no frame. Within the stream that is damage, decoded
+  // past as the decoder decodes on (a transport stream that lost the start of a picture);
+  // where it refuses every packet from one on to the file's end, the stream stops decoding
+  // there. The file's last packet refused says the file ends inside it where the container
+  // cannot tell (not a transport stream, which says by where it ends).
+  bool refuse(int code) {
+    if (code == AVERROR(ENOMEM)) return stop(avError(code));
+    if (refusedRun_++ == 0) refusal_ = avError(code);
+    if (final_ && !transport_) {
+      fileEndsInside(packets_);
+      return true;
+    }
+    noteRefused();
     return true;
   }
 
   static std::int64_t timeOf(const AVPacket* p) { return p->pts != AV_NOPTS_VALUE ? p->pts : p->dts; }
 
-  enum class Damage { None, Concealed, CutShort };
+  // The packet sent that a frame was decoded from, matched by its time stamp (the last sent
+  // with it); null where the frame has no time or none matches.
+  const Sent* sentPacketOf(const AVFrame* frame) const {
+    const std::int64_t time = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->pkt_dts;
+    if (time == AV_NOPTS_VALUE) return nullptr;
+    for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
+      if (it->time == time) return &*it;
+    return nullptr;
+  }
 
-  // A frame decoded from a packet flagged damaged (matched by its time stamp), or one its
-  // decoder concealed errors in, is concealed damage; but where the decoder concealed errors
-  // in the file's last packet, the file was cut short inside it (a container without frame
-  // sizes, such as a transport stream, does not flag it).
-  Damage damageOf(const AVFrame* frame) {
+  enum class Damage { None, Concealed, CutShort, AfterTheCut };
+
+  // A frame decoded from a packet flagged damaged, or one its decoder concealed errors in,
+  // is concealed damage. The decoder finding the picture incomplete in the frame of the
+  // file's last packet tells the file was cut short inside it where the container cannot (a
+  // program stream, a bare stream; a transport stream says by where it ends). Once the last
+  // packet was cut off, a frame shown after it is not given.
+  Damage damageOf(const AVFrame* frame, const Sent* from) {
+    constexpr int kIncomplete =
+        FF_DECODE_ERROR_INVALID_BITSTREAM | FF_DECODE_ERROR_CONCEALMENT_ACTIVE | FF_DECODE_ERROR_DECODE_SLICES;
     const bool decoderSays = (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0;
     const std::int64_t time = frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->pkt_dts;
-    if (time != AV_NOPTS_VALUE && decoderSays && flushed_ && time == lastTime_) return Damage::CutShort;
-    for (auto it = damagedTimes_.begin(); it != damagedTimes_.end(); ++it)
-      if (*it == time && time != AV_NOPTS_VALUE) {
-        damagedTimes_.erase(it);
-        return Damage::Concealed;
-      }
-    return decoderSays ? Damage::Concealed : Damage::None;
+    if (time != AV_NOPTS_VALUE && cutTime_ != AV_NOPTS_VALUE && time > cutTime_) return Damage::AfterTheCut;
+    // The frame of the last packet by its time, else (a bare stream has no times) by where
+    // its data lies and its size (two small frames may begin in one read of the file).
+    const bool ofTheLastPacket = from != nullptr ? from->index == packets_
+                                                 : time == AV_NOPTS_VALUE && frame->pkt_pos >= 0 &&
+                                                       frame->pkt_pos == lastPos_ && frame->pkt_size == lastSize_;
+    if (!transport_ && final_ && ofTheLastPacket && (frame->decode_error_flags & kIncomplete) != 0)
+      return Damage::CutShort;
+    return decoderSays || (from != nullptr && from->damaged) ? Damage::Concealed : Damage::None;
   }
 
   bool convert(const AVFrame* frame, RgbFrame* out, std::string* error) {
@@ -277,9 +400,22 @@ class Decoder final : public FrameReader {
   std::unique_ptr<AVCodecContext, CodecFreer> codec_;
   std::unique_ptr<SwsContext, ScalerFreer> scaler_;
   std::unique_ptr<AVPacket, PacketFreer> packet_;
-  std::unique_ptr<AVPacket, PacketFreer> following_;  // read after a damaged packet, not yet sent
-  std::vector<std::int64_t> damagedTimes_;            // of damaged packets sent, their frames not yet out
-  std::int64_t lastTime_ = AV_NOPTS_VALUE;            // of the last packet sent
+  std::unique_ptr<AVPacket, PacketFreer> following_;  // read ahead, not yet sent
+  bool started_ = false;
+  bool ahead_ = false;   // following_ holds a packet
+  bool final_ = false;   // the last packet sent is the file's last
+  bool transport_ = false;
+  int transportPacketSize_ = 188;
+  bool resplit_ = false;      // a parser cuts the container's packets into frames
+  bool carried_ = false;      // the last packet read carried the next one's damage
+  bool endsInsideSaid_ = false;
+  std::deque<Sent> sent_;       // the last packets sent, whose frames may not be out yet
+  std::int64_t lastPos_ = -1;   // of the last packet sent: where it lies in the file, its size
+  int lastSize_ = -1;
+  std::int64_t lastDts_ = AV_NOPTS_VALUE;
+  std::int64_t cutTime_ = AV_NOPTS_VALUE;  // of the last packet, cut off
+  std::string refusal_;   // why the decoder refused the first of the packets it refused last
+  int refusedRun_ = 0;    // packets it refused since it last took one
   std::unique_ptr<AVFrame, FrameFreer> frame_;
   int stream_ = -1;
 };

@@ -97,7 +97,8 @@ const char kUsageAfterModes[] =
     "  missing, unreadable, cut short, ending early or changing its frame size (every frame\n"
     "  before is written, the change named); 1 an engine or an output that fails. Damaged data\n"
     "  inside a video file (recordings joined end to end, lost packets) is decoded on as the\n"
-    "  decoder conceals it: every frame is written and those from damaged data are named.\n"
+    "  decoder conceals it: every frame it gives is written, those from damaged data are named\n"
+    "  and those it cannot decode at all counted.\n"
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
     "  terminal; a last line gives the totals.\n";
 
@@ -471,6 +472,10 @@ int run(const std::vector<std::string>& args) {
   if (!prepared.damaged().empty())
     std::fprintf(stderr, "zvvideo: %s: %s decoded from damaged data (the decoder concealed what was lost)\n",
                  o.input.c_str(), zvvideo::framesWere(prepared.damaged()).c_str());
+  // Those it could not decode at all are left out, as players leave them out.
+  if (const long long refused = prepared.refused(); refused > 0)
+    std::fprintf(stderr, "zvvideo: %s: %lld %s of damaged data could not be decoded and %s left out\n",
+                 o.input.c_str(), refused, refused == 1 ? "frame" : "frames", refused == 1 ? "is" : "are");
   if (!prepared.problem().empty()) {
     std::fprintf(stderr, "zvvideo: %s ends early: %s; the %d frames before were written\n", o.input.c_str(),
                  prepared.problem().c_str(), written);

@@ -8,6 +8,8 @@
 //   status:N       answers N
 //   silent-exit    opens the blocks and ends without answering
 //   exit           ends at once without touching anything
+//   detach         starts a helper that leaves the session (setsid) and ignores the request
+//                  to end, logs its number as "helper", and ends at once without answering
 //   late-exit      ends without answering after a short while
 //   wait           never answers (until ended from outside)
 //   stop           stops itself (SIGSTOP) with the blocks open, as a program halted
@@ -222,6 +224,18 @@ int main(int argc, char** argv) {
   logLine("cwd", cwd);
   if (gLog) std::fflush(gLog);
   if (mode == "exit") return 3;
+  if (mode == "detach") {
+    const pid_t helper = ::fork();
+    if (helper == 0) {
+      ::setsid();
+      ::signal(SIGTERM, SIG_IGN);
+      ::alarm(120);  // never left behind for long, whatever the outcome
+      for (;;) ::pause();
+    }
+    logLine("helper", std::to_string(helper));
+    if (gLog) std::fclose(gLog);
+    return 3;
+  }
   std::string name = argv[0];
   name = name.substr(name.find_last_of('/') + 1);
   int rc = 1;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "tests/support/param_names.h"
@@ -158,14 +159,20 @@ TEST_P(ChildTimeLimitExpiry, EndsWhatTheChildStarted) {
 // started before the deadline, one started after it (the limit looked once, at the
 // deadline, and a program the module started later ran to its end), a helper left behind
 // by its parent before the deadline (given to the system's first process, it was out of
-// sight), one started after it, and a stopped program started after the deadline.
+// sight), one started after it, and a stopped program started after the deadline. A run
+// that ends within the limit leaves none of its programs running either: a helper that
+// left the session (setsid) when its program ended at once, one double-forked, one left
+// by a plain fork, a program still running (each ran on after the host had ended); so
+// does a helper detached by a program that ended on its own after the deadline.
 enum class Start { BeforeDeadline, AfterDeadline };
-enum class Shape { Program, Stopped, OrphanedHelper };
+enum class Shape { Program, Stopped, OrphanedHelper, DetachedHelper, DoubleForkedHelper, LateDetachedHelper };
+enum class RunEnds { PastTheDeadline, WithinTheLimit };
 
 struct EveryProgramCase {
   const char* label;
   Start start;
   Shape shape;
+  RunEnds runEnds = RunEnds::PastTheDeadline;
 };
 
 // A helper that ignores the polite request, left behind by its parent, which ends at
@@ -200,29 +207,86 @@ pid_t orphanedHelper() {
   return helper;
 }
 
+// A program that hands its work to a helper and ends, as daemons detach: the helper leaves
+// the session and process group (setsid), ignores the polite request, and (doubleFork)
+// is started by a child that ends at once too. The program ends after `exitAfter` (deaf to
+// the request until then) and is reaped here, as the filter reaps it; the helper's number
+// is returned.
+pid_t detachedHelper(bool doubleFork, std::chrono::milliseconds exitAfter) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return -1;
+  sigset_t term, before;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ::sigprocmask(SIG_BLOCK, &term, &before);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::close(pipeEnds[0]);
+    if (::fork() == 0) {
+      ::setsid();
+      if (doubleFork && ::fork() != 0) ::_exit(0);
+      ::alarm(120);  // never left behind, whatever the outcome
+      ::signal(SIGTERM, SIG_IGN);
+      const pid_t self = ::getpid();
+      if (::write(pipeEnds[1], &self, sizeof self) != ssize_t(sizeof self)) ::_exit(1);
+      ::close(pipeEnds[1]);
+      for (;;) ::pause();
+    }
+    ::usleep(useconds_t(exitAfter.count() * 1000));
+    ::_exit(0);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  ::close(pipeEnds[1]);
+  pid_t helper = -1;
+  if (::read(pipeEnds[0], &helper, sizeof helper) != ssize_t(sizeof helper)) helper = -1;
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(program, &status, 0);
+  return helper;
+}
+
 class ChildTimeLimitEveryProgram : public ::testing::TestWithParam<EveryProgramCase> {};
 
 TEST_P(ChildTimeLimitEveryProgram, IsEndedAndTheRunCountsAsCut) {
   const EveryProgramCase& c = GetParam();
+  const bool withinTheLimit = c.runEnds == RunEnds::WithinTheLimit;
   // A generous grace: a program that ignores the request is forced only after it (a
   // parent found by the limit has that long to start its helper).
-  zvhost::ChildTimeLimit limit(std::chrono::milliseconds(50), std::chrono::milliseconds(2000));
-  auto start = [&c] { return c.shape == Shape::OrphanedHelper ? orphanedHelper() : sleepingChild(c.shape == Shape::Stopped); };
+  auto limit = std::make_unique<zvhost::ChildTimeLimit>(withinTheLimit ? std::chrono::milliseconds(60000)
+                                                                      : std::chrono::milliseconds(50),
+                                                        std::chrono::milliseconds(2000));
+  auto start = [&c] {
+    switch (c.shape) {
+      case Shape::OrphanedHelper: return orphanedHelper();
+      case Shape::DetachedHelper: return detachedHelper(false, std::chrono::milliseconds(0));
+      case Shape::DoubleForkedHelper: return detachedHelper(true, std::chrono::milliseconds(0));
+      case Shape::LateDetachedHelper: return detachedHelper(false, std::chrono::milliseconds(300));
+      default: return sleepingChild(c.shape == Shape::Stopped);
+    }
+  };
   pid_t pid = c.start == Start::BeforeDeadline ? start() : 0;
   if (c.start == Start::AfterDeadline) {
-    for (int i = 0; i < 2000 && !limit.expired(); ++i) ::usleep(5000);
-    ASSERT_TRUE(limit.expired());
+    for (int i = 0; i < 2000 && !limit->expired(); ++i) ::usleep(5000);
+    ASSERT_TRUE(limit->expired());
     ::usleep(50000);  // well after the deadline's own round
     pid = start();
   }
   ASSERT_GT(pid, 0);
-  if (c.shape == Shape::OrphanedHelper) {
-    EXPECT_TRUE(hasEnded(pid)) << "the helper still runs";
-    ::kill(pid, SIGKILL);
+  bool cut = false;
+  if (withinTheLimit) {
+    EXPECT_FALSE(limit->expired());
+    limit.reset();  // the run ends
   } else {
-    EXPECT_EQ(endingSignal(pid), c.shape == Shape::Stopped ? SIGKILL : SIGTERM);
+    cut = limit->endedAProgram();
   }
-  EXPECT_TRUE(limit.endedAProgram());
+  if (c.shape == Shape::Program || c.shape == Shape::Stopped) {
+    EXPECT_EQ(endingSignal(pid), c.shape == Shape::Stopped ? SIGKILL : SIGTERM);
+  } else {
+    EXPECT_TRUE(hasEnded(pid)) << "the helper still runs";
+    ::kill(pid, SIGKILL);  // whatever the outcome, nothing is left behind
+  }
+  if (limit) cut = limit->endedAProgram();
+  EXPECT_EQ(cut, !withinTheLimit) << "a run that ended within the limit is not cut";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,7 +295,16 @@ INSTANTIATE_TEST_SUITE_P(
                       EveryProgramCase{"programAfterTheDeadline", Start::AfterDeadline, Shape::Program},
                       EveryProgramCase{"stoppedAfterTheDeadline", Start::AfterDeadline, Shape::Stopped},
                       EveryProgramCase{"orphanedHelperBeforeTheDeadline", Start::BeforeDeadline, Shape::OrphanedHelper},
-                      EveryProgramCase{"orphanedHelperAfterTheDeadline", Start::AfterDeadline, Shape::OrphanedHelper}),
+                      EveryProgramCase{"orphanedHelperAfterTheDeadline", Start::AfterDeadline, Shape::OrphanedHelper},
+                      EveryProgramCase{"detachedHelperOfALateExit", Start::BeforeDeadline, Shape::LateDetachedHelper},
+                      EveryProgramCase{"detachedHelperWithinTheLimit", Start::BeforeDeadline, Shape::DetachedHelper,
+                                       RunEnds::WithinTheLimit},
+                      EveryProgramCase{"doubleForkedHelperWithinTheLimit", Start::BeforeDeadline,
+                                       Shape::DoubleForkedHelper, RunEnds::WithinTheLimit},
+                      EveryProgramCase{"orphanedHelperWithinTheLimit", Start::BeforeDeadline, Shape::OrphanedHelper,
+                                       RunEnds::WithinTheLimit},
+                      EveryProgramCase{"programWithinTheLimit", Start::BeforeDeadline, Shape::Program,
+                                       RunEnds::WithinTheLimit}),
     zvtest::ParamName());
 
 // A limit that ran out with nothing to end did not cut the run.

@@ -2,6 +2,7 @@
 // its fake user-interface program found through the registry file, a small
 // image file in and out, descriptors recorded to a file and played back.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -119,11 +120,15 @@ TEST_P(Runs, ResultBoxesAndOutputFile) {
     EXPECT_EQ(r.err.find("Cannot Proceed"), std::string::npos) << r.err;
   }
   EXPECT_EQ(exchangeFiles(), std::vector<std::string>{});
-  // The program a run started does not outlive it.
-  if (const std::string pid = fakeLog()["pid"]; !pid.empty()) {
+  // The program a run started does not outlive it, nor a helper it left running.
+  for (const char* key : {"pid", "helper"}) {
+    const std::string pid = fakeLog()[key];
+    if (pid.empty()) continue;
     std::ifstream stat("/proc/" + pid + "/stat");
     std::string text;
-    EXPECT_FALSE(std::getline(stat, text) && text.substr(text.rfind(')') + 2, 1) != "Z") << "still running: " << text;
+    const bool running = std::getline(stat, text) && text.substr(text.rfind(')') + 2, 1) != "Z";
+    EXPECT_FALSE(running) << key << " still running: " << text;
+    if (running && std::string(key) == "helper") ::kill(std::stoi(pid), SIGKILL);  // nothing left behind
   }
   ASSERT_EQ(std::filesystem::exists(out), c.outputWritten);
   if (!c.outputWritten) return;
@@ -159,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"crashed", "please report"}},
         CliCase{"answerWithinTheLimit", "invert", "zvbrivo4ps_x64", "in.png", "--time-limit 60", 0, "result: 0", {},
                 true},
+        // A program that detaches a helper and ends at once: the helper, adopted by the host,
+        // ends with the run (it ran on after the host had ended).
+        CliCase{"detachedHelperWithinTheLimit", "detach", "zvbrivo4ps_x64", "in.png", "--time-limit 60", 1,
+                "result: -128", {"Cannot Proceed: Error: plug-in has crashed."}, false},
         // A block cut short by a process of the same user during the run: the host ended by
         // SIGBUS, or took the zeros of a block cut and grown again for the answer.
         CliCase{"cutPixelBlock", "cut-pixels", "zvbrivo4ps_x64", "in.png", "", 1, "result: -128",

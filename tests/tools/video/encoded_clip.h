@@ -1,8 +1,10 @@
 // Test support for the zvvideo tests: 8-bit frames encoded into a video file with FFmpeg's
 // libraries (the container by name, the codec by id, lossless FFV1 on packed B, G, R or
-// any codec on 4:2:0 through the scaler), with the field order and muxer options asked.
-// An interlaced order marks every frame interlaced with the field shown first as FFmpeg's
-// own tools mark it (`tt` and `tb` top field first).
+// any codec on 4:2:0 or the chroma asked through the scaler), with the field order, the
+// B-frames and muxer options asked. An interlaced order marks every frame interlaced with
+// the field shown first as FFmpeg's own tools mark it (`tt` and `tb` top field first). And
+// a file decoded frame by frame as the libraries decode it alone, with the frames the
+// decoder says it concealed damage in and the packets it refused.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,6 +34,10 @@ struct ClipFormat {
   const char* encoderOption = nullptr;  // one private option of the encoder, e.g. "x264-params"
   const char* encoderValue = nullptr;
   int frameTopFirst = -1;  // 0 or 1: the frames' own flag whatever the field order says
+  int maxBFrames = -1;     // between reference frames (-1: the encoder's own default)
+  AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;  // of a codec other than FFV1
+  const char* muxerOption = nullptr;               // one private option of the muxer, e.g. "mpegts_m2ts_mode"
+  const char* muxerValue = nullptr;
 };
 
 inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFrame>& frames, const ClipFormat& form = {}) {
@@ -52,7 +58,7 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
   const bool packed = form.codec == AV_CODEC_ID_FFV1;
   ctx->width = frames[0].width;
   ctx->height = frames[0].height;
-  ctx->pix_fmt = packed ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
+  ctx->pix_fmt = packed ? AV_PIX_FMT_BGR0 : form.pixelFormat;
   ctx->time_base = AVRational{1, 25};
   ctx->framerate = AVRational{25, 1};
   ctx->field_order = form.fieldOrder;
@@ -60,6 +66,7 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
     ctx->flags |= AV_CODEC_FLAG_QSCALE;
     ctx->global_quality = FF_QP2LAMBDA * 2;
     ctx->gop_size = 5;
+    if (form.maxBFrames >= 0) ctx->max_b_frames = form.maxBFrames;
   }
   if (form.interlacedCoding) ctx->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
   if (format->oformat->flags & AVFMT_GLOBALHEADER) ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -74,6 +81,7 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
   stream->avg_frame_rate = ctx->framerate;
   AVDictionary* options = nullptr;
   if (form.muxerFlags) av_dict_set(&options, "movflags", form.muxerFlags, 0);
+  if (form.muxerOption) av_dict_set(&options, form.muxerOption, form.muxerValue, 0);
   const bool opened = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, &options) >= 0;
   av_dict_free(&options);
   if (!opened) return fail(5);
@@ -88,7 +96,7 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
   };
   std::unique_ptr<SwsContext, void (*)(SwsContext*)> scaler(
       packed ? nullptr
-             : sws_getContext(ctx->width, ctx->height, AV_PIX_FMT_RGB24, ctx->width, ctx->height, AV_PIX_FMT_YUV420P,
+             : sws_getContext(ctx->width, ctx->height, AV_PIX_FMT_RGB24, ctx->width, ctx->height, ctx->pix_fmt,
                               SWS_BICUBIC, nullptr, nullptr, nullptr),
       [](SwsContext* s) { sws_freeContext(s); });
   std::vector<std::uint8_t> rgb(std::size_t(ctx->width) * ctx->height * 3);
@@ -125,6 +133,64 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
   }
   if (avcodec_send_frame(ctx, nullptr) < 0 || !drain()) return fail(9);
   return av_write_trailer(format) >= 0 || fail(0);
+}
+
+struct DecodedClip {
+  std::vector<zvvideo::RgbFrame> frames;
+  std::vector<long long> concealed;  // the frames (from 1) the decoder flags as damaged
+  long long refused = 0;             // packets the decoder refused (no frame of them)
+};
+
+// Every frame of the file's best video stream as the libraries give it, 8-bit RGB.
+inline DecodedClip decodeClip(const std::string& path) {
+  DecodedClip out;
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
+    ADD_FAILURE() << "cannot open " << path;
+    return out;
+  }
+  std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> format(opened, [](AVFormatContext* f) { avformat_close_input(&f); });
+  const AVCodec* codec = nullptr;
+  const int stream = avformat_find_stream_info(format.get(), nullptr) < 0
+                         ? -1
+                         : av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> ctx(codec ? avcodec_alloc_context3(codec) : nullptr,
+                                                                 [](AVCodecContext* c) { avcodec_free_context(&c); });
+  if (stream < 0 || !ctx || avcodec_parameters_to_context(ctx.get(), format->streams[stream]->codecpar) < 0 ||
+      avcodec_open2(ctx.get(), codec, nullptr) < 0) {
+    ADD_FAILURE() << "cannot decode " << path;
+    return out;
+  }
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+  std::unique_ptr<SwsContext, void (*)(SwsContext*)> scaler(nullptr, [](SwsContext* s) { sws_freeContext(s); });
+  const auto receive = [&]() {
+    while (avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
+      scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
+                                        static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
+                                        AV_PIX_FMT_RGB24, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
+                                        nullptr, nullptr));
+      zvvideo::RgbFrame rgb(frame->width, frame->height, 8);
+      std::vector<std::uint8_t> bytes(rgb.samples.size());
+      std::uint8_t* planes[4] = {bytes.data(), nullptr, nullptr, nullptr};
+      int strides[4] = {frame->width * 3, 0, 0, 0};
+      sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+      for (std::size_t i = 0; i < bytes.size(); ++i) rgb.samples[i] = bytes[i];
+      out.frames.push_back(std::move(rgb));
+      if (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0)
+        out.concealed.push_back(static_cast<long long>(out.frames.size()));
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(format.get(), packet.get()) >= 0) {
+    // A packet refused is passed over, as players pass over it.
+    if (packet->stream_index == stream && avcodec_send_packet(ctx.get(), packet.get()) < 0) ++out.refused;
+    av_packet_unref(packet.get());
+    receive();
+  }
+  avcodec_send_packet(ctx.get(), nullptr);
+  receive();
+  return out;
 }
 
 }  // namespace zvvideo_test

@@ -1,6 +1,7 @@
 // The zvvideo program on whole files as they stream: a long clip within a fixed address
 // space, a truncated .y4m, .avi or .mp4 written up to its last whole frame and reported,
-// recordings joined end to end or damaged inside decoded on with the damage named, a
+// recordings joined end to end, damaged inside or that lost transport packets decoded on
+// with the damage named (a file cut inside its last frame still ends early), a
 // .y4m output labelled with the rate, pixel aspect and interlacing of what it holds, a bad
 // OUTPUT refused before any frame is read, and the totals line.
 #include <fcntl.h>
@@ -12,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include "tools/std_regex.h"
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -182,15 +185,24 @@ INSTANTIATE_TEST_SUITE_P(Files, ZvvideoTruncated,
 
 enum class Damage {
   Joined,   // two recordings joined end to end
-  Cut,      // the two joined, then cut short inside a frame
+  Cut,      // the two joined, then cut short inside a transport packet
+  CutInLastPicture,  // the two joined, then cut short inside a packet of the last picture
   Garbled,  // one recording of twelve frames, some bytes in the middle overwritten
+  // One recording of a transport stream that lost packets on the way, as a weak broadcast
+  // recording comes, and one inside its last picture too (the file does not end there):
+  Lost,           // one packet in 40
+  LostPictures,   // the first packet (its header, the picture's start) of every fourth picture
+  LostBurst,      // eight packets together in every 200
+  LostLastPackets,  // only the file's last three packets: it ends on a whole packet
+  // A transport stream whose seventh picture the decoder refuses (a slice below the picture
+  // in its data, as data spliced by a lost packet may read): the frames after it decode.
+  RefusedPicture,
 };
 
 struct DamagedRow {
   std::string name;
   std::string file;  // its extension
-  const char* container;
-  AVCodecID codec;
+  zvvideo_test::ClipFormat form;
   Damage damage;
   int exitCode;
 };
@@ -200,6 +212,11 @@ class ZvvideoDamaged : public ::testing::TestWithParam<DamagedRow> {};
 std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
 }
 
 // The frames of a clip as zvvideo decodes them alone (a test failure unless all are whole).
@@ -213,48 +230,154 @@ std::vector<RgbFrame> decodedAlone(const std::string& folder, const std::string&
   return back;
 }
 
+// A transport stream (packets of `unit` bytes) as far as the tests need it: its video
+// packets and those that begin a picture (the start flag and a video stream's header).
+struct TransportPackets {
+  std::size_t count = 0;
+  std::vector<bool> video;
+  std::vector<std::size_t> pictures;
+};
+
+TransportPackets transportPackets(const std::string& ts, int unit) {
+  TransportPackets out;
+  const std::size_t sync = unit == 192 ? 4 : 0;
+  out.count = ts.size() / std::size_t(unit);
+  const auto byte = [&](std::size_t k, std::size_t i) { return static_cast<unsigned char>(ts[k * std::size_t(unit) + sync + i]); };
+  const auto pid = [&](std::size_t k) { return ((byte(k, 1) & 0x1f) << 8) | byte(k, 2); };
+  int video = -1;
+  for (std::size_t k = 0; k < out.count; ++k) {
+    const std::size_t payload = 4 + ((byte(k, 3) & 0x20) ? 1 + byte(k, 4) : 0);
+    if ((byte(k, 1) & 0x40) && payload + 4 <= 188 && byte(k, payload) == 0 && byte(k, payload + 1) == 0 &&
+        byte(k, payload + 2) == 1 && (byte(k, payload + 3) & 0xf0) == 0xe0) {
+      video = pid(k);
+      out.pictures.push_back(k);
+    }
+  }
+  for (std::size_t k = 0; k < out.count; ++k) out.video.push_back(pid(k) == video);
+  return out;
+}
+
+// The video packets of the stream's last picture.
+std::vector<std::size_t> lastPicture(const TransportPackets& ts) {
+  std::vector<std::size_t> packets;
+  for (std::size_t k = ts.pictures.empty() ? ts.count : ts.pictures.back(); k < ts.count; ++k)
+    if (ts.video[k]) packets.push_back(k);
+  EXPECT_GE(packets.size(), 3u) << "the last picture is too small to lose a packet inside";
+  return packets;
+}
+
+// The transport stream `ts` (packets of `unit` bytes) as `damage` damages it.
+std::string damagedInTransport(const std::string& ts, int unit, Damage damage) {
+  const TransportPackets packets = transportPackets(ts, unit);
+  const std::size_t count = packets.count;
+  std::vector<bool> lost(count, false);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (damage == Damage::Lost) lost[k] = k % 40 == 39;
+    if (damage == Damage::LostBurst) lost[k] = k % 200 >= 100 && k % 200 < 108;
+    if (damage == Damage::LostLastPackets) lost[k] = k + 3 >= count;
+  }
+  if (damage == Damage::RefusedPicture) {
+    std::string refused = ts;
+    const std::size_t picture = packets.pictures.size() > 7 ? packets.pictures[6] : 0;
+    std::size_t next = picture + 1;  // the picture's next video packet: its data alone
+    while (next < count && !packets.video[next]) ++next;
+    EXPECT_TRUE(picture > 0 && next < count && (packets.pictures.size() < 8 || next < packets.pictures[7]));
+    if (next < count) {
+      const std::size_t at = next * std::size_t(unit) + (unit == 192 ? 4 : 0);
+      const std::size_t payload = 4 + ((static_cast<unsigned char>(ts[at + 3]) & 0x20) ? 1 + static_cast<unsigned char>(ts[at + 4]) : 0);
+      refused.replace(at + payload + 20, 4, "\0\0\1\xaf", 4);
+    }
+    return refused;
+  }
+  if (damage == Damage::LostPictures)
+    for (std::size_t i = 2; i < packets.pictures.size(); i += 4) lost[packets.pictures[i]] = true;
+  if (damage != Damage::LostLastPackets)
+    if (const std::vector<std::size_t> last = lastPicture(packets); last.size() >= 3) lost[last[last.size() / 2]] = true;
+  std::string out;
+  for (std::size_t k = 0; k < count; ++k)
+    if (!lost[k]) out.append(ts, k * std::size_t(unit), std::size_t(unit));
+  return out;
+}
+
+// The frames standard error names as decoded from damaged data (the first ones, as it names
+// them) and how many in all.
+std::pair<std::vector<long long>, std::size_t> namedDamaged(const std::string& err) {
+  std::smatch said;
+  if (!std::regex_search(err, said, std::regex("frames? ([0-9, and]+?)( and ([0-9]+) more)? (was|were) decoded from damaged data")))
+    return {};
+  std::vector<long long> named;
+  const std::string list = said[1];
+  const std::regex number("[0-9]+");
+  for (std::sregex_iterator it(list.begin(), list.end(), number), end; it != end; ++it)
+    named.push_back(std::stoll(it->str()));
+  const std::size_t more = said[3].matched ? std::stoul(said[3]) : 0;
+  return {named, named.size() + more};
+}
+
 // Recordings of 352 x 288 damaged as they come: two of six frames joined end to end, as
-// `cat a b` joins them (the packet at the join is flagged damaged), or one with bytes
-// overwritten in the middle. The decoder decodes on, concealing what it must: every frame is
-// written (joined: each equal to decoding the two parts alone), standard error names the
-// frames that came from damaged data, and the run ends with status 0. A file cut short
-// inside a frame still ends early, with status 2.
+// `cat a b` joins them (the packet at the join is flagged damaged), one with bytes
+// overwritten in the middle, or a transport stream of twelve frames that lost packets. The
+// decoder decodes on, concealing what it must: every frame is written (joined: each equal to
+// decoding the two parts alone; lost: each frame the libraries decode from the file), standard
+// error names the frames that came from damaged data, and the run ends with status 0. A file
+// cut short inside a frame still ends early, with status 2.
 TEST_P(ZvvideoDamaged, DecodesOnAndNamesTheDamagedFrames) {
   const DamagedRow& row = GetParam();
-  if (avcodec_find_encoder(row.codec) == nullptr) GTEST_SKIP() << "no encoder for " << avcodec_get_name(row.codec);
+  if (avcodec_find_encoder(row.form.codec) == nullptr) GTEST_SKIP() << "no encoder for " << avcodec_get_name(row.form.codec);
   zvtest::TempFolder folder("zvvideo");
   const std::string astronaut = std::string(ZV_TEST_DATA_DIR) + "/astronaut.png";
   const std::vector<std::vector<RgbFrame>> parts{zvvideo_test::panCrops(astronaut, 6, 4, 2, 20, 30, 352, 288),
                                                  zvvideo_test::panCrops(astronaut, 6, -3, 2, 140, 20, 352, 288)};
   const std::string clip = folder.path + "/damaged" + row.file;
+  const int unit = row.file == ".m2ts" ? 192 : 188;
   std::vector<RgbFrame> whole;
-  if (row.damage == Damage::Garbled) {
+  zvvideo_test::DecodedClip direct;  // of a transport stream that lost packets
+  const bool cut = row.damage == Damage::Cut || row.damage == Damage::CutInLastPicture;
+  const bool joined = row.damage == Damage::Joined || cut;
+  if (!joined) {
     std::vector<RgbFrame> frames = parts[0];
     frames.insert(frames.end(), parts[1].begin(), parts[1].end());
-    ASSERT_TRUE(zvvideo_test::encodeClip(clip, frames, {row.container, row.codec}));
+    ASSERT_TRUE(zvvideo_test::encodeClip(clip, frames, row.form));
+  }
+  if (row.damage == Damage::Garbled) {
     std::fstream file(clip, std::ios::binary | std::ios::in | std::ios::out);
     file.seekp(std::streamoff(std::filesystem::file_size(clip) * 45 / 100));
     file << std::string(64, '\x5a');
+  } else if (!joined) {
+    writeBytes(clip, damagedInTransport(fileBytes(clip), unit, row.damage));
+    ASSERT_FALSE(HasFailure());
+    direct = zvvideo_test::decodeClip(clip);
+    ASSERT_GE(direct.frames.size(), 6u) << "the libraries decode too little of the file";
   } else {
-    std::ofstream joined(clip, std::ios::binary);
+    std::ofstream joinedFile(clip, std::ios::binary);
     for (std::size_t i = 0; i < parts.size(); ++i) {
       const std::string part = folder.path + "/part" + std::to_string(i) + row.file;
-      ASSERT_TRUE(zvvideo_test::encodeClip(part, parts[i], {row.container, row.codec}));
-      joined << fileBytes(part);
+      ASSERT_TRUE(zvvideo_test::encodeClip(part, parts[i], row.form));
+      joinedFile << fileBytes(part);
       const std::vector<RgbFrame> alone = decodedAlone(folder.path, part);
       ASSERT_EQ(6u, alone.size());
       whole.insert(whole.end(), alone.begin(), alone.end());
     }
   }
-  if (row.damage == Damage::Cut)
-    std::filesystem::resize_file(clip, std::uintmax_t(double(std::filesystem::file_size(clip)) * 0.7));
+  if (cut) {
+    // Inside a packet, as a file cut anywhere ends (one ending on a whole packet may have
+    // lost its last packets on the way).
+    const std::uintmax_t size = std::filesystem::file_size(clip);
+    std::uintmax_t packet = size * 7 / 10 / std::uintmax_t(unit);
+    if (row.damage == Damage::CutInLastPicture) {
+      const std::vector<std::size_t> last = lastPicture(transportPackets(fileBytes(clip), unit));
+      ASSERT_FALSE(last.empty());
+      packet = last[last.size() / 2];
+    }
+    std::filesystem::resize_file(clip, packet * std::uintmax_t(unit) + 100);
+  }
   const std::string out = folder.path + "/out.y4m";
   const auto run = runVideo(folder.path, {"convert", clip, out});
   EXPECT_EQ(row.exitCode, run.exitCode) << run.err;
   std::vector<RgbFrame> back;
   std::string error;
   ASSERT_TRUE(zvvideo::readY4m(out, 8, 0, &back, &error)) << error;
-  if (row.damage == Damage::Cut) {
+  if (cut) {
     EXPECT_NE(std::string::npos, run.err.find("ends early")) << run.err;
     EXPECT_TRUE(std::regex_search(run.err, std::regex("the file ends inside the data of frame [0-9]+"))) << run.err;
     EXPECT_LT(back.size(), 12u);
@@ -264,22 +387,72 @@ TEST_P(ZvvideoDamaged, DecodesOnAndNamesTheDamagedFrames) {
     return;
   }
   EXPECT_EQ(std::string::npos, run.err.find("ends early")) << run.err;
-  ASSERT_EQ(12u, back.size()) << run.err;
-  for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(whole[k].samples, back[k].samples) << "frame " << k + 1;
-  EXPECT_TRUE(std::regex_search(run.err, std::regex("frames? [0-9, and]+ (was|were) decoded from damaged data")))
-      << run.err;
+  const auto [named, namedCount] = namedDamaged(run.err);
+  if (joined || row.damage == Damage::Garbled) {
+    EXPECT_GT(namedCount, 0u) << run.err;
+    ASSERT_EQ(12u, back.size()) << run.err;
+    for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(whole[k].samples, back[k].samples) << "frame " << k + 1;
+    return;
+  }
+  // Every frame the libraries decode from the file, in their order; each the decoder says
+  // it concealed damage in is named, and those it refused are counted.
+  ASSERT_EQ(direct.frames.size(), back.size()) << run.err;
+  for (std::size_t k = 0; k < back.size(); ++k)
+    EXPECT_GT(zvvideo::lumaPsnr(back[k], direct.frames[k], 0), 40.0) << "frame " << k + 1;
+  EXPECT_GT(namedCount + std::size_t(direct.refused), 0u) << run.err;
+  if (direct.refused > 0) {
+    const std::string count = std::to_string(direct.refused) + (direct.refused == 1 ? " frame" : " frames");
+    EXPECT_NE(std::string::npos, run.err.find(": " + count + " of damaged data could not be decoded")) << run.err;
+  }
+  const std::vector<long long>& concealed = direct.concealed;
+  EXPECT_GE(namedCount, concealed.size()) << run.err;
+  for (const long long frame : concealed) {
+    if (!named.empty() && frame > named.back()) break;  // past the frames named one by one
+    EXPECT_NE(std::find(named.begin(), named.end(), frame), named.end()) << "frame " << frame << " not named: " << run.err;
+  }
 }
+
+const zvvideo_test::ClipFormat kTsMpeg2{.container = "mpegts", .codec = AV_CODEC_ID_MPEG2VIDEO};
+const zvvideo_test::ClipFormat kTsH264{.container = "mpegts", .codec = AV_CODEC_ID_H264};
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, ZvvideoDamaged,
-    ::testing::Values(DamagedRow{"mpegts_mpeg2_joined", ".ts", "mpegts", AV_CODEC_ID_MPEG2VIDEO, Damage::Joined, 0},
-                      DamagedRow{"mpegts_h264_joined", ".ts", "mpegts", AV_CODEC_ID_H264, Damage::Joined, 0},
-                      DamagedRow{"mpegts_mpeg2_cut", ".ts", "mpegts", AV_CODEC_ID_MPEG2VIDEO, Damage::Cut, 2},
-                      DamagedRow{"mpegts_h264_cut", ".ts", "mpegts", AV_CODEC_ID_H264, Damage::Cut, 2},
-                      DamagedRow{"mpegts_mpeg2_garbled", ".ts", "mpegts", AV_CODEC_ID_MPEG2VIDEO, Damage::Garbled, 0},
-                      DamagedRow{"matroska_mpeg2_garbled", ".mkv", "matroska", AV_CODEC_ID_MPEG2VIDEO, Damage::Garbled, 0},
-                      DamagedRow{"avi_mpeg2_garbled", ".avi", "avi", AV_CODEC_ID_MPEG2VIDEO, Damage::Garbled, 0},
-                      DamagedRow{"matroska_h264_garbled", ".mkv", "matroska", AV_CODEC_ID_H264, Damage::Garbled, 0}),
+    ::testing::Values(
+        DamagedRow{"mpegts_mpeg2_joined", ".ts", kTsMpeg2, Damage::Joined, 0},
+        DamagedRow{"mpegts_h264_joined", ".ts", kTsH264, Damage::Joined, 0},
+        DamagedRow{"mpegts_mpeg2_cut", ".ts", kTsMpeg2, Damage::Cut, 2},
+        DamagedRow{"mpegts_h264_cut", ".ts", kTsH264, Damage::Cut, 2},
+        DamagedRow{"mpegts_mpeg2_bframes_cut_in_last_picture", ".ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_MPEG2VIDEO, .maxBFrames = 2}, Damage::CutInLastPicture, 2},
+        DamagedRow{"m2ts_mpeg2_bframes_cut_in_last_picture", ".m2ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_MPEG2VIDEO, .maxBFrames = 2,
+                    .muxerOption = "mpegts_m2ts_mode", .muxerValue = "1"},
+                   Damage::CutInLastPicture, 2},
+        DamagedRow{"mpegts_mpeg2_garbled", ".ts", kTsMpeg2, Damage::Garbled, 0},
+        DamagedRow{"matroska_mpeg2_garbled", ".mkv", {.container = "matroska", .codec = AV_CODEC_ID_MPEG2VIDEO},
+                   Damage::Garbled, 0},
+        DamagedRow{"avi_mpeg2_garbled", ".avi", {.container = "avi", .codec = AV_CODEC_ID_MPEG2VIDEO}, Damage::Garbled, 0},
+        DamagedRow{"matroska_h264_garbled", ".mkv", {.container = "matroska", .codec = AV_CODEC_ID_H264},
+                   Damage::Garbled, 0},
+        DamagedRow{"mpegts_mpeg2_lost", ".ts", kTsMpeg2, Damage::Lost, 0},
+        DamagedRow{"mpegts_h264_lost", ".ts", kTsH264, Damage::Lost, 0},
+        DamagedRow{"mpegts_mpeg2_422_lost", ".ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_MPEG2VIDEO, .pixelFormat = AV_PIX_FMT_YUV422P},
+                   Damage::Lost, 0},
+        DamagedRow{"mpegts_mpeg2_interlaced_lost", ".ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_MPEG2VIDEO, .fieldOrder = AV_FIELD_TT, .interlacedCoding = true,
+                    .maxBFrames = 2},
+                   Damage::Lost, 0},
+        DamagedRow{"m2ts_h264_lost", ".m2ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_H264, .muxerOption = "mpegts_m2ts_mode", .muxerValue = "1"},
+                   Damage::Lost, 0},
+        DamagedRow{"mpegts_mpeg2_lost_pictures", ".ts", kTsMpeg2, Damage::LostPictures, 0},
+        DamagedRow{"mpegts_h264_lost_pictures", ".ts", kTsH264, Damage::LostPictures, 0},
+        DamagedRow{"mpegts_mpeg2_lost_burst", ".ts", kTsMpeg2, Damage::LostBurst, 0},
+        DamagedRow{"mpegts_h264_lost_burst", ".ts", kTsH264, Damage::LostBurst, 0},
+        DamagedRow{"mpegts_mpeg2_lost_last_packets", ".ts", kTsMpeg2, Damage::LostLastPackets, 0},
+        DamagedRow{"mpegts_mpeg2_refused_picture", ".ts", kTsMpeg2, Damage::RefusedPicture, 0},
+        DamagedRow{"mpegts_h264_lost_last_packets", ".ts", kTsH264, Damage::LostLastPackets, 0}),
     zvtest::ParamName());
 
 // Two MPEG-2 streams of different sizes one after the other in one file, as a broadcast
