@@ -1,27 +1,44 @@
 // Points that stand out of a flat surround, found on the input's channel sum and copied
 // back over the denoised result.
-#include "tools/hushel_cli/point_keeper.h"
+#include "zvenhlib/points/point_keeper.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-namespace zvhushel {
+#include "zvutils/host_formats.h"
+
+namespace zv::points {
 
 namespace {
 
 constexpr float kMadToSigma = 1.4826f;
 
+// Sample c of pixel x in a row of 8- or 16-bit samples.
+inline unsigned sampleOf(const unsigned char* row, bool sixteen, int x, int c) {
+  if (!sixteen) return row[3 * x + c];
+  unsigned short v;
+  std::memcpy(&v, row + 2 * (3 * x + c), sizeof v);
+  return v;
+}
+
+const unsigned char* rowOf(const PSImage& image, int y) {
+  return static_cast<const unsigned char*>(image.data) + std::ptrdiff_t(y) * image.rowBytes;
+}
+
 // The channel sum of every pixel on the 8-bit scale.
-std::vector<float> channelSum(const zvhost::HostImage& image) {
-  const float scale = image.bytesPerChannel == 2 ? 255.0f / 32768.0f : 1.0f;
+std::vector<float> channelSum(const PSImage& image) {
+  const bool sixteen = image.type == PS_RGB16;
+  const float scale = sixteen ? 255.0f / 32768.0f : 1.0f;
   std::vector<float> sum(std::size_t(image.width) * image.height);
 #pragma omp parallel for schedule(static)
-  for (int y = 0; y < image.height; ++y)
+  for (int y = 0; y < image.height; ++y) {
+    const unsigned char* row = rowOf(image, y);
     for (int x = 0; x < image.width; ++x)
       sum[std::size_t(y) * image.width + x] =
-          scale * float(image.sample(x, y, 0) + image.sample(x, y, 1) + image.sample(x, y, 2));
+          scale * float(sampleOf(row, sixteen, x, 0) + sampleOf(row, sixteen, x, 1) + sampleOf(row, sixteen, x, 2));
+  }
   return sum;
 }
 
@@ -39,10 +56,10 @@ struct Peak {
 
 }  // namespace
 
-int keepIsolatedPoints(const zvhost::HostImage& input, zvhost::HostImage& result, const PointKeeperSettings& s) {
+int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperSettings& s) {
   const int w = input.width, h = input.height, r = s.ringOuter;
-  if (w <= 2 * r || h <= 2 * r || result.width != w || result.height != h ||
-      result.bytesPerChannel != input.bytesPerChannel)
+  if ((input.type != PS_RGB8 && input.type != PS_RGB16) || w <= 2 * r || h <= 2 * r || result.width != w ||
+      result.height != h || result.type != input.type)
     return 0;
   const std::vector<float> sum = channelSum(input);
   auto at = [&](int x, int y) { return sum[std::size_t(y) * w + x]; };
@@ -87,7 +104,7 @@ int keepIsolatedPoints(const zvhost::HostImage& input, zvhost::HostImage& result
             member[std::size_t(y) * w + x] = 1;
     }
   if (found == 0) return 0;
-  const std::size_t pixelBytes = 3 * std::size_t(input.bytesPerChannel);
+  const std::size_t pixelBytes = 3 * std::size_t(psBytesPerSample(input.type));
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -95,9 +112,11 @@ int keepIsolatedPoints(const zvhost::HostImage& input, zvhost::HostImage& result
       for (int qy = std::max(0, y - 1); qy <= std::min(h - 1, y + 1) && !keep; ++qy)
         for (int qx = std::max(0, x - 1); qx <= std::min(w - 1, x + 1); ++qx)
           keep = keep || member[std::size_t(qy) * w + qx];
-      if (keep) std::memcpy(result.row(y) + x * pixelBytes, input.row(y) + x * pixelBytes, pixelBytes);
+      if (keep)
+        std::memcpy(static_cast<unsigned char*>(result.data) + std::ptrdiff_t(y) * result.rowBytes + x * pixelBytes,
+                    rowOf(input, y) + x * pixelBytes, pixelBytes);
     }
   return found;
 }
 
-}  // namespace zvhushel
+}  // namespace zv::points

@@ -6,9 +6,9 @@
 // input, noise and all, which at that contrast no one sees.
 #pragma once
 
-#include "imageio/host_image.h"
+#include "zvutils/host_records.h"
 
-namespace zvhushel {
+namespace zv::points {
 
 struct PointKeeperSettings {
   int ringInner = 3;          // the surround: pixels at a Chebyshev distance of ringInner..ringOuter
@@ -21,8 +21,8 @@ struct PointKeeperSettings {
 
 // Finds the points of `input` (a local maximum of the channel sum standing out of the
 // median of its surround by `detect` times the surround's robust spread) and copies their
-// pixels from `input` into `result` (same size and depth). Returns the number of peaks.
-int keepIsolatedPoints(const zvhost::HostImage& input, zvhost::HostImage& result,
-                       const PointKeeperSettings& settings = {});
+// pixels from `input` into `result` (same size and type, PS_RGB8 or PS_RGB16 rows).
+// Returns the number of peaks; 0, with `result` untouched, for other types or sizes.
+int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperSettings& settings = {});
 
-}  // namespace zvhushel
+}  // namespace zv::points
