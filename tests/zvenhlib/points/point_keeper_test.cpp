@@ -1,13 +1,16 @@
-// The point stage on its own: it leaves photographs and plain noise alone, and copies the
-// points of a clean field over the result exactly.
+// The point stage on its own: it leaves photographs and plain noise alone, copies the
+// points of a clean field over the result exactly, and under strong noise keeps the points
+// of a star field through the noise engine without copying the noise round them back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "imageio/host_image.h"
 #include "testkit/star_field.h"
 #include "tests/support/param_names.h"
+#include "tools/hushel_cli/driver_run.h"
 #include "tools/hushel_cli/host_noise.h"
 #include "zvenhlib/points/point_keeper.h"
 
@@ -107,5 +110,68 @@ TEST(PointKeeper, RefusesOtherTypesAndSizes) {
   PSImage same = psImageOf(field.image);
   EXPECT_EQ(zv::points::keepIsolatedPoints(grey, same), 0);
 }
+
+struct NoisyFieldCase {
+  const char* name;
+  int size;  // 1..3: squares on black; 0: Gaussian spots on a sky
+  double sigma;
+};
+
+class PointKeeperUnderNoise : public ::testing::TestWithParam<NoisyFieldCase> {};
+
+// Under strong noise the noise round a point (and what the denoiser left of its halo
+// there) is no better than the denoised ring: what the stage takes from the input must lie
+// on the points, at most 0.3 % of the pixels elsewhere, and the result may not fall below
+// the engine's alone. The points keep the driver's bounds of colour and light.
+TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
+  const NoisyFieldCase& c = GetParam();
+  zvtest::StarFieldSettings settings;
+  settings.size = c.size;
+  settings.sky = c.size == 0;
+  zvtest::StarField field = zvtest::drawStarField(settings);
+  zvhost::HostImage noisy = field.image;
+  zvhushel::addHostNoise(noisy.pixels.data(), noisy.rowBytes(), noisy.width, noisy.height, 1, c.sigma, 3);
+  zvhushel::CliOptions options;  // the driver's defaults, its own point stage off
+  options.keepPoints = false;
+  Hu4NoiseEstimate noise{};
+  bool refined = false;
+  zvhost::HostImage engine = noisy;
+  ASSERT_TRUE(zvhushel::measureImageNoise(options, engine, &noise, &refined));
+  ProgressInfo progress{};
+  ASSERT_EQ(zvhushel::denoiseImage(options, engine, noise, &progress), 1);
+  zvhost::HostImage kept = engine;
+  PSImage out = psImageOf(kept);
+  zv::points::keepIsolatedPoints(psImageOf(noisy), out);
+
+  int offPoints = 0;
+  for (int y = 0; y < kept.height; ++y)
+    for (int x = 0; x < kept.width; ++x) {
+      bool fromInput = true, changed = false, sky = true;
+      for (int ch = 0; ch < 3; ++ch) {
+        fromInput = fromInput && kept.sample(x, y, ch) == noisy.sample(x, y, ch);
+        changed = changed || kept.sample(x, y, ch) != engine.sample(x, y, ch);
+        sky = sky && std::abs(double(field.image.sample(x, y, ch)) - zvtest::skyLevel(settings, x, y, ch)) <= 1.0;
+      }
+      offPoints += fromInput && changed && sky;
+    }
+  const double share = double(offPoints) / (double(kept.width) * kept.height);
+  const zvtest::StarsKept stars = zvtest::starsKept(field, kept);
+  const double engineDb = zvhushel::psnrOf(engine, field.image), keptDb = zvhushel::psnrOf(kept, field.image);
+  std::printf("[ measured ] %s: %.5f of the pixels taken off the points, %.3f dB (engine %.3f), saturation %.3f, "
+              "light %.3f kept\n",
+              c.name, share, keptDb, engineDb, stars.saturation, stars.light);
+  EXPECT_LE(share, 0.003);
+  EXPECT_GE(keptDb, engineDb);
+  EXPECT_GE(stars.saturation, 0.8);
+  EXPECT_GE(stars.light, 0.8);
+  EXPECT_LE(stars.light, 1.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, PointKeeperUnderNoise,
+                         ::testing::Values(NoisyFieldCase{"onePixelSigma25", 1, 25.0},
+                                           NoisyFieldCase{"twoPixelsSigma25", 2, 25.0},
+                                           NoisyFieldCase{"spotsOnSkySigma25", 0, 25.0},
+                                           NoisyFieldCase{"threePixelsSigma40", 3, 40.0}),
+                         zvtest::ParamName());
 
 }  // namespace
