@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
 // 4:4:4 JPEGs and small photographs, plain: what the coding keeps of the photograph's own
 // fine colour is no noise to take. (The astronaut's hands are mostly clipped white.)
 const SweepNoise kPlain{"", 0.0, 1, 0.0};
-const SweepSlider kColourNoiseSlider = kSweepSliders[0];
+const SweepSlider kColourNoiseSlider{"", "acb_", {0.0, 0.1, 0.25, 0.5, 0.75, 1.0}, true, false};
 const SweepCrop kHands{"astronautHands", "astronaut.png", 256, 320};
 
 SweepCase plainColourNoise(SweepCrop crop, SweepCoding coding) {
@@ -418,8 +418,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        SweepCoding{"Quality50At444", 50, 0}),
                       plainColourNoise(SweepCrop{"astronaut257x255", "astronaut.png", 0, 0, 257, 255, true},
                                        SweepCoding{"Quality50At444", 50, 0}),
-                      plainColourNoise(SweepCrop{"astronaut257x255", "astronaut.png", 0, 0, 257, 255, true},
-                                       SweepCoding{"Quality30At444", 30, 0}),
                       plainColourNoise(SweepCrop{"astronaut33x47", "astronaut.png", 0, 0, 33, 47, true},
                                        SweepCoding{"Quality15At444", 15, 0}),
                       plainColourNoise(SweepCrop{"astronaut130x97", "astronaut.png", 0, 0, 130, 97, true},

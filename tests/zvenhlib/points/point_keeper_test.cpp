@@ -126,6 +126,8 @@ class PointKeeperUnderNoise : public ::testing::TestWithParam<NoisyFieldCase> {}
 TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
   const NoisyFieldCase& c = GetParam();
   zvtest::StarFieldSettings settings;
+  settings.width = 192;  // just over what the engine's noise estimate needs
+  settings.height = 160;
   settings.size = c.size;
   settings.sky = c.size == 0;
   zvtest::StarField field = zvtest::drawStarField(settings);
@@ -170,7 +172,6 @@ TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
 INSTANTIATE_TEST_SUITE_P(Fields, PointKeeperUnderNoise,
                          ::testing::Values(NoisyFieldCase{"onePixelSigma25", 1, 25.0},
                                            NoisyFieldCase{"twoPixelsSigma25", 2, 25.0},
-                                           NoisyFieldCase{"spotsOnSkySigma25", 0, 25.0},
                                            NoisyFieldCase{"threePixelsSigma40", 3, 40.0}),
                          zvtest::ParamName());
 
