@@ -3,6 +3,7 @@
 // image files. Link zvhostcore; ZV_TEST_DATA_DIR names the photographs' folder.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -45,5 +46,29 @@ inline HostPicture mirroredHostPhoto(const std::string& file, int type, int w, i
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c) p.set(x, y, c, photo.sample(fold(x, photo.width), fold(y, photo.height), c));
+  return p;
+}
+
+// The whole photograph shrunk to w x h by area averaging (each output pixel the mean of the
+// source area it covers, partly covered pixels weighed by their share), as a smaller
+// camera or a web page would give it; an empty picture when the file cannot be read.
+inline HostPicture shrunkHostPhoto(const std::string& file, int type, int w, int h) {
+  const HostPicture photo = loadHostPhoto(file, type, 0, 0, 1 << 20, 1 << 20);
+  if (photo.width == 0 || photo.height == 0 || w <= 0 || h <= 0) return HostPicture(type, 0, 0);
+  const double sx = double(photo.width) / w, sy = double(photo.height) / h;
+  HostPicture p(type, w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double sum[3] = {0, 0, 0}, area = 0;
+      for (int v = int(y * sy); v < std::min(photo.height, int(std::ceil((y + 1) * sy))); ++v) {
+        const double wy = std::min(v + 1.0, (y + 1) * sy) - std::max(double(v), y * sy);
+        for (int u = int(x * sx); u < std::min(photo.width, int(std::ceil((x + 1) * sx))); ++u) {
+          const double wx = std::min(u + 1.0, (x + 1) * sx) - std::max(double(u), x * sx);
+          for (int c = 0; c < 3; ++c) sum[c] += wx * wy * photo.sample(u, v, c);
+          area += wx * wy;
+        }
+      }
+      for (int c = 0; c < 3; ++c) p.set(x, y, c, unsigned(std::lround(sum[c] / area)));
+    }
   return p;
 }

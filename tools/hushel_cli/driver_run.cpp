@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "tools/hushel_cli/block_noise.h"
-#include "tools/hushel_cli/point_keeper.h"
+#include "zvenhlib/points/point_keeper.h"
 
 namespace zvhushel {
 
@@ -34,14 +34,14 @@ int denoiseImage(const CliOptions& options, zvhost::HostImage& image, Hu4NoiseEs
   noise.sigmaU *= options.chromaNoise;
   noise.sigmaV *= options.chromaNoise;
   const float chroma = options.chroma >= 0.0f ? options.chroma : chromaForNoise(noise.sigmaY);
-  const zvhost::HostImage input = options.keepPoints ? image : zvhost::HostImage{};
+  zvhost::HostImage input = options.keepPoints ? image : zvhost::HostImage{};
   PSImage ps = psImageOf(image);
   const auto start = std::chrono::steady_clock::now();
   const int rc = zvHushelHu4(progress, &ps, &noise, options.lumaSmooth, options.deblur, options.median, chroma,
                              options.grain, options.quality);
   if (engineSeconds)
     *engineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (rc == 1 && options.keepPoints) keepIsolatedPoints(input, image);
+  if (rc == 1 && options.keepPoints) zv::points::keepIsolatedPoints(psImageOf(input), ps);
   return rc;
 }
 

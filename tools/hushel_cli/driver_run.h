@@ -17,8 +17,8 @@ bool measureImageNoise(const CliOptions& options, zvhost::HostImage& image, Hu4N
 // Denoises `image` in place with the measured `noise`: the levels scaled by
 // options.strength, the chroma levels further by options.chromaNoise, the export called
 // with the options' arguments, then (options.keepPoints) the input's small bright points
-// kept (point_keeper.h). Returns the export's result (1 done); *engineSeconds, when given,
-// the export's own time.
+// kept (zvenhlib/points/point_keeper.h). Returns the export's result (1 done);
+// *engineSeconds, when given, the export's own time.
 int denoiseImage(const CliOptions& options, zvhost::HostImage& image, Hu4NoiseEstimate noise,
                  ProgressInfo* progress, double* engineSeconds = nullptr);
 

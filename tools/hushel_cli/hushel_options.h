@@ -29,7 +29,7 @@ struct CliOptions {
   // thresholds each level at several times that noise: at the full level it took the
   // colour of small points and left photographs further from the clean one than half.
   float chromaNoise = 0.5f;
-  // The input's small bright points kept through the engine (point_keeper.h).
+  // The input's small bright points kept through the engine (zvenhlib/points/point_keeper.h).
   bool keepPoints = true;
   // Chroma median frame. Off unless asked: a median takes the colour of small objects (stars,
   // specks of colour) with the noise.

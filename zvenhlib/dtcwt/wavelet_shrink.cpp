@@ -3,9 +3,12 @@
 // scales only its own subbands), then the three inverse transforms in parallel.
 #include "zvenhlib/dtcwt/wavelet_shrink.h"
 
+#include <algorithm>
+
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/dtcwt/dtcwt_driver_common.h"
 #include "zvenhlib/dtcwt/dtcwt_tables.h"
+#include "zvenhlib/dtcwt/subband_noise.h"
 #include "zvutils/img_filters.h"
 #include "zvutils/threading/parallel.h"
 
@@ -18,7 +21,8 @@ constexpr float kTiny = 1e-15f;  // keeps a zero threshold from dividing by zero
 struct Ramp {
   float threshold, factor;
   Ramp(float shrink, float levelGain, float norm, float max, float ramp)
-      : threshold(shrink * levelGain / norm), factor(max / (threshold * ramp + kTiny)) {}
+      : Ramp(shrink * levelGain / norm, max, ramp) {}
+  Ramp(float t, float max, float ramp) : threshold(t), factor(max / (threshold * ramp + kTiny)) {}
   float operator()(float magnitude) const { return (magnitude - threshold) * factor; }
 };
 
@@ -94,8 +98,10 @@ int WaveletShrink::run(GIMG<float>& y, float lumaShrink, float lumaScale, GIMG<f
         lumaAndGuideRow(i1.row(r), i2.row(r), luma, guide, lumaFloor, lumaMax[L], sz.width);
       dtcwt_detail::scaleSubband(ty, L, o, i2);
       for (int c = 0; c < 2; ++c) {
-        const Ramp own(chromaShrink[c], g2[L], norm, chromaMax[L], chromaRamp);
+        Ramp own(chromaShrink[c], g2[L], norm, chromaMax[L], chromaRamp);
         subbandMagnitude(*chroma[c], L, o, false, i2);
+        if (chromaThresholdsFromNoise && own.threshold > 0.0f)
+          own = Ramp(std::min(own.threshold, dtcwt_detail::subbandNoiseThreshold(i2)), chromaMax[L], chromaRamp);
         for (int r = 0; r < sz.height; ++r) chromaRow(i2.row(r), i1.row(r), own, chromaFloor, chromaMax[L], sz.width);
         dtcwt_detail::scaleSubband(*chroma[c], L, o, i2);
       }

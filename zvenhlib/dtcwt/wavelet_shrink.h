@@ -40,6 +40,9 @@ public:
   float chromaFloor = 0.01f; // lowest chroma gain
   float lumaMax[8] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
   float chromaMax[8] = {2.0f, 1.1f, 1.05f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  // When set, each chroma subband's threshold is at most the one its own noise supports
+  // (subband_noise.h), so that a threshold above the noise takes no signal with it.
+  bool chromaThresholdsFromNoise = false;
 
   // The transforms of Y, C1 and C2 (null until init succeeds).
   CDTDWT2d* tY() const { return transforms_[0].get(); }

@@ -26,8 +26,10 @@ constexpr int kWaveletLevels = 5;
 constexpr float kWaveletFloor = 0.2f;
 // The shrinkage only ever removes noise: no chroma gain above this (the transform's own
 // maxima reach 2 at the finest level, which a chroma threshold of 0, as with luma noise
-// alone, gives every coefficient), and a mirrored margin around the tile (see
-// mirrorPaddedSize).
+// alone, gives every coefficient), no chroma threshold above what each subband's noise
+// supports (a 4:4:4 or good JPEG keeps the photograph's own fine colour, which the
+// slider's thresholds would take where the luma is flat), and a mirrored margin around the
+// tile (see mirrorPaddedSize).
 constexpr float kColourNoiseGainMax = 1.0f;
 constexpr int kMirrorMargin = 32;
 constexpr float kChromaLimit = 0.99999f;
@@ -42,7 +44,7 @@ void addGrain(GIMG<float>& y, float grain, unsigned seed) {
 }
 
 // Wavelet shrinkage of Y, C1, C2 (5 levels, floors 0.2), no chroma gain above
-// kColourNoiseGainMax. A tile the transform cannot take (init refuses it, run then answers
+// kColourNoiseGainMax, chroma thresholds held to the subbands' noise. A tile the transform cannot take (init refuses it, run then answers
 // 4) goes on without shrinkage.
 void shrinkPlanes(GIMG<float>* const planes[3], float lumaShrink, float lumaScale, float guideShrink,
                   float chroma1Shrink, float chroma2Shrink, float chromaScale) {
@@ -50,6 +52,7 @@ void shrinkPlanes(GIMG<float>* const planes[3], float lumaShrink, float lumaScal
   shrink.init(planes[0]->width, planes[0]->height, kWaveletLevels);
   shrink.lumaFloor = shrink.chromaFloor = kWaveletFloor;
   for (float& m : shrink.chromaMax) m = std::min(m, kColourNoiseGainMax);
+  shrink.chromaThresholdsFromNoise = true;
   shrink.run(*planes[0], lumaShrink, lumaScale, *planes[1], *planes[2], guideShrink, chroma1Shrink, chroma2Shrink,
              chromaScale, 0);
 }

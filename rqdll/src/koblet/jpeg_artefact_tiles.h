@@ -33,8 +33,9 @@ bool processTileRGB3(GIMG<float>* const planes[3], float strength, float g1, flo
                      unsigned seed);
 
 // zvEnhJpegRGB's pipeline: re-compression with YCbCr coding; always Y, C1, C2 without
-// offsets; wavelet shrinkage (5 levels, floors 0.2, no chroma gain above 1, the tile inside
-// a mirrored margin), edge enhancement, saturation, grain; Y clamped to 0..1 and C1, C2 to
+// offsets; wavelet shrinkage (5 levels, floors 0.2, no chroma gain above 1, no chroma
+// threshold above what the subband's own noise supports, the tile inside a mirrored
+// margin), edge enhancement, saturation, grain; Y clamped to 0..1 and C1, C2 to
 // +-0.99999; back to R, G, B. Always true; throws MemoryException when the margin's planes
 // cannot be had.
 bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsampling, float lumaShrink,

@@ -20,6 +20,7 @@
 #include "tests/support/param_names.h"
 #include "tools/koblet_cli/jpeg_input.h"
 #include "tools/koblet_cli/koblet_options.h"
+#include "zvenhlib/jpeg/jpeg_round_trip.h"
 
 namespace {
 
@@ -171,6 +172,24 @@ HostPicture asJpeg(const HostPicture& p, int quality) {
   return out;
 }
 
+// The picture after a JPEG of this quality and chroma subsampling (0: 4:4:4, 2: 4:2:0).
+HostPicture asJpeg(const HostPicture& p, int quality, int subsampling) {
+  if (subsampling == 2) return asJpeg(p, quality);
+  const int rowBytes = 3 * p.width;
+  std::vector<unsigned char> rgb(std::size_t(rowBytes) * p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 3; ++c) rgb[std::size_t(y) * rowBytes + 3 * x + c] = (unsigned char)p.sample(x, y, c);
+  std::vector<unsigned char> buffer(jpegStreamBufferSize(rowBytes, p.height));
+  EXPECT_TRUE(jpegRoundTrip(rgb.data(), rowBytes, p.width, p.height, buffer.data(), buffer.size(), true, subsampling,
+                            quality));
+  HostPicture out(p.type, p.width, p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < 3; ++c) out.set(x, y, c, rgb[std::size_t(y) * rowBytes + 3 * x + c]);
+  return out;
+}
+
 // A plane of doubles, row after row.
 struct Plane {
   int width = 0, height = 0;
@@ -264,7 +283,8 @@ double lumaError(const HostPicture& a, const HostPicture& b) {
 // Neither noise slider adds fine colour noise: on quality-30 JPEGs of photograph crops,
 // plain, with white colour noise (which the JPEG's 4:2:0 coding mostly takes itself), with
 // blotchy colour noise (which it keeps) and with grey noise, no setting above 0 leaves
-// more of it than 0. "Color Noise" takes it away as it rises, each step about as much as
+// more of it than 0; nor on 4:4:4 JPEGs, which keep the photograph's own fine colour, and
+// on small photographs (the whole photograph shrunk, a tile or less). "Color Noise" takes it away as it rises, each step about as much as
 // the one before or less; "Luma Noise" (with "Color Noise" at 0) leaves the colour be and,
 // on the grey noise, brings the luma closer to the photograph's at each step or as close
 // (without grey noise it takes the photograph's own fine luma). The measure counts the
@@ -277,6 +297,15 @@ struct SweepCrop {
   const char* name;
   const char* file;
   int x, y;
+  int width = 256, height = 192;
+  bool shrunk = false;  // the whole photograph shrunk to width x height, not a crop at (x, y)
+};
+
+// The JPEG the sliders work on.
+struct SweepCoding {
+  const char* name;
+  int quality;
+  int subsampling;  // 2: 4:2:0, 0: 4:4:4
 };
 
 struct SweepNoise {
@@ -295,18 +324,19 @@ struct SweepSlider {
   bool removesLuma;    // each step leaves about as much luma error as the one before or less
 };
 
-class KobletColourNoiseSweep
-    : public KobletRealEngine,
-      public ::testing::WithParamInterface<std::tuple<SweepCrop, SweepNoise, SweepSlider>> {};
+using SweepCase = std::tuple<SweepCrop, SweepNoise, SweepSlider, SweepCoding>;
+
+class KobletColourNoiseSweep : public KobletRealEngine, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(KobletColourNoiseSweep, NoSettingAboveZeroLeavesMoreFineColourNoiseThanZero) {
-  const auto& [crop, noise, slider] = GetParam();
-  const HostPicture clean = loadHostPhoto(crop.file, PS_RGB8, crop.x, crop.y, 256, 192);
-  ASSERT_EQ(clean.width, 256);
-  ASSERT_EQ(clean.height, 192);
+  const auto& [crop, noise, slider, coding] = GetParam();
+  const HostPicture clean = crop.shrunk ? shrunkHostPhoto(crop.file, PS_RGB8, crop.width, crop.height)
+                                        : loadHostPhoto(crop.file, PS_RGB8, crop.x, crop.y, crop.width, crop.height);
+  ASSERT_EQ(clean.width, crop.width);
+  ASSERT_EQ(clean.height, crop.height);
   HostPicture noisy = noise.sigma > 0 ? withColourNoise(clean, noise.sigma, 3, noise.grain) : clean;
   if (noise.lumaSigma > 0) noisy = withGreyNoise(noisy, noise.lumaSigma, 5);
-  const HostPicture jpeg = asJpeg(noisy, 30);
+  const HostPicture jpeg = asJpeg(noisy, coding.quality, coding.subsampling);
   const FineColourNoise measure(clean);
   std::vector<double> left, luma;
   for (double setting : slider.settings) {
@@ -318,7 +348,8 @@ TEST_P(KobletColourNoiseSweep, NoSettingAboveZeroLeavesMoreFineColourNoiseThanZe
     left.push_back(measure.of(out));
     luma.push_back(lumaError(out, clean));
   }
-  std::printf("[ measured ] %s%s%s %s: JPEG %.3f", crop.name, noise.name, slider.name, slider.code, measure.of(jpeg));
+  std::printf("[ measured ] %s%s%s%s %s: JPEG %.3f", crop.name, noise.name, slider.name, coding.name, slider.code,
+              measure.of(jpeg));
   for (std::size_t i = 0; i < left.size(); ++i) std::printf(", %.2f: %.3f", slider.settings[i], left[i]);
   std::printf("; luma error");
   for (std::size_t i = 0; i < luma.size(); ++i) std::printf(" %.3f", luma[i]);
@@ -342,6 +373,13 @@ const SweepNoise kSweepNoises[] = {{"", 0.0, 1, 0.0},
 const SweepSlider kSweepSliders[] = {{"", "acb_", {0.0, 0.01, 0.05, 0.1, 0.25, 0.5, 0.75, 1.0}, true, false},
                                      {"LumaNoise", "mns_", {0.0, 0.1, 0.5, 1.0}, false, true}};
 
+std::string sweepName(const ::testing::TestParamInfo<SweepCase>& info) {
+  return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name + std::get<2>(info.param).name +
+         std::get<3>(info.param).name;
+}
+
+const SweepCoding kQuality30At420{"", 30, 2};
+
 INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
                          ::testing::Combine(::testing::Values(SweepCrop{"astronautFace", "astronaut.png", 200, 40},
                                                               SweepCrop{"astronautFlag", "astronaut.png", 0, 0},
@@ -350,11 +388,35 @@ INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
                                                               SweepCrop{"chelseaBackground", "chelsea.png", 0, 0},
                                                               SweepCrop{"chelseaFur", "chelsea.png", 195, 108},
                                                               SweepCrop{"astronautBackground", "astronaut.png", 0, 160}),
-                                            ::testing::ValuesIn(kSweepNoises), ::testing::ValuesIn(kSweepSliders)),
-                         [](const ::testing::TestParamInfo<std::tuple<SweepCrop, SweepNoise, SweepSlider>>& info) {
-                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name +
-                                  std::get<2>(info.param).name;
-                         });
+                                            ::testing::ValuesIn(kSweepNoises), ::testing::ValuesIn(kSweepSliders),
+                                            ::testing::Values(kQuality30At420)),
+                         sweepName);
+
+// 4:4:4 JPEGs and small photographs, plain: what the coding keeps of the photograph's own
+// fine colour is no noise to take. (The astronaut's hands are mostly clipped white.)
+const SweepNoise kPlain{"", 0.0, 1, 0.0};
+const SweepSlider kColourNoiseSlider{"", "acb_", {0.0, 0.1, 0.25, 0.5, 0.75, 1.0}, true, false};
+const SweepCrop kHands{"astronautHands", "astronaut.png", 256, 320};
+
+SweepCase plainColourNoise(SweepCrop crop, SweepCoding coding) {
+  return SweepCase{crop, kPlain, kColourNoiseSlider, coding};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codings, KobletColourNoiseSweep,
+    ::testing::Values(plainColourNoise(kHands, kQuality30At420),
+                      plainColourNoise(kHands, SweepCoding{"Quality30At444", 30, 0}),
+                      plainColourNoise(SweepCrop{"astronautBackground", "astronaut.png", 0, 160},
+                                       SweepCoding{"Quality50At444", 50, 0}),
+                      plainColourNoise(SweepCrop{"astronautFlag", "astronaut.png", 0, 0},
+                                       SweepCoding{"Quality50At444", 50, 0}),
+                      plainColourNoise(SweepCrop{"astronaut257x255", "astronaut.png", 0, 0, 257, 255, true},
+                                       SweepCoding{"Quality50At444", 50, 0}),
+                      plainColourNoise(SweepCrop{"astronaut33x47", "astronaut.png", 0, 0, 33, 47, true},
+                                       SweepCoding{"Quality15At444", 15, 0}),
+                      plainColourNoise(SweepCrop{"astronaut130x97", "astronaut.png", 0, 0, 130, 97, true},
+                                       SweepCoding{"Quality50At444", 50, 0})),
+    sweepName);
 
 // The run command's first-run settings (scripts/run.sh, the README's table), on the plain
 // defaults: Sharpen just above its minimum of 1 (at a radius too small to sharpen) keeps the

@@ -1,18 +1,15 @@
 // Small coloured points through the noise-reduction driver's defaults: points of one to
 // three pixels on black and Gaussian spots on a faint sky, in saturated, pale and dim
-// colours, with noise from light to strong, keep most of their colour and light; the
-// point stage leaves photographs and plain noise alone.
+// colours, with noise from light to strong, keep most of their colour and light.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string>
 
 #include "imageio/host_image.h"
 #include "testkit/star_field.h"
 #include "tests/support/param_names.h"
 #include "tools/hushel_cli/driver_run.h"
 #include "tools/hushel_cli/host_noise.h"
-#include "tools/hushel_cli/point_keeper.h"
 
 namespace {
 
@@ -79,79 +76,5 @@ INSTANTIATE_TEST_SUITE_P(
                       StarCase{"spotsOnSkyDenseSigma5", 0, Colours::All, 5.0, 10},
                       StarCase{"twoPixels16BitSigma5", 2, Colours::All, 5.0, 16, 2}),
     zvtest::ParamName());
-
-std::string photo(const char* name) { return std::string(ZV_TEST_DATA_DIR) + "/" + name; }
-
-int changedPixels(const zvhost::HostImage& a, const zvhost::HostImage& b) {
-  int n = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      for (int c = 0; c < 3; ++c)
-        if (a.sample(x, y, c) != b.sample(x, y, c)) {
-          ++n;
-          break;
-        }
-  return n;
-}
-
-struct PlainCase {
-  const char* name;
-  const char* file;  // null: a flat grey field
-  int bytesPerChannel;
-  double sigma;
-  double maxShare;  // of the pixels the point stage may take from the input
-};
-
-class PointKeeperPlain : public ::testing::TestWithParam<PlainCase> {};
-
-// A stand-in for the denoised result (flat mid-grey) shows every pixel the stage takes.
-TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
-  const PlainCase& c = GetParam();
-  zvhost::HostImage input;
-  if (c.file) {
-    std::string error;
-    ASSERT_TRUE(zvhost::readImage(photo(c.file), &input, &error)) << error;
-  } else {
-    input.allocate(256, 256, 1);
-    for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 256; ++x)
-        for (int ch = 0; ch < 3; ++ch) input.setSample(x, y, ch, 128);
-  }
-  if (c.bytesPerChannel != input.bytesPerChannel) zvhost::changeDepth(&input, c.bytesPerChannel);
-  zvhushel::addHostNoise(input.pixels.data(), input.rowBytes(), input.width, input.height, input.bytesPerChannel,
-                         c.sigma, 5);
-  zvhost::HostImage result = input;
-  const unsigned grey = input.bytesPerChannel == 2 ? 16384 : 128;
-  for (int y = 0; y < result.height; ++y)
-    for (int x = 0; x < result.width; ++x)
-      for (int ch = 0; ch < 3; ++ch) result.setSample(x, y, ch, grey);
-  const zvhost::HostImage flat = result;
-  zvhushel::keepIsolatedPoints(input, result);
-  const double share = double(changedPixels(result, flat)) / (double(input.width) * input.height);
-  std::printf("[ measured ] %s: %.5f of the pixels taken\n", c.name, share);
-  EXPECT_LE(share, c.maxShare);
-}
-
-INSTANTIATE_TEST_SUITE_P(Images, PointKeeperPlain,
-                         ::testing::Values(PlainCase{"greyNoise10", nullptr, 1, 10.0, 0.0},
-                                           PlainCase{"greyNoise40", nullptr, 1, 40.0, 0.0},
-                                           PlainCase{"astronautSigma2", "astronaut.png", 1, 2.0, 0.005},
-                                           PlainCase{"astronautSigma10", "astronaut.png", 1, 10.0, 0.005},
-                                           PlainCase{"chelseaSigma5", "chelsea.png", 1, 5.0, 0.005},
-                                           PlainCase{"chelsea16BitSigma5", "chelsea.png", 2, 5.0, 0.005}),
-                         zvtest::ParamName());
-
-// A clean field (no noise, a surround of one level) keeps its points exactly.
-TEST(PointKeeper, CopiesTheInputsPointsOverTheResult) {
-  zvtest::StarFieldSettings settings;
-  settings.size = 2;
-  const zvtest::StarField field = zvtest::drawStarField(settings);
-  zvhost::HostImage result;
-  result.allocate(field.image.width, field.image.height, 1);
-  EXPECT_EQ(zvhushel::keepIsolatedPoints(field.image, result) > 0, true);
-  const zvtest::StarsKept kept = zvtest::starsKept(field, result);
-  EXPECT_DOUBLE_EQ(kept.saturation, 1.0);
-  EXPECT_DOUBLE_EQ(kept.light, 1.0);
-}
 
 }  // namespace

@@ -1,0 +1,260 @@
+// Points that stand out of the input's noise and of a flat surround, found on the input's
+// channel sum and copied back over the denoised result, with the halo round them.
+#include "zvenhlib/points/point_keeper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "zvutils/host_formats.h"
+
+namespace zv::points {
+
+namespace {
+
+constexpr float kMadToSigma = 1.4826f;
+constexpr float kSqrt3 = 1.7320508f;
+constexpr float kSumRange = 3.0f * 255.0f;  // the channel sum's range on the 8-bit scale
+
+// Sample c of pixel x in a row of 8- or 16-bit samples.
+inline unsigned sampleOf(const unsigned char* row, bool sixteen, int x, int c) {
+  if (!sixteen) return row[3 * x + c];
+  unsigned short v;
+  std::memcpy(&v, row + 2 * (3 * x + c), sizeof v);
+  return v;
+}
+
+const unsigned char* rowOf(const PSImage& image, int y) {
+  return static_cast<const unsigned char*>(image.data) + std::ptrdiff_t(y) * image.rowBytes;
+}
+
+// The channel sum of every pixel on the 8-bit scale.
+std::vector<float> channelSum(const PSImage& image) {
+  const bool sixteen = image.type == PS_RGB16;
+  const float scale = sixteen ? 255.0f / 32768.0f : 1.0f;
+  std::vector<float> sum(std::size_t(image.width) * image.height);
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < image.height; ++y) {
+    const unsigned char* row = rowOf(image, y);
+    for (int x = 0; x < image.width; ++x)
+      sum[std::size_t(y) * image.width + x] =
+          scale * float(sampleOf(row, sixteen, x, 0) + sampleOf(row, sixteen, x, 1) + sampleOf(row, sixteen, x, 2));
+  }
+  return sum;
+}
+
+// Whether a channel of pixel x sits at either end of its range, where the noise is cut off.
+bool clippedAt(const unsigned char* row, bool sixteen, int x) {
+  const unsigned top = sixteen ? 32768u : 255u;
+  for (int c = 0; c < 3; ++c) {
+    const unsigned v = sampleOf(row, sixteen, x, c);
+    if (v == 0 || v >= top) return true;
+  }
+  return false;
+}
+
+float medianInPlace(std::vector<float>& v) {
+  const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  return *mid;
+}
+
+// The noise of the channel sum at each level, measured on the input: per band of levels
+// the median absolute diagonal detail (a - b - c + d) / 2 of its 2 x 2 cells, which carries
+// the noise at full strength and no plane or ramp; cells with a clipped sample are left
+// out, and on a large image every k-th cell is read (a median of a million cells is as
+// good). A band with too few cells takes the nearest measured band's noise; with none
+// measured the noise reads 0 and the surround's spread alone stands for it.
+class LevelNoise {
+public:
+  static constexpr std::size_t kMaxCells = std::size_t(1) << 20;
+
+  LevelNoise(const PSImage& image, const std::vector<float>& sum, int bands, int minCells)
+      : sigma_(static_cast<std::size_t>(bands), 0.0f) {
+    const int w = image.width, cellsX = image.width / 2, cellsY = image.height / 2;
+    const bool sixteen = image.type == PS_RGB16;
+    const std::size_t cells = std::size_t(cellsX) * cellsY, stride = std::max<std::size_t>(1, cells / kMaxCells);
+    std::vector<std::vector<float>> perBand(static_cast<std::size_t>(bands));
+    for (std::size_t k = 0; k < cells; k += stride) {
+      const int i = int(k % std::size_t(cellsX)), j = int(k / std::size_t(cellsX));
+      const unsigned char* upper = rowOf(image, 2 * j);
+      const unsigned char* lower = rowOf(image, 2 * j + 1);
+      if (clippedAt(upper, sixteen, 2 * i) || clippedAt(upper, sixteen, 2 * i + 1) ||
+          clippedAt(lower, sixteen, 2 * i) || clippedAt(lower, sixteen, 2 * i + 1))
+        continue;
+      const std::size_t p = std::size_t(2 * j) * w + 2 * i, q = p + std::size_t(w);
+      const float a = sum[p], b = sum[p + 1], c = sum[q], d = sum[q + 1];
+      perBand[std::size_t(bandOf(0.25f * (a + b + c + d)))].push_back(std::abs(a - b - c + d) * 0.5f);
+    }
+    std::vector<bool> measured(static_cast<std::size_t>(bands), false);
+    for (std::size_t b = 0; b < perBand.size(); ++b)
+      if (perBand[b].size() >= std::size_t(minCells)) {
+        sigma_[b] = kMadToSigma * medianInPlace(perBand[b]);
+        measured[b] = true;
+      }
+    for (int b = 0; b < bands; ++b) {
+      if (measured[std::size_t(b)]) continue;
+      for (int d = 1; d < bands; ++d) {
+        if (b + d < bands && measured[std::size_t(b + d)]) {
+          sigma_[std::size_t(b)] = sigma_[std::size_t(b + d)];
+          break;
+        }
+        if (b - d >= 0 && measured[std::size_t(b - d)]) {
+          sigma_[std::size_t(b)] = sigma_[std::size_t(b - d)];
+          break;
+        }
+      }
+    }
+  }
+
+  float at(float level) const { return sigma_[std::size_t(bandOf(level))]; }
+
+private:
+  int bandOf(float level) const {
+    const int n = int(sigma_.size());
+    return std::clamp(int(level * float(n) / kSumRange), 0, n - 1);
+  }
+
+  std::vector<float> sigma_;
+};
+
+// A point's peak and its surround: the surround's level and the noise that a point must
+// stand out of there.
+struct Peak {
+  int x, y;
+  float level, noise;
+};
+
+// The ring of one pixel round a point's members (pixels within `reach` of its peak that
+// are no point's member and touch one of this point's), and the mean of result - input
+// over it per channel, in the samples' units.
+struct HaloRing {
+  std::vector<int> pixels;
+  float meanShift[3] = {0.0f, 0.0f, 0.0f};
+  float largestShift() const {
+    return std::max({std::abs(meanShift[0]), std::abs(meanShift[1]), std::abs(meanShift[2])});
+  }
+};
+
+HaloRing haloRing(const PSImage& input, const PSImage& result, const std::vector<unsigned char>& keep,
+                  const std::vector<int>& members, const Peak& p, int reach) {
+  const int w = input.width, h = input.height;
+  const bool sixteen = input.type == PS_RGB16;
+  HaloRing ring;
+  double sum[3] = {0.0, 0.0, 0.0};
+  for (int y = std::max(0, p.y - reach); y <= std::min(h - 1, p.y + reach); ++y)
+    for (int x = std::max(0, p.x - reach); x <= std::min(w - 1, p.x + reach); ++x) {
+      if (keep[std::size_t(y) * w + x]) continue;
+      const bool touches = std::any_of(members.begin(), members.end(), [&](int m) {
+        return std::abs(m % w - x) <= 1 && std::abs(m / w - y) <= 1;
+      });
+      if (!touches) continue;
+      ring.pixels.push_back(y * w + x);
+      const unsigned char* in = rowOf(input, y);
+      const unsigned char* out = rowOf(result, y);
+      for (int c = 0; c < 3; ++c) sum[c] += double(sampleOf(out, sixteen, x, c)) - double(sampleOf(in, sixteen, x, c));
+    }
+  if (!ring.pixels.empty())
+    for (int c = 0; c < 3; ++c) ring.meanShift[c] = float(sum[c] / double(ring.pixels.size()));
+  return ring;
+}
+
+// Pixel (x, y) of the result less a shift per channel, rounded and held to the range.
+void shiftPixel(PSImage& result, int x, int y, const float shift[3], bool sixteen, float top) {
+  unsigned char* row = static_cast<unsigned char*>(result.data) + std::ptrdiff_t(y) * result.rowBytes;
+  for (int c = 0; c < 3; ++c) {
+    const float v = std::clamp(std::round(float(sampleOf(row, sixteen, x, c)) - shift[c]), 0.0f, top);
+    if (sixteen) {
+      const unsigned short u = static_cast<unsigned short>(v);
+      std::memcpy(row + 2 * (3 * x + c), &u, sizeof u);
+    } else {
+      row[3 * x + c] = static_cast<unsigned char>(v);
+    }
+  }
+}
+
+}  // namespace
+
+int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperSettings& s) {
+  const int w = input.width, h = input.height, r = s.ringOuter;
+  if ((input.type != PS_RGB8 && input.type != PS_RGB16) || w <= 2 * r || h <= 2 * r || result.width != w ||
+      result.height != h || result.type != input.type)
+    return 0;
+  const std::vector<float> sum = channelSum(input);
+  const LevelNoise levelNoise(input, sum, s.noiseBands, s.noiseCells);
+  auto at = [&](int x, int y) { return sum[std::size_t(y) * w + x]; };
+  // Peaks of each row, gathered in row order.
+  std::vector<std::vector<Peak>> rowPeaks(static_cast<std::size_t>(h));
+#pragma omp parallel for schedule(dynamic, 16)
+  for (int y = r; y < h - r; ++y) {
+    std::vector<float> ring, deviation;
+    for (int x = r; x < w - r; ++x) {
+      const float centre = at(x, y);
+      bool peak = true;
+      for (int dy = -1; dy <= 1 && peak; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (at(x + dx, y + dy) > centre) {
+            peak = false;
+            break;
+          }
+      if (!peak || centre - std::min({at(x - r, y), at(x + r, y), at(x, y - r), at(x, y + r)}) <=
+                       s.detect * s.spreadFloor)
+        continue;
+      ring.clear();
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+          if (std::max(std::abs(dx), std::abs(dy)) >= s.ringInner) ring.push_back(at(x + dx, y + dy));
+      const float level = medianInPlace(ring);
+      deviation.resize(ring.size());
+      for (std::size_t i = 0; i < ring.size(); ++i) deviation[i] = std::abs(ring[i] - level);
+      // The surround's own spread, or the noise measured at its level where that is more: a
+      // surround that is flat by chance, or cut off at black, says nothing of the noise.
+      const float noise = std::max({s.spreadFloor, kMadToSigma * medianInPlace(deviation), levelNoise.at(level)});
+      if (centre - level > s.detect * noise) rowPeaks[std::size_t(y)].push_back({x, y, level, noise});
+    }
+  }
+  // A point's pixels are taken back from the input. The ring of one pixel round them is
+  // where the denoiser spread the point's colour: its mean shift there (the halo) against
+  // the noise of one channel, which taking the ring back would bring, decides. A halo of
+  // more than `halo` times that noise is taken back with the input's ring; a fainter one
+  // (under strong noise) is taken out of the result by its mean shift, which leaves the
+  // ring denoised.
+  const bool sixteen = input.type == PS_RGB16;
+  const float toLevels = sixteen ? 255.0f / 32768.0f : 1.0f;
+  const float top = sixteen ? 32768.0f : 255.0f;
+  std::vector<unsigned char> keep(std::size_t(w) * h, 0);
+  std::vector<int> members, ringPixels;
+  int found = 0;
+  for (const std::vector<Peak>& peaks : rowPeaks)
+    for (const Peak& p : peaks) {
+      ++found;
+      members.clear();
+      for (int y = std::max(0, p.y - s.footprint); y <= std::min(h - 1, p.y + s.footprint); ++y)
+        for (int x = std::max(0, p.x - s.footprint); x <= std::min(w - 1, p.x + s.footprint); ++x)
+          if (at(x, y) - p.level > s.member * p.noise) {
+            members.push_back(y * w + x);
+            keep[std::size_t(y) * w + x] = 1;
+          }
+      const HaloRing ring = haloRing(input, result, keep, members, p, s.footprint + 1);
+      if (ring.pixels.empty()) continue;
+      const float halo = ring.largestShift() * toLevels;
+      if (halo > s.halo * p.noise / kSqrt3) {
+        for (int i : ring.pixels) keep[std::size_t(i)] = 1;
+      } else {
+        for (int i : ring.pixels) shiftPixel(result, i % w, i / w, ring.meanShift, sixteen, top);
+      }
+    }
+  if (found == 0) return 0;
+  const std::size_t pixelBytes = 3 * std::size_t(psBytesPerSample(input.type));
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < h; ++y) {
+    const unsigned char* in = rowOf(input, y);
+    unsigned char* out = static_cast<unsigned char*>(result.data) + std::ptrdiff_t(y) * result.rowBytes;
+    for (int x = 0; x < w; ++x)
+      if (keep[std::size_t(y) * w + x]) std::memcpy(out + x * pixelBytes, in + x * pixelBytes, pixelBytes);
+  }
+  return found;
+}
+
+}  // namespace zv::points
