@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"onePixel", 1200, 900, QRect(613, 411, 1, 1), kOne},
                       RegionCase{"oneTileAxis", 1200, 300, QRect(500, 40, 200, 100), kOne},
                       RegionCase{"middleOfALargeImage", 3000, 2400, QRect(1400, 1100, 300, 200), kOne, true},
+                      RegionCase{"farCornerOfALargeImage", 3000, 2400, QRect(2700, 2200, 300, 200), kOne, true},
                       RegionCase{"twoPassesGridCorner", 1300, 1000, QRect(0, 0, 300, 200), kTwo},
                       RegionCase{"twoPassesMiddle", 1300, 1000, QRect(501, 377, 300, 200), kTwo},
                       RegionCase{"twoPassesFarCorner", 1300, 1000, QRect(1000, 800, 300, 200), kTwo}),
