@@ -31,9 +31,10 @@ int bytesPerPixel(int pixelType) { return pixelType == PS_RGB8 ? 3 : 6; }
 // buys little.
 constexpr int kPreviewContext = 32;
 
-// One axis of the preview region: [c0, c1) holding [v0, v1) with its context, at least as
-// long as the planes hold without widening their replicated margins (what they would take
-// costs nothing), laid so that every pixel lies on the planes' grid where OK's planes put it.
+// One axis of the preview region: [c0, c1) holding [v0, v1) with its context, grown to what
+// the planes hold without widening their replicated margins (costs nothing) unless the
+// image's end cuts it, laid so that every pixel lies on the planes' grid where OK's planes
+// put it.
 void alignedAxis(int v0, int v1, int length, int* c0, int* c1) {
   int from = v0 - kPreviewContext, to = v1 + kPreviewContext;
   const int lacking = (kHu4MinPlaneSide - kHu4PlaneMargin) - (to - from);
