@@ -23,9 +23,9 @@ class MyImageData : public ZvJobImageData<ZvGlemoRGB2Fn> {
 
 public:
   // The preview of the processing region runs at the view's decimation (at 1:1 within the
-  // region fullSizeRegionFor gives) on rows whose destination holds the source; it throws "procImData Error" when the engine fails,
-  // "getInRectData failure" when the region cannot be read. A region narrower or shorter
-  // than the decimation renders nothing.
+  // region fullSizeRegionFor gives) on rows whose destination holds the source; it throws
+  // "procImData Error" when the engine fails, "getInRectData failure" when the region
+  // cannot be read. A region narrower or shorter than the decimation renders nothing.
   explicit MyImageData(ZvOwner* owner);
 
   // The centre of the image, thumbWidth x thumbHeight at the wanted decimation (at most

@@ -45,8 +45,8 @@ class MyImageData : public ZvImageData {
 
 public:
   // The preview of the processing region runs at the view's decimation (at 1:1 within the
-  // region fullSizeRegionFor gives) and ends the progress display; an engine result other than 1 shows "Proc Engine Error - <result>",
-  // then throws "ProcEngine Error".
+  // region fullSizeRegionFor gives) and ends the progress display; an engine result other
+  // than 1 shows "Proc Engine Error - <result>", then throws "ProcEngine Error".
   MyImageData(ZvOwner* owner, NoiseWindowLink* window);
 
   // The framework's runs (preview, thumbnails): progress on the window's bar when asked.

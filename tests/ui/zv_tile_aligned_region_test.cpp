@@ -45,8 +45,9 @@ std::vector<unsigned char> filtered(const std::vector<unsigned char>& picture, i
         for (int y = 0; y < p.roiHeight; ++y)
           for (int x = 0; x < p.roiWidth; ++x) sum += p.row(y)[x];
         const float mean = float(sum / (double(p.roiWidth) * p.roiHeight));
+        const float along = 0.5f / float(p.roiWidth + p.roiHeight);
         for (int y = 0; y < p.roiHeight; ++y)
-          for (int x = 0; x < p.roiWidth; ++x) p.row(y)[x] = mean * (0.75f + 0.5f * float(x + y) / float(p.roiWidth + p.roiHeight));
+          for (int x = 0; x < p.roiWidth; ++x) p.row(y)[x] = mean * (0.75f + along * float(x + y));
       }
       EXPECT_EQ(tiler.setBlock(), 1);
     }
@@ -65,7 +66,8 @@ std::vector<unsigned char> pictureOf(int width, int height) {
     v = static_cast<unsigned char>(state >> 24);
   }
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) p[std::size_t(3) * (std::size_t(y) * width + x)] = static_cast<unsigned char>((x * 7 + y * 3) & 255);
+    for (int x = 0; x < width; ++x)
+      p[std::size_t(3) * (std::size_t(y) * width + x)] = static_cast<unsigned char>((x * 7 + y * 3) & 255);
   return p;
 }
 
@@ -76,7 +78,8 @@ TEST_P(TileAlignedRegion, HoldsTheViewInsideTheImageAndFiltersItAsTheWholeImage)
   const QRect image(0, 0, c.width, c.height);
   const QRect view = c.view & image;
   const QRect region = zvTileAlignedRegion(c.view, c.width, c.height, c.passes);
-  EXPECT_TRUE(region.contains(view)) << region.x() << ' ' << region.y() << ' ' << region.width() << ' ' << region.height();
+  EXPECT_TRUE(region.contains(view)) << region.x() << ' ' << region.y() << ' ' << region.width() << ' '
+                                     << region.height();
   EXPECT_TRUE(image.contains(region));
   // Its first pixel on a tile of the whole image's walk of the result's pass.
   const std::vector<int> xs = zv::tiling::tileStarts(c.width, c.passes[0].block, c.passes[0].overlap, nullptr);

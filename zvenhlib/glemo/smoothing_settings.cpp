@@ -79,6 +79,8 @@ int tileSizeFor(float reach) {
   return size;
 }
 
-int runTileSize(const SmoothingSettings& s, int decimation) { return tileSizeFor(reachOf(forDecimation(s, decimation))); }
+int runTileSize(const SmoothingSettings& s, int decimation) {
+  return tileSizeFor(reachOf(forDecimation(s, decimation)));
+}
 
 }  // namespace zv::glemo
