@@ -9,6 +9,7 @@
 #include "frontends/finora/finora_record.h"
 #include "plugin/trace/zvtrace.h"
 #include "ui/zv_errors.h"
+#include "ui/zv_tile_aligned_region.h"
 
 namespace finora {
 
@@ -78,6 +79,11 @@ int MyImageData::procImData(const piParam* record, int pixelType, void* out, int
   });
 }
 
+QRect fullSizeRegionFor(const QRect& view, int width, int height) {
+  const ZvTiling tiles[] = {{FINORA_RENDER_TILE, FINORA_RENDER_OVERLAP}};
+  return zvTileAlignedRegion(view, width, height, tiles);
+}
+
 void MyImageData::doProc(const piParam* record) {
   TraceText("ZQ-MyImageData::doProc()", "begin");
   m_owner->setStatusText(QStringLiteral("processing..."));
@@ -99,19 +105,31 @@ void MyImageData::doProc(const piParam* record) {
     TraceText("ZQ-MyImageData::doProc(), end", "empty region");
     return;
   }
-  const int rowBytes = m_pixelType == PS_RGB8 ? ((3 * w + 1) & ~1) : 6 * w;
+  // At 1:1 the engine renders a region whose tiles lie where OK's pass lays them (the
+  // deblur sees each tile as a whole), and the view is cut out of it.
+  QRect rendered = m_procRect;
+  if (d == 1) {
+    const QRect wider = fullSizeRegionFor(m_procRect, width(), height());
+    if (wider.contains(m_procRect))
+      rendered = wider;
+  }
+  const int rw = rendered.width() / d, rh = rendered.height() / d;
+  const int rowBytes = m_pixelType == PS_RGB8 ? ((3 * rw + 1) & ~1) : 6 * rw;
   // Zeroed: whatever the engine leaves unwritten shows black, never old memory.
-  std::vector<unsigned char> buffer(std::size_t(rowBytes) * std::size_t(h), 0);
-  const ProcRect region{m_procRect.left() / d, m_procRect.top() / d, w, h, d};
+  std::vector<unsigned char> buffer(std::size_t(rowBytes) * std::size_t(rh), 0);
+  const ProcRect region{rendered.left() / d, rendered.top() / d, rw, rh, d};
   TraceText("ZQ-MyImageData::doProc(), rect and dec",
             QString::asprintf("%d %d %d %d %d", region.x, region.y, region.width, region.height, region.decimation)
                 .toLocal8Bit()
                 .constData());
-  if (procImData(record, m_pixelType, buffer.data(), w, h, rowBytes, d, &region, true) != 1)
+  if (procImData(record, m_pixelType, buffer.data(), rw, rh, rowBytes, d, &region, true) != 1)
     throw ZvTextError("zvFinoraProc Error");
   m_procImage_p = std::make_unique<QImage>(W, H, QImage::Format_ARGB32);
   const float scale = std::min(float(W) / float(w), float(H) / float(h));
-  PSImage image{m_pixelType, 0, buffer.data(), rowBytes, w, h, 0};
+  const int bytesPerPixel = m_pixelType == PS_RGB8 ? 3 : 6;
+  unsigned char* first = buffer.data() + std::ptrdiff_t(m_procRect.top() - rendered.top()) * rowBytes +
+                         std::ptrdiff_t(m_procRect.left() - rendered.left()) * bytesPerPixel;
+  PSImage image{m_pixelType, 0, first, rowBytes, w, h, 0};
   TraceText("ZQ-MyImageData::doProc(), PSImage2QImage()", "begin");
   toDisplay(&image, m_procImage_p->bits(), int(m_procImage_p->bytesPerLine()), W, H, scale);
   TraceText("ZQ-MyImageData::doProc(), PSImage2QImage()", "end");

@@ -18,6 +18,12 @@ public:
 // The ProgressFn of zvFinoraCreate; window is a PreProcessProgress.
 int preProcProgressProc(int done, int total, void* window);
 
+// The region zvFinoraProc renders at decimation 1 for the view's pixels to come out as in
+// OK's pass over the whole image: the smallest holding view (clipped to the image) that
+// lays the engine's tiles where the whole image's walk lays them; the whole image when
+// nothing smaller does.
+QRect fullSizeRegionFor(const QRect& view, int width, int height);
+
 class MyImageData : public ZvImageData {
   Q_OBJECT
 
@@ -29,7 +35,8 @@ public:
   // Decomposes the whole host image. False (a quiet cancel) when the user cancelled;
   // throws "zvFinoraCreate fails" when the engine failed or was busy.
   bool doPreProc() override;
-  // Preview of the processing region at the view's decimation; throws "zvFinoraProc Error".
+  // Preview of the processing region at the view's decimation (at 1:1 cut out of the
+  // region fullSizeRegionFor gives); throws "zvFinoraProc Error".
   void doProc(const piParam* record) override;
   // One thumbnail from the engine object (src is not needed).
   int procThumbData(const piParam* record, const void* src, void* dst, int width, int height, int rowBytes,

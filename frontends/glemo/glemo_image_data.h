@@ -10,14 +10,22 @@
 
 namespace glemo {
 
+struct Record;
+
+// The region zvGlemoRGB2 filters at decimation 1 for the view's pixels to come out as in
+// OK's pass with the record's settings: the smallest holding view (clipped to the image)
+// that lays the engine's tiles where the whole image's walk lays them; the whole image
+// when nothing smaller does.
+QRect fullSizeRegionFor(const QRect& view, int width, int height, const Record& record);
+
 class MyImageData : public ZvJobImageData<ZvGlemoRGB2Fn> {
   Q_OBJECT
 
 public:
-  // The preview of the processing region runs at the view's decimation on rows whose
-  // destination holds the source; it throws "procImData Error" when the engine fails,
-  // "getInRectData failure" when the region cannot be read. A region narrower or shorter
-  // than the decimation renders nothing.
+  // The preview of the processing region runs at the view's decimation (at 1:1 within the
+  // region fullSizeRegionFor gives) on rows whose destination holds the source; it throws
+  // "procImData Error" when the engine fails, "getInRectData failure" when the region
+  // cannot be read. A region narrower or shorter than the decimation renders nothing.
   explicit MyImageData(ZvOwner* owner);
 
   // The centre of the image, thumbWidth x thumbHeight at the wanted decimation (at most

@@ -14,6 +14,7 @@
 #include "ui/zv_errors.h"
 #include "ui/zv_improc.h"
 #include "ui/zv_presets.h"
+#include "zvenhlib/hu4/hu4_plane_layout.h"
 
 namespace hushel {
 
@@ -22,6 +23,41 @@ namespace {
 constexpr int kProgressTotal = 10000000;  // the engine replaces it with its own
 
 int bytesPerPixel(int pixelType) { return pixelType == PS_RGB8 ? 3 : 6; }
+
+// Pixels of the image beyond the view that a 1:1 preview's noise reduction sees on each
+// side, so that the view's edges are denoised among their neighbours as in OK's pass (the
+// planes' margins replicate the region's edges). Measured on noisy photographs: 32 pixels
+// bring the view within the run-to-run spread of OK's randomised block matching; more
+// buys little.
+constexpr int kPreviewContext = 32;
+
+// One axis of the preview region: [c0, c1) holding [v0, v1) with its context, grown to what
+// the planes hold without widening their replicated margins (costs nothing) unless the
+// image's end cuts it, laid so that every pixel lies on the planes' grid where OK's planes
+// put it.
+void alignedAxis(int v0, int v1, int length, int* c0, int* c1) {
+  int from = v0 - kPreviewContext, to = v1 + kPreviewContext;
+  const int lacking = (kHu4MinPlaneSide - kHu4PlaneMargin) - (to - from);
+  if (lacking > 0) {
+    from -= lacking / 2;
+    to += lacking - lacking / 2;
+  }
+  if (from < 0) {
+    to -= from;
+    from = 0;
+  }
+  const int grid = kHu4PlaneGrid;
+  const int whole = hu4ImageOffset(length);
+  for (int start = from / grid * grid; start >= 0; start -= grid)
+    for (int end = std::min(length, to); end <= length; ++end)
+      if ((hu4ImageOffset(end - start) - start - whole) % grid == 0) {
+        *c0 = start;
+        *c1 = end;
+        return;
+      }
+  *c0 = 0;
+  *c1 = length;
+}
 
 void showEngineError(int rc) {
   zvui::BoxRequest box;
@@ -35,6 +71,16 @@ void showEngineError(int rc) {
 }
 
 }  // namespace
+
+QRect fullSizeRegionFor(const QRect& view, int width, int height) {
+  const QRect v = view.normalized() & QRect(0, 0, width, height);
+  if (v.isEmpty())
+    return v;
+  int x0, x1, y0, y1;
+  alignedAxis(v.left(), v.right() + 1, width, &x0, &x1);
+  alignedAxis(v.top(), v.bottom() + 1, height, &y0, &y1);
+  return QRect(x0, y0, x1 - x0, y1 - y0);
+}
 
 int progressDialogProc(int done, int total, void* user) {
   auto* window = user ? dynamic_cast<NoiseWindowLink*>(static_cast<ZvOwner*>(user)) : nullptr;
@@ -56,6 +102,9 @@ MyImageData::MyImageData(ZvOwner* owner, NoiseWindowLink* window)
   rules.narrowRegionAtFullSize = false;
   rules.reportFailure = &showEngineError;
   rules.endProgress = true;
+  // The pyramid and the block matching see the image on the work planes' grid, so at 1:1
+  // the engine filters the view with its context laid on OK's grid.
+  rules.fullSizeRegion = [](const QRect& view, int w, int h, const piParam*) { return fullSizeRegionFor(view, w, h); };
   setPreviewRun("ProcEngine Error", rules);
 }
 

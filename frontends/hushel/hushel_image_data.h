@@ -33,13 +33,20 @@ struct PostProcessSettings {
 };
 PostProcessSettings postProcessSettings(int previewMode, int brightness);
 
+// The region zvHushelHu4 filters at decimation 1 for the view (clipped to the image): the
+// view with some context on every side, its ends chosen so that each pixel sits on the
+// engine's work planes where it sits in OK's pass over the whole image. The block
+// matching's tiles still lie by the region's size, so the view comes out as OK's within
+// the run-to-run spread of its randomised search, not to the bit.
+QRect fullSizeRegionFor(const QRect& view, int width, int height);
+
 class MyImageData : public ZvImageData {
   Q_OBJECT
 
 public:
-  // The preview of the processing region runs at the view's decimation and ends the
-  // progress display; an engine result other than 1 shows "Proc Engine Error - <result>",
-  // then throws "ProcEngine Error".
+  // The preview of the processing region runs at the view's decimation (at 1:1 within the
+  // region fullSizeRegionFor gives) and ends the progress display; an engine result other
+  // than 1 shows "Proc Engine Error - <result>", then throws "ProcEngine Error".
   MyImageData(ZvOwner* owner, NoiseWindowLink* window);
 
   // The framework's runs (preview, thumbnails): progress on the window's bar when asked.

@@ -468,7 +468,8 @@ const PreviewCase kPreviews[] = {
     {"glemo", kNarrowerThanTheDecimation, 16},
     {"hushel", {"eightBit", 400, 300, PS_RGB8, QRect(11, 21, 301, 250), 2, 150, 125, {5, 10}}, 464},
     {"hushel", {"sixteenBit", 400, 300, PS_RGB16, QRect(0, 0, 10, 10), 2, 5, 5, {0, 0}}, 32},
-    {"hushel", {"fullSize", 400, 300, PS_RGB8, QRect(0, 0, 16, 4), 1, 16, 4, {0, 0}}, 64},
+    // At 1:1 the engine filters the view with its context, laid on the work planes' grid.
+    {"hushel", {"fullSize", 400, 300, PS_RGB8, QRect(0, 0, 16, 4), 1, 144, 155, {0, 0}}, 448},
     {"hushel", {"narrowerThanTheDecimation", 400, 300, PS_RGB8, QRect(0, 0, 3, 40), 4, 0, 0, {0, 0}}, 0},
 };
 

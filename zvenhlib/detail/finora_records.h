@@ -32,6 +32,14 @@ typedef struct ProcRect {
 } ProcRect;
 static_assert(sizeof(ProcRect) == 20, "rectangle layout");
 
+// The tiles zvFinoraProc renders a rectangle in, from its first pixel: nominal tiles of
+// FINORA_RENDER_TILE pixels overlapping by FINORA_RENDER_OVERLAP of a tile, planned and
+// walked by the engine base's tiler. The deblur works on each tile as a whole, so at
+// decimation 1 a rectangle's pixels are the whole image's where its tiles lie where the
+// whole image's do.
+#define FINORA_RENDER_TILE 348
+#define FINORA_RENDER_OVERLAP 0.1f
+
 // The engine object (zvenhlib/detail/finora_engine.h); a C caller holds it as a handle.
 typedef struct FinoraEngine FinoraEngine;
 

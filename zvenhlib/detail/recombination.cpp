@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kRenderBlock = 348;
-constexpr float kRenderOverlap = 0.1f;
+constexpr int kRenderBlock = FINORA_RENDER_TILE;
+constexpr float kRenderOverlap = FINORA_RENDER_OVERLAP;
 constexpr float kRenderRampShape = 0.01f;
 constexpr int kDeblurMargin = 8;
 constexpr int kRenderTotal = 10000;

@@ -18,7 +18,6 @@ namespace zv::glemo {
 namespace {
 
 constexpr float kTextureReference = 0.05f;
-constexpr float kMinRangeSigma = 1.0f / 1024.0f;
 // The guide: a Gaussian of this many full-size pixels, enough to keep pixel grain from
 // reading as edges, small enough to keep one-pixel lines.
 constexpr float kGuideBlur = 1.0f;
@@ -29,11 +28,6 @@ constexpr float kGrainFloor = 0.75f;
 // Scale of the luma's gradients for the edge directions: over a pixel, so the stairs of an
 // aliased edge point along the edge and not along each stair.
 constexpr float kGradientScale = 1.0f;
-
-bool cleans(const SmoothingSettings& s) { return s.passes > 0; }
-bool followsEdges(const SmoothingSettings& s) { return s.passes > 0 || s.accent > 0; }
-bool sharpens(const SmoothingSettings& s) { return std::fabs(s.edgeSharpness - 1.0f) >= 1e-4f; }
-bool putsBackTexture(const SmoothingSettings& s) { return s.texture > 0.0f; }
 
 void clampPlane(GIMG<float>& p, float lo, float hi) {
   parallelFor(0, p.roiHeight, [&](int y) {
@@ -87,42 +81,11 @@ void putBackTexture(GIMG<float>& luma, const GIMG<float>& original, const Smooth
 
 }  // namespace
 
-SmoothingSettings forDecimation(const SmoothingSettings& s, int decimation) {
-  SmoothingSettings d = s;
-  if (decimation > 1) {
-    const float f = 1.0f / float(decimation);
-    d.radius *= f;
-    d.edgeRadius *= f;
-    d.textureSize *= f;
-    d.pixelScale *= f;
-  }
-  return d;
-}
-
-float rangeSigma(float threshold) {
-  return threshold >= kMinRangeSigma ? std::min(threshold, 1.0f) : kMinRangeSigma;
-}
-
-float flowLength(int accent) { return 1.0f + float(std::clamp(accent, 0, 16)); }
-
-float alongEdgeLength(const SmoothingSettings& s) {
-  if (s.passes <= 0) return s.accent > 0 ? flowLength(s.accent) - 1.0f : 0.0f;
-  return flowLength(s.accent) * std::sqrt(float(std::min(s.passes, 64)));
-}
-
 float shapeTexture(float t, float exponent) {
   if (!std::isfinite(exponent) || exponent == 1.0f || t == 0.0f) return t;
   const float m = std::pow(std::fabs(t) / kTextureReference, exponent) * kTextureReference;
   return t < 0.0f ? -m : m;
 }
-
-float reachOf(const SmoothingSettings& s) {
-  const float cleaning = cleans(s) ? 3.0f * s.radius * std::sqrt(float(std::min(s.passes, 64))) : 0.0f;
-  const float along = followsEdges(s) ? 2.0f * alongEdgeLength(s) * s.pixelScale : 0.0f;
-  return cleaning + along + 3.0f * std::max(s.edgeRadius, s.textureSize) + 2.0f;
-}
-
-int tileSteps(const SmoothingSettings& s) { return std::max(s.passes, 0) + 1; }  // the passes, then the rest
 
 bool smoothTile(GIMG<float>* const planes[3], const SmoothingSettings& s, const std::function<bool()>& step) {
   auto report = [&step] { return !step || step(); };

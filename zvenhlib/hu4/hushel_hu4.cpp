@@ -88,8 +88,6 @@ int deblurPass(GIMG<short>& luma, float deblur) {
 
 }  // namespace
 
-int hu4PlaneSide(int imageSide) { return std::max(256, 16 * ((imageSide + 96) / 16) + 16); }
-
 int hu4GrainAmplitude(float grain) {
   const float a = grain * 32767.0f + 0.499f;
   return a >= 32767.0f ? 32767 : int(a);

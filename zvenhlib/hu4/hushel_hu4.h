@@ -6,6 +6,7 @@
 #pragma once
 
 #include "zvenhlib/hu4/hu4_noise_estimate.h"
+#include "zvenhlib/hu4/hu4_plane_layout.h"
 #include "zvutils/host_formats.h"
 #include "zvutils/progress.h"
 
@@ -18,9 +19,6 @@ struct Hu4Settings {
   int qualityMode = 0;        // 0 normal block matching, else denser at the finest levels
 };
 
-// Side of the planes for an image side: the side rounded down to 16 plus a margin of 112,
-// at least 256.
-int hu4PlaneSide(int imageSide);
 // Grain amplitude in plane units: int(grain 32767 + 0.499), at most 32767.
 int hu4GrainAmplitude(float grain);
 

@@ -4,7 +4,6 @@
 #include "rqdll/src/glemo/glemo_exports.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "zvenhlib/glemo/edge_smoothing.h"
 #include "zvutils/block_tiling.h"
@@ -15,39 +14,13 @@ namespace zv::glemo {
 
 namespace {
 
-bool finite3(const float* v) { return v && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
-
-// The settings of the call, or false when one of them is not a number the engine can use.
-bool settingsOf(int passes, const float* thresholds, float radius, const float* weights, float edgeRadius,
-                float edgeSharpness, int accent, float edgeEps, float texture, float textureExponent,
-                float textureSize, SmoothingSettings* s) {
-  const float scalars[] = {radius, edgeRadius, edgeSharpness, edgeEps, texture, textureExponent, textureSize};
-  if (!finite3(thresholds) || !finite3(weights)) return false;
-  for (float v : scalars)
-    if (!std::isfinite(v)) return false;
-  s->passes = std::clamp(passes, 0, 64);
-  for (int k = 0; k < 3; ++k) {
-    s->thresholds[k] = std::clamp(thresholds[k], 0.0f, 1.0f);
-    s->weights[k] = std::clamp(weights[k], 0.0f, 1.0f);
-  }
-  s->radius = std::clamp(radius, 0.0f, kMaxRadius);
-  s->edgeRadius = std::clamp(edgeRadius, 0.0f, 16.0f);
-  s->edgeSharpness = std::clamp(edgeSharpness, 0.0f, 16.0f);
-  s->accent = std::clamp(accent, 0, 16);
-  s->edgeEps = std::clamp(edgeEps, 0.0f, 1.0f);
-  s->texture = std::clamp(texture, 0.0f, 1.0f);
-  s->textureExponent = std::clamp(textureExponent, 0.25f, 4.0f);
-  s->textureSize = std::clamp(textureSize, 0.0f, 64.0f);
-  return true;
-}
-
 int run(const PSJob* job, const SmoothingSettings& full) {
   const zv::SmallImageThreads threads(job->width, job->height);
   SmoothingSettings s = forDecimation(full, job->decimation);
   // The planar tiler reads each sample with the readers' offset and writes back by rounding.
   s.sampleOffset = kHostReadOffset * (job->type == PS_RGB16 ? kHostScale16 : kHostScale8);
   BlockProcC3P3 tiler(true);
-  const int tile = tileSizeFor(reachOf(s));
+  const int tile = runTileSize(full, job->decimation);
   if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width, job->height, tile,
                   tile, kTileOverlap, job->alloc, job->free, job->user))
     return kBadJob;
@@ -76,12 +49,6 @@ int run(const PSJob* job, const SmoothingSettings& full) {
 
 }  // namespace
 
-int tileSizeFor(float reach) {
-  int size = kSmallestTile;
-  while (size < kLargestTile && float(size) * kTileOverlap < reach) size *= 2;
-  return size;
-}
-
 }  // namespace zv::glemo
 
 ZV_EXPORT int zvGlemoRGB2(PSJob* job, int /*mode*/, int passes, const float* thresholds, float radius,
@@ -91,7 +58,7 @@ ZV_EXPORT int zvGlemoRGB2(PSJob* job, int /*mode*/, int passes, const float* thr
   try {
     SmoothingSettings s;
     if (!psRgbJobUsable(job) ||
-        !settingsOf(passes, thresholds, radius, weights, edgeRadius, edgeSharpness, accent, edgeEps, texture,
+        !smoothingSettingsOf(passes, thresholds, radius, weights, edgeRadius, edgeSharpness, accent, edgeEps, texture,
                     textureExponent, textureSize, &s))
       return kBadJob;
     return run(job, s);

@@ -1,13 +1,13 @@
 // The export of the edge-smoothing engine library (declared in zviglemo30.h): the host
 // image is walked in overlapping tiles of three float planes, as small as the settings'
-// reach allows (512, 1024 or 2048 pixels with an eighth of overlap: small tiles keep the
-// recursions' planes in the caches), each tile is smoothed (zvenhlib/glemo) and the tiler
-// blends the tiles into the destination. Progress goes to the job's callback before the
+// reach allows (zvenhlib/glemo/smoothing_settings.h), each tile is smoothed
+// (zvenhlib/glemo) and the tiler blends the tiles into the destination. Progress goes to the job's callback before the
 // first tile and after every pass of every tile (total 10000) from the calling thread.
 // Nothing here throws.
 #pragma once
 
 #include "rqdll/src/glemo/zviglemo30.h"
+#include "zvenhlib/glemo/smoothing_settings.h"
 #include "zvutils/host_formats.h"
 
 namespace zv::glemo {
@@ -18,12 +18,5 @@ inline constexpr int kCancelled = 0;     // the progress callback answered 0
 inline constexpr int kBadJob = -1;       // bad job or settings, tiler not set up
 
 inline constexpr int kProgressTotal = 10000;
-inline constexpr int kSmallestTile = 512;
-inline constexpr int kLargestTile = 2048;
-inline constexpr float kTileOverlap = 0.125f;
-
-// The tile size for a reach in pixels: the smallest whose overlap covers it.
-int tileSizeFor(float reach);
-inline constexpr float kMaxRadius = 200.0f;    // the program's own limit
 
 }  // namespace zv::glemo
