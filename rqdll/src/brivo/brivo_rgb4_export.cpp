@@ -146,7 +146,7 @@ int adjustmentPass(const PSJob* job, const unsigned char* source, long long sour
     return kSetupFailed;
   const int step = kStagesShare / (tiler.tilesX * tiler.tilesY);
   if (!core->changesChannels()) {
-    const auto roundTrip = [](int, float* rgb, int n) { zv::adjust::hlsRoundTripRow(rgb, n); };
+    const auto roundTrip = [](int, int, float* rgb, int n) { zv::adjust::hlsRoundTripRow(rgb, n); };
     while (tiler.nextTile()) {
       done += step;
       if (!reportProgress(job, done, total)) return kCancelled;
@@ -154,8 +154,10 @@ int adjustmentPass(const PSJob* job, const unsigned char* source, long long sour
     }
   } else {
     GIMG<float> h(tiler.tileW, tiler.tileH), l(tiler.tileW, tiler.tileH), s(tiler.tileW, tiler.tileH);
-    const auto toHls = [&](int y, float* rgb, int n) { zv::adjust::rgbRowToHls(rgb, n, h.row(y), l.row(y), s.row(y)); };
-    const auto toRgb = [&](int y, float* rgb, int n) { zv::adjust::hlsRowToRgb(h.row(y), l.row(y), s.row(y), n, rgb); };
+    const auto toHls = [&](int y, int, float* rgb, int n) { zv::adjust::rgbRowToHls(rgb, n, h.row(y), l.row(y), s.row(y)); };
+    const auto toRgb = [&](int y, int x, float* rgb, int n) {
+      zv::adjust::hlsRowToRgb(h.row(y) + x, l.row(y) + x, s.row(y) + x, n, rgb);
+    };
     while (tiler.nextTile()) {
       done += step;
       if (!reportProgress(job, done, total)) return kCancelled;
