@@ -539,7 +539,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"saturationRegions", "SAEQS", 1, 10, false}, StepCase{"saturation", "SK", 1.2, 2, false},
                       StepCase{"saturationBoost", "SB", 1, 2, false}, StepCase{"hue", "HUE", 0, 0.05, false},
                       StepCase{"suppression", "NT", 0.5, 1.0, true}, StepCase{"amount", "NK", 0.75, 0.3, false},
-                      StepCase{"useHushel", "NM", 0, 1, true}),
+                      // From the block-matching pre-pass back to the grid-based one: the slow
+                      // one runs once.
+                      StepCase{"useHushel", "NM", 1, 0, true}),
     zvtest::ParamName());
 
 }  // namespace
