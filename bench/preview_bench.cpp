@@ -3,8 +3,9 @@
 // picks it), the engine on that with decimation d and the product's defaults, and the
 // managed display conversion back to a full-size 32-bit view image. 12 and 24
 // megapixels, 8-bit, in a 1280 x 960 view; the engine on every core. And the preview at
-// 1:1 with the first run's adaptive exposure: the engine on the view alone (what the
-// program did, not the result) or on the region whose tiles lie as in the final pass.
+// 1:1 with the first run's adaptive exposure: the engine on the view alone (not the
+// result), on the region whose tiles lie as in the final pass, or the engine's view export
+// on the whole picture, which processes the tiles that reach the view and writes the view.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,12 +83,41 @@ BENCHMARK(BM_PreviewRefresh)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Arguments: image width and height, view origin, 1 for the tile-aligned region.
+// Arguments: image width and height, view origin, 0 for the view alone, 1 for the
+// tile-aligned region, 2 for the view export.
 void BM_FullSizePreview(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const QRect view(int(state.range(2)), int(state.range(3)), kViewW, kViewH);
-  const std::vector<std::uint8_t> photo = zvbench::mirroredPhoto<std::uint8_t>(w, h);
+  std::vector<std::uint8_t> photo = zvbench::mirroredPhoto<std::uint8_t>(w, h);
   const ZvTiling stages[] = {{zv::brivo::kStagesBlock, zv::brivo::kStagesOverlap}};
+  if (state.range(4) == 2) {
+    std::vector<std::uint8_t> out(std::size_t(view.height()) * view.width() * 3);
+    zvbrivo::AdjustSettings settings;
+    settings.adaptiveExposure = 0.5;
+    settings.shadow = 0.0;
+    settings.saturation = 1.2;
+    const zvbrivo::ExportArguments a = zvbrivo::exportArgumentsFor(settings, std::max(w, h));
+    static const float noise[6] = {0.5f, 0.01f, 0.0f, 0.5f, 0.005f, 0.0f};
+    PSJob job{};
+    job.type = PS_RGB8;
+    job.src = photo.data();
+    job.srcRowBytes = w * 3;
+    job.dst = out.data();
+    job.dstRowBytes = view.width() * 3;
+    job.width = w;
+    job.height = h;
+    job.decimation = 1;
+    const float* s = a.stage;
+    for (auto _ : state) {
+      if (zvBrivoRgb4View(&job, view.x(), view.y(), view.width(), view.height(), a.mode, s[0], s[1], s[2], s[3], s[4],
+                          s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13], s[14], s[15], a.noiseStrength,
+                          noise, a.restore, a.jpegStrength, a.useHushel, nullptr) != 1)
+        state.SkipWithError("engine failed");
+      benchmark::ClobberMemory();
+    }
+    state.counters["regionMP"] = view.width() * double(view.height()) / 1e6;
+    return;
+  }
   const QRect region = state.range(4) ? zvTileAlignedRegion(view, w, h, stages) : view;
   const int rowBytes = (3 * region.width() / 16 + 1) * 16;
   std::vector<std::uint8_t> in(std::size_t(region.height()) * rowBytes), out(std::size_t(region.height() + 1) * rowBytes);
@@ -111,9 +141,14 @@ BENCHMARK(BM_FullSizePreview)
     ->ArgNames({"w", "h", "x", "y", "aligned"})
     ->Args({1800, 1200, 300, 200, 0})
     ->Args({1800, 1200, 300, 200, 1})
+    ->Args({1800, 1200, 300, 200, 2})
     ->Args({6000, 4000, 2500, 1500, 0})
     ->Args({6000, 4000, 2500, 1500, 1})
+    ->Args({6000, 4000, 2500, 1500, 2})
     ->Args({6000, 4000, 4720, 3040, 1})
+    ->Args({6000, 4000, 4720, 3040, 2})
+    ->Args({6000, 4000, 0, 0, 1})
+    ->Args({6000, 4000, 0, 0, 2})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

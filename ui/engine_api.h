@@ -13,6 +13,10 @@ using PSImageICC2QImageFn = decltype(&PSImageICC2QImage);
 // Adjustment run: job, mode, seventeen floats, noise estimate, restore, JPEG strength,
 // use-Hushel flag. 1 done, 0 cancelled, negative on failure.
 using ZvBrivoRgb4Fn = decltype(&zvBrivoRgb4);
+// The same for the part of the image a view shows, keeping its pre-pass in a handle; and
+// the handle's release.
+using ZvBrivoRgb4ViewFn = decltype(&zvBrivoRgb4View);
+using ZvBrivoPrepassFreeFn = decltype(&zvBrivoPrepassFree);
 // Noise estimate of an image: 1 with out[0..5] written.
 using ZvHushelEstNoiseFn = decltype(&zvHushelEstNoise);
 

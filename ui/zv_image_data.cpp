@@ -370,19 +370,6 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText, con
     }
     d = 1;
   }
-  // What the engine filters: the region, or at 1:1 the product's wider one.
-  QRect source = region;
-  if (d == 1 && rules.fullSizeRegion) {
-    const QRect wider = rules.fullSizeRegion(region, width(), height(), record) & imageRect();
-    if (wider.contains(region))
-      source = wider;
-  }
-  const int ow = source.width() / d;
-  const int oh = source.height() / d;
-  const int rowBytes = previewRowBytes(m_pixelType, ow);
-  m_outRowBytes = rowBytes;
-  m_outData_p.assign(static_cast<std::size_t>(oh + 1) * rowBytes, 0);
-  std::vector<unsigned char> in(static_cast<std::size_t>(oh) * rowBytes);
   // The output buffer lives only during the run, whatever way it ends.
   struct OutRelease {
     std::vector<unsigned char>& buf;
@@ -391,15 +378,38 @@ void ZvImageData::runPreview(const piParam* record, const char* failureText, con
       buf.shrink_to_fit();
     }
   } release{m_outData_p};
-  if (!getInRectData(source, d, in.data(), rowBytes))
-    throw ZvTextError("getInRectData failure");
-  if (rules.sourceInDestination) {
-    TraceInt("ZQ - procInRect()-inData to outData", oh);
-    std::memcpy(m_outData_p.data(), in.data(), in.size());
-    TraceText("ZB - procInRect()-inData to outData", "copied");
+  // What the engine filters: the region, at 1:1 the product's wider one, or at 1:1 the
+  // whole image as the engine itself reads it.
+  QRect source = region;
+  int rc = 0;
+  bool rendered = false;
+  if (d == 1 && rules.renderFullSize) {
+    m_outRowBytes = previewRowBytes(m_pixelType, w);
+    m_outData_p.assign(static_cast<std::size_t>(h + 1) * m_outRowBytes, 0);
+    rendered = rules.renderFullSize(record, region, m_outData_p.data(), m_outRowBytes, &rc);
   }
-  const int rc = procImData(record, m_pixelType, ow, oh, in.data(), rowBytes, m_outData_p.data(), rowBytes, d, true,
-                            d > 1 ? DecimatedPreview : FullQuality);
+  if (!rendered) {
+    if (d == 1 && rules.fullSizeRegion) {
+      const QRect wider = rules.fullSizeRegion(region, width(), height(), record) & imageRect();
+      if (wider.contains(region))
+        source = wider;
+    }
+    const int ow = source.width() / d;
+    const int oh = source.height() / d;
+    m_outRowBytes = previewRowBytes(m_pixelType, ow);
+    m_outData_p.assign(static_cast<std::size_t>(oh + 1) * m_outRowBytes, 0);
+    std::vector<unsigned char> in(static_cast<std::size_t>(oh) * m_outRowBytes);
+    if (!getInRectData(source, d, in.data(), m_outRowBytes))
+      throw ZvTextError("getInRectData failure");
+    if (rules.sourceInDestination) {
+      TraceInt("ZQ - procInRect()-inData to outData", oh);
+      std::memcpy(m_outData_p.data(), in.data(), in.size());
+      TraceText("ZB - procInRect()-inData to outData", "copied");
+    }
+    rc = procImData(record, m_pixelType, ow, oh, in.data(), m_outRowBytes, m_outData_p.data(), m_outRowBytes, d, true,
+                    d > 1 ? DecimatedPreview : FullQuality);
+  }
+  const int rowBytes = m_outRowBytes;
   if (rc != 1) {
     if (rules.reportFailure)
       rules.reportFailure(rc);

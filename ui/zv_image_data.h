@@ -149,6 +149,12 @@ protected:
     // record so that the given region comes out as in the final pass; the preview is cut
     // out of it. Empty: the region itself.
     std::function<QRect(const QRect& region, int width, int height, const piParam* record)> fullSizeRegion;
+    // At decimation 1, an engine that renders the region straight from the whole host
+    // image (reading what it needs around it) into rows of the region's width at dst,
+    // dstRowBytes apart: true with the engine's result in *result, false when it cannot
+    // (fullSizeRegion's road is then taken). Empty: never.
+    std::function<bool(const piParam* record, const QRect& region, void* dst, int dstRowBytes, int* result)>
+        renderFullSize;
   };
   // Output row bytes of a preview row of width pixels: (bytes / 16 + 1) x 16, so that even
   // an empty row has 16 bytes.

@@ -65,6 +65,11 @@ ZvImProc::ZvImProc(const ZvEngineSpec& spec) {
     m_names << name;
     m_entries.push_back(fn);
   }
+  for (const QString& name : spec.optionalExports)
+    if (QFunctionPointer fn = m_library->resolve(name.toLatin1().constData())) {
+      m_names << name;
+      m_entries.push_back(fn);
+    }
   zvBrivoRgb4 = entry<ZvBrivoRgb4Fn>("zvBrivoRgb4");
   zvHushelEstNoise = entry<ZvHushelEstNoiseFn>("zvHushelEstNoise");
   PSImageICC2QImage = entry<PSImageICC2QImageFn>(kDisplayConversionExport);

@@ -21,6 +21,7 @@ struct ZvEngineSpec {
   QString baseName;          // "zvibrivo40": loads lib<baseName>.so
   QStringList exports;       // resolved in this order; the display conversion among them
   QStringList failureTexts{};  // thrown when export i is missing (none or empty: "Failed to get <name> function!")
+  QStringList optionalExports{};  // resolved when the library has them; resolved() is null for the others
   QStringList searchFolders{}; // tried first, in order; empty: the program's own folder
   bool useLoaderPath = true; // finally the dynamic loader's search path
 };

@@ -32,6 +32,7 @@
 #include "ui/zv_dialogs.h"
 #include "ui/zv_image_data.h"
 #include "ui/zv_owner.h"
+#include "ui/zv_second_shortcut.h"
 #include "zvutils/host_formats.h"
 
 namespace {
@@ -207,6 +208,9 @@ void ZvPresets::setupConnections() {
   connect(m_list, &QListWidget::itemEntered, this, &ZvPresets::doPresetEntered);
   connect(m_saveButton, &QPushButton::clicked, this, &ZvPresets::doSavePreset);
   connect(m_deleteButton, &QPushButton::clicked, this, &ZvPresets::doDeletePreset);
+  // The Delete key on the list works the button: the same question, and nothing for a
+  // preset the button may not delete.
+  addSecondShortcut(m_deleteButton, QKeySequence(QKeySequence::Delete), this);
   connect(m_importButton, &QPushButton::clicked, this, &ZvPresets::doImportPreset);
   connect(m_exportButton, &QPushButton::clicked, this, &ZvPresets::doExportPreset);
 }

@@ -4,9 +4,9 @@
 #include <QAbstractButton>
 #include <QShortcut>
 
-void addSecondShortcut(QAbstractButton* button, const QKeySequence& keys) {
-  auto* shortcut = new QShortcut(keys, button);
-  shortcut->setContext(Qt::WindowShortcut);
+void addSecondShortcut(QAbstractButton* button, const QKeySequence& keys, QWidget* scope) {
+  auto* shortcut = new QShortcut(keys, scope ? scope : static_cast<QWidget*>(button));
+  shortcut->setContext(scope ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
   QObject::connect(shortcut, &QShortcut::activated, button, [button] {
     if (button->isEnabled())
       button->click();

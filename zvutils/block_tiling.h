@@ -6,6 +6,9 @@
 // the next strip re-reads, so in-place and out-of-place runs give the same pixels.
 // A caller that keeps its tiles in a form of its own (other colour planes, or no tile at
 // all for a pointwise transform) reads and writes them row by row instead.
+// A walk may render a window of the image alone: it walks the whole image's tiles, skips
+// those that reach no pixel of the window and writes only the window, whose pixels come
+// out as the whole walk's.
 #pragma once
 
 #include <functional>
@@ -17,6 +20,14 @@
 #include "zvutils/img.h"
 #include "zvutils/tile_plan.h"
 #include "zvutils/tile_walk.h"
+
+// The part of an image a walk renders: width x height pixels from (x, y), written to dst
+// (rows dstRowBytes apart; dst's first pixel is the image's (x, y)).
+struct TileWindow {
+  int x = 0, y = 0, width = 0, height = 0;
+  void* dst = nullptr;
+  int dstRowBytes = 0;
+};
 
 // The walk (plan, cursor, written-to column and previous band end) is TileWalk's.
 class BlockProcC3P3 : public TileWalk {
@@ -55,6 +66,16 @@ public:
   bool init(int type, const void* src, int srcRowBytes, void* dst, int dstRowBytes, int width,
             int height, int blockW, int blockH, float overlap, HostAllocFn alloc, HostFreeFn free,
             void* user);
+  // As init, for a walk that renders only window of the width x height image (with
+  // getBlockC3 or getBlockP3 and setBlock, or the caller-rows form): the tiles are the
+  // whole image's, those reaching no pixel of the window are passed over, every other one
+  // is read whole and written back over the window alone, the window's pixels being those
+  // of the whole walk there. False as init, and for a window that is empty, not inside the
+  // image, or whose rows meet the source's.
+  bool initWindow(int type, const void* src, int srcRowBytes, int width, int height, const TileWindow& window,
+                  int blockW, int blockH, float overlap, HostAllocFn alloc, HostFreeFn free, void* user);
+  // Tiles the walk visits: every tile, or in a window's walk those reaching the window.
+  int visitedTiles() const;
 
   // The next tile read from the source (edges replicated), or null when the walk is over,
   // in the other mode, or for a type other than 1 or 3.
@@ -80,8 +101,9 @@ public:
 
   // Tiles the caller holds (TileForm::CallerRows). A row travels as interleaved float RGB
   // (samples 0..1) in a scratch row of the tiler's; handlers run on several threads, one
-  // band of consecutive rows each, and are called as handler(tile row, rgb, pixels).
-  using RowHandler = std::function<void(int row, float* rgb, int pixels)>;
+  // band of consecutive rows each, and are called as handler(tile row, tile column, rgb,
+  // pixels from tile column col (0 but where a window's walk writes part of a tile).
+  using RowHandler = std::function<void(int row, int col, float* rgb, int pixels)>;
   // Moves to the next tile (the first call: tile (0, 0)). False when the walk is over, in
   // another form, or for a type other than 1 or 3.
   bool nextTile();
@@ -90,12 +112,12 @@ public:
   // getBlockC3 for a tile outside the image.
   bool readTileRows(const RowHandler& take);
   // Has give fill every row of the current tile inside the image (its first tileCols()
-  // pixels) and writes the tile back exactly as setBlock writes an interleaved tile. 1, or
-  // 0 as setBlock.
+  // pixels; in a window's walk the rows and columns inside the window) and writes the
+  // tile back exactly as setBlock writes an interleaved tile. 1, or 0 as setBlock.
   int writeTileRows(const RowHandler& give);
   // Both at once for a transform of single pixels: every row of the current tile inside
-  // the image is read, transformed in place (tileCols() pixels) and written back while it
-  // is in cache; the same pixels as readTileRows, the transform and writeTileRows.
+  // the image (the window) is read, transformed in place and written back while it is in
+  // cache; the same pixels as readTileRows, the transform and writeTileRows.
   int passTileRows(const RowHandler& transform);
 
   // Releases the strip buffers and tile images now (a repeated init does it first); throws
@@ -108,7 +130,14 @@ public:
   int stripRowBytes() const { return rowStride; }
 
 private:
+  // What the current tile writes: its rows [rowBegin, rowEnd) and columns [colBegin, colEnd).
+  struct Span {
+    int rowBegin, rowEnd, colBegin, colEnd;
+  };
+
   bool handedOut_ = false;   // a tile was handed out since init: the next get advances first
+  // The window, in image pixels [x0, x1) x [y0, y1): the whole image but in a window's walk.
+  int winX0_ = 0, winY0_ = 0, winX1_ = 0, winY1_ = 0;
   bool inPlace_ = false;     // source and destination share memory
   bool wholeSource_ = false; // ... other than row for row: the whole source is kept
   std::unique_ptr<HostBuffer> srcRows_;  // in place: original source rows of the current strip
@@ -122,14 +151,26 @@ private:
     int rowBytes, y, height;  // the tile's first row and the rows readable there
   };
   SourceRows currentSource();
+  bool setUp(int type, const void* src, int srcRowBytes, void* dst, int dstRowBytes, int width, int height,
+             const TileWindow& window, int blockW, int blockH, float overlap, HostAllocFn alloc, HostFreeFn free,
+             void* user);
   bool readCurrent();
+  // Moves to the next tile that reaches the window (the first call: the first one), passing
+  // the others as if they were written. False when the walk is over.
+  bool advance();
+  bool reachesWindow() const;
+  // True when no later tile of the band reaches the window: the band then goes out.
+  bool endsWindowBand() const;
+  Span span() const;
   int writeBlock(GIMG<float>* const tile[3]);
   bool callerTileReady() const;  // CallerRows form, a tile current, a handled type
   bool writableHere() const;     // no gap to what was written before
   std::vector<float> leftRamp() const;
-  // One tile row (float RGB 0..1, cols pixels) back to host units, its left overlap
-  // cross-faded with the strip, converted into strip row i.
-  void storeTileRow(float* rgb, int i, int cols, const std::vector<float>& ramp);
+  // The left ramp's weights over columns [colBegin, colEnd) of the current tile.
+  std::vector<float> rampOver(const std::vector<float>& ramp, const Span& s) const;
+  // Columns [s.colBegin, s.colEnd) of one tile row (float RGB 0..1) back to host units,
+  // cross-faded over spanRamp with the strip, converted into strip row i.
+  void storeTileRow(float* rgb, int i, const Span& s, const std::vector<float>& spanRamp);
   void endTileWrite();
   int bytesPerPixel() const { return 3 * psBytesPerSample(type); }
   int nextStripY() const;

@@ -1,8 +1,9 @@
 // What the five slider products' windows share, one table row a product, each on the
 // offscreen platform with its recording engine library: the binding's load failures,
 // the title, the notice of the missing install key, the sections at first start and the
-// letters that open and close them, the zoom keys, OK with a failing engine, previews of
-// decimated regions and a preview the engine fails, and whole captions and pictures.
+// letters that open and close them, the zoom keys, the Delete key on a preset, OK with a
+// failing engine, previews of decimated regions and a preview the engine fails, and whole
+// captions and pictures.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +13,11 @@
 #include <tuple>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include "frontends/finora/finora_window.h"
@@ -30,8 +35,12 @@
 #include "tests/ui/qt_test_env.h"
 #include "ui/brivo/my_main_window.h"
 #include "ui/zv_errors.h"
+#include "ui/preset_file.h"
+#include "ui/preset_item.h"
+#include "ui/zv_dialogs.h"
 #include "ui/zv_header_button.h"
 #include "ui/zv_image.h"
+#include "ui/zv_preset_schema.h"
 #include "ui/zv_presets.h"
 #include "ui/zv_slider.h"
 
@@ -390,6 +399,97 @@ TEST_P(ProductShortcut, DoesWhatItSays) {
 INSTANTIATE_TEST_SUITE_P(Keys, ProductShortcut,
                          ::testing::Combine(::testing::ValuesIn(frontEnds()), ::testing::ValuesIn(kShortcuts)),
                          shortcutName);
+
+// The Delete key on the selected preset takes the Delete button's road: a user preset's
+// file goes only when the question is answered Yes; a predefined one, whose button is
+// off, stays without a question.
+struct DeleteKeyCase {
+  const char* name;
+  bool userPreset;
+  QMessageBox::StandardButton answer;
+  bool asked, removed;
+};
+
+const DeleteKeyCase kDeleteKeys[] = {
+    {"userYes", true, QMessageBox::Yes, true, true},
+    {"userNo", true, QMessageBox::No, true, false},
+    {"predefined", false, QMessageBox::Yes, false, false},
+};
+
+class ProductPresetDeleteKey : public ::testing::TestWithParam<std::tuple<FrontEnd, DeleteKeyCase>>,
+                               protected FrontEndWindow {
+protected:
+  void SetUp() override { start(std::get<0>(GetParam())); }
+  void TearDown() override {
+    zvui::setBoxHandler(std::move(previousBoxes_));
+    stop();
+  }
+  zvui::BoxHandler previousBoxes_;
+};
+
+std::string deleteKeyName(const ::testing::TestParamInfo<std::tuple<FrontEnd, DeleteKeyCase>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+TEST_P(ProductPresetDeleteKey, AsksAsTheButtonDoes) {
+  const DeleteKeyCase& c = std::get<1>(GetParam());
+  ZvMainWindow& w = open(64, 48);
+  ASSERT_TRUE(w.doPreProcessing(false));
+  ZvPresets* panel = w.presets();
+  const std::shared_ptr<const PresetSchema> schema = w.product().presetSchema();
+  // One preset file of the product's, written as the panel writes a user's; a predefined
+  // one differs only in its flag.
+  const QString file = QDir(QString::fromStdString(freshFolder("presets"))).filePath(QStringLiteral("Mine.zpp"));
+  {
+    PresetItem preset(schema);
+    preset.NAME = QStringLiteral("Mine");
+    preset.modifiable = true;
+    preset.setRecord(w.currentParams());
+    ASSERT_TRUE(PresetWriter(panel).writeFile(file, preset));
+  }
+  if (!c.userPreset) {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    ASSERT_TRUE(text.contains("Mod=\"1\""));
+    text.replace("Mod=\"1\"", "Mod=\"0\"");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(text), text.size());
+    f.close();
+  }
+  panel->list()->clear();
+  ASSERT_EQ(panel->loadPresets(QFileInfo(file).path(), schema->productElement), 1);
+  show();
+  w.activateWindow();  // shortcuts go to the active window
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QListWidget* list = panel->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  ASSERT_EQ(list->currentRow(), 0);
+  ASSERT_EQ(panel->deleteButton()->isEnabled(), c.userPreset);
+  list->setFocus();
+  int questions = 0;
+  previousBoxes_ = zvui::setBoxHandler([&](const zvui::BoxRequest& box) {
+    if (box.kind != zvui::BoxKind::Question) {
+      ADD_FAILURE() << "a box without a question: " << box.text.toStdString();
+      return QMessageBox::Ok;
+    }
+    ++questions;
+    EXPECT_EQ(box.text, QStringLiteral("<p>Do you want to delete the preset \"Mine\"?"));
+    return c.answer;
+  });
+  QTest::keyClick(list, Qt::Key_Delete);
+  if (c.asked) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return questions > 0; }, 5000)) << "no question";
+  }
+  EXPECT_EQ(questions, c.asked ? 1 : 0);
+  EXPECT_EQ(QFileInfo::exists(file), !c.removed);
+  EXPECT_EQ(list->item(0)->isHidden(), c.removed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ProductPresetDeleteKey,
+                         ::testing::Combine(::testing::ValuesIn(frontEnds()), ::testing::ValuesIn(kDeleteKeys)),
+                         deleteKeyName);
 
 // The products whose OK throws when the engine fails (the noise product's answers with its result code).
 class ProductOkFailure : public ProductWindow {};

@@ -83,8 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {
       float s[19];
       for (float& v : s) v = setting(in);
-      zvBrivoRgb4(&job, in.ConsumeIntegralInRange<int>(-1, 3), s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8],
-                  s[9], s[10], s[11], s[12], s[13], s[14], s[15], s[16], noise, s[17], s[18], in.ConsumeBool());
+      const int mode = in.ConsumeIntegralInRange<int>(-1, 3);
+      const bool hushel = in.ConsumeBool();
+      zvBrivoRgb4(&job, mode, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13],
+                  s[14], s[15], s[16], noise, s[17], s[18], hushel);
+      // The same settings for a view of the image (its rows fit the destination's), twice
+      // with one kept pre-pass.
+      if (in.remaining_bytes() > 0 && in.ConsumeBool()) {
+        const int x = in.ConsumeIntegralInRange<int>(-1, width), y = in.ConsumeIntegralInRange<int>(-1, height);
+        const int w = in.ConsumeIntegralInRange<int>(-1, width + 1), h = in.ConsumeIntegralInRange<int>(-1, height + 1);
+        BrivoPrepass* kept = nullptr;
+        for (int run = 0; run < 2; ++run)
+          zvBrivoRgb4View(&job, x, y, w, h, mode, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10],
+                          s[11], s[12], s[13], s[14], s[15], s[16], noise, s[17], s[18], hushel, &kept);
+        zvBrivoPrepassFree(kept);
+      }
       break;
     }
     case 1: {

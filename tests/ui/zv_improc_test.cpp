@@ -1,5 +1,5 @@
-// Engine holder: loading by base name, the failure texts and the start-up message,
-// the callbacks and the profiles handed to the display conversion.
+// Engine holder: loading by base name, the failure texts, optional exports and the
+// start-up message, the callbacks and the profiles handed to the display conversion.
 #include "ui/zv_improc.h"
 
 #include <cstdlib>
@@ -62,6 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
                                "Failed to get zvNoSuch function!"},
                       LoadCase{"otherProductExports", "zvuitestengine", {"PSImage2QImage", "PSImageICC2QImage"}, nullptr}),
     zvtest::ParamName());
+
+// An optional export is resolved when the library has it and left out, without a
+// failure, when it has not.
+TEST(EngineLoad, OptionalExportsResolveWhenPresentAndAreNullOtherwise) {
+  ZvEngineSpec spec = testEngineSpec();
+  spec.optionalExports = {QStringLiteral("zvNoSuch"), QStringLiteral("PSImage2QImage")};
+  ZvImProc holder(spec);
+  EXPECT_EQ(holder.resolved("zvNoSuch"), nullptr);
+  EXPECT_NE(holder.resolved("PSImage2QImage"), nullptr);
+  EXPECT_NE(holder.resolved("zvBrivoRgb4"), nullptr);
+}
 
 TEST(EngineLoad, DefaultSearchFindsTheLibraryInTheProgramFolder) {
   ASSERT_EQ(QCoreApplication::applicationDirPath(), testEngineFolder());

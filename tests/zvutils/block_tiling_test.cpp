@@ -1,7 +1,8 @@
 // Block tiling: the tile plan and the walk, blend ramps, bit-exact identity runs through
 // BlockProcC3P3 (8/16-bit, interleaved/planar, in place and out of place, many sizes),
-// tile-by-tile filtering against the whole image, the 16-bit clamp, the strip buffer
-// through the caller's callbacks with its guard byte, and refused calls.
+// tile-by-tile filtering against the whole image, the walk of a window of the image, the
+// 16-bit clamp, the strip buffer through the caller's callbacks with its guard byte, and
+// refused calls.
 #include "tests/support/param_names.h"
 #include "zvutils/block_tiling.h"
 
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/base_revision_scope.h"
@@ -567,21 +570,22 @@ Host runCallerRows(const CallerRowsCase& c, const Host& src, const TileFn& fn, b
   const auto rowOf = [&](int i) { return tile.data() + std::size_t(i) * bp.tileW * 3; };
   while (bp.nextTile()) {
     if (pointwise) {
-      EXPECT_EQ(bp.passTileRows([&](int, float* rgb, int n) {
+      EXPECT_EQ(bp.passTileRows([&](int, int, float* rgb, int n) {
         float* const p[3] = {rgb, rgb + 1, rgb + 2};
         const int steps[3] = {n * 12, n * 12, n * 12};
         fn(p, steps, 3, n, 1);
       }), 1);
       continue;
     }
-    EXPECT_TRUE(bp.readTileRows([&](int i, float* rgb, int n) {
+    EXPECT_TRUE(bp.readTileRows([&](int i, int, float* rgb, int n) {
       EXPECT_EQ(n, bp.tileW);
       std::copy(rgb, rgb + 3 * n, rowOf(i));
     }));
     float* const p[3] = {tile.data(), tile.data() + 1, tile.data() + 2};
     const int steps[3] = {bp.tileW * 12, bp.tileW * 12, bp.tileW * 12};
     fn(p, steps, 3, bp.tileW, bp.tileH);
-    EXPECT_EQ(bp.writeTileRows([&](int i, float* rgb, int n) {
+    EXPECT_EQ(bp.writeTileRows([&](int i, int x, float* rgb, int n) {
+      EXPECT_EQ(x, 0);
       EXPECT_EQ(n, bp.tileCols());
       std::copy(rowOf(i), rowOf(i) + 3 * n, rgb);
     }), 1);
@@ -643,7 +647,7 @@ TEST(TilerCallerRowsRefuses, NoRowsBeforeTheFirstTileOrAfterTheLast) {
   ASSERT_TRUE(bp.init(PS_RGB8, img.bytes.data(), img.rowBytes, out.bytes.data(), out.rowBytes, 40, 30, 64, 64,
                       0.4f, nullptr, nullptr, nullptr));
   int calls = 0;
-  const auto count = [&](int, float*, int) { ++calls; };
+  const auto count = [&](int, int, float*, int) { ++calls; };
   EXPECT_FALSE(bp.readTileRows(count));
   EXPECT_EQ(bp.writeTileRows(count), 0);
   ASSERT_TRUE(bp.nextTile());
@@ -651,6 +655,178 @@ TEST(TilerCallerRowsRefuses, NoRowsBeforeTheFirstTileOrAfterTheLast) {
   EXPECT_EQ(calls, 30);
   EXPECT_FALSE(bp.nextTile());
 }
+
+// ---- a window of the image ----------------------------------------------------------------------
+
+// A filter whose every pixel depends on the whole tile (each channel pushed away from the
+// tile's mean): a window's walk shows its pixels as the whole walk's only when it lays
+// every tile that holds them where the whole walk does, blended alike.
+void awayFromTileMean(float* const planes[3], const int steps[3], int cpp, int w, int h) {
+  for (int c = 0; c < 3; ++c) {
+    auto at = [&](int x, int y) -> float& {
+      return *reinterpret_cast<float*>(reinterpret_cast<char*>(planes[c]) + std::ptrdiff_t(y) * steps[c] +
+                                       std::ptrdiff_t(x) * cpp * 4);
+    };
+    double sum = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) sum += at(x, y);
+    const float mean = float(sum / (double(w) * h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) at(x, y) = std::clamp(mean + 1.5f * (at(x, y) - mean), 0.0f, 1.0f);
+  }
+}
+
+enum class WalkForm { Interleaved, Planar, CallerRows, CallerRowsPassed };
+
+struct WindowCase {
+  const char* name;
+  int type;
+  int x, y, width, height;  // of the window, on a 211 x 157 image in blocks of 32
+};
+
+constexpr int kWindowImageW = 211, kWindowImageH = 157, kWindowBlock = 32;
+
+// The window's walk of one form over src with fn, into rows of the window's size.
+Host runWindow(WalkForm form, const Host& src, const WindowCase& c, const TileFn& fn, int* visited, int* tiles) {
+  Host out(src.type, c.width, c.height);
+  BlockProcC3P3 bp(form == WalkForm::Interleaved ? BlockProcC3P3::TileForm::Interleaved
+                   : form == WalkForm::Planar    ? BlockProcC3P3::TileForm::Planar
+                                                 : BlockProcC3P3::TileForm::CallerRows);
+  const TileWindow window{c.x, c.y, c.width, c.height, out.bytes.data(), out.rowBytes};
+  EXPECT_TRUE(bp.initWindow(src.type, src.bytes.data(), src.rowBytes, src.width, src.height, window, kWindowBlock,
+                            kWindowBlock, 0.4f, nullptr, nullptr, nullptr));
+  *visited = bp.visitedTiles();
+  *tiles = 0;
+  std::vector<float> tile(std::size_t(bp.tileW) * bp.tileH * 3);
+  const auto rowOf = [&](int i) { return tile.data() + std::size_t(i) * bp.tileW * 3; };
+  for (;;) {
+    if (form == WalkForm::Interleaved || form == WalkForm::Planar) {
+      if (form == WalkForm::Planar) {
+        GIMG<float>** p = bp.getBlockP3();
+        if (!p) break;
+        float* const ptr[3] = {p[0]->data, p[1]->data, p[2]->data};
+        const int steps[3] = {p[0]->step, p[1]->step, p[2]->step};
+        fn(ptr, steps, 1, p[0]->width, p[0]->height);
+      } else {
+        IMG3<float>* t = bp.getBlockC3();
+        if (!t) break;
+        float* const ptr[3] = {t->data, t->data + 1, t->data + 2};
+        const int steps[3] = {t->step, t->step, t->step};
+        fn(ptr, steps, 3, t->width, t->height);
+      }
+      EXPECT_EQ(bp.setBlock(), 1);
+    } else {
+      if (!bp.nextTile()) break;
+      if (form == WalkForm::CallerRowsPassed) {
+        EXPECT_EQ(bp.passTileRows([&](int, int, float* rgb, int n) {
+          float* const p[3] = {rgb, rgb + 1, rgb + 2};
+          const int steps[3] = {n * 12, n * 12, n * 12};
+          fn(p, steps, 3, n, 1);
+        }), 1);
+      } else {
+        EXPECT_TRUE(bp.readTileRows([&](int i, int, float* rgb, int n) { std::copy(rgb, rgb + 3 * n, rowOf(i)); }));
+        float* const p[3] = {tile.data(), tile.data() + 1, tile.data() + 2};
+        const int steps[3] = {bp.tileW * 12, bp.tileW * 12, bp.tileW * 12};
+        fn(p, steps, 3, bp.tileW, bp.tileH);
+        EXPECT_EQ(bp.writeTileRows([&](int i, int x, float* rgb, int n) {
+          std::copy(rowOf(i) + 3 * x, rowOf(i) + 3 * (x + n), rgb);
+        }), 1);
+      }
+    }
+    ++*tiles;
+  }
+  EXPECT_NO_THROW(bp.release());
+  return out;
+}
+
+class TilerWindow : public ::testing::TestWithParam<std::tuple<WindowCase, WalkForm>> {};
+
+TEST_P(TilerWindow, GivesTheWholeWalksPixelsThereAndVisitsOnlyTheTilesThatReachIt) {
+  const auto& [c, form] = GetParam();
+  Host src(c.type, kWindowImageW, kWindowImageH);
+  fillRandom(src, 11 + c.x);
+  const bool pointwise = form == WalkForm::CallerRowsPassed;
+  const TileFn fn = pointwise ? TileFn(squareRoot) : TileFn(awayFromTileMean);
+  // The whole walk through the plain road.
+  Host whole(c.type, kWindowImageW, kWindowImageH);
+  if (form == WalkForm::Interleaved || form == WalkForm::Planar) {
+    Host in = src;
+    runTiler(form == WalkForm::Planar, in, whole, kWindowBlock, 0.4f, fn);
+  } else {
+    whole = runCallerRows(CallerRowsCase{c.name, c.type, false, kWindowImageW, kWindowImageH, kWindowBlock, 0.4f, 1},
+                          src, fn, pointwise);
+  }
+  int visited = 0, tiles = 0;
+  const Host out = runWindow(form, src, c, fn, &visited, &tiles);
+  for (int y = 0; y < c.height; ++y)
+    ASSERT_EQ(std::memcmp(out.bytes.data() + std::size_t(y) * out.rowBytes,
+                          whole.bytes.data() + std::size_t(c.y + y) * whole.rowBytes +
+                              std::size_t(c.x) * psBytesPerPixel(c.type),
+                          std::size_t(c.width) * psBytesPerPixel(c.type)),
+              0)
+        << "window row " << y;
+  // The padding behind each window row stays as it was.
+  for (int y = 0; y < c.height; ++y)
+    for (int k = c.width * psBytesPerPixel(c.type); k < out.rowBytes; ++k)
+      ASSERT_EQ(out.bytes[std::size_t(y) * out.rowBytes + std::size_t(k)], 0xC7) << "row " << y << " byte " << k;
+  // The tiles reaching the window, counted from the plan along both axes.
+  int size = 0;
+  const auto reaching = [&](int length, int lo, int hi) {
+    int n = 0;
+    for (const int start : zv::tiling::tileStarts(length, kWindowBlock, 0.4f, &size)) n += start < hi && start + size > lo;
+    return n;
+  };
+  EXPECT_EQ(tiles, reaching(kWindowImageW, c.x, c.x + c.width) * reaching(kWindowImageH, c.y, c.y + c.height));
+  EXPECT_EQ(visited, tiles);
+}
+
+const WindowCase kWindows[] = {
+    {"corner8", PS_RGB8, 0, 0, 17, 13},
+    {"middle16", PS_RGB16, 61, 47, 50, 40},
+    {"onePixel8", PS_RGB8, 97, 71, 1, 1},
+    {"farCorner16", PS_RGB16, kWindowImageW - 30, kWindowImageH - 20, 30, 20},
+    {"bandOfRows8", PS_RGB8, 0, 50, kWindowImageW, 20},
+    {"bandOfColumns16", PS_RGB16, 80, 0, 15, kWindowImageH},
+    {"whole8", PS_RGB8, 0, 0, kWindowImageW, kWindowImageH},
+};
+
+std::string windowName(const ::testing::TestParamInfo<std::tuple<WindowCase, WalkForm>>& info) {
+  static const char* const forms[] = {"interleaved", "planar", "callerRows", "callerRowsPassed"};
+  return std::string(std::get<0>(info.param).name) + "_" + forms[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TilerWindow,
+                         ::testing::Combine(::testing::ValuesIn(kWindows),
+                                            ::testing::Values(WalkForm::Interleaved, WalkForm::Planar,
+                                                              WalkForm::CallerRows, WalkForm::CallerRowsPassed)),
+                         windowName);
+
+struct RefusedWindow {
+  const char* name;
+  int x, y, width, height;
+  bool intoSource;  // the window's rows in the source's buffer
+};
+
+class TilerWindowRefused : public ::testing::TestWithParam<RefusedWindow> {};
+
+TEST_P(TilerWindowRefused, InitWindowFailsAndNothingIsWalked) {
+  const RefusedWindow& c = GetParam();
+  Host src(PS_RGB8, 64, 48), out(PS_RGB8, 64, 48);
+  Host& into = c.intoSource ? src : out;
+  BlockProcC3P3 bp(false);
+  const TileWindow window{c.x, c.y, c.width, c.height, into.bytes.data() + into.rowBytes, into.rowBytes};
+  EXPECT_FALSE(bp.initWindow(PS_RGB8, src.bytes.data(), src.rowBytes, 64, 48, window, 32, 32, 0.4f, nullptr, nullptr,
+                             nullptr));
+  EXPECT_EQ(bp.getBlockC3(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TilerWindowRefused,
+                         ::testing::Values(RefusedWindow{"empty", 3, 3, 0, 5, false},
+                                           RefusedWindow{"pastTheRight", 60, 0, 5, 5, false},
+                                           RefusedWindow{"pastTheBottom", 0, 44, 5, 5, false},
+                                           RefusedWindow{"leftOfTheImage", -1, 0, 5, 5, false},
+                                           RefusedWindow{"inTheSourceRows", 8, 8, 16, 16, true}),
+                         zvtest::ParamName());
 
 // ---- the 16-bit clamp ----------------------------------------------------------------------------
 

@@ -81,7 +81,43 @@ MyImageData::MyImageData(ZvOwner* owner) : ZvJobImageData(owner, kRecordSize, "z
     const bool prepass = a.values[16] > 0.01f || a.jpeg > 0.01f;
     return zvTileAlignedRegion(view, w, h, std::span(passes, prepass ? 2 : 1));
   };
+  // Quicker still when the engine can: it walks the whole image's tiles that reach the
+  // view alone, writes the view alone and keeps the noise pre-pass while its settings
+  // and the pixels under it stay (a slider of the stages only redoes the stages).
+  rules.renderFullSize = [this](const piParam* record, const QRect& view, void* dst, int dstRowBytes, int* result) {
+    return renderView(record, view, dst, dstRowBytes, result);
+  };
   setPreviewRun("zvBrivoProc Error", rules);
+}
+
+MyImageData::~MyImageData() { freePrepass(); }
+
+void MyImageData::freePrepass() {
+  if (!m_prepass)
+    return;
+  const ZvImProc* holder = ZvImProc::instance();
+  if (const auto release = holder ? holder->entry<ZvBrivoPrepassFreeFn>("zvBrivoPrepassFree") : nullptr)
+    release(m_prepass);
+  m_prepass = nullptr;
+}
+
+bool MyImageData::renderView(const piParam* record, const QRect& view, void* dst, int dstRowBytes, int* result) {
+  const ZvImProc* holder = ZvImProc::instance();
+  if (!holder || !holder->resolved("zvBrivoRgb4View") || !holder->resolved("zvBrivoPrepassFree") || !m_hostPixels)
+    return false;
+  *result = callEngine<ZvBrivoRgb4ViewFn>("zvBrivoRgb4View", record, [&](ZvBrivoRgb4ViewFn render) {
+    float noise[6];
+    updateNoise(noise, static_cast<float>(Record::fromParams(record).value("NT")));
+    const EngineArgs a = engineArgs(record, std::max(width(), height()), noiseMeasurable() ? FullQuality : ReducedRun);
+    const float* v = a.values;
+    PSJob job = programJob(m_pixelType, width(), height(), m_hostPixels, m_hostRowBytes, dst, dstRowBytes, 1, true,
+                           progressUser(m_owner));
+    TraceText("ZB: procInRect()-start dllproc", "view");
+    return render(&job, view.left(), view.top(), view.width(), view.height(), a.mode, v[0], v[1], v[2], v[3], v[4],
+                  v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15], v[16], noise, a.restore,
+                  a.jpeg, a.useHushel, &m_prepass);
+  });
+  return true;
 }
 
 bool MyImageData::doPreProc() {
@@ -143,6 +179,8 @@ int MyImageData::runJob(ZvBrivoRgb4Fn adjust, const piParam* record, PSJob* job,
 
 void MyImageData::procWholeImage(const piParam* record, bool showProgress) {
   TraceText("ZQ-MyImageData::procWholeImage()", "begin");
+  // The previews are over: what they kept goes before the final pass takes its memory.
+  freePrepass();
   const int w = width();
   const int h = height();
   if (w < 1 || h < 1 || !m_hostPixels)

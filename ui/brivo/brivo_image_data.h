@@ -1,6 +1,8 @@
 // The adjustment product's image data: the noise estimate taken once at start, the
 // record turned into the engine's 23-argument adjustment call, the preview of the
-// processing region and the final run over the whole image.
+// processing region and the final run over the whole image. At 1:1 the engine renders
+// the view from the whole image itself, keeping its noise pre-pass from one preview to
+// the next.
 #pragma once
 
 #include "ui/zv_job_image_data.h"
@@ -30,6 +32,8 @@ public:
   // The preview of the processing region throws "getInRectData failure" or
   // "zvBrivoProc Error".
   explicit MyImageData(ZvOwner* owner);
+  // Frees the kept pre-pass.
+  ~MyImageData() override;
 
   // Estimates the noise on every third pixel of the whole image; throws
   // "getInRectData failure" or "zvEstNoise fails". An image under 3 pixels wide or
@@ -37,8 +41,9 @@ public:
   bool doPreProc() override;
 
   // The whole image at full resolution into the host pixels (the result handed back
-  // to the host). Any engine result other than 1 throws "zvBrivoProc Error": the
-  // pixels may then be partly written and must not be handed back.
+  // to the host), after the previews' kept pre-pass is freed. Any engine result other
+  // than 1 throws "zvBrivoProc Error": the pixels may then be partly written and must not
+  // be handed back.
   void procWholeImage(const piParam* record, bool showProgress);
 
   // The noise estimate raised for a suppression strength above 2; returns 1.
@@ -54,8 +59,14 @@ private:
   // A selection under 3 pixels either way leaves no pixel of the third-size copy to measure
   // the noise on.
   bool noiseMeasurable() const { return width() >= 3 && height() >= 3; }
+  // The 1:1 preview of view through zvBrivoRgb4View, straight from the host pixels into
+  // dst; false when the engine has no such export.
+  bool renderView(const piParam* record, const QRect& view, void* dst, int dstRowBytes, int* result);
+  void freePrepass();
 
   float m_noise[6] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+  // The engine's pre-pass kept between 1:1 previews (null until the first).
+  BrivoPrepass* m_prepass = nullptr;
 };
 
 }  // namespace brivo

@@ -11,6 +11,8 @@ ZvEngineSpec adjustmentEngineSpec() {
   spec.baseName = QStringLiteral("zvibrivo40");
   spec.exports = {QStringLiteral("zvBrivoRgb4"), QStringLiteral("zvHushelEstNoise"),
                   QStringLiteral("PSImageICC2QImage")};
+  // The 1:1 preview's quick road; without it the preview filters the tile-aligned region.
+  spec.optionalExports = {QStringLiteral("zvBrivoRgb4View"), QStringLiteral("zvBrivoPrepassFree")};
   return spec;
 }
 

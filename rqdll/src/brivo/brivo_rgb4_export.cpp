@@ -43,6 +43,25 @@ constexpr float kHushelStrengthGain = 1.25f;
 // Only RGB host pixels have tiles; other codes would leave the destination unwritten.
 bool jobIsValid(const PSJob* job) { return psRgbJobUsable(job) && job->decimation >= 1; }
 
+// A view run: the whole image's rows in, the view's rows out; the view inside the image,
+// its rows apart from the source's (they are written while later tiles are still read).
+bool viewJobIsValid(const PSJob* job, const RunView& v) {
+  if (!job || job->width <= 0 || job->height <= 0 || job->decimation < 1) return false;
+  if (job->type != PS_RGB8 && job->type != PS_RGB16) return false;
+  if (v.width <= 0 || v.height <= 0 || v.x < 0 || v.y < 0 || v.x > job->width - v.width ||
+      v.y > job->height - v.height)
+    return false;
+  if (!psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) ||
+      !psRowsUsable(job->type, job->dst, job->dstRowBytes, v.width))
+    return false;
+  const long long pixel = 3LL * psBytesPerSample(job->type);
+  const auto s0 = reinterpret_cast<std::uintptr_t>(job->src);
+  const auto s1 = s0 + std::uintptr_t((job->height - 1) * (long long)job->srcRowBytes + pixel * job->width);
+  const auto d0 = reinterpret_cast<std::uintptr_t>(job->dst);
+  const auto d1 = d0 + std::uintptr_t((v.height - 1) * (long long)job->dstRowBytes + pixel * v.width);
+  return !(s0 < d1 && d0 < s1);
+}
+
 // The stages take contrast, brightness, the tone margins, the detail and saturation
 // settings, hue, noise strength and restore as given: they must lie in the ranges the
 // program's controls give them. The region scales and the detail radius (at least 6
@@ -108,15 +127,14 @@ void noiseStep(IMG3<float>& tile, float noiseStrength, const float* noiseEstimat
     zv::checkIpp(ippiCopy_32f_C1C3R(planes[c]->buffer, planes[c]->step, tile.buffer + c, tile.step, size));
 }
 
+// width x height pixels of each buffer, from their first rows.
 template <class T>
-void restoreRows(const PSJob* job, const unsigned char* src, long long srcRowBytes,
-                 const unsigned char* pre, long long preRowBytes, float restore,
+void restoreRows(const unsigned char* src, long long srcRowBytes, const unsigned char* pre, long long preRowBytes,
+                 unsigned char* dst, long long dstRowBytes, int width, int height, float restore,
                  void (*body)(const T*, const T*, T*, int, float)) {
-  const int count = 3 * job->width;
-  auto* dst = static_cast<unsigned char*>(job->dst);
-  const long long dstRowBytes = job->dstRowBytes;
+  const int count = 3 * width;
 #pragma omp parallel for schedule(static)
-  for (int y = 0; y < job->height; ++y)
+  for (int y = 0; y < height; ++y)
     body(reinterpret_cast<const T*>(src + y * srcRowBytes), reinterpret_cast<const T*>(pre + y * preRowBytes),
          reinterpret_cast<T*>(dst + y * dstRowBytes), count, restore);
 }
@@ -134,19 +152,24 @@ inline void restoreBlendRow(const T* src, const T* pre, T* dst, int count, float
 // once for the pass), converted while each row comes in from the host and converted back
 // while it goes out; one core serves every tile and keeps its grids, and its stages' work
 // planes come back from the row cache tile after tile. When no stage changes a channel,
-// no tile is held at all: every row makes the round trip on its way through.
+// no tile is held at all: every row makes the round trip on its way through. A view's pass
+// walks the tiles that reach the view and writes the view alone.
 int adjustmentPass(const PSJob* job, const unsigned char* source, long long sourceRowBytes, int mode,
-                   const StageArguments& args, int& done, int total) {
+                   const StageArguments& args, int& done, int total, const RunView* view) {
   std::unique_ptr<HlsCore> core(new (std::nothrow) HlsCore());
   if (!core) return kTileFailed;
   zv::adjust::setStageParameters(*core, job->decimation, mode, args);
   BlockProcC3P3 tiler(BlockProcC3P3::TileForm::CallerRows);
-  if (!tiler.init(job->type, source, int(sourceRowBytes), job->dst, job->dstRowBytes, job->width, job->height,
-                  kStagesBlock, kStagesBlock, kStagesOverlap, job->alloc, job->free, job->user))
-    return kSetupFailed;
-  const int step = kStagesShare / (tiler.tilesX * tiler.tilesY);
+  const bool set =
+      view ? tiler.initWindow(job->type, source, int(sourceRowBytes), job->width, job->height,
+                              TileWindow{view->x, view->y, view->width, view->height, job->dst, job->dstRowBytes},
+                              kStagesBlock, kStagesBlock, kStagesOverlap, job->alloc, job->free, job->user)
+           : tiler.init(job->type, source, int(sourceRowBytes), job->dst, job->dstRowBytes, job->width, job->height,
+                        kStagesBlock, kStagesBlock, kStagesOverlap, job->alloc, job->free, job->user);
+  if (!set) return kSetupFailed;
+  const int step = kStagesShare / tiler.visitedTiles();
   if (!core->changesChannels()) {
-    const auto roundTrip = [](int, float* rgb, int n) { zv::adjust::hlsRoundTripRow(rgb, n); };
+    const auto roundTrip = [](int, int, float* rgb, int n) { zv::adjust::hlsRoundTripRow(rgb, n); };
     while (tiler.nextTile()) {
       done += step;
       if (!reportProgress(job, done, total)) return kCancelled;
@@ -154,8 +177,10 @@ int adjustmentPass(const PSJob* job, const unsigned char* source, long long sour
     }
   } else {
     GIMG<float> h(tiler.tileW, tiler.tileH), l(tiler.tileW, tiler.tileH), s(tiler.tileW, tiler.tileH);
-    const auto toHls = [&](int y, float* rgb, int n) { zv::adjust::rgbRowToHls(rgb, n, h.row(y), l.row(y), s.row(y)); };
-    const auto toRgb = [&](int y, float* rgb, int n) { zv::adjust::hlsRowToRgb(h.row(y), l.row(y), s.row(y), n, rgb); };
+    const auto toHls = [&](int y, int, float* rgb, int n) { zv::adjust::rgbRowToHls(rgb, n, h.row(y), l.row(y), s.row(y)); };
+    const auto toRgb = [&](int y, int x, float* rgb, int n) {
+      zv::adjust::hlsRowToRgb(h.row(y) + x, l.row(y) + x, s.row(y) + x, n, rgb);
+    };
     while (tiler.nextTile()) {
       done += step;
       if (!reportProgress(job, done, total)) return kCancelled;
@@ -219,12 +244,68 @@ void restoreBlend16(const unsigned short* src, const unsigned short* pre, unsign
   restoreBlendRow<unsigned short, kHost16Max>(src, pre, dst, count, restore);
 }
 
+AxisSpan tilesReaching(int length, int block, float overlap, AxisSpan span) {
+  int size = 0;
+  const std::vector<int> starts = zv::tiling::tileStarts(length, block, overlap, &size);
+  AxisSpan r{length, 0};
+  for (const int start : starts)
+    if (start < span.end && start + size > span.begin) {
+      r.begin = std::min(r.begin, start);
+      r.end = std::max(r.end, std::min(start + size, length));
+    }
+  return r;
+}
+
+namespace {
+
+// The region of a walk's tiles that reach rect.
+ImageRect regionOfTilesReaching(int width, int height, int block, float overlap, const ImageRect& rect) {
+  const AxisSpan x = tilesReaching(width, block, overlap, {rect.x, rect.x + rect.width});
+  const AxisSpan y = tilesReaching(height, block, overlap, {rect.y, rect.y + rect.height});
+  return {x.begin, y.begin, x.end - x.begin, y.end - y.begin};
+}
+
+// The pre-pass of the whole walk over region (its tiles that reach it, written over it
+// alone) into rows of the whole image's geometry at pre.
+int prepassOver(const PSJob* job, const unsigned char* src, long long srcRowBytes, unsigned char* pre,
+                long long preRowBytes, const ImageRect* region, float noiseStrength, const float* noiseEstimate,
+                float jpegStrength, int useHushel, int& done, int total) {
+  const int type = job->type, width = job->width, height = job->height;
+  BlockProcC3P3 tiler(false);
+  const bool set =
+      region ? tiler.initWindow(type, src, int(srcRowBytes), width, height,
+                                TileWindow{region->x, region->y, region->width, region->height,
+                                           pre + region->y * preRowBytes + region->x * 3LL * psBytesPerSample(type),
+                                           int(preRowBytes)},
+                                kPrepassBlock, kPrepassBlock, kPrepassOverlap, job->alloc, job->free, job->user)
+             : tiler.init(type, src, int(srcRowBytes), pre, int(preRowBytes), width, height, kPrepassBlock,
+                          kPrepassBlock, kPrepassOverlap, job->alloc, job->free, job->user);
+  if (!set) return kSetupFailed;
+  const int step = (useHushel ? kPrepassShareHushel : kPrepassShare) / tiler.visitedTiles();
+  std::unique_ptr<Hu3Pipeline> pipeline;
+  while (IMG3<float>* tile = tiler.getBlockC3()) {
+    done += step;
+    if (!reportProgress(job, done, total)) return kCancelled;
+    if (!prepassBlock(tile, job->decimation, noiseStrength, noiseEstimate, jpegStrength, useHushel, &pipeline))
+      return kTileFailed;
+    tiler.setBlock();
+  }
+  pipeline.reset();
+  tiler.release();
+  return kDone;
+}
+
+}  // namespace
+
 int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float noiseStrength,
-                 const float* noiseEstimate, float restore, float jpegStrength, int useHushel) {
+                 const float* noiseEstimate, float restore, float jpegStrength, int useHushel, const RunView* view) {
   // Everything that makes the job unusable is answered before any callback.
-  if (!jobIsValid(job) || !settingsAreUsable(args, noiseStrength, restore, jpegStrength)) return kInvalidJob;
+  if (!(view ? viewJobIsValid(job, *view) : jobIsValid(job)) ||
+      !settingsAreUsable(args, noiseStrength, restore, jpegStrength))
+    return kInvalidJob;
   const bool prepass = prepassRuns(noiseStrength, jpegStrength);
   if (prepass && noiseStepRuns(noiseStrength) && !estimateIsUsable(noiseEstimate)) return kInvalidJob;
+  if (view && view->prepass && !isLivePrepass(view->prepass)) return kInvalidJob;
 
   const int type = job->type, width = job->width, height = job->height;
   const unsigned char* src = static_cast<const unsigned char*>(job->src);
@@ -234,9 +315,10 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
 
   // With a pre-pass the blend reads the original source after the destination was
   // written: a destination that shares memory with the source gets a private copy to
-  // read from. Without one the tiler keeps the rows it still has to read itself.
+  // read from. Without one the tiler keeps the rows it still has to read itself. (A
+  // view's destination never meets its source.)
   std::vector<unsigned char> sourceCopy;
-  if (prepass && buffersOverlap(job)) {
+  if (prepass && !view && buffersOverlap(job)) {
     const long long rowBytes = 3LL * psBytesPerSample(type) * width;
     try {
       sourceCopy.resize(std::size_t(rowBytes) * std::size_t(height));
@@ -252,59 +334,91 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
   int total = kTotalPlain;
   int done = 0;
   std::unique_ptr<HostBuffer> preBuffer;
+  const unsigned char* pre = nullptr;
   const long long preRowBytes = prepassRowBytes(type, width);
   if (prepass) {
     const long long bytes = (height + 2LL) * preRowBytes;
     if (bytes > INT_MAX || preRowBytes > INT_MAX) return kSetupFailed;
-    preBuffer = std::make_unique<HostBuffer>(int(bytes), job->alloc, job->free, job->user);
-    if (!preBuffer->data) return kSetupFailed;
-
-    BlockProcC3P3 tiler(false);
-    if (!tiler.init(type, src, int(srcRowBytes), preBuffer->data, int(preRowBytes), width, height,
-                    kPrepassBlock, kPrepassBlock, kPrepassOverlap, job->alloc, job->free, job->user))
-      return kSetupFailed;
-    total = useHushel ? kTotalPrepassHushel : kTotalPrepass;
-    const int step = (useHushel ? kPrepassShareHushel : kPrepassShare) / (tiler.tilesX * tiler.tilesY);
-    std::unique_ptr<Hu3Pipeline> pipeline;
-    while (IMG3<float>* tile = tiler.getBlockC3()) {
-      done += step;
-      if (!reportProgress(job, done, total)) return kCancelled;
-      if (!prepassBlock(tile, job->decimation, noiseStrength, noiseEstimate, jpegStrength, useHushel,
-                        &pipeline))
-        return kTileFailed;
-      tiler.setBlock();
+    // A view needs the pre-pass under the stage tiles that reach it, which reads the
+    // source under the pre-pass tiles that reach those.
+    ImageRect region, read;
+    if (view) {
+      region = regionOfTilesReaching(width, height, kStagesBlock, kStagesOverlap, {view->x, view->y, view->width, view->height});
+      read = regionOfTilesReaching(width, height, kPrepassBlock, kPrepassOverlap, region);
     }
-    pipeline.reset();
-    tiler.release();
+    PrepassInputs inputs;
+    inputs.type = type;
+    inputs.width = width;
+    inputs.height = height;
+    inputs.decimation = job->decimation;
+    inputs.noiseStrength = noiseStrength;
+    inputs.jpegStrength = jpegStrength;
+    inputs.useHushel = useHushel;
+    if (noiseStepRuns(noiseStrength)) std::memcpy(inputs.noiseEstimate, noiseEstimate, sizeof inputs.noiseEstimate);
+    BrivoPrepass* kept = view ? view->prepass : nullptr;
+    const bool reuse = kept && kept->pixels && kept->inputs == inputs && kept->covered.contains(region) &&
+                       kept->fingerprint == sourceFingerprint(type, src, srcRowBytes, kept->read);
+    unsigned char* into = nullptr;
+    if (kept) {
+      if (!kept->pixels) kept->pixels.reset(new (std::nothrow) unsigned char[std::size_t(bytes)]);
+      if (!kept->pixels) return kSetupFailed;
+      into = kept->pixels.get();
+    } else {
+      preBuffer = std::make_unique<HostBuffer>(int(bytes), job->alloc, job->free, job->user);
+      if (!preBuffer->data) return kSetupFailed;
+      into = reinterpret_cast<unsigned char*>(preBuffer->data);
+    }
+    if (!reuse) {
+      if (kept) kept->covered = ImageRect{};  // nothing held until the pre-pass is whole
+      total = useHushel ? kTotalPrepassHushel : kTotalPrepass;
+      const int result = prepassOver(job, src, srcRowBytes, into, preRowBytes, view ? &region : nullptr, noiseStrength,
+                                     noiseEstimate, jpegStrength, useHushel, done, total);
+      if (result != kDone) return result;
+      if (kept) {
+        kept->inputs = inputs;
+        kept->covered = region;
+        kept->read = read;
+        kept->fingerprint = sourceFingerprint(type, src, srcRowBytes, read);
+        kept->rowBytes = preRowBytes;
+        ++kept->runs;
+      }
+    }
+    pre = into;
   }
 
   {
-    const unsigned char* passSource = prepass ? reinterpret_cast<unsigned char*>(preBuffer->data) : src;
+    const unsigned char* passSource = prepass ? pre : src;
     const long long passRowBytes = prepass ? preRowBytes : srcRowBytes;
-    const int result = adjustmentPass(job, passSource, passRowBytes, mode, args, done, total);
+    const int result = adjustmentPass(job, passSource, passRowBytes, mode, args, done, total, view);
     if (result != kDone) return result;
   }
 
   if (prepass) {
-    const auto* pre = reinterpret_cast<const unsigned char*>(preBuffer->data);
+    // The view's pixels of source and pre-pass (all of them without a view).
+    const long long at = view ? 3LL * psBytesPerSample(type) * view->x : 0;
+    const int y0 = view ? view->y : 0;
+    const int w = view ? view->width : width, h = view ? view->height : height;
+    const unsigned char* s0 = src + y0 * srcRowBytes + at;
+    const unsigned char* p0 = pre + y0 * preRowBytes + at;
+    auto* d0 = static_cast<unsigned char*>(job->dst);
     if (psBytesPerSample(type) == 1)
-      restoreRows<unsigned char>(job, src, srcRowBytes, pre, preRowBytes, restore, restoreBlend8);
+      restoreRows<unsigned char>(s0, srcRowBytes, p0, preRowBytes, d0, job->dstRowBytes, w, h, restore, restoreBlend8);
     else
-      restoreRows<unsigned short>(job, src, srcRowBytes, pre, preRowBytes, restore, restoreBlend16);
-    preBuffer->release();
+      restoreRows<unsigned short>(s0, srcRowBytes, p0, preRowBytes, d0, job->dstRowBytes, w, h, restore,
+                                  restoreBlend16);
+    if (preBuffer) preBuffer->release();
   }
   return kDone;
 }
 
 }  // namespace zv::brivo
 
-ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float adaptiveExposure, float exposureRegion,
-                          float contrast, float brightness, float highlight, float shadow,
-                          float detailThreshold, float detailRadius, float inverseDetailBoost,
-                          float detailStrength, float sharpen, float adaptiveSaturation,
-                          float saturationRegion, float saturation, float inverseSaturationBoost,
-                          float hue, float noiseStrength, const float* noiseEstimate, float restore,
-                          float jpegStrength, int useHushel) noexcept {
+namespace {
+
+StageArguments stageArguments(float adaptiveExposure, float exposureRegion, float contrast, float brightness,
+                              float highlight, float shadow, float detailThreshold, float detailRadius,
+                              float inverseDetailBoost, float detailStrength, float sharpen, float adaptiveSaturation,
+                              float saturationRegion, float saturation, float inverseSaturationBoost, float hue) {
   StageArguments args;
   args.adaptiveExposure = adaptiveExposure;
   args.exposureRegionScale = exposureRegion;
@@ -322,6 +436,22 @@ ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float adaptiveExposure, float ex
   args.saturation = saturation;
   args.invSaturationBoost = inverseSaturationBoost;
   args.hue = hue;
+  return args;
+}
+
+}  // namespace
+
+ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float adaptiveExposure, float exposureRegion,
+                          float contrast, float brightness, float highlight, float shadow,
+                          float detailThreshold, float detailRadius, float inverseDetailBoost,
+                          float detailStrength, float sharpen, float adaptiveSaturation,
+                          float saturationRegion, float saturation, float inverseSaturationBoost,
+                          float hue, float noiseStrength, const float* noiseEstimate, float restore,
+                          float jpegStrength, int useHushel) noexcept {
+  const StageArguments args = stageArguments(adaptiveExposure, exposureRegion, contrast, brightness, highlight, shadow,
+                                             detailThreshold, detailRadius, inverseDetailBoost, detailStrength, sharpen,
+                                             adaptiveSaturation, saturationRegion, saturation, inverseSaturationBoost,
+                                             hue);
   try {
     return zv::brivo::brivoRgb4Run(job, mode, args, noiseStrength, noiseEstimate, restore, jpegStrength,
                                    useHushel);
@@ -331,3 +461,37 @@ ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float adaptiveExposure, float ex
     return zv::kExportOtherFailure;
   }
 }
+
+ZV_EXPORT int zvBrivoRgb4View(PSJob* job, int viewX, int viewY, int viewWidth, int viewHeight, int mode,
+                              float adaptiveExposure, float exposureRegion, float contrast, float brightness,
+                              float highlight, float shadow, float detailThreshold, float detailRadius,
+                              float inverseDetailBoost, float detailStrength, float sharpen,
+                              float adaptiveSaturation, float saturationRegion, float saturation,
+                              float inverseSaturationBoost, float hue, float noiseStrength,
+                              const float* noiseEstimate, float restore, float jpegStrength, int useHushel,
+                              BrivoPrepass** prepass) noexcept {
+  const StageArguments args = stageArguments(adaptiveExposure, exposureRegion, contrast, brightness, highlight, shadow,
+                                             detailThreshold, detailRadius, inverseDetailBoost, detailStrength, sharpen,
+                                             adaptiveSaturation, saturationRegion, saturation, inverseSaturationBoost,
+                                             hue);
+  try {
+    zv::brivo::RunView view;
+    view.x = viewX;
+    view.y = viewY;
+    view.width = viewWidth;
+    view.height = viewHeight;
+    if (prepass) {
+      if (!*prepass) *prepass = zv::brivo::newPrepass();
+      if (!*prepass) return zv::brivo::kSetupFailed;
+      view.prepass = *prepass;
+    }
+    return zv::brivo::brivoRgb4Run(job, mode, args, noiseStrength, noiseEstimate, restore, jpegStrength, useHushel,
+                                   &view);
+  } catch (int e) {
+    return zv::exportResultFor(e);
+  } catch (...) {
+    return zv::kExportOtherFailure;
+  }
+}
+
+ZV_EXPORT int zvBrivoPrepassFree(BrivoPrepass* prepass) noexcept { return zv::brivo::freePrepass(prepass); }

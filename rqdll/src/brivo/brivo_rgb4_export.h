@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "rqdll/src/brivo/brivo_prepass.h"
 #include "rqdll/src/brivo/zvibrivo40.h"
 #include "zvenhlib/adjust/stage_parameters.h"
 #include "zvenhlib/hu3/multi_scale_denoiser.h"
@@ -66,8 +67,28 @@ void restoreBlend8(const unsigned char* src, const unsigned char* pre, unsigned 
 void restoreBlend16(const unsigned short* src, const unsigned short* pre, unsigned short* dst,
                     int count, float restore);
 
-// The whole run; engine codes are thrown (the export turns them into results).
+// The part of the job's image a view run renders into the job's destination (rows of
+// width pixels), and where it keeps its pre-pass between runs (null: nowhere).
+struct RunView {
+  int x = 0, y = 0, width = 0, height = 0;
+  BrivoPrepass* prepass = nullptr;
+};
+
+// The whole run; engine codes are thrown (the export turns them into results). With a
+// view the job's source is the whole image and its destination the view's rows: only the
+// stage tiles that reach the view are processed, only the pre-pass tiles under those, and
+// only the view is written; its pixels are those of the whole run. A view's pre-pass is
+// taken from view->prepass when that holds it for the same inputs and source pixels
+// (and the run then reports progress as one without a pre-pass), else made there.
 int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float noiseStrength,
-                 const float* noiseEstimate, float restore, float jpegStrength, int useHushel);
+                 const float* noiseEstimate, float restore, float jpegStrength, int useHushel,
+                 const RunView* view = nullptr);
+
+// The span of a walk's tiles (block, overlap along an axis of length pixels) that reach
+// [begin, end): where the first such tile starts and the last ends (within the axis).
+struct AxisSpan {
+  int begin, end;
+};
+AxisSpan tilesReaching(int length, int block, float overlap, AxisSpan span);
 
 }  // namespace zv::brivo

@@ -31,6 +31,32 @@ ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float adaptiveExposure, float ex
                           float hue, float noiseStrength, const float* noiseEstimate, float restore,
                           float jpegStrength, int useHushel) noexcept;
 
+// The adjustment run for the part of an image that a view shows: job->src, job->width and
+// job->height describe the whole image, job->dst the view's rows (viewWidth x viewHeight
+// pixels of the image's from (viewX, viewY), job->dstRowBytes apart). The view's pixels are
+// those zvBrivoRgb4 gives the whole image there; only the tiles that reach them are
+// processed. With prepass, *prepass (null on the first call, then the handle written there)
+// keeps the pre-pass between calls: a call whose view lies under the kept one, with the
+// same pre-pass settings (noise strength and estimate, JPEG strength, use-Hushel flag,
+// decimation, image size and type) and the same source pixels under it, takes it instead of
+// running it again, and then reports its progress as a run without a pre-pass. Free the
+// handle with zvBrivoPrepassFree. Results as zvBrivoRgb4; -3 also for a view not inside the
+// image, a destination that meets the source or a handle that is not a live one; -1 without
+// memory for a handle.
+typedef struct BrivoPrepass BrivoPrepass;
+ZV_EXPORT int zvBrivoRgb4View(PSJob* job, int viewX, int viewY, int viewWidth, int viewHeight, int mode,
+                              float adaptiveExposure, float exposureRegion, float contrast, float brightness,
+                              float highlight, float shadow, float detailThreshold, float detailRadius,
+                              float inverseDetailBoost, float detailStrength, float sharpen,
+                              float adaptiveSaturation, float saturationRegion, float saturation,
+                              float inverseSaturationBoost, float hue, float noiseStrength,
+                              const float* noiseEstimate, float restore, float jpegStrength, int useHushel,
+                              BrivoPrepass** prepass) noexcept;
+
+// Frees a handle of zvBrivoRgb4View with what it keeps: 1 (also for null); -3 for a pointer
+// that is not a live handle, which is neither read nor freed.
+ZV_EXPORT int zvBrivoPrepassFree(BrivoPrepass* prepass) noexcept;
+
 // ---- noise estimate ---------------------------------------------------------------------
 
 // Measures the luma noise of a central crop of a host image (types 1, 3, 5, 6) and

@@ -427,4 +427,121 @@ INSTANTIATE_TEST_SUITE_P(
                       ViewCase{"noisePrepassAcrossTileSeams", 3000, 700, 1400, 203, "NT", 0.5}),
     zvtest::ParamName());
 
+// A slider step at 1:1 keeps what it does not change: the preview after a step, drawn
+// with the pre-pass the engine kept from the preview before it, is byte for byte the
+// preview a fresh image data draws with the new settings, and the result's pixels there.
+// Every slider of the record, with the noise pre-pass on; the pre-pass is made again
+// exactly for the settings it reads (suppression, and the use-Hushel check that picks it),
+// which the step's progress calls show (a kept pre-pass has no tiles to report).
+struct StepCase {
+  const char* name;
+  const char* code;
+  double from, to;
+  bool remakesPrepass;
+};
+
+class CountingOwner : public Owner {
+public:
+  void showProgress(int, int) override { ++calls; }
+  int calls = 0;
+};
+
+// The picture: the photograph mirrored along one long axis, so that the view leaves stage
+// and pre-pass tiles of the whole walk out.
+constexpr int kStepW = 3700, kStepH = 64;
+const QRect kStepView(2500, 8, 240, 48);
+
+// The run command's first-run settings with the detail boost, adaptive saturation and the
+// noise pre-pass on (so that every slider changes the view), and one slider set.
+Record stepRecord(const char* code, double value) {
+  Record r = Record::defaults();
+  r.setValue("LAEQ", 0.5);
+  r.setValue("LSD", 0.0);
+  r.setValue("SK", 1.2);
+  r.setValue("DK", 1.5);
+  r.setValue("SAEQ", 0.3);
+  r.setValue("NT", 0.5);
+  r.setValue(code, value);
+  return r;
+}
+
+// A 1:1 preview of the view with the record on an image data of its own (made when none
+// is given), and its progress calls.
+struct StepPreview {
+  CountingOwner owner;
+  std::vector<unsigned char> host, display;
+  std::unique_ptr<MyImageData> data;
+
+  explicit StepPreview(const Photo& photo) : host(photo.host), display(std::size_t(photo.width) * 4 * photo.height) {
+    data = std::make_unique<MyImageData>(&owner);
+    data->setImage(photo.width, photo.height, display.data(), photo.width * 4, host.data(), photo.rowBytes(), PS_RGB8);
+    data->setup();
+    EXPECT_TRUE(data->doPreProc());
+    data->setInRectDec(kStepView, 1);
+  }
+  int preview(const Record& r) {
+    owner.record = r;
+    owner.calls = 0;
+    data->doProc(owner.record.params());
+    return owner.calls;
+  }
+};
+
+bool sameImage(const QImage* a, const QImage* b) {
+  if (!a || !b || a->size() != b->size()) return false;
+  for (int y = 0; y < a->height(); ++y)
+    if (std::memcmp(a->constScanLine(y), b->constScanLine(y), std::size_t(a->width()) * 4) != 0) return false;
+  return true;
+}
+
+class RealEngineStep : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(RealEngineStep, KeepsWhatTheStepDoesNotChangeAndShowsTheResult) {
+  ASSERT_TRUE(realEngineLoaded());
+  const StepCase& c = GetParam();
+  static const Photo photo = mirroredPhoto("chelsea.png", kStepW, kStepH);
+  StepPreview stepped(photo);
+  stepped.preview(stepRecord(c.code, c.from));
+  const QImage before = *stepped.data->processedImage();
+  const int stepCalls = stepped.preview(stepRecord(c.code, c.to));
+  EXPECT_FALSE(sameImage(&before, stepped.data->processedImage())) << "the step changes the view";
+  StepPreview fresh(photo);
+  const int freshCalls = fresh.preview(stepRecord(c.code, c.to));
+  EXPECT_TRUE(sameImage(stepped.data->processedImage(), fresh.data->processedImage()));
+  if (c.remakesPrepass) {
+    EXPECT_EQ(stepCalls, freshCalls);
+  } else {
+    EXPECT_LT(stepCalls, freshCalls);
+  }
+  // The result's pixels under the view, through the display conversion the preview takes.
+  fresh.data->procWholeImage(fresh.owner.record.params(), false);
+  QImage expected(kStepView.size(), QImage::Format_ARGB32);
+  PSImage image{};
+  image.type = PS_RGB8;
+  image.data = fresh.host.data() + static_cast<std::size_t>(kStepView.top()) * photo.rowBytes() + 3 * kStepView.left();
+  image.rowBytes = photo.rowBytes();
+  image.width = kStepView.width();
+  image.height = kStepView.height();
+  ZvImProc::instance()->PS2QImage(nullptr, &image, expected.bits(), int(expected.bytesPerLine()), kStepView.width(),
+                                  kStepView.height(), 1.0f);
+  EXPECT_TRUE(sameImage(stepped.data->processedImage(), &expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sliders, RealEngineStep,
+    ::testing::Values(StepCase{"mode", "MODE", 0, 1, false}, StepCase{"adaptiveExposure", "LAEQ", 0.5, 0.8, false},
+                      StepCase{"exposureRegions", "LAEQS", 4, 12, false}, StepCase{"contrast", "LK", 0, 0.6, false},
+                      StepCase{"brightness", "LB", 0, -0.5, false}, StepCase{"highlight", "LHT", 0.02, 0.1, false},
+                      StepCase{"shadow", "LSD", 0, 0.06, false}, StepCase{"detailStrength", "DK", 1.5, 2.5, false},
+                      StepCase{"detailBoost", "DG", 1, 2, false}, StepCase{"detailThreshold", "DT", 0.15, 0.05, false},
+                      StepCase{"detailRadius", "DS", 25, 40, false}, StepCase{"sharpen", "DSP", 1, 2, false},
+                      StepCase{"adaptiveSaturation", "SAEQ", 0.3, 0.8, false},
+                      StepCase{"saturationRegions", "SAEQS", 1, 10, false}, StepCase{"saturation", "SK", 1.2, 2, false},
+                      StepCase{"saturationBoost", "SB", 1, 2, false}, StepCase{"hue", "HUE", 0, 0.05, false},
+                      StepCase{"suppression", "NT", 0.5, 1.0, true}, StepCase{"amount", "NK", 0.75, 0.3, false},
+                      // From the block-matching pre-pass back to the grid-based one: the slow
+                      // one runs once.
+                      StepCase{"useHushel", "NM", 1, 0, true}),
+    zvtest::ParamName());
+
 }  // namespace

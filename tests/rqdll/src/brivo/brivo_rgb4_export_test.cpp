@@ -1,6 +1,7 @@
 // The adjustment export run on photograph crops: job checks before any callback, the
 // progress totals and per-tile calls of both passes, the pre-pass and step thresholds,
-// the restore blend, in-place runs and cancellation.
+// the restore blend, in-place runs and cancellation; and the view export: the whole run's
+// pixels under a view from the tiles that reach it, with the pre-pass it keeps.
 #include "rqdll/src/brivo/brivo_rgb4_export.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,10 @@ namespace {
 
 using namespace zv::brivo;
 
-// The user-interface programs bind the export through this pointer type.
+// The user-interface programs bind the exports through these pointer types.
 static_assert(std::is_convertible_v<decltype(&zvBrivoRgb4), ZvBrivoRgb4Fn>);
+static_assert(std::is_convertible_v<decltype(&zvBrivoRgb4View), ZvBrivoRgb4ViewFn>);
+static_assert(std::is_convertible_v<decltype(&zvBrivoPrepassFree), ZvBrivoPrepassFreeFn>);
 
 const zvhost::HostImage& photo() {
   static const zvhost::HostImage image = [] {
@@ -598,6 +601,178 @@ TEST(BrivoJpegStrength, AboveOneFiltersHardest) {
   const double weak = removed(0.1f), full = removed(1.0f), beyond = removed(1.2f);
   EXPECT_GT(full, 2.0 * weak);
   EXPECT_GE(beyond, full);
+}
+
+// ---- a view of the image ---------------------------------------------------------------------
+
+// Pictures long enough for three stage tiles (and four pre-pass tiles) along one axis, so
+// that a view leaves tiles out.
+struct ViewCase {
+  const char* name;
+  int type;
+  int width, height;
+  ImageRect view;
+  StageArguments (*settings)();
+  float noiseStrength, restore, jpegStrength;
+  int useHushel = 0, decimation = 1, mode = 0;
+};
+
+int runView(PSJob* job, const ImageRect& v, const StageArguments& a, float noiseStrength, const float* noise,
+            float restore, float jpegStrength, int useHushel, BrivoPrepass** kept, int mode = 0) {
+  return zvBrivoRgb4View(job, v.x, v.y, v.width, v.height, mode, a.adaptiveExposure, a.exposureRegionScale,
+                         a.contrast, a.brightness, a.highlight, a.shadow, a.detailThreshold, a.detailRadius,
+                         a.invDetailBoost, a.detailStrength, a.sharpen, a.adaptiveSaturation,
+                         a.saturationRegionScale, a.saturation, a.invSaturationBoost, a.hue, noiseStrength, noise,
+                         restore, jpegStrength, useHushel, kept);
+}
+
+// The view's pixels of a whole picture.
+HostPicture cropOf(const HostPicture& p, const ImageRect& v) {
+  HostPicture out(p.type, v.width, v.height);
+  for (int y = 0; y < v.height; ++y)
+    for (int x = 0; x < v.width; ++x)
+      for (int c = 0; c < 3; ++c) out.set(x, y, c, p.sample(v.x + x, v.y + y, c));
+  return out;
+}
+
+// Tiles of a walk along an axis that reach [lo, hi).
+int tilesOver(int length, int block, float overlap, int lo, int hi) {
+  int size = 0, n = 0;
+  for (const int start : zv::tiling::tileStarts(length, block, overlap, &size)) n += start < hi && start + size > lo;
+  return n;
+}
+
+class BrivoView : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(BrivoView, IsTheWholeRunThereFromTheTilesThatReachIt) {
+  const ViewCase& c = GetParam();
+  const HostPicture src = photoCrop(c.type, c.width, c.height);
+  HostPicture whole(c.type, c.width, c.height);
+  PSJob job = makeJob(src, whole, nullptr, c.decimation);
+  ASSERT_EQ(runExport(&job, c.settings(), c.noiseStrength, kNoise, c.restore, c.jpegStrength, c.useHushel, c.mode),
+            kDone);
+  HostPicture view(c.type, c.view.width, c.view.height);
+  Recorder recorder;
+  PSJob viewJob = makeJob(src, whole, &recorder, c.decimation);
+  viewJob.dst = view.bytes.data();
+  viewJob.dstRowBytes = view.rowBytes;
+  ASSERT_EQ(runView(&viewJob, c.view, c.settings(), c.noiseStrength, kNoise, c.restore, c.jpegStrength, c.useHushel,
+                    nullptr, c.mode),
+            kDone);
+  EXPECT_TRUE(samePixels(view, cropOf(whole, c.view)));
+  // One progress call a tile: the stage tiles that reach the view, and the pre-pass tiles
+  // under those.
+  const int x0 = c.view.x, x1 = c.view.x + c.view.width, y0 = c.view.y, y1 = c.view.y + c.view.height;
+  int calls = tilesOver(c.width, kStagesBlock, kStagesOverlap, x0, x1) *
+              tilesOver(c.height, kStagesBlock, kStagesOverlap, y0, y1);
+  if (prepassRuns(c.noiseStrength, c.jpegStrength)) {
+    const AxisSpan ux = tilesReaching(c.width, kStagesBlock, kStagesOverlap, {x0, x1});
+    const AxisSpan uy = tilesReaching(c.height, kStagesBlock, kStagesOverlap, {y0, y1});
+    calls += tilesOver(c.width, kPrepassBlock, kPrepassOverlap, ux.begin, ux.end) *
+             tilesOver(c.height, kPrepassBlock, kPrepassOverlap, uy.begin, uy.end);
+  }
+  EXPECT_EQ(int(recorder.calls.size()), calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrivoView,
+    ::testing::Values(ViewCase{"middleAcross8", PS_RGB8, 3700, 48, {2500, 5, 300, 30}, workingStages, 0, 0, 0},
+                      ViewCase{"middleDown16", PS_RGB16, 48, 3700, {3, 1200, 40, 900}, workingStages, 0, 0, 0},
+                      ViewCase{"firstTile8", PS_RGB8, 3700, 48, {0, 0, 100, 48}, workingStages, 0, 0, 0},
+                      ViewCase{"lastTile16", PS_RGB16, 3700, 48, {3600, 8, 100, 40}, workingStages, 0, 0, 0},
+                      ViewCase{"onePixel8", PS_RGB8, 3700, 48, {1990, 20, 1, 1}, workingStages, 0, 0, 0},
+                      ViewCase{"wholePicture16", PS_RGB16, 3700, 48, {0, 0, 3700, 48}, workingStages, 0, 0, 0},
+                      ViewCase{"roundTripOnly8", PS_RGB8, 3700, 48, {1100, 0, 900, 48}, neutralStages, 0, 0, 0},
+                      ViewCase{"baseFirst8", PS_RGB8, 3700, 48, {2500, 5, 300, 30}, workingStages, 0, 0, 0, 0, 1, 1},
+                      ViewCase{"decimated8", PS_RGB8, 3700, 48, {2500, 5, 300, 30}, workingStages, 0, 0, 0, 0, 2},
+                      ViewCase{"noisePrepass8", PS_RGB8, 3700, 48, {2500, 5, 300, 30}, workingStages, 0.5f, 0.25f, 0},
+                      ViewCase{"noisePrepassDown16", PS_RGB16, 48, 3700, {3, 1200, 40, 900}, workingStages, 0.5f,
+                               0.25f, 0},
+                      ViewCase{"hushelPrepass8", PS_RGB8, 3700, 48, {2500, 5, 300, 30}, neutralStages, 0.5f, 0.0f, 0,
+                               1},
+                      ViewCase{"jpegPrepass16", PS_RGB16, 3700, 48, {2000, 0, 200, 48}, workingStages, 0, 0.5f,
+                               0.4f}),
+    zvtest::ParamName());
+
+// A kept pre-pass serves the next view run exactly when the pre-pass would read the same
+// settings and source pixels and the view's stage tiles lie under it; every run's pixels
+// are the whole run's.
+class BrivoKeptPrepass : public ::testing::Test {
+protected:
+  void TearDown() override { EXPECT_EQ(freePrepass(kept_), 1); }
+
+  // A view run with the settings, against the whole run with them; the kept pre-pass's runs.
+  int step(const ImageRect& v, const StageArguments& a, float noiseStrength, const float* noise, float restore,
+           int* total = nullptr) {
+    HostPicture whole(src_.type, src_.width, src_.height), view(src_.type, v.width, v.height);
+    PSJob job = makeJob(src_, whole, nullptr);
+    EXPECT_EQ(runExport(&job, a, noiseStrength, noise, restore, 0.0f, 0), kDone);
+    Recorder recorder;
+    PSJob viewJob = makeJob(src_, view, &recorder);
+    EXPECT_EQ(runView(&viewJob, v, a, noiseStrength, noise, restore, 0.0f, 0, &kept_), kDone);
+    EXPECT_TRUE(samePixels(view, cropOf(whole, v)));
+    if (total) *total = recorder.calls.empty() ? 0 : recorder.calls.front().total;
+    return kept_ ? kept_->runs : 0;
+  }
+
+  HostPicture src_ = photoCrop(PS_RGB8, 3700, 48);
+  BrivoPrepass* kept_ = nullptr;
+};
+
+TEST_F(BrivoKeptPrepass, ServesTheSameInputsAndIsMadeAgainWhenOneChanges) {
+  const ImageRect middle{2500, 5, 300, 30};
+  StageArguments a = workingStages();
+  int total = 0;
+  EXPECT_EQ(step(middle, a, 0.5f, kNoise, 0.25f, &total), 1);
+  EXPECT_EQ(total, kTotalPrepass);
+  // The stages and the restore blend read the pre-pass; they do not make it.
+  a.saturation = 1.6f;
+  EXPECT_EQ(step(middle, a, 0.5f, kNoise, 0.25f, &total), 1);
+  EXPECT_EQ(total, kTotalPlain) << "a run without a pre-pass";
+  a.adaptiveExposure = 0.6f;
+  EXPECT_EQ(step(middle, a, 0.5f, kNoise, 0.6f), 1);
+  // A view whose stage tiles lie under the kept ones.
+  EXPECT_EQ(step({2600, 0, 10, 10}, a, 0.5f, kNoise, 0.6f), 1);
+  // Its own settings and estimate, a view beyond it and the source under it make it again.
+  EXPECT_EQ(step(middle, a, 0.6f, kNoise, 0.6f), 2);
+  float other[6];
+  std::copy(kNoise, kNoise + 6, other);
+  other[1] *= 2.0f;
+  EXPECT_EQ(step(middle, a, 0.6f, other, 0.6f), 3);
+  EXPECT_EQ(step({0, 0, 50, 48}, a, 0.6f, other, 0.6f), 4);
+  EXPECT_EQ(step({0, 0, 50, 48}, a, 0.6f, other, 0.6f), 4);
+  // A pixel the kept pre-pass read, far from the view (but in a pre-pass tile under it).
+  src_.set(1500, 40, 1, src_.sample(1500, 40, 1) ^ 1u);
+  EXPECT_EQ(step({0, 0, 50, 48}, a, 0.6f, other, 0.6f), 5);
+}
+
+TEST(BrivoViewRefuses, ViewsOutsideTheImageSharedRowsAndForeignHandles) {
+  const HostPicture src = photoCrop(PS_RGB8, 64, 48);
+  HostPicture out(PS_RGB8, 64, 48);
+  const auto run = [&](const ImageRect& v, void* dst, BrivoPrepass** kept) {
+    Recorder recorder;
+    PSJob job = makeJob(src, out, &recorder);
+    job.dst = dst;
+    const int rc = runView(&job, v, workingStages(), 0.5f, kNoise, 0.25f, 0.0f, 0, kept);
+    EXPECT_TRUE(recorder.calls.empty());
+    return rc;
+  };
+  EXPECT_EQ(run({60, 0, 5, 5}, out.bytes.data(), nullptr), kInvalidJob);
+  EXPECT_EQ(run({0, 44, 5, 5}, out.bytes.data(), nullptr), kInvalidJob);
+  EXPECT_EQ(run({-1, 0, 5, 5}, out.bytes.data(), nullptr), kInvalidJob);
+  EXPECT_EQ(run({0, 0, 0, 5}, out.bytes.data(), nullptr), kInvalidJob);
+  EXPECT_EQ(run({8, 8, 16, 16}, const_cast<unsigned char*>(src.bytes.data()) + src.rowBytes, nullptr), kInvalidJob);
+  BrivoPrepass foreign{};
+  BrivoPrepass* notLive = &foreign;
+  EXPECT_EQ(run({8, 8, 16, 16}, out.bytes.data(), &notLive), kInvalidJob);
+  EXPECT_EQ(zvBrivoPrepassFree(&foreign), -3);
+  EXPECT_EQ(zvBrivoPrepassFree(nullptr), 1);
+  // A refused run still hands out the handle it made; it is freed once.
+  BrivoPrepass* made = nullptr;
+  EXPECT_EQ(run({60, 0, 5, 5}, out.bytes.data(), &made), kInvalidJob);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(zvBrivoPrepassFree(made), 1);
+  EXPECT_EQ(zvBrivoPrepassFree(made), -3);
 }
 
 }  // namespace

@@ -101,6 +101,18 @@ int runBrivo(PSJob* job, const float settings[19], const float* noise) {
   return fn(job, 0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10], s[11], s[12], s[13],
             s[14], s[15], s[16], noise, s[17], s[18], 1);
 }
+BrivoPrepass** sharedPrepass() {
+  static BrivoPrepass* handle = nullptr;  // kept from case to case (freed by the last test)
+  return &handle;
+}
+
+// The view export on the whole image with the same settings, keeping its pre-pass.
+int runBrivoView(PSJob* job, const float settings[19], const float* noise) {
+  static const auto fn = bound<decltype(&zvBrivoRgb4View)>("zvBrivoRgb4View");
+  const float* s = settings;
+  return fn(job, 0, 0, job->width, job->height, 0, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9],
+            s[10], s[11], s[12], s[13], s[14], s[15], s[16], noise, s[17], s[18], 1, sharedPrepass());
+}
 // adaptive exposure .. hue, noise strength, restore, JPEG strength (the order of the call).
 const float kBrivoDefaults[19] = {0.3f, 64.0f, 0.2f, 0.1f, 0.02f, 0.02f, 0.15f, 25.0f, 1.0f, 1.2f,
                                   1.0f, 0.2f, 64.0f, 1.1f, 1.0f, 0.01f, 0.5f, 0.25f, 0.0f};
@@ -126,6 +138,11 @@ std::vector<BufferExport> bufferExports() {
        [](Buffer& a, Buffer* b, Progress& p) {
          PSJob job = jobFor(a, *b, p);
          return runBrivo(&job, kBrivoDefaults, kNoise);
+       }},
+      {"zvBrivoRgb4View", -3, 0, true, 0, false,
+       [](Buffer& a, Buffer* b, Progress& p) {
+         PSJob job = jobFor(a, *b, p);
+         return runBrivoView(&job, kBrivoDefaults, kNoise);
        }},
       {"zvHushelHu3", -1, 0, true, 0, false,
        [](Buffer& a, Buffer* b, Progress& p) {
@@ -295,14 +312,14 @@ struct FloatArgument {
 // Indices from 100 on name an element of the noise estimate instead of a setting.
 constexpr int kNoiseElement = 100;
 
-int brivoWith(int index, float v, Progress& progress, std::vector<unsigned char>* written) {
+int brivoWith(int index, float v, Progress& progress, std::vector<unsigned char>* written, bool view = false) {
   Buffer src(1, Buffer::rowLength(1) + 4), dst(1, Buffer::rowLength(1) + 4);
   PSJob job = jobFor(src, dst, progress);
   float settings[19], noise[6];
   std::copy(kBrivoDefaults, kBrivoDefaults + 19, settings);
   std::copy(kNoise, kNoise + 6, noise);
   (index >= kNoiseElement ? noise[index - kNoiseElement] : settings[index]) = v;
-  const int rc = runBrivo(&job, settings, noise);
+  const int rc = view ? runBrivoView(&job, settings, noise) : runBrivo(&job, settings, noise);
   *written = dst.bytes;
   return rc;
 }
@@ -361,8 +378,11 @@ std::vector<FloatArgument> floatArguments() {
       {"noiseStrength", 0.0f, 4.0f, false},   {"restore", 0.0f, 1.0f, false},
       {"jpegStrength", 0.0f, 1.0f, true}};
   for (int k = 0; k < 19; ++k)
-    args.push_back({"zvBrivoRgb4", brivo[k].name, -3, brivo[k].lo, brivo[k].hi, brivo[k].clamped,
-                    [k](float v, Progress& p, std::vector<unsigned char>* w) { return brivoWith(k, v, p, w); }});
+    for (const bool view : {false, true})
+      args.push_back({view ? "zvBrivoRgb4View" : "zvBrivoRgb4", brivo[k].name, -3, brivo[k].lo, brivo[k].hi,
+                      brivo[k].clamped, [k, view](float v, Progress& p, std::vector<unsigned char>* w) {
+                        return brivoWith(k, v, p, w, view);
+                      }});
   const Setting hu3[10] = {{"strength", 0.0f, 8.0f, false},   {"lumaSmooth", 0.0f, 4.0f, false},
                            {"detail", 0.0f, 4.0f, false},     {"deblur", 0.0f, 4.0f, false},
                            {"lumaBias", 0.0f, 4.0f, false},   {"chromaSmooth", 0.0f, 4.0f, false},
@@ -374,10 +394,11 @@ std::vector<FloatArgument> floatArguments() {
   // The six values of the noise estimate both noise reductions start from.
   const char* noiseNames[6] = {"noiseMean", "noiseLuma", "noise2", "noiseMeanAgain", "noiseChroma", "noise5"};
   for (int k = 0; k < 6; ++k) {
-    args.push_back({"zvBrivoRgb4", noiseNames[k], -3, 0.0f, 1.0f, true,
-                    [k](float v, Progress& p, std::vector<unsigned char>* w) {
-                      return brivoWith(kNoiseElement + k, v, p, w);
-                    }});
+    for (const bool view : {false, true})
+      args.push_back({view ? "zvBrivoRgb4View" : "zvBrivoRgb4", noiseNames[k], -3, 0.0f, 1.0f, true,
+                      [k, view](float v, Progress& p, std::vector<unsigned char>* w) {
+                        return brivoWith(kNoiseElement + k, v, p, w, view);
+                      }});
     args.push_back({"zvHushelHu3", noiseNames[k], -1, 0.0f, 1.0f, true,
                     [k](float v, Progress& p, std::vector<unsigned char>* w) {
                       return hu3With(kNoiseElement + k, v, p, w);
@@ -445,7 +466,7 @@ TEST_P(ExportFloatSettings, NonFiniteAndOutOfRangeAreRefusedBeforeAnyProgress) {
 
 INSTANTIATE_TEST_SUITE_P(Exports, ExportFloatSettings, ::testing::ValuesIn(floatCases()), zvtest::ParamName());
 
-// The handle the noise-reduction rows share is freed once they are done.
+// The handles the noise-reduction and view rows share are freed once they are done.
 class Hu3HandleRelease : public ::testing::Environment {
 public:
   void TearDown() override {
@@ -453,6 +474,11 @@ public:
       static const auto release = bound<decltype(&zvHushelFree)>("zvHushelFree");
       EXPECT_EQ(release(*sharedHu3Handle()), 1);
       *sharedHu3Handle() = nullptr;
+    }
+    if (engine() && *sharedPrepass()) {
+      static const auto release = bound<decltype(&zvBrivoPrepassFree)>("zvBrivoPrepassFree");
+      EXPECT_EQ(release(*sharedPrepass()), 1);
+      *sharedPrepass() = nullptr;
     }
   }
 };

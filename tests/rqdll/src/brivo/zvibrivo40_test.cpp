@@ -21,7 +21,8 @@ TEST(Zvibrivo40Exports, ExactlyTheCInterface) {
   const std::set<std::string> expected = {
       "PSImage2QImage", "PSImageICC2QImage",    "zvSetupLib",  "setDebugTrace",
       "zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel", "psC1U8toU15", "psC1U15toU8",
-      "zvHushelEstNoise", "zvKoblet", "zvBrivoRgb4", "zvHushelHu3", "zvHushelFree"};
+      "zvHushelEstNoise", "zvKoblet", "zvBrivoRgb4", "zvBrivoRgb4View", "zvBrivoPrepassFree",
+      "zvHushelHu3", "zvHushelFree"};
   EXPECT_EQ(exportedNames(ZV_ENGINE_LIBRARY), expected);
 }
 
@@ -35,7 +36,8 @@ TEST_F(Zvibrivo40, EveryExportResolves) {
   ASSERT_NE(library_.handle, nullptr);
   for (const char* name : {"PSImage2QImage", "PSImageICC2QImage", "zvSetupLib", "setDebugTrace",
                            "zvPreviewAutoLevel", "zvRGB2YCbCrAutoLevel", "psC1U8toU15", "psC1U15toU8",
-                           "zvHushelEstNoise", "zvKoblet", "zvBrivoRgb4", "zvHushelHu3", "zvHushelFree"})
+                           "zvHushelEstNoise", "zvKoblet", "zvBrivoRgb4", "zvBrivoRgb4View", "zvBrivoPrepassFree",
+                           "zvHushelHu3", "zvHushelFree"})
     EXPECT_NE(dlsym(library_.handle, name), nullptr) << name;
   // Internal names stay hidden.
   for (const char* name : {"iccConvert", "iccConvertQImage", "setTrace", "progressReset", "ippStaticInit"})
