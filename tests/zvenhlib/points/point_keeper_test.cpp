@@ -23,15 +23,31 @@ PSImage psImageOf(zvhost::HostImage& image) {
                  image.width, image.height, 0};
 }
 
-int changedPixels(const zvhost::HostImage& a, const zvhost::HostImage& b) {
+// The noise engine's result on `noisy` with the driver's defaults, its own point stage off.
+zvhost::HostImage engineResult(const zvhost::HostImage& noisy) {
+  zvhushel::CliOptions options;
+  options.keepPoints = false;
+  Hu4NoiseEstimate noise{};
+  bool refined = false;
+  zvhost::HostImage engine = noisy;
+  EXPECT_TRUE(zvhushel::measureImageNoise(options, engine, &noise, &refined));
+  ProgressInfo progress{};
+  EXPECT_EQ(zvhushel::denoiseImage(options, engine, noise, &progress), 1);
+  return engine;
+}
+
+// Pixels of `kept` that are the input's where the engine's result was not.
+int takenFromInput(const zvhost::HostImage& kept, const zvhost::HostImage& noisy, const zvhost::HostImage& engine) {
   int n = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      for (int c = 0; c < 3; ++c)
-        if (a.sample(x, y, c) != b.sample(x, y, c)) {
-          ++n;
-          break;
-        }
+  for (int y = 0; y < kept.height; ++y)
+    for (int x = 0; x < kept.width; ++x) {
+      bool fromInput = true, changed = false;
+      for (int ch = 0; ch < 3; ++ch) {
+        fromInput = fromInput && kept.sample(x, y, ch) == noisy.sample(x, y, ch);
+        changed = changed || kept.sample(x, y, ch) != engine.sample(x, y, ch);
+      }
+      n += fromInput && changed;
+    }
   return n;
 }
 
@@ -45,7 +61,10 @@ struct PlainCase {
 
 class PointKeeperPlain : public ::testing::TestWithParam<PlainCase> {};
 
-// A stand-in for the denoised result (flat mid-grey) shows every pixel the stage takes.
+// On plain noise a stand-in for the denoised result (flat mid-grey, which every point found
+// differs from) shows every point the stage finds. A photograph's own specks and fine
+// detail stand out as points at low noise; the stage takes back only those the engine
+// changed beyond its noise.
 TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   const PlainCase& c = GetParam();
   zvhost::HostImage input;
@@ -62,14 +81,18 @@ TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   zvhushel::addHostNoise(input.pixels.data(), input.rowBytes(), input.width, input.height, input.bytesPerChannel,
                          c.sigma, 5);
   zvhost::HostImage result = input;
-  const unsigned grey = input.bytesPerChannel == 2 ? 16384 : 128;
-  for (int y = 0; y < result.height; ++y)
-    for (int x = 0; x < result.width; ++x)
-      for (int ch = 0; ch < 3; ++ch) result.setSample(x, y, ch, grey);
-  const zvhost::HostImage flat = result;
+  if (c.file) {
+    result = engineResult(input);
+  } else {
+    const unsigned grey = input.bytesPerChannel == 2 ? 16384 : 128;
+    for (int y = 0; y < result.height; ++y)
+      for (int x = 0; x < result.width; ++x)
+        for (int ch = 0; ch < 3; ++ch) result.setSample(x, y, ch, grey);
+  }
+  const zvhost::HostImage before = result;
   PSImage out = psImageOf(result);
   zv::points::keepIsolatedPoints(psImageOf(input), out);
-  const double share = double(changedPixels(result, flat)) / (double(input.width) * input.height);
+  const double share = double(takenFromInput(result, input, before)) / (double(input.width) * input.height);
   std::printf("[ measured ] %s: %.5f of the pixels taken\n", c.name, share);
   EXPECT_LE(share, c.maxShare);
 }
@@ -133,14 +156,7 @@ TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
   zvtest::StarField field = zvtest::drawStarField(settings);
   zvhost::HostImage noisy = field.image;
   zvhushel::addHostNoise(noisy.pixels.data(), noisy.rowBytes(), noisy.width, noisy.height, 1, c.sigma, 3);
-  zvhushel::CliOptions options;  // the driver's defaults, its own point stage off
-  options.keepPoints = false;
-  Hu4NoiseEstimate noise{};
-  bool refined = false;
-  zvhost::HostImage engine = noisy;
-  ASSERT_TRUE(zvhushel::measureImageNoise(options, engine, &noise, &refined));
-  ProgressInfo progress{};
-  ASSERT_EQ(zvhushel::denoiseImage(options, engine, noise, &progress), 1);
+  const zvhost::HostImage engine = engineResult(noisy);
   zvhost::HostImage kept = engine;
   PSImage out = psImageOf(kept);
   zv::points::keepIsolatedPoints(psImageOf(noisy), out);
@@ -172,7 +188,8 @@ TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
 INSTANTIATE_TEST_SUITE_P(Fields, PointKeeperUnderNoise,
                          ::testing::Values(NoisyFieldCase{"onePixelSigma25", 1, 25.0},
                                            NoisyFieldCase{"twoPixelsSigma25", 2, 25.0},
-                                           NoisyFieldCase{"threePixelsSigma40", 3, 40.0}),
+                                           NoisyFieldCase{"threePixelsSigma40", 3, 40.0},
+                                           NoisyFieldCase{"onePixelSigma40", 1, 40.0}),
                          zvtest::ParamName());
 
 }  // namespace
