@@ -1,4 +1,4 @@
-// The point stage on its own: it leaves photographs and plain noise alone, copies the
+// The point stage on its own: it leaves photographs and plain noise all but alone, copies the
 // points of a clean field over the result exactly, and under strong noise keeps the points
 // of a star field through the noise engine without copying the noise round them back.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "imageio/host_image.h"
 #include "testkit/star_field.h"
+#include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
 #include "tools/hushel_cli/driver_run.h"
 #include "tools/hushel_cli/host_noise.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-std::string photo(const char* name) { return std::string(ZV_TEST_DATA_DIR) + "/" + name; }
 
 PSImage psImageOf(zvhost::HostImage& image) {
   return PSImage{image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8, 0, image.pixels.data(), int(image.rowBytes()),
@@ -53,7 +53,9 @@ int takenFromInput(const zvhost::HostImage& kept, const zvhost::HostImage& noisy
 
 struct PlainCase {
   const char* name;
-  const char* file;  // null: a flat grey field
+  const char* file;  // null: a flat grey field of 256 x 256
+  int x, y;          // the photograph's crop of 192 x 160 (just over what the engine's noise
+                     //   estimate needs) at (x, y)
   int bytesPerChannel;
   double sigma;
   double maxShare;  // of the pixels the point stage may take from the input
@@ -63,14 +65,14 @@ class PointKeeperPlain : public ::testing::TestWithParam<PlainCase> {};
 
 // On plain noise a stand-in for the denoised result (flat mid-grey, which every point found
 // differs from) shows every point the stage finds. A photograph's own specks and fine
-// detail stand out as points at low noise; the stage takes back only those the engine
-// changed beyond its noise.
+// detail (crops where they are) stand out as points at low noise; through the engine the
+// stage takes back at most 0.3 % of the pixels, those the engine changed beyond the noise.
 TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   const PlainCase& c = GetParam();
   zvhost::HostImage input;
   if (c.file) {
-    std::string error;
-    ASSERT_TRUE(zvhost::readImage(photo(c.file), &input, &error)) << error;
+    input = hostImageCrop(c.file, c.x, c.y, 192, 160);
+    ASSERT_EQ(input.width, 192);
   } else {
     input.allocate(256, 256, 1);
     for (int y = 0; y < 256; ++y)
@@ -98,12 +100,12 @@ TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, PointKeeperPlain,
-                         ::testing::Values(PlainCase{"greyNoise10", nullptr, 1, 10.0, 0.0},
-                                           PlainCase{"greyNoise40", nullptr, 1, 40.0, 0.0},
-                                           PlainCase{"astronautSigma2", "astronaut.png", 1, 2.0, 0.005},
-                                           PlainCase{"astronautSigma10", "astronaut.png", 1, 10.0, 0.005},
-                                           PlainCase{"chelseaSigma5", "chelsea.png", 1, 5.0, 0.005},
-                                           PlainCase{"chelsea16BitSigma5", "chelsea.png", 2, 5.0, 0.005}),
+                         ::testing::Values(PlainCase{"greyNoise10", nullptr, 0, 0, 1, 10.0, 0.0},
+                                           PlainCase{"greyNoise40", nullptr, 0, 0, 1, 40.0, 0.0},
+                                           PlainCase{"astronautSigma2", "astronaut.png", 250, 300, 1, 2.0, 0.003},
+                                           PlainCase{"astronautSigma10", "astronaut.png", 250, 300, 1, 10.0, 0.003},
+                                           PlainCase{"chelseaSigma5", "chelsea.png", 0, 140, 1, 5.0, 0.003},
+                                           PlainCase{"chelsea16BitSigma5", "chelsea.png", 0, 140, 2, 5.0, 0.003}),
                          zvtest::ParamName());
 
 // A clean field (no noise, a surround of one level) keeps its points exactly.
