@@ -10,6 +10,21 @@
 #include "tests/support/host_picture.h"
 #include "imageio/host_image.h"
 
+// Crop (x, y, w, h) of tests/data/<file> as the host program reads it (8- or 16-bit, as the
+// file is), clipped to the photograph; an empty image (width 0) when the file cannot be read.
+inline zvhost::HostImage hostImageCrop(const std::string& file, int x, int y, int w, int h) {
+  zvhost::HostImage image, crop;
+  std::string error;
+  if (!zvhost::readImage(std::string(ZV_TEST_DATA_DIR) + "/" + file, &image, &error)) return crop;
+  w = std::max(0, std::min(w, image.width - x));
+  h = std::max(0, std::min(h, image.height - y));
+  crop.allocate(w, h, image.bytesPerChannel);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c)
+      for (int k = 0; k < 3; ++k) crop.setSample(c, r, k, image.sample(x + c, y + r, k));
+  return crop;
+}
+
 // Crop (x, y, w, h) of tests/data/<file>, clipped to the photograph; an empty picture
 // (width 0) when the file cannot be read.
 inline HostPicture loadHostPhoto(const std::string& file, int type, int x, int y, int w, int h,

@@ -1,5 +1,6 @@
 // Points that stand out of the input's noise and of a flat surround, found on the input's
-// channel sum and copied back over the denoised result, with the halo round them.
+// channel sum, and copied back over the denoised result where the denoiser changed them,
+// with the halo round them.
 #include "zvenhlib/points/point_keeper.h"
 
 #include <algorithm>
@@ -54,6 +55,34 @@ bool clippedAt(const unsigned char* row, bool sixteen, int x) {
   return false;
 }
 
+// The level that Gaussian noise exceeds with probability `alpha`, in standard deviations.
+float normalUpperQuantile(double alpha) {
+  double lo = 0.0, hi = 40.0;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (0.5 * std::erfc(mid / std::sqrt(2.0)) > alpha ? lo : hi) = mid;
+  }
+  return float(lo);
+}
+
+// The same for Student's t of `dof` degrees of freedom: a deviation measured against a
+// spread estimated from few samples (Cornish and Fisher's expansion about z).
+float studentUpperQuantile(float z, double dof) {
+  const double z2 = double(z) * z, v = dof;
+  const double g1 = (z2 + 1.0) * z / 4.0, g2 = ((5.0 * z2 + 16.0) * z2 + 3.0) * z / 96.0;
+  const double g3 = (((3.0 * z2 + 19.0) * z2 + 17.0) * z2 - 15.0) * z / 384.0;
+  const double g4 = ((((79.0 * z2 + 776.0) * z2 + 1482.0) * z2 - 1920.0) * z2 - 945.0) * z / 92160.0;
+  return float(z + g1 / v + g2 / (v * v) + g3 / (v * v * v) + g4 / (v * v * v * v));
+}
+
+// The level that a chi-square of `dof` degrees of freedom exceeds where a Gaussian exceeds
+// z of its deviations (Wilson and Hilferty's cube-root approximation).
+double chiSquareUpperQuantile(int dof, float z) {
+  const double k = double(dof), a = 2.0 / (9.0 * k);
+  const double c = 1.0 - a + double(z) * std::sqrt(a);
+  return k * c * c * c;
+}
+
 float medianInPlace(std::vector<float>& v) {
   const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
   std::nth_element(v.begin(), mid, v.end());
@@ -64,8 +93,10 @@ float medianInPlace(std::vector<float>& v) {
 // the median absolute diagonal detail (a - b - c + d) / 2 of its 2 x 2 cells, which carries
 // the noise at full strength and no plane or ramp; cells with a clipped sample are left
 // out, and on a large image every k-th cell is read (a median of a million cells is as
-// good). A band with too few cells takes the nearest measured band's noise; with none
-// measured the noise reads 0 and the surround's spread alone stands for it.
+// good). A band with too few cells, or where clipping left out more cells than it kept
+// (those kept are then the ones whose noise stayed clear of the clip, and read it low),
+// takes the nearest measured band's noise; with none measured the noise reads 0 and the
+// surround's spread alone stands for it.
 class LevelNoise {
 public:
   static constexpr std::size_t kMaxCells = std::size_t(1) << 20;
@@ -76,20 +107,24 @@ public:
     const bool sixteen = image.type == PS_RGB16;
     const std::size_t cells = std::size_t(cellsX) * cellsY, stride = std::max<std::size_t>(1, cells / kMaxCells);
     std::vector<std::vector<float>> perBand(static_cast<std::size_t>(bands));
+    std::vector<std::size_t> leftOut(static_cast<std::size_t>(bands), 0);
     for (std::size_t k = 0; k < cells; k += stride) {
       const int i = int(k % std::size_t(cellsX)), j = int(k / std::size_t(cellsX));
       const unsigned char* upper = rowOf(image, 2 * j);
       const unsigned char* lower = rowOf(image, 2 * j + 1);
-      if (clippedAt(upper, sixteen, 2 * i) || clippedAt(upper, sixteen, 2 * i + 1) ||
-          clippedAt(lower, sixteen, 2 * i) || clippedAt(lower, sixteen, 2 * i + 1))
-        continue;
       const std::size_t p = std::size_t(2 * j) * w + 2 * i, q = p + std::size_t(w);
       const float a = sum[p], b = sum[p + 1], c = sum[q], d = sum[q + 1];
-      perBand[std::size_t(bandOf(0.25f * (a + b + c + d)))].push_back(std::abs(a - b - c + d) * 0.5f);
+      const std::size_t band = std::size_t(bandOf(0.25f * (a + b + c + d)));
+      if (clippedAt(upper, sixteen, 2 * i) || clippedAt(upper, sixteen, 2 * i + 1) ||
+          clippedAt(lower, sixteen, 2 * i) || clippedAt(lower, sixteen, 2 * i + 1)) {
+        ++leftOut[band];
+        continue;
+      }
+      perBand[band].push_back(std::abs(a - b - c + d) * 0.5f);
     }
     std::vector<bool> measured(static_cast<std::size_t>(bands), false);
     for (std::size_t b = 0; b < perBand.size(); ++b)
-      if (perBand[b].size() >= std::size_t(minCells)) {
+      if (perBand[b].size() >= std::size_t(minCells) && leftOut[b] <= perBand[b].size()) {
         sigma_[b] = kMadToSigma * medianInPlace(perBand[b]);
         measured[b] = true;
       }
@@ -109,6 +144,7 @@ public:
   }
 
   float at(float level) const { return sigma_[std::size_t(bandOf(level))]; }
+  float lowest() const { return *std::min_element(sigma_.begin(), sigma_.end()); }
 
 private:
   int bandOf(float level) const {
@@ -160,6 +196,36 @@ HaloRing haloRing(const PSImage& input, const PSImage& result, const std::vector
   return ring;
 }
 
+// What the denoiser did to a point's members, in units of one channel's noise variance:
+// the squared change of every sample (a chi-square of 3 m degrees of freedom where it only
+// took the noise away) and the squared mean change per channel (3 degrees: a point dimmed
+// or its colour moved as a whole).
+struct MemberChange {
+  double perSample = 0.0, whole = 0.0;
+};
+
+MemberChange memberChange(const PSImage& input, const PSImage& result, const std::vector<int>& members,
+                          double channelNoise) {
+  const int w = input.width;
+  const bool sixteen = input.type == PS_RGB16;
+  const double toLevels = sixteen ? 255.0 / 32768.0 : 1.0, variance = channelNoise * channelNoise;
+  MemberChange out;
+  double sum[3] = {0.0, 0.0, 0.0};
+  for (int m : members) {
+    const unsigned char* in = rowOf(input, m / w);
+    const unsigned char* res = rowOf(result, m / w);
+    for (int c = 0; c < 3; ++c) {
+      const double d = (double(sampleOf(in, sixteen, m % w, c)) - double(sampleOf(res, sixteen, m % w, c))) * toLevels;
+      out.perSample += d * d;
+      sum[c] += d;
+    }
+  }
+  for (double d : sum) out.whole += d * d;
+  out.whole /= double(members.size()) * variance;
+  out.perSample /= variance;
+  return out;
+}
+
 // Pixel (x, y) of the result less a shift per channel, rounded and held to the range.
 void shiftPixel(PSImage& result, int x, int y, const float shift[3], bool sixteen, float top) {
   unsigned char* row = static_cast<unsigned char*>(result.data) + std::ptrdiff_t(y) * result.rowBytes;
@@ -181,8 +247,21 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
   if ((input.type != PS_RGB8 && input.type != PS_RGB16) || w <= 2 * r || h <= 2 * r || result.width != w ||
       result.height != h || result.type != input.type)
     return 0;
+  // Against the measured noise a peak stands out by the Gaussian deviation that noise
+  // exceeds with the false-alarm rate; against the ring's spread alone, estimated from its
+  // samples with a median absolute deviation's efficiency (0.37), by Student's t of as many
+  // degrees of freedom (on black, where clipping leaves no cell to measure the noise on).
+  const float detect = normalUpperQuantile(s.falseAlarm);
+  const int ringSamples = (2 * r + 1) * (2 * r + 1) - (2 * s.ringInner - 1) * (2 * s.ringInner - 1);
+  const float ringDetect = studentUpperQuantile(detect, 0.37 * ringSamples);
+  // The two tests of the denoiser's change share the rate of a point wrongly taken as changed.
+  const float changeZ = normalUpperQuantile(0.5 * s.keptAlike);
+  const double wholeLimit = chiSquareUpperQuantile(3, changeZ);
   const std::vector<float> sum = channelSum(input);
   const LevelNoise levelNoise(input, sum, s.noiseBands, s.noiseCells);
+  // No peak stands out of less than the lowest noise measured: most pixels are passed over
+  // before their ring is sorted.
+  const float quickFloor = detect * std::max(s.spreadFloor, levelNoise.lowest());
   auto at = [&](int x, int y) { return sum[std::size_t(y) * w + x]; };
   // Peaks of each row, gathered in row order.
   std::vector<std::vector<Peak>> rowPeaks(static_cast<std::size_t>(h));
@@ -198,8 +277,7 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
             peak = false;
             break;
           }
-      if (!peak || centre - std::min({at(x - r, y), at(x + r, y), at(x, y - r), at(x, y + r)}) <=
-                       s.detect * s.spreadFloor)
+      if (!peak || centre - std::min({at(x - r, y), at(x + r, y), at(x, y - r), at(x, y + r)}) <= quickFloor)
         continue;
       ring.clear();
       for (int dy = -r; dy <= r; ++dy)
@@ -209,22 +287,29 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
       deviation.resize(ring.size());
       for (std::size_t i = 0; i < ring.size(); ++i) deviation[i] = std::abs(ring[i] - level);
       // The surround's own spread, or the noise measured at its level where that is more: a
-      // surround that is flat by chance, or cut off at black, says nothing of the noise.
-      const float noise = std::max({s.spreadFloor, kMadToSigma * medianInPlace(deviation), levelNoise.at(level)});
-      if (centre - level > s.detect * noise) rowPeaks[std::size_t(y)].push_back({x, y, level, noise});
+      // surround that is flat by chance says nothing of the noise.
+      const float spread = std::max(s.spreadFloor, kMadToSigma * medianInPlace(deviation));
+      const float measured = levelNoise.at(level);
+      const float noise = std::max(spread, measured);
+      if (centre - level > (measured > 0.0f ? detect : ringDetect) * noise)
+        rowPeaks[std::size_t(y)].push_back({x, y, level, noise});
     }
   }
-  // A point's pixels are taken back from the input. The ring of one pixel round them is
+  // A point's pixels are taken back from the input only where the denoiser changed them by
+  // more than taking the noise away explains (beyond the chance keptAlike) and by enough
+  // that the input's noise costs less than the change: a mean squared change per sample of
+  // over `pays` times one channel's noise variance. The ring of one pixel round them is
   // where the denoiser spread the point's colour: its mean shift there (the halo) against
-  // the noise of one channel, which taking the ring back would bring, decides. A halo of
-  // more than `halo` times that noise is taken back with the input's ring; a fainter one
-  // (under strong noise) is taken out of the result by its mean shift, which leaves the
-  // ring denoised.
+  // the noise of one channel, which taking the ring back would bring, decides. Round a
+  // point taken back, a halo of more than `halo` times that noise is taken back with the
+  // input's ring; a fainter one (under strong noise), or any round a point left as the
+  // denoiser gave it, is taken out of the result by its mean shift, which leaves the ring
+  // denoised.
   const bool sixteen = input.type == PS_RGB16;
   const float toLevels = sixteen ? 255.0f / 32768.0f : 1.0f;
   const float top = sixteen ? 32768.0f : 255.0f;
   std::vector<unsigned char> keep(std::size_t(w) * h, 0);
-  std::vector<int> members, ringPixels;
+  std::vector<int> members;
   int found = 0;
   for (const std::vector<Peak>& peaks : rowPeaks)
     for (const Peak& p : peaks) {
@@ -232,14 +317,18 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
       members.clear();
       for (int y = std::max(0, p.y - s.footprint); y <= std::min(h - 1, p.y + s.footprint); ++y)
         for (int x = std::max(0, p.x - s.footprint); x <= std::min(w - 1, p.x + s.footprint); ++x)
-          if (at(x, y) - p.level > s.member * p.noise) {
-            members.push_back(y * w + x);
-            keep[std::size_t(y) * w + x] = 1;
-          }
+          if (at(x, y) - p.level > s.member * p.noise && !keep[std::size_t(y) * w + x]) members.push_back(y * w + x);
+      if (members.empty()) continue;  // its pixels are another point's
+      for (int m : members) keep[std::size_t(m)] = 1;
       const HaloRing ring = haloRing(input, result, keep, members, p, s.footprint + 1);
+      const MemberChange change = memberChange(input, result, members, double(p.noise) / kSqrt3);
+      const int samples = 3 * int(members.size());
+      const bool changed = change.whole > wholeLimit || change.perSample > chiSquareUpperQuantile(samples, changeZ);
+      const bool takeBack = changed && change.perSample > double(s.pays) * samples;
+      if (!takeBack)
+        for (int m : members) keep[std::size_t(m)] = 0;
       if (ring.pixels.empty()) continue;
-      const float halo = ring.largestShift() * toLevels;
-      if (halo > s.halo * p.noise / kSqrt3) {
+      if (takeBack && ring.largestShift() * toLevels > s.halo * p.noise / kSqrt3) {
         for (int i : ring.pixels) keep[std::size_t(i)] = 1;
       } else {
         for (int i : ring.pixels) shiftPixel(result, i % w, i / w, ring.meanShift, sixteen, top);

@@ -1,4 +1,4 @@
-// The point stage on its own: it leaves photographs and plain noise alone, copies the
+// The point stage on its own: it leaves photographs and plain noise all but alone, copies the
 // points of a clean field over the result exactly, and under strong noise keeps the points
 // of a star field through the noise engine without copying the noise round them back.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include "imageio/host_image.h"
 #include "testkit/star_field.h"
+#include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
 #include "tools/hushel_cli/driver_run.h"
 #include "tools/hushel_cli/host_noise.h"
@@ -16,28 +17,45 @@
 
 namespace {
 
-std::string photo(const char* name) { return std::string(ZV_TEST_DATA_DIR) + "/" + name; }
 
 PSImage psImageOf(zvhost::HostImage& image) {
   return PSImage{image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8, 0, image.pixels.data(), int(image.rowBytes()),
                  image.width, image.height, 0};
 }
 
-int changedPixels(const zvhost::HostImage& a, const zvhost::HostImage& b) {
+// The noise engine's result on `noisy` with the driver's defaults, its own point stage off.
+zvhost::HostImage engineResult(const zvhost::HostImage& noisy) {
+  zvhushel::CliOptions options;
+  options.keepPoints = false;
+  Hu4NoiseEstimate noise{};
+  bool refined = false;
+  zvhost::HostImage engine = noisy;
+  EXPECT_TRUE(zvhushel::measureImageNoise(options, engine, &noise, &refined));
+  ProgressInfo progress{};
+  EXPECT_EQ(zvhushel::denoiseImage(options, engine, noise, &progress), 1);
+  return engine;
+}
+
+// Pixels of `kept` that are the input's where the engine's result was not.
+int takenFromInput(const zvhost::HostImage& kept, const zvhost::HostImage& noisy, const zvhost::HostImage& engine) {
   int n = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      for (int c = 0; c < 3; ++c)
-        if (a.sample(x, y, c) != b.sample(x, y, c)) {
-          ++n;
-          break;
-        }
+  for (int y = 0; y < kept.height; ++y)
+    for (int x = 0; x < kept.width; ++x) {
+      bool fromInput = true, changed = false;
+      for (int ch = 0; ch < 3; ++ch) {
+        fromInput = fromInput && kept.sample(x, y, ch) == noisy.sample(x, y, ch);
+        changed = changed || kept.sample(x, y, ch) != engine.sample(x, y, ch);
+      }
+      n += fromInput && changed;
+    }
   return n;
 }
 
 struct PlainCase {
   const char* name;
-  const char* file;  // null: a flat grey field
+  const char* file;  // null: a flat grey field of 256 x 256
+  int x, y;          // the photograph's crop of 192 x 160 (just over what the engine's noise
+                     //   estimate needs) at (x, y)
   int bytesPerChannel;
   double sigma;
   double maxShare;  // of the pixels the point stage may take from the input
@@ -45,13 +63,16 @@ struct PlainCase {
 
 class PointKeeperPlain : public ::testing::TestWithParam<PlainCase> {};
 
-// A stand-in for the denoised result (flat mid-grey) shows every pixel the stage takes.
+// On plain noise a stand-in for the denoised result (flat mid-grey, which every point found
+// differs from) shows every point the stage finds. A photograph's own specks and fine
+// detail (crops where they are) stand out as points at low noise; through the engine the
+// stage takes back at most 0.3 % of the pixels, those the engine changed beyond the noise.
 TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   const PlainCase& c = GetParam();
   zvhost::HostImage input;
   if (c.file) {
-    std::string error;
-    ASSERT_TRUE(zvhost::readImage(photo(c.file), &input, &error)) << error;
+    input = hostImageCrop(c.file, c.x, c.y, 192, 160);
+    ASSERT_EQ(input.width, 192);
   } else {
     input.allocate(256, 256, 1);
     for (int y = 0; y < 256; ++y)
@@ -62,25 +83,29 @@ TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   zvhushel::addHostNoise(input.pixels.data(), input.rowBytes(), input.width, input.height, input.bytesPerChannel,
                          c.sigma, 5);
   zvhost::HostImage result = input;
-  const unsigned grey = input.bytesPerChannel == 2 ? 16384 : 128;
-  for (int y = 0; y < result.height; ++y)
-    for (int x = 0; x < result.width; ++x)
-      for (int ch = 0; ch < 3; ++ch) result.setSample(x, y, ch, grey);
-  const zvhost::HostImage flat = result;
+  if (c.file) {
+    result = engineResult(input);
+  } else {
+    const unsigned grey = input.bytesPerChannel == 2 ? 16384 : 128;
+    for (int y = 0; y < result.height; ++y)
+      for (int x = 0; x < result.width; ++x)
+        for (int ch = 0; ch < 3; ++ch) result.setSample(x, y, ch, grey);
+  }
+  const zvhost::HostImage before = result;
   PSImage out = psImageOf(result);
   zv::points::keepIsolatedPoints(psImageOf(input), out);
-  const double share = double(changedPixels(result, flat)) / (double(input.width) * input.height);
+  const double share = double(takenFromInput(result, input, before)) / (double(input.width) * input.height);
   std::printf("[ measured ] %s: %.5f of the pixels taken\n", c.name, share);
   EXPECT_LE(share, c.maxShare);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, PointKeeperPlain,
-                         ::testing::Values(PlainCase{"greyNoise10", nullptr, 1, 10.0, 0.0},
-                                           PlainCase{"greyNoise40", nullptr, 1, 40.0, 0.0},
-                                           PlainCase{"astronautSigma2", "astronaut.png", 1, 2.0, 0.005},
-                                           PlainCase{"astronautSigma10", "astronaut.png", 1, 10.0, 0.005},
-                                           PlainCase{"chelseaSigma5", "chelsea.png", 1, 5.0, 0.005},
-                                           PlainCase{"chelsea16BitSigma5", "chelsea.png", 2, 5.0, 0.005}),
+                         ::testing::Values(PlainCase{"greyNoise10", nullptr, 0, 0, 1, 10.0, 0.0},
+                                           PlainCase{"greyNoise40", nullptr, 0, 0, 1, 40.0, 0.0},
+                                           PlainCase{"astronautSigma2", "astronaut.png", 250, 300, 1, 2.0, 0.003},
+                                           PlainCase{"astronautSigma10", "astronaut.png", 250, 300, 1, 10.0, 0.003},
+                                           PlainCase{"chelseaSigma5", "chelsea.png", 0, 140, 1, 5.0, 0.003},
+                                           PlainCase{"chelsea16BitSigma5", "chelsea.png", 0, 140, 2, 5.0, 0.003}),
                          zvtest::ParamName());
 
 // A clean field (no noise, a surround of one level) keeps its points exactly.
@@ -133,14 +158,7 @@ TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
   zvtest::StarField field = zvtest::drawStarField(settings);
   zvhost::HostImage noisy = field.image;
   zvhushel::addHostNoise(noisy.pixels.data(), noisy.rowBytes(), noisy.width, noisy.height, 1, c.sigma, 3);
-  zvhushel::CliOptions options;  // the driver's defaults, its own point stage off
-  options.keepPoints = false;
-  Hu4NoiseEstimate noise{};
-  bool refined = false;
-  zvhost::HostImage engine = noisy;
-  ASSERT_TRUE(zvhushel::measureImageNoise(options, engine, &noise, &refined));
-  ProgressInfo progress{};
-  ASSERT_EQ(zvhushel::denoiseImage(options, engine, noise, &progress), 1);
+  const zvhost::HostImage engine = engineResult(noisy);
   zvhost::HostImage kept = engine;
   PSImage out = psImageOf(kept);
   zv::points::keepIsolatedPoints(psImageOf(noisy), out);
@@ -172,7 +190,8 @@ TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
 INSTANTIATE_TEST_SUITE_P(Fields, PointKeeperUnderNoise,
                          ::testing::Values(NoisyFieldCase{"onePixelSigma25", 1, 25.0},
                                            NoisyFieldCase{"twoPixelsSigma25", 2, 25.0},
-                                           NoisyFieldCase{"threePixelsSigma40", 3, 40.0}),
+                                           NoisyFieldCase{"threePixelsSigma40", 3, 40.0},
+                                           NoisyFieldCase{"onePixelSigma40", 1, 40.0}),
                          zvtest::ParamName());
 
 }  // namespace
