@@ -244,7 +244,7 @@ std::vector<NoiseDefaultRow> noiseDefaultRows() {
       {"chroma", Noise::Chroma, {&fur}, {10}, all},
       {"shadows", Noise::Shadows, {&backdrop}, {20}, all},
       {"coded", Noise::Coded, {&tree}, {10}, {"tempfilt"}},
-      {"noise", Noise::Gaussian, {&tree}, {5}, {"tempfilt", "filter"}},
+      {"noise", Noise::Gaussian, {&tree}, {5}, {"tempfilt"}},
   };
   std::vector<NoiseDefaultRow> rows;
   for (const char* mode : all)
