@@ -1,23 +1,41 @@
 #!/usr/bin/python3
 """Sweeps the temporal filters' defaults (zvvideo `tempfilt`, `filter`, `filter-argb`, no sigma
-given) over clips with and without motion and Gaussian noise of 0 to 20 levels.
+given) over clips with and without motion and the kinds of noise that recordings carry.
 
 Clips: frames of the opencv-doc sample clips (tree.avi frames 40-55, Megamind.avi 48-63,
 vtest.avi 100-115), pans over the test photographs made by `zvvideo convert` (one pixel a
-frame, three by two pixels a frame), and a still clip (one frame repeated). Each clip is decoded to
-RGB; noise of each sigma is added to every RGB sample (seeded, rounded, clipped) and the noisy
-clip stored losslessly (FFV1, planar RGB) for zvvideo to read. Every output is scored by the RGB
-PSNR of all its frames against the clean frames ("input" is the noisy clip itself), and the
-sigma the driver said it chose is listed beside it. With --sigmas the modes also run with
-those sigmas given (--set sigma=S), to show what each noise level would take.
+frame, three by two pixels a frame), a still clip (one frame repeated) and a dark star field
+zooming in 1 % a frame (stars, a few galaxies and a faint sky, drawn here). Each clip is decoded
+to RGB and given each kind of noise at each level (seeded, rounded, clipped):
 
-    /usr/bin/python3 bench/peers/temporal_defaults.py [--noise 0,2,3,5,7,10,15,20] [--sigmas 4,8,12]
-        [--modes tempfilt,filter,filter-argb] [--jobs 4] [--check] [CLIP ...]
+    gauss    Gaussian noise of sigma LEVEL on every RGB sample
+    poisson  signal-dependent noise as a sensor's shot noise: LEVEL photons a sample at full
+             scale, each sample drawn from the Poisson law of its own light (variance 255 v / LEVEL
+             at level v)
+    chroma   Gaussian noise on the Cb and Cr planes only, of RMS LEVEL over the RGB samples
+    shadows  Gaussian noise of sigma LEVEL on every RGB sample where the clean luma is below 64,
+             falling linearly to none at 128
+    x264     Gaussian noise of sigma LEVEL, then coded by libx264 (crf 16, 4:2:0)
 
-CLIP: PATH:FIRST:COUNT (a video file) or pan:PHOTO[:DX,DY] or still:PHOTO. --check exits 1 when a
-default run ends below its noisy input, or leaves a clip with noise of 10 or more unfiltered.
-Needs ffmpeg and opencv-doc (scripts/deps.sh --bench). ZV_BUILD_DIR picks the build folder
-(default build/).
+The noisy clip is stored losslessly (FFV1, planar RGB; x264: the coded file itself) for zvvideo to
+read. Every output is scored by the RGB PSNR of all its frames against the clean frames ("input"
+is the noisy clip as zvvideo decodes it), the sigma the driver said it chose beside it. "eq" is
+the noise the input carries, from the truth: the largest RMS error over the brightness bands of
+the clean luma (0-63, 64-127, 128-191, 192-255, each holding at least 5 % of the pixels) and the
+planes (Y, Cb, Cr, each over its RMS for Gaussian noise of 1 on every RGB sample), in levels of
+noise on every RGB sample. With --sigmas the modes also run with those sigmas given
+(--set sigma=S), to show what each noise would take; with --peer, ffmpeg's fftdnoiz (3 frames,
+its sigma the eq of the input) beside them.
+
+    /usr/bin/python3 bench/peers/temporal_defaults.py [--kinds gauss,poisson,chroma,shadows,x264]
+        [--levels KIND=L1,L2,...] [--sigmas 4,8,12] [--modes tempfilt,filter,filter-argb]
+        [--peer] [--jobs 4] [--check] [CLIP ...]
+
+CLIP: PATH:FIRST:COUNT (a video file), pan:PHOTO[:DX,DY], still:PHOTO or stars. The last lines
+give the least gain of each mode on inputs whose eq is 10 or more (clear noise); --check exits 1
+when a default run ends below its noisy input, or gains less than 0.5 dB on clear noise. Needs
+ffmpeg and opencv-doc (scripts/deps.sh --bench). ZV_BUILD_DIR picks the build folder (default
+build/).
 """
 import argparse
 import concurrent.futures
@@ -35,8 +53,18 @@ VIDEO = os.path.join(BUILD, "bin", "zvvideo")
 DATA = "/usr/share/doc/opencv-doc/examples/data"
 PHOTOS = os.path.join(ROOT, "tests", "data")
 CLIPS = [f"{DATA}/tree.avi:40:16", f"{DATA}/Megamind.avi:48:16", f"{DATA}/vtest.avi:100:16",
-         f"pan:{PHOTOS}/astronaut.png:1,1", f"pan:{PHOTOS}/chelsea.png:3,2", f"still:{PHOTOS}/chelsea.png"]
+         f"pan:{PHOTOS}/astronaut.png:1,1", f"pan:{PHOTOS}/chelsea.png:3,2", f"still:{PHOTOS}/chelsea.png", "stars"]
 FRAMES = 16
+LEVELS = {"gauss": "0,2,3,5,7,10,15,20", "poisson": "32,64,128,256,512", "chroma": "5,10,15,20",
+          "shadows": "5,10,15,20", "x264": "5,7,9,10,11,13,15,20"}
+# Full-range BT.601, as the filters' own conversions.
+TO_YCC = np.array([[0.299, 0.587, 0.114], [-0.168736, -0.331264, 0.5], [0.5, -0.418688, -0.081312]])
+FROM_CBCR = np.array([[0.0, 1.402], [-0.344136, -0.714136], [1.772, 0.0]])  # RGB of unit Cb, Cr
+PLANE_GAIN = np.sqrt((TO_YCC ** 2).sum(axis=1))  # RMS of each plane for noise of 1 on every sample
+CHROMA_RMS = np.sqrt((FROM_CBCR ** 2).sum() / 3.0)  # RGB RMS for noise of 1 on Cb and Cr
+BANDS = [0, 64, 128, 192, 256]
+# ffmpeg decoding as zvvideo decodes (video_decoder.cpp).
+SWS_FLAGS = "bicubic+accurate_rnd+full_chroma_int"
 
 
 def read_rgb_video(path, first, count):
@@ -68,7 +96,53 @@ def read_pngs(folder, count):
     return np.stack(out)
 
 
+def star_field(width=640, height=360, frames=FRAMES, seed=7, count=900, sky=9.0, psf=(0.7, 1.1), faintest=25.0, scale=40.0,
+               galaxies=14, gsizes=(4.0, 22.0), gpeaks=(30.0, 140.0)):
+    """A dark sky with stars and galaxies, zooming in 1 % a frame about the centre."""
+    rng = np.random.default_rng(seed)
+    reach = 0.6 * np.hypot(width, height)  # stars far enough out to come into view as it zooms
+    px = rng.uniform(-reach, reach, count)
+    py = rng.uniform(-reach, reach, count)
+    flux = scale * rng.pareto(1.3, count) + faintest  # peak levels: most faint, a few saturated
+    tint = np.clip(rng.normal(1.0, 0.12, (count, 3)), 0.7, 1.3)
+    spread = rng.uniform(psf[0], psf[1], count)
+    gx = rng.uniform(-0.5 * width, 0.5 * width, galaxies)
+    gy = rng.uniform(-0.5 * height, 0.5 * height, galaxies)
+    gsize = rng.uniform(gsizes[0], gsizes[1], galaxies)
+    gpeak = rng.uniform(gpeaks[0], gpeaks[1], galaxies)
+    gangle = rng.uniform(0, np.pi, galaxies)
+    gratio = rng.uniform(0.3, 0.9, galaxies)
+    gtint = np.clip(rng.normal(1.0, 0.1, (galaxies, 3)), 0.8, 1.2)
+    yy, xx = np.mgrid[0:height, 0:width].astype(np.float64)
+    sky = sky + 5.0 * np.exp(-(((xx - 0.3 * width) / (0.5 * width)) ** 2 + ((yy - 0.6 * height) / (0.4 * height)) ** 2))
+    out = []
+    for k in range(frames):
+        z = 1.01 ** k
+        img = np.repeat(sky[:, :, None], 3, axis=2)
+        for g in range(galaxies):
+            cx, cy = 0.5 * width + z * gx[g], 0.5 * height + z * gy[g]
+            c, s = np.cos(gangle[g]), np.sin(gangle[g])
+            u = ((xx - cx) * c + (yy - cy) * s) / (z * gsize[g])
+            v = (-(xx - cx) * s + (yy - cy) * c) / (z * gsize[g] * gratio[g])
+            profile = gpeak[g] * np.exp(-np.sqrt(u * u + v * v) * 3.0)
+            img += profile[:, :, None] * gtint[g]
+        for i in range(count):
+            cx, cy = 0.5 * width + z * px[i], 0.5 * height + z * py[i]
+            r = z * spread[i]
+            x0, x1 = int(np.floor(cx - 4 * r)), int(np.ceil(cx + 4 * r)) + 1
+            y0, y1 = int(np.floor(cy - 4 * r)), int(np.ceil(cy + 4 * r)) + 1
+            if x1 <= 0 or y1 <= 0 or x0 >= width or y0 >= height:
+                continue
+            x0, y0, x1, y1 = max(x0, 0), max(y0, 0), min(x1, width), min(y1, height)
+            blob = np.exp(-(((xx[y0:y1, x0:x1] - cx) ** 2 + (yy[y0:y1, x0:x1] - cy) ** 2) / (2 * r * r)))
+            img[y0:y1, x0:x1] += (flux[i] * blob)[:, :, None] * tint[i]
+        out.append(np.clip(np.rint(img), 0, 255).astype(np.uint8))
+    return np.stack(out)
+
+
 def clean_clip(spec, work):
+    if spec == "stars":
+        return "stars", star_field()
     if spec.startswith("pan:"):
         folder = tempfile.mkdtemp(dir=work)
         subprocess.run([VIDEO, "convert", "-q", "--frames", str(FRAMES), spec, os.path.join(folder, "f%04d.png")],
@@ -85,11 +159,61 @@ def clean_clip(spec, work):
     return os.path.splitext(os.path.basename(path))[0], read_rgb_video(path, int(first), int(count))
 
 
-def write_lossless(path, frames):
+def ffmpeg_encode(path, frames, codec_args):
     n, h, w, _ = frames.shape
     subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", f"{w}x{h}",
-                    "-r", "25", "-i", "-", "-c:v", "ffv1", "-pix_fmt", "gbrp", path],
+                    "-r", "25", "-i", "-"] + codec_args + [path],
                    input=frames.tobytes(), check=True, capture_output=True)
+
+
+def ffmpeg_decode(path, shape):
+    n, h, w, _ = shape
+    r = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-sws_flags", SWS_FLAGS, "-f", "rawvideo",
+                        "-pix_fmt", "rgb24", "-"], check=True, capture_output=True)
+    return np.frombuffer(r.stdout, np.uint8).reshape(shape)
+
+
+def luma(frames):
+    return frames.astype(np.float64) @ TO_YCC[0]
+
+
+def noisy_clip(kind, level, clean, rng, path):
+    """The noisy clip stored at path, and its frames as zvvideo reads them."""
+    c = clean.astype(np.float64)
+    if kind == "gauss" or kind == "x264":
+        noisy = c + rng.normal(0.0, level, c.shape)
+    elif kind == "poisson":
+        noisy = rng.poisson(c * (level / 255.0)) * (255.0 / level)
+    elif kind == "chroma":
+        cbcr = rng.normal(0.0, level / CHROMA_RMS, c.shape[:3] + (2,))
+        noisy = c + cbcr @ FROM_CBCR.T
+    elif kind == "shadows":
+        sigma = level * np.clip((128.0 - luma(clean)) / 64.0, 0.0, 1.0)
+        noisy = c + rng.normal(0.0, 1.0, c.shape) * sigma[..., None]
+    else:
+        raise SystemExit(f"unknown kind of noise {kind}")
+    noisy = np.clip(np.rint(noisy), 0, 255).astype(np.uint8)
+    if kind == "x264":
+        ffmpeg_encode(path, noisy, ["-c:v", "libx264", "-crf", "16", "-pix_fmt", "yuv420p"])
+        return ffmpeg_decode(path, noisy.shape)
+    ffmpeg_encode(path, noisy, ["-c:v", "ffv1", "-pix_fmt", "gbrp"])
+    return noisy
+
+
+def equivalent_sigma(noisy, clean):
+    """The largest RMS error over the clean luma's bands and the planes, in levels on every RGB sample."""
+    err = noisy.astype(np.float64) - clean.astype(np.float64)
+    planes = err @ TO_YCC.T / PLANE_GAIN
+    y = luma(clean)
+    worst = 0.0
+    for lo, hi in zip(BANDS[:-1], BANDS[1:]):
+        band = (y >= lo) & (y < hi)
+        if band.mean() < 0.05:
+            continue
+        worst = max(worst, float(np.sqrt(np.mean(err[band] ** 2))))
+        for p in range(3):
+            worst = max(worst, float(np.sqrt(np.mean(planes[..., p][band] ** 2))))
+    return worst
 
 
 def psnr(a, b):
@@ -110,51 +234,82 @@ def run_mode(mode, src, folder, count, sigma):
     return read_pngs(folder, count), (float(said.group(1)) if said else sigma)
 
 
+def run_peer(src, shape, sigma):
+    r = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", src, "-vf", f"fftdnoiz=sigma={sigma:.2f}:prev=1:next=1",
+                        "-sws_flags", SWS_FLAGS, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                       check=True, capture_output=True)
+    return np.frombuffer(r.stdout, np.uint8).reshape(shape)
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--noise", default="0,2,3,5,7,10,15,20")
+    ap.add_argument("--kinds", default="gauss,poisson,chroma,shadows,x264")
+    ap.add_argument("--levels", action="append", default=[], help="KIND=L1,L2,... (also --noise L1,L2,... for gauss)")
+    ap.add_argument("--noise", default=None)
     ap.add_argument("--sigmas", default="")
     ap.add_argument("--modes", default="tempfilt,filter,filter-argb")
+    ap.add_argument("--peer", action="store_true")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--check", action="store_true")
     ap.add_argument("clips", nargs="*", default=CLIPS)
     args = ap.parse_args()
-    noises = [float(s) for s in args.noise.split(",")]
+    levels = dict(LEVELS)
+    if args.noise is not None:
+        levels["gauss"] = args.noise
+    for given in args.levels:
+        kind, _, values = given.partition("=")
+        levels[kind] = values
+    kinds = args.kinds.split(",")
     sigmas = [float(s) for s in args.sigmas.split(",") if s]
     modes = args.modes.split(",")
     failures = []
+    least = {m: None for m in modes}  # the least gain on clear noise, and where
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        header = "| clip | noise | input | " + " | ".join(f"{m} (sigma)" for m in modes)
-        header += "".join(f" | {m} s={s:g}" for m in modes for s in sigmas) + " |"
+        header = "| clip | noise | eq | input | " + " | ".join(f"{m} (sigma)" for m in modes)
+        header += "".join(f" | {m} s={s:g}" for m in modes for s in sigmas) + (" | fftdnoiz" if args.peer else "") + " |"
         print(header)
         print("|" + "---|" * (header.count("|") - 1))
         for spec in args.clips:
             name, clean = clean_clip(spec, work)
-            for ni, noise in enumerate(noises):
-                rng = np.random.default_rng(1000 + ni)
-                noisy = np.clip(np.rint(clean + rng.normal(0.0, noise, clean.shape)), 0, 255).astype(np.uint8)
-                src = os.path.join(work, f"{name}-{noise:g}.mkv")
-                write_lossless(src, noisy)
-                jobs = {}
-                for m in modes:
-                    for s in [None] + sigmas:
-                        folder = os.path.join(work, f"{name}-{noise:g}-{m}-{s}")
-                        jobs[(m, s)] = pool.submit(run_mode, m, src, folder, len(clean), s)
-                base = psnr(noisy, clean)
-                row = f"| {name} | {noise:g} | {base:.2f} |"
-                for m in modes:
-                    out, said = jobs[(m, None)].result()
-                    score = psnr(out, clean)
-                    row += f" {score:.2f} ({said:.1f}) |"
-                    if score < base - 0.005:
-                        failures.append(f"{name} noise {noise:g} {m}: {score:.2f} below the input {base:.2f}")
-                    if noise >= 10 and said == 0.0:
-                        failures.append(f"{name} noise {noise:g} {m}: left unfiltered")
-                for m in modes:
-                    for s in sigmas:
-                        out, _ = jobs[(m, s)].result()
-                        row += f" {psnr(out, clean):.2f} |"
-                print(row, flush=True)
+            for kind in kinds:
+                for li, level in enumerate(float(v) for v in levels[kind].split(",")):
+                    rng = np.random.default_rng(1000 + li + 100 * kinds.index(kind))
+                    src = os.path.join(work, f"{name}-{kind}-{level:g}.mkv")
+                    if kind == "gauss" and level == 0:
+                        noisy = clean
+                        ffmpeg_encode(src, noisy, ["-c:v", "ffv1", "-pix_fmt", "gbrp"])
+                    else:
+                        noisy = noisy_clip(kind, level, clean, rng, src)
+                    jobs = {}
+                    for m in modes:
+                        for s in [None] + sigmas:
+                            folder = os.path.join(work, f"{name}-{kind}-{level:g}-{m}-{s}")
+                            jobs[(m, s)] = pool.submit(run_mode, m, src, folder, len(clean), s)
+                    eq = equivalent_sigma(noisy, clean)
+                    peer = pool.submit(run_peer, src, noisy.shape, max(eq, 1.0)) if args.peer else None
+                    base = psnr(noisy, clean)
+                    row = f"| {name} | {kind} {level:g} | {eq:.1f} | {base:.2f} |"
+                    for m in modes:
+                        out, said = jobs[(m, None)].result()
+                        score = psnr(out, clean)
+                        row += f" {score:.2f} ({said:.1f}) |"
+                        what = f"{name} {kind} {level:g} {m}"
+                        if eq >= 10 and (least[m] is None or score - base < least[m][0]):
+                            least[m] = (score - base, f"{name} {kind} {level:g}")
+                        if score < base - 0.005:
+                            failures.append(f"{what}: {score:.2f} below the input {base:.2f}")
+                        elif eq >= 10 and score < base + 0.5:
+                            failures.append(f"{what}: {score:.2f} gains less than 0.5 dB on {base:.2f} (eq {eq:.1f})")
+                    for m in modes:
+                        for s in sigmas:
+                            out, _ = jobs[(m, s)].result()
+                            row += f" {psnr(out, clean):.2f} |"
+                    if peer is not None:
+                        row += f" {psnr(peer.result(), clean):.2f} |"
+                    print(row, flush=True)
+    for m in modes:
+        if least[m] is not None:
+            print(f"least gain of {m} on clear noise: {least[m][0]:.2f} dB ({least[m][1]})")
     for f in failures:
         print("FAIL", f)
     if args.check and failures:

@@ -19,6 +19,7 @@ namespace {
 constexpr double kMadToSigma = 1.0 / 0.6744897501960817;  // Gaussian: sigma = median |x| / 0.6745
 constexpr float kClipFactor = 0.95f;                      // the engine's normaliser
 constexpr double kFullScale = 32767.0;
+constexpr double kLn2 = 0.6931471805599453;  // median of an exponential over its mean
 
 struct BlockStats {
   double activity;  // mean squared horizontal and vertical cell detail
@@ -78,6 +79,29 @@ void appendDiagonals(const GIMG<short>& plane, const GIMG<unsigned char>* clippe
       if (cellUsable(clipped, x, y))
         out.push_back(0.5f * std::fabs(float(r0[x]) - float(r0[x + 1]) - float(r1[x]) + float(r1[x + 1])));
   }
+}
+
+// (h^2 + v^2) / 2 of every usable cell of the block, h and v its horizontal and vertical
+// details, appended: for Gaussian noise of sigma each is an exponential of mean sigma^2.
+void appendAcross(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, int x0, int y0, int side,
+                  std::vector<float>& out) {
+  for (int y = y0; y < y0 + side; y += 2) {
+    const short* r0 = plane.row(y);
+    const short* r1 = plane.row(y + 1);
+    for (int x = x0; x < x0 + side; x += 2) {
+      if (!cellUsable(clipped, x, y)) continue;
+      const float a = r0[x], b = r0[x + 1], c = r1[x], d = r1[x + 1];
+      const float h = 0.5f * (a - b + c - d), v = 0.5f * (a + b - c - d);
+      out.push_back(0.5f * (h * h + v * v));
+    }
+  }
+}
+
+// The median of `values` (not empty), reordering them.
+float medianOf(std::vector<float>& values) {
+  auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 // The two pixel maps of the host image: spread 2 |c - 1/2| of its farthest channel c (of
@@ -169,6 +193,67 @@ float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG
   auto middle = diagonals.begin() + std::ptrdiff_t(diagonals.size() / 2);
   std::nth_element(diagonals.begin(), middle, diagonals.end());
   return float(double(*middle) * kMadToSigma);
+}
+
+std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<short>& level, int bandWidth, int bands,
+                                        const GIMG<short>& spread, const GIMG<unsigned char>* clipped,
+                                        const BlockNoiseSettings& settings) {
+  std::vector<BandNoise> out(std::size_t(std::max(bands, 0)));
+  const int side = std::max(2, settings.blockSide & ~1);
+  const int across = plane.roiWidth / side, down = plane.roiHeight / side;
+  if (across < 1 || down < 1 || bands < 1 || bandWidth < 1) return out;
+  const double widest = settings.maxSpread * kFullScale;
+  const int cells = (side / 2) * (side / 2);
+  // Each block with and without its clipped cells, its band and whether it is eligible.
+  struct Measured {
+    BlockActivity kept, all;
+    int band;
+    bool narrow;  // mean spread within the settings' bound
+  };
+  std::vector<Measured> measured(std::size_t(across) * std::size_t(down));
+  zv::parallelFor(0, down, [&](int j) {
+    for (int i = 0; i < across; ++i) {
+      const int x = i * side, y = j * side;
+      Measured& m = measured[std::size_t(j) * std::size_t(across) + std::size_t(i)];
+      m.kept = blockActivity(plane, clipped, x, y, side);
+      m.all = clipped ? blockActivity(plane, nullptr, x, y, side) : m.kept;
+      m.band = std::clamp(int(blockMean(level, x, y, side)) / bandWidth, 0, bands - 1);
+      m.narrow = blockMean(spread, x, y, side) <= widest;
+    }
+  });
+  for (int band = 0; band < bands; ++band) {
+    // The band's pool as blockNoise picks it for the whole plane, in row-major order.
+    std::vector<BlockStats> pool;
+    const GIMG<unsigned char>* cellsLeftOut = clipped;
+    for (int tier = 0; tier < 3 && pool.empty(); ++tier) {
+      cellsLeftOut = tier == 0 ? clipped : nullptr;
+      for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i) {
+          const Measured& m = measured[std::size_t(j) * std::size_t(across) + std::size_t(i)];
+          if (m.band != band) continue;
+          const BlockActivity& a = tier == 0 ? m.kept : m.all;
+          const bool eligible = tier == 2 || (m.narrow && a.cells > 0 && 4 * a.cells >= 3 * cells);
+          if (eligible) pool.push_back({a.activity, i * side, j * side});
+        }
+    }
+    out[std::size_t(band)].blocks = int(std::count_if(measured.begin(), measured.end(),
+                                                      [band](const Measured& m) { return m.band == band; }));
+    if (pool.empty()) continue;
+    const std::size_t wanted = std::min(
+        pool.size(), std::max<std::size_t>(std::size_t(settings.minBlocks),
+                                           std::size_t(std::ceil(double(settings.quietShare) * double(pool.size())))));
+    std::nth_element(pool.begin(), pool.begin() + std::ptrdiff_t(wanted - 1), pool.end(),
+                     [](const BlockStats& a, const BlockStats& b) { return a.activity < b.activity; });
+    std::vector<float> diagonals, acrossDetails;
+    for (std::size_t k = 0; k < wanted; ++k) {
+      appendDiagonals(plane, cellsLeftOut, pool[k].x, pool[k].y, side, diagonals);
+      appendAcross(plane, cellsLeftOut, pool[k].x, pool[k].y, side, acrossDetails);
+    }
+    if (diagonals.empty()) continue;
+    out[std::size_t(band)].diagonal = float(double(medianOf(diagonals)) * kMadToSigma);
+    out[std::size_t(band)].across = float(std::sqrt(double(medianOf(acrossDetails)) / kLn2));
+  }
+  return out;
 }
 
 bool refineNoiseEstimate(const PSImage& image, Hu4NoiseEstimate& estimate, const BlockNoiseSettings& settings) {

@@ -9,6 +9,8 @@
 // detail of the quietest blocks over 0.6745: the ranking cannot bias the noise it selects.
 #pragma once
 
+#include <vector>
+
 #include "rqdll/src/hushel/zvihushel41.h"
 #include "zvutils/img.h"
 
@@ -33,6 +35,22 @@ struct BlockNoiseSettings {
 // when the plane holds no usable block.
 float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG<unsigned char>* clipped,
                  const BlockNoiseSettings& settings = {});
+
+// The noise of `plane` per band of `level` (same size): each block belongs to the band of
+// its mean level (band j holds means of j * bandWidth up to (j + 1) * bandWidth, the last
+// band everything above), and the quietest blocks of each band are measured as blockNoise
+// measures the quietest of the whole plane (eligible blocks first; else those of the band
+// with every cell kept; else all of the band's blocks). Besides the diagonal detail, the
+// horizontal and vertical details of the same cells: for noise alone they read the same,
+// where texture is left in the blocks measured they read higher.
+struct BandNoise {
+  float diagonal = -1.0f;  // standard deviation from the diagonal detail (-1: no block)
+  float across = -1.0f;    // the same from the cells' horizontal and vertical details
+  int blocks = 0;          // blocks of the plane in the band
+};
+std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<short>& level, int bandWidth, int bands,
+                                        const GIMG<short>& spread, const GIMG<unsigned char>* clipped,
+                                        const BlockNoiseSettings& settings = {});
 
 // Rescales the engine's estimate of a host image (types 1 and 3) to the noise its
 // normalised planes show: the luma level so that the engine's normaliser, built from the

@@ -84,6 +84,17 @@ bool engineTaskOutputs(const ModeWork& w, const TaskFrames& frames, int k, int p
   return w.rez->outputs(lookup, k, part, slot, out, error);
 }
 
+// The trials of the measured sigma.
+
+RgbFrame tempfiltTrial(const VideoMode&, const FrameAt& frames, int k, const std::vector<NamedValue>& settings) {
+  return temporalFilterFrame(frames, k, settings);
+}
+
+RgbFrame candidateFilterTrial(const VideoMode& row, const FrameAt& frames, int k,
+                              const std::vector<NamedValue>& settings) {
+  return candidateFilterFrame(row.candidateFilter, frames, k, settings);
+}
+
 // What the streams' tasks read.
 
 void deinterlacePrepare(const VideoMode& row, StreamFrame& f, bool keepSamples) {
@@ -176,7 +187,8 @@ constexpr VideoMode candidateFilterRow(CandidateFilterDriver driver, SigmaRule s
           .panStep = PanStep::None, .sigma = sigma, .scoreKind = Scorer::Kind::MeanLuma,
           .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = candidateFilterDefaults,
           .frameOutputs = candidateFilterOutputs, .taskOutputs = nullptr, .prepare = nullptr,
-          .batchOutputs = batchOutputs, .candidateFilter = driver, .help = help};
+          .batchOutputs = batchOutputs, .trialOutput = sigma == SigmaRule::Measured ? candidateFilterTrial : nullptr,
+          .candidateFilter = driver, .help = help};
 }
 
 // Every field time deinterlaced from the five frames around it, the field times of a frame
@@ -229,14 +241,14 @@ constexpr VideoMode kModes[] = {
      .help = kSharpenHelp},
     {.name = "tempfilt", .family = ModeFamily::TemporalFilter, .margin = kMarginOfN, .schedule = Schedule::Batches,
      .sideBySide = true, .streamParts = 1, .outputsPerFrame = 1, .options = 0, .depth = 0, .outputScale = 1,
-     .panStep = PanStep::None, .sigma = SigmaRule::MeasuredRecursive, .scoreKind = Scorer::Kind::MeanRgb,
+     .panStep = PanStep::None, .sigma = SigmaRule::Measured, .scoreKind = Scorer::Kind::MeanRgb,
      .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = tempfiltDefaults,
      .frameOutputs = tempfiltOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
-     .help = kTempfiltHelp},
-    candidateFilterRow(CandidateFilterDriver::WholeFrames, SigmaRule::MeasuredCandidate, nullptr, kCandidateFilterHelp),
+     .trialOutput = tempfiltTrial, .help = kTempfiltHelp},
+    candidateFilterRow(CandidateFilterDriver::WholeFrames, SigmaRule::Measured, nullptr, kCandidateFilterHelp),
     // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
     // thread would leave some idle (the clip's last batch).
-    candidateFilterRow(CandidateFilterDriver::ArgbBlocks, SigmaRule::MeasuredCandidate, candidateFilterArgbFrames,
+    candidateFilterRow(CandidateFilterDriver::ArgbBlocks, SigmaRule::Measured, candidateFilterArgbFrames,
                        nullptr),
     candidateFilterRow(CandidateFilterDriver::SixteenBit, SigmaRule::Given, nullptr, kFilter16Help),
     deinterlaceRow<DeinterlaceDriver::NineField>(kDeinterlaceHelp),

@@ -39,8 +39,9 @@ enum ModeOption : unsigned { kTakesSize = 1u, kTakesGrain = 2u, kTakesFieldOrder
 // A pan is interlaced first as well for a mode that makes a frame of each field time.
 enum class PanStep { None, CoSitedHalf, Blur };
 
-// Where the sigma of a filter comes from when --set gives none.
-enum class SigmaRule { Given, MeasuredCandidate, MeasuredRecursive };
+// Where the sigma of a filter comes from when --set gives none: the settings' default, or the
+// noise measured on the first frames and a trial of the filter on one of them.
+enum class SigmaRule { Given, Measured };
 
 // Frames before and after each frame as the mode's setting n gives them.
 constexpr int kMarginOfN = -1;
@@ -66,6 +67,10 @@ using BatchOutputs = std::vector<RgbFrame> (*)(const FrameAt& frames, int first,
 // The baseline a scored output is set beside, from its frame of the mode's input; fieldTime
 // 0 is the earlier field of the frame.
 using Baseline = RgbFrame (*)(const RgbFrame& source, int fieldTime, bool topFieldFirst);
+// Frame k filtered by the mode with these settings, on the caller's thread: the trial that
+// plans a measured sigma.
+using TrialOutput = RgbFrame (*)(const VideoMode& row, const FrameAt& frames, int k,
+                                 const std::vector<NamedValue>& settings);
 // What a streamed mode's tasks read of a frame, made once as it is read; keepSamples for a
 // scored run, whose baselines are made from the frame's own samples.
 using PrepareFrame = void (*)(const VideoMode& row, StreamFrame& frame, bool keepSamples);
@@ -92,6 +97,7 @@ struct VideoMode {
   TaskOutputs taskOutputs;      // streamed runs
   PrepareFrame prepare;         // streamed runs, where set
   BatchOutputs batchOutputs;    // batched runs that make a batch's frames at once, where set
+  TrialOutput trialOutput = nullptr;  // the modes whose sigma is measured
   // What a family of several drivers or engines needs of the mode: which it drives.
   CandidateFilterDriver candidateFilter = CandidateFilterDriver::WholeFrames;  // the candidate filter modes
   DeinterlaceDriver deinterlace = DeinterlaceDriver::NineField;               // the deinterlacing modes

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "tools/video/candidate_filter_mode.h"
 #include "tools/video/clip_noise.h"
 #include "tools/video/deinterlace_modes.h"
+#include "tools/video/filter_plan.h"
 #include "tools/video/frame_pipeline.h"
 #include "tools/video/frame_stream.h"
 #include "tools/video/frame_window.h"
@@ -188,31 +190,46 @@ zvvideo::PreparedReader::Steps preparationOf(const zvvideo::VideoMode& m, const 
   return steps;
 }
 
-// The temporal filters' sigma, when none is given: the noise measured on the first frames,
-// said on standard error. True when that noise is too low to filter: the frames are then left
-// as they are.
-bool leftAsTheyAreAfterSigma(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o, zvvideo::FrameWindow& window,
-                             const RgbFrame& first, std::vector<zvvideo::NamedValue>& settings) {
-  const bool measuresSigma = m.sigma != zvvideo::SigmaRule::Given &&
+// The temporal filters' plan, when no sigma is given: the noise measured on the first frames
+// and a trial of the filter on one of them, said on standard error; none where the sigma is
+// given. A plan of sigma 0 leaves the frames as they are.
+std::optional<zvvideo::FilterPlan> measuredPlan(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o,
+                                                zvvideo::FrameWindow& window, std::vector<zvvideo::NamedValue>& settings) {
+  const bool measuresSigma = m.sigma == zvvideo::SigmaRule::Measured &&
                              std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
-  if (!measuresSigma) return false;
-  // The same frames whatever the batch (the filters' modes hold frames in a window).
-  window.hold(0, kNoiseFrames - 1);
+  if (!measuresSigma) return std::nullopt;
+  // The trial frame (n) has all its n frames each side when the clip holds them.
+  const int n = int(zvvideo::settingValue(settings, "n"));
+  window.hold(0, std::max(kNoiseFrames - 1, n));
   const int held = window.ended() ? std::min(window.count(), kNoiseFrames) : kNoiseFrames;
   std::vector<const RgbFrame*> frames;
   for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
-  const double unit = first.depth == 8 ? 1.0 : 128.0;  // the filters' sigma is in 8-bit levels
-  const double noise = zvvideo::measureClipNoise(frames) / unit;
-  const double sigma = zvvideo::filterSigmaFor(noise, m.sigma == zvvideo::SigmaRule::MeasuredRecursive);
-  const bool leftAsTheyAre = sigma == 0.0;
+  const zvvideo::ClipNoise noise = zvvideo::measureClipNoise(frames);
+  const double luma = *std::max_element(noise.sigma[0].begin(), noise.sigma[0].end());
+  const double chroma = std::max(*std::max_element(noise.sigma[1].begin(), noise.sigma[1].end()),
+                                 *std::max_element(noise.sigma[2].begin(), noise.sigma[2].end()));
+  const std::vector<double> sigmas = zvvideo::trialSigmas(noise);
+  const auto trial = [&](const zvvideo::FrameAt& at, int k, double sigma) {
+    std::vector<zvvideo::NamedValue> tried = settings;
+    for (zvvideo::NamedValue& v : tried)
+      if (std::string(v.name) == "sigma") v.value = sigma;
+    return m.trialOutput(m, at, k, tried);
+  };
+  const int trialFrame = std::min(n, window.ended() ? window.count() - 1 : n);
+  const zvvideo::FilterPlan plan = zvvideo::planFilter(noise, window.accessor(), trialFrame, sigmas, trial);
   for (zvvideo::NamedValue& v : settings)
-    if (std::string(v.name) == "sigma") v.value = sigma;
-  if (!o.quiet && leftAsTheyAre)
-    std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (%.1f) is too low to filter; frames left as they are\n",
-                 held, noise);
-  else if (!o.quiet)
-    std::fprintf(stderr, "zvvideo: sigma %.1f (the noise measured on the first %d frames)\n", sigma, held);
-  return leftAsTheyAre;
+    if (std::string(v.name) == "sigma") v.value = plan.sigma;
+  if (o.quiet) return plan;
+  if (sigmas.empty())
+    std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (up to %.1f in luma, %.1f in chroma) is too low to filter; frames left as they are\n",
+                 held, luma, chroma);
+  else if (plan.sigma == 0.0)
+    std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (up to %.1f in luma, %.1f in chroma) gains nothing filtered on trial; frames left as they are\n",
+                 held, luma, chroma);
+  else
+    std::fprintf(stderr, "zvvideo: sigma %.1f (the noise measured on the first %d frames, up to %.1f in luma, %.1f in chroma; on trial frame %d the filtered planes kept by band gain %.1f dB)\n",
+                 plan.sigma, held, luma, chroma, trialFrame, plan.gain);
+  return plan;
 }
 
 // A deinterlacing run's field order: as it interlaced the input, else the option (or the
@@ -332,7 +349,9 @@ int run(const std::vector<std::string>& args) {
     return kBadInput;
   }
 
-  const bool leftAsTheyAre = leftAsTheyAreAfterSigma(m, o, window, first, settings);
+  const std::optional<zvvideo::FilterPlan> plan = measuredPlan(m, o, window, settings);
+  const bool leftAsTheyAre = plan && plan->sigma == 0.0;
+  const bool planned = plan && plan->sigma > 0.0;
 
   const zvvideo::StreamInfo inputInfo = prepared.info();
   const bool topFieldFirst = deinterlacing ? fieldOrderOf(m, o, steps, inputInfo) : true;
@@ -360,10 +379,15 @@ int run(const std::vector<std::string>& args) {
   }
   const zvvideo::ModeWork work{settings, topFieldFirst, converter.get(), &rez, m};
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
-  // modes.
+  // modes; a measured plan takes its share of each filtered plane.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
-    if (!leftAsTheyAre) return m.frameOutputs(work, window, k, partsPerFrame > 1 ? q : -1, i, out, error);
-    out->push_back(window.at(k));
+    if (leftAsTheyAre) {
+      out->push_back(window.at(k));
+      return true;
+    }
+    if (!m.frameOutputs(work, window, k, partsPerFrame > 1 ? q : -1, i, out, error)) return false;
+    if (planned)
+      for (RgbFrame& f : *out) zvvideo::applyPlan(*plan, window.at(k), f);
     return true;
   };
 
@@ -433,6 +457,7 @@ int run(const std::vector<std::string>& args) {
     };
     if (m.batchOutputs != nullptr && !leftAsTheyAre) {
       std::vector<RgbFrame> frames = m.batchOutputs(window.accessor(), k, count, settings);
+      if (planned) zv::parallelFor(0, count, [&](int j) { zvvideo::applyPlan(*plan, window.at(k + j), frames[std::size_t(j)]); });
       for (int i = 0; i < parts; ++i) outputs[std::size_t(i)].push_back(std::move(frames[std::size_t(i)]));
     } else if (parts > 1) {
       zv::parallelForDynamic(0, parts, part);

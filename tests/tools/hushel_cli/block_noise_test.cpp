@@ -1,5 +1,5 @@
 // The driver's block noise: planes with texture and clipped areas beside the noise read
-// the noise itself; on noisy photographs the rescaled estimate gives the normaliser the
+// the noise itself, each band of brightness its own; on noisy photographs the rescaled estimate gives the normaliser the
 // luma and chroma noise that its planes really carry.
 #include "tools/hushel_cli/block_noise.h"
 
@@ -105,6 +105,38 @@ TEST(BlockNoise, NoiselessPlaneReadsZeroAndAPlaneWithoutBlocksIsNotMeasured) {
   for (int y = 0; y < 64; ++y) std::fill(flat.row(y), flat.row(y) + 64, short(12000));
   EXPECT_EQ(zvhushel::blockNoise(flat, flat, nullptr), 0.0f);
   EXPECT_LT(zvhushel::blockNoise(small, small, nullptr), 0.0f);
+}
+
+// Four bands of brightness side by side, each its own noise, the brightest one wavy stripes
+// without noise: each band reads its own noise whatever its neighbours carry, and the stripes,
+// whose quietest blocks still show some diagonal detail, read far higher across than
+// diagonally, as noise alone never does.
+TEST(BlockNoise, EachBandOfLevelReadsItsOwnNoise) {
+  const int w = 256, h = 128, bandWidth = 8192;
+  const double level[4] = {4000.0, 12000.0, 20000.0, 28000.0}, sigma[4] = {200.0, 450.0, 900.0, 0.0};
+  GIMG<short> plane(w, h), spread(w, h);
+  std::mt19937 rng(5);
+  std::normal_distribution<double> unit(0.0, 1.0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int band = x / 64;
+      double v = level[band] + sigma[band] * unit(rng);
+      if (band == 3) v += 600.0 * std::sin(0.8 * x + 0.5 * std::sin(0.3 * y));  // wavy stripes
+      plane.row(y)[x] = short(std::lround(v));
+      spread.row(y)[x] = 0;
+    }
+  const std::vector<zvhushel::BandNoise> bands = zvhushel::blockNoiseByBand(plane, plane, bandWidth, 4, spread, nullptr);
+  ASSERT_EQ(bands.size(), 4u);
+  for (int b = 0; b < 3; ++b) {
+    EXPECT_EQ(bands[std::size_t(b)].blocks, 32) << b;
+    EXPECT_NEAR(bands[std::size_t(b)].diagonal, sigma[b], 0.08 * sigma[b]) << b;
+    EXPECT_NEAR(bands[std::size_t(b)].across, bands[std::size_t(b)].diagonal, 0.15 * sigma[b]) << b;
+  }
+  EXPECT_GT(bands[3].across, 2.0f * bands[3].diagonal);
+  // A band no block falls in is not measured.
+  const std::vector<zvhushel::BandNoise> wide = zvhushel::blockNoiseByBand(plane, plane, bandWidth / 2, 8, spread, nullptr);
+  EXPECT_EQ(wide[1].blocks, 0);
+  EXPECT_LT(wide[1].diagonal, 0.0f);
 }
 
 struct PhotoCase {

@@ -1,13 +1,20 @@
-// The temporal filters at their measured sigma on small clips with known noise: a crop of a
+// The temporal filters at their measured defaults on small clips with known noise: a crop of a
 // test photograph moving two pixels right and one down a frame, bright or darkened (most of a
-// dark clip's samples near black, where noise is cut off), with Gaussian noise on every RGB
-// sample, stored losslessly. Whatever the noise, the output is never further from the clean
-// clip than the noisy input, and clear noise (10 levels and up) is filtered (the dark clip and
-// the backdrop read too little noise to be filtered at 10 before the measure left out the
-// pixels whose noise is cut off at black and ranked blocks by their own detail).
+// dark clip's samples near black, where noise is cut off), or leaves swinging each on its own,
+// with the kinds of noise recordings carry: Gaussian noise on every RGB sample, the shot noise
+// of a sensor (Poisson, its variance growing with the light), noise in the chroma planes
+// alone, noise in the shadows alone, and Gaussian noise coded by H.264 (libx264, crf 16,
+// 4:2:0) as cameras record it. Whatever the noise, the output is never further from the clean
+// clip than its input, and clear noise (10 levels and up, in any band of brightness or plane)
+// gains at least 1 dB. While the defaults took one sigma from the luma of the quietest blocks,
+// chroma and shadow noise was left as it was, the dark clip's shot noise read from its darkest
+// blocks gained under 1 dB, and the recursive filter smeared the leaves below their input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +24,7 @@
 #include "tests/tools/video/encoded_clip.h"
 #include "tests/tools/video/pan_crops.h"
 #include "tests/tools/video/png_frames.h"
+#include "tools/video/video_decoder.h"
 #include "tools/video/video_sequences.h"
 
 namespace {
@@ -24,14 +32,24 @@ namespace {
 using zvvideo::RgbFrame;
 
 constexpr int kFrames = 5;
+constexpr int kWidth = 160, kHeight = 120;
+
+enum class Noise {
+  Gaussian,  // sigma `level` on every RGB sample
+  Shot,      // `level` photons a sample at full scale
+  Chroma,    // Gaussian in Cb and Cr alone, RMS `level` over the RGB samples
+  Shadows,   // sigma `level` where the clean luma is below 64, none from 128
+  Coded,     // sigma `level` on every RGB sample, then H.264
+};
 
 struct NoiseDefaultRow {
   std::string name;
   std::string mode;
-  std::string photo;
+  std::string photo;  // "leaves": the leaves in the wind
   int x0, y0;         // the crop's corner in the photograph
   double brightness;  // the clean clip's samples scaled by this
-  double noise;       // levels of Gaussian noise on every RGB sample
+  Noise noise;
+  double level;
 };
 
 // RGB PSNR of every frame, averaged over the clip.
@@ -41,30 +59,161 @@ double clipPsnr(const std::vector<RgbFrame>& a, const std::vector<RgbFrame>& b) 
   return sum / double(a.size());
 }
 
+double lumaOf(const std::uint16_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; }
+
+// Leaves in the wind: small dark and light green ellipses over a pale sky, each swinging on
+// its own by up to two pixels a frame, so that no one motion matches the frame.
+std::vector<RgbFrame> leaves() {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  struct Leaf {
+    double x, y, a, b, angle, swing, phase, shade;
+  };
+  std::vector<Leaf> all;
+  for (int i = 0; i < kWidth * kHeight / 46; ++i)  // a leaf every 46 pixels
+    all.push_back({u(random) * kWidth, u(random) * kHeight, 2.0 + 3.0 * u(random), 1.0 + 1.5 * u(random),
+                   3.1416 * u(random), 2.0 * u(random), 6.2832 * u(random), u(random)});
+  std::vector<RgbFrame> frames;
+  for (int k = 0; k < kFrames; ++k) {
+    std::vector<double> rgb(std::size_t(kWidth) * kHeight * 3);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        double* p = &rgb[(std::size_t(y) * kWidth + x) * 3];
+        p[0] = 150.0 + 0.3 * y, p[1] = 185.0 + 0.2 * y, p[2] = 225.0;
+      }
+    for (const Leaf& l : all) {
+      const double cx = l.x + l.swing * std::sin(1.3 * k + l.phase), cy = l.y + 0.5 * l.swing * std::cos(1.1 * k + l.phase);
+      const double c = std::cos(l.angle), s = std::sin(l.angle);
+      const double colour[3] = {30.0 + 70.0 * l.shade, 70.0 + 110.0 * l.shade, 20.0 + 40.0 * l.shade};
+      for (int y = std::max(0, int(cy) - 6); y <= std::min(kHeight - 1, int(cy) + 6); ++y)
+        for (int x = std::max(0, int(cx) - 6); x <= std::min(kWidth - 1, int(cx) + 6); ++x) {
+          const double dx = x - cx, dy = y - cy;
+          const double along = (dx * c + dy * s) / l.a, across = (-dx * s + dy * c) / l.b;
+          const double cover = std::clamp(1.5 - (along * along + across * across), 0.0, 1.0);
+          double* p = &rgb[(std::size_t(y) * kWidth + x) * 3];
+          for (int ch = 0; ch < 3; ++ch) p[ch] += cover * (colour[ch] - p[ch]);
+        }
+    }
+    RgbFrame f(kWidth, kHeight, 8);
+    for (std::size_t i = 0; i < rgb.size(); ++i) f.samples[i] = std::uint16_t(std::clamp(std::lround(rgb[i]), 0L, 255L));
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+// The row's noise on a clean 8-bit frame (not the coding).
+RgbFrame noisyFrame(const RgbFrame& clean, const NoiseDefaultRow& row, unsigned seed) {
+  RgbFrame f = clean;
+  std::mt19937 random(seed);
+  std::normal_distribution<double> unit(0.0, 1.0);
+  const auto put = [](std::uint16_t& s, double v) { s = std::uint16_t(std::clamp(std::round(v), 0.0, 255.0)); };
+  for (std::size_t i = 0; i < f.samples.size(); i += 3) {
+    std::uint16_t* p = &f.samples[i];
+    switch (row.noise) {
+      case Noise::Gaussian:
+      case Noise::Coded:
+        for (int c = 0; c < 3; ++c) put(p[c], p[c] + row.level * unit(random));
+        break;
+      case Noise::Shot:
+        for (int c = 0; c < 3; ++c) {
+          std::poisson_distribution<int> photons(p[c] * row.level / 255.0);
+          put(p[c], photons(random) * 255.0 / row.level);
+        }
+        break;
+      case Noise::Chroma: {
+        // Cb and Cr of RMS s add 1.3825 s RMS over the RGB samples, the luma unchanged.
+        const double cb = row.level / 1.3825 * unit(random), cr = row.level / 1.3825 * unit(random);
+        const double add[3] = {1.402 * cr, -0.344136 * cb - 0.714136 * cr, 1.772 * cb};
+        for (int c = 0; c < 3; ++c) put(p[c], p[c] + add[c]);
+        break;
+      }
+      case Noise::Shadows: {
+        const double sigma = row.level * std::clamp((128.0 - lumaOf(p)) / 64.0, 0.0, 1.0);
+        for (int c = 0; c < 3; ++c) put(p[c], p[c] + sigma * unit(random));
+        break;
+      }
+    }
+  }
+  return f;
+}
+
+// The noise the input carries against the clean clip: the largest RMS error over the bands
+// of clean luma (0-63, 64-127, 128-191, 192-255, each holding a twentieth of the pixels or
+// more) and over the planes (Y, Cb, Cr, each over its RMS for noise of 1 on every sample), in
+// levels of noise on every RGB sample.
+double carriedNoise(const std::vector<RgbFrame>& input, const std::vector<RgbFrame>& clean) {
+  static constexpr double kPlane[3][3] = {{0.299, 0.587, 0.114}, {-0.168736, -0.331264, 0.5}, {0.5, -0.418688, -0.081312}};
+  std::array<std::array<double, 5>, 4> sums{};  // per band: RGB, Y, Cb, Cr squared errors, pixels
+  for (std::size_t k = 0; k < clean.size(); ++k)
+    for (std::size_t i = 0; i < clean[k].samples.size(); i += 3) {
+      const std::uint16_t* c = &clean[k].samples[i];
+      const std::uint16_t* n = &input[k].samples[i];
+      const int band = std::min(3, int(lumaOf(c)) / 64);
+      const double e[3] = {double(n[0]) - c[0], double(n[1]) - c[1], double(n[2]) - c[2]};
+      auto& s = sums[std::size_t(band)];
+      s[0] += e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+      for (int p = 0; p < 3; ++p) {
+        const double d = kPlane[p][0] * e[0] + kPlane[p][1] * e[1] + kPlane[p][2] * e[2];
+        const double gain = kPlane[p][0] * kPlane[p][0] + kPlane[p][1] * kPlane[p][1] + kPlane[p][2] * kPlane[p][2];
+        s[std::size_t(p) + 1] += d * d / gain;
+      }
+      s[4] += 1.0;
+    }
+  double total = 0.0, most = 0.0;
+  for (const auto& s : sums) total += s[4];
+  for (const auto& s : sums) {
+    if (s[4] < 0.05 * total) continue;
+    most = std::max(most, std::sqrt(s[0] / (3.0 * s[4])));
+    for (int p = 1; p <= 3; ++p) most = std::max(most, std::sqrt(s[std::size_t(p)] / s[4]));
+  }
+  return most;
+}
+
 class ZvvideoNoiseDefaults : public ::testing::TestWithParam<NoiseDefaultRow> {};
 
 TEST_P(ZvvideoNoiseDefaults, NeverWorseThanTheInputAndFilteredWhereClear) {
   const NoiseDefaultRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
   std::vector<RgbFrame> clean =
-      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/" + row.photo, kFrames, 2, 1, row.x0, row.y0, 160, 120);
+      row.photo == "leaves"
+          ? leaves()
+          : zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/" + row.photo, kFrames, 2, 1, row.x0, row.y0, kWidth, kHeight);
   ASSERT_EQ(std::size_t(kFrames), clean.size());
   std::vector<RgbFrame> noisy;
   for (int k = 0; k < kFrames; ++k) {
     for (std::uint16_t& s : clean[std::size_t(k)].samples) s = std::uint16_t(s * row.brightness + 0.5);
-    noisy.push_back(clean[std::size_t(k)]);
-    zvvideo::addGaussianNoise(noisy.back(), row.noise, unsigned(100 + k));
+    noisy.push_back(row.noise == Noise::Gaussian ? clean[std::size_t(k)] : noisyFrame(clean[std::size_t(k)], row, unsigned(100 + k)));
+    if (row.noise == Noise::Gaussian) zvvideo::addGaussianNoise(noisy.back(), row.level, unsigned(100 + k));
   }
   const std::string clip = folder.path + "/noisy.mkv";
-  ASSERT_TRUE(zvvideo_test::encodeClip(clip, noisy));
+  if (row.noise == Noise::Coded) {
+    zvvideo_test::ClipFormat h264;
+    h264.codec = AV_CODEC_ID_H264;
+    h264.encoderOption = "crf";
+    h264.encoderValue = "16";
+    ASSERT_TRUE(zvvideo_test::encodeClip(clip, noisy, h264));
+    // The input is the coded clip as the program decodes it.
+    std::string error;
+    noisy.clear();
+    ASSERT_TRUE(zvvideo::decodeVideo(clip, 8, 0, &noisy, &error)) << error;
+    ASSERT_EQ(std::size_t(kFrames), noisy.size());
+  } else {
+    ASSERT_TRUE(zvvideo_test::encodeClip(clip, noisy));
+  }
   const auto run = zvtest::runCapturing({ZVVIDEO, row.mode, clip, folder.path + "/out%d.png"}, folder.path);
   ASSERT_EQ(0, run.exitCode) << run.err;
   const std::vector<RgbFrame> out = zvvideo_test::pngFrames(folder.path, "out", kFrames);
   ASSERT_EQ(std::size_t(kFrames), out.size());
   const double input = clipPsnr(noisy, clean), ours = clipPsnr(out, clean);
   EXPECT_GE(ours, input) << run.err;
-  if (row.noise >= 10.0) {
-    EXPECT_GT(ours, input + 1.0) << run.err;
+  // Gaussian noise counts by its sigma, the others by the noise they carry; a coded clip's
+  // error is as much the coding's as the noise's (the leaves lose their edges to it), and is
+  // only never to be made worse.
+  const double clear = row.noise == Noise::Gaussian ? row.level
+                       : row.noise == Noise::Coded  ? 0.0
+                                                     : carriedNoise(noisy, clean);
+  if (clear >= 10.0) {
+    EXPECT_GT(ours, input + 1.0) << "noise carried " << clear << "\n" << run.err;
   }
 }
 
@@ -76,18 +225,39 @@ std::vector<NoiseDefaultRow> noiseDefaultRows() {
     double brightness;
   };
   // Fur and whiskers; a smooth grey backdrop with the edges of a model beside it; the
-  // astronaut's flag and suit darkened to a fifth.
-  const Scene scenes[] = {{"fur", "chelsea.png", 40, 60, 1.0},
-                          {"backdrop", "astronaut.png", 300, 40, 1.0},
-                          {"dark", "astronaut.png", 40, 60, 0.2}};
+  // astronaut's flag and suit darkened to a fifth; leaves in the wind.
+  const Scene fur{"fur", "chelsea.png", 40, 60, 1.0}, backdrop{"backdrop", "astronaut.png", 300, 40, 1.0},
+      dark{"dark", "astronaut.png", 40, 60, 0.2}, tree{"leaves", "leaves", 0, 0, 1.0};
+  const std::vector<const char*> all{"tempfilt", "filter", "filter-argb"};
+  struct Kind {
+    const char* name;
+    Noise noise;
+    std::vector<const Scene*> scenes;
+    std::vector<double> levels;
+    std::vector<const char*> modes;
+  };
+  // The dark clip in a dim light and a dimmer one; the leaves, which the recursive filter
+  // smeared at the sigma it measured there, coded and not.
+  const Kind kinds[] = {
+      {"noise", Noise::Gaussian, {&fur, &backdrop, &dark}, {0, 2, 3, 5, 7, 10, 20}, all},
+      {"shot", Noise::Shot, {&dark}, {8, 64}, all},
+      {"chroma", Noise::Chroma, {&fur}, {10}, all},
+      {"shadows", Noise::Shadows, {&backdrop}, {20}, all},
+      {"coded", Noise::Coded, {&tree}, {10}, {"tempfilt"}},
+      {"noise", Noise::Gaussian, {&tree}, {5}, {"tempfilt"}},
+  };
   std::vector<NoiseDefaultRow> rows;
-  for (const char* mode : {"tempfilt", "filter", "filter-argb"})
-    for (const Scene& s : scenes)
-      for (int noise : {0, 2, 3, 5, 7, 10, 20}) {
-        std::string name = std::string(mode) + "_" + s.name + "_noise" + std::to_string(noise);
-        std::replace(name.begin(), name.end(), '-', '_');
-        rows.push_back({name, mode, s.photo, s.x0, s.y0, s.brightness, double(noise)});
-      }
+  for (const char* mode : all)
+    for (const Kind& kind : kinds)
+      for (const Scene* s : kind.scenes)
+        for (const double level : kind.levels) {
+          if (std::find_if(kind.modes.begin(), kind.modes.end(), [&](const char* m) { return std::string(m) == mode; }) ==
+              kind.modes.end())
+            continue;
+          std::string name = std::string(mode) + "_" + s->name + "_" + kind.name + std::to_string(int(level));
+          std::replace(name.begin(), name.end(), '-', '_');
+          rows.push_back({name, mode, s->photo, s->x0, s->y0, s->brightness, kind.noise, level});
+        }
   return rows;
 }
 
