@@ -58,21 +58,10 @@ void BM_WriteImage(benchmark::State& state, const char* suffix, bool grain) {
   state.counters["MB"] = double(fileSize(path)) / 1e6;
   std::remove(path.c_str());
 }
-// Reading the JPEG result back: the reader walks the file's markers before libjpeg
-// decodes it, to bound the image by its coded data.
-void BM_ReadJpeg(benchmark::State& state) {
-  const std::string path = scratchPath(".jpg");
-  std::string error;
-  if (!zvhost::writeImage(path, photo(true), &error)) state.SkipWithError(error.c_str());
-  zvhost::HostImage back;
-  for (auto _ : state)
-    if (!zvhost::readImage(path, &back, &error)) state.SkipWithError(error.c_str());
-  state.counters["MB"] = double(fileSize(path)) / 1e6;
-  std::remove(path.c_str());
-}
 
-// Reading a PNG or TIFF result back: the PNG reader hands libpng the file through the
-// filter that measures its metadata chunks, the TIFF reader walks the directory first.
+// Reading a result back: the JPEG reader walks the file's markers before libjpeg decodes it,
+// to bound the image by its coded data; the PNG reader hands libpng the file through the
+// filter that measures its metadata chunks; the TIFF reader walks the directory first.
 void BM_ReadImage(benchmark::State& state, const char* suffix) {
   const std::string path = scratchPath(suffix);
   std::string error;
@@ -84,7 +73,7 @@ void BM_ReadImage(benchmark::State& state, const char* suffix) {
   std::remove(path.c_str());
 }
 
-BENCHMARK(BM_ReadJpeg)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ReadImage, jpg, ".jpg")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ReadImage, png, ".png")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_ReadImage, tif, ".tif")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_WriteImage, png, ".png", true)->Unit(benchmark::kMillisecond)->Iterations(2);

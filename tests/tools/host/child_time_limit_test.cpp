@@ -175,44 +175,13 @@ struct EveryProgramCase {
   RunEnds runEnds = RunEnds::PastTheDeadline;
 };
 
-// A helper that ignores the polite request, left behind by its parent, which ends at
-// once; its number is returned (the parent is reaped here). Both are deaf to the request
-// from their start, so that a limit already past still finds the helper started.
-pid_t orphanedHelper() {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return -1;
-  sigset_t term, before;
-  sigemptyset(&term);
-  sigaddset(&term, SIGTERM);
-  ::sigprocmask(SIG_BLOCK, &term, &before);
-  const pid_t parent = ::fork();
-  if (parent == 0) {
-    ::close(pipeEnds[0]);
-    if (::fork() == 0) {
-      ::alarm(120);  // never left behind, whatever the outcome
-      const pid_t self = ::getpid();  // told by the helper: its parent may be gone already
-      if (::write(pipeEnds[1], &self, sizeof self) != ssize_t(sizeof self)) ::_exit(1);
-      ::close(pipeEnds[1]);
-      for (;;) ::pause();
-    }
-    ::_exit(0);
-  }
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  ::close(pipeEnds[1]);
-  pid_t helper = -1;
-  if (::read(pipeEnds[0], &helper, sizeof helper) != ssize_t(sizeof helper)) helper = -1;
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(parent, &status, 0);
-  return helper;
-}
-
-// A program that hands its work to a helper and ends, as daemons detach: the helper leaves
-// the session and process group (setsid), ignores the polite request, and (doubleFork)
-// is started by a child that ends at once too. The program ends after `exitAfter` (deaf to
-// the request until then) and is reaped here, as the filter reaps it; the helper's number
-// is returned.
-pid_t detachedHelper(bool doubleFork, std::chrono::milliseconds exitAfter) {
+// A program that hands its work to a helper and ends: the helper ignores the polite request
+// and is left behind by its parent (orphaned), or leaves the session and process group as
+// daemons detach (setsid), and (doubleFork) is started by a child that ends at once too. The
+// program ends after `exitAfter` (deaf to the request until then) and is reaped here, as the
+// filter reaps it; the helper's number is returned. Both are deaf to the request from their
+// start, so that a limit already past still finds the helper started.
+pid_t helperLeftBehind(bool leavesSession, bool doubleFork, std::chrono::milliseconds exitAfter) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return -1;
   sigset_t term, before;
@@ -223,11 +192,11 @@ pid_t detachedHelper(bool doubleFork, std::chrono::milliseconds exitAfter) {
   if (program == 0) {
     ::close(pipeEnds[0]);
     if (::fork() == 0) {
-      ::setsid();
+      if (leavesSession) ::setsid();
       if (doubleFork && ::fork() != 0) ::_exit(0);
       ::alarm(120);  // never left behind, whatever the outcome
       ::signal(SIGTERM, SIG_IGN);
-      const pid_t self = ::getpid();
+      const pid_t self = ::getpid();  // told by the helper: its parent may be gone already
       if (::write(pipeEnds[1], &self, sizeof self) != ssize_t(sizeof self)) ::_exit(1);
       ::close(pipeEnds[1]);
       for (;;) ::pause();
@@ -257,10 +226,10 @@ TEST_P(ChildTimeLimitEveryProgram, IsEndedAndTheRunCountsAsCut) {
                                                         std::chrono::milliseconds(2000));
   auto start = [&c] {
     switch (c.shape) {
-      case Shape::OrphanedHelper: return orphanedHelper();
-      case Shape::DetachedHelper: return detachedHelper(false, std::chrono::milliseconds(0));
-      case Shape::DoubleForkedHelper: return detachedHelper(true, std::chrono::milliseconds(0));
-      case Shape::LateDetachedHelper: return detachedHelper(false, std::chrono::milliseconds(300));
+      case Shape::OrphanedHelper: return helperLeftBehind(false, false, std::chrono::milliseconds(0));
+      case Shape::DetachedHelper: return helperLeftBehind(true, false, std::chrono::milliseconds(0));
+      case Shape::DoubleForkedHelper: return helperLeftBehind(true, true, std::chrono::milliseconds(0));
+      case Shape::LateDetachedHelper: return helperLeftBehind(true, false, std::chrono::milliseconds(300));
       default: return sleepingChild(c.shape == Shape::Stopped);
     }
   };
