@@ -16,7 +16,7 @@ QRect fullSizeRegionFor(const QRect& view, int width, int height, const Record& 
   if (!zv::glemo::smoothingSettingsOf(a.passes, a.thresholds, a.radius, a.weights, a.edgeRadius, a.edgeSharpness,
                                       a.accent, a.edgeEps, a.texture, a.textureExponent, a.textureSize, &s))
     return view;  // the engine refuses such settings whatever it is given
-  const ZvTiling tiles[] = {{zv::glemo::runTileSize(s, 1), zv::glemo::kTileOverlap}};
+  const ZvTiling tiles[] = {{zv::glemo::runTileSize(s, 1), zv::glemo::kTileOverlap, zv::glemo::kTileLayout}};
   return zvTileAlignedRegion(view, width, height, tiles);
 }
 

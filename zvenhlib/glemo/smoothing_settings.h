@@ -4,6 +4,8 @@
 // preview region both read the walk from here, so the two lay their tiles alike.
 #pragma once
 
+#include "zvutils/tile_plan.h"
+
 namespace zv::glemo {
 
 struct SmoothingSettings {
@@ -60,12 +62,16 @@ float reachOf(const SmoothingSettings& s);
 int tileSteps(const SmoothingSettings& s);
 
 // The walk: tiles of 512, 1024 or 2048 pixels with an eighth of overlap, as small as the
-// reach allows (small tiles keep the recursions' planes in the caches), planned and walked
-// by the engine base's tiler from the picture's first pixel. Each tile is smoothed as a
-// whole, so a pixel's result depends on where the tiles lie.
+// reach allows (small tiles keep the recursions' planes in the caches), walked by the
+// engine base's tiler on the grid from the picture's first pixel (a step of seven eighths
+// of a tile whatever the picture's size, every overlap the full eighth); a tile reaching
+// past the picture's end is smoothed as cut there. Each tile is smoothed as a whole, so a
+// pixel's result depends on where the tiles lie; on the grid they lie alike in the whole
+// picture and in a crop that starts on it, which the program's 1:1 preview filters.
 inline constexpr int kSmallestTile = 512;
 inline constexpr int kLargestTile = 2048;
 inline constexpr float kTileOverlap = 0.125f;
+inline constexpr zv::tiling::TileLayout kTileLayout = zv::tiling::TileLayout::Grid;
 
 // The tile size for a reach in pixels: the smallest whose overlap covers it.
 int tileSizeFor(float reach);

@@ -20,6 +20,10 @@ int run(const PSJob* job, const SmoothingSettings& full) {
   // The planar tiler reads each sample with the readers' offset and writes back by rounding.
   s.sampleOffset = kHostReadOffset * (job->type == PS_RGB16 ? kHostScale16 : kHostScale8);
   BlockProcC3P3 tiler(true);
+  // Tiles on a grid from the picture's first pixel: a tile lies where it lies in any crop
+  // starting on the grid, so the program's 1:1 preview filters the few tiles under its view
+  // and shows what the whole picture's run writes there.
+  tiler.layout = kTileLayout;
   const int tile = runTileSize(full, job->decimation);
   if (!tiler.init(job->type, job->src, job->srcRowBytes, job->dst, job->dstRowBytes, job->width, job->height, tile,
                   tile, kTileOverlap, job->alloc, job->free, job->user))
@@ -35,7 +39,13 @@ int run(const PSJob* job, const SmoothingSettings& full) {
   if (!planes) return kBadJob;
   if (!goOn()) return kCancelled;
   for (; planes; planes = tiler.getBlockP3()) {
-    const bool finished = smoothTile(planes, s, [&] {
+    // A tile reaching past the picture's end is smoothed as cut there: the samples the
+    // reader replicated beyond it take no work and pull on nothing.
+    GIMG<float> cut[3] = {{tiler.tileCols(), tiler.tileRows(), planes[0]->row(0), planes[0]->step},
+                          {tiler.tileCols(), tiler.tileRows(), planes[1]->row(0), planes[1]->step},
+                          {tiler.tileCols(), tiler.tileRows(), planes[2]->row(0), planes[2]->step}};
+    GIMG<float>* const inside[3] = {&cut[0], &cut[1], &cut[2]};
+    const bool finished = smoothTile(inside, s, [&] {
       ++done;
       return done >= steps || goOn();
     });
