@@ -65,7 +65,8 @@ int run(const PSJob* job, const SmoothingSettings& full) {
     const zv::TileWalkOutcome walk = zv::walkTilesInParallel(
         *job, tiler, workers, kProgressTotal, zv::OrderedWalkStarts::CallingThread,
         [&](GIMG<float>** planes, TileOrigin o, int) {
-          InsidePlanes inside(planes, std::min(tiler.tileW, job->width - o.x), std::min(tiler.tileH, job->height - o.y));
+          InsidePlanes inside(planes, std::min(tiler.tileW, job->width - o.x),
+                              std::min(tiler.tileH, job->height - o.y));
           return smoothTile(inside.planes, s, {});
         },
         threads / workers);
