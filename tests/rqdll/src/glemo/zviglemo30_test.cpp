@@ -255,10 +255,10 @@ TEST_P(Zviglemo30Threads, SeveralTilesAtOnceGiveTheOneThreadPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tiles, Zviglemo30Threads,
-    ::testing::Values(ThreadCase{"small8BitInPlace", PS_RGB8, 1000, 520, 8.0f, true},
-                      ThreadCase{"small16BitOutOfPlace", PS_RGB16, 1000, 520, 8.0f, false},
-                      ThreadCase{"large8BitOutOfPlace", PS_RGB8, 1100, 300, 70.0f, false},
-                      ThreadCase{"large16BitInPlace", PS_RGB16, 1100, 300, 70.0f, true}),
+    ::testing::Values(ThreadCase{"small8BitInPlace", PS_RGB8, 620, 520, 8.0f, true},
+                      ThreadCase{"small16BitOutOfPlace", PS_RGB16, 620, 520, 8.0f, false},
+                      ThreadCase{"large8BitOutOfPlace", PS_RGB8, 1100, 200, 70.0f, false},
+                      ThreadCase{"large16BitInPlace", PS_RGB16, 1100, 200, 70.0f, true}),
     zvtest::ParamName());
 
 // ---- smoothing on photographs -------------------------------------------------------------
