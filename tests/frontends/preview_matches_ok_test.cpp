@@ -68,7 +68,7 @@ const Product& product(const std::string& name) {
       {"finora", zv::Product::Finora, finora::detailEngineSpec, ZV_FINORA_ENGINE_DIR,
        openWindow<finora::MyMainWindow>, 600, 400, 0, 256, 192},
       {"glemo", zv::Product::Glemo, glemo::edgeSmoothingEngineSpec, ZV_GLEMO_ENGINE_DIR,
-       openWindow<glemo::MyMainWindow>, 1100, 400, 0, 256, 192},
+       openWindow<glemo::MyMainWindow>, 1100, 240, 0, 256, 192},
       {"hushel", zv::Product::Hushel, hushel::noiseEngineSpec, ZV_HUSHEL_ENGINE_DIR, openWindow<hushel::MyMainWindow>,
        320, 240, 25, 160, 120},
       {"koblet", zv::Product::Koblet, koblet::jpegArtefactEngineSpec, ZV_KOBLET_ENGINE_DIR,
