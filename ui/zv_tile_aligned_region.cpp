@@ -21,7 +21,7 @@ struct AxisWalk {
 
 AxisWalk walkOf(const ZvTiling& t, int length) {
   AxisWalk w{t, 0, {}};
-  w.starts = zv::tiling::tileStarts(length, t.block, t.overlap, &w.size);
+  w.starts = zv::tiling::tileStarts(t.layout, length, t.block, t.overlap, &w.size);
   return w;
 }
 
@@ -33,8 +33,13 @@ AxisWalk walkOf(const ZvTiling& t, int length) {
 bool laysTilesAlike(const AxisWalk& whole, std::size_t k, int c1, Span span, int length) {
   const int c0 = whole.starts[k];
   int cropSize = 0;
-  const std::vector<int> crop = zv::tiling::tileStarts(c1 - c0, whole.tiling.block, whole.tiling.overlap, &cropSize);
-  if (cropSize != whole.size)
+  const std::vector<int> crop =
+      zv::tiling::tileStarts(whole.tiling.layout, c1 - c0, whole.tiling.block, whole.tiling.overlap, &cropSize);
+  // On the grid a crop no longer than a tile is one tile of its own length, which is the
+  // whole axis' tile there when both end at the image's end (its engine works on it as cut
+  // there); the checks below hold the rest.
+  const bool cutAlike = whole.tiling.layout == zv::tiling::TileLayout::Grid && crop.size() == 1 && c1 == length;
+  if (cropSize != whole.size && !cutAlike)
     return false;
   std::size_t matched = 0;
   for (int start : crop) {

@@ -8,11 +8,15 @@
 #include <QRect>
 #include <span>
 
+#include "zvutils/tile_plan.h"
+
 // One tiling of an engine's passes: nominal tiles of `block` pixels overlapping by the
-// fraction `overlap`, planned and walked by the engine base's tiler.
+// fraction `overlap`, planned and walked by the engine base's tiler in `layout`. An engine
+// walking the grid works on a tile that reaches past the image's end as cut there.
 struct ZvTiling {
   int block;
   float overlap;
+  zv::tiling::TileLayout layout = zv::tiling::TileLayout::Fitted;
 };
 
 // The smallest such region holding view (clipped to the image) that the search finds; the

@@ -210,7 +210,7 @@ void BlockProcC3P3::keepSourceRowsFor(int nextY) {
 }
 
 int BlockProcC3P3::nextStripY() const {
-  return zv::tiling::nextTileStart(curY, tileH, stepY, height);
+  return zv::tiling::nextTileStart(layout, curY, tileH, stepY, height);
 }
 
 BlockProcC3P3::SourceRows BlockProcC3P3::currentSource() {
@@ -433,7 +433,8 @@ int BlockProcC3P3::setNextBlockP3(GIMG<float>* const tile[3]) {
 
 bool BlockProcC3P3::stripsReadAhead() const {
   std::vector<int> starts{0};
-  while (starts.back() + tileH < height) starts.push_back(zv::tiling::nextTileStart(starts.back(), tileH, stepY, height));
+  while (starts.back() + tileH < height)
+    starts.push_back(zv::tiling::nextTileStart(layout, starts.back(), tileH, stepY, height));
   for (std::size_t t = 2; t < starts.size(); ++t)
     if (starts[t - 2] + tileH > starts[t]) return false;
   return true;

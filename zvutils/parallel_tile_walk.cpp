@@ -3,10 +3,14 @@
 // written back.
 #include "zvutils/parallel_tile_walk.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
+
+#include "zvutils/threading/tile_nesting.h"
 
 namespace zv {
 
@@ -15,12 +19,14 @@ bool tilesRunInParallel(const BlockProcC3P3& tiler, int threads) {
 }
 
 TileWalkOutcome walkTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, int progressTotal,
-                                    OrderedWalkStarts starts, const TileProcess& process) {
+                                    OrderedWalkStarts starts, const TileProcess& process, int innerThreads) {
   const std::vector<TileOrigin> origins = tiler.origins();
   const int tiles = int(origins.size());
   const int perStrip = std::max(tiler.tilesX, 1);
   const int step = progressTotal / std::max(tiler.tilesX * tiler.tilesY, 1);
   threads = std::min(threads, tiles);
+  const bool nested = innerThreads > 1 && threads > 1;
+  const TileNesting nesting(nested, innerThreads);
   // When the calling thread starts every tile while it also processes one, twice the
   // threads' slots keep the others fed.
   const int threadSlots = starts == OrderedWalkStarts::CallingThread ? 2 * threads : threads;
@@ -44,6 +50,8 @@ TileWalkOutcome walkTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int 
         return !readFailed;
       },
       [&](int i, int k, int t) {
+        // The worker's own task: its team size does not reach the caller.
+        if (nested) omp_set_num_threads(innerThreads);
         if (process(slots[std::size_t(k)]->planes, origins[std::size_t(i)], t)) return true;
         tileFailed = true;
         return false;

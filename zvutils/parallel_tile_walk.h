@@ -32,9 +32,11 @@ bool tilesRunInParallel(const BlockProcC3P3& tiler, int threads);
 // The whole walk of an initialised planar tiler whose first tile has not been taken.
 // progressTotal is the progress callback's total (each tile adds its share). With
 // OrderedWalkStarts::CallingThread the progress callback stays on the calling thread.
+// The regions process opens inside a tile run serially, or on teams of innerThreads when
+// that is above 1 (zvutils/threading/tile_nesting.h).
 // A finished walk releases the tiler (a damaged guard byte is thrown then); an exception
 // of process is rethrown once every thread stopped.
 TileWalkOutcome walkTilesInParallel(const PSJob& job, BlockProcC3P3& tiler, int threads, int progressTotal,
-                                    OrderedWalkStarts starts, const TileProcess& process);
+                                    OrderedWalkStarts starts, const TileProcess& process, int innerThreads = 1);
 
 }  // namespace zv

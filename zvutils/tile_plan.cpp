@@ -61,23 +61,53 @@ int planTilesPx(int length, int block, int overlapPx, int* tileSize, int* tileSt
   return count;
 }
 
+int planGridTiles(int length, int block, float overlap, int* tileSize, int* tileStep) {
+  const int full = alignTo16(std::max(block, 1));
+  int size = full, step = 0;
+  if (length <= full) {
+    size = step = alignTo16(std::max(length, 1));
+  } else {
+    // An overlap of 1 or more has no sensible plan: one pixel of progress per tile.
+    step = std::max(int(float(size) * (1.0f - overlap)), 1);
+  }
+  if (tileSize) *tileSize = size;
+  if (tileStep) *tileStep = step;
+  return zv::tiling::walkedTiles(zv::tiling::TileLayout::Grid, length, size, step);
+}
+
 namespace zv::tiling {
+
+int planAxis(TileLayout layout, int length, int block, float overlap, int* tileSize, int* tileStep) {
+  return layout == TileLayout::Grid ? planGridTiles(length, block, overlap, tileSize, tileStep)
+                                    : planTiles(length, block, overlap, tileSize, tileStep);
+}
 
 int nextTileStart(int start, int size, int step, int length) {
   return std::max(start + size + step - length < 1 ? start + step : length - size, 0);
 }
 
-int walkedTiles(int length, int size, int step) {
+int nextTileStart(TileLayout layout, int start, int size, int step, int length) {
+  return layout == TileLayout::Grid ? start + step : nextTileStart(start, size, step, length);
+}
+
+int walkedTiles(int length, int size, int step) { return walkedTiles(TileLayout::Fitted, length, size, step); }
+
+int walkedTiles(TileLayout layout, int length, int size, int step) {
   int count = 1;
-  for (int start = 0; start + size < length; start = nextTileStart(start, size, step, length)) ++count;
+  for (int start = 0; start + size < length; start = nextTileStart(layout, start, size, step, length)) ++count;
   return count;
 }
 
 std::vector<int> tileStarts(int length, int block, float overlap, int* tileSize) {
+  return tileStarts(TileLayout::Fitted, length, block, overlap, tileSize);
+}
+
+std::vector<int> tileStarts(TileLayout layout, int length, int block, float overlap, int* tileSize) {
   int size = 0, step = 0;
-  planTiles(length, block, overlap, &size, &step);
+  planAxis(layout, length, block, overlap, &size, &step);
   std::vector<int> starts{0};
-  while (starts.back() + size < length) starts.push_back(nextTileStart(starts.back(), size, step, length));
+  while (starts.back() + size < length)
+    starts.push_back(nextTileStart(layout, starts.back(), size, step, length));
   if (tileSize) *tileSize = size;
   return starts;
 }

@@ -12,23 +12,23 @@
 void TileWalk::plan(int w, int h, int blockW, int blockH, float overlap) {
   width = w;
   height = h;
-  planTiles(w, blockW, overlap, &tileW, &stepX);
-  planTiles(h, blockH, overlap, &tileH, &stepY);
-  tilesX = zv::tiling::walkedTiles(w, tileW, stepX);
-  tilesY = zv::tiling::walkedTiles(h, tileH, stepY);
+  zv::tiling::planAxis(layout, w, blockW, overlap, &tileW, &stepX);
+  zv::tiling::planAxis(layout, h, blockH, overlap, &tileH, &stepY);
+  tilesX = zv::tiling::walkedTiles(layout, w, tileW, stepX);
+  tilesY = zv::tiling::walkedTiles(layout, h, tileH, stepY);
   curX = curY = writtenX = writtenY = 0;
 }
 
 bool TileWalk::nextBlockLoc() {
   if (curX + tileW < width) {
-    curX = zv::tiling::nextTileStart(curX, tileW, stepX, width);
+    curX = zv::tiling::nextTileStart(layout, curX, tileW, stepX, width);
     return true;
   }
   if (curY + tileH >= height) return false;
   writtenX = 0;
   writtenY = std::min(curY + tileH, height);
   curX = 0;
-  curY = zv::tiling::nextTileStart(curY, tileH, stepY, height);
+  curY = zv::tiling::nextTileStart(layout, curY, tileH, stepY, height);
   return true;
 }
 

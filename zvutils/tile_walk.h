@@ -42,14 +42,17 @@ struct TilePlanes {
 // previous band (0 during the first band).
 struct TileWalk {
   int width = 0, height = 0;    // walked region
-  int tileW = 0, tileH = 0;     // tile size from planTiles
+  int tileW = 0, tileH = 0;     // tile size from the layout's plan
   int stepX = 0, stepY = 0;     // planned distance between tile origins
   int tilesX = 0, tilesY = 0;   // tiles the walk visits per axis (progress steps)
+  // How plan lays the tiles (set before it): Fitted to the length, or on the grid from the
+  // first pixel, where a tile past the last one on the grid is cut at the far edge.
+  zv::tiling::TileLayout layout = zv::tiling::TileLayout::Fitted;
   int curX = 0, curY = 0;
   int writtenX = 0;             // written-to column
   int writtenY = 0;             // previous band end
 
-  // Plans both axes with planTiles and puts the cursor on tile (0, 0). The counts are
+  // Plans both axes in the layout and puts the cursor on tile (0, 0). The counts are
   // those of the walk, which can be one more than the plan's where the plan's step had
   // to be shortened; drivers size their progress from them.
   void plan(int w, int h, int blockW, int blockH, float overlap);

@@ -16,7 +16,8 @@ QRect fullSizeRegionFor(const QRect& view, int width, int height, const Record& 
   if (!zv::glemo::smoothingSettingsOf(a.passes, a.thresholds, a.radius, a.weights, a.edgeRadius, a.edgeSharpness,
                                       a.accent, a.edgeEps, a.texture, a.textureExponent, a.textureSize, &s))
     return view;  // the engine refuses such settings whatever it is given
-  const ZvTiling tiles[] = {{zv::glemo::runTileSize(s, 1), zv::glemo::kTileOverlap}};
+  const zv::glemo::SmoothingTiles walk = zv::glemo::runTiles(s, 1);
+  const ZvTiling tiles[] = {{walk.size, walk.overlap, zv::glemo::kTileLayout}};
   return zvTileAlignedRegion(view, width, height, tiles);
 }
 

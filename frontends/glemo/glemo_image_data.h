@@ -14,8 +14,8 @@ struct Record;
 
 // The region zvGlemoRGB2 filters at decimation 1 for the view's pixels to come out as in
 // OK's pass with the record's settings: the smallest holding view (clipped to the image)
-// that lays the engine's tiles where the whole image's walk lays them; the whole image
-// when nothing smaller does.
+// that lays the engine's tiles where the whole image's walk lays them. The engine walks a
+// grid from the first pixel, so that is just the tiles reaching the view.
 QRect fullSizeRegionFor(const QRect& view, int width, int height, const Record& record);
 
 class MyImageData : public ZvJobImageData<ZvGlemoRGB2Fn> {

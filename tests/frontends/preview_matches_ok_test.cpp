@@ -3,8 +3,9 @@
 // at strong settings, the view at the image's corner, off the tile grid, in the middle and
 // at the far corner, at 1:1 and at 200 % (the view then shows half as many of the image's
 // own pixels each way); the preview's pixels against those of OK's result of the whole
-// image under the view, through the display conversion the preview takes. The preview
-// runs first and OK after it in the same window, as a user's run goes.
+// image under the view, through the display conversion the preview takes. A row is one
+// product at one setting: its window renders the eight views one after another and then
+// runs OK, as a user's run goes, so one OK serves them all.
 #include "plugin/params/param_sets.h"  // ahead of Qt: a member is named like Qt's "slots" macro
 
 #include <gtest/gtest.h>
@@ -58,14 +59,16 @@ std::unique_ptr<ZvMainWindow> openWindow(const ZvWindowImage& image, const piPar
 
 const Product& product(const std::string& name) {
   // The noise reduction is by far the slowest engine: its photograph is the smallest that
-  // still holds its view at every position with room around it.
+  // still holds its view at every position with room around it. The edge smoothing's is
+  // wide enough for several of its tiles at both settings (512 and 1024 pixels), so the
+  // views at the corner and in the middle filter a crop of it.
   static const Product kProducts[] = {
       {"brivo", zv::Product::Brivo, adjustmentEngineSpec, ZV_BRIVO_ENGINE_DIR, openWindow<brivo::MyMainWindow>, 600,
        400, 0, 256, 192},
       {"finora", zv::Product::Finora, finora::detailEngineSpec, ZV_FINORA_ENGINE_DIR,
        openWindow<finora::MyMainWindow>, 600, 400, 0, 256, 192},
       {"glemo", zv::Product::Glemo, glemo::edgeSmoothingEngineSpec, ZV_GLEMO_ENGINE_DIR,
-       openWindow<glemo::MyMainWindow>, 600, 400, 0, 256, 192},
+       openWindow<glemo::MyMainWindow>, 1100, 240, 0, 256, 192},
       {"hushel", zv::Product::Hushel, hushel::noiseEngineSpec, ZV_HUSHEL_ENGINE_DIR, openWindow<hushel::MyMainWindow>,
        320, 240, 25, 160, 120},
       {"koblet", zv::Product::Koblet, koblet::jpegArtefactEngineSpec, ZV_KOBLET_ENGINE_DIR,
@@ -96,22 +99,20 @@ std::vector<unsigned char> recordOf(zv::Product product, const std::string& sett
 }
 
 enum class Place { ImageCorner, OffTheGrid, Middle, FarCorner };
+const Place kPlaces[] = {Place::ImageCorner, Place::OffTheGrid, Place::Middle, Place::FarCorner};
+const char* const kPlaceNames[] = {"imageCorner", "offTheGrid", "middle", "farCorner"};
 
-struct ViewCase {
+struct SettingsCase {
   const char* product;
   const char* settingsName;
   const char* settings;
-  Place place;
   // The largest RMSE in levels allowed between preview and result: 0, every pixel equal,
   // for the engines that give the same result on every run; for the noise reduction, whose
   // block matching searches randomised kd-trees, a bound over two OK runs' own distance.
   double tolerance;
 };
 
-void PrintTo(const ViewCase& c, std::ostream* os) {
-  static const char* const kPlaces[] = {"imageCorner", "offTheGrid", "middle", "farCorner"};
-  *os << c.product << ' ' << c.settingsName << ' ' << kPlaces[int(c.place)];
-}
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.product << ' ' << c.settingsName; }
 
 // The view of w x h pixels at a place on a width x height image.
 QRect viewAt(Place place, int w, int h, int width, int height) {
@@ -155,13 +156,15 @@ Difference differenceOf(const QImage& preview, const std::vector<unsigned char>&
   return d;
 }
 
-class PreviewMatchesOk : public ::testing::TestWithParam<ViewCase> {
+class PreviewMatchesOk : public ::testing::TestWithParam<SettingsCase> {
 protected:
   void TearDown() override { testApp().setMainWindow(nullptr); }
 };
 
-TEST_P(PreviewMatchesOk, UnderTheView) {
-  const ViewCase& c = GetParam();
+// One window and one OK for the eight views: each place at 1:1 and at 200 %, rendered one
+// after another as a user pans and zooms, then OK.
+TEST_P(PreviewMatchesOk, UnderEveryView) {
+  const SettingsCase& c = GetParam();
   const Product& p = product(c.product);
   ZvEngineSpec spec = p.engine();
   spec.searchFolders = {QString::fromUtf8(p.engineFolder)};
@@ -183,45 +186,40 @@ TEST_P(PreviewMatchesOk, UnderTheView) {
   ASSERT_TRUE(window->doPreProcessing(false));
 
   struct Shown {
-    int zoom;
+    int place, zoom;
     QRect view;
     QImage preview;
   };
   std::vector<Shown> shown;
-  for (const int zoom : {1, 2}) {
-    const QRect view = viewAt(c.place, p.viewWidth / zoom, p.viewHeight / zoom, p.width, p.height);
-    window->imageData()->setInRectDec(view, 1);
-    window->imageData()->doProc(window->currentParams());
-    const QImage* preview = window->imageData()->processedImage();
-    ASSERT_NE(preview, nullptr);
-    ASSERT_EQ(preview->size(), view.size());
-    shown.push_back({zoom, view, preview->copy()});
-  }
+  for (int place = 0; place < 4; ++place)
+    for (const int zoom : {1, 2}) {
+      const QRect view = viewAt(kPlaces[place], p.viewWidth / zoom, p.viewHeight / zoom, p.width, p.height);
+      window->imageData()->setInRectDec(view, 1);
+      window->imageData()->doProc(window->currentParams());
+      const QImage* preview = window->imageData()->processedImage();
+      ASSERT_NE(preview, nullptr);
+      ASSERT_EQ(preview->size(), view.size());
+      shown.push_back({place, zoom, view, preview->copy()});
+    }
   window->okClicked();
   ASSERT_EQ(window->resultCode(), 0);
 
   for (const Shown& s : shown) {
     const Difference d = differenceOf(s.preview, photo.bytes, photo.rowBytes, s.view);
-    std::printf("[ measured ] %s at %d %%: RMSE %.3f levels, worst %d\n", ::testing::PrintToString(c).c_str(),
-                100 * s.zoom, d.rmse, d.worst);
+    const std::string where = std::string(kPlaceNames[s.place]) + " at " + std::to_string(100 * s.zoom) + " %";
+    std::printf("[ measured ] %s %s %s: RMSE %.3f levels, worst %d\n", c.product, c.settingsName, where.c_str(), d.rmse,
+                d.worst);
     if (c.tolerance == 0)
-      EXPECT_EQ(d.worst, 0) << "at " << 100 * s.zoom << " %, RMSE " << d.rmse;
+      EXPECT_EQ(d.worst, 0) << where << ", RMSE " << d.rmse;
     else
-      EXPECT_LE(d.rmse, c.tolerance) << "at " << 100 * s.zoom << " %, worst " << d.worst;
+      EXPECT_LE(d.rmse, c.tolerance) << where << ", worst " << d.worst;
   }
 }
 
-std::vector<ViewCase> allCases() {
-  struct Settings {
-    const char* product;
-    const char* name;
-    const char* settings;
-    double tolerance;
-  };
-  // First-run settings as the products' table gives them; strong ones as far as the
+// First-run settings as the products' table gives them; strong ones as far as the
   // sliders go where a stage works on regions or tiles (no grain: it is a random field of
   // its own on every run).
-  static const Settings kSettings[] = {
+const SettingsCase kSettings[] = {
       {"brivo", "firstRun", "klq_=0.5 klsd=0 ksk_=1.2", 0},
       {"brivo", "strong", "klq_=1 kdk_=2 kseq=0.8 ksk_=2 knt_=0.5", 0},
       {"finora", "firstRun", "kdk_=0.1 kdk1=0.1 kdi_=0.5", 0},
@@ -237,13 +235,6 @@ std::vector<ViewCase> allCases() {
       {"koblet", "firstRun", "mdj_=0.5 msp_=1.01 mrd_=0.3", 0},
       {"koblet", "strong", "mdj_=1 MCM_=5 msp_=3 mrd_=3 mns_=1 acb_=1 ans_=2", 0},
   };
-  std::vector<ViewCase> rows;
-  for (const Settings& s : kSettings)
-    for (const Place place : {Place::ImageCorner, Place::OffTheGrid, Place::Middle, Place::FarCorner})
-      rows.push_back({s.product, s.name, s.settings, place, s.tolerance});
-  return rows;
-}
-
-INSTANTIATE_TEST_SUITE_P(Products, PreviewMatchesOk, ::testing::ValuesIn(allCases()), zvtest::ParamName());
+INSTANTIATE_TEST_SUITE_P(Products, PreviewMatchesOk, ::testing::ValuesIn(kSettings), zvtest::ParamName());
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The 1:1 preview region of engines that walk overlapping tiles: for views at the tile
 // grid's corner, in the middle, off the grid, at the far corner and against the image's
-// edges, under one tiling and under two (a pass that reads an earlier one's output), the
-// laid region holds the view, lies inside the image and starts on a tile of the whole
-// image's walk; and a tiled stand-in engine (the engine base's tiler, every tile replaced
+// edges, under one tiling, under two (a pass that reads an earlier one's output) and on
+// the grid from the first pixel, the laid region holds the view, lies inside the image and
+// starts on a tile of the whole image's walk (on the grid it is just the tiles reaching the
+// view); and a tiled stand-in engine (the engine base's tiler, every tile replaced
 // by its own mean, which no two tile layouts give alike) filtering the region gives over
 // the view exactly what it gives over the whole image.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/param_names.h"
@@ -29,18 +31,23 @@ struct RegionCase {
 
 // The stand-in engine on an 8-bit RGB picture: pass by pass, from the last tiling of the
 // list to the first, every tile becomes the mean of each of its planes (plus a ramp along
-// the tile, so that the blends between tiles show as well).
+// the tile, so that the blends between tiles show as well); on the grid, of the tile as cut
+// at the picture's end, as the engines that walk the grid work on it.
 std::vector<unsigned char> filtered(const std::vector<unsigned char>& picture, int width, int height,
                                     const std::vector<ZvTiling>& passes) {
   std::vector<unsigned char> rows = picture;
   for (auto it = passes.rbegin(); it != passes.rend(); ++it) {
     std::vector<unsigned char> out(rows.size(), 0);
     BlockProcC3P3 tiler(true);
+    tiler.layout = it->layout;
     EXPECT_TRUE(tiler.init(PS_RGB8, rows.data(), 3 * width, out.data(), 3 * width, width, height, it->block,
                            it->block, it->overlap, nullptr, nullptr, nullptr));
     for (GIMG<float>** planes = tiler.getBlockP3(); planes; planes = tiler.getBlockP3()) {
+      const bool cut = it->layout == zv::tiling::TileLayout::Grid;
       for (int k = 0; k < 3; ++k) {
-        GIMG<float>& p = *planes[k];
+        GIMG<float> inside(cut ? tiler.tileCols() : planes[k]->roiWidth, cut ? tiler.tileRows() : planes[k]->roiHeight,
+                           planes[k]->row(0), planes[k]->step);
+        GIMG<float>& p = inside;
         double sum = 0;
         for (int y = 0; y < p.roiHeight; ++y)
           for (int x = 0; x < p.roiWidth; ++x) sum += p.row(y)[x];
@@ -82,8 +89,9 @@ TEST_P(TileAlignedRegion, HoldsTheViewInsideTheImageAndFiltersItAsTheWholeImage)
                                      << region.height();
   EXPECT_TRUE(image.contains(region));
   // Its first pixel on a tile of the whole image's walk of the result's pass.
-  const std::vector<int> xs = zv::tiling::tileStarts(c.width, c.passes[0].block, c.passes[0].overlap, nullptr);
-  const std::vector<int> ys = zv::tiling::tileStarts(c.height, c.passes[0].block, c.passes[0].overlap, nullptr);
+  const ZvTiling& t = c.passes[0];
+  const std::vector<int> xs = zv::tiling::tileStarts(t.layout, c.width, t.block, t.overlap, nullptr);
+  const std::vector<int> ys = zv::tiling::tileStarts(t.layout, c.height, t.block, t.overlap, nullptr);
   EXPECT_NE(std::find(xs.begin(), xs.end(), region.left()), xs.end()) << region.left();
   EXPECT_NE(std::find(ys.begin(), ys.end(), region.top()), ys.end()) << region.top();
 
@@ -105,10 +113,30 @@ TEST_P(TileAlignedRegion, HoldsTheViewInsideTheImageAndFiltersItAsTheWholeImage)
     EXPECT_LT(region.width(), c.width / 2);
     EXPECT_LT(region.height(), c.height / 2);
   }
+  // On the grid the region is the tiles that reach the view, no more: it starts on the
+  // last tile whose blend with the one before lies before the view and ends with the last
+  // tile starting in it (or at the image's end).
+  if (t.layout == zv::tiling::TileLayout::Grid && c.passes.size() == 1) {
+    int size = 0;
+    for (const auto& [starts, v0, v1, length, begin, end] :
+         {std::tuple{xs, view.left(), view.right() + 1, c.width, region.left(), region.right() + 1},
+          std::tuple{ys, view.top(), view.bottom() + 1, c.height, region.top(), region.bottom() + 1}}) {
+      zv::tiling::tileStarts(t.layout, length, t.block, t.overlap, &size);
+      std::size_t first = 0, last = 0;
+      for (std::size_t k = 1; k < starts.size(); ++k)
+        if (starts[k - 1] + size <= v0) first = k;
+      for (std::size_t k = 0; k < starts.size(); ++k)
+        if (starts[k] < v1) last = k;
+      EXPECT_EQ(begin, starts[first]);
+      EXPECT_EQ(end, std::min(starts[last] + size, length));
+    }
+  }
 }
 
 const ZvTiling kTiles{256, 0.078125f};
 const std::vector<ZvTiling> kOne{kTiles};
+// Tiles on the grid from the first pixel (the edge smoothing's walk).
+const std::vector<ZvTiling> kGrid{{512, 0.125f, zv::tiling::TileLayout::Grid}};
 // A pass over an earlier one's output (the adjustment product's stage over its pre-pass).
 const std::vector<ZvTiling> kTwo{{384, 0.25f}, {128, 0.015625f}};
 
@@ -128,7 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"farCornerOfALargeImage", 3000, 2400, QRect(2700, 2200, 300, 200), kOne, true},
                       RegionCase{"twoPassesGridCorner", 1300, 1000, QRect(0, 0, 300, 200), kTwo},
                       RegionCase{"twoPassesMiddle", 1300, 1000, QRect(501, 377, 300, 200), kTwo},
-                      RegionCase{"twoPassesFarCorner", 1300, 1000, QRect(1000, 800, 300, 200), kTwo}),
+                      RegionCase{"twoPassesFarCorner", 1300, 1000, QRect(1000, 800, 300, 200), kTwo},
+                      RegionCase{"gridCornerOnTheGrid", 1800, 1300, QRect(0, 0, 500, 300), kGrid},
+                      RegionCase{"gridOffTheGrid", 1800, 1300, QRect(37, 23, 500, 300), kGrid},
+                      RegionCase{"gridMiddle", 1800, 1300, QRect(650, 500, 500, 300), kGrid},
+                      RegionCase{"gridInABlend", 1800, 1300, QRect(900, 440, 300, 200), kGrid},
+                      RegionCase{"gridFarCorner", 1800, 1300, QRect(1300, 1000, 500, 300), kGrid},
+                      RegionCase{"gridRightEdge", 1800, 1300, QRect(1750, 300, 50, 100), kGrid},
+                      RegionCase{"gridBeyondTheEdges", 1800, 1300, QRect(-40, 1100, 400, 300), kGrid},
+                      RegionCase{"gridWholeImage", 1800, 1300, QRect(0, 0, 1800, 1300), kGrid},
+                      RegionCase{"gridOneTileAxis", 1800, 400, QRect(800, 40, 200, 100), kGrid}),
     zvtest::ParamName());
 
 TEST(TileAlignedRegionEmpty, AViewOutsideTheImageOrNoTilingLaysNothingWider) {

@@ -32,6 +32,7 @@ struct PlanCase {
   float overlap;  // a fraction of the tile; in pixels for planTilesPx
   int count, size, step;
   bool inPixels = false;
+  bool grid = false;  // planGridTiles
 };
 
 class PlanTiles : public zvtest::SecondRevisionTest, public ::testing::WithParamInterface<PlanCase> {};
@@ -40,6 +41,7 @@ TEST_P(PlanTiles, CountSizeAndStep) {
   const PlanCase& c = GetParam();
   int size = -1, step = -1;
   const int count = c.inPixels ? planTilesPx(c.length, c.block, int(c.overlap), &size, &step)
+                    : c.grid   ? planGridTiles(c.length, c.block, c.overlap, &size, &step)
                                : planTiles(c.length, c.block, c.overlap, &size, &step);
   EXPECT_EQ(count, c.count);
   EXPECT_EQ(size, c.size);
@@ -73,7 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
                       PlanCase{"px_fourTilesLongerThanTheBlock", 1000, 256, 8, 4, 260, 252, true},
                       PlanCase{"px_fiveTiles1000Block240", 1000, 240, 32, 5, 238, 206, true},
                       PlanCase{"px_overlapAsLongAsTheBlock", 700, 256, 256, 700, 258, 1, true},
-                      PlanCase{"px_noOverlap", 1024, 256, 0, 4, 256, 256, true}),
+                      PlanCase{"px_noOverlap", 1024, 256, 0, 4, 256, 256, true},
+                      // planGridTiles: the step is the block's whatever the length; the
+                      // count is the walk's, whose last tile may reach past the edge
+                      PlanCase{"grid_oneTileShorterThanTheBlock", 300, 512, 0.125f, 1, 304, 304, false, true},
+                      PlanCase{"grid_oneTileAsLongAsTheBlock", 512, 512, 0.125f, 1, 512, 512, false, true},
+                      PlanCase{"grid_twoTilesJustPastTheBlock", 513, 512, 0.125f, 2, 512, 448, false, true},
+                      PlanCase{"grid_twoTilesWhereTheFittedPlanHasOne", 600, 512, 0.125f, 2, 512, 448, false, true},
+                      PlanCase{"grid_sixTiles2400", 2400, 512, 0.125f, 6, 512, 448, false, true},
+                      PlanCase{"grid_fourteenTiles6000", 6000, 512, 0.125f, 14, 512, 448, false, true},
+                      PlanCase{"grid_threeTiles4000Block2048", 4000, 2048, 0.125f, 3, 2048, 1792, false, true},
+                      PlanCase{"grid_blockRoundedUp", 1000, 500, 0.125f, 3, 512, 448, false, true},
+                      PlanCase{"grid_overlapAsLongAsTheTile", 40, 16, 1.0f, 25, 16, 1, false, true}),
     zvtest::ParamName());
 
 // Every length is covered by tiles that start at multiples of the step, the last one
@@ -95,8 +108,10 @@ TEST(PlanTilesPxWalk, TilesCoverTheAxisAndOverlap) {
 }
 
 // Walks the tile origins along one axis with the tiler's own rule.
-std::vector<int> walkAxis(int length, int block, float overlap) {
+std::vector<int> walkAxis(int length, int block, float overlap,
+                          zv::tiling::TileLayout layout = zv::tiling::TileLayout::Fitted) {
   BlockProcC3P3 bp(false);
+  bp.layout = layout;
   std::vector<unsigned char> img(std::size_t(length) * 3, 0);
   EXPECT_TRUE(bp.init(PS_RGB8, img.data(), length * 3, img.data(), length * 3, length, 1, block,
                       block, overlap, nullptr, nullptr, nullptr));
@@ -149,6 +164,54 @@ TEST(TileWalk, TileStartsAreTheTilersWalk) {
       planTiles(length, block, overlap, &plannedSize, nullptr);
       ASSERT_EQ(starts, walkAxis(length, block, overlap)) << "length " << length << ", block " << block;
       ASSERT_EQ(size, plannedSize);
+    }
+}
+
+// On the grid, over many lengths: every tile starts at a multiple of the step (the block's
+// whatever the length), neighbours overlap by the full share, the walk stops at the
+// first tile reaching the far edge (which may reach past it) and no tile before it does;
+// the starts a caller computes are the tiler's, and the tiler counts what it walks.
+TEST(GridWalk, TilesLieOnTheGridAndOverlapByTheFullShare) {
+  using zv::tiling::TileLayout;
+  for (const auto& [block, overlap] : {std::pair{512, 0.125f}, std::pair{2048, 0.125f}, std::pair{128, 0.4f}})
+    for (int length = 1; length < 5000; length += 41) {
+      int size = 0, step = 0;
+      const int count = planGridTiles(length, block, overlap, &size, &step);
+      const std::vector<int> starts = walkAxis(length, block, overlap, TileLayout::Grid);
+      ASSERT_EQ(zv::tiling::tileStarts(TileLayout::Grid, length, block, overlap, nullptr), starts);
+      ASSERT_EQ(int(starts.size()), count) << "length " << length;
+      for (std::size_t k = 0; k < starts.size(); ++k) ASSERT_EQ(starts[k], int(k) * step) << "length " << length;
+      ASSERT_GE(starts.back() + size, length);
+      if (starts.size() > 1) {
+        ASSERT_LT(starts[starts.size() - 2] + size, length);
+        ASSERT_EQ(size, block);
+        ASSERT_GE(size - step, int(float(block) * overlap)) << "length " << length;
+      }
+      std::vector<unsigned char> img(std::size_t(length) * 3, 0);
+      BlockProcC3P3 across(false);
+      across.layout = TileLayout::Grid;
+      ASSERT_TRUE(across.init(PS_RGB8, img.data(), length * 3, img.data(), length * 3, length, 1, block, block,
+                              overlap, nullptr, nullptr, nullptr));
+      ASSERT_EQ(across.tilesX, count);
+    }
+}
+
+// A crop of an axis that starts on a tile of the grid and ends with a later tile, or at
+// the axis' end, walks the whole axis' tiles there: what lets a preview filter a crop.
+TEST(GridWalk, ACropOnTheGridWalksTheWholeAxisTiles) {
+  using zv::tiling::TileLayout;
+  const int length = 3000, block = 512;
+  const float overlap = 0.125f;
+  int size = 0;
+  const std::vector<int> whole = zv::tiling::tileStarts(TileLayout::Grid, length, block, overlap, &size);
+  ASSERT_GE(whole.size(), 5u);
+  for (std::size_t first = 0; first < whole.size(); ++first)
+    for (std::size_t last = first; last < whole.size(); ++last) {
+      const int c0 = whole[first], c1 = std::min(whole[last] + size, length);
+      std::vector<int> expected;
+      for (std::size_t k = first; k <= last; ++k) expected.push_back(whole[k] - c0);
+      EXPECT_EQ(zv::tiling::tileStarts(TileLayout::Grid, c1 - c0, block, overlap, nullptr), expected)
+          << "crop " << c0 << " to " << c1;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "zvutils/block_proc_pmpnt.h"
 #include "zvutils/threading/ordered_walk.h"
+#include "zvutils/threading/tile_nesting.h"
 #include "zvutils/progress.h"
 #include "zvutils/tile_walk.h"
 
@@ -25,24 +26,6 @@ inline std::vector<TileOrigin> handOutOrder(BlockProcPmPnT& tiler) {
   return origins;
 }
 
-// Parallel regions opened inside a tile while several tiles run at once: with innerThreads
-// 1 they run serially (the tiles already occupy the team, a region inside one would only
-// oversubscribe the cores), else on teams of innerThreads. The stages inside a tile give the
-// same results on any team. A lone tile runs on the calling thread outside any region and
-// keeps the team for its stages.
-class TileNesting {
-public:
-  TileNesting(bool severalTiles, int innerThreads) : previous_(omp_get_max_active_levels()) {
-    if (severalTiles) omp_set_max_active_levels(innerThreads > 1 ? 2 : 1);
-  }
-  ~TileNesting() { omp_set_max_active_levels(previous_); }
-  TileNesting(const TileNesting&) = delete;
-  TileNesting& operator=(const TileNesting&) = delete;
-
-private:
-  int previous_;
-};
-
 // process(i, slot, worker) for tiles 0..count-1 on up to `threads` workers at once (each
 // opening its own regions on innerThreads), each tile's result held in slot i % slots until
 // save(i, slot) runs, one at a time in hand-out order. `step` is added to the progress for
@@ -53,7 +36,7 @@ template <class Process, class Save>
 bool savedTileWalk(ProgressInfo* progress, int count, int threads, int innerThreads, int slots, int step,
                    int tilesPerStep, Process&& process, Save&& save) {
   const bool severalTiles = threads > 1 && count > 1;
-  const TileNesting nesting(severalTiles, innerThreads);
+  const zv::TileNesting nesting(severalTiles, innerThreads);
   std::atomic<int> saved{0};
   int reported = 0;  // steps given so far
   const auto report = [&] {

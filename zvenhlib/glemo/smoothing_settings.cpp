@@ -73,14 +73,15 @@ float reachOf(const SmoothingSettings& s) {
 
 int tileSteps(const SmoothingSettings& s) { return std::max(s.passes, 0) + 1; }  // the passes, then the rest
 
-int tileSizeFor(float reach) {
-  int size = kSmallestTile;
-  while (size < kLargestTile && float(size) * kTileOverlap < reach) size *= 2;
-  return size;
+SmoothingTiles tilesFor(float reach) {
+  if (reach <= 512 * 0.125f) return {512, 0.125f};
+  if (reach <= 1024 * 0.125f) return {1024, 0.125f};
+  if (reach <= 1024 * 0.25f) return {1024, 0.25f};
+  return {2048, 0.125f};
 }
 
-int runTileSize(const SmoothingSettings& s, int decimation) {
-  return tileSizeFor(reachOf(forDecimation(s, decimation)));
+SmoothingTiles runTiles(const SmoothingSettings& s, int decimation) {
+  return tilesFor(reachOf(forDecimation(s, decimation)));
 }
 
 }  // namespace zv::glemo

@@ -4,6 +4,8 @@
 // preview region both read the walk from here, so the two lay their tiles alike.
 #pragma once
 
+#include "zvutils/tile_plan.h"
+
 namespace zv::glemo {
 
 struct SmoothingSettings {
@@ -59,17 +61,26 @@ float reachOf(const SmoothingSettings& s);
 // How many progress steps a tile takes for these settings (at least 1).
 int tileSteps(const SmoothingSettings& s);
 
-// The walk: tiles of 512, 1024 or 2048 pixels with an eighth of overlap, as small as the
-// reach allows (small tiles keep the recursions' planes in the caches), planned and walked
-// by the engine base's tiler from the picture's first pixel. Each tile is smoothed as a
-// whole, so a pixel's result depends on where the tiles lie.
-inline constexpr int kSmallestTile = 512;
-inline constexpr int kLargestTile = 2048;
-inline constexpr float kTileOverlap = 0.125f;
+// The walk: tiles as small as the reach allows (small tiles keep the recursions' planes in
+// the caches, and the 1:1 preview filters the tiles under its view), walked by the engine
+// base's tiler on the grid from the picture's first pixel (the step is the tile less its
+// overlap whatever the picture's size, so every overlap is the full one); a tile reaching
+// past the picture's end is smoothed as cut there. Each tile is smoothed as a whole, so a
+// pixel's result depends on where the tiles lie; on the grid they lie alike in the whole
+// picture and in a crop that starts on it, which the program's 1:1 preview filters.
+struct SmoothingTiles {
+  int size;       // pixels a side
+  float overlap;  // share of the size
+};
+inline constexpr zv::tiling::TileLayout kTileLayout = zv::tiling::TileLayout::Grid;
 
-// The tile size for a reach in pixels: the smallest whose overlap covers it.
-int tileSizeFor(float reach);
-// The tile size of a run with the full-size settings s on a picture at the decimation.
-int runTileSize(const SmoothingSettings& s, int decimation);
+// The tiles for a reach in pixels: 512 or 1024 pixels overlapping by an eighth, the smallest
+// whose overlap covers the reach; up to 256 pixels of reach 1024 overlapping by a quarter
+// (2048 with an eighth would overlap as much, but a view then takes up to four times the
+// pixels and tiles that large are walked one at a time); beyond that 2048 with an eighth,
+// whose overlap no longer covers the reach but whose size keeps more of the smoothing.
+SmoothingTiles tilesFor(float reach);
+// The tiles of a run with the full-size settings s on a picture at the decimation.
+SmoothingTiles runTiles(const SmoothingSettings& s, int decimation);
 
 }  // namespace zv::glemo

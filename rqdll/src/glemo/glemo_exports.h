@@ -1,9 +1,11 @@
 // The export of the edge-smoothing engine library (declared in zviglemo30.h): the host
-// image is walked in overlapping tiles of three float planes, as small as the settings'
-// reach allows (zvenhlib/glemo/smoothing_settings.h), each tile is smoothed
-// (zvenhlib/glemo) and the tiler blends the tiles into the destination. Progress goes to the job's callback before the
-// first tile and after every pass of every tile (total 10000) from the calling thread.
-// Nothing here throws.
+// image is walked in overlapping tiles of three float planes on a grid from its first
+// pixel, as small as the settings' reach allows (zvenhlib/glemo/smoothing_settings.h),
+// each tile is smoothed (zvenhlib/glemo) and the tiler blends the tiles into the
+// destination; tiles of 512 and 1024 pixels are smoothed several at once, with the same
+// pixels. Progress goes to the job's callback from the calling thread (total 10000): before
+// the first tile and after every pass of every tile, or when tiles run at once before each
+// tile. Nothing here throws.
 #pragma once
 
 #include "rqdll/src/glemo/zviglemo30.h"

@@ -48,6 +48,38 @@ TEST(GlemoSmoothing, RangeAndFlowLimits) {
   EXPECT_EQ(zv::glemo::flowLength(99), 17.0f);
 }
 
+// The walk's tiles: up to a reach of 256 pixels the smallest tile of 512 and 1024 whose
+// overlap covers the reach, beyond it the largest; the first run's four passes and the
+// strong settings (reach 254) as the program's runs take them.
+TEST(GlemoSmoothing, TilesAreTheSmallestWhoseOverlapCoversTheReach) {
+  for (float reach = 0.0f; reach <= 400.0f; reach += 0.5f) {
+    const zv::glemo::SmoothingTiles t = zv::glemo::tilesFor(reach);
+    const float overlap = float(t.size) * t.overlap;
+    if (reach <= 256.0f) {
+      EXPECT_GE(overlap, reach) << reach;
+      EXPECT_LE(t.size, 1024) << reach;
+      // Nothing smaller covers it: 512 by an eighth, then 1024 by an eighth.
+      if (t.size == 1024) {
+        EXPECT_GT(reach, 64.0f) << reach;
+      }
+      if (t.overlap > 0.125f) {
+        EXPECT_GT(reach, 128.0f) << reach;
+      }
+    } else {
+      EXPECT_EQ(t.size, 2048) << reach;
+      EXPECT_EQ(t.overlap, 0.125f) << reach;
+    }
+  }
+  const float thresholds[3] = {0.05f, 0.05f, 0.05f}, strongThresholds[3] = {0.15f, 0.15f, 0.15f};
+  const float weights[3] = {1, 1, 1};
+  SmoothingSettings firstRun, strong;
+  ASSERT_TRUE(zv::glemo::smoothingSettingsOf(4, thresholds, 8, weights, 1.5f, 1, 0, 0.025f, 0, 1, 2, &firstRun));
+  ASSERT_TRUE(zv::glemo::smoothingSettingsOf(8, strongThresholds, 25, weights, 1.5f, 3, 5, 0.025f, 1, 1, 2, &strong));
+  EXPECT_EQ(zv::glemo::runTiles(firstRun, 1).size, 512);
+  EXPECT_EQ(zv::glemo::runTiles(strong, 1).size, 1024);
+  EXPECT_EQ(zv::glemo::runTiles(strong, 1).overlap, 0.25f);
+}
+
 TEST(GlemoSmoothing, DecimatedPicturesScaleTheSpatialSettings) {
   SmoothingSettings s;
   s.radius = 8.0f;

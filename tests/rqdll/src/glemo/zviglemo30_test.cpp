@@ -5,6 +5,7 @@
 // strong edges stay steeper than under a Gaussian blur that smooths flat areas as much.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <functional>
@@ -214,6 +215,51 @@ TEST_F(Zviglemo30, SixteenBitResultsStayInTheHostRange) {
     for (int x = 0; x < 80; ++x)
       for (int c = 0; c < 3; ++c) ASSERT_LE(dst.sample(x, y, c), 32768u);
 }
+
+// ---- tiles on several threads ----------------------------------------------------------------
+
+// Tiles smoothed several at once (512-pixel tiles, each on a thread of its own; 1024-pixel
+// ones, a few at once with threads left for each) give the pixels of one thread's walk, in
+// place and out of place, on pictures of several tiles whose last ones are cut at the edges.
+struct ThreadCase {
+  const char* name;
+  int type, width, height;
+  float radius;  // 8: 512-pixel tiles; 70: 1024 overlapping by a quarter
+  bool inPlace;
+};
+
+void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
+
+class Zviglemo30Threads : public Zviglemo30, public ::testing::WithParamInterface<ThreadCase> {};
+
+TEST_P(Zviglemo30Threads, SeveralTilesAtOnceGiveTheOneThreadPixels) {
+  const ThreadCase& c = GetParam();
+  const HostPicture src = patterned(c.type, c.width, c.height);
+  Settings s;
+  s.passes = 1;
+  s.radius = c.radius;
+  auto smoothed = [&](int threads) {
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    HostPicture dst = src;
+    auto smooth = library_.symbol<GlemoFn>("zvGlemoRGB2");
+    PSJob job = zvtest::glemo::jobFor(c.inPlace ? dst : src, dst);
+    EXPECT_EQ(zvtest::glemo::call(smooth, job, s), 1);
+    omp_set_num_threads(before);
+    return dst;
+  };
+  const HostPicture one = smoothed(1), several = smoothed(4);
+  EXPECT_TRUE(several.bytes == one.bytes);
+  EXPECT_FALSE(one.bytes == src.bytes) << "the settings smooth";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiles, Zviglemo30Threads,
+    ::testing::Values(ThreadCase{"small8BitInPlace", PS_RGB8, 620, 520, 8.0f, true},
+                      ThreadCase{"small16BitOutOfPlace", PS_RGB16, 620, 520, 8.0f, false},
+                      ThreadCase{"large8BitOutOfPlace", PS_RGB8, 1100, 200, 70.0f, false},
+                      ThreadCase{"large16BitInPlace", PS_RGB16, 1100, 200, 70.0f, true}),
+    zvtest::ParamName());
 
 // ---- smoothing on photographs -------------------------------------------------------------
 
