@@ -364,6 +364,25 @@ void fillSmooth(Host& h) {
 using TileFn = std::function<void(float* const planes[3], const int steps[3], int channelsPerPixel,
                                   int w, int h)>;
 
+// Takes the tiler's next tile in its planar or interleaved form and applies fn to it;
+// false once the walk is over.
+bool applyToNextBlock(BlockProcC3P3& bp, bool planar, const TileFn& fn) {
+  if (planar) {
+    GIMG<float>** p = bp.getBlockP3();
+    if (!p) return false;
+    float* const ptr[3] = {p[0]->data, p[1]->data, p[2]->data};
+    const int steps[3] = {p[0]->step, p[1]->step, p[2]->step};
+    fn(ptr, steps, 1, p[0]->width, p[0]->height);
+  } else {
+    IMG3<float>* t = bp.getBlockC3();
+    if (!t) return false;
+    float* const ptr[3] = {t->data, t->data + 1, t->data + 2};
+    const int steps[3] = {t->step, t->step, t->step};
+    fn(ptr, steps, 3, t->width, t->height);
+  }
+  return true;
+}
+
 // Runs the tiler over src into dst (dst may be src) applying fn to every tile.
 void runTiler(bool planar, Host& src, Host& dst, int block, float overlap, const TileFn& fn,
               int* tileCount = nullptr) {
@@ -371,20 +390,7 @@ void runTiler(bool planar, Host& src, Host& dst, int block, float overlap, const
   ASSERT_TRUE(bp.init(src.type, src.bytes.data(), src.rowBytes, dst.bytes.data(), dst.rowBytes,
                       src.width, src.height, block, block, overlap, nullptr, nullptr, nullptr));
   int tiles = 0;
-  for (;;) {
-    if (planar) {
-      GIMG<float>** p = bp.getBlockP3();
-      if (!p) break;
-      float* const ptr[3] = {p[0]->data, p[1]->data, p[2]->data};
-      const int steps[3] = {p[0]->step, p[1]->step, p[2]->step};
-      fn(ptr, steps, 1, p[0]->width, p[0]->height);
-    } else {
-      IMG3<float>* t = bp.getBlockC3();
-      if (!t) break;
-      float* const ptr[3] = {t->data, t->data + 1, t->data + 2};
-      const int steps[3] = {t->step, t->step, t->step};
-      fn(ptr, steps, 3, t->width, t->height);
-    }
+  while (applyToNextBlock(bp, planar, fn)) {
     ASSERT_EQ(bp.setBlock(), 1);
     ++tiles;
   }
@@ -764,19 +770,7 @@ Host runWindow(WalkForm form, const Host& src, const WindowCase& c, const TileFn
   const auto rowOf = [&](int i) { return tile.data() + std::size_t(i) * bp.tileW * 3; };
   for (;;) {
     if (form == WalkForm::Interleaved || form == WalkForm::Planar) {
-      if (form == WalkForm::Planar) {
-        GIMG<float>** p = bp.getBlockP3();
-        if (!p) break;
-        float* const ptr[3] = {p[0]->data, p[1]->data, p[2]->data};
-        const int steps[3] = {p[0]->step, p[1]->step, p[2]->step};
-        fn(ptr, steps, 1, p[0]->width, p[0]->height);
-      } else {
-        IMG3<float>* t = bp.getBlockC3();
-        if (!t) break;
-        float* const ptr[3] = {t->data, t->data + 1, t->data + 2};
-        const int steps[3] = {t->step, t->step, t->step};
-        fn(ptr, steps, 3, t->width, t->height);
-      }
+      if (!applyToNextBlock(bp, form == WalkForm::Planar, fn)) break;
       EXPECT_EQ(bp.setBlock(), 1);
     } else {
       if (!bp.nextTile()) break;
