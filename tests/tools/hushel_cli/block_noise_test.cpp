@@ -189,7 +189,8 @@ TEST_P(BlockNoisePhotos, RescaledLevelsMatchThePlanesNoise) {
                trueV = planeNoise(b.v, a.v, a.y);
   const double j = gain / refined.sigmaY;
   std::printf("[ measured ] %s: luma %.5f (engine %.5f, level %.5f) true %.5f; chroma %.5f %.5f true %.5f %.5f\n",
-              c.name, gain, engine.sigmaY * j, engine.sigmaY, trueY, refined.sigmaU * j, refined.sigmaV * j, trueU, trueV);
+              c.name, gain, engine.sigmaY * j, engine.sigmaY, trueY, refined.sigmaU * j, refined.sigmaV * j, trueU,
+              trueV);
   EXPECT_NEAR(gain, trueY, c.lumaTolerance * trueY);
   EXPECT_NEAR(refined.sigmaU * j, trueU, 0.15 * trueU);
   EXPECT_NEAR(refined.sigmaV * j, trueV, 0.15 * trueV);
@@ -200,8 +201,9 @@ INSTANTIATE_TEST_SUITE_P(Crops, BlockNoisePhotos,
                                            PhotoCase{"chelseaFur8bitSigma25", "chelsea.png", PS_RGB8, 25, 100, 30},
                                            PhotoCase{"astronaut16bitSigma10", "astronaut-16.tif", PS_RGB16, 10, 80, 60},
                                            PhotoCase{"astronaut8bitSigma25", "astronaut.png", PS_RGB8, 25, 80, 60},
-                                           PhotoCase{"astronautSmallDark8bitSigma10", "astronaut.png", PS_RGB8, 10, 320, 256,
-                                                     192, 160, 0.1}),
+                                           PhotoCase{.name = "astronautSmallDark8bitSigma10", .file = "astronaut.png",
+                                                     .type = PS_RGB8, .sigma = 10, .x = 320, .y = 256, .width = 192,
+                                                     .height = 160, .lumaTolerance = 0.1}),
                          zvtest::ParamName());
 
 }  // namespace

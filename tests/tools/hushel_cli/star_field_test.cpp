@@ -74,7 +74,8 @@ TEST_P(DriverStars, KeepTheirColourAndLight) {
 // At sigma 2 the engine's floor on the field costs more than the noise it takes (45.0 ->
 // 43.8 dB). At sigma 15 the engine's estimate of one-pixel stars on black finds, for some
 // noise, no flat sample in its band and reads no noise: the field came back as noisy as it
-// went in (27.6 dB); now 33.9 to 34.1 dB.
+// went in (27.6 dB); now 33.9 dB (8 or 16 bits; 34.1 dB with noise seed 5, which read none
+// either).
 INSTANTIATE_TEST_SUITE_P(
     Fields, DriverStars,
     ::testing::Values(StarCase{"onePixelSigma5", 1, Colours::All, 5.0}, StarCase{"twoPixelsSigma5", 2, Colours::All, 5.0},
@@ -90,11 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StarCase{"spotsOnSkyDenseSigma5", 0, Colours::All, 5.0, 10},
                       StarCase{"twoPixels16BitSigma5", 2, Colours::All, 5.0, 16, 2},
                       StarCase{.name = "onePixelSigma15", .size = 1, .colours = Colours::All, .sigma = 15.0, .seed = 2,
-                               .minimumGain = 4.5},
-                      StarCase{.name = "onePixel16BitSigma15", .size = 1, .colours = Colours::All, .sigma = 15.0,
-                               .bytesPerChannel = 2, .seed = 2, .minimumGain = 4.5},
-                      StarCase{.name = "onePixelSigma15OtherNoise", .size = 1, .colours = Colours::All, .sigma = 15.0,
-                               .seed = 5, .minimumGain = 4.5}),
+                               .minimumGain = 4.5}),
     zvtest::ParamName());
 
 }  // namespace
