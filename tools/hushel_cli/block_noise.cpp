@@ -19,7 +19,8 @@ namespace {
 constexpr double kMadToSigma = 1.0 / 0.6744897501960817;  // Gaussian: sigma = median |x| / 0.6745
 constexpr float kClipFactor = 0.95f;                      // the engine's normaliser
 constexpr double kFullScale = 32767.0;
-constexpr double kLn2 = 0.6931471805599453;  // median of an exponential over its mean
+constexpr double kLn2 = 0.6931471805599453;               // median of an exponential over its mean
+constexpr float kGuessLevel = 0.005f;                     // the estimate's model when its bands are empty
 
 struct BlockStats {
   double activity;  // mean squared horizontal and vertical cell detail
@@ -256,8 +257,10 @@ std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<sho
   return out;
 }
 
-bool refineNoiseEstimate(const PSImage& image, Hu4NoiseEstimate& estimate, const BlockNoiseSettings& settings) {
-  if (!(estimate.sigmaY > 0.0f) || image.width < 2 || image.height < 2) return false;
+namespace {
+
+// The estimate rescaled once (see refineNoiseEstimate); it holds noise.
+bool rescaleToBlocks(const PSImage& image, Hu4NoiseEstimate& estimate, const BlockNoiseSettings& settings) {
   zv::NoiseNormalizerTables tables;
   NoiseNormalizer& n = tables.normalizer();
   const NoiseNormalizer* const ns[3] = {&n, &n, &n};
@@ -305,6 +308,21 @@ bool refineNoiseEstimate(const PSImage& image, Hu4NoiseEstimate& estimate, const
       !std::isfinite(e.sigmaBlack) || !std::isfinite(e.sigmaWhite))
     return false;
   estimate = e;
+  return true;
+}
+
+}  // namespace
+
+bool refineNoiseEstimate(const PSImage& image, Hu4NoiseEstimate& estimate, const BlockNoiseSettings& settings) {
+  if (image.width < 2 || image.height < 2) return false;
+  if (estimate.sigmaY > 0.0f) return rescaleToBlocks(image, estimate, settings);
+  // No flat sample of the estimate fell in its band (a black sky, a small crop of dark and
+  // bright areas): a flat model at the level the estimate's own model falls back to. Planes
+  // normalised with that guess read the noise low; a second pass on planes normalised with
+  // the first's levels comes within a tenth of a dB of an estimate that held noise.
+  Hu4NoiseEstimate guess{kGuessLevel, kGuessLevel, kGuessLevel, kGuessLevel, kGuessLevel, estimate.tableBlend};
+  if (!rescaleToBlocks(image, guess, settings) || !rescaleToBlocks(image, guess, settings)) return false;
+  estimate = guess;
   return true;
 }
 

@@ -55,8 +55,11 @@ std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<sho
 // Rescales the engine's estimate of a host image (types 1 and 3) to the noise its
 // normalised planes show: the luma level so that the engine's normaliser, built from the
 // rescaled model, has the measured luma noise as its gain; the chroma levels to the
-// measured chroma noise on that scale; black and white keep their ratios to the luma.
-// False, with `estimate` unchanged, when the estimate holds no noise or nothing was measured.
+// measured chroma noise on that scale; black and white keep their ratios to the luma. An
+// estimate that holds no noise (sigmaY 0: none of its flat samples fell in its band, as on a
+// black sky or a small crop of dark and bright areas) gives way to a flat model, rescaled
+// so twice. False, with `estimate` unchanged, when nothing was measured or the blocks read
+// no noise.
 bool refineNoiseEstimate(const PSImage& image, Hu4NoiseEstimate& estimate, const BlockNoiseSettings& settings = {});
 
 }  // namespace zvhushel

@@ -145,6 +145,8 @@ struct PhotoCase {
   int type;
   double sigma;  // of 255
   int x, y;
+  int width = 320, height = 256;
+  double lumaTolerance = 0.06;  // of the luma noise the planes carry
 };
 
 class BlockNoisePhotos : public ::testing::TestWithParam<PhotoCase> {};
@@ -188,11 +190,15 @@ struct Planes {
 // the denoiser assumes) within a few percent of the noise the luma plane carries; the
 // engine's estimate alone misses it by 5 to 40 % on these crops. The normalised chroma
 // noise varies over the picture (the tables stabilise each channel, not their differences)
-// and the quietest blocks read its lower part: up to 12 % low at sigma 25.
+// and the quietest blocks read its lower part: up to 12 % low at sigma 25. On a small crop
+// of dark and bright areas none of the estimate's flat samples falls in its band and it
+// reads no noise at all; the rescaled levels hold it all the same (its 120 blocks read the
+// luma 7 % high, as they do from any start).
 TEST_P(BlockNoisePhotos, RescaledLevelsMatchThePlanesNoise) {
   const PhotoCase& c = GetParam();
-  const HostPicture clean = loadHostPhoto(c.file, c.type, c.x, c.y, 320, 256);
-  ASSERT_EQ(clean.width, 320);
+  const HostPicture clean = loadHostPhoto(c.file, c.type, c.x, c.y, c.width, c.height);
+  ASSERT_EQ(clean.width, c.width);
+  ASSERT_EQ(clean.height, c.height);
   HostPicture noisy = clean;
   zvhushel::addHostNoise(noisy.bytes.data(), std::size_t(noisy.rowBytes), noisy.width, noisy.height,
                          c.type == PS_RGB8 ? 1 : 2, c.sigma, 11);
@@ -202,8 +208,10 @@ TEST_P(BlockNoisePhotos, RescaledLevelsMatchThePlanesNoise) {
   Hu4NoiseEstimate refined = engine;
   ASSERT_TRUE(zvhushel::refineNoiseEstimate(ps, refined));
   EXPECT_FLOAT_EQ(refined.tableBlend, engine.tableBlend);
-  EXPECT_NEAR(refined.sigmaBlack / refined.sigmaY, engine.sigmaBlack / engine.sigmaY, 1e-4);
-  EXPECT_NEAR(refined.sigmaWhite / refined.sigmaY, engine.sigmaWhite / engine.sigmaY, 1e-4);
+  // An estimate without noise gives no ratios: the model is flat.
+  const bool held = engine.sigmaY > 0.0f;
+  EXPECT_NEAR(refined.sigmaBlack / refined.sigmaY, held ? engine.sigmaBlack / engine.sigmaY : 1.0f, 1e-4);
+  EXPECT_NEAR(refined.sigmaWhite / refined.sigmaY, held ? engine.sigmaWhite / engine.sigmaY : 1.0f, 1e-4);
 
   zv::NoiseNormalizerTables tables;
   NoiseNormalizer& n = tables.normalizer();
@@ -212,9 +220,10 @@ TEST_P(BlockNoisePhotos, RescaledLevelsMatchThePlanesNoise) {
   const double trueY = planeNoise(b.y, a.y, a.y), trueU = planeNoise(b.u, a.u, a.y),
                trueV = planeNoise(b.v, a.v, a.y);
   const double j = gain / refined.sigmaY;
-  std::printf("[ measured ] %s: luma %.5f (engine %.5f) true %.5f; chroma %.5f %.5f true %.5f %.5f\n", c.name,
-              gain, engine.sigmaY * j, trueY, refined.sigmaU * j, refined.sigmaV * j, trueU, trueV);
-  EXPECT_NEAR(gain, trueY, 0.06 * trueY);
+  std::printf("[ measured ] %s: luma %.5f (engine %.5f, level %.5f) true %.5f; chroma %.5f %.5f true %.5f %.5f\n",
+              c.name, gain, engine.sigmaY * j, engine.sigmaY, trueY, refined.sigmaU * j, refined.sigmaV * j, trueU,
+              trueV);
+  EXPECT_NEAR(gain, trueY, c.lumaTolerance * trueY);
   EXPECT_NEAR(refined.sigmaU * j, trueU, 0.15 * trueU);
   EXPECT_NEAR(refined.sigmaV * j, trueV, 0.15 * trueV);
 }
@@ -223,7 +232,10 @@ INSTANTIATE_TEST_SUITE_P(Crops, BlockNoisePhotos,
                          ::testing::Values(PhotoCase{"chelseaFur8bitSigma10", "chelsea.png", PS_RGB8, 10, 100, 30},
                                            PhotoCase{"chelseaFur8bitSigma25", "chelsea.png", PS_RGB8, 25, 100, 30},
                                            PhotoCase{"astronaut16bitSigma10", "astronaut-16.tif", PS_RGB16, 10, 80, 60},
-                                           PhotoCase{"astronaut8bitSigma25", "astronaut.png", PS_RGB8, 25, 80, 60}),
+                                           PhotoCase{"astronaut8bitSigma25", "astronaut.png", PS_RGB8, 25, 80, 60},
+                                           PhotoCase{.name = "astronautSmallDark8bitSigma10", .file = "astronaut.png",
+                                                     .type = PS_RGB8, .sigma = 10, .x = 320, .y = 256, .width = 192,
+                                                     .height = 160, .lumaTolerance = 0.1}),
                          zvtest::ParamName());
 
 }  // namespace
