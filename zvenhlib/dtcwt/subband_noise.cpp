@@ -15,6 +15,45 @@ constexpr double kQuietShare = 0.1;
 // noise), over their mean: Gamma(n, 1 / n) at 0.1, for the windows of 16 and 4 samples.
 constexpr double kQuantileOf16 = 0.6960;
 constexpr double kQuantileOf4 = 0.4362;
+// The quietest windows checked against the noise the tenth quantile reads (the 2nd, 3rd,
+// 5th, ... 65th lowest), and the confidence of each check.
+constexpr std::size_t kQuietestChecked = 64;
+constexpr double kCheckConfidence = 0.05;
+
+// P(mean of n unit exponentials <= x): the Erlang CDF at n x.
+double erlangMeanCdf(int n, double x) {
+  const double t = n * x;
+  double term = 1.0, sum = 1.0;
+  for (int i = 1; i < n; ++i) sum += term *= t / i;
+  return 1.0 - std::exp(-t) * sum;
+}
+
+// The p quantile of the mean of n unit exponentials.
+double erlangMeanQuantile(int n, double p) {
+  double low = 0.0, high = 20.0;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = 0.5 * (low + high);
+    (erlangMeanCdf(n, mid) < p ? low : high) = mid;
+  }
+  return 0.5 * (low + high);
+}
+
+// The noise energy per part that the tenth-lowest window reads (noise2), lowered where the
+// quietest windows lie below what noise of that energy lets them: a subband whose signal
+// leaves fewer than a tenth of its windows quiet (a textured tile, a small photograph)
+// reads its signal as noise at the tenth quantile, while its quietest windows still show
+// the noise. The (j + 1)-th lowest of N windows has, at the check's confidence, at least
+// a share of (j + 1) * q(j + 1, 5 %) / N of noise-alone windows below it, so the noise
+// cannot exceed its energy over that share's quantile of a window's mean energy.
+// lowest[0 .. count) are the lowest windows' energies in ascending order.
+double checkedByTheQuietest(double noise2, const float* lowest, std::size_t count, std::size_t windows,
+                            int samples) {
+  for (std::size_t j = 1; j < count && j <= kQuietestChecked; j *= 2) {
+    const double share = double(j + 1) * erlangMeanQuantile(int(j + 1), kCheckConfidence) / double(windows);
+    noise2 = std::min(noise2, double(lowest[j]) / (2.0 * erlangMeanQuantile(samples, share)));
+  }
+  return noise2;
+}
 
 }  // namespace
 
@@ -37,9 +76,11 @@ float subbandNoiseThreshold(const GIMG<float>& magnitude) {
     }
   const std::size_t k = std::size_t(kQuietShare * double(energy.size()));
   std::nth_element(energy.begin(), energy.begin() + std::ptrdiff_t(k), energy.end());
+  std::sort(energy.begin(), energy.begin() + std::ptrdiff_t(k));
   const double quantile = side == 4 ? kQuantileOf16 : kQuantileOf4;
   // Per part of a coefficient: |c|^2 = 2 sigma^2 for noise alone.
-  const double noise2 = double(energy[k]) / (2.0 * quantile);
+  const double noise2 =
+      checkedByTheQuietest(double(energy[k]) / (2.0 * quantile), energy.data(), k, energy.size(), side * side);
   const double all2 = total / (2.0 * double(across) * down * side * side);
   const double signal2 = all2 - noise2;
   if (!(signal2 > 0.0)) return kNoNoiseCap;

@@ -15,7 +15,9 @@ namespace dtcwt_detail {
 // carries noise of sigma_n): infinity when the subband is all noise as far as its
 // energy shows; 0 when it has fewer than 16 windows to read its noise from (no evidence,
 // no removal). Windows are 4 x 4 (2 x 2 in a subband under 32 a side); the noise is their
-// tenth-lowest mean energy over the quantile that Gaussian noise gives it.
+// tenth-lowest mean energy over the quantile that Gaussian noise gives it, or less where
+// the quietest windows lie below what that noise would let them (a subband whose signal
+// leaves fewer than a tenth of its windows quiet).
 float subbandNoiseThreshold(const GIMG<float>& magnitude);
 
 inline constexpr float kNoNoiseCap = std::numeric_limits<float>::infinity();

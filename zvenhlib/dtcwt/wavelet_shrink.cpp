@@ -26,6 +26,17 @@ struct Ramp {
   float operator()(float magnitude) const { return (magnitude - threshold) * factor; }
 };
 
+// The coefficients of level `level`'s subband m that stand over the picture part
+// [x, x + width) x [y, y + height) of the planes (a coefficient of level L stands for
+// 2^(L+1) samples each way), as a view of m; the whole of m when width or height is 0.
+GIMG<float> pictureCoefficients(const GIMG<float>& m, int level, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return GIMG<float>(m.width, m.height, m.data, m.step);
+  const int shift = level + 1, unit = 1 << shift;
+  const int x0 = std::min(m.width, (x + unit - 1) >> shift), x1 = std::min(m.width, (x + width) >> shift);
+  const int y0 = std::min(m.height, (y + unit - 1) >> shift), y1 = std::min(m.height, (y + height) >> shift);
+  return GIMG<float>(std::max(0, x1 - x0), std::max(0, y1 - y0), m.row(y0) + x0, m.step);
+}
+
 inline float clampGain(float g, float low, float high) { return g < low ? low : (g > high ? high : g); }
 
 // Luma: gain = the ramp clamped to [low, high]; guide: the unclamped guide ramp of the
@@ -100,8 +111,10 @@ int WaveletShrink::run(GIMG<float>& y, float lumaShrink, float lumaScale, GIMG<f
       for (int c = 0; c < 2; ++c) {
         Ramp own(chromaShrink[c], g2[L], norm, chromaMax[L], chromaRamp);
         subbandMagnitude(*chroma[c], L, o, false, i2);
-        if (chromaThresholdsFromNoise && own.threshold > 0.0f)
-          own = Ramp(std::min(own.threshold, dtcwt_detail::subbandNoiseThreshold(i2)), chromaMax[L], chromaRamp);
+        if (chromaThresholdsFromNoise && own.threshold > 0.0f) {
+          const GIMG<float> picture = pictureCoefficients(i2, L, pictureX, pictureY, pictureWidth, pictureHeight);
+          own = Ramp(std::min(own.threshold, dtcwt_detail::subbandNoiseThreshold(picture)), chromaMax[L], chromaRamp);
+        }
         for (int r = 0; r < sz.height; ++r) chromaRow(i2.row(r), i1.row(r), own, chromaFloor, chromaMax[L], sz.width);
         dtcwt_detail::scaleSubband(*chroma[c], L, o, i2);
       }

@@ -43,6 +43,10 @@ public:
   // When set, each chroma subband's threshold is at most the one its own noise supports
   // (subband_noise.h), so that a threshold above the noise takes no signal with it.
   bool chromaThresholdsFromNoise = false;
+  // The part of the planes that is the picture when the rest is a margin made from it: the
+  // subbands' noise is read from their coefficients over this part alone, since a mirrored
+  // margin repeats the picture and is no further evidence. Width 0: the whole planes.
+  int pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
 
   // The transforms of Y, C1 and C2 (null until init succeeds).
   CDTDWT2d* tY() const { return transforms_[0].get(); }

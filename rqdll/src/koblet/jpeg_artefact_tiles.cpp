@@ -44,15 +44,20 @@ void addGrain(GIMG<float>& y, float grain, unsigned seed) {
 }
 
 // Wavelet shrinkage of Y, C1, C2 (5 levels, floors 0.2), no chroma gain above
-// kColourNoiseGainMax, chroma thresholds held to the subbands' noise. A tile the transform cannot take (init refuses it, run then answers
-// 4) goes on without shrinkage.
-void shrinkPlanes(GIMG<float>* const planes[3], float lumaShrink, float lumaScale, float guideShrink,
-                  float chroma1Shrink, float chroma2Shrink, float chromaScale) {
+// kColourNoiseGainMax, chroma thresholds held to the noise of the subbands over the tile
+// (pictureWidth x pictureHeight inside the planes' mirrored margin of kMirrorMargin). A
+// tile the transform cannot take (init refuses it, run then answers 4) goes on without
+// shrinkage.
+void shrinkPlanes(GIMG<float>* const planes[3], int pictureWidth, int pictureHeight, float lumaShrink,
+                  float lumaScale, float guideShrink, float chroma1Shrink, float chroma2Shrink, float chromaScale) {
   WaveletShrink shrink;
   shrink.init(planes[0]->width, planes[0]->height, kWaveletLevels);
   shrink.lumaFloor = shrink.chromaFloor = kWaveletFloor;
   for (float& m : shrink.chromaMax) m = std::min(m, kColourNoiseGainMax);
   shrink.chromaThresholdsFromNoise = true;
+  shrink.pictureX = shrink.pictureY = kMirrorMargin;
+  shrink.pictureWidth = pictureWidth;
+  shrink.pictureHeight = pictureHeight;
   shrink.run(*planes[0], lumaShrink, lumaScale, *planes[1], *planes[2], guideShrink, chroma1Shrink, chroma2Shrink,
              chromaScale, 0);
 }
@@ -170,7 +175,8 @@ bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsam
     GIMG<float> y(w, h), c1(w, h), c2(w, h);
     GIMG<float>* padded[3] = {&y, &c1, &c2};
     for (int k = 0; k < 3; ++k) fillMirrorPadded(*planes[k], *padded[k]);
-    shrinkPlanes(padded, lumaShrink, lumaScale, guideShrink, chroma1Shrink, chroma2Shrink, chromaScale);
+    shrinkPlanes(padded, planes[0]->width, planes[0]->height, lumaShrink, lumaScale, guideShrink, chroma1Shrink,
+                 chroma2Shrink, chromaScale);
     for (int k = 0; k < 3; ++k) copyCentre(*padded[k], *planes[k]);
   }
   if (edgeGain1 >= kGainOn || edgeGain2 >= kGainOn)

@@ -393,7 +393,8 @@ INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
                          sweepName);
 
 // 4:4:4 JPEGs and small photographs, plain: what the coding keeps of the photograph's own
-// fine colour is no noise to take. (The astronaut's hands are mostly clipped white.)
+// fine colour is no noise to take. (The astronaut's hands are mostly clipped white; a
+// photograph smaller than the tiles' mirrored margin shows its noise only once.)
 const SweepNoise kPlain{"", 0.0, 1, 0.0};
 const SweepSlider kColourNoiseSlider{"", "acb_", {0.0, 0.1, 0.25, 0.5, 0.75, 1.0}, true, false};
 const SweepCrop kHands{"astronautHands", "astronaut.png", 256, 320};
@@ -415,7 +416,9 @@ INSTANTIATE_TEST_SUITE_P(
                       plainColourNoise(SweepCrop{"astronaut33x47", "astronaut.png", 0, 0, 33, 47, true},
                                        SweepCoding{"Quality15At444", 15, 0}),
                       plainColourNoise(SweepCrop{"astronaut130x97", "astronaut.png", 0, 0, 130, 97, true},
-                                       SweepCoding{"Quality50At444", 50, 0})),
+                                       SweepCoding{"Quality50At444", 50, 0}),
+                      plainColourNoise(SweepCrop{"astronautSuit48x36", "astronaut.png", 0, 300, 48, 36},
+                                       SweepCoding{"Quality30At444", 30, 0})),
     sweepName);
 
 // The run command's first-run settings (scripts/run.sh, the README's table), on the plain

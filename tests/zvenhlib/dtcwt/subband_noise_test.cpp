@@ -40,6 +40,18 @@ TEST(SubbandNoise, ASignalAboveTheNoiseSupportsAboutNoiseSquaredOverSignal) {
   EXPECT_LT(t, 1.5 * expected);
 }
 
+TEST(SubbandNoise, TheQuietestWindowsShowTheNoiseWhereTheSignalCoversMostOfTheSubband) {
+  // Only 4 % of the windows are quiet: the tenth quantile falls in the signal (and read
+  // 300 times this threshold). The checks' confidence keeps the noise read a little high.
+  GIMG<float> m(160, 160);
+  fillMagnitudes(m, 0.005, 0.1, 0.96, 4);
+  const double signal = 0.1 * std::sqrt(0.96 / 2.0);
+  const double expected = 0.005 * 0.005 / signal;
+  const float t = dtcwt_detail::subbandNoiseThreshold(m);
+  EXPECT_GT(t, 0.5 * expected);
+  EXPECT_LT(t, 2.0 * expected);
+}
+
 TEST(SubbandNoise, ASubbandTooSmallToMeasureSupportsNone) {
   GIMG<float> m(6, 6);
   fillMagnitudes(m, 0.01, 0.0, 0.0, 3);
