@@ -186,12 +186,26 @@ std::vector<std::uint8_t> srgbProfile() {
   return bytes;
 }
 
-TEST(MetadataOverTheBudget, LeavesTheResultWithWhatWasKeptAndSaysWhatWasDroppedInTheTrace) {
+// A folder for the run's files and its trace, which the reader writes there.
+struct TracedFolder {
   zvtest::TempFolder folder;
   zvtest::ScopedEnv env;
-  env.set("HOME", folder.path);
-  env.set("XDG_DOCUMENTS_DIR", std::nullopt);
-  env.set("ZVTRACE", "1");
+  TracedFolder() {
+    env.set("HOME", folder.path);
+    env.set("XDG_DOCUMENTS_DIR", std::nullopt);
+    env.set("ZVTRACE", "1");
+  }
+  std::string trace() const {
+    std::ifstream in(folder.path + "/zvtrace.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST(MetadataOverTheBudget, LeavesTheResultWithWhatWasKeptAndSaysWhatWasDroppedInTheTrace) {
+  const TracedFolder traced;
+  const zvtest::TempFolder& folder = traced.folder;
   // A photograph's profile and texts, then eight compressed texts of 16 MB each.
   zvhost::HostImage source;
   source.allocate(16, 16, 1);
@@ -224,21 +238,16 @@ TEST(MetadataOverTheBudget, LeavesTheResultWithWhatWasKeptAndSaysWhatWasDroppedI
   EXPECT_EQ(other.keys, (std::vector<std::string>{"Title", "Comment"}));
   EXPECT_EQ(other.profileBytes, source.icc.size());
 
-  std::ifstream traceFile(folder.path + "/zvtrace.txt");
-  std::stringstream trace;
-  trace << traceFile.rdbuf();
-  EXPECT_NE(trace.str().find(path + ": the PNG file carries more metadata than the"), std::string::npos) << trace.str();
-  EXPECT_NE(trace.str().find("8 zTXt chunks dropped"), std::string::npos) << trace.str();
+  const std::string trace = traced.trace();
+  EXPECT_NE(trace.find(path + ": the PNG file carries more metadata than the"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("8 zTXt chunks dropped"), std::string::npos) << trace;
 }
 
 // libpng keeps each text in a list it grows a few at a time, so a file of many small texts
 // costs time past their bytes: the first 1000 are kept, the others dropped and said.
 TEST(MetadataOverTheBudget, KeepsTheFirstThousandTextsAndSaysTheRestAreDropped) {
-  zvtest::TempFolder folder;
-  zvtest::ScopedEnv env;
-  env.set("HOME", folder.path);
-  env.set("XDG_DOCUMENTS_DIR", std::nullopt);
-  env.set("ZVTRACE", "1");
+  const TracedFolder traced;
+  const zvtest::TempFolder& folder = traced.folder;
   std::string texts;
   for (int i = 0; i < 1100; ++i) {
     std::string text(1, 'k');
@@ -255,11 +264,9 @@ TEST(MetadataOverTheBudget, KeepsTheFirstThousandTextsAndSaysTheRestAreDropped) 
   ASSERT_TRUE(zvhost::readImage(path, &image, &error)) << error;
   ASSERT_EQ(image.metadata.png.texts.size(), std::size_t(zvhost::kMaxKeptTexts));
   EXPECT_EQ(image.metadata.png.texts.back().text, "999");
-  std::ifstream traceFile(folder.path + "/zvtrace.txt");
-  std::stringstream trace;
-  trace << traceFile.rdbuf();
-  EXPECT_NE(trace.str().find("the PNG file carries more than the 1000 texts kept: 100 tEXt chunks dropped"),
-            std::string::npos) << trace.str();
+  const std::string trace = traced.trace();
+  EXPECT_NE(trace.find("the PNG file carries more than the 1000 texts kept: 100 tEXt chunks dropped"),
+            std::string::npos) << trace;
 }
 
 // ---- what a real file keeps -------------------------------------------------------------
