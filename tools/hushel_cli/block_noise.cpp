@@ -98,6 +98,17 @@ void appendAcross(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, 
   }
 }
 
+// The quietest share of a pool of blocks (not empty), at least settings.minBlocks of them,
+// moved to its front; their number.
+std::size_t putQuietestFirst(std::vector<BlockStats>& pool, const BlockNoiseSettings& settings) {
+  const std::size_t wanted = std::min(
+      pool.size(), std::max<std::size_t>(std::size_t(settings.minBlocks),
+                                         std::size_t(std::ceil(double(settings.quietShare) * double(pool.size())))));
+  std::nth_element(pool.begin(), pool.begin() + std::ptrdiff_t(wanted - 1), pool.end(),
+                   [](const BlockStats& a, const BlockStats& b) { return a.activity < b.activity; });
+  return wanted;
+}
+
 // The median of `values` (not empty), reordering them.
 float medianOf(std::vector<float>& values) {
   auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
@@ -182,18 +193,12 @@ float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG
   if (eligible.empty() && clipped) return blockNoise(plane, spread, nullptr, settings);
   std::vector<BlockStats>& pool = eligible.empty() ? all : eligible;
   if (pool.empty()) return -1.0f;
-  const std::size_t wanted = std::min(
-      pool.size(), std::max<std::size_t>(std::size_t(settings.minBlocks),
-                                         std::size_t(std::ceil(double(settings.quietShare) * double(pool.size())))));
-  std::nth_element(pool.begin(), pool.begin() + std::ptrdiff_t(wanted - 1), pool.end(),
-                   [](const BlockStats& a, const BlockStats& b) { return a.activity < b.activity; });
+  const std::size_t wanted = putQuietestFirst(pool, settings);
 
   std::vector<float> diagonals;
   diagonals.reserve(wanted * std::size_t(side / 2) * std::size_t(side / 2));
   for (std::size_t k = 0; k < wanted; ++k) appendDiagonals(plane, clipped, pool[k].x, pool[k].y, side, diagonals);
-  auto middle = diagonals.begin() + std::ptrdiff_t(diagonals.size() / 2);
-  std::nth_element(diagonals.begin(), middle, diagonals.end());
-  return float(double(*middle) * kMadToSigma);
+  return float(double(medianOf(diagonals)) * kMadToSigma);
 }
 
 std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<short>& level, int bandWidth, int bands,
@@ -240,11 +245,7 @@ std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<sho
     out[std::size_t(band)].blocks = int(std::count_if(measured.begin(), measured.end(),
                                                       [band](const Measured& m) { return m.band == band; }));
     if (pool.empty()) continue;
-    const std::size_t wanted = std::min(
-        pool.size(), std::max<std::size_t>(std::size_t(settings.minBlocks),
-                                           std::size_t(std::ceil(double(settings.quietShare) * double(pool.size())))));
-    std::nth_element(pool.begin(), pool.begin() + std::ptrdiff_t(wanted - 1), pool.end(),
-                     [](const BlockStats& a, const BlockStats& b) { return a.activity < b.activity; });
+    const std::size_t wanted = putQuietestFirst(pool, settings);
     std::vector<float> diagonals, acrossDetails;
     for (std::size_t k = 0; k < wanted; ++k) {
       appendDiagonals(plane, cellsLeftOut, pool[k].x, pool[k].y, side, diagonals);

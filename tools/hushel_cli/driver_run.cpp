@@ -8,14 +8,10 @@
 
 namespace zvhushel {
 
-namespace {
-
 PSImage psImageOf(zvhost::HostImage& image) {
   return PSImage{image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8, 0, image.pixels.data(), int(image.rowBytes()),
                  image.width, image.height, 0};
 }
-
-}  // namespace
 
 bool measureImageNoise(const CliOptions& options, zvhost::HostImage& image, Hu4NoiseEstimate* noise,
                        bool* refined) {

@@ -8,6 +8,9 @@
 
 namespace zvhushel {
 
+// The engines' view of a host image of types 1 and 3 (8- or 16-bit RGB rows), over its pixels.
+PSImage psImageOf(zvhost::HostImage& image);
+
 // The image's noise as options.noiseSource asks; false when the engine cannot measure it
 // (under 148 x 148 pixels). *refined tells whether the block measurement replaced the
 // engine's (Blocks asked, but no quiet block: the engine's estimate stands).

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include <boost/math/special_functions/gamma.hpp>
+
 namespace dtcwt_detail {
 
 namespace {
@@ -20,23 +22,8 @@ constexpr double kQuantileOf4 = 0.4362;
 constexpr std::size_t kQuietestChecked = 64;
 constexpr double kCheckConfidence = 0.05;
 
-// P(mean of n unit exponentials <= x): the Erlang CDF at n x.
-double erlangMeanCdf(int n, double x) {
-  const double t = n * x;
-  double term = 1.0, sum = 1.0;
-  for (int i = 1; i < n; ++i) sum += term *= t / i;
-  return 1.0 - std::exp(-t) * sum;
-}
-
-// The p quantile of the mean of n unit exponentials.
-double erlangMeanQuantile(int n, double p) {
-  double low = 0.0, high = 20.0;
-  for (int i = 0; i < 60; ++i) {
-    const double mid = 0.5 * (low + high);
-    (erlangMeanCdf(n, mid) < p ? low : high) = mid;
-  }
-  return 0.5 * (low + high);
-}
+// The p quantile of the mean of n unit exponentials: Gamma(n, 1 / n).
+double erlangMeanQuantile(int n, double p) { return boost::math::gamma_p_inv(double(n), p) / double(n); }
 
 // The noise energy per part that the tenth-lowest window reads (noise2), lowered where the
 // quietest windows lie below what noise of that energy lets them: a subband whose signal

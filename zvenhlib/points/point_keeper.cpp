@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include <boost/math/distributions/chi_squared.hpp>
+#include <boost/math/distributions/normal.hpp>
+#include <boost/math/distributions/students_t.hpp>
+
 #include "zvutils/host_formats.h"
 
 namespace zv::points {
@@ -55,32 +59,19 @@ bool clippedAt(const unsigned char* row, bool sixteen, int x) {
   return false;
 }
 
-// The level that Gaussian noise exceeds with probability `alpha`, in standard deviations.
-float normalUpperQuantile(double alpha) {
-  double lo = 0.0, hi = 40.0;
-  for (int i = 0; i < 60; ++i) {
-    const double mid = 0.5 * (lo + hi);
-    (0.5 * std::erfc(mid / std::sqrt(2.0)) > alpha ? lo : hi) = mid;
-  }
-  return float(lo);
+// The levels that Gaussian noise, Student's t of `dof` degrees of freedom (a deviation
+// measured against a spread estimated from few samples) and a chi-square of `dof` degrees
+// exceed with probability `alpha`.
+double normalUpperQuantile(double alpha) {
+  return boost::math::quantile(boost::math::complement(boost::math::normal_distribution<double>(), alpha));
 }
 
-// The same for Student's t of `dof` degrees of freedom: a deviation measured against a
-// spread estimated from few samples (Cornish and Fisher's expansion about z).
-float studentUpperQuantile(float z, double dof) {
-  const double z2 = double(z) * z, v = dof;
-  const double g1 = (z2 + 1.0) * z / 4.0, g2 = ((5.0 * z2 + 16.0) * z2 + 3.0) * z / 96.0;
-  const double g3 = (((3.0 * z2 + 19.0) * z2 + 17.0) * z2 - 15.0) * z / 384.0;
-  const double g4 = ((((79.0 * z2 + 776.0) * z2 + 1482.0) * z2 - 1920.0) * z2 - 945.0) * z / 92160.0;
-  return float(z + g1 / v + g2 / (v * v) + g3 / (v * v * v) + g4 / (v * v * v * v));
+double studentUpperQuantile(double dof, double alpha) {
+  return boost::math::quantile(boost::math::complement(boost::math::students_t_distribution<double>(dof), alpha));
 }
 
-// The level that a chi-square of `dof` degrees of freedom exceeds where a Gaussian exceeds
-// z of its deviations (Wilson and Hilferty's cube-root approximation).
-double chiSquareUpperQuantile(int dof, float z) {
-  const double k = double(dof), a = 2.0 / (9.0 * k);
-  const double c = 1.0 - a + double(z) * std::sqrt(a);
-  return k * c * c * c;
+double chiSquareUpperQuantile(int dof, double alpha) {
+  return boost::math::quantile(boost::math::complement(boost::math::chi_squared_distribution<double>(dof), alpha));
 }
 
 float medianInPlace(std::vector<float>& v) {
@@ -251,12 +242,12 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
   // exceeds with the false-alarm rate; against the ring's spread alone, estimated from its
   // samples with a median absolute deviation's efficiency (0.37), by Student's t of as many
   // degrees of freedom (on black, where clipping leaves no cell to measure the noise on).
-  const float detect = normalUpperQuantile(s.falseAlarm);
+  const float detect = float(normalUpperQuantile(s.falseAlarm));
   const int ringSamples = (2 * r + 1) * (2 * r + 1) - (2 * s.ringInner - 1) * (2 * s.ringInner - 1);
-  const float ringDetect = studentUpperQuantile(detect, 0.37 * ringSamples);
+  const float ringDetect = float(studentUpperQuantile(0.37 * ringSamples, s.falseAlarm));
   // The two tests of the denoiser's change share the rate of a point wrongly taken as changed.
-  const float changeZ = normalUpperQuantile(0.5 * s.keptAlike);
-  const double wholeLimit = chiSquareUpperQuantile(3, changeZ);
+  const double changeRate = 0.5 * s.keptAlike;
+  const double wholeLimit = chiSquareUpperQuantile(3, changeRate);
   const std::vector<float> sum = channelSum(input);
   const LevelNoise levelNoise(input, sum, s.noiseBands, s.noiseCells);
   // No peak stands out of less than the lowest noise measured: most pixels are passed over
@@ -323,7 +314,7 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
       const HaloRing ring = haloRing(input, result, keep, members, p, s.footprint + 1);
       const MemberChange change = memberChange(input, result, members, double(p.noise) / kSqrt3);
       const int samples = 3 * int(members.size());
-      const bool changed = change.whole > wholeLimit || change.perSample > chiSquareUpperQuantile(samples, changeZ);
+      const bool changed = change.whole > wholeLimit || change.perSample > chiSquareUpperQuantile(samples, changeRate);
       const bool takeBack = changed && change.perSample > double(s.pays) * samples;
       if (!takeBack)
         for (int m : members) keep[std::size_t(m)] = 0;

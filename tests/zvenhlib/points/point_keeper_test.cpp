@@ -17,11 +17,7 @@
 
 namespace {
 
-
-PSImage psImageOf(zvhost::HostImage& image) {
-  return PSImage{image.bytesPerChannel == 2 ? PS_RGB16 : PS_RGB8, 0, image.pixels.data(), int(image.rowBytes()),
-                 image.width, image.height, 0};
-}
+using zvhushel::psImageOf;
 
 // The noise engine's result on `noisy` with the driver's defaults, its own point stage off.
 zvhost::HostImage engineResult(const zvhost::HostImage& noisy) {
