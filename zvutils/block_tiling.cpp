@@ -252,7 +252,7 @@ bool BlockProcC3P3::reachesWindow() const {
 }
 
 bool BlockProcC3P3::endsWindowBand() const {
-  return endsBand() || zv::tiling::nextTileStart(curX, tileW, stepX, width) >= winX1_;
+  return endsBand() || zv::tiling::nextTileStart(layout, curX, tileW, stepX, width) >= winX1_;
 }
 
 bool BlockProcC3P3::advance() {
@@ -266,9 +266,9 @@ bool BlockProcC3P3::advance() {
 }
 
 int BlockProcC3P3::visitedTiles() const {
-  const auto reaching = [](int length, int size, int step, int lo, int hi) {
+  const auto reaching = [this](int length, int size, int step, int lo, int hi) {
     int count = 0;
-    for (int start = 0;; start = zv::tiling::nextTileStart(start, size, step, length)) {
+    for (int start = 0;; start = zv::tiling::nextTileStart(layout, start, size, step, length)) {
       count += start < hi && start + size > lo;
       if (start + size >= length) return count;
     }

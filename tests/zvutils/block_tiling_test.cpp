@@ -385,8 +385,9 @@ bool applyToNextBlock(BlockProcC3P3& bp, bool planar, const TileFn& fn) {
 
 // Runs the tiler over src into dst (dst may be src) applying fn to every tile.
 void runTiler(bool planar, Host& src, Host& dst, int block, float overlap, const TileFn& fn,
-              int* tileCount = nullptr) {
+              int* tileCount = nullptr, zv::tiling::TileLayout layout = zv::tiling::TileLayout::Fitted) {
   BlockProcC3P3 bp(planar);
+  bp.layout = layout;
   ASSERT_TRUE(bp.init(src.type, src.bytes.data(), src.rowBytes, dst.bytes.data(), dst.rowBytes,
                       src.width, src.height, block, block, overlap, nullptr, nullptr, nullptr));
   int tiles = 0;
@@ -626,12 +627,14 @@ struct CallerRowsCase {
 
 class TilerCallerRows : public ::testing::TestWithParam<CallerRowsCase> {};
 
-Host runCallerRows(const CallerRowsCase& c, const Host& src, const TileFn& fn, bool pointwise) {
+Host runCallerRows(const CallerRowsCase& c, const Host& src, const TileFn& fn, bool pointwise,
+                   zv::tiling::TileLayout layout = zv::tiling::TileLayout::Fitted) {
   const int before = omp_get_max_threads();
   omp_set_num_threads(c.threads);
   Host in = src, out(c.type, c.width, c.height);
   Host& dst = c.inPlace ? in : out;
   BlockProcC3P3 bp(BlockProcC3P3::TileForm::CallerRows);
+  bp.layout = layout;
   EXPECT_TRUE(bp.init(c.type, in.bytes.data(), in.rowBytes, dst.bytes.data(), dst.rowBytes, c.width, c.height,
                       c.block, c.block, c.overlap, nullptr, nullptr, nullptr));
   EXPECT_EQ(bp.getBlockC3(), nullptr);  // no tile of the tiler's own
@@ -756,11 +759,13 @@ struct WindowCase {
 constexpr int kWindowImageW = 211, kWindowImageH = 157, kWindowBlock = 32;
 
 // The window's walk of one form over src with fn, into rows of the window's size.
-Host runWindow(WalkForm form, const Host& src, const WindowCase& c, const TileFn& fn, int* visited, int* tiles) {
+Host runWindow(WalkForm form, zv::tiling::TileLayout layout, const Host& src, const WindowCase& c, const TileFn& fn,
+               int* visited, int* tiles) {
   Host out(src.type, c.width, c.height);
   BlockProcC3P3 bp(form == WalkForm::Interleaved ? BlockProcC3P3::TileForm::Interleaved
                    : form == WalkForm::Planar    ? BlockProcC3P3::TileForm::Planar
                                                  : BlockProcC3P3::TileForm::CallerRows);
+  bp.layout = layout;
   const TileWindow window{c.x, c.y, c.width, c.height, out.bytes.data(), out.rowBytes};
   EXPECT_TRUE(bp.initWindow(src.type, src.bytes.data(), src.rowBytes, src.width, src.height, window, kWindowBlock,
                             kWindowBlock, 0.4f, nullptr, nullptr, nullptr));
@@ -796,10 +801,13 @@ Host runWindow(WalkForm form, const Host& src, const WindowCase& c, const TileFn
   return out;
 }
 
-class TilerWindow : public ::testing::TestWithParam<std::tuple<WindowCase, WalkForm>> {};
+// In either layout: a walk on the grid from the first pixel lays other tiles than the
+// fitted one, and its window must follow them.
+class TilerWindow
+    : public ::testing::TestWithParam<std::tuple<WindowCase, WalkForm, zv::tiling::TileLayout>> {};
 
 TEST_P(TilerWindow, GivesTheWholeWalksPixelsThereAndVisitsOnlyTheTilesThatReachIt) {
-  const auto& [c, form] = GetParam();
+  const auto& [c, form, layout] = GetParam();
   Host src(c.type, kWindowImageW, kWindowImageH);
   fillRandom(src, 11 + c.x);
   const bool pointwise = form == WalkForm::CallerRowsPassed;
@@ -808,13 +816,13 @@ TEST_P(TilerWindow, GivesTheWholeWalksPixelsThereAndVisitsOnlyTheTilesThatReachI
   Host whole(c.type, kWindowImageW, kWindowImageH);
   if (form == WalkForm::Interleaved || form == WalkForm::Planar) {
     Host in = src;
-    runTiler(form == WalkForm::Planar, in, whole, kWindowBlock, 0.4f, fn);
+    runTiler(form == WalkForm::Planar, in, whole, kWindowBlock, 0.4f, fn, nullptr, layout);
   } else {
     whole = runCallerRows(CallerRowsCase{c.name, c.type, false, kWindowImageW, kWindowImageH, kWindowBlock, 0.4f, 1},
-                          src, fn, pointwise);
+                          src, fn, pointwise, layout);
   }
   int visited = 0, tiles = 0;
-  const Host out = runWindow(form, src, c, fn, &visited, &tiles);
+  const Host out = runWindow(form, layout, src, c, fn, &visited, &tiles);
   for (int y = 0; y < c.height; ++y)
     ASSERT_EQ(std::memcmp(out.bytes.data() + std::size_t(y) * out.rowBytes,
                           whole.bytes.data() + std::size_t(c.y + y) * whole.rowBytes +
@@ -830,7 +838,8 @@ TEST_P(TilerWindow, GivesTheWholeWalksPixelsThereAndVisitsOnlyTheTilesThatReachI
   int size = 0;
   const auto reaching = [&](int length, int lo, int hi) {
     int n = 0;
-    for (const int start : zv::tiling::tileStarts(length, kWindowBlock, 0.4f, &size)) n += start < hi && start + size > lo;
+    for (const int start : zv::tiling::tileStarts(layout, length, kWindowBlock, 0.4f, &size))
+      n += start < hi && start + size > lo;
     return n;
   };
   EXPECT_EQ(tiles, reaching(kWindowImageW, c.x, c.x + c.width) * reaching(kWindowImageH, c.y, c.y + c.height));
@@ -845,17 +854,25 @@ const WindowCase kWindows[] = {
     {"bandOfRows8", PS_RGB8, 0, 50, kWindowImageW, 20},
     {"bandOfColumns16", PS_RGB16, 80, 0, 15, kWindowImageH},
     {"whole8", PS_RGB8, 0, 0, kWindowImageW, kWindowImageH},
+    // Ends short of the image's right edge, between the last start of the fitted walk and
+    // the last of the grid's, which lie apart there.
+    {"shortOfTheRightEdge8", PS_RGB8, 150, 60, 35, 30},
 };
 
-std::string windowName(const ::testing::TestParamInfo<std::tuple<WindowCase, WalkForm>>& info) {
+std::string windowName(
+    const ::testing::TestParamInfo<std::tuple<WindowCase, WalkForm, zv::tiling::TileLayout>>& info) {
   static const char* const forms[] = {"interleaved", "planar", "callerRows", "callerRowsPassed"};
-  return std::string(std::get<0>(info.param).name) + "_" + forms[int(std::get<1>(info.param))];
+  const bool grid = std::get<2>(info.param) == zv::tiling::TileLayout::Grid;
+  return std::string(std::get<0>(info.param).name) + "_" + forms[int(std::get<1>(info.param))] +
+         (grid ? "_onTheGrid" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TilerWindow,
                          ::testing::Combine(::testing::ValuesIn(kWindows),
                                             ::testing::Values(WalkForm::Interleaved, WalkForm::Planar,
-                                                              WalkForm::CallerRows, WalkForm::CallerRowsPassed)),
+                                                              WalkForm::CallerRows, WalkForm::CallerRowsPassed),
+                                            ::testing::Values(zv::tiling::TileLayout::Fitted,
+                                                              zv::tiling::TileLayout::Grid)),
                          windowName);
 
 struct RefusedWindow {
