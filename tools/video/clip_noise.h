@@ -35,8 +35,8 @@ ClipNoise measureClipNoise(const std::vector<const RgbFrame*>& frames);
 
 // Where a full-range luma of 8-bit levels lies on the bands: band j spans j .. j + 1.
 inline double noiseBandPosition(double luma) {
-  int j = 0;
-  while (j < kNoiseBands - 1 && luma >= kNoiseBandEdges[j + 1]) ++j;
+  int j = 0;  // counted without a branch: the blend reads this for every pixel
+  for (int e = 1; e < kNoiseBands; ++e) j += luma >= kNoiseBandEdges[e] ? 1 : 0;
   const double within = (luma - kNoiseBandEdges[j]) / (kNoiseBandEdges[j + 1] - kNoiseBandEdges[j]);
   return j + std::clamp(within, 0.0, 1.0);
 }

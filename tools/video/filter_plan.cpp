@@ -229,8 +229,10 @@ void applyPlan(const FilterPlan& plan, const RgbFrame& input, RgbFrame& filtered
       for (std::size_t p = 0; p < 3; ++p)
         d[p] *= plan.share[p][std::size_t(lo)] * (1.0f - t) + plan.share[p][std::size_t(lo) + 1] * t;
       const std::array<float, 3> rgb = rgbOf(d);
+      // Rounded as lround rounds within 0..top, without its call per sample (max after min:
+      // a value that is not a number goes to 0, as it went through lround).
       for (int c = 0; c < 3; ++c)
-        f[c] = std::uint16_t(std::clamp(std::lround(in[c] + rgb[std::size_t(c)]), 0L, long(top)));
+        f[c] = std::uint16_t(std::max(0.0, std::min(double(in[c] + rgb[std::size_t(c)]) + 0.5, double(top))));
     }
   });
 }
