@@ -123,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     16000000, true);
                             },
                             plainPng, nullptr},
+        // 25 texts of 16 MB whose streams pause with a full buffer at the end of a read
+        // (800 KB: 400 MB of text kept when the pause was taken for the end).
+        HostileMetadataCase{"png25zTXtOf16MBPausingAtARead",
+                            [] { return zvtest::pngWithPausingTexts(16, 16, 25, 16000000); }, plainPng, nullptr},
         // 16 KB for a profile of 16 MB (70 MB before).
         HostileMetadataCase{"pngProfileOf16MB",
                             [] { return zvtest::pngWithInflatingChunks(16, 16, PngMetadataChunk::Profile, 1, 16000000); },
