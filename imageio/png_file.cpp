@@ -189,8 +189,10 @@ bool keepChunk(ChunkFilter* f, const unsigned char* head) {
     f->budget->dropOverCount(kind, kMaxKeptTexts);
     return false;
   }
+  // With the budget spent no chunk that holds a byte fits: none is inflated to find that out
+  // (a file of many small chunks inflating past a read each would cost a second a MB).
   bool inflated = false;
-  if (std::fseek(f->file, long(f->at + 8), SEEK_SET) != 0) {
+  if ((f->budget->left() == 0 && be32(head) > 0) || std::fseek(f->file, long(f->at + 8), SEEK_SET) != 0) {
     f->budget->drop(kind);
     return false;
   }
