@@ -118,14 +118,15 @@ std::uint64_t decodedChunkBytes(std::FILE* file, const unsigned char* type, std:
     }
     z.next_in = in + at;
     z.avail_in = uInt(got - at);
-    // A full output buffer may leave more output waiting in the stream.
+    // A full output buffer may leave more output waiting in the stream. Z_BUF_ERROR only
+    // says that the input ran out just as the buffer filled: the stream goes on in the next read.
     int status;
     do {
       z.next_out = out;
       z.avail_out = sizeof out;
       status = inflate(&z, Z_NO_FLUSH);
     } while (status == Z_OK && z.avail_out == 0 && z.total_out <= limit);
-    if (status != Z_OK || z.total_out > limit) break;
+    if ((status != Z_OK && status != Z_BUF_ERROR) || z.total_out > limit) break;
   }
   const std::uint64_t total = prefixBytes + (streaming ? z.total_out : 0);
   if (streaming) inflateEnd(&z);
@@ -188,8 +189,10 @@ bool keepChunk(ChunkFilter* f, const unsigned char* head) {
     f->budget->dropOverCount(kind, kMaxKeptTexts);
     return false;
   }
+  // With the budget spent no chunk that holds a byte fits: none is inflated to find that out
+  // (a file of many small chunks inflating past a read each would cost a second a MB).
   bool inflated = false;
-  if (std::fseek(f->file, long(f->at + 8), SEEK_SET) != 0) {
+  if ((f->budget->left() == 0 && be32(head) > 0) || std::fseek(f->file, long(f->at + 8), SEEK_SET) != 0) {
     f->budget->drop(kind);
     return false;
   }

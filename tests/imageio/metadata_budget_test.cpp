@@ -25,6 +25,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/zvutils/icc_test_profiles.h"
 
 namespace {
 
@@ -122,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     16000000, true);
                             },
                             plainPng, nullptr},
+        // 25 texts of 16 MB whose streams pause with a full buffer at the end of a read
+        // (800 KB: 400 MB of text kept when the pause was taken for the end).
+        HostileMetadataCase{"png25zTXtOf16MBPausingAtARead",
+                            [] { return zvtest::pngWithPausingTexts(16, 16, 25, 16000000); }, plainPng, nullptr},
         // 16 KB for a profile of 16 MB (70 MB before).
         HostileMetadataCase{"pngProfileOf16MB",
                             [] { return zvtest::pngWithInflatingChunks(16, 16, PngMetadataChunk::Profile, 1, 16000000); },
@@ -175,17 +180,6 @@ LibpngRead readWithLibpngDefaults(const std::string& path) {
   return r;
 }
 
-// An sRGB profile as lcms writes it.
-std::vector<std::uint8_t> srgbProfile() {
-  cmsHPROFILE p = cmsCreate_sRGBProfile();
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(p, bytes.data(), &size);
-  cmsCloseProfile(p);
-  return bytes;
-}
-
 // A folder for the run's files and its trace, which the reader writes there.
 struct TracedFolder {
   zvtest::TempFolder folder;
@@ -209,7 +203,7 @@ TEST(MetadataOverTheBudget, LeavesTheResultWithWhatWasKeptAndSaysWhatWasDroppedI
   // A photograph's profile and texts, then eight compressed texts of 16 MB each.
   zvhost::HostImage source;
   source.allocate(16, 16, 1);
-  source.icc = srgbProfile();
+  source.icc = zvtest::srgbProfile();
   source.metadata.png.texts = {{-1, "Title", "Sunset", "", ""}, {0, "Comment", std::string(300, 'z'), "", ""}};
   const std::string sourcePath = folder.path + "/source.png";
   std::string error;
@@ -302,12 +296,7 @@ std::vector<std::uint8_t> lutProfile() {
   cmsFreeToneCurve(identity);
   cmsCIEXYZ white = *cmsD50_XYZ();
   cmsWriteTag(p, cmsSigMediaWhitePointTag, &white);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(p, bytes.data(), &size);
-  cmsCloseProfile(p);
-  return bytes;
+  return zvtest::profileBytes(p);
 }
 
 class RealMetadata : public ::testing::TestWithParam<const char*> {};

@@ -28,6 +28,52 @@ inline std::string deflatedLetters(std::uint32_t bytes) {
 
 namespace detail {
 
+// The raw deflate stream of `bytes` letters 'a' at the best level, ended with `flush`.
+inline std::string rawDeflatedLetters(std::uint32_t bytes, int flush) {
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string plain(bytes, 'a'), stream(deflateBound(&z, uLong(bytes)) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(plain.data());
+  z.avail_in = uInt(bytes);
+  z.next_out = reinterpret_cast<Bytef*>(stream.data());
+  z.avail_out = uInt(stream.size());
+  deflate(&z, flush);
+  stream.resize(z.total_out);
+  deflateEnd(&z);
+  return stream;
+}
+
+}  // namespace detail
+
+// The zlib stream of `bytes` letters 'a' whose first `firstInput` bytes inflate to exactly
+// 32 KB and end at a block's end: a reader that stops at the first pause of its input
+// with its output buffer full (16 or 32 KB) takes what follows for the stream's end, when
+// nearly all of it inflates later. A compressed run, a stored block to the boundary, then
+// the rest at the best level.
+inline std::string deflatedLettersPausingAt(std::uint32_t firstInput, std::uint32_t bytes) {
+  constexpr std::uint32_t kFirstOutput = 32768;
+  for (std::uint32_t run = kFirstOutput - firstInput; run < kFirstOutput; ++run) {
+    const std::string head = detail::rawDeflatedLetters(run, Z_SYNC_FLUSH);
+    const std::uint64_t used = 2 + head.size() + 5;  // the zlib header, the run, the stored block's header
+    if (used > firstInput || run + (firstInput - used) != kFirstOutput) continue;
+    const std::uint32_t stored = firstInput - std::uint32_t(used);
+    if (stored > 0xFFFF) continue;
+    std::string s("\x78\x01", 2);
+    s += head;
+    s += char(0);  // a stored block, not the last
+    s += char(stored & 0xFF), s += char(stored >> 8), s += char(~stored & 0xFF), s += char((~stored >> 8) & 0xFF);
+    s.append(stored, 'a');
+    s += detail::rawDeflatedLetters(bytes - kFirstOutput, Z_FINISH);
+    const std::string plain(bytes, 'a');
+    detail::put32be(&s, std::uint32_t(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(plain.data()),
+                                              uInt(bytes))));
+    return s;
+  }
+  return {};
+}
+
+namespace detail {
+
 // The IDAT chunk of a width x height 8-bit RGB gradient.
 inline std::string pngGradientData(std::uint32_t width, std::uint32_t height) {
   std::string rows;
@@ -85,6 +131,24 @@ inline std::string pngWithInflatingChunks(std::uint32_t width, std::uint32_t hei
   }
   const std::string image = detail::pngGradientData(width, height);
   return detail::pngHeader(width, height) + (afterImageData ? image + metadata : metadata + image) +
+         detail::pngChunk("IEND", "");
+}
+
+// An 8-bit RGB PNG of width x height holding `chunks` zTXt chunks of `inflatedBytes` letters
+// each, before the image data, whose streams pause (deflatedLettersPausingAt) where a
+// reader reading 16 KB of a chunk at a time comes to the end of its first read.
+inline std::string pngWithPausingTexts(std::uint32_t width, std::uint32_t height, int chunks,
+                                       std::uint32_t inflatedBytes) {
+  std::string metadata, stream;
+  for (int i = 0; i < chunks; ++i) {
+    std::string key = "k";
+    key += std::to_string(i);
+    const std::string prefix = key + std::string(2, '\0');
+    if (i == 0 || key.size() != std::to_string(i - 1).size() + 1)
+      stream = deflatedLettersPausingAt(16384 - std::uint32_t(prefix.size()), inflatedBytes);
+    metadata += detail::pngChunk("zTXt", prefix + stream);
+  }
+  return detail::pngHeader(width, height) + metadata + detail::pngGradientData(width, height) +
          detail::pngChunk("IEND", "");
 }
 
