@@ -360,7 +360,11 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
                        kept->fingerprint == sourceFingerprint(type, src, srcRowBytes, kept->read);
     unsigned char* into = nullptr;
     if (kept) {
-      if (!kept->pixels) kept->pixels.reset(new (std::nothrow) unsigned char[std::size_t(bytes)]);
+      if (kept->bytes != bytes) {  // another image than the one it was made for
+        kept->pixels.reset();  // before the new one: never both held
+        kept->pixels.reset(new (std::nothrow) unsigned char[std::size_t(bytes)]);
+        kept->bytes = kept->pixels ? bytes : 0;
+      }
       if (!kept->pixels) return kSetupFailed;
       into = kept->pixels.get();
     } else {
@@ -379,7 +383,6 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
         kept->covered = region;
         kept->read = read;
         kept->fingerprint = sourceFingerprint(type, src, srcRowBytes, read);
-        kept->rowBytes = preRowBytes;
         ++kept->runs;
       }
     }
