@@ -43,8 +43,8 @@ struct BrivoPrepass {
   zv::brivo::ImageRect covered;  // where the held pixels are the whole walk's pre-pass
   zv::brivo::ImageRect read;     // the source pixels they were made from
   std::uint64_t fingerprint = 0; // of those source pixels
-  long long rowBytes = 0;        // of the rows below (the whole image's, prepassRowBytes)
-  std::unique_ptr<unsigned char[]> pixels;  // height + 2 rows, made on first use
+  std::unique_ptr<unsigned char[]> pixels;  // height + 2 rows of the image's pre-pass rows
+  long long bytes = 0;           // of pixels: made again for an image that needs another size
   int runs = 0;                  // pre-passes made into it
 };
 

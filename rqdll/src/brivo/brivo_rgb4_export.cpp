@@ -43,6 +43,18 @@ constexpr float kHushelStrengthGain = 1.25f;
 // Only RGB host pixels have tiles; other codes would leave the destination unwritten.
 bool jobIsValid(const PSJob* job) { return psRgbJobUsable(job) && job->decimation >= 1; }
 
+// True when the byte ranges the job's source and destination (dstWidth x dstHeight
+// pixels of it) cover meet.
+bool buffersOverlap(const PSJob* job, int dstWidth, int dstHeight) {
+  const long long pixel = 3LL * psBytesPerSample(job->type);
+  const auto begin = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const std::uintptr_t s0 = begin(job->src);
+  const std::uintptr_t s1 = s0 + std::uintptr_t((job->height - 1) * (long long)job->srcRowBytes + pixel * job->width);
+  const std::uintptr_t d0 = begin(job->dst);
+  const std::uintptr_t d1 = d0 + std::uintptr_t((dstHeight - 1) * (long long)job->dstRowBytes + pixel * dstWidth);
+  return s0 < d1 && d0 < s1;
+}
+
 // A view run: the whole image's rows in, the view's rows out; the view inside the image,
 // its rows apart from the source's (they are written while later tiles are still read).
 bool viewJobIsValid(const PSJob* job, const RunView& v) {
@@ -54,12 +66,7 @@ bool viewJobIsValid(const PSJob* job, const RunView& v) {
   if (!psRowsUsable(job->type, job->src, job->srcRowBytes, job->width) ||
       !psRowsUsable(job->type, job->dst, job->dstRowBytes, v.width))
     return false;
-  const long long pixel = 3LL * psBytesPerSample(job->type);
-  const auto s0 = reinterpret_cast<std::uintptr_t>(job->src);
-  const auto s1 = s0 + std::uintptr_t((job->height - 1) * (long long)job->srcRowBytes + pixel * job->width);
-  const auto d0 = reinterpret_cast<std::uintptr_t>(job->dst);
-  const auto d1 = d0 + std::uintptr_t((v.height - 1) * (long long)job->dstRowBytes + pixel * v.width);
-  return !(s0 < d1 && d0 < s1);
+  return !buffersOverlap(job, v.width, v.height);
 }
 
 // The stages take contrast, brightness, the tone margins, the detail and saturation
@@ -78,17 +85,6 @@ bool settingsAreUsable(const StageArguments& a, float noiseStrength, float resto
          settingInRange(a.adaptiveSaturation, 0.0f, 1.0f) && settingInRange(a.saturation, 0.0f, 4.0f) &&
          settingInRange(a.invSaturationBoost, 0.25f, 4.0f) && settingInRange(a.hue, -0.1f, 0.1f) &&
          settingInRange(noiseStrength, 0.0f, 4.0f) && settingInRange(restore, 0.0f, 1.0f);
-}
-
-// True when the byte ranges the job's source and destination cover meet.
-bool buffersOverlap(const PSJob* job) {
-  const long long rowBytes = 3LL * psBytesPerSample(job->type) * job->width;
-  const auto begin = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
-  const std::uintptr_t s0 = begin(job->src);
-  const std::uintptr_t s1 = s0 + std::uintptr_t((job->height - 1) * (long long)job->srcRowBytes + rowBytes);
-  const std::uintptr_t d0 = begin(job->dst);
-  const std::uintptr_t d1 = d0 + std::uintptr_t((job->height - 1) * (long long)job->dstRowBytes + rowBytes);
-  return s0 < d1 && d0 < s1;
 }
 
 // The noise step sizes its filters from the estimate: it must be there and finite.
@@ -318,7 +314,7 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
   // read from. Without one the tiler keeps the rows it still has to read itself. (A
   // view's destination never meets its source.)
   std::vector<unsigned char> sourceCopy;
-  if (prepass && !view && buffersOverlap(job)) {
+  if (prepass && !view && buffersOverlap(job, job->width, job->height)) {
     const long long rowBytes = 3LL * psBytesPerSample(type) * width;
     try {
       sourceCopy.resize(std::size_t(rowBytes) * std::size_t(height));
@@ -360,7 +356,11 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
                        kept->fingerprint == sourceFingerprint(type, src, srcRowBytes, kept->read);
     unsigned char* into = nullptr;
     if (kept) {
-      if (!kept->pixels) kept->pixels.reset(new (std::nothrow) unsigned char[std::size_t(bytes)]);
+      if (kept->bytes != bytes) {  // another image than the one it was made for
+        kept->pixels.reset();  // before the new one: never both held
+        kept->pixels.reset(new (std::nothrow) unsigned char[std::size_t(bytes)]);
+        kept->bytes = kept->pixels ? bytes : 0;
+      }
       if (!kept->pixels) return kSetupFailed;
       into = kept->pixels.get();
     } else {
@@ -379,7 +379,6 @@ int brivoRgb4Run(const PSJob* job, int mode, const StageArguments& args, float n
         kept->covered = region;
         kept->read = read;
         kept->fingerprint = sourceFingerprint(type, src, srcRowBytes, read);
-        kept->rowBytes = preRowBytes;
         ++kept->runs;
       }
     }

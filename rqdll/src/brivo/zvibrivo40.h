@@ -39,8 +39,9 @@ ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float adaptiveExposure, float ex
 // keeps the pre-pass between calls: a call whose view lies under the kept one, with the
 // same pre-pass settings (noise strength and estimate, JPEG strength, use-Hushel flag,
 // decimation, image size and type) and the same source pixels under it, takes it instead of
-// running it again, and then reports its progress as a run without a pre-pass. Free the
-// handle with zvBrivoPrepassFree. Results as zvBrivoRgb4; -3 also for a view not inside the
+// running it again, and then reports its progress as a run without a pre-pass. A handle
+// must not be used by two calls at once (calls with different handles may run side by
+// side). Free the handle with zvBrivoPrepassFree. Results as zvBrivoRgb4; -3 also for a view not inside the
 // image, a destination that meets the source or a handle that is not a live one; -1 without
 // memory for a handle.
 typedef struct BrivoPrepass BrivoPrepass;

@@ -746,6 +746,44 @@ TEST_F(BrivoKeptPrepass, ServesTheSameInputsAndIsMadeAgainWhenOneChanges) {
   EXPECT_EQ(step({0, 0, 50, 48}, a, 0.6f, other, 0.6f), 5);
 }
 
+// One handle carried from one picture to another: the pre-pass it holds was made for the
+// first picture's rows, the second may need more of them.
+struct HandleMoveCase {
+  const char* name;
+  int firstType, firstWidth, firstHeight;
+  int type, width, height;
+  ImageRect view;
+};
+
+class BrivoPrepassOtherPicture : public ::testing::TestWithParam<HandleMoveCase> {};
+
+TEST_P(BrivoPrepassOtherPicture, IsMadeAgainForTheNewPicture) {
+  const HandleMoveCase& c = GetParam();
+  BrivoPrepass* kept = nullptr;
+  const auto viewRun = [&](int type, int width, int height, const ImageRect& v) {
+    const HostPicture src = photoCrop(type, width, height);
+    HostPicture whole(type, width, height), view(type, v.width, v.height);
+    PSJob job = makeJob(src, whole, nullptr);
+    ASSERT_EQ(runExport(&job, workingStages(), 0.5f, kNoise, 0.25f, 0.0f, 0), kDone);
+    PSJob viewJob = makeJob(src, view, nullptr);
+    ASSERT_EQ(runView(&viewJob, v, workingStages(), 0.5f, kNoise, 0.25f, 0.0f, 0, &kept), kDone);
+    EXPECT_TRUE(samePixels(view, cropOf(whole, v)));
+  };
+  viewRun(c.firstType, c.firstWidth, c.firstHeight, {0, 0, 8, 8});
+  viewRun(c.type, c.width, c.height, c.view);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->runs, 2);
+  EXPECT_EQ(zvBrivoPrepassFree(kept), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrivoPrepassOtherPicture,
+    ::testing::Values(HandleMoveCase{"wider8", PS_RGB8, 64, 48, PS_RGB8, 3700, 48, {2500, 5, 300, 30}},
+                      HandleMoveCase{"taller8", PS_RGB8, 48, 64, PS_RGB8, 48, 3700, {3, 1200, 40, 900}},
+                      HandleMoveCase{"deeperSamples", PS_RGB8, 640, 480, PS_RGB16, 640, 480, {600, 400, 40, 80}},
+                      HandleMoveCase{"narrower16", PS_RGB16, 3700, 48, PS_RGB16, 64, 48, {8, 8, 16, 16}}),
+    zvtest::ParamName());
+
 TEST(BrivoViewRefuses, ViewsOutsideTheImageSharedRowsAndForeignHandles) {
   const HostPicture src = photoCrop(PS_RGB8, 64, 48);
   HostPicture out(PS_RGB8, 64, 48);
