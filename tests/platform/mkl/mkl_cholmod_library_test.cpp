@@ -5,11 +5,11 @@
 // answers -2 at once (OpenBLAS's initialiser would retry its mapping for ever).
 #include <dlfcn.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +20,7 @@
 
 #include "platform/mkl/mkl_cholmod_library.h"
 #include "platform/mkl/mkl_pardiso.h"
+#include "platform/win/system.h"
 #include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
@@ -145,11 +146,10 @@ TEST_P(CholmodLibraryStart, NoRoomIsMinusTwoNeverASpin) {
   }
   const Upper a = zvtest::gridLaplacian(64, 64, 2, 0.01);
   std::vector<double> b = zvtest::randomVector(a.n, 9), x;
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0;
-  ASSERT_TRUE(statm >> pages);
-  const long long bytes = pages * sysconf(_SC_PAGESIZE) + (long long)c.roomMb * 1048576;
-  const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+  const std::uint64_t mapped = zvwin::addressSpace().mapped;
+  ASSERT_GT(mapped, 0u);
+  const rlim_t bytes = rlim_t(mapped) + rlim_t(c.roomMb) * 1048576;
+  const rlimit limit{bytes, bytes};
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
   Solve s;
   const MKL_INT error = s.all(a, b, x);
