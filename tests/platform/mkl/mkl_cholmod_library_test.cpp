@@ -4,10 +4,12 @@
 // caller's thread count; an analysis under a limit that cannot hold the BLAS's start-up
 // answers -2 at once (OpenBLAS's initialiser would retry its mapping for ever).
 #include <dlfcn.h>
+#include <elf.h>
 #include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -41,10 +43,14 @@ std::string neededAtStart(const std::string& file) {
   return out;
 }
 
-bool isElf(const std::filesystem::path& file) {
+// A program or shared object, what the loader starts; not an object file of the build (the
+// folders hold hundreds, which need nothing and took most of the loader's time).
+bool isLoadable(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  char magic[4] = {};
-  return in.read(magic, 4) && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+  Elf64_Ehdr header{};
+  if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+  return std::equal(header.e_ident, header.e_ident + SELFMAG, ELFMAG) &&
+         (header.e_type == ET_EXEC || header.e_type == ET_DYN);
 }
 
 // Every program, engine and module the build makes, and every test and benchmark: none
@@ -55,7 +61,7 @@ TEST(CholmodLibrary, NoProgramOrLibraryNeedsTheBlasAtStart) {
   std::vector<std::string> files;
   for (const char* folder : {ZV_OUTPUT_DIR, ZV_TESTS_DIR})
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-      if (entry.is_regular_file() && isElf(entry.path())) files.push_back(entry.path().string());
+      if (entry.is_regular_file() && isLoadable(entry.path())) files.push_back(entry.path().string());
   ASSERT_GT(files.size(), 20u);
   std::vector<std::string> needed(files.size());
   std::atomic<std::size_t> next{0};
