@@ -4,12 +4,14 @@
 // caller's thread count; an analysis under a limit that cannot hold the BLAS's start-up
 // answers -2 at once (OpenBLAS's initialiser would retry its mapping for ever).
 #include <dlfcn.h>
+#include <elf.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 
 #include "platform/mkl/mkl_cholmod_library.h"
 #include "platform/mkl/mkl_pardiso.h"
+#include "platform/win/system.h"
 #include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
@@ -40,10 +43,14 @@ std::string neededAtStart(const std::string& file) {
   return out;
 }
 
-bool isElf(const std::filesystem::path& file) {
+// A program or shared object, what the loader starts; not an object file of the build (the
+// folders hold hundreds, which need nothing and took most of the loader's time).
+bool isLoadable(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  char magic[4] = {};
-  return in.read(magic, 4) && magic[0] == 0x7f && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F';
+  Elf64_Ehdr header{};
+  if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+  return std::equal(header.e_ident, header.e_ident + SELFMAG, ELFMAG) &&
+         (header.e_type == ET_EXEC || header.e_type == ET_DYN);
 }
 
 // Every program, engine and module the build makes, and every test and benchmark: none
@@ -54,7 +61,7 @@ TEST(CholmodLibrary, NoProgramOrLibraryNeedsTheBlasAtStart) {
   std::vector<std::string> files;
   for (const char* folder : {ZV_OUTPUT_DIR, ZV_TESTS_DIR})
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-      if (entry.is_regular_file() && isElf(entry.path())) files.push_back(entry.path().string());
+      if (entry.is_regular_file() && isLoadable(entry.path())) files.push_back(entry.path().string());
   ASSERT_GT(files.size(), 20u);
   std::vector<std::string> needed(files.size());
   std::atomic<std::size_t> next{0};
@@ -145,11 +152,10 @@ TEST_P(CholmodLibraryStart, NoRoomIsMinusTwoNeverASpin) {
   }
   const Upper a = zvtest::gridLaplacian(64, 64, 2, 0.01);
   std::vector<double> b = zvtest::randomVector(a.n, 9), x;
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0;
-  ASSERT_TRUE(statm >> pages);
-  const long long bytes = pages * sysconf(_SC_PAGESIZE) + (long long)c.roomMb * 1048576;
-  const rlimit limit{rlim_t(bytes), rlim_t(bytes)};
+  const std::uint64_t mapped = zvwin::addressSpace().mapped;
+  ASSERT_GT(mapped, 0u);
+  const rlim_t bytes = rlim_t(mapped) + rlim_t(c.roomMb) * 1048576;
+  const rlimit limit{bytes, bytes};
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
   Solve s;
   const MKL_INT error = s.all(a, b, x);

@@ -11,6 +11,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 
 #include "platform/mkl/mkl_pardiso.h"
 #include "platform/mkl/mkl_test_hooks.h"
+#include "platform/win/system.h"
 #include "tests/support/child_process.h"
 #include "tests/support/param_names.h"
 #include "tests/support/temp_folder.h"
@@ -500,11 +502,10 @@ TEST_P(DirectSolveAddressSpace, OutOfRoomIsMinusTwoNeverASpin) {
   }
   Solver s(3, false, true, 1);
   ASSERT_EQ(s.phase(11, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), &s.dummy, &s.dummy), 0);
-  std::ifstream statm("/proc/self/statm");
-  long long pages = 0;
-  ASSERT_TRUE(statm >> pages);
-  const long long used = pages * sysconf(_SC_PAGESIZE);
-  const rlimit limit{rlim_t(used + (long long)c.roomMb * 1048576), rlim_t(used + (long long)c.roomMb * 1048576)};
+  const std::uint64_t mapped = zvwin::addressSpace().mapped;
+  ASSERT_GT(mapped, 0u);
+  const rlim_t bytes = rlim_t(mapped) + rlim_t(c.roomMb) * 1048576;
+  const rlimit limit{bytes, bytes};
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
   const MKL_INT error = s.phase(23, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), &s.dummy);
   EXPECT_EQ(error, c.expected) << zvMklPardisoMessage();

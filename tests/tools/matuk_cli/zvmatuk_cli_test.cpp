@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -281,12 +282,13 @@ struct LimitCase {
 std::vector<LimitCase> limitCases() {
   std::vector<LimitCase> rows;
   const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+  // Named by the row's role, not its count: on one core "every core" is one thread too.
+  const std::pair<int, const char*> counts[] = {{1, "one thread"}, {cores, "every core"}, {0, "threads unset"}};
   for (const double gb : {0.3, 0.6, 1.0, 1.5, 2.5, 3.0})
-    for (const int threads : {1, cores, 0}) {
+    for (const auto& [threads, label] : counts) {
       char limit[16];
       std::snprintf(limit, sizeof limit, "%.1f GB ", gb);
-      const std::string name = limit + std::string(threads == 0 ? "threads unset" : threads == 1 ? "one thread" : "every core");
-      rows.push_back({name, gb, threads});
+      rows.push_back({limit + std::string(label), gb, threads});
     }
   return rows;
 }
