@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -34,11 +35,13 @@ double addressSpaceLeft() {
 }
 
 
-bool factorFits(double bytes, int threads) {
+int threadsThatFit(double bytes, int wanted) {
+  wanted = std::max(1, wanted);
   const double left = addressSpaceLeft();
-  if (left < 0.0) return true;
+  if (left < 0.0) return wanted;
   // The pool's buffers are shared, so every thread may need one more.
-  return bytes + double(std::max(1, threads)) * g_bufferBytes.load() + kSpareBytes <= left;
+  const double buffers = (left - bytes - kSpareBytes) / g_bufferBytes.load();
+  return buffers < 1.0 ? 0 : int(std::min(double(wanted), std::floor(buffers)));
 }
 
 bool blasReadyOnThisThread() {

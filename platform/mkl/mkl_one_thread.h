@@ -28,4 +28,20 @@ private:
   int previous_, previousLevels_;
 };
 
+// The calling thread's OpenMP count held to at most `most` for a scope (none where `most` is
+// 0), the previous count put back: fewer threads where the address space left holds fewer
+// of the BLAS's work buffers than the caller's count would map.
+class ThreadCountCap {
+public:
+  explicit ThreadCountCap(int most) : previous_(omp_get_max_threads()) {
+    if (most > 0 && most < previous_) omp_set_num_threads(most);
+  }
+  ~ThreadCountCap() { omp_set_num_threads(previous_); }
+  ThreadCountCap(const ThreadCountCap&) = delete;
+  ThreadCountCap& operator=(const ThreadCountCap&) = delete;
+
+private:
+  int previous_;
+};
+
 }  // namespace zvmkl

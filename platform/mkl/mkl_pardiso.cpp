@@ -67,6 +67,9 @@ struct Handle {
   std::size_t nnz = 0;
   std::vector<std::unique_ptr<Piece>> pieces;  // largest first
   bool factored = false;
+  // The factorisation's and the solve's threads where the address space left holds fewer
+  // BLAS buffers than the caller's count (0: the caller's count).
+  int threads = 0;
 
   Handle() { ++g_liveHandles; }
   ~Handle() { --g_liveHandles; }
@@ -343,9 +346,10 @@ MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const vo
 
 // The factors the analysis announced (a cut's with its dense separator blocks) and the
 // BLAS buffers of the threads that will factor them, against the address space left: a
-// factorisation that cannot fit is refused before it starts (within it, the BLAS would
-// spin where its buffer cannot be mapped).
-MKL_INT checkFactorFits(const Handle& h) {
+// factorisation that cannot fit even on one thread is refused before it starts (within it,
+// the BLAS would spin where its buffer cannot be mapped); one that fits on fewer threads
+// than the caller's runs on those (`Handle::threads`).
+MKL_INT checkFactorFits(Handle& h) {
   double entries = 0.0;
   int steps = 0;
   for (const auto& piece : h.pieces) {
@@ -353,8 +357,10 @@ MKL_INT checkFactorFits(const Handle& h) {
     steps += piece->dissection ? piece->dissection->partCount() : 1;
   }
   const double bytes = entries * sizeof(double);
-  const int threads = std::max(1, std::min(steps, omp_get_max_threads()));
-  if (zvmkl::factorFits(bytes, threads)) return 0;
+  const int wanted = std::max(1, std::min(steps, omp_get_max_threads()));
+  const int fitting = zvmkl::threadsThatFit(bytes, wanted);
+  h.threads = fitting < wanted ? fitting : 0;
+  if (fitting > 0) return 0;
   return fail(kNoMemory, "not enough memory for the factor (" + std::to_string(std::llround(bytes / 1048576.0)) +
                              " MB, " + std::to_string(std::llround(zvmkl::addressSpaceLeft() / 1048576.0)) +
                              " MB of address space left)");
@@ -368,6 +374,7 @@ MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_
     if (g_notPositiveFactorisations.compare_exchange_weak(due, due - 1))
       return fail(kNotPositive, "matrix not positive definite (injected)");
   if (const MKL_INT e = checkFactorFits(h)) return e;
+  const zvmkl::ThreadCountCap cap(h.threads);
   const MKL_INT e = forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
     if (!zvmkl::blasReadyOnThisThread()) return why = "no memory for the BLAS", kNoMemory;
     loadValues(piece, a, ia, single);
@@ -469,6 +476,7 @@ MKL_INT substitute(Handle& h, int nrhs, MKL_INT* iparm, bool single, bool intoB,
   const int steps = iparm[0] == 0 ? 2 : (iparm[7] > 0 ? iparm[7] : 0);
   std::atomic<int> stepsDone{0};
   void* out = intoB ? b : x;
+  const zvmkl::ThreadCountCap cap(h.threads);
   for (int column = 0; column < nrhs; ++column) {
     const std::size_t offset = std::size_t(column) * std::size_t(h.n);
     const MKL_INT e = forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {

@@ -473,9 +473,16 @@ TEST(DirectSolveBlas, OpenBlasOpenMpBuildIsLoaded) {
   EXPECT_EQ(blas.parallel, 2) << blas.path;
 }
 
+// A narrow band of the matting pattern: strips of level sets across it, so the analysis
+// cuts it into parts that several threads factor at once.
+Upper narrowBand() { return zvtest::gridLaplacian(48, 1500, 2, 0.01); }
+Upper smallGrid() { return zvtest::gridLaplacian(64, 64, 2, 0.01); }
+
 struct AddressSpaceCase {
   const char* name;
-  int roomMb;        // address space left beside the factor once the analysis is done
+  Upper (*system)();
+  int threads;       // the caller's OpenMP count
+  int roomMb;        // address space left once the analysis is done
   MKL_INT expected;  // of the factorisation and solve
 };
 
@@ -483,20 +490,22 @@ class DirectSolveAddressSpace : public ::testing::TestWithParam<AddressSpaceCase
 
 // Under an address-space limit that holds the factor but not the BLAS's work buffer (about
 // 160 MB, which OpenBLAS maps at a thread's first call and retries for ever when it cannot)
-// the factorisation answers -2 at once; with room it solves. The test runs itself again in
-// a child that sets its own limit after the analysis, bounded by processor time.
+// the factorisation answers -2 at once; with room it solves, on fewer threads than the
+// caller's where the room holds fewer buffers than it has threads. The test runs itself
+// again in a child that sets its own limit after the analysis, bounded by processor time.
 TEST_P(DirectSolveAddressSpace, OutOfRoomIsMinusTwoNeverASpin) {
   const AddressSpaceCase& c = GetParam();
-  const Upper a = zvtest::gridLaplacian(64, 64, 2, 0.01);
+  const Upper a = c.system();
   std::vector<double> b = zvtest::randomVector(a.n, 9);
+  const std::vector<double> rhs = b;
   if (!std::getenv("ZV_TEST_LIMITED_CHILD")) {
     zvtest::TempFolder folder;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
     zvtest::ChildSetting setting;
-    setting.extraEnv = {"ZV_TEST_LIMITED_CHILD=1", "OMP_NUM_THREADS=1"};
+    setting.extraEnv = {"ZV_TEST_LIMITED_CHILD=1", "OMP_NUM_THREADS=" + std::to_string(c.threads)};
     const zvtest::ProgramAnswer child = zvtest::runChild(
-        {std::filesystem::read_symlink("/proc/self/exe").string(), filter}, folder.path, 20000, setting);
+        {std::filesystem::read_symlink("/proc/self/exe").string(), filter}, folder.path, 60000, setting);
     EXPECT_EQ(child.exitCode, 0) << "-2: killed past its processor time (a spin)\n" << child.out << child.err;
     return;
   }
@@ -508,13 +517,20 @@ TEST_P(DirectSolveAddressSpace, OutOfRoomIsMinusTwoNeverASpin) {
   const rlimit limit{bytes, bytes};
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
   const MKL_INT error = s.phase(23, a.n, a.values.data(), a.rowStart.data(), a.columns.data(), b.data(), &s.dummy);
-  EXPECT_EQ(error, c.expected) << zvMklPardisoMessage();
+  ASSERT_EQ(error, c.expected) << zvMklPardisoMessage();
+  if (error == 0) {
+    EXPECT_LT(relativeResidual(a, b, rhs), 1e-10);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, DirectSolveAddressSpace,
-                         ::testing::Values(AddressSpaceCase{"factorButNoBlasBuffer", 40, -2},
-                                           AddressSpaceCase{"roomForBoth", 1024, 0}),
-                         zvtest::ParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DirectSolveAddressSpace,
+    ::testing::Values(AddressSpaceCase{"factorButNoBlasBuffer", smallGrid, 1, 40, -2},
+                      AddressSpaceCase{"roomForBoth", smallGrid, 1, 1024, 0},
+                      // Room for the cut's factor and two buffers, not eight: refused before.
+                      AddressSpaceCase{"cutOnEightThreadsRoomForTwo", narrowBand, 8, 700, 0},
+                      AddressSpaceCase{"cutOnEightThreadsRoomForNone", narrowBand, 8, 100, -2}),
+    zvtest::ParamName());
 
 struct CutRoadCase {
   const char* name;
@@ -524,7 +540,6 @@ struct CutRoadCase {
 
 // A narrow band (strips of level sets across it), a compact square and a wide ring (rings
 // of level sets around it, each a long dense separator) of the same matting pattern.
-Upper narrowBand() { return zvtest::gridLaplacian(48, 1500, 2, 0.01); }
 Upper compactSquare() {
   return zvtest::regionLaplacian(300, 300, 2, 0.01, [](int, int) { return true; });
 }
