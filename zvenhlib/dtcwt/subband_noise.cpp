@@ -13,16 +13,13 @@ namespace {
 
 constexpr int kMinWindows = 16;
 constexpr double kQuietShare = 0.1;
-// The tenth quantile of the mean of n exponential energies (|c|^2 of complex Gaussian
-// noise), over their mean: Gamma(n, 1 / n) at 0.1, for the windows of 16 and 4 samples.
-constexpr double kQuantileOf16 = 0.6960;
-constexpr double kQuantileOf4 = 0.4362;
 // The quietest windows checked against the noise the tenth quantile reads (the 2nd, 3rd,
 // 5th, ... 65th lowest), and the confidence of each check.
 constexpr std::size_t kQuietestChecked = 64;
 constexpr double kCheckConfidence = 0.05;
 
-// The p quantile of the mean of n unit exponentials: Gamma(n, 1 / n).
+// The p quantile of the mean of n unit exponentials (the energies |c|^2 of complex
+// Gaussian noise over their mean): Gamma(n, 1 / n).
 double erlangMeanQuantile(int n, double p) { return boost::math::gamma_p_inv(double(n), p) / double(n); }
 
 // The noise energy per part that the tenth-lowest window reads (noise2), lowered where the
@@ -63,11 +60,13 @@ float subbandNoiseThreshold(const GIMG<float>& magnitude) {
     }
   const std::size_t k = std::size_t(kQuietShare * double(energy.size()));
   std::nth_element(energy.begin(), energy.begin() + std::ptrdiff_t(k), energy.end());
-  std::sort(energy.begin(), energy.begin() + std::ptrdiff_t(k));
-  const double quantile = side == 4 ? kQuantileOf16 : kQuantileOf4;
+  // In order only as far as the check reads them.
+  const std::size_t ordered = std::min(k, kQuietestChecked + 1);
+  std::partial_sort(energy.begin(), energy.begin() + std::ptrdiff_t(ordered), energy.begin() + std::ptrdiff_t(k));
+  const double quantile = erlangMeanQuantile(side * side, kQuietShare);
   // Per part of a coefficient: |c|^2 = 2 sigma^2 for noise alone.
   const double noise2 =
-      checkedByTheQuietest(double(energy[k]) / (2.0 * quantile), energy.data(), k, energy.size(), side * side);
+      checkedByTheQuietest(double(energy[k]) / (2.0 * quantile), energy.data(), ordered, energy.size(), side * side);
   const double all2 = total / (2.0 * double(across) * down * side * side);
   const double signal2 = all2 - noise2;
   if (!(signal2 > 0.0)) return kNoNoiseCap;
