@@ -1,6 +1,7 @@
 // The bound on what a file carries besides its pixels.
 #include "imageio/metadata_budget.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -38,22 +39,21 @@ bool MetadataBudget::take(const std::string& kind, std::uint64_t bytes) noexcept
   return false;
 }
 
-void MetadataBudget::drop(const std::string& kind) noexcept { note(kind, false); }
+void MetadataBudget::drop(const std::string& kind) noexcept { note(kind, std::string(), 0); }
 
-void MetadataBudget::dropOverCount(const std::string& kind, std::uint32_t most) noexcept {
-  most_ = most;
-  note(kind, true);
+void MetadataBudget::dropOverCount(const std::string& kind, std::uint32_t most, const std::string& kept) noexcept {
+  note(kind, kept, most);
 }
 
-void MetadataBudget::note(const std::string& kind, bool overCount) noexcept {
+void MetadataBudget::note(const std::string& kind, const std::string& kept, std::uint32_t most) noexcept {
   for (Dropped& d : dropped_)
-    if (d.kind == kind && d.overCount == overCount) {
+    if (d.kind == kind && d.kept == kept && d.most == most) {
       ++d.count;
       return;
     }
   // Without the memory to note it, the piece is dropped all the same.
   try {
-    dropped_.push_back({kind, overCount, 1});
+    dropped_.push_back({kind, kept, most, 1});
   } catch (const std::bad_alloc&) {
   }
 }
@@ -64,19 +64,27 @@ std::string MetadataBudget::describeLimit() const {
 }
 
 std::string MetadataBudget::report(const char* format) const {
+  // One clause for the pieces dropped over the budget, then one for each count they came
+  // after, in the order first met.
   std::string line;
-  for (const bool overCount : {false, true}) {
+  std::vector<const Dropped*> reasons;
+  for (const Dropped& d : dropped_) {
+    bool met = false;
+    for (const Dropped* r : reasons) met = met || (r->kept == d.kept && r->most == d.most);
+    if (!met) reasons.push_back(&d);
+  }
+  std::stable_partition(reasons.begin(), reasons.end(), [](const Dropped* r) { return r->kept.empty(); });
+  for (const Dropped* reason : reasons) {
     std::string pieces;
     for (const Dropped& d : dropped_) {
-      if (d.overCount != overCount) continue;
+      if (d.kept != reason->kept || d.most != reason->most) continue;
       if (!pieces.empty()) pieces += ", ";
       pieces += std::to_string(d.count) + " " + d.kind + (d.count == 1 ? "" : "s");
     }
-    if (pieces.empty()) continue;
     if (!line.empty()) line += "; ";
     line += std::string("the ") + format + " file carries more " +
-            (overCount ? "than the " + std::to_string(most_) + " texts kept"
-                       : "metadata than " + describeLimit()) +
+            (reason->kept.empty() ? "metadata than " + describeLimit()
+                                  : "than the " + std::to_string(reason->most) + " " + reason->kept + " kept") +
             ": " + pieces + " dropped";
   }
   return line;

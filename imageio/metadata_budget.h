@@ -40,8 +40,9 @@ public:
   bool take(const std::string& kind, std::uint64_t bytes) noexcept;
   // Notes a piece dropped without charging it (one that could not be measured).
   void drop(const std::string& kind) noexcept;
-  // Notes a piece dropped for coming after the `most` pieces a reader keeps of its kind.
-  void dropOverCount(const std::string& kind, std::uint32_t most) noexcept;
+  // Notes a piece dropped for coming after the `most` pieces a reader keeps of its kind
+  // (`kept` names them in the report: "texts", "profile pieces").
+  void dropOverCount(const std::string& kind, std::uint32_t most, const std::string& kept) noexcept;
   // Spends what is left: finding out that a piece does not fit cost that much work.
   void spendAll() { spent_ = limit_; }
 
@@ -49,20 +50,21 @@ public:
   std::string describeLimit() const;
   // One line on what was dropped ("" when nothing), e.g. "the PNG file carries more
   // metadata than the 2.9 MB allowed beside its pixels (its own 935 KB and 2 MB more):
-  // 60 zTXt chunks dropped", or "the PNG file carries more than the 1000 texts kept: 100
-  // tEXt chunks dropped".
+  // 60 zTXt chunks dropped", "the PNG file carries more than the 1000 texts kept: 100
+  // tEXt chunks dropped" or "the JPEG file carries more than the 255 profile pieces kept:
+  // 40 profile pieces dropped".
   std::string report(const char* format) const;
 
 private:
   struct Dropped {
     std::string kind;
-    bool overCount;
+    std::string kept;     // "": dropped over the budget; else what the count is of
+    std::uint32_t most;   // the count they came after
     std::uint64_t count;
   };
-  void note(const std::string& kind, bool overCount) noexcept;
+  void note(const std::string& kind, const std::string& kept, std::uint32_t most) noexcept;
 
   std::uint64_t fileBytes_, limit_, spent_ = 0;
-  std::uint32_t most_ = 0;         // the count that pieces dropped over a count came after
   std::vector<Dropped> dropped_;   // by kind and reason, in the order first met
 };
 

@@ -186,7 +186,7 @@ bool keepChunk(ChunkFilter* f, const unsigned char* head) {
   if (f->at == f->walk.profileAt) return f->walk.profileKept;
   const std::string kind = std::string(reinterpret_cast<const char*>(type), 4) + " chunk";
   if (isCachedChunk(type) && f->cached >= kMaxKeptTexts) {
-    f->budget->dropOverCount(kind, kMaxKeptTexts);
+    f->budget->dropOverCount(kind, kMaxKeptTexts, "texts");
     return false;
   }
   // With the budget spent no chunk that holds a byte fits: none is inflated to find that out

@@ -49,10 +49,16 @@ TEST(MetadataBudget, AllowsTheFilesOwnBytesAndTheAllowanceAndNamesWhatItDrops) {
   EXPECT_EQ(budget.report("PNG"),
             "the PNG file carries more metadata than the 2 MB allowed beside its pixels (its own 1000 bytes and "
             "2 MB more): 2 zTXt chunks, 1 colour profile dropped");
-  budget.dropOverCount("tEXt chunk", 1000);
-  budget.dropOverCount("tEXt chunk", 1000);
+  budget.dropOverCount("tEXt chunk", 1000, "texts");
+  budget.dropOverCount("tEXt chunk", 1000, "texts");
   EXPECT_EQ(budget.report("PNG").substr(budget.report("PNG").find("; ")),
             "; the PNG file carries more than the 1000 texts kept: 2 tEXt chunks dropped");
+  // Each count its own clause, after the budget's.
+  budget.dropOverCount("profile piece", 255, "profile pieces");
+  budget.dropOverCount("zTXt chunk", 1000, "texts");
+  EXPECT_EQ(budget.report("PNG").substr(budget.report("PNG").find("; ")),
+            "; the PNG file carries more than the 1000 texts kept: 2 tEXt chunks, 1 zTXt chunk dropped"
+            "; the PNG file carries more than the 255 profile pieces kept: 1 profile piece dropped");
   zvhost::MetadataBudget large(std::uint64_t(1) << 40);
   EXPECT_EQ(large.limit(), (std::uint64_t(1) << 40) + zvhost::kMetadataAllowance);
 }
