@@ -7,8 +7,10 @@
 // for it, libjpeg's memory manager is held to what that size needs, and a warning
 // (damaged or cut-short data) refuses the file rather than filling the rest with grey. Two faults leave the image whole and
 // are only reported: a file that ends without its end marker after every row, and a
-// profile whose chunks do not fit together (dropped: the image reads as sRGB). The profile
-// and the Exif block are charged to the metadata budget (metadata_budget.h).
+// profile whose chunks do not fit together (dropped: the image reads as sRGB). Of the
+// markers only the first Exif block and the profile's pieces are kept (jpeg_markers.h), in
+// time linear in the file however many it holds; the profile and the Exif block are charged
+// to the metadata budget (metadata_budget.h).
 #include <setjmp.h>
 #include <sys/stat.h>
 
@@ -18,8 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -28,6 +31,7 @@
 #include "imageio/exif_orientation.h"
 #include "imageio/error_text.h"
 #include "imageio/image_file_formats.h"
+#include "imageio/jpeg_markers.h"
 #include "imageio/metadata_budget.h"
 #include "imageio/pixel_limit.h"
 
@@ -37,10 +41,9 @@ namespace {
 
 constexpr int kWriteQuality = 95;
 constexpr unsigned kMaxMarkerBytes = 0xFFFF;
-constexpr std::size_t kExifHeader = 6;
 // Beyond the whole-image coefficient buffer of a progressive file (128 bytes a block
-// and component), libjpeg needs a few rows of blocks and the saved markers: profiles
-// (at most 16 MB) and Exif and XMP blocks stay far below this.
+// and component), libjpeg needs a few rows of blocks and the kept markers: the profile's
+// pieces (at most 255 of 64 KB) and the Exif block stay far below this.
 constexpr std::uint64_t kLibraryMemorySlack = std::uint64_t(64) << 20;
 constexpr std::uint64_t kCoefficientsPerFileByte = 2048;  // coefficient bytes of 8 x 8 blocks
 constexpr std::uint32_t kFirstRows = 64;
@@ -96,8 +99,8 @@ void initErrors(JpegErrors* errors) {
 }
 
 // libjpeg's limit field holds only its whole-image buffers; what it allocates through
-// its memory methods (the saved markers above all: a file may hold any number) is
-// counted here against the slack. A request beyond it ends the read as out of memory.
+// its memory methods (the kept markers among it) is counted here against the slack. A
+// request beyond it ends the read as out of memory.
 struct MethodBudget {
   void* (*allocSmall)(j_common_ptr, int, size_t) = nullptr;
   void* (*allocLarge)(j_common_ptr, int, size_t) = nullptr;
@@ -105,8 +108,18 @@ struct MethodBudget {
   volatile bool exceeded = false;  // read after the longjmp
 };
 
+// What libjpeg's callbacks reach through client_data: the marker processors find their
+// keeper first in it.
+struct ReaderHooks {
+  JpegMarkerKeeper markers;
+  MethodBudget budget;
+};
+static_assert(std::is_standard_layout_v<ReaderHooks> && offsetof(ReaderHooks, markers) == 0);
+
+MethodBudget* budgetOf(j_common_ptr cinfo) { return &static_cast<ReaderHooks*>(cinfo->client_data)->budget; }
+
 bool spend(j_common_ptr cinfo, size_t bytes) {
-  auto* budget = static_cast<MethodBudget*>(cinfo->client_data);
+  MethodBudget* budget = budgetOf(cinfo);
   if (bytes <= budget->left) {
     budget->left -= bytes;
     return true;
@@ -118,24 +131,23 @@ bool spend(j_common_ptr cinfo, size_t bytes) {
 
 void* budgetedSmall(j_common_ptr cinfo, int pool, size_t bytes) {
   spend(cinfo, bytes);
-  return static_cast<MethodBudget*>(cinfo->client_data)->allocSmall(cinfo, pool, bytes);
+  return budgetOf(cinfo)->allocSmall(cinfo, pool, bytes);
 }
 
 void* budgetedLarge(j_common_ptr cinfo, int pool, size_t bytes) {
   spend(cinfo, bytes);
-  return static_cast<MethodBudget*>(cinfo->client_data)->allocLarge(cinfo, pool, bytes);
+  return budgetOf(cinfo)->allocLarge(cinfo, pool, bytes);
 }
 
-void budgetMethods(jpeg_decompress_struct* cinfo, MethodBudget* budget) {
-  budget->allocSmall = cinfo->mem->alloc_small;
-  budget->allocLarge = cinfo->mem->alloc_large;
-  cinfo->client_data = budget;
+// Puts the hooks on a new decompression record: its memory methods budgeted, and the
+// markers a document keeps kept (the profile's pieces with `profile`).
+void hook(jpeg_decompress_struct* cinfo, ReaderHooks* hooks, bool profile) {
+  hooks->budget.allocSmall = cinfo->mem->alloc_small;
+  hooks->budget.allocLarge = cinfo->mem->alloc_large;
+  cinfo->client_data = hooks;
   cinfo->mem->alloc_small = &budgetedSmall;
   cinfo->mem->alloc_large = &budgetedLarge;
-}
-
-bool isExif(const jpeg_saved_marker_ptr m) {
-  return m->marker == JPEG_APP0 + 1 && m->data_length >= kExifHeader && std::memcmp(m->data, "Exif\0\0", kExifHeader) == 0;
+  keepDocumentMarkers(cinfo, profile);
 }
 
 // What libjpeg may allocate for the declared image: the coefficients of every block of
@@ -332,19 +344,18 @@ bool readJpeg(std::FILE* file, HostImage* image, MetadataBudget* metadata, std::
   JpegErrors errors;
   initErrors(&errors);
   cinfo.err = &errors.pub;
-  MethodBudget budget;
+  ReaderHooks hooks;
+  hooks.markers.budget = metadata;
   JOCTET* volatile profile = nullptr;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
     std::free(profile);
-    describeReadError(budget.exceeded, errors.message, error);
+    describeReadError(hooks.budget.exceeded, errors.message, error);
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  budgetMethods(&cinfo, &budget);
+  hook(&cinfo, &hooks, true);
   jpeg_stdio_src(&cinfo, file);
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, kMaxMarkerBytes);
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, kMaxMarkerBytes);
   jpeg_read_header(&cinfo, TRUE);
   const bool colourLayout = cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
                             cinfo.jpeg_color_space == JCS_RGB;
@@ -366,10 +377,15 @@ bool readJpeg(std::FILE* file, HostImage* image, MetadataBudget* metadata, std::
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  // The saved markers live until the decompression ends.
+  // The kept markers live until the decompression ends; those further on are passed over.
+  hooks.markers.keeping = false;
   JOCTET* iccData = nullptr;
   unsigned iccSize = 0;
-  if (jpeg_read_icc_profile(&cinfo, &iccData, &iccSize)) profile = iccData;
+  // More pieces than a profile can have: some number repeats or is out of range.
+  if (hooks.markers.piecesOverTheBound > 0)
+    errors.badProfile = true;
+  else if (jpeg_read_icc_profile(&cinfo, &iccData, &iccSize))
+    profile = iccData;
   // Markers hold their data as it stands, so what is kept of them fits the budget: the
   // profile is put together once from its chunks, and only the first Exif block is kept.
   const bool keepProfile = profile && metadata->take("colour profile", iccSize);
@@ -377,7 +393,7 @@ bool readJpeg(std::FILE* file, HostImage* image, MetadataBudget* metadata, std::
   std::free(profile);
   profile = nullptr;
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
-    if (isExif(m)) {
+    if (isExifBlock(*m)) {
       if (metadata->take("Exif block", m->data_length))
         image->metadata.jpeg.exif.assign(m->data, m->data + m->data_length);
       break;
@@ -446,21 +462,20 @@ bool readJpegSize(std::FILE* file, std::uint32_t* width, std::uint32_t* height, 
   JpegErrors errors;
   initErrors(&errors);
   cinfo.err = &errors.pub;
-  MethodBudget budget;
+  ReaderHooks hooks;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    describeReadError(budget.exceeded, errors.message, error);
+    describeReadError(hooks.budget.exceeded, errors.message, error);
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  budgetMethods(&cinfo, &budget);
+  hook(&cinfo, &hooks, false);
   jpeg_stdio_src(&cinfo, file);
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, kMaxMarkerBytes);
   jpeg_read_header(&cinfo, TRUE);
   *width = cinfo.image_width;
   *height = cinfo.image_height;
   for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
-    if (isExif(m)) {
+    if (isExifBlock(*m)) {
       const int orientation = exifOrientation(std::vector<std::uint8_t>(m->data, m->data + m->data_length));
       if (orientation >= 5 && orientation <= 8) std::swap(*width, *height);
       break;

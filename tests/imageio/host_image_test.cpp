@@ -336,7 +336,6 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"jpegOnePixelOverTheCap", [] { return zvtest::jpegDeclaring(16384, 16385); }, "too large"},
         HostileCase{"jpegDeclaringMoreThanItHolds", [] { return zvtest::jpegDeclaring(4000, 3000); }, "damaged JPEG"},
         HostileCase{"jpegProgressiveCutShort", [] { return zvtest::jpegCutShort(); }, "damaged JPEG"},
-        HostileCase{"jpeg70MegabytesOfMarkers", [] { return zvtest::jpegWithMarkers(1100, 65000); }, "MB of markers"},
         HostileCase{"jpegCmyk", [] { return zvtest::jpegBytes(zvtest::JpegSample{}.cmyk()); }, "CMYK"},
         HostileCase{"jpegHeaderOnly", [] { return std::string("\xFF\xD8\xFF\xE0", 4); }, "damaged JPEG"},
         // A valid file of 213 bytes: arithmetic coding has no floor of bits a block.

@@ -14,6 +14,7 @@
 #include "tests/support/image_file_samples.h"
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
+#include "tests/support/processor_time.h"
 #include "tests/support/temp_folder.h"
 #include "tests/zvutils/icc_test_profiles.h"
 #include "imageio/exif_orientation.h"
@@ -195,6 +196,14 @@ struct ProfileCase {
   bool kept;  // false: dropped with a warning, the image read as sRGB
 };
 
+// Piece numbers 1 to n, then `more`.
+std::vector<int> piecesUpTo(int n, std::vector<int> more = {}) {
+  std::vector<int> numbers;
+  for (int i = 1; i <= n; ++i) numbers.push_back(i);
+  numbers.insert(numbers.end(), more.begin(), more.end());
+  return numbers;
+}
+
 class JpegProfileChunks : public ::testing::TestWithParam<ProfileCase> {};
 
 // Chunks that do not make one profile drop the profile, as a damaged profile in the
@@ -224,8 +233,118 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegProfileChunks,
                                            ProfileCase{"secondMissing", 3, {1, 3}, false},
                                            ProfileCase{"firstRepeated", 3, {1, 1, 2, 3}, false},
                                            ProfileCase{"numberZero", 3, {0, 1, 2, 3}, false},
-                                           ProfileCase{"numberPastTheCount", 2, {1, 2, 3}, false}),
+                                           ProfileCase{"numberPastTheCount", 2, {1, 2, 3}, false},
+                                           // As many pieces as a profile may have, and one more.
+                                           ProfileCase{"all255Pieces", 255, piecesUpTo(255), true},
+                                           ProfileCase{"a256thPieceRepeatingOne", 255, piecesUpTo(255, {7}), false}),
                          zvtest::ParamName());
+
+// ---- storms of markers -------------------------------------------------------------------
+
+// A photograph's file with a profile and an Exif block that turns it: what a storm of
+// markers must leave as it is.
+std::string photoWithProfileAndExif() {
+  return zvtest::jpegBytes(zvtest::JpegSample{}.sized(40, 24).withProfile(zvtest::srgbProfile()).withExif(zvtest::exifBlock(6)));
+}
+
+// Reading any of these took libjpeg seconds, in the square of the count of markers it saved,
+// whatever it kept of them; a reader passes over a MB of markers in milliseconds.
+double stormCpuSeconds(std::size_t fileBytes) { return 0.5 + 0.02 * double(fileBytes) / double(1 << 20); }
+
+struct StormCase {
+  const char* label;
+  int count;
+  zvtest::MarkerPlace place;
+  std::string (*marker)(int i);
+  bool profileKept;    // false: dropped as damaged, the image read as sRGB
+  const char* said;    // null: nothing; else a part of what standard error says
+};
+
+class JpegMarkerStorm : public ::testing::TestWithParam<StormCase> {};
+
+// Tens of thousands of small markers (or a thousand large ones) read in a time the file's
+// size bounds; the profile and the first Exif block are still kept (and the pixels turned by
+// it), the other markers passed over, and what is dropped said.
+TEST_P(JpegMarkerStorm, ReadsInTimeLinearInTheFileAndKeepsTheProfileAndExif) {
+  const StormCase& c = GetParam();
+  const std::string plainBytes = photoWithProfileAndExif();
+  const std::string stormBytes = zvtest::jpegWithManyMarkers(plainBytes, c.count, c.place, c.marker);
+  zvtest::TempFolder folder;
+  const std::string plainPath = folder.path + "/plain.jpg", path = folder.path + "/storm.jpg";
+  ASSERT_TRUE(zvtest::writeBytes(plainPath, plainBytes));
+  ASSERT_TRUE(zvtest::writeBytes(path, stormBytes));
+  zvhost::HostImage plain, image;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(plainPath, &plain, &error)) << error;
+  const double before = zvtest::processCpuSeconds();
+  std::int32_t width = 0, height = 0;
+  ASSERT_TRUE(zvhost::readImageSize(path, &width, &height, &error)) << error;
+  ::testing::internal::CaptureStderr();
+  const bool read = zvhost::readImage(path, &image, &error);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const double seconds = zvtest::processCpuSeconds() - before;
+  ASSERT_TRUE(read) << error;
+  EXPECT_LT(seconds, stormCpuSeconds(stormBytes.size())) << "processor seconds";
+  EXPECT_EQ(width, plain.width);
+  EXPECT_EQ(height, plain.height);
+  EXPECT_EQ(image.width, plain.width);
+  EXPECT_EQ(image.height, plain.height);
+  EXPECT_TRUE(image.pixels == plain.pixels);
+  EXPECT_EQ(image.metadata.jpeg.exif, plain.metadata.jpeg.exif);
+  EXPECT_EQ(image.icc, c.profileKept ? plain.icc : std::vector<std::uint8_t>{});
+  if (c.said) {
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+  } else {
+    EXPECT_EQ(said, "");
+  }
+}
+
+std::string emptyApp1(int) { return zvtest::jpegMarker(0xE1, ""); }
+std::string twoByteApp1(int) { return zvtest::jpegMarker(0xE1, std::string(2, '\0')); }
+std::string emptyExifBlock(int) { return zvtest::jpegMarker(0xE1, std::string("Exif\0\0", 6)); }
+// An XMP packet's name without a packet: no document keeps XMP from a JPEG file.
+std::string xmpName(int) { return zvtest::jpegMarker(0xE1, std::string("http://ns.adobe.com/xap/1.0/", 29)); }
+// APP0 and APP3 to APP15 in turn.
+std::string otherApplicationMarker(int i) {
+  const int n = i % 14;
+  return zvtest::jpegMarker(0xE0 + (n == 0 ? 0 : n + 1), std::string(2, '\0'));
+}
+std::string comment(int) { return zvtest::jpegMarker(0xFE, "ab"); }
+std::string pieceOneOfOne(int) { return zvtest::jpegMarker(0xE2, zvtest::profilePiece(1, 1, "abcd")); }
+std::string piecesOf255InTurn(int i) { return zvtest::jpegMarker(0xE2, zvtest::profilePiece(i % 255 + 1, 255, "abcd")); }
+std::string pieceOutOfRange(int i) { return zvtest::jpegMarker(0xE2, zvtest::profilePiece(i % 2 ? 0 : 9, 3, "abcd")); }
+// 65,000 bytes that no document keeps: 1100 of them made 70 MB that libjpeg held.
+std::string largeApp2(int) { return zvtest::jpegMarker(0xE2, std::string(65000, 'x')); }
+// Named as a piece, too short to be one: passed over as libjpeg passes it over.
+std::string shortPiece(int) { return zvtest::jpegMarker(0xE2, std::string("ICC_PROFILE\0\1", 13)); }
+
+constexpr const char* kDamagedProfile = "colour profile is damaged";
+constexpr const char* kPiecesOverTheBound = "more than the 255 profile pieces kept";
+
+using zvtest::MarkerPlace;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JpegMarkerStorm,
+    ::testing::Values(StormCase{"emptyApp1", 60000, MarkerPlace::AfterTheStart, emptyApp1, true, nullptr},
+                      StormCase{"twoByteApp1", 60000, MarkerPlace::AfterTheStart, twoByteApp1, true, nullptr},
+                      StormCase{"twoByteApp1AfterTheScan", 60000, MarkerPlace::BeforeTheEnd, twoByteApp1, true, nullptr},
+                      StormCase{"exifBlocksAfterTheFirst", 60000, MarkerPlace::BeforeTheTables, emptyExifBlock, true,
+                                nullptr},
+                      StormCase{"xmpNames", 30000, MarkerPlace::AfterTheStart, xmpName, true, nullptr},
+                      StormCase{"otherApplicationMarkers", 60000, MarkerPlace::AfterTheStart, otherApplicationMarker,
+                                true, nullptr},
+                      StormCase{"comments", 60000, MarkerPlace::AfterTheStart, comment, true, nullptr},
+                      StormCase{"profilePiecesOneOfOne", 40000, MarkerPlace::AfterTheStart, pieceOneOfOne, false,
+                                kDamagedProfile},
+                      StormCase{"profilePiecesOf255InTurn", 40000, MarkerPlace::BeforeTheTables, piecesOf255InTurn,
+                                false, kPiecesOverTheBound},
+                      StormCase{"profilePiecesOutOfRange", 40000, MarkerPlace::AfterTheStart, pieceOutOfRange, false,
+                                kDamagedProfile},
+                      StormCase{"profilePiecesAfterTheScan", 40000, MarkerPlace::BeforeTheEnd, pieceOneOfOne, true,
+                                nullptr},
+                      StormCase{"tooShortToBePieces", 60000, MarkerPlace::AfterTheStart, shortPiece, true, nullptr},
+                      StormCase{"app2MarkersOf65000Bytes", 1100, MarkerPlace::AfterTheStart, largeApp2, true, nullptr}),
+    zvtest::ParamName());
 
 // ---- orientation ---------------------------------------------------------------------
 
@@ -417,7 +536,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, JpegSeed,
                                            SeedCase{"noEndMarker", "rgb8-no-end-marker.jpg", 16, 12, false},
                                            SeedCase{"progressiveNoEndMarker", "rgb8-progressive-no-end-marker.jpg", 16, 12, false},
                                            SeedCase{"profileChunkMissing", "rgb8-iccp-missing-chunk.jpg", 8, 8, false},
-                                           SeedCase{"profileChunkRepeated", "rgb8-iccp-repeated-chunk.jpg", 8, 8, false}),
+                                           SeedCase{"profileChunkRepeated", "rgb8-iccp-repeated-chunk.jpg", 8, 8, false},
+                                           SeedCase{"markerStorm", "rgb8-marker-storm.jpg", 12, 16, true},
+                                           SeedCase{"profilePiecesOverTheBound", "rgb8-iccp-257-pieces.jpg", 8, 8, false}),
                          zvtest::ParamName());
 
 // ---- the Exif block itself ---------------------------------------------------------------

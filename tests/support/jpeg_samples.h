@@ -1,7 +1,7 @@
 // JPEG files for the readers' tests, written with libjpeg the ways cameras and editors
 // write them (baseline or progressive, Huffman- or arithmetic-coded, chroma subsampled
 // or not, grey, CMYK, restart markers, a profile, an Exif block with an orientation),
-// damaged the ways files come damaged, and the Exif block itself.
+// damaged the ways files come damaged, storms of small markers, and the Exif block itself.
 // The test pictures are smooth or made of flat 8 x 8 blocks, so the coded samples stay
 // within a few levels of the source.
 #pragma once
@@ -148,6 +148,42 @@ inline std::string progressiveWithoutLastScan(const JpegSample& s) {
   return whole.substr(0, whole.rfind("\xFF\xDA"));
 }
 
+// One marker segment: its code (0xE1 for APP1, 0xFE for a comment, ...), its length and
+// its payload (at most 65533 bytes).
+inline std::string jpegMarker(int code, const std::string& payload) {
+  const std::size_t length = payload.size() + 2;
+  std::string segment = "\xFF";
+  segment += char(code);
+  segment += char(length >> 8);
+  segment += char(length & 0xFF);
+  return segment + payload;
+}
+
+// The payload of an ICC-named APP2 marker: piece `number` of `count`, then `data`.
+inline std::string profilePiece(int number, int count, const std::string& data = {}) {
+  return std::string("ICC_PROFILE", 12) + char(number) + char(count) + data;
+}
+
+// Where a storm of markers goes into a file.
+enum class MarkerPlace {
+  AfterTheStart,     // straight after the start marker, before the file's own application markers
+  BeforeTheTables,   // after the file's own application markers, before its first table
+  BeforeTheEnd,      // after the last scan, before the end marker
+};
+
+// The file with `count` markers at `place`, the i-th being marker(i) (a whole segment, see
+// jpegMarker): small markers by the ten thousand, which libjpeg's saving of markers took
+// time in the square of their count to read.
+template <class MarkerFn>
+std::string jpegWithManyMarkers(const std::string& file, int count, MarkerPlace place, MarkerFn&& marker) {
+  std::size_t at = 2;
+  if (place == MarkerPlace::BeforeTheTables) at = file.find("\xFF\xDB");
+  if (place == MarkerPlace::BeforeTheEnd) at = file.size() - 2;
+  std::string storm;
+  for (int i = 0; i < count; ++i) storm += marker(i);
+  return file.substr(0, at) + storm + file.substr(at);
+}
+
 // A small baseline file whose profile is split into `count` chunks written in the order
 // of `numbers` (1-based chunk numbers; a number may be left out, repeated or out of
 // range), each chunk saying it is one of `count`.
@@ -159,13 +195,8 @@ inline std::string jpegWithProfileChunks(const std::vector<std::uint8_t>& profil
   for (int number : numbers) {
     const std::size_t from = std::min(profile.size(), piece * std::size_t(std::max(0, number - 1)));
     const std::size_t to = std::min(profile.size(), from + piece);
-    std::string payload = std::string("ICC_PROFILE", 12) + char(number) + char(count);
-    payload.append(reinterpret_cast<const char*>(profile.data()) + from, to - from);
-    const std::size_t length = payload.size() + 2;
-    file += "\xFF\xE2";
-    file += char(length >> 8);
-    file += char(length & 0xFF);
-    file += payload;
+    file += jpegMarker(0xE2, profilePiece(number, count,
+                                          std::string(reinterpret_cast<const char*>(profile.data()) + from, to - from)));
   }
   return file + picture.substr(2);
 }
@@ -187,20 +218,6 @@ inline std::string jpegDeclaring(std::uint16_t width, std::uint16_t height, bool
   bytes[frame + 5] = char(height >> 8), bytes[frame + 6] = char(height & 0xFF);
   bytes[frame + 7] = char(width >> 8), bytes[frame + 8] = char(width & 0xFF);
   return bytes;
-}
-
-// A small baseline file with `count` application markers of `bytes` bytes each (profile
-// markers, APP2) after its start: far more marker data than picture.
-inline std::string jpegWithMarkers(int count, std::uint16_t bytes) {
-  const std::string picture = jpegBytes(JpegSample{}.sized(8, 8));
-  std::string marker = "\xFF\xE2";
-  marker += char((bytes + 2) >> 8);
-  marker += char((bytes + 2) & 0xFF);
-  marker += std::string(bytes, 'x');
-  std::string file = picture.substr(0, 2);
-  file.reserve(picture.size() + std::size_t(count) * marker.size());
-  for (int i = 0; i < count; ++i) file += marker;
-  return file + picture.substr(2);
 }
 
 // A progressive file cut off halfway through its scans.
