@@ -71,11 +71,13 @@ inline int runCommand(const std::vector<std::string>& argv, int timeoutMs = 2000
 }
 
 // What a program answered: its exit status (-1 when killed or not started, -2 on
-// time-out), what it wrote to standard output and error, and its peak resident memory.
+// time-out), what it wrote to standard output and error, its peak resident memory and the
+// processor time it used (user and system, with its children's that it waited for).
 struct ProgramAnswer {
   int exitCode = -1;
   std::string out, err;
   long peakRssKb = 0;
+  double cpuSeconds = 0;
 };
 using CapturedRun = ProgramAnswer;
 
@@ -139,6 +141,8 @@ inline ProgramAnswer runChild(const std::vector<std::string>& argv, const std::s
   if (ended) {
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakRssKb = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
   }
   // What the child wrote, kept whatever became of it; the files go in every case.
   const auto slurp = [](const std::string& path) {

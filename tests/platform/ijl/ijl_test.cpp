@@ -1,13 +1,17 @@
 // In-memory JPEG coding: round trips by quality, colour and subsampling, row padding,
-// damaged and truncated streams, small buffers, argument errors and concurrent use.
+// damaged and truncated streams, storms of markers, small buffers, argument errors and
+// concurrent use.
 #include "platform/ijl/ijl.h"
+#include "tests/support/jpeg_samples.h"
 #include "tests/support/param_names.h"
+#include "tests/support/processor_time.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -206,6 +210,46 @@ INSTANTIATE_TEST_SUITE_P(Streams, JpegDamaged,
                                            DamageCase{"garbage from start", 0 - 0, 0},
                                            DamageCase{"garbage after header", 0, 30},
                                            DamageCase{"single byte", 1, -1}), zvtest::ParamName());
+
+struct StormCase {
+  const char* label;
+  int count;
+  zvtest::MarkerPlace place;
+  std::string (*marker)(int i);
+};
+
+class JpegMarkerStorm : public ::testing::TestWithParam<StormCase> {};
+
+// The decoder keeps no marker of a stream: tens of thousands of small ones are passed over
+// in a time the stream's size bounds, and the pixels are those of the stream without them.
+TEST_P(JpegMarkerStorm, IsPassedOverInTimeLinearInTheStream) {
+  const StormCase& c = GetParam();
+  const Image im = testImage(64, 48, 0);
+  std::vector<uint8_t> stream(bufferFor(im));
+  ASSERT_EQ(IJL_OK, writeJpeg(im, stream, IJL_YCBCR, IJL_422, 80));
+  const std::string storm =
+      zvtest::jpegWithManyMarkers(std::string(stream.begin(), stream.end()), c.count, c.place, c.marker);
+  const std::vector<uint8_t> stormStream(storm.begin(), storm.end());
+  Image plain, out;
+  ASSERT_EQ(IJL_OK, readJpeg(stream, im, plain));
+  const double before = zvtest::processCpuSeconds();
+  ASSERT_EQ(IJL_OK, readJpeg(stormStream, im, out));
+  EXPECT_LT(zvtest::processCpuSeconds() - before, 0.5) << "processor seconds";
+  EXPECT_EQ(plain.px, out.px);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, JpegMarkerStorm,
+    ::testing::Values(
+        StormCase{"emptyApp1", 60000, zvtest::MarkerPlace::AfterTheStart,
+                  [](int) { return zvtest::jpegMarker(0xE1, ""); }},
+        StormCase{"twoByteApp1AfterTheScan", 60000, zvtest::MarkerPlace::BeforeTheEnd,
+                  [](int) { return zvtest::jpegMarker(0xE1, std::string(2, '\0')); }},
+        StormCase{"profilePieces", 40000, zvtest::MarkerPlace::AfterTheStart,
+                  [](int i) { return zvtest::jpegMarker(0xE2, zvtest::profilePiece(i % 255 + 1, 255, "abcd")); }},
+        StormCase{"comments", 60000, zvtest::MarkerPlace::BeforeTheTables,
+                  [](int) { return zvtest::jpegMarker(0xFE, "ab"); }}),
+    zvtest::ParamName());
 
 TEST(JpegBuffers, TooSmallBufferIsReportedAndExactFitWorks) {
   const Image im = testImage(64, 48, 0);

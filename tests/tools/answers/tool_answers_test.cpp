@@ -261,6 +261,104 @@ INSTANTIATE_TEST_SUITE_P(Cases, MetadataOverTheBudget,
                            return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
                          });
 
+// ---- storms of markers -------------------------------------------------------------------
+
+// A JPEG photograph with tens of thousands of small markers after its start: every program
+// took seconds for it (a minute for 160,000), libjpeg saving them in time that grew with the
+// square of their count. Read now in about the time of the same file without them, keeping
+// its profile, it runs as that file does.
+const ProgramCase kStormReaders[] = {
+    {"brivo", "zvbrivo_cli", "-q {bad} {dir}/out.png"},
+    {"hushel", "zvhushel_cli", "{bad} {dir}/out.png"},
+    {"hushelEstimate", "zvhushel_cli", "--estimate {bad}"},
+    {"finora", "zvfinora_cli", "-q {bad} {dir}/out.png"},
+    {"koblet", "zvkoblet_cli", "-q {bad} {dir}/out.png"},
+    {"matukImage", "zvmatuk_cli", "-q --trimap {trimapFile} {bad} {dir}/out.png"},
+    {"matukTruth", "zvmatuk_cli", "-q --truth {bad} --trimap {trimapFile} {photo} {dir}/out.png"},
+    {"videoPan", "zvvideo", "convert -q pan:{bad}:0,0 --frames 1 {dir}/out%02d.png"},
+    {"host", "zvhost", "--plugin {bin}/zvbrivo4ps_x64.8bf --in {bad} --out {dir}/out.png --play {dir}/defaults.desc --no-dialog"},
+};
+
+struct StormInput {
+  const char* label;
+  int count;
+  std::string (*marker)(int i);
+  const char* said;  // null: nothing about the file; else what standard error says of it
+};
+
+const StormInput kStormInputs[] = {
+    {"twoByteApp1", 60000, [](int) { return zvtest::jpegMarker(0xE1, std::string(2, '\0')); }, nullptr},
+    {"profilePiecesOneOfOne", 40000, [](int) { return zvtest::jpegMarker(0xE2, zvtest::profilePiece(1, 1, "abcd")); },
+     "colour profile is damaged"},
+};
+
+// More processor time than the file without its markers takes, in seconds, that a storm
+// may cost: it cost 1.8 to 4 s more.
+constexpr double kStormCpuAllowance = 1.0;
+
+using StormParam = std::tuple<ProgramCase, StormInput>;
+
+class MarkerStorm : public ToolAnswers, public ::testing::WithParamInterface<StormParam> {};
+
+TEST_P(MarkerStorm, CostsNoMoreThanTheFileWithoutIt) {
+  const auto& [program, input] = GetParam();
+  zvtest::ScopedEnv env;
+  for (const char* name : {"TMP", "HOME", "XDG_CONFIG_HOME"}) env.set(name, dir_.path);
+  env.set("ZV_REGISTRY_FILE", dir_.path + "/registry.txt");
+  env.set("ZVTRACE", std::nullopt);
+  ASSERT_EQ(zvtest::runProgram({kBin + "/zvregister", kBin, "zvbrivo4_x64"}, dir_.path).exitCode, 0);
+  ASSERT_EQ(zvtest::runProgram({kBin + "/zvbrivo4_defaults", dir_.path + "/defaults.desc"}, dir_.path).exitCode, 0);
+  // 160 x 160 of the astronaut with its profile and an Exif block, and a trimap for it.
+  zvhost::HostImage astronaut, photo;
+  std::string error;
+  ASSERT_TRUE(zvhost::readImage(kData + "/astronaut.png", &astronaut, &error)) << error;
+  ASSERT_FALSE(astronaut.icc.empty());
+  photo.allocate(160, 160, 1);
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 160; ++x)
+      for (int ch = 0; ch < 3; ++ch) photo.setSample(x, y, ch, astronaut.sample(x + 180, y + 60, ch));
+  photo.icc = astronaut.icc;
+  photo.metadata.jpeg.exif = zvtest::exifBlock(1);
+  const std::string photoPath = dir_.path + "/photo.jpg", stormPath = dir_.path + "/storm.jpg";
+  ASSERT_TRUE(zvhost::writeImage(photoPath, photo, &error)) << error;
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(zvhost::readFileBytes(photoPath, &bytes));
+  const std::string storm = zvtest::jpegWithManyMarkers(std::string(bytes.begin(), bytes.end()), input.count,
+                                                        zvtest::MarkerPlace::AfterTheStart, input.marker);
+  ASSERT_TRUE(zvtest::writeBytes(stormPath, storm));
+  std::vector<std::uint8_t> trimap(160 * 160, 127);
+  for (int i = 0; i < 160 * 30; ++i) trimap[i] = 0;
+  for (int i = 160 * 100; i < 160 * 130; ++i) trimap[i] = 255;
+  ASSERT_TRUE(zvhost::writeGreyImage(dir_.path + "/trimap.png", 160, 160, trimap, &error)) << error;
+
+  const auto run = [&](const std::string& input) {
+    std::string words = program.words;
+    for (const auto& [field, value] : {std::pair<std::string, std::string>{"{photo}", photoPath},
+                                       {"{trimapFile}", dir_.path + "/trimap.png"}})
+      for (std::size_t at; (at = words.find(field)) != std::string::npos;) words.replace(at, field.size(), value);
+    return zvtest::runProgram(commandLine(program.program, words, dir_.path, input), dir_.path);
+  };
+  const zvtest::ProgramAnswer plain = run(photoPath);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(plain.err.find("photo.jpg:"), std::string::npos) << plain.err;
+  const zvtest::ProgramAnswer a = run(stormPath);
+  EXPECT_EQ(a.exitCode, 0) << a.err;
+  EXPECT_LT(a.cpuSeconds, plain.cpuSeconds + kStormCpuAllowance) << "processor seconds, " << plain.cpuSeconds
+                                                                  << " without the markers";
+  EXPECT_LT(a.peakRssKb, ZV_PEAK_RSS_LIMIT_MB * 1024L) << "kilobytes at the peak";
+  if (input.said) {
+    EXPECT_NE(a.err.find("storm.jpg: the JPEG file's " + std::string(input.said)), std::string::npos) << a.err;
+  } else {
+    EXPECT_EQ(a.err.find("storm.jpg:"), std::string::npos) << a.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarkerStorm,
+                         ::testing::Combine(::testing::ValuesIn(kStormReaders), ::testing::ValuesIn(kStormInputs)),
+                         [](const ::testing::TestParamInfo<StormParam>& info) {
+                           return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
+                         });
+
 // ---- where the result goes --------------------------------------------------------------
 
 struct OutputCase {
