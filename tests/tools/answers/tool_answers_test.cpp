@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -71,6 +72,35 @@ protected:
   void SetUp() override {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ASSERT_FALSE(dir_.path.empty());
+  }
+  // zvhost's run in a world of its own: the registry naming the adjustment program, its
+  // settings and its exchange's blocks in the run's folder, the product's defaults in
+  // defaults.desc there.
+  void enterHostWorld(zvtest::ScopedEnv* env) {
+    for (const char* name : {"TMP", "HOME", "XDG_CONFIG_HOME"}) env->set(name, dir_.path);
+    env->set("ZV_REGISTRY_FILE", dir_.path + "/registry.txt");
+    env->set("ZVTRACE", std::nullopt);
+    ASSERT_EQ(zvtest::runProgram({kBin + "/zvregister", kBin, "zvbrivo4_x64"}, dir_.path).exitCode, 0);
+    ASSERT_EQ(zvtest::runProgram({kBin + "/zvbrivo4_defaults", dir_.path + "/defaults.desc"}, dir_.path).exitCode, 0);
+  }
+  // 160 x 160 of the astronaut (with its profile when `profile`), and trimap.png for it in
+  // the run's folder.
+  void smallPhotoAndTrimap(zvhost::HostImage* photo, bool profile) {
+    zvhost::HostImage astronaut;
+    std::string error;
+    ASSERT_TRUE(zvhost::readImage(kData + "/astronaut.png", &astronaut, &error)) << error;
+    photo->allocate(160, 160, 1);
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 160; ++x)
+        for (int ch = 0; ch < 3; ++ch) photo->setSample(x, y, ch, astronaut.sample(x + 180, y + 60, ch));
+    if (profile) {
+      ASSERT_FALSE(astronaut.icc.empty());
+      photo->icc = astronaut.icc;
+    }
+    std::vector<std::uint8_t> trimap(160 * 160, 127);
+    for (int i = 0; i < 160 * 30; ++i) trimap[i] = 0;
+    for (int i = 160 * 100; i < 160 * 130; ++i) trimap[i] = 255;
+    ASSERT_TRUE(zvhost::writeGreyImage(dir_.path + "/trimap.png", 160, 160, trimap, &error)) << error;
   }
   zvtest::TempFolder dir_{"zvanswer"};
 };
@@ -232,14 +262,8 @@ class MetadataOverTheBudget : public ToolAnswers, public ::testing::WithParamInt
 
 TEST_P(MetadataOverTheBudget, IsDroppedSaidAndLeftOutOfTheResult) {
   const auto& [program, input] = GetParam();
-  // zvhost's run in a world of its own: the registry naming the adjustment program, its
-  // settings and its exchange's blocks in the run's folder.
   zvtest::ScopedEnv env;
-  for (const char* name : {"TMP", "HOME", "XDG_CONFIG_HOME"}) env.set(name, dir_.path);
-  env.set("ZV_REGISTRY_FILE", dir_.path + "/registry.txt");
-  env.set("ZVTRACE", std::nullopt);
-  ASSERT_EQ(zvtest::runProgram({kBin + "/zvregister", kBin, "zvbrivo4_x64"}, dir_.path).exitCode, 0);
-  ASSERT_EQ(zvtest::runProgram({kBin + "/zvbrivo4_defaults", dir_.path + "/defaults.desc"}, dir_.path).exitCode, 0);
+  ASSERT_NO_FATAL_FAILURE(enterHostWorld(&env));
   const std::string bad = dir_.path + "/hostile.png";
   ASSERT_TRUE(zvtest::writeBytes(bad, input.bytes()));
   const zvtest::ProgramAnswer a = zvtest::runProgram(commandLine(program.program, program.words, dir_.path, bad),
@@ -267,17 +291,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, MetadataOverTheBudget,
 // took seconds for it (a minute for 160,000), libjpeg saving them in time that grew with the
 // square of their count. Read now in about the time of the same file without them, keeping
 // its profile, it runs as that file does.
-const ProgramCase kStormReaders[] = {
-    {"brivo", "zvbrivo_cli", "-q {bad} {dir}/out.png"},
-    {"hushel", "zvhushel_cli", "{bad} {dir}/out.png"},
+// The readers of the metadata's table, and the noise measure and the matting driver's image
+// and true alpha ("{photo}" and "{trimapFile}": the photograph without the markers, its trimap).
+const ProgramCase kMoreStormReaders[] = {
     {"hushelEstimate", "zvhushel_cli", "--estimate {bad}"},
-    {"finora", "zvfinora_cli", "-q {bad} {dir}/out.png"},
-    {"koblet", "zvkoblet_cli", "-q {bad} {dir}/out.png"},
     {"matukImage", "zvmatuk_cli", "-q --trimap {trimapFile} {bad} {dir}/out.png"},
     {"matukTruth", "zvmatuk_cli", "-q --truth {bad} --trimap {trimapFile} {photo} {dir}/out.png"},
-    {"videoPan", "zvvideo", "convert -q pan:{bad}:0,0 --frames 1 {dir}/out%02d.png"},
-    {"host", "zvhost", "--plugin {bin}/zvbrivo4ps_x64.8bf --in {bad} --out {dir}/out.png --play {dir}/defaults.desc --no-dialog"},
 };
+
+std::vector<ProgramCase> stormReaders() {
+  std::vector<ProgramCase> readers(std::begin(kMetadataReaders), std::end(kMetadataReaders));
+  readers.insert(readers.end(), std::begin(kMoreStormReaders), std::end(kMoreStormReaders));
+  return readers;
+}
 
 struct StormInput {
   const char* label;
@@ -303,33 +329,19 @@ class MarkerStorm : public ToolAnswers, public ::testing::WithParamInterface<Sto
 TEST_P(MarkerStorm, CostsNoMoreThanTheFileWithoutIt) {
   const auto& [program, input] = GetParam();
   zvtest::ScopedEnv env;
-  for (const char* name : {"TMP", "HOME", "XDG_CONFIG_HOME"}) env.set(name, dir_.path);
-  env.set("ZV_REGISTRY_FILE", dir_.path + "/registry.txt");
-  env.set("ZVTRACE", std::nullopt);
-  ASSERT_EQ(zvtest::runProgram({kBin + "/zvregister", kBin, "zvbrivo4_x64"}, dir_.path).exitCode, 0);
-  ASSERT_EQ(zvtest::runProgram({kBin + "/zvbrivo4_defaults", dir_.path + "/defaults.desc"}, dir_.path).exitCode, 0);
-  // 160 x 160 of the astronaut with its profile and an Exif block, and a trimap for it.
-  zvhost::HostImage astronaut, photo;
-  std::string error;
-  ASSERT_TRUE(zvhost::readImage(kData + "/astronaut.png", &astronaut, &error)) << error;
-  ASSERT_FALSE(astronaut.icc.empty());
-  photo.allocate(160, 160, 1);
-  for (int y = 0; y < 160; ++y)
-    for (int x = 0; x < 160; ++x)
-      for (int ch = 0; ch < 3; ++ch) photo.setSample(x, y, ch, astronaut.sample(x + 180, y + 60, ch));
-  photo.icc = astronaut.icc;
+  ASSERT_NO_FATAL_FAILURE(enterHostWorld(&env));
+  // The photograph with its profile and an Exif block.
+  zvhost::HostImage photo;
+  ASSERT_NO_FATAL_FAILURE(smallPhotoAndTrimap(&photo, true));
   photo.metadata.jpeg.exif = zvtest::exifBlock(1);
   const std::string photoPath = dir_.path + "/photo.jpg", stormPath = dir_.path + "/storm.jpg";
+  std::string error;
   ASSERT_TRUE(zvhost::writeImage(photoPath, photo, &error)) << error;
   std::vector<std::uint8_t> bytes;
   ASSERT_TRUE(zvhost::readFileBytes(photoPath, &bytes));
   const std::string storm = zvtest::jpegWithManyMarkers(std::string(bytes.begin(), bytes.end()), input.count,
                                                         zvtest::MarkerPlace::AfterTheStart, input.marker);
   ASSERT_TRUE(zvtest::writeBytes(stormPath, storm));
-  std::vector<std::uint8_t> trimap(160 * 160, 127);
-  for (int i = 0; i < 160 * 30; ++i) trimap[i] = 0;
-  for (int i = 160 * 100; i < 160 * 130; ++i) trimap[i] = 255;
-  ASSERT_TRUE(zvhost::writeGreyImage(dir_.path + "/trimap.png", 160, 160, trimap, &error)) << error;
 
   const auto run = [&](const std::string& input) {
     std::string words = program.words;
@@ -354,7 +366,7 @@ TEST_P(MarkerStorm, CostsNoMoreThanTheFileWithoutIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MarkerStorm,
-                         ::testing::Combine(::testing::ValuesIn(kStormReaders), ::testing::ValuesIn(kStormInputs)),
+                         ::testing::Combine(::testing::ValuesIn(stormReaders()), ::testing::ValuesIn(kStormInputs)),
                          [](const ::testing::TestParamInfo<StormParam>& info) {
                            return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).label;
                          });
@@ -376,19 +388,11 @@ class OutputPlace : public ToolAnswers, public ::testing::WithParamInterface<Out
 // link, its file made where it points (it was replaced by a regular file).
 TEST_P(OutputPlace, KeepsLinksAndWritesInPlaceOnlyWhole) {
   const OutputCase& c = GetParam();
-  zvhost::HostImage astronaut, photo;
-  std::string error;
-  ASSERT_TRUE(zvhost::readImage(kData + "/astronaut.png", &astronaut, &error)) << error;
-  photo.allocate(160, 160, 1);
-  for (int y = 0; y < 160; ++y)
-    for (int x = 0; x < 160; ++x)
-      for (int ch = 0; ch < 3; ++ch) photo.setSample(x, y, ch, astronaut.sample(x + 180, y + 60, ch));
+  zvhost::HostImage photo;
+  ASSERT_NO_FATAL_FAILURE(smallPhotoAndTrimap(&photo, false));
   const std::string photoPath = dir_.path + "/photo.png";
+  std::string error;
   ASSERT_TRUE(zvhost::writeImage(photoPath, photo, &error)) << error;
-  std::vector<std::uint8_t> trimap(160 * 160, 127);
-  for (int i = 0; i < 160 * 30; ++i) trimap[i] = 0;
-  for (int i = 160 * 100; i < 160 * 130; ++i) trimap[i] = 255;
-  ASSERT_TRUE(zvhost::writeGreyImage(dir_.path + "/trimap.png", 160, 160, trimap, &error)) << error;
   std::filesystem::create_directory(dir_.path + "/results");
   std::filesystem::create_symlink("results/new.png", dir_.path + "/link.png");
   std::vector<std::uint8_t> before;
