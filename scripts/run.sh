@@ -141,6 +141,13 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 trap 'rm -f "$log" "$recorded.new" "$partial"; [ -z "$runtime" ] || rm -rf "$runtime"' EXIT
 args=(--plugin "$bin/$module.8bf" --in "$image" --out "$partial" --record "$recorded.new")
+# Why the run goes without the window (empty: the window opens), as the lines below say it.
+without_window=""
+if [ -n "${ZV_HEADLESS:-}" ]; then
+  without_window="ZV_HEADLESS=$ZV_HEADLESS"
+elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  without_window="No display"
+fi
 if [ "$product" = matuk ]; then
   # The tri-map is the layer's transparency; the one used is kept for the next run on
   # the same photograph (its name beside it). Without one the layer goes as it is: the
@@ -167,24 +174,24 @@ if [ "$product" = matuk ]; then
   fi
   over=${trimap:+the tri-map $trimap}
   [ -n "$over" ] || over="no tri-map (the photograph's own transparency, else a fully opaque layer)"
-  if [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  if [ -z "$without_window" ]; then
     echo "Opening the $title window on $image over $over: mark, compute, then press OK (Ctrl+Return)."
   else
     export QT_QPA_PLATFORM=offscreen
     quality=draft
     [ "${ZV_MATUK_QUALITY:-}" = hq ] && quality=hq
     export ZVMATUK2_AUTORUN=$quality
-    echo "No display: computing the mask ($quality quality) over $over without a person."
+    echo "$without_window: computing the mask ($quality quality) over $over without a person."
     [ -n "$trimap" ] || echo "(Without a person the mask needs a tri-map or a photograph whose alpha marks what to keep, cut and compute: give --trimap FILE.)"
   fi
-elif [ -z "${ZV_HEADLESS:-}" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+elif [ -z "$without_window" ]; then
   echo "Opening the $title window on $image: adjust, then press OK (Ctrl+Return) or Cancel (Esc)."
 else
   export QT_QPA_PLATFORM=offscreen
   # Standard error says which settings run and why, ZV_PARAMS being ignored included.
   if [ -f "$recorded" ]; then
     play=$recorded
-    echo "No display: playing back the settings recorded by the last run ($recorded) without the window." >&2
+    echo "$without_window: playing back the settings recorded by the last run ($recorded) without the window." >&2
     if [ -n "${ZV_PARAMS+set}" ]; then
       echo "run.sh: ZV_PARAMS is not used once a run has recorded its settings; remove $recorded to start from ZV_PARAMS again." >&2
     fi
@@ -197,7 +204,7 @@ else
     else
       why="the demonstration settings; ZV_PARAMS=\"KEY=VALUE ...\" chooses others"
     fi
-    echo "No display: running without the window with the product's defaults and: ${settings[*]:-(nothing else)} ($why)." >&2
+    echo "$without_window: running without the window with the product's defaults and: ${settings[*]:-(nothing else)} ($why)." >&2
   fi
   args+=(--play "$play" --no-dialog)
 fi
@@ -213,7 +220,7 @@ if [ $rc -eq 0 ] && [ -s "$partial" ]; then
   echo "Result: $output"
   if [ "$product" != matuk ]; then
     [ -f "$recorded.new" ] && mv "$recorded.new" "$recorded"
-    echo "Parameters recorded in $recorded (played back by the next run without a display)."
+    echo "Parameters recorded in $recorded (played back by the next run without the window)."
   fi
   exit 0
 fi

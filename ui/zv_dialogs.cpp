@@ -27,6 +27,11 @@ UrlOpener& urlOpener() {
   return opener;
 }
 
+QString& untitledTitle() {
+  static QString title;
+  return title;
+}
+
 QString& localeNameOverride() {
   static QString name;
   return name;
@@ -70,6 +75,11 @@ DialogHandler setDialogHandler(DialogHandler handler) {
 }
 
 QMessageBox::StandardButton showBox(const BoxRequest& request) {
+  if (request.title.isEmpty() && !untitledTitle().isEmpty()) {
+    BoxRequest titled = request;
+    titled.title = untitledTitle();
+    return showBox(titled);
+  }
   if (boxHandler())
     return boxHandler()(request);
   return defaultBox(request);
@@ -84,6 +94,8 @@ QMessageBox::StandardButton showBox(BoxKind kind, const QString& title, const QS
   request.buttons = buttons;
   return showBox(request);
 }
+
+void setUntitledBoxTitle(const QString& title) { untitledTitle() = title; }
 
 int execDialog(QDialog& dialog) {
   if (dialogHandler())

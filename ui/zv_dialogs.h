@@ -33,9 +33,13 @@ using DialogHandler = std::function<int(QDialog&)>;
 BoxHandler setBoxHandler(BoxHandler handler);
 DialogHandler setDialogHandler(DialogHandler handler);
 
+// A request without a title gets the untitled boxes' title below.
 QMessageBox::StandardButton showBox(const BoxRequest& request);
 QMessageBox::StandardButton showBox(BoxKind kind, const QString& title, const QString& text,
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// The title of the boxes that give none of their own: the program's name with its
+// generation ("zelvohushel4"), set by its window. Empty: the toolkit's, the application name.
+void setUntitledBoxTitle(const QString& title);
 // Runs a modal dialog; returns its result code.
 int execDialog(QDialog& dialog);
 // A box's rich text as one line for a terminal: the markup dropped, the heading and the

@@ -80,6 +80,7 @@ ZvMainWindow::ZvMainWindow(const ZvProductInfo& product, const ZvWindowParts& pa
       m_hostRowBytes(image.hostRowBytes),
       m_pixelType(image.pixelType) {
   TraceText("ZQ-MainWindow::MainWindow()", "begin");
+  zvui::setUntitledBoxTitle(QString::fromLatin1(m_product.untitledBoxTitle));
   m_imageData = parts.makeImageData(this);
   m_imageData->setImage(image.width, image.height, image.displayBits, image.bytesPerLine, image.hostPixels,
                         image.hostRowBytes, image.pixelType);

@@ -45,15 +45,19 @@ ZvProductInfo completeProductInfo(ZvProductInfo p) {
   const std::string full = brand + " " + name;                        // "Zelvo Glemo"
   const std::string titled = full + " " + generation;                 // "Zelvo Glemo 3"
   const std::string shortCode = "zv" + code + generation;             // "zvglemo3"
+  const std::string lowerName = caseOf(brand, ::tolower) + code + generation;  // "zelvoglemo3"
 
   complete(p.programName, shortCode + "_x64");
-  complete(p.applicationName, caseOf(brand, ::tolower) + code + generation);
+  complete(p.applicationName, lowerName);
   complete(p.translationPrefix, "zv" + code + "_");
   complete(p.errorCaption, name);
   complete(p.standaloneCaption, brand + name);
   complete(p.loadFailedText, "Cannot load image for " + full + ". Plug-in will terminate.");
   complete(p.saveFailedCaption, name + " Image Saving Failed!!");
   complete(p.windowTitle, titled);
+  // What the toolkit would title them with is the application name, which a product's
+  // settings may give without the generation.
+  complete(p.untitledBoxTitle, lowerName);
   complete(p.installKey, std::string("SOFTWARE\\Wow6432Node\\") + kMaker + "\\" + titled + "\\InstallPath");
   complete(p.presetsCaption, name + " " + generation);
   complete(p.guideCaption, name);

@@ -54,6 +54,7 @@ struct ZvProductInfo {
   const char* loadFailedText = nullptr;    // image file not loadable
   const char* saveFailedCaption = nullptr; // image file not saved, "Brivo Image Saving Failed!!"
   const char* windowTitle = nullptr;       // "Zelvo Brivo 4"
+  const char* untitledBoxTitle = nullptr;  // of the boxes that give no title, "zelvobrivo4"
   const char* installKey = nullptr;        // registry key of the install folder (HKLM)
   const char* presetsCaption = nullptr;    // caption of "Cannot find preset folder.  Please re-install."
   const char* guideCaption = nullptr;      // caption of "Cannot find User's Guide"

@@ -344,6 +344,7 @@ int runProgram(const ZvProgram& program, int argc, char** argv) {
   ZVApp app(argc, argv);
   setupApplication(app, product);
   useConsoleBoxesWithoutScreen();
+  zvDropNoScreenNotices();
   installTranslator(app, product);
 
   int engineExit = 0;

@@ -18,6 +18,7 @@ const ZvProductInfo& productInfo() {
       .loadFailedText = kZvNoText,
       .saveFailedCaption = kZvNoText,
       .windowTitle = "Zelvo Matuk2",
+      .untitledBoxTitle = kZvNoText,  // its window leaves the toolkit's title on them
       .presetsCaption = kZvNoText,
       .okToolTip = kZvNoText,
       .cancelToolTip = kZvNoText,

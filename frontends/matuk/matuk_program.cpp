@@ -18,6 +18,7 @@
 #include "plugin/ipc/exchange_session.h"
 #include "ui/zv_app.h"
 #include "ui/zv_dialogs.h"
+#include "ui/zv_screen.h"
 #include "ui/zv_startup.h"
 #include "zvutils/guarded_main.h"
 
@@ -135,6 +136,7 @@ int runMaskingProgram(int argc, char** argv) {
   ZVApp app(argc, argv);
   zvui::setupApplication(app, product);
   zvui::useConsoleBoxesWithoutScreen();
+  zvDropNoScreenNotices();
   zvui::installTranslator(app, product);
 
   // The engine comes before any block: without it no block is touched and the status

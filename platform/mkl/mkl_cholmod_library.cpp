@@ -81,42 +81,32 @@ struct CholmodLoader {
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
       if (!function && complete) missing = name, complete = false;
     };
-    find(lib.start, "cholmod_start");
-    find(lib.finish, "cholmod_finish");
-    find(lib.allocateSparse, "cholmod_allocate_sparse");
-    find(lib.freeSparse, "cholmod_free_sparse");
-    find(lib.allocateDense, "cholmod_allocate_dense");
-    find(lib.freeDense, "cholmod_free_dense");
-    find(lib.freeFactor, "cholmod_free_factor");
-    find(lib.analyze, "cholmod_analyze");
-    find(lib.analyzeOrdered, "cholmod_analyze_p");
-    find(lib.sdmult, "cholmod_sdmult");
-    find(lib.factorize_, "cholmod_factorize");
-    find(lib.solve_, "cholmod_solve");
-    find(lib.dsyrk_, "cblas_dsyrk");
-    find(lib.dgemm_, "cblas_dgemm");
+#define ZVMKL_FIND(name) find(lib.name, #name);
+    ZVMKL_CHOLMOD_CALLS(ZVMKL_FIND)
+    ZVMKL_CHOLMOD_BLAS_CALLS(ZVMKL_FIND)
+#undef ZVMKL_FIND
     return complete;
   }
 };
 
 int CholmodLibrary::factorize(cholmod_sparse* a, cholmod_factor* l, cholmod_common* c) const {
   const BlasOnThisThread one;
-  return factorize_(a, l, c);
+  return cholmod_factorize(a, l, c);
 }
 
 cholmod_dense* CholmodLibrary::solve(int system, cholmod_factor* l, cholmod_dense* b, cholmod_common* c) const {
   const BlasOnThisThread one;
-  return solve_(system, l, b, c);
+  return cholmod_solve(system, l, b, c);
 }
 
 void CholmodLibrary::syrkLower(int n, int k, const double* a, int lda, double* c, int ldc) const {
   const BlasOnThisThread one;
-  dsyrk_(CblasColMajor, CblasLower, CblasNoTrans, n, k, 1.0, a, lda, 0.0, c, ldc);
+  cblas_dsyrk(CblasColMajor, CblasLower, CblasNoTrans, n, k, 1.0, a, lda, 0.0, c, ldc);
 }
 
 void CholmodLibrary::gemm(int n, const double* a, const double* b, double* c) const {
   const BlasOnThisThread one;
-  dgemm_(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a, n, b, n, 0.0, c, n);
+  cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a, n, b, n, 0.0, c, n);
 }
 
 const CholmodLibrary* cholmodLibrary(std::string* why, bool* outOfMemory) {

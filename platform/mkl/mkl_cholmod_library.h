@@ -15,21 +15,23 @@
 
 namespace zvmkl {
 
-// The functions of CHOLMOD and of the BLAS that the direct solver calls. Those that reach
-// the BLAS run it on the calling thread alone: outside a parallel region a threaded BLAS
-// would map a buffer for each of the caller's threads, a mapping nobody has made room for.
+// The functions of CHOLMOD and of the BLAS that the direct solver calls, each named once:
+// the member takes its name and its type from the library's own declaration and the loader
+// looks it up by the same name, so a misspelt name does not compile and no lookup can find
+// one function for another. The direct calls first, then those the members below wrap.
+#define ZVMKL_CHOLMOD_CALLS(X)                                                                    \
+  X(cholmod_start) X(cholmod_finish) X(cholmod_allocate_sparse) X(cholmod_free_sparse)            \
+  X(cholmod_allocate_dense) X(cholmod_free_dense) X(cholmod_free_factor) X(cholmod_analyze)       \
+  X(cholmod_analyze_p) X(cholmod_sdmult)
+#define ZVMKL_CHOLMOD_BLAS_CALLS(X) X(cholmod_factorize) X(cholmod_solve) X(cblas_dsyrk) X(cblas_dgemm)
+#define ZVMKL_CHOLMOD_MEMBER(name) decltype(&::name) name = nullptr;
+
+// Those that reach the BLAS run it on the calling thread alone: outside a parallel region
+// a threaded BLAS would map a buffer for each of the caller's threads, a mapping nobody
+// has made room for.
 class CholmodLibrary {
 public:
-  decltype(&::cholmod_start) start = nullptr;
-  decltype(&::cholmod_finish) finish = nullptr;
-  decltype(&::cholmod_allocate_sparse) allocateSparse = nullptr;
-  decltype(&::cholmod_free_sparse) freeSparse = nullptr;
-  decltype(&::cholmod_allocate_dense) allocateDense = nullptr;
-  decltype(&::cholmod_free_dense) freeDense = nullptr;
-  decltype(&::cholmod_free_factor) freeFactor = nullptr;
-  decltype(&::cholmod_analyze) analyze = nullptr;
-  decltype(&::cholmod_analyze_p) analyzeOrdered = nullptr;
-  decltype(&::cholmod_sdmult) sdmult = nullptr;
+  ZVMKL_CHOLMOD_CALLS(ZVMKL_CHOLMOD_MEMBER)
 
   int factorize(cholmod_sparse* a, cholmod_factor* l, cholmod_common* c) const;
   cholmod_dense* solve(int system, cholmod_factor* l, cholmod_dense* b, cholmod_common* c) const;
@@ -40,11 +42,9 @@ public:
 
 private:
   friend struct CholmodLoader;
-  decltype(&::cholmod_factorize) factorize_ = nullptr;
-  decltype(&::cholmod_solve) solve_ = nullptr;
-  decltype(&::cblas_dsyrk) dsyrk_ = nullptr;
-  decltype(&::cblas_dgemm) dgemm_ = nullptr;
+  ZVMKL_CHOLMOD_BLAS_CALLS(ZVMKL_CHOLMOD_MEMBER)
 };
+#undef ZVMKL_CHOLMOD_MEMBER
 
 // The library, loaded by the first call that finds room for its start-up and kept for the
 // process's life; null while it cannot be loaded, with the reason in *why: too little

@@ -35,7 +35,7 @@ constexpr double kCutEntriesAllowed = 1.5;
 
 // A lower triangle by columns in CHOLMOD's form, each column's rows ascending.
 cholmod_sparse* allocateLower(int n, std::size_t entries, bool values, cholmod_common& c) {
-  return cholmod().allocateSparse(std::size_t(n), std::size_t(n), entries, 1, 1, -1,
+  return cholmod().cholmod_allocate_sparse(std::size_t(n), std::size_t(n), entries, 1, 1, -1,
                                   values ? CHOLMOD_REAL : CHOLMOD_PATTERN, &c);
 }
 
@@ -199,21 +199,21 @@ DissectionStatus analysePart(Dissection::Part& part) {
   part.common.nmethods = 1;
   part.common.method[0].ordering = CHOLMOD_AMD;
   part.common.postorder = 1;
-  cholmod_factor* ordered = cholmod().analyze(block, &part.common);
-  cholmod().freeSparse(&block, &part.common);
+  cholmod_factor* ordered = cholmod().cholmod_analyze(block, &part.common);
+  cholmod().cholmod_free_sparse(&block, &part.common);
   if (!ordered)
     return part.common.status == CHOLMOD_OUT_OF_MEMORY ? DissectionStatus::noMemory : DissectionStatus::ordering;
   std::vector<int> perm(std::size_t(part.size()));
   const auto* ownPerm = static_cast<const int*>(ordered->Perm);
   std::copy(ownPerm, ownPerm + own, perm.begin());
-  cholmod().freeFactor(&ordered, &part.common);
+  cholmod().cholmod_free_factor(&ordered, &part.common);
   std::iota(perm.begin() + own, perm.end(), own);
 
   part.common.method[0].ordering = CHOLMOD_GIVEN;
   part.common.postorder = 0;  // a postorder could move separator rows before the part's own
   part.common.supernodal = CHOLMOD_SUPERNODAL;
   useLargerSupernodes(part.common);
-  part.factor = cholmod().analyzeOrdered(part.matrix, perm.data(), nullptr, 0, &part.common);
+  part.factor = cholmod().cholmod_analyze_p(part.matrix, perm.data(), nullptr, 0, &part.common);
   if (!part.factor)
     return part.common.status == CHOLMOD_OUT_OF_MEMORY ? DissectionStatus::noMemory : DissectionStatus::ordering;
   const auto* kept = static_cast<const int*>(part.factor->Perm);
@@ -338,7 +338,7 @@ DissectionStatus Dissection::analyse(const cholmod_sparse& whole, std::string& w
       p[size] = int(at);
       const OneThreadScope oneThread;
       s.common.supernodal = CHOLMOD_SUPERNODAL;
-      s.factor = cholmod().analyze(s.matrix, &s.common);
+      s.factor = cholmod().cholmod_analyze(s.matrix, &s.common);
       if (!s.factor)
         status = s.common.status == CHOLMOD_OUT_OF_MEMORY ? DissectionStatus::noMemory : DissectionStatus::ordering;
     }
@@ -423,21 +423,21 @@ namespace {
 bool ownSolve(Dissection::Part& part, std::vector<double>& z) {
   const int n = part.size();
   const auto* perm = static_cast<const int*>(part.factor->Perm);
-  cholmod_dense* permuted = cholmod().allocateDense(std::size_t(n), 1, std::size_t(n), CHOLMOD_REAL, &part.common);
+  cholmod_dense* permuted = cholmod().cholmod_allocate_dense(std::size_t(n), 1, std::size_t(n), CHOLMOD_REAL, &part.common);
   if (!permuted) return false;
   auto* v = static_cast<double*>(permuted->x);
   for (int k = 0; k < n; ++k) v[k] = k < part.own ? z[std::size_t(perm[k])] : 0.0;
   cholmod_dense* forward = cholmod().solve(CHOLMOD_L, part.factor, permuted, &part.common);
-  cholmod().freeDense(&permuted, &part.common);
+  cholmod().cholmod_free_dense(&permuted, &part.common);
   if (!forward) return false;
   auto* f = static_cast<double*>(forward->x);
   std::fill(f + part.own, f + n, 0.0);
   cholmod_dense* backward = cholmod().solve(CHOLMOD_Lt, part.factor, forward, &part.common);
-  cholmod().freeDense(&forward, &part.common);
+  cholmod().cholmod_free_dense(&forward, &part.common);
   if (!backward) return false;
   const auto* w = static_cast<const double*>(backward->x);
   for (int k = 0; k < n; ++k) z[std::size_t(perm[k])] = w[k];
-  cholmod().freeDense(&backward, &part.common);
+  cholmod().cholmod_free_dense(&backward, &part.common);
   return true;
 }
 
@@ -478,7 +478,7 @@ bool Dissection::solve(const double* b, double* x) {
     return DissectionStatus::ok;
   });
   if (status != DissectionStatus::ok) return false;
-  cholmod_dense* g = cholmod().allocateDense(s.rows.size(), 1, s.rows.size(), CHOLMOD_REAL, &s.common);
+  cholmod_dense* g = cholmod().cholmod_allocate_dense(s.rows.size(), 1, s.rows.size(), CHOLMOD_REAL, &s.common);
   if (!g) return false;
   auto* gx = static_cast<double*>(g->x);
   for (std::size_t r = 0; r < s.rows.size(); ++r) gx[r] = b[s.rows[r]];
@@ -492,7 +492,7 @@ bool Dissection::solve(const double* b, double* x) {
     const OneThreadScope oneThread;
     if (blasReadyOnThisThread()) solved = cholmod().solve(CHOLMOD_A, s.factor, g, &s.common);
   }
-  cholmod().freeDense(&g, &s.common);
+  cholmod().cholmod_free_dense(&g, &s.common);
   if (!solved) return false;
   const auto* xs = static_cast<const double*>(solved->x);
   status = forEach(count, [&](int k) {
@@ -508,7 +508,7 @@ bool Dissection::solve(const double* b, double* x) {
     return DissectionStatus::ok;
   });
   for (std::size_t r = 0; r < s.rows.size(); ++r) x[s.rows[r]] = xs[r];
-  cholmod().freeDense(&solved, &s.common);
+  cholmod().cholmod_free_dense(&solved, &s.common);
   return status == DissectionStatus::ok;
 }
 

@@ -20,16 +20,16 @@ struct FactoredMatrix {
   cholmod_factor* factor = nullptr;
 
   FactoredMatrix() {
-    cholmod().start(&common);
+    cholmod().cholmod_start(&common);
     // Cholesky LL' also for the simplicial factor: an LDL' factor would accept an
     // indefinite matrix, and positive definiteness is what the callers rely on.
     common.final_ll = 1;
     sendMessagesToStandardError(common);
   }
   ~FactoredMatrix() {
-    cholmod().freeFactor(&factor, &common);
-    cholmod().freeSparse(&matrix, &common);
-    cholmod().finish(&common);
+    cholmod().cholmod_free_factor(&factor, &common);
+    cholmod().cholmod_free_sparse(&matrix, &common);
+    cholmod().cholmod_finish(&common);
   }
   FactoredMatrix(const FactoredMatrix&) = delete;
   FactoredMatrix& operator=(const FactoredMatrix&) = delete;

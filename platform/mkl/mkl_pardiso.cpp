@@ -174,14 +174,14 @@ bool nestedDissectionPays(const cholmod_common& c, double matrixEntries) {
 void tryNestedDissection(Piece& h) {
   const double amdFlops = h.common.fl, amdEntries = h.common.lnz;
   h.common.method[0].ordering = CHOLMOD_METIS;
-  cholmod_factor* dissected = zvmkl::cholmod().analyze(h.matrix, &h.common);
+  cholmod_factor* dissected = zvmkl::cholmod().cholmod_analyze(h.matrix, &h.common);
   if (dissected && h.common.fl < amdFlops) {
-    zvmkl::cholmod().freeFactor(&h.factor, &h.common);
+    zvmkl::cholmod().cholmod_free_factor(&h.factor, &h.common);
     h.factor = dissected;
     return;
   }
   // No METIS in this CHOLMOD, no memory for its analysis, or no gain: keep AMD's.
-  zvmkl::cholmod().freeFactor(&dissected, &h.common);
+  zvmkl::cholmod().cholmod_free_factor(&dissected, &h.common);
   h.common.status = CHOLMOD_OK;
   h.common.fl = amdFlops;
   h.common.lnz = amdEntries;
@@ -242,7 +242,7 @@ cholmod_sparse* piecePattern(Piece& piece, int n, const MKL_INT* ia, const MKL_I
     const int row = piece.wholeRow(r);
     nnz += std::size_t(ia[row + 1] - ia[row]);
   }
-  cholmod_sparse* s = zvmkl::cholmod().allocateSparse(m, m, nnz, 1, 1, -1, CHOLMOD_REAL, &piece.common);
+  cholmod_sparse* s = zvmkl::cholmod().cholmod_allocate_sparse(m, m, nnz, 1, 1, -1, CHOLMOD_REAL, &piece.common);
   if (!s) return nullptr;
   auto* p = static_cast<int*>(s->p);
   auto* i = static_cast<int*>(s->i);
@@ -283,7 +283,7 @@ MKL_INT analyseWhole(Piece& piece, int ordering, std::string& why) {
   piece.common.method[0].ordering = CHOLMOD_AMD;
   piece.common.postorder = 1;
   zvmkl::useLargerSupernodes(piece.common);
-  piece.factor = zvmkl::cholmod().analyze(piece.matrix, &piece.common);
+  piece.factor = zvmkl::cholmod().cholmod_analyze(piece.matrix, &piece.common);
   if (!piece.factor) {
     if (piece.common.status == CHOLMOD_OUT_OF_MEMORY) return why = "no memory for the analysis", kNoMemory;
     return why = "the ordering failed", kOrdering;
@@ -328,7 +328,7 @@ MKL_INT analyse(Handle& h, int n, const MKL_INT* ia, const MKL_INT* ja, const vo
     t_lastCutEntries = piece.dissection->cutEntries();
     t_lastWholeEntries = piece.dissection->wholeEntries();
     if (status == zvmkl::DissectionStatus::ok) {
-      zvmkl::cholmod().freeFactor(&piece.factor, &piece.common);
+      zvmkl::cholmod().cholmod_free_factor(&piece.factor, &piece.common);
       t_lastDissectionParts = piece.dissection->partCount();
       return 0;
     }
@@ -416,9 +416,9 @@ double squaredNorm(const double* v, int n) {
 // A^-1 rhs for one right-hand side over the piece's factor (null when memory ran out).
 cholmod_dense* inverseTimes(Piece& h, cholmod_dense* rhs) {
   if (!h.dissection) return zvmkl::cholmod().solve(CHOLMOD_A, h.factor, rhs, &h.common);
-  cholmod_dense* x = zvmkl::cholmod().allocateDense(rhs->nrow, 1, rhs->nrow, CHOLMOD_REAL, &h.common);
+  cholmod_dense* x = zvmkl::cholmod().cholmod_allocate_dense(rhs->nrow, 1, rhs->nrow, CHOLMOD_REAL, &h.common);
   if (x && !h.dissection->solve(static_cast<const double*>(rhs->x), static_cast<double*>(x->x)))
-    zvmkl::cholmod().freeDense(&x, &h.common);
+    zvmkl::cholmod().cholmod_free_dense(&x, &h.common);
   return x;
 }
 
@@ -426,9 +426,9 @@ cholmod_dense* inverseTimes(Piece& h, cholmod_dense* rhs) {
 // double: r = b - A x, x += A^-1 r, kept only while the residual falls. The steps done.
 int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory) {
   const int n = h.size();
-  cholmod_dense* rhs = zvmkl::cholmod().allocateDense(n, 1, n, CHOLMOD_REAL, &h.common);
-  cholmod_dense* residual = zvmkl::cholmod().allocateDense(n, 1, n, CHOLMOD_REAL, &h.common);
-  cholmod_dense* current = zvmkl::cholmod().allocateDense(n, 1, n, CHOLMOD_REAL, &h.common);
+  cholmod_dense* rhs = zvmkl::cholmod().cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &h.common);
+  cholmod_dense* residual = zvmkl::cholmod().cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &h.common);
+  cholmod_dense* current = zvmkl::cholmod().cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &h.common);
   int done = 0;
   outOfMemory = !rhs || !residual || !current;
   cholmod_dense* sol = nullptr;
@@ -444,7 +444,7 @@ int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory)
     double one[2] = {1.0, 0.0}, minusOne[2] = {-1.0, 0.0};
     auto residualOf = [&](cholmod_dense* of) {
       std::memcpy(r, b, sizeof(double) * n);
-      zvmkl::cholmod().sdmult(h.matrix, 0, minusOne, one, of, residual, &h.common);
+      zvmkl::cholmod().cholmod_sdmult(h.matrix, 0, minusOne, one, of, residual, &h.common);
       return squaredNorm(r, n);
     };
     double norm = residualOf(current);
@@ -453,7 +453,7 @@ int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory)
       if (!correction) break;  // keep what we have: refinement is an improvement only
       auto* c = static_cast<double*>(correction->x);
       for (int k = 0; k < n; ++k) xs[k] = static_cast<double*>(current->x)[k] + c[k];
-      zvmkl::cholmod().freeDense(&correction, &h.common);
+      zvmkl::cholmod().cholmod_free_dense(&correction, &h.common);
       const double next = residualOf(sol);
       ++done;
       if (!(next < norm)) break;
@@ -462,10 +462,10 @@ int solveOne(Piece& h, const double* b, double* x, int steps, bool& outOfMemory)
     }
     std::memcpy(x, current->x, sizeof(double) * n);
   }
-  zvmkl::cholmod().freeDense(&sol, &h.common);
-  zvmkl::cholmod().freeDense(&current, &h.common);
-  zvmkl::cholmod().freeDense(&residual, &h.common);
-  zvmkl::cholmod().freeDense(&rhs, &h.common);
+  zvmkl::cholmod().cholmod_free_dense(&sol, &h.common);
+  zvmkl::cholmod().cholmod_free_dense(&current, &h.common);
+  zvmkl::cholmod().cholmod_free_dense(&residual, &h.common);
+  zvmkl::cholmod().cholmod_free_dense(&rhs, &h.common);
   return done;
 }
 

@@ -36,13 +36,16 @@ struct ControlRow {
 };
 
 // What each slot of a product is, written here from the products' own tables of scripting
-// keys and controls rather than read from the code: the key recorded for it, its kind, the
-// control's range and default, the terminology name of the key (null: the terminology
-// leaves the key out) and the control's caption (null: a slot without a control). Two keys
-// swapped between slots of the same range and default would replay one control's value
-// into the other; only a table like this tells.
+// keys and controls rather than read from the code: the key recorded for it, the code the
+// program knows its control by (null: a slot without a control; the JPEG-artefact program
+// names its controls by the module's keys), its kind, the control's range and default, the
+// terminology name of the key (null: the terminology leaves the key out) and the control's
+// caption. Two keys, codes or slots swapped between rows of the same range and default
+// would replay one control's value into the other, or have the engine read one slider's
+// value for the other (it reads the record by code); only a table like this tells.
 struct ExpectedSlot {
   char key[5];
+  const char* code;
   int slot;
   zv::SlotKind kind;
   double minimum, maximum, defaultValue;
@@ -55,86 +58,86 @@ constexpr zv::SlotKind I = zv::SlotKind::Int32;
 constexpr zv::SlotKind ID = zv::SlotKind::IntAsDouble;
 
 const std::vector<ExpectedSlot> kBrivoSlots = {
-    {"kmod", 0, I, 0, 1, 0, "Details mode", "Process details independent \nof exposure"},
-    {"klq_", 1, F, 0, 1, 0, "Adaptive Exposure", "Adaptive Exposure"},
-    {"klqs", 2, F, 1, 50, 4, "Exp Range", "Regions"},
-    {"klk_", 3, F, -4, 4, 0, "Contrast", "Contrast"},
-    {"klb_", 4, F, -4, 4, 0, "Brightness", "Brightness"},
-    {"klht", 5, F, 0, 0.2, 0.02, "Highlight", "Highlight"},
-    {"klsd", 6, F, 0, 0.2, 0.02, "Shadow", "Shadow"},
-    {"kdk_", 7, F, 0, 4, 1, "Details", "Strength"},
-    {"kdg_", 8, F, 0.25, 4, 1, "Details boost", "Boost"},
-    {"kdt_", 9, F, 0.02, 0.25, 0.15, "Details threshold", "Threshold"},
-    {"kds_", 10, F, 10, 50, 25, "Details radius", "Radius"},
-    {"kdsp", 11, F, 0, 4, 1, "Sharpen", "Sharpen"},
-    {"kseq", 12, F, 0, 1, 0, "Adaptive Saturation", "Adaptive Satuation"},
-    {"ksqs", 13, F, 1, 50, 1, "Sat Range", "Regions"},
-    {"ksk_", 14, F, 0, 4, 1, "Saturation", "Saturation"},
-    {"ksb_", 15, F, 0.25, 4, 1, "Saturation boost", "Saturation Boost"},
-    {"khue", 16, F, -0.1, 0.1, 0, nullptr, "Hue"},
-    {"knt_", 17, F, 0, 4, 0, "Noise threshold", "Suppression"},
-    {"knk_", 18, F, 0, 1, 0.75, "Noise Suppression", "Amount"},
-    {"knm_", 19, I, 0, 1, 0, "Use Zelvo Hushel", "Use Zelvo Hushel"},
+    {"kmod", "MODE", 0, I, 0, 1, 0, "Details mode", "Process details independent \nof exposure"},
+    {"klq_", "LAEQ", 1, F, 0, 1, 0, "Adaptive Exposure", "Adaptive Exposure"},
+    {"klqs", "LAEQS", 2, F, 1, 50, 4, "Exp Range", "Regions"},
+    {"klk_", "LK", 3, F, -4, 4, 0, "Contrast", "Contrast"},
+    {"klb_", "LB", 4, F, -4, 4, 0, "Brightness", "Brightness"},
+    {"klht", "LHT", 5, F, 0, 0.2, 0.02, "Highlight", "Highlight"},
+    {"klsd", "LSD", 6, F, 0, 0.2, 0.02, "Shadow", "Shadow"},
+    {"kdk_", "DK", 7, F, 0, 4, 1, "Details", "Strength"},
+    {"kdg_", "DG", 8, F, 0.25, 4, 1, "Details boost", "Boost"},
+    {"kdt_", "DT", 9, F, 0.02, 0.25, 0.15, "Details threshold", "Threshold"},
+    {"kds_", "DS", 10, F, 10, 50, 25, "Details radius", "Radius"},
+    {"kdsp", "DSP", 11, F, 0, 4, 1, "Sharpen", "Sharpen"},
+    {"kseq", "SAEQ", 12, F, 0, 1, 0, "Adaptive Saturation", "Adaptive Satuation"},
+    {"ksqs", "SAEQS", 13, F, 1, 50, 1, "Sat Range", "Regions"},
+    {"ksk_", "SK", 14, F, 0, 4, 1, "Saturation", "Saturation"},
+    {"ksb_", "SB", 15, F, 0.25, 4, 1, "Saturation boost", "Saturation Boost"},
+    {"khue", "HUE", 16, F, -0.1, 0.1, 0, nullptr, "Hue"},
+    {"knt_", "NT", 17, F, 0, 4, 0, "Noise threshold", "Suppression"},
+    {"knk_", "NK", 18, F, 0, 1, 0.75, "Noise Suppression", "Amount"},
+    {"knm_", "NM", 19, I, 0, 1, 0, "Use Zelvo Hushel", "Use Zelvo Hushel"},
 };
 
 const std::vector<ExpectedSlot> kFinoraSlots = {
-    {"kdk_", 0, F, -1, 1, 0, "Small Details", "Small Detail"},
-    {"kdg_", 1, F, -1, 1, 0, "Small Boost", "Small Boost"},
-    {"kdk1", 2, F, -1, 1, 0, "Medium Details", "Medium Detail"},
-    {"kdg1", 3, F, -1, 1, 0, "Medium Boost", "Medium Boost"},
-    {"kdk2", 4, F, -1, 1, 0, "Large Details", "Large Detail"},
-    {"kdg2", 5, F, -1, 1, 0, "Large Boost", "Large Boost"},
-    {"klb_", 6, F, -1, 1, 0, "Brightness", "Brightness"},
-    {"klk_", 7, F, -1, 1, 0, "Contrast", "Contrast"},
-    {"ktcr", 8, F, -1, 1, 0, "Cyan-Red", "Cyan-Red"},
-    {"ktcg", 9, F, -1, 1, 0, "Magenta-Green", "Magenta-Green"},
-    {"ktcb", 10, F, -1, 1, 0, "Yellow-Blue", "Yellow-Blue"},
-    {"klsd", 11, F, 0, 1, 0, "Protect Shadow", "Protect Shadow"},
-    {"klht", 12, F, 0, 1, 0, "Protect Highlight", "Protect Highlight"},
-    {"kdi_", 13, F, 0, 1, 0, "Deblur Strength", "Strength"},
-    {"kdr_", 14, F, 0.6, 2, 0.85, "Deblur Radius", "Radius"},
-    {"ksk_", 15, F, -1, 1, 0, "Saturation", "Saturation"},
-    {"ksb_", 16, F, -1, 1, 0, "Saturation Boost", "Saturation Boost"},
-    {"khue", 17, F, -1, 1, 0, "Hue", "Hue"},
+    {"kdk_", "DK", 0, F, -1, 1, 0, "Small Details", "Small Detail"},
+    {"kdg_", "DG", 1, F, -1, 1, 0, "Small Boost", "Small Boost"},
+    {"kdk1", "DK1", 2, F, -1, 1, 0, "Medium Details", "Medium Detail"},
+    {"kdg1", "DG1", 3, F, -1, 1, 0, "Medium Boost", "Medium Boost"},
+    {"kdk2", "DK2", 4, F, -1, 1, 0, "Large Details", "Large Detail"},
+    {"kdg2", "DG2", 5, F, -1, 1, 0, "Large Boost", "Large Boost"},
+    {"klb_", "LB", 6, F, -1, 1, 0, "Brightness", "Brightness"},
+    {"klk_", "LK", 7, F, -1, 1, 0, "Contrast", "Contrast"},
+    {"ktcr", "TCR", 8, F, -1, 1, 0, "Cyan-Red", "Cyan-Red"},
+    {"ktcg", "TCG", 9, F, -1, 1, 0, "Magenta-Green", "Magenta-Green"},
+    {"ktcb", "TCB", 10, F, -1, 1, 0, "Yellow-Blue", "Yellow-Blue"},
+    {"klsd", "LSD", 11, F, 0, 1, 0, "Protect Shadow", "Protect Shadow"},
+    {"klht", "LHT", 12, F, 0, 1, 0, "Protect Highlight", "Protect Highlight"},
+    {"kdi_", "DI", 13, F, 0, 1, 0, "Deblur Strength", "Strength"},
+    {"kdr_", "DR", 14, F, 0.6, 2, 0.85, "Deblur Radius", "Radius"},
+    {"ksk_", "SK", 15, F, -1, 1, 0, "Saturation", "Saturation"},
+    {"ksb_", "SB", 16, F, -1, 1, 0, "Saturation Boost", "Saturation Boost"},
+    {"khue", "HUE", 17, F, -1, 1, 0, "Hue", "Hue"},
 };
 
 const std::vector<ExpectedSlot> kGlemoSlots = {
-    {"CIT_", 0, ID, 0, 8, 0, "Clean Strength", "Strength"},
-    {"CRD_", 1, ID, 4, 25, 8, "Clean Radius", "Radius"},
-    {"CTH_", 2, F, 0, 1.5, 0.5, "Clean Threshold", "Threshold"},
-    {"ESP_", 3, F, 0, 3, 1, "Edge Sharpness", "Sharpness"},
-    {"ERD_", 4, F, 0.7, 4, 1.5, "Edge Radius", "Radius"},
-    {"ELA_", 5, ID, 0, 5, 0, "Edge Accent", "Accent"},
-    {"TKT_", 6, F, 0, 1, 0, "Texture Strength", "Texture"},
-    {"TBT_", 7, F, 0.25, 4, 1, "Texture Boost", "Boost"},
-    {"TRN_", 8, F, 0.8, 6, 2, "Texture Size", "Size"},
+    {"CIT_", "CIT", 0, ID, 0, 8, 0, "Clean Strength", "Strength"},
+    {"CRD_", "CRD", 1, ID, 4, 25, 8, "Clean Radius", "Radius"},
+    {"CTH_", "CTH", 2, F, 0, 1.5, 0.5, "Clean Threshold", "Threshold"},
+    {"ESP_", "ESP", 3, F, 0, 3, 1, "Edge Sharpness", "Sharpness"},
+    {"ERD_", "ERD", 4, F, 0.7, 4, 1.5, "Edge Radius", "Radius"},
+    {"ELA_", "ELA", 5, ID, 0, 5, 0, "Edge Accent", "Accent"},
+    {"TKT_", "TKT", 6, F, 0, 1, 0, "Texture Strength", "Texture"},
+    {"TBT_", "TBT", 7, F, 0.25, 4, 1, "Texture Boost", "Boost"},
+    {"TRN_", "TRN", 8, F, 0.8, 6, 2, "Texture Size", "Size"},
 };
 
 // The mode slot has no control; its range is the shim's (none).
 const std::vector<ExpectedSlot> kHushelSlots = {
-    {"rmd_", 0, I, 0, 0, 0, "Mode", nullptr},
-    {"mst_", 1, F, 0, 1, 0, "Overall Strength", "Overall Strength"},
-    {"NRB_", 2, F, -1, 1, 0, "Adjust Red", "Adjust Color - Red"},
-    {"ngd_", 3, F, -1, 1, 0, "Adjust Blue", "Adjust Color - Blue"},
-    {"asn_", 4, F, -1, 1, 0, "Adjust Shadow", "Adjust Shadow"},
-    {"ahn_", 5, F, -1, 1, 0, "Adjust Highlight", "Adjust Highlight"},
-    {"acc_", 6, F, 0, 1, 0, "Clean Color", "Clean Color"},
-    {"mag_", 7, F, 0, 1, 0, "Recover Detail", "Recover Detail"},
-    {"mdb_", 8, F, 0, 1, 0, "Reduce Blur", "Reduce Blur"},
-    {"aag_", 9, F, 0, 1, 0, "Add Grain", "Add Grain"},
+    {"rmd_", nullptr, 0, I, 0, 0, 0, "Mode", nullptr},
+    {"mst_", "MST", 1, F, 0, 1, 0, "Overall Strength", "Overall Strength"},
+    {"NRB_", "NRB", 2, F, -1, 1, 0, "Adjust Red", "Adjust Color - Red"},
+    {"ngd_", "NGD", 3, F, -1, 1, 0, "Adjust Blue", "Adjust Color - Blue"},
+    {"asn_", "ASN", 4, F, -1, 1, 0, "Adjust Shadow", "Adjust Shadow"},
+    {"ahn_", "AHN", 5, F, -1, 1, 0, "Adjust Highlight", "Adjust Highlight"},
+    {"acc_", "ACC", 6, F, 0, 1, 0, "Clean Color", "Clean Color"},
+    {"mag_", "MAG", 7, F, 0, 1, 0, "Recover Detail", "Recover Detail"},
+    {"mdb_", "MDB", 8, F, 0, 1, 0, "Reduce Blur", "Reduce Blur"},
+    {"aag_", "AAG", 9, F, 0, 1, 0, "Add Grain", "Add Grain"},
 };
 
 const std::vector<ExpectedSlot> kKobletSlots = {
-    {"mdj_", 0, F, 0, 1, 0, "Reduce Artifacts", "Reduce Artifacts"},
-    {"MCM_", 1, F, 0, 5, 2, "Smooth Color", "Smooth Color"},
-    {"msp_", 2, F, 1, 3, 1, "Sharpen", "Sharpen"},
-    {"mrd_", 3, F, 0.3, 3, 0.8, "Sharp Radius", "Sharp Radius"},
-    {"mns_", 4, F, 0, 1, 0, "Luma Noise", "Luma Noise"},
-    {"acb_", 5, F, 0, 1, 0, "Color Noise", "Color Noise"},
-    {"aer_", 6, F, 0, 2, 0.5, "Clr Edge Radius", "Color Edge Radius"},
-    {"aec_", 7, F, 0, 0.5, 0.05, "Edge Treshold", "Edge Treshold"},
-    {"ans_", 8, F, 0, 2, 1, "Saturation", "Saturation"},
-    {"mag_", 9, F, 0, 1, 0, "Add Grain", "Add Grain"},
+    {"mdj_", "mdj_", 0, F, 0, 1, 0, "Reduce Artifacts", "Reduce Artifacts"},
+    {"MCM_", "MCM_", 1, F, 0, 5, 2, "Smooth Color", "Smooth Color"},
+    {"msp_", "msp_", 2, F, 1, 3, 1, "Sharpen", "Sharpen"},
+    {"mrd_", "mrd_", 3, F, 0.3, 3, 0.8, "Sharp Radius", "Sharp Radius"},
+    {"mns_", "mns_", 4, F, 0, 1, 0, "Luma Noise", "Luma Noise"},
+    {"acb_", "acb_", 5, F, 0, 1, 0, "Color Noise", "Color Noise"},
+    {"aer_", "aer_", 6, F, 0, 2, 0.5, "Clr Edge Radius", "Color Edge Radius"},
+    {"aec_", "aec_", 7, F, 0, 0.5, 0.05, "Edge Treshold", "Edge Treshold"},
+    {"ans_", "ans_", 8, F, 0, 2, 1, "Saturation", "Saturation"},
+    {"mag_", "mag_", 9, F, 0, 1, 0, "Add Grain", "Add Grain"},
 };
 
 template <class Row>
@@ -210,8 +213,8 @@ TEST_P(ControlsAgainstParamSet, EveryControlHasItsSlotWithTheSameKindDefaultAndR
 }
 
 // Each key of the expected table on its slot in the shim's table, with its kind, default,
-// range and terminology name, and the program's control on that slot with its caption,
-// range and default; no other key, no other control.
+// range and terminology name, and the program's control on that slot with its code,
+// caption, range and default; no other key, no other control.
 TEST_P(ControlsAgainstParamSet, EachScriptingKeyBelongsToItsSlotAndControl) {
   const ProductControls& p = GetParam();
   const zv::ProductParamSet& set = zv::paramSet(p.product);
@@ -229,6 +232,7 @@ TEST_P(ControlsAgainstParamSet, EachScriptingKeyBelongsToItsSlotAndControl) {
     if (slot->name && e.terminologyName) {
       EXPECT_STREQ(slot->name, e.terminologyName);
     }
+    EXPECT_EQ(e.code == nullptr, e.caption == nullptr);
     if (!e.caption) continue;
     ++controls;
     EXPECT_DOUBLE_EQ(slot->minimum, e.minimum);
@@ -237,6 +241,7 @@ TEST_P(ControlsAgainstParamSet, EachScriptingKeyBelongsToItsSlotAndControl) {
     for (const ControlRow& r : rows)
       if (r.slot == e.slot) row = &r;
     ASSERT_NE(row, nullptr) << "no control on slot " << e.slot;
+    EXPECT_EQ(row->code, e.code) << "the control on slot " << e.slot;
     EXPECT_EQ(row->label, e.caption);
     EXPECT_EQ(row->int32Slot, e.kind == zv::SlotKind::Int32);
     EXPECT_DOUBLE_EQ(row->minimum, e.minimum);

@@ -227,11 +227,13 @@ const SettingsCase kSettings[] = {
       {"glemo", "firstRun", "CIT_=4", 0},
       {"glemo", "strong", "CIT_=8 CRD_=25 CTH_=1.5 ESP_=3 ELA_=5 TKT_=1", 0},
       // Two OK runs on this photograph differ by RMSE 1.13 (first run) and 1.87 (strong);
-      // the preview's block-matching tiles lie by its region's size, which takes it to at
-      // most 1.38 and 2.50 over 14 runs (before: 2.1-9.9 and 2.9-5.5). Allowed: 1.6 times
-      // the spread.
-      {"hushel", "firstRun", "rmd_=1 mst_=0.7 NRB_=0.3 ngd_=0.3 asn_=1 ahn_=1 acc_=0.1 mag_=0.4", 1.8},
-      {"hushel", "strong", "mst_=1 NRB_=1 ngd_=1 asn_=1 ahn_=1 acc_=1 mag_=1 mdb_=1", 3.0},
+      // the preview's block-matching tiles lie by its region's size. Over 100 runs of each
+      // row (80 at 2 threads, 10 at 1, 10 at 4) its eight views came to RMSE 1.02-1.46 and
+      // 1.69-2.47; a preview that filters the view alone, off the work planes' grid, gave
+      // 2.09-9.92 and 2.81-5.79 over 30 runs. The bounds are the least that pass the first
+      // (rounded up to 0.05), so that each of the second's views fails.
+      {"hushel", "firstRun", "rmd_=1 mst_=0.7 NRB_=0.3 ngd_=0.3 asn_=1 ahn_=1 acc_=0.1 mag_=0.4", 1.5},
+      {"hushel", "strong", "mst_=1 NRB_=1 ngd_=1 asn_=1 ahn_=1 acc_=1 mag_=1 mdb_=1", 2.5},
       {"koblet", "firstRun", "mdj_=0.5 msp_=1.01 mrd_=0.3", 0},
       {"koblet", "strong", "mdj_=1 MCM_=5 msp_=3 mrd_=3 mns_=1 acb_=1 ans_=2", 0},
   };

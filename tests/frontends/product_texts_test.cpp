@@ -25,6 +25,7 @@ struct Texts {
   const char* loadFailedText = nullptr;
   const char* saveFailedCaption = nullptr;
   const char* windowTitle = nullptr;
+  const char* untitledBoxTitle = nullptr;
   const char* installKey = nullptr;
   const char* presetsCaption = nullptr;
   const char* guideCaption = nullptr;
@@ -52,6 +53,7 @@ const Member kMembers[] = {
     ZV_TEXT_MEMBER(programName),    ZV_TEXT_MEMBER(applicationName),   ZV_TEXT_MEMBER(version),
     ZV_TEXT_MEMBER(translationPrefix), ZV_TEXT_MEMBER(errorCaption),   ZV_TEXT_MEMBER(standaloneCaption),
     ZV_TEXT_MEMBER(loadFailedText), ZV_TEXT_MEMBER(saveFailedCaption), ZV_TEXT_MEMBER(windowTitle),
+    ZV_TEXT_MEMBER(untitledBoxTitle),
     ZV_TEXT_MEMBER(installKey),     ZV_TEXT_MEMBER(presetsCaption),    ZV_TEXT_MEMBER(guideCaption),
     ZV_TEXT_MEMBER(okToolTip),      ZV_TEXT_MEMBER(cancelToolTip),     ZV_TEXT_MEMBER(aboutTitle),
     ZV_TEXT_MEMBER(aboutText),      ZV_TEXT_MEMBER(supportPath),       ZV_TEXT_MEMBER(productPath),
@@ -77,6 +79,7 @@ const ProductTexts kProducts[] = {
       .loadFailedText = "Cannot load image for Zelvo Wexa. Plug-in will terminate.",
       .saveFailedCaption = "Brivo Image Saving Failed!!",
       .windowTitle = "Zelvo Brivo 4",
+      .untitledBoxTitle = "zelvobrivo4",
       .installKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Brivo 4\\InstallPath",
       .presetsCaption = "Brivo 4",
       .guideCaption = "Brivo",
@@ -102,6 +105,7 @@ const ProductTexts kProducts[] = {
       .loadFailedText = "Cannot load image for Zelvo Finora. Plug-in will terminate.",
       .saveFailedCaption = "Finora Image Saving Failed!!",
       .windowTitle = "Zelvo Finora 2",
+      .untitledBoxTitle = "zelvofinora2",
       .installKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Finora 2\\InstallPath",
       .presetsCaption = "Finora 2",
       .guideCaption = "Finora",
@@ -127,6 +131,7 @@ const ProductTexts kProducts[] = {
       .loadFailedText = "Cannot load image for Zelvo Wexa. Plug-in will terminate.",
       .saveFailedCaption = "Image Saving Failed!!",
       .windowTitle = "Zelvo Glemo 3",
+      .untitledBoxTitle = "zelvoglemo3",
       .installKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Glemo 3\\InstallPath",
       .presetsCaption = "Glemo 3",
       .guideCaption = "Glemo",
@@ -152,6 +157,7 @@ const ProductTexts kProducts[] = {
       .loadFailedText = "Cannot load image for Zelvo Wexa. Plug-in will terminate.",
       .saveFailedCaption = "Image Saving Failed!!",
       .windowTitle = "Zelvo Hushel 4",
+      .untitledBoxTitle = "zelvohushel4",
       .installKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Hushel 4\\InstallPath",
       .presetsCaption = "ZelvoHushel4",
       .guideCaption = "ZelvoHushel4",
@@ -177,6 +183,7 @@ const ProductTexts kProducts[] = {
       .loadFailedText = "Cannot load image for Zelvo Koblet. Plug-in will terminate.",
       .saveFailedCaption = "Koblet Image Saving Failed!!",
       .windowTitle = "Zelvo Koblet 4",
+      .untitledBoxTitle = "zelvokoblet4",
       .installKey = "SOFTWARE\\Wow6432Node\\Zelvo Labs\\Zelvo Koblet 4\\InstallPath",
       .presetsCaption = "Koblet 4",
       .guideCaption = "Koblet",

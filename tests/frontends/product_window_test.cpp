@@ -95,6 +95,7 @@ struct FrontEnd {
   std::function<std::unique_ptr<ZvMainWindow>(HostTestImage&)> open;
   const char* title;
   const char* presetsCaption;  // of "Cannot find preset folder.  Please re-install."
+  const char* untitledBoxTitle;  // of the boxes that give no title (the presets' questions)
   // The sections in panel order (none: a flat panel) and a section's header.
   std::vector<SectionKey> sections;
   std::function<ZvHeaderButton*(ZvMainWindow&, int)> header;
@@ -142,7 +143,7 @@ const std::vector<FrontEnd>& frontEnds() {
                           s.procImage.rowBytes};
        },
        "zvuitestengine", "Failed to get zvFinoraCreate function!",
-       opener<finora::MyMainWindow>(finora::Record::defaults()), "Zelvo Finora 2", "Finora 2",
+       opener<finora::MyMainWindow>(finora::Record::defaults()), "Zelvo Finora 2", "Finora 2", "zelvofinora2",
        {{Qt::Key_D, true}, {Qt::Key_T, false}, {Qt::Key_B, false}, {Qt::Key_C, false}},
        headers<finora::MyMainWindow, finora::Section>(), false, -1000, "zvFinoraProc Error", -1000,
        "zvFinoraProc Error", nullptr,
@@ -158,7 +159,7 @@ const std::vector<FrontEnd>& frontEnds() {
        [](int result) { glemoState().result = result; },
        [] { return jobRun(glemoState().calls, glemoState().job); },
        "zvuitestengine", "Failed to get zvGlemoRGB2 function!",
-       opener<glemo::MyMainWindow>(glemo::Record::defaults()), "Zelvo Glemo 3", "Glemo 3",
+       opener<glemo::MyMainWindow>(glemo::Record::defaults()), "Zelvo Glemo 3", "Glemo 3", "zelvoglemo3",
        {{Qt::Key_C, true}, {Qt::Key_E, false}, {Qt::Key_T, false}}, headers<glemo::MyMainWindow, glemo::Section>(),
        true, -1000, "procImData Error", -1, "procImData Error", nullptr,
        // The destination rows hold their source when the engine starts.
@@ -180,7 +181,7 @@ const std::vector<FrontEnd>& frontEnds() {
          return EngineRun{s.calls, s.image.width, s.image.height, s.image.pad1, s.image.rowBytes};
        },
        "zvfinoratestengine", "Failed to get zvHushelHu4 function!", opener<hushel::MyMainWindow>(hushel::Record{}),
-       "Zelvo Hushel 4", "ZelvoHushel4", {{Qt::Key_N, true}, {Qt::Key_D, false}},
+       "Zelvo Hushel 4", "ZelvoHushel4", "zelvohushel4", {{Qt::Key_N, true}, {Qt::Key_D, false}},
        headers<hushel::MyMainWindow, hushel::Section>(), true, 0, nullptr, -1003, "ProcEngine Error",
        "Proc Engine Error - -1003",
        [](ZvMainWindow&, const PreviewCase& c) {
@@ -193,7 +194,7 @@ const std::vector<FrontEnd>& frontEnds() {
        [](int result) { kobletState().result = result; },
        [] { return jobRun(kobletState().calls, kobletState().job); },
        "zvuitestengine", "Failed to get zvEnhJpegRGB function!",
-       opener<koblet::MyMainWindow>(koblet::Record::defaults()), "Zelvo Koblet 4", "Koblet 4", {}, {}, true, -2,
+       opener<koblet::MyMainWindow>(koblet::Record::defaults()), "Zelvo Koblet 4", "Koblet 4", "zelvokoblet4", {}, {}, true, -2,
        "zvEnhJpegRGB Error", -1, "zvEnhJpegRGB Error", nullptr, {}},
       {"brivo", [] { return recordingEngineSpec(adjustmentEngineSpec(), "zvuitestengine"); },
        [] { resetTestEngine(1); }, [](int result) { resetTestEngine(result); },
@@ -204,7 +205,7 @@ const std::vector<FrontEnd>& frontEnds() {
              image.width, image.height, image.display.bits(), int(image.display.bytesPerLine()), image.host.data(),
              image.rowBytes, image.pixelType, brivo::Record::defaults().params()));
        },
-       "Zelvo Brivo 4", "Brivo 4",
+       "Zelvo Brivo 4", "Brivo 4", "zelvobrivo4",
        {{Qt::Key_E, true}, {Qt::Key_D, false}, {Qt::Key_C, false}, {Qt::Key_N, false}},
        headers<MyMainWindow, brivo::Section>(), true, -3, "zvBrivoProc Error", -3, "zvBrivoProc Error", nullptr, {}},
   };
@@ -476,6 +477,8 @@ TEST_P(ProductPresetDeleteKey, AsksAsTheButtonDoes) {
     }
     ++questions;
     EXPECT_EQ(box.text, QStringLiteral("<p>Do you want to delete the preset \"Mine\"?"));
+    // Titled with the program's name and generation, as every product's are.
+    EXPECT_EQ(box.title, QString::fromLatin1(std::get<0>(GetParam()).untitledBoxTitle));
     return c.answer;
   });
   QTest::keyClick(list, Qt::Key_Delete);

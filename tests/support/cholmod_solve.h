@@ -17,10 +17,10 @@ inline std::vector<double> cholmodSolve(int n, const std::vector<double>& values
   if (!lib) return {};
   const zvmkl::CholmodLibrary& cm = *lib;
   cholmod_common common;
-  cm.start(&common);
+  cm.cholmod_start(&common);
   // Upper triangle by rows = lower triangle by columns of the same symmetric matrix.
   const int nnz = rowStart[n] - 1;
-  cholmod_sparse* a = cm.allocateSparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, &common);
+  cholmod_sparse* a = cm.cholmod_allocate_sparse(n, n, nnz, 1, 1, -1, CHOLMOD_REAL, &common);
   auto* p = static_cast<int*>(a->p);
   auto* i = static_cast<int*>(a->i);
   auto* x = static_cast<double*>(a->x);
@@ -29,21 +29,21 @@ inline std::vector<double> cholmodSolve(int n, const std::vector<double>& values
     i[k] = columns[k] - 1;
     x[k] = values[k];
   }
-  cholmod_dense* rhs = cm.allocateDense(n, 1, n, CHOLMOD_REAL, &common);
+  cholmod_dense* rhs = cm.cholmod_allocate_dense(n, 1, n, CHOLMOD_REAL, &common);
   for (int k = 0; k < n; ++k) static_cast<double*>(rhs->x)[k] = b[k];
   std::vector<double> solution;
-  cholmod_factor* f = cm.analyze(a, &common);
+  cholmod_factor* f = cm.cholmod_analyze(a, &common);
   if (f && cm.factorize(a, f, &common) && common.status == CHOLMOD_OK) {
     cholmod_dense* s = cm.solve(CHOLMOD_A, f, rhs, &common);
     if (s) {
       solution.assign(static_cast<double*>(s->x), static_cast<double*>(s->x) + n);
-      cm.freeDense(&s, &common);
+      cm.cholmod_free_dense(&s, &common);
     }
   }
-  cm.freeFactor(&f, &common);
-  cm.freeDense(&rhs, &common);
-  cm.freeSparse(&a, &common);
-  cm.finish(&common);
+  cm.cholmod_free_factor(&f, &common);
+  cm.cholmod_free_dense(&rhs, &common);
+  cm.cholmod_free_sparse(&a, &common);
+  cm.cholmod_finish(&common);
   return solution;
 }
 

@@ -7,13 +7,12 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <mutex>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/ipp/ipp_signal.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/export_settings.h"
+#include "zvutils/live_handles.h"
 #include "zvutils/parallel_tile_walk.h"
 #include "zvutils/ipp_status.h"
 
@@ -25,14 +24,10 @@ constexpr int kTileSide = 512;
 constexpr float kTileOverlap = 0.08203125f;
 constexpr int kExportMode = 1;
 
-// Addresses of the live handles. A caller may hand back any pointer; only these are read.
-std::mutex& registryMutex() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_set<const Hu3Handle*>& registry() {
-  static std::unordered_set<const Hu3Handle*> r;
-  return r;
+// The live handles. A caller may hand back any pointer; only these are read.
+zv::LiveHandles<Hu3Handle>& liveHandles() {
+  static zv::LiveHandles<Hu3Handle> live;
+  return live;
 }
 
 bool sameValue(float a, float b) { return std::fabs(a - b) <= 1e-6f; }
@@ -80,20 +75,11 @@ void hu3ModeFlags(int mode, bool* altTable, bool* extraPass) {
   }
 }
 
-bool hu3IsLiveHandle(const Hu3Handle* p) {
-  std::lock_guard<std::mutex> lock(registryMutex());
-  return registry().count(p) != 0;
-}
+bool hu3IsLiveHandle(const Hu3Handle* p) { return liveHandles().contains(p); }
 
 int hu3FreeHandle(Hu3Handle* handle) noexcept {
   if (!handle) return kHu3Done;
-  {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    auto it = registry().find(handle);
-    if (it == registry().end() || handle->magic != kHu3Magic) return kHu3ForeignHandle;
-    registry().erase(it);
-  }
-  handle->magic = 0;  // a stale copy of the pointer no longer passes for a handle
+  if (!liveHandles().retire(handle)) return kHu3ForeignHandle;
   delete handle;
   return kHu3Done;
 }
@@ -122,10 +108,7 @@ int hu3GetHandle(int mode, const float noise[6], bool withPipeline, Hu3Handle** 
     record->pipeline = std::make_unique<MultiScaleDenoiser>(revision);
     record->pipeline->configure(noise, altTable, extraPass);
   }
-  {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    registry().insert(record.get());
-  }
+  liveHandles().add(record.get());
   *handle = record.release();
   return withPipeline ? kHu3Done : kHu3ForeignHandle;
 }

@@ -16,7 +16,7 @@
 inline constexpr std::uint32_t kHu3Magic = 0x3300;
 
 struct Hu3Handle {
-  std::uint32_t magic = kHu3Magic;
+  std::uint32_t magic = kHu3Magic;  // the record's mark; whether it is live is the registry's answer
   std::int32_t mode = 0;
   bool hasPipeline = false;  // a handle built without it holds no pipeline
   float noise[6] = {};       // the estimate the pipeline was configured with

@@ -2,28 +2,21 @@
 #include "rqdll/src/brivo/brivo_prepass.h"
 
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 #include "zvutils/host_formats.h"
+#include "zvutils/live_handles.h"
 #include "zvutils/tile_walk.h"
 
 namespace zv::brivo {
 
 namespace {
 
-constexpr std::uint32_t kPrepassMagic = 0x42505250;  // "BPRP"
 constexpr int kForeignHandle = -3;
 
-std::mutex& registryMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::unordered_set<const BrivoPrepass*>& registry() {
-  static std::unordered_set<const BrivoPrepass*> live;
+zv::LiveHandles<BrivoPrepass>& liveHandles() {
+  static zv::LiveHandles<BrivoPrepass> live;
   return live;
 }
 
@@ -75,31 +68,19 @@ BrivoPrepass* newPrepass() noexcept {
   auto* p = new (std::nothrow) BrivoPrepass;
   if (!p) return nullptr;
   try {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    registry().insert(p);
+    liveHandles().add(p);
   } catch (...) {
     delete p;
     return nullptr;
   }
-  p->magic = kPrepassMagic;
   return p;
 }
 
-bool isLivePrepass(const BrivoPrepass* p) noexcept {
-  if (!p) return false;
-  std::lock_guard<std::mutex> lock(registryMutex());
-  return registry().count(p) != 0 && p->magic == kPrepassMagic;
-}
+bool isLivePrepass(const BrivoPrepass* p) noexcept { return liveHandles().contains(p); }
 
 int freePrepass(BrivoPrepass* p) noexcept {
   if (!p) return 1;
-  {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    const auto it = registry().find(p);
-    if (it == registry().end() || p->magic != kPrepassMagic) return kForeignHandle;
-    registry().erase(it);
-  }
-  p->magic = 0;  // a stale copy of the pointer no longer passes for a handle
+  if (!liveHandles().retire(p)) return kForeignHandle;
   delete p;
   return 1;
 }

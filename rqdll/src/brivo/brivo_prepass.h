@@ -38,7 +38,6 @@ std::uint64_t sourceFingerprint(int type, const void* src, long long srcRowBytes
 }  // namespace zv::brivo
 
 struct BrivoPrepass {
-  std::uint32_t magic = 0;
   zv::brivo::PrepassInputs inputs;
   zv::brivo::ImageRect covered;  // where the held pixels are the whole walk's pre-pass
   zv::brivo::ImageRect read;     // the source pixels they were made from

@@ -6,21 +6,20 @@
 #include <cmath>
 #include <memory>
 #include <new>
-#include <unordered_set>
 
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_call_lock.h"
 #include "zvutils/export_settings.h"
+#include "zvutils/live_handles.h"
 
 namespace {
 
 // One export call at a time (zvutils/export_call_lock.h); the engines handed out and
 // not yet freed, so that a freed or foreign pointer is refused before it is read.
-// The set is read and changed only under the lock.
 zv::ExportLock g_lock;
-std::unordered_set<const FinoraEngine*> g_liveEngines;
+zv::LiveHandles<FinoraEngine> g_liveEngines;
 
-bool isLive(const FinoraEngine* engine) { return engine && g_liveEngines.count(engine) != 0; }
+bool isLive(const FinoraEngine* engine) { return g_liveEngines.contains(engine); }
 
 constexpr int kBadArguments = -2;
 constexpr int kNoEngine = -3;
@@ -76,7 +75,7 @@ ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const P
       *status = kBadArguments;
       return nullptr;
     }
-    g_liveEngines.insert(engine.get());
+    g_liveEngines.add(engine.get());
     return engine.release();
   } catch (int e) {
     *status = zv::exportResultFor(e);
@@ -133,8 +132,7 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
 ZV_EXPORT int zvFinoraFree(FinoraEngine* engine) noexcept {
   const zv::ExportCall call(g_lock);
   if (!call.held()) return 1;
-  if (!isLive(engine)) return kNoEngine;
-  g_liveEngines.erase(engine);
+  if (!g_liveEngines.retire(engine)) return kNoEngine;
   std::unique_ptr<FinoraEngine> owner(engine);
   try {
     engine->releasePlanes();
@@ -149,12 +147,12 @@ ZV_EXPORT int zvFinoraFree(FinoraEngine* engine) noexcept {
 void finoraAdoptEngine(FinoraEngine* engine) noexcept {
   const zv::ExportCall call(g_lock);
   try {
-    if (engine) g_liveEngines.insert(engine);
+    if (engine) g_liveEngines.add(engine);
   } catch (...) {
   }
 }
 
 void finoraDisownEngine(FinoraEngine* engine) noexcept {
   const zv::ExportCall call(g_lock);
-  g_liveEngines.erase(engine);
+  g_liveEngines.retire(engine);
 }

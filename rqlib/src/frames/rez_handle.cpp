@@ -7,28 +7,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
-#include <unordered_set>
 
 #include "frames/frame_codes.h"
 #include "frames/rez_engine.h"
+#include "zvutils/live_handles.h"
 #include "zvutils/trace.h"
 
 namespace {
 
-std::mutex& registryLock() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_set<const RezHandle*>& registry() {
-  static std::unordered_set<const RezHandle*> live;
+zv::LiveHandles<RezHandle>& liveHandles() {
+  static zv::LiveHandles<RezHandle> live;
   return live;
 }
 
-bool isLive(const RezHandle* h) {
-  std::lock_guard<std::mutex> lock(registryLock());
-  return h != nullptr && registry().count(h) != 0;
-}
+bool isLive(const RezHandle* h) { return liveHandles().contains(h); }
 
 // The engine of a live handle whose id is one of the two given, else null.
 template <class Engine>
@@ -53,8 +45,7 @@ void traceLine(const char* label, const char* format, A... args) {
 
 RezHandle* registered(int32_t id, RezEngine* engine) {
   auto* h = new RezHandle{id, engine};
-  std::lock_guard<std::mutex> lock(registryLock());
-  registry().insert(h);
+  liveHandles().add(h);
   return h;
 }
 
@@ -241,18 +232,12 @@ int objIsValid(RezHandle* h, int id) {
 int objFree(RezHandle* h) {
   int rc = 0;
   try {
-    RezEngine* engine = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(registryLock());
-      const bool known = h != nullptr && registry().count(h) != 0 && h->engine != nullptr;
-      const bool knownId = known && (h->id == REZ_ID_2X8 || h->id == REZ_ID_2X16 || h->id == REZ_ID_DI8 ||
-                                     h->id == REZ_ID_DI16 || h->id == REZ_ID_DI2X8 || h->id == REZ_ID_DI2X16);
-      if (knownId) {
-        registry().erase(h);
-        engine = h->engine;
-      }
-    }
-    if (engine != nullptr) {
+    const bool retired = liveHandles().retire(h, [](const RezHandle& live) {
+      return live.engine != nullptr && (live.id == REZ_ID_2X8 || live.id == REZ_ID_2X16 || live.id == REZ_ID_DI8 ||
+                                        live.id == REZ_ID_DI16 || live.id == REZ_ID_DI2X8 || live.id == REZ_ID_DI2X16);
+    });
+    if (retired) {
+      RezEngine* engine = h->engine;
       h->id = 0;
       h->engine = nullptr;
       delete engine;
