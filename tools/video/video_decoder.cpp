@@ -570,12 +570,15 @@ class Decoder final : public FrameReader {
 
 }  // namespace
 
-std::unique_ptr<FrameReader> openVideoReader(const std::string& path, int depth, int maxFrames, std::string* error) {
+std::unique_ptr<FrameReader> openVideoReader(const std::string& path, int depth, int maxFrames, std::string* error,
+                                             bool quiet) {
   if (depth != 8 && depth != 16) {
     *error = "depth must be 8 or 16";
     return nullptr;
   }
-  av_log_set_level(AV_LOG_ERROR);
+  // A damaged stream has the decoder say several lines a frame; the run's own lines name
+  // the frames.
+  av_log_set_level(quiet ? AV_LOG_QUIET : AV_LOG_ERROR);
   auto decoder = std::make_unique<Decoder>(depth, maxFrames);
   if (!decoder->open(path, error)) return nullptr;
   return decoder;

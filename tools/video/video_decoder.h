@@ -25,7 +25,9 @@ namespace zvvideo {
 // those refused counted in refused(). The field order, once the first
 // frame is decoded, is that frame's own (when it says it is interlaced), else the stream's
 // label read as FFmpeg reads it (`tt` and `tb` top field first); the container's before.
-std::unique_ptr<FrameReader> openVideoReader(const std::string& path, int depth, int maxFrames, std::string* error);
+// The libraries' own lines on standard error are their errors, or none where `quiet`.
+std::unique_ptr<FrameReader> openVideoReader(const std::string& path, int depth, int maxFrames, std::string* error,
+                                             bool quiet = false);
 
 // Every frame of the reader as above; false with *error set when the file cannot be
 // opened or ends early (the frames before are in *frames).

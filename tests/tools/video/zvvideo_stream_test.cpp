@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include "tools/std_regex.h"
 #include <string>
 #include <utility>
@@ -457,6 +458,15 @@ TEST_P(ZvvideoDamaged, DecodesOnAndNamesTheDamagedFrames) {
   std::vector<RgbFrame> back;
   std::string error;
   ASSERT_TRUE(zvvideo::readY4m(out, 8, 0, &back, &error)) << error;
+  // Quiet, the run says its own lines on the damage and nothing else (not the decoding
+  // libraries' lines, several a damaged frame).
+  const auto quiet = runVideo(folder.path, {"convert", "-q", clip, folder.path + "/quiet.y4m"});
+  EXPECT_EQ(run.exitCode, quiet.exitCode) << quiet.err;
+  std::string ownLines;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("zvvideo: ") && line.find(" frames in, ") == std::string::npos) ownLines += line + "\n";
+  EXPECT_EQ(ownLines, quiet.err);
   if (cut || insidePicture) {
     EXPECT_NE(std::string::npos, run.err.find("ends early")) << run.err;
     EXPECT_TRUE(std::regex_search(run.err, std::regex("the file ends inside the data of frame [0-9]+"))) << run.err;
