@@ -34,10 +34,10 @@ void ReadAhead::run() {
       got = in_.next(&item.frame);
       item.info = in_.info();
       item.refused = in_.refused();
-      if (in_.damaged().size() != damagedRead_) {
-        item.damaged = in_.damaged();
-        damagedRead_ = item.damaged.size();
-      }
+      // Only what in named since: a stream damaged throughout names most of its frames.
+      const std::vector<long long>& damaged = in_.damaged();
+      item.damaged.assign(damaged.begin() + std::ptrdiff_t(damagedRead_), damaged.end());
+      damagedRead_ = damaged.size();
     } catch (...) {
       thrown = std::current_exception();
     }
@@ -51,7 +51,7 @@ void ReadAhead::run() {
         if (!thrown) {
           endInfo_ = in_.info();
           endProblem_ = in_.problem();
-          endDamaged_ = in_.damaged();
+          endDamaged_.assign(in_.damaged().begin() + std::ptrdiff_t(damagedRead_), in_.damaged().end());
           endRefused_ = in_.refused();
         }
       }
@@ -67,14 +67,14 @@ bool ReadAhead::next(RgbFrame* frame) {
   if (queue_.empty()) {
     if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
     info_ = endInfo_;
-    if (endDamaged_.size() != damaged().size()) takeDamaged(endDamaged_);
+    for (const long long f : std::exchange(endDamaged_, {})) noteDamaged(f);
     takeRefused(endRefused_);
     if (!endProblem_.empty() && problem().empty()) endEarly(endProblem_);
     return false;
   }
   *frame = std::move(queue_.front().frame);
   info_ = queue_.front().info;
-  if (!queue_.front().damaged.empty()) takeDamaged(queue_.front().damaged);
+  for (const long long f : queue_.front().damaged) noteDamaged(f);
   takeRefused(queue_.front().refused);
   queue_.pop_front();
   lock.unlock();

@@ -33,7 +33,7 @@ class ReadAhead final : public FrameReader {
   struct Item {
     RgbFrame frame;
     StreamInfo info;
-    std::vector<long long> damaged;  // in's damaged frames, where this frame added to them
+    std::vector<long long> damaged;  // the frames in named damaged since the item before
     long long refused = 0;           // in's refused frames when this frame was read
   };
   void run();
@@ -47,7 +47,7 @@ class ReadAhead final : public FrameReader {
   bool stop_ = false;
   StreamInfo endInfo_;
   std::string endProblem_;
-  std::vector<long long> endDamaged_;
+  std::vector<long long> endDamaged_;  // named since the last item
   long long endRefused_ = 0;
   std::size_t damagedRead_ = 0;  // of in's damaged frames, those passed on (the reading thread's)
   std::exception_ptr thrown_;

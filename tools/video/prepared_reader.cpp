@@ -31,7 +31,9 @@ std::unique_ptr<RgbFrame> PreparedReader::takeTruth(int t) {
 
 bool PreparedReader::readOne(RgbFrame* f) {
   const bool got = !stopped_ && in_.next(f);
-  if (!stopped_ && in_.damaged().size() != damaged().size()) takeDamaged(in_.damaged());
+  // What in named since (it only adds to its list).
+  if (!stopped_)
+    for (std::size_t i = damaged().size(); i < in_.damaged().size(); ++i) noteDamaged(in_.damaged()[i]);
   if (!stopped_) takeRefused(in_.refused());
   if (!got) {
     info_ = in_.info();

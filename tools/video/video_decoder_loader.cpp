@@ -12,7 +12,7 @@
 namespace zvvideo {
 
 std::unique_ptr<FrameReader> openVideoReaderModule(const std::string& path, int depth, int maxFrames,
-                                                   std::string* error) {
+                                                   std::string* error, bool quiet) {
   static std::once_flag once;
   static decltype(&zvvideoOpenVideoReader) open = nullptr;
   static std::string why;
@@ -37,7 +37,7 @@ std::unique_ptr<FrameReader> openVideoReaderModule(const std::string& path, int 
     *error = why;
     return nullptr;
   }
-  return std::unique_ptr<FrameReader>(open(path.c_str(), depth, maxFrames, error));
+  return std::unique_ptr<FrameReader>(open(path.c_str(), depth, maxFrames, error, quiet));
 }
 
 }  // namespace zvvideo

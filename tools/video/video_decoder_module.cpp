@@ -7,9 +7,10 @@
 
 extern "C" __attribute__((visibility("default"))) zvvideo::FrameReader* zvvideoOpenVideoReader(const char* path,
                                                                                                int depth, int maxFrames,
-                                                                                               std::string* error) {
+                                                                                               std::string* error,
+                                                                                               bool quiet) {
   try {
-    return zvvideo::openVideoReader(path, depth, maxFrames, error).release();
+    return zvvideo::openVideoReader(path, depth, maxFrames, error, quiet).release();
   } catch (const std::exception& e) {
     *error = e.what();
     return nullptr;

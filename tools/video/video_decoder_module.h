@@ -11,13 +11,13 @@
 // What the module exports: openVideoReader's reader, released to the caller; null with
 // *error set.
 extern "C" zvvideo::FrameReader* zvvideoOpenVideoReader(const char* path, int depth, int maxFrames,
-                                                         std::string* error);
+                                                         std::string* error, bool quiet);
 
 namespace zvvideo {
 
 // openVideoReader through the module (loaded on the first call, kept loaded); null with
 // *error set when the module cannot be loaded or the file cannot be opened.
 std::unique_ptr<FrameReader> openVideoReaderModule(const std::string& path, int depth, int maxFrames,
-                                                   std::string* error);
+                                                   std::string* error, bool quiet);
 
 }  // namespace zvvideo

@@ -37,7 +37,7 @@ std::unique_ptr<FrameReader> openInput(const VideoOptions& o, int panFrames, std
   }
   if (!error->empty()) return nullptr;
   if (o.input.ends_with(".y4m")) return openY4mReader(o.input, o.depth, o.frames, error);
-  return openVideoReaderModule(o.input, o.depth, o.frames, error);
+  return openVideoReaderModule(o.input, o.depth, o.frames, error, o.quiet);
 }
 
 }  // namespace zvvideo

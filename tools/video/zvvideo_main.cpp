@@ -79,7 +79,8 @@ const char kUsageAfterModes[] =
     "               deinterlacing modes (di*, rezdi, rezdi2x); default: what the file declares\n"
     "               (a .y4m file's I tag; the first frame's own, else the stream's label, tt and\n"
     "               tb top first), else top field first\n"
-    "  -q           no field order, progress or totals on standard error\n"
+    "  -q           no field order, progress or totals on standard error, and none of the\n"
+    "               decoding libraries' own lines\n"
     "  --set NAME=VALUE   single2x: sigmaA sigma ownWeight amount sharpenSigma edgeGain clampTwice\n"
     "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n"
     "                     tempfilt, filter, filter-argb: sigma, when not given, 0.9 of the luma\n"
@@ -96,11 +97,13 @@ const char kUsageAfterModes[] =
     "                     di*: weights (1 leaves Y Cb Cr with the weight display) interlace (1: the\n"
     "                       input is progressive and is interlaced first)\n"
     "  Exit status: 0 done; 2 a bad command line, frames a mode does not take, or an input\n"
-    "  missing, unreadable, cut short, ending early or changing its frame size (every frame\n"
-    "  before is written, the change named); 1 an engine or an output that fails. Damaged data\n"
-    "  inside a video file (recordings joined end to end, lost packets) is decoded on as the\n"
-    "  decoder conceals it: every frame it gives is written, those from damaged data are named\n"
-    "  and those it cannot decode at all counted.\n"
+    "  missing, unreadable, cut short, ending early (a container that cannot be read to the\n"
+    "  file's end too) or changing its frame size (every frame before is written, the change\n"
+    "  named); 1 an engine or an output that fails. Damaged data inside a video file\n"
+    "  (recordings joined end to end, lost packets) is decoded on as the decoder conceals it:\n"
+    "  every frame it gives is written, those from damaged data and those predicted from them\n"
+    "  are named and those it cannot decode at all counted. A transport stream cut inside\n"
+    "  another stream's packet, its video whole, answers 0.\n"
     "  Progress (frames done of the total, frames a second) shows when standard error is a\n"
     "  terminal; a last line gives the totals.\n";
 
@@ -493,10 +496,13 @@ int run(const std::vector<std::string>& args) {
   if (!o.quiet)
     std::fprintf(stderr, "zvvideo: %d frames in, %d frames out in %.1f s (%.1f frames a second)\n", framesIn, written,
                  progress.seconds(), progress.rate());
-  // Frames the decoder concealed damage in are written, as every player shows them, and named.
-  if (!prepared.damaged().empty())
+  // Frames the decoder concealed damage in are written, as every player shows them, and named
+  // in order (a picture found damaged late names frames shown before it).
+  if (std::vector<long long> damaged = prepared.damaged(); !damaged.empty()) {
+    std::sort(damaged.begin(), damaged.end());
     std::fprintf(stderr, "zvvideo: %s: %s decoded from damaged data (the decoder concealed what was lost)\n",
-                 o.input.c_str(), zvvideo::framesWere(prepared.damaged()).c_str());
+                 o.input.c_str(), zvvideo::framesWere(damaged).c_str());
+  }
   // Those it could not decode at all are left out, as players leave them out.
   if (const long long refused = prepared.refused(); refused > 0)
     std::fprintf(stderr, "zvvideo: %s: %lld %s of damaged data could not be decoded and %s left out\n",

@@ -1,22 +1,26 @@
 // Test support for the zvvideo tests: 8-bit frames encoded into a video file with FFmpeg's
 // libraries (the container by name, the codec by id, lossless FFV1 on packed B, G, R or
 // any codec on 4:2:0 or the chroma asked through the scaler), with the field order, the
-// B-frames and muxer options asked. An interlaced order marks every frame interlaced with
-// the field shown first as FFmpeg's own tools mark it (`tt` and `tb` top field first). And
+// B-frames and muxer options asked, and a tone beside the video where an audio codec is
+// asked. An interlaced order marks every frame interlaced with the field shown first as
+// FFmpeg's own tools mark it (`tt` and `tb` top field first). And
 // a file decoded frame by frame as the libraries decode it alone, with the frames the
 // decoder says it concealed damage in and the packets it refused.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -38,7 +42,50 @@ struct ClipFormat {
   AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;  // of a codec other than FFV1
   const char* muxerOption = nullptr;               // one private option of the muxer, e.g. "mpegts_m2ts_mode"
   const char* muxerValue = nullptr;
+  AVCodecID audioCodec = AV_CODEC_ID_NONE;  // a stereo tone at 48 kHz beside the video, as long as it
 };
+
+// A 440 Hz tone of `seconds` through the audio encoder into its stream (the muxer
+// interleaves it with the video written before).
+inline bool encodeTone(AVFormatContext* format, AVCodecContext* audio, AVStream* stream, double seconds) {
+  std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  const auto drain = [&]() {
+    while (avcodec_receive_packet(audio, packet.get()) == 0) {
+      av_packet_rescale_ts(packet.get(), audio->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      if (av_interleaved_write_frame(format, packet.get()) < 0) return false;
+    }
+    return true;
+  };
+  const int step = audio->frame_size > 0 ? audio->frame_size : 1024;
+  const auto total = static_cast<std::int64_t>(seconds * audio->sample_rate);
+  for (std::int64_t start = 0; start < total; start += step) {
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    frame->format = audio->sample_fmt;
+    frame->sample_rate = audio->sample_rate;
+    frame->nb_samples = step;
+    if (av_channel_layout_copy(&frame->ch_layout, &audio->ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
+      return false;
+    const bool planar = av_sample_fmt_is_planar(audio->sample_fmt) != 0;
+    const int channels = audio->ch_layout.nb_channels;
+    for (int i = 0; i < step; ++i) {
+      const double value = 0.3 * std::sin(2 * std::numbers::pi * 440 * double(start + i) / audio->sample_rate);
+      for (int c = 0; c < channels; ++c) {
+        const int plane = planar ? c : 0, at = planar ? i : i * channels + c;
+        switch (audio->sample_fmt) {
+          case AV_SAMPLE_FMT_S16:
+          case AV_SAMPLE_FMT_S16P: reinterpret_cast<std::int16_t*>(frame->data[plane])[at] = std::int16_t(value * 32767); break;
+          case AV_SAMPLE_FMT_FLT:
+          case AV_SAMPLE_FMT_FLTP: reinterpret_cast<float*>(frame->data[plane])[at] = float(value); break;
+          default: return false;
+        }
+      }
+    }
+    frame->pts = start;
+    if (avcodec_send_frame(audio, frame.get()) < 0 || !drain()) return false;
+  }
+  return avcodec_send_frame(audio, nullptr) >= 0 && drain();
+}
 
 inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFrame>& frames, const ClipFormat& form = {}) {
   const auto fail = [](int step) {
@@ -79,6 +126,24 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
   if (!stream || avcodec_parameters_from_context(stream->codecpar, ctx) < 0) return fail(4);
   stream->time_base = ctx->time_base;
   stream->avg_frame_rate = ctx->framerate;
+  std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> audio(nullptr, [](AVCodecContext* c) { avcodec_free_context(&c); });
+  AVStream* audioStream = nullptr;
+  if (form.audioCodec != AV_CODEC_ID_NONE) {
+    const AVCodec* audioCodec = avcodec_find_encoder(form.audioCodec);
+    if (!audioCodec || !audioCodec->sample_fmts) return fail(10);
+    audio.reset(avcodec_alloc_context3(audioCodec));
+    audio->sample_rate = 48000;
+    audio->sample_fmt = audioCodec->sample_fmts[0];
+    audio->bit_rate = 128000;
+    audio->time_base = AVRational{1, audio->sample_rate};
+    av_channel_layout_default(&audio->ch_layout, 2);
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    audioStream = avformat_new_stream(format, nullptr);
+    if (avcodec_open2(audio.get(), audioCodec, nullptr) < 0 || !audioStream ||
+        avcodec_parameters_from_context(audioStream->codecpar, audio.get()) < 0)
+      return fail(11);
+    audioStream->time_base = audio->time_base;
+  }
   AVDictionary* options = nullptr;
   if (form.muxerFlags) av_dict_set(&options, "movflags", form.muxerFlags, 0);
   if (form.muxerOption) av_dict_set(&options, form.muxerOption, form.muxerValue, 0);
@@ -132,6 +197,7 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
     if (avcodec_send_frame(ctx, frame.get()) < 0 || !drain()) return fail(8);
   }
   if (avcodec_send_frame(ctx, nullptr) < 0 || !drain()) return fail(9);
+  if (audio && !encodeTone(format, audio.get(), audioStream, double(frames.size()) / 25)) return fail(12);
   return av_write_trailer(format) >= 0 || fail(0);
 }
 

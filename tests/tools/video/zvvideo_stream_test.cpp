@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include "tools/std_regex.h"
 #include <string>
 #include <utility>
@@ -197,6 +198,21 @@ enum class Damage {
   // A transport stream whose seventh picture the decoder refuses (a slice below the picture
   // in its data, as data spliced by a lost packet may read): the frames after it decode.
   RefusedPicture,
+  // A transport stream that lost three packets of its first picture, its header kept: the
+  // frames predicted from it are damaged too, up to the next key frame.
+  LostInFirstPicture,
+  // One recording whose video is whole, cut 100 bytes before its end inside a packet of
+  // another stream: its audio, a table the stream repeats (one after its last packet), or
+  // the padding packets its muxer ends on.
+  CutInAudio,
+  CutInTable,
+  CutInPadding,
+  // The same recording cut inside an audio packet sent among the packets of a picture in
+  // its second half, as a broadcast multiplex interleaves them: the file ends inside it.
+  CutInAudioInsidePicture,
+  // One recording with 400 bytes overwritten in its middle, where its container can be read
+  // no further: the demuxer stops there, long before the file's end.
+  Stopped,
 };
 
 struct DamagedRow {
@@ -230,11 +246,13 @@ std::vector<RgbFrame> decodedAlone(const std::string& folder, const std::string&
   return back;
 }
 
-// A transport stream (packets of `unit` bytes) as far as the tests need it: its video
-// packets and those that begin a picture (the start flag and a video stream's header).
+// A transport stream (packets of `unit` bytes) as far as the tests need it: its packets'
+// streams, its video and audio packets, and those that begin a picture (the start flag and a
+// video stream's header).
 struct TransportPackets {
   std::size_t count = 0;
-  std::vector<bool> video;
+  std::vector<int> pid;
+  std::vector<bool> video, audio;
   std::vector<std::size_t> pictures;
 };
 
@@ -243,17 +261,24 @@ TransportPackets transportPackets(const std::string& ts, int unit) {
   const std::size_t sync = unit == 192 ? 4 : 0;
   out.count = ts.size() / std::size_t(unit);
   const auto byte = [&](std::size_t k, std::size_t i) { return static_cast<unsigned char>(ts[k * std::size_t(unit) + sync + i]); };
-  const auto pid = [&](std::size_t k) { return ((byte(k, 1) & 0x1f) << 8) | byte(k, 2); };
-  int video = -1;
+  int video = -1, audio = -1;
   for (std::size_t k = 0; k < out.count; ++k) {
+    out.pid.push_back(((byte(k, 1) & 0x1f) << 8) | byte(k, 2));
     const std::size_t payload = 4 + ((byte(k, 3) & 0x20) ? 1 + byte(k, 4) : 0);
-    if ((byte(k, 1) & 0x40) && payload + 4 <= 188 && byte(k, payload) == 0 && byte(k, payload + 1) == 0 &&
-        byte(k, payload + 2) == 1 && (byte(k, payload + 3) & 0xf0) == 0xe0) {
-      video = pid(k);
+    if (!(byte(k, 1) & 0x40) || payload + 4 > 188 || byte(k, payload) != 0 || byte(k, payload + 1) != 0 ||
+        byte(k, payload + 2) != 1)
+      continue;
+    if ((byte(k, payload + 3) & 0xf0) == 0xe0) {
+      video = out.pid[k];
       out.pictures.push_back(k);
+    } else if ((byte(k, payload + 3) & 0xe0) == 0xc0) {
+      audio = out.pid[k];
     }
   }
-  for (std::size_t k = 0; k < out.count; ++k) out.video.push_back(pid(k) == video);
+  for (std::size_t k = 0; k < out.count; ++k) {
+    out.video.push_back(out.pid[k] == video);
+    out.audio.push_back(out.pid[k] == audio);
+  }
   return out;
 }
 
@@ -291,7 +316,15 @@ std::string damagedInTransport(const std::string& ts, int unit, Damage damage) {
   }
   if (damage == Damage::LostPictures)
     for (std::size_t i = 2; i < packets.pictures.size(); i += 4) lost[packets.pictures[i]] = true;
-  if (damage != Damage::LostLastPackets)
+  if (damage == Damage::LostInFirstPicture) {
+    std::vector<std::size_t> first;  // the video packets of the first picture
+    for (std::size_t k = packets.pictures.empty() ? count : packets.pictures[0];
+         k < (packets.pictures.size() > 1 ? packets.pictures[1] : count); ++k)
+      if (packets.video[k]) first.push_back(k);
+    EXPECT_GE(first.size(), 8u) << "the first picture is too small to lose three packets inside";
+    for (std::size_t i = first.size() / 2; i < first.size() / 2 + 3 && i < first.size(); ++i) lost[first[i]] = true;
+  }
+  if (damage != Damage::LostLastPackets && damage != Damage::LostInFirstPicture)
     if (const std::vector<std::size_t> last = lastPicture(packets); last.size() >= 3) lost[last[last.size() / 2]] = true;
   std::string out;
   for (std::size_t k = 0; k < count; ++k)
@@ -331,8 +364,12 @@ TEST_P(ZvvideoDamaged, DecodesOnAndNamesTheDamagedFrames) {
   const std::string clip = folder.path + "/damaged" + row.file;
   const int unit = row.file == ".m2ts" ? 192 : 188;
   std::vector<RgbFrame> whole;
-  zvvideo_test::DecodedClip direct;  // of a transport stream that lost packets
+  zvvideo_test::DecodedClip direct;  // of a transport stream that lost packets, or a file the demuxer stops in
+  zvvideo_test::DecodedClip clean;   // of the transport stream before it lost packets
   const bool cut = row.damage == Damage::Cut || row.damage == Damage::CutInLastPicture;
+  const bool insidePicture = row.damage == Damage::CutInAudioInsidePicture;
+  const bool cutInOther = row.damage == Damage::CutInAudio || row.damage == Damage::CutInTable ||
+                          row.damage == Damage::CutInPadding || insidePicture;
   const bool joined = row.damage == Damage::Joined || cut;
   if (!joined) {
     std::vector<RgbFrame> frames = parts[0];
@@ -343,7 +380,51 @@ TEST_P(ZvvideoDamaged, DecodesOnAndNamesTheDamagedFrames) {
     std::fstream file(clip, std::ios::binary | std::ios::in | std::ios::out);
     file.seekp(std::streamoff(std::filesystem::file_size(clip) * 45 / 100));
     file << std::string(64, '\x5a');
+  } else if (row.damage == Damage::Stopped) {
+    // Across the header of the last cluster of frames (a cluster begins at a key frame): the
+    // demuxer finds none after it to go on at.
+    std::string bytes = fileBytes(clip);
+    const std::size_t cluster = bytes.rfind("\x1f\x43\xb6\x75");
+    ASSERT_TRUE(cluster != std::string::npos && cluster > bytes.size() / 2) << "no cluster in the second half";
+    bytes.replace(cluster - 200, 400, std::string(400, '\x5a'));
+    writeBytes(clip, bytes);
+    direct = zvvideo_test::decodeClip(clip);
+    ASSERT_LT(direct.frames.size(), 12u) << "the demuxer reads on";
+    ASSERT_GE(direct.frames.size(), 6u) << "the demuxer reads too little";
+  } else if (cutInOther) {
+    whole = decodedAlone(folder.path, clip);
+    ASSERT_EQ(12u, whole.size());
+    std::string bytes = fileBytes(clip);
+    if (row.damage == Damage::CutInTable) {
+      const TransportPackets packets = transportPackets(bytes, unit);
+      const auto table = std::find(packets.pid.begin(), packets.pid.end(), 0);  // the program association
+      ASSERT_NE(table, packets.pid.end());
+      bytes.append(bytes, std::size_t(table - packets.pid.begin()) * std::size_t(unit), std::size_t(unit));
+    }
+    if (insidePicture) {
+      // The second video packet of a picture of three or more in the second half.
+      const TransportPackets packets = transportPackets(bytes, unit);
+      std::size_t second = 0;
+      for (std::size_t i = 6; second == 0 && i + 1 < packets.pictures.size(); ++i) {
+        std::vector<std::size_t> video;
+        for (std::size_t k = packets.pictures[i]; k < packets.pictures[i + 1]; ++k)
+          if (packets.video[k]) video.push_back(k);
+        if (video.size() >= 3) second = video[1];
+      }
+      const auto audio = std::find(packets.audio.begin(), packets.audio.end(), true);
+      ASSERT_TRUE(second > 0 && audio != packets.audio.end()) << "no picture of three packets";
+      const std::string audioPacket = bytes.substr(std::size_t(audio - packets.audio.begin()) * std::size_t(unit), std::size_t(unit));
+      bytes.resize((second + 1) * std::size_t(unit));
+      bytes += audioPacket;
+    }
+    const TransportPackets packets = transportPackets(bytes, unit);
+    ASSERT_FALSE(packets.video.back()) << "the file ends in a video packet";
+    ASSERT_EQ(row.damage == Damage::CutInAudio || insidePicture, bool(packets.audio.back())) << "the file ends in stream " << packets.pid.back();
+    ASSERT_EQ(row.damage == Damage::CutInPadding, packets.pid.back() == 0x1fff) << "the file ends in stream " << packets.pid.back();
+    bytes.resize(bytes.size() - 100);
+    writeBytes(clip, bytes);
   } else if (!joined) {
+    clean = zvvideo_test::decodeClip(clip);
     writeBytes(clip, damagedInTransport(fileBytes(clip), unit, row.damage));
     ASSERT_FALSE(HasFailure());
     direct = zvvideo_test::decodeClip(clip);
@@ -377,17 +458,48 @@ TEST_P(ZvvideoDamaged, DecodesOnAndNamesTheDamagedFrames) {
   std::vector<RgbFrame> back;
   std::string error;
   ASSERT_TRUE(zvvideo::readY4m(out, 8, 0, &back, &error)) << error;
-  if (cut) {
+  // Quiet, the run says its own lines on the damage and nothing else (not the decoding
+  // libraries' lines, several a damaged frame).
+  const auto quiet = runVideo(folder.path, {"convert", "-q", clip, folder.path + "/quiet.y4m"});
+  EXPECT_EQ(run.exitCode, quiet.exitCode) << quiet.err;
+  std::string ownLines;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("zvvideo: ") && line.find(" frames in, ") == std::string::npos) ownLines += line + "\n";
+  EXPECT_EQ(ownLines, quiet.err);
+  if (cut || insidePicture) {
     EXPECT_NE(std::string::npos, run.err.find("ends early")) << run.err;
     EXPECT_TRUE(std::regex_search(run.err, std::regex("the file ends inside the data of frame [0-9]+"))) << run.err;
     EXPECT_LT(back.size(), 12u);
     EXPECT_GE(back.size(), 6u);
-    // The frames written are the two parts' first ones as they decode alone.
+    // The frames written are the first ones as the parts, or the file uncut, decode alone.
     for (std::size_t k = 0; k < back.size(); ++k) EXPECT_EQ(whole[k].samples, back[k].samples) << "frame " << k + 1;
+    return;
+  }
+  if (row.damage == Damage::Stopped) {
+    // Said in the program's words: where the container stopped and how many of the file's
+    // frames were read, every whole frame before written.
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(run.err, said,
+                                  std::regex("ends early: .*the container could not be read past byte [0-9]+ of [0-9]+ "
+                                             "\\(([0-9]+) of the file's 12 frames.*; the ([0-9]+) frames before were written")))
+        << run.err;
+    EXPECT_EQ(std::to_string(back.size()), said[2].str()) << run.err;
+    EXPECT_LE(back.size(), direct.frames.size());
+    EXPECT_GE(back.size() + 1, direct.frames.size());
+    for (std::size_t k = 0; k < back.size(); ++k)
+      EXPECT_GT(zvvideo::lumaPsnr(back[k], direct.frames[k], 0), 40.0) << "frame " << k + 1;
     return;
   }
   EXPECT_EQ(std::string::npos, run.err.find("ends early")) << run.err;
   const auto [named, namedCount] = namedDamaged(run.err);
+  if (cutInOther) {
+    // The video is whole: every frame, as the file decodes uncut, none named.
+    EXPECT_EQ(0u, namedCount) << run.err;
+    ASSERT_EQ(12u, back.size()) << run.err;
+    for (std::size_t k = 0; k < whole.size(); ++k) EXPECT_EQ(whole[k].samples, back[k].samples) << "frame " << k + 1;
+    return;
+  }
   if (joined || row.damage == Damage::Garbled) {
     EXPECT_GT(namedCount, 0u) << run.err;
     ASSERT_EQ(12u, back.size()) << run.err;
@@ -410,10 +522,32 @@ TEST_P(ZvvideoDamaged, DecodesOnAndNamesTheDamagedFrames) {
     if (!named.empty() && frame > named.back()) break;  // past the frames named one by one
     EXPECT_NE(std::find(named.begin(), named.end(), frame), named.end()) << "frame " << frame << " not named: " << run.err;
   }
+  if (row.damage != Damage::LostInFirstPicture) return;
+  // The frames that differ from the undamaged stream's, as the libraries decode both (the
+  // first ones, where the decoder may leave some out), are those from the damaged picture
+  // up to the next key frame: each is named, and none a key-frame interval (5 frames) past.
+  ASSERT_LE(direct.frames.size(), clean.frames.size());
+  const std::size_t offset = clean.frames.size() - direct.frames.size();
+  long long lastDiffering = 0;
+  for (std::size_t k = 0; k < direct.frames.size(); ++k) {
+    if (direct.frames[k].samples == clean.frames[k + offset].samples) continue;
+    const long long frame = static_cast<long long>(k + 1);
+    lastDiffering = frame;
+    EXPECT_NE(std::find(named.begin(), named.end(), frame), named.end())
+        << "frame " << frame << " (" << zvvideo::lumaPsnr(direct.frames[k], clean.frames[k + offset], 0)
+        << " dB against the undamaged one) not named: " << run.err;
+  }
+  EXPECT_GT(lastDiffering, 0);
+  for (const long long frame : named) EXPECT_LE(frame, lastDiffering + 5) << run.err;
 }
 
 const zvvideo_test::ClipFormat kTsMpeg2{.container = "mpegts", .codec = AV_CODEC_ID_MPEG2VIDEO};
 const zvvideo_test::ClipFormat kTsH264{.container = "mpegts", .codec = AV_CODEC_ID_H264};
+const zvvideo_test::ClipFormat kTsMpeg2Mp2{.container = "mpegts", .codec = AV_CODEC_ID_MPEG2VIDEO, .audioCodec = AV_CODEC_ID_MP2};
+const zvvideo_test::ClipFormat kTsH264Aac{.container = "mpegts", .codec = AV_CODEC_ID_H264, .audioCodec = AV_CODEC_ID_AAC};
+const zvvideo_test::ClipFormat kTsH264NoBFrames{.container = "mpegts", .codec = AV_CODEC_ID_H264, .maxBFrames = 0};
+const zvvideo_test::ClipFormat kTsHevc{.container = "mpegts", .codec = AV_CODEC_ID_HEVC, .encoderOption = "x265-params",
+                                      .encoderValue = "log-level=error"};
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, ZvvideoDamaged,
@@ -452,7 +586,38 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRow{"mpegts_h264_lost_burst", ".ts", kTsH264, Damage::LostBurst, 0},
         DamagedRow{"mpegts_mpeg2_lost_last_packets", ".ts", kTsMpeg2, Damage::LostLastPackets, 0},
         DamagedRow{"mpegts_mpeg2_refused_picture", ".ts", kTsMpeg2, Damage::RefusedPicture, 0},
-        DamagedRow{"mpegts_h264_lost_last_packets", ".ts", kTsH264, Damage::LostLastPackets, 0}),
+        DamagedRow{"mpegts_h264_lost_last_packets", ".ts", kTsH264, Damage::LostLastPackets, 0},
+        DamagedRow{"mpegts_mpeg2_lost_in_first_picture", ".ts", kTsMpeg2, Damage::LostInFirstPicture, 0},
+        DamagedRow{"mpegts_mpeg2_bframes_lost_in_first_picture", ".ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_MPEG2VIDEO, .maxBFrames = 2}, Damage::LostInFirstPicture, 0},
+        DamagedRow{"mpegts_h264_lost_in_first_picture", ".ts", kTsH264, Damage::LostInFirstPicture, 0},
+        DamagedRow{"mpegts_h264_no_bframes_lost_in_first_picture", ".ts", kTsH264NoBFrames, Damage::LostInFirstPicture, 0},
+        DamagedRow{"mpegts_hevc_lost_in_first_picture", ".ts", kTsHevc, Damage::LostInFirstPicture, 0},
+        DamagedRow{"m2ts_hevc_lost_in_first_picture", ".m2ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_HEVC, .encoderOption = "x265-params",
+                    .encoderValue = "log-level=error", .muxerOption = "mpegts_m2ts_mode", .muxerValue = "1"},
+                   Damage::LostInFirstPicture, 0},
+        DamagedRow{"mpegts_mpeg2_mp2_cut_in_audio", ".ts", kTsMpeg2Mp2, Damage::CutInAudio, 0},
+        DamagedRow{"mpegts_h264_aac_cut_in_audio", ".ts", kTsH264Aac, Damage::CutInAudio, 0},
+        DamagedRow{"m2ts_h264_aac_cut_in_padding", ".m2ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_H264, .muxerOption = "mpegts_m2ts_mode", .muxerValue = "1",
+                    .audioCodec = AV_CODEC_ID_AAC},
+                   Damage::CutInPadding, 0},
+        DamagedRow{"m2ts_mpeg2_mp2_cut_in_table", ".m2ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_MPEG2VIDEO, .muxerOption = "mpegts_m2ts_mode", .muxerValue = "1",
+                    .audioCodec = AV_CODEC_ID_MP2},
+                   Damage::CutInTable, 0},
+        DamagedRow{"mpegts_mpeg2_cut_in_table", ".ts", kTsMpeg2, Damage::CutInTable, 0},
+        DamagedRow{"mpegts_h264_aac_cut_in_table", ".ts", kTsH264Aac, Damage::CutInTable, 0},
+        DamagedRow{"mpegts_mpeg2_mp2_cut_in_audio_inside_picture", ".ts", kTsMpeg2Mp2, Damage::CutInAudioInsidePicture, 2},
+        DamagedRow{"mpegts_h264_aac_cut_in_audio_inside_picture", ".ts", kTsH264Aac, Damage::CutInAudioInsidePicture, 2},
+        DamagedRow{"mpegts_hevc_aac_cut_in_audio_inside_picture", ".ts",
+                   {.container = "mpegts", .codec = AV_CODEC_ID_HEVC, .encoderOption = "x265-params",
+                    .encoderValue = "log-level=error", .audioCodec = AV_CODEC_ID_AAC},
+                   Damage::CutInAudioInsidePicture, 2},
+        DamagedRow{"mpegts_mpeg2_mp2_cut_in_last_picture", ".ts", kTsMpeg2Mp2, Damage::CutInLastPicture, 2},
+        DamagedRow{"mpegts_h264_aac_cut_in_last_picture", ".ts", kTsH264Aac, Damage::CutInLastPicture, 2},
+        DamagedRow{"matroska_h264_stopped", ".mkv", {.container = "matroska", .codec = AV_CODEC_ID_H264}, Damage::Stopped, 2}),
     zvtest::ParamName());
 
 // Two MPEG-2 streams of different sizes one after the other in one file, as a broadcast
