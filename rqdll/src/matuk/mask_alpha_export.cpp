@@ -160,14 +160,12 @@ int maskAlpha(const MaskAlphaParams& p, float workload, int solverHigh, int solv
   const auto marksDecide = [&](const Plane& t) {
     return zvmask::markReach(t.data, t.step, t.roiWidth, t.roiHeight, known).decides();
   };
+  bool decided = false;  // else the marks could not decide the alpha: nothing computed
   try {
     const zvmask::MattingSize size = zvmask::maskAlphaPath(width, height, workload, memBudget());
     if (size.path == zvmask::MattingPath::Full) {
-      if (!marksDecide(trimap)) {
-        saved.release();
-        return 0;
-      }
-      solveLevel(fullSet, trimap, solverHigh, solverLow, stretchHigh, stretchLow);
+      decided = marksDecide(trimap);
+      if (decided) solveLevel(fullSet, trimap, solverHigh, solverLow, stretchHigh, stretchLow);
     } else {
       SmallImages small(size.width, size.height);
       const bool half = size.path == zvmask::MattingPath::Half;
@@ -175,30 +173,28 @@ int maskAlpha(const MaskAlphaParams& p, float workload, int solverHigh, int solv
         CDnsampleZV2X(trimap, *small.trimap, false);
       else
         CDnsampleZV2XCombined(trimap, *small.trimap, false);
-      if (!marksDecide(*small.trimap)) {
-        small.release();
-        saved.release();
-        return 0;
+      decided = marksDecide(*small.trimap);
+      if (decided) {
+        if (half)
+          reducePlanes(fullSet, small, CDnsampleZV2X);
+        else
+          reducePlanes(fullSet, small, CDnsampleZV2XCombined);
+        solveLevel(small.set(), *small.trimap, solverHigh, solverLow, stretchHigh, stretchLow);
+        upsampleAlphaToSize(*small.trimap, trimap, fullSet);
+        if (half)
+          trimap.replicateBorder(1, 1, 3, 3);
+        else
+          trimap.replicateBorder(2, 2, 9, 9);
       }
-      if (half)
-        reducePlanes(fullSet, small, CDnsampleZV2X);
-      else
-        reducePlanes(fullSet, small, CDnsampleZV2XCombined);
-      solveLevel(small.set(), *small.trimap, solverHigh, solverLow, stretchHigh, stretchLow);
-      upsampleAlphaToSize(*small.trimap, trimap, fullSet);
-      if (half)
-        trimap.replicateBorder(1, 1, 3, 3);
-      else
-        trimap.replicateBorder(2, 2, 9, 9);
       small.release();
     }
-    keepEndsWhereGiven(trimap, saved);
+    if (decided) keepEndsWhereGiven(trimap, saved);
   } catch (...) {
     copyPlane(saved, trimap);
     throw;
   }
   saved.release();
-  return 1;
+  return decided ? 1 : 0;
 }
 
 // mode 0: 3x3 cross median then the Gaussian; mode 1: 5x5 cross median then the Gaussian.

@@ -241,24 +241,22 @@ int keepCutToAlpha(const KeepCutParams& p, int highQuality) {
   });
   Plane saved(w, h, zv::ImgAlloc::Guarded);
   zv::checkIpp(ippiCopy_8u_C1R(view.data, view.step, saved.data, saved.step, {w, h}));
+  bool solved = false;  // else the marks could not decide the alpha: nothing computed
   try {
     Plane* const planes[3] = {colour[0].get(), colour[1].get(), colour[2].get()};
-    if (!solveMaskPyramid(planes, known, view, highQuality, true)) {
-      for (auto& c : colour) c->release();
-      known.release();
-      saved.release();
-      return 1;
-    }
+    solved = solveMaskPyramid(planes, known, view, highQuality, true);
     for (auto& c : colour) c->release();
-    zv::checkIpp(ippiThreshold_LTValGTVal_8u_C1IR(view.data, view.step, {w, h}, 1, 1, 254, 254));
-    zv::checkIpp(ippiCopy_8u_C1MR(saved.data, saved.step, view.data, view.step, {w, h}, known.data, known.step));
+    if (solved) {
+      zv::checkIpp(ippiThreshold_LTValGTVal_8u_C1IR(view.data, view.step, {w, h}, 1, 1, 254, 254));
+      zv::checkIpp(ippiCopy_8u_C1MR(saved.data, saved.step, view.data, view.step, {w, h}, known.data, known.step));
+    }
     known.release();
   } catch (...) {
     zv::checkIpp(ippiCopy_8u_C1R(saved.data, saved.step, view.data, view.step, {w, h}));
     throw;
   }
   saved.release();
-  return 0;
+  return solved ? 0 : 1;
 }
 
 bool usable(const KeepCutParams* p) {
