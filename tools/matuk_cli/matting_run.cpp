@@ -2,6 +2,8 @@
 // alpha, three colour planes for whole-image matting) and fills in the work order.
 #include "tools/matuk_cli/matting_run.h"
 
+#include <algorithm>
+
 namespace zvmatuk {
 
 std::vector<std::uint8_t> greyPlane(const zvhost::HostImage& image) {
@@ -10,6 +12,16 @@ std::vector<std::uint8_t> greyPlane(const zvhost::HostImage& image) {
   std::vector<std::uint8_t> plane(std::size_t(eight.width) * std::size_t(eight.height));
   for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = eight.pixels[3 * i];
   return plane;
+}
+
+bool hasOpenPixels(const std::vector<std::uint8_t>& trimap, int width, int height, const Region& region) {
+  const int x0 = std::clamp(region.left, 0, width), x1 = std::clamp(region.right, x0, width);
+  const int y0 = std::clamp(region.top, 0, height), y1 = std::clamp(region.bottom, y0, height);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* row = trimap.data() + std::size_t(y) * std::size_t(width);
+    if (std::any_of(row + x0, row + x1, [](std::uint8_t v) { return v != 0 && v != 255; })) return true;
+  }
+  return false;
 }
 
 int runKeepCut(const zvhost::HostImage& image, std::vector<std::uint8_t>& mask, bool highQuality,

@@ -15,6 +15,10 @@ namespace zvmatuk {
 // The first channel of a grey (or any) image file's samples, at 8 bits.
 std::vector<std::uint8_t> greyPlane(const zvhost::HostImage& image);
 
+// Whether the trimap plane (width x height bytes) leaves a pixel open (neither 0 nor 255,
+// as both exports read it here) inside `region`, clipped to the plane.
+bool hasOpenPixels(const std::vector<std::uint8_t>& trimap, int width, int height, const Region& region);
+
 // zvKeepCutToAlpha over `region` (the whole image without one) of an 8-bit image; its answer.
 int runKeepCut(const zvhost::HostImage& image, std::vector<std::uint8_t>& mask, bool highQuality,
                const Region& region, int margin, ProgressFn progress, void* progressData);

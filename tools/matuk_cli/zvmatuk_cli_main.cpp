@@ -53,6 +53,23 @@ bool outOfMemory(int rc) {
   return false;
 }
 
+// What failed, in words, when the engine answers that the system could not be solved.
+const char* solveFailure(int rc) {
+  if (rc == zv::exportResultFor(ERR_PARDISO_ANALYSIS)) return "the direct solver could not analyse the system";
+  if (rc == zv::exportResultFor(ERR_PARDISO_FACTOR)) return "the system is not positive definite";
+  if (rc == zv::exportResultFor(ERR_SOLVE)) return "no solver could solve the system";
+  return nullptr;
+}
+
+void printFailure(int rc) {
+  if (outOfMemory(rc))
+    std::fprintf(stderr, "zvmatuk_cli: not enough memory to compute the alpha (the engine answered %d)\n", rc);
+  else if (const char* why = solveFailure(rc))
+    std::fprintf(stderr, "zvmatuk_cli: the alpha could not be computed: %s (the engine answered %d)\n", why, rc);
+  else
+    std::fprintf(stderr, "zvmatuk_cli: the engine answered %d\n", rc);
+}
+
 int run(int argc, char** argv) {
   zvmatuk::CliOptions options;
   std::string error;
@@ -87,31 +104,29 @@ int run(int argc, char** argv) {
   if (!options.hasRegion) region = {0, 0, image.width, image.height};
 
   std::vector<std::uint8_t> alpha = trimap;
-  const ProgressFn progress = options.quiet ? nullptr : &printProgress;
-  int rc = 0;
-  bool solved = false;
-  if (options.maskAlpha) {
-    rc = zvmatuk::runMaskAlpha(image, alpha, progress, &options);
-    solved = rc == 1;
+  // Both roads answer a region without open pixels alike: nothing to compute, the trimap is
+  // the alpha. Marks the engine finds too few to decide the alpha are refused alike, with
+  // the product's words and no file.
+  if (!zvmatuk::hasOpenPixels(trimap, image.width, image.height, region)) {
+    std::fputs("zvmatuk_cli: nothing to compute in the region\n", stderr);
   } else {
-    rc = zvmatuk::runKeepCut(image, alpha, options.highQuality, region, options.margin, progress, &options);
-    solved = rc == 0 || rc == 1;
+    const ProgressFn progress = options.quiet ? nullptr : &printProgress;
+    const int rc = options.maskAlpha
+                       ? zvmatuk::runMaskAlpha(image, alpha, progress, &options)
+                       : zvmatuk::runKeepCut(image, alpha, options.highQuality, region, options.margin, progress, &options);
+    if (!options.quiet) std::fputc('\n', stderr);
+    const int refused = options.maskAlpha ? 0 : 1, solved = options.maskAlpha ? 1 : 0;
+    if (rc == refused) {
+      std::fputs("zvmatuk_cli: Cannot Compute. Please make sure you have marked enough pixels as KEEP (green) and CUT "
+                 "(red) in the trimap.\n",
+                 stderr);
+      return zv::kExitFailed;
+    }
+    if (rc != solved) {
+      printFailure(rc);
+      return zv::kExitFailed;
+    }
   }
-  if (!options.quiet) std::fputc('\n', stderr);
-  if (options.maskAlpha && rc == 0) {
-    std::fputs("zvmatuk_cli: Cannot Compute. Please make sure you have marked enough pixels as KEEP (green) and CUT "
-               "(red) in the trimap.\n",
-               stderr);
-    return zv::kExitFailed;
-  }
-  if (!solved) {
-    if (outOfMemory(rc))
-      std::fprintf(stderr, "zvmatuk_cli: not enough memory to compute the alpha (the engine answered %d)\n", rc);
-    else
-      std::fprintf(stderr, "zvmatuk_cli: the engine answered %d\n", rc);
-    return zv::kExitFailed;
-  }
-  if (!options.maskAlpha && rc == 1) std::fprintf(stderr, "zvmatuk_cli: nothing to compute in the region\n");
   if (!zvhost::writeGreyImage(options.output, image.width, image.height, alpha, &error)) {
     std::fprintf(stderr, "zvmatuk_cli: cannot write %s: %s\n", options.output.c_str(), error.c_str());
     return 1;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <new>
 #include <thread>
@@ -268,7 +269,7 @@ Csr<Real> buildRows(MattingSolver& s, std::int64_t n, const MergedRows& merged, 
   return m;
 }
 
-// x in 0..1 as alpha 0..255; a value that is not a number (a failed solve) becomes 0.
+// x in 0..1 as alpha 0..255 (x is a number: a solve that gave none has failed).
 inline float alphaOf(float x) {
   const float a = x * 255.0f;
   return a > 255.0f ? 255.0f : (a >= 0.0f ? a : 0.0f);
@@ -290,18 +291,20 @@ struct CgSystem {
 };
 
 // The two runs of the fallback solve (coarse, then fine tolerance) from x: the second
-// run's result.
+// run's result, or -1 when either run broke down (its x is no answer).
 int runCgPair(int n, CgSystem& cg, const std::atomic<bool>* stop) {
   const int limit = std::min(n, 500);
+  bool brokeDown = false;
   auto run = [&](double tolerance) {
     const double* values = cg.m.values.get();
     const int *rows = cg.m.rowStart.get(), *columns = cg.m.columns.get();
-    return stop ? solveCGWithStop(n, values, rows, columns, cg.b.get(), cg.x.get(), cg.tmp.get(), limit, tolerance,
-                                  *stop)
-                : solveCG(n, values, rows, columns, cg.b.get(), cg.x.get(), cg.tmp.get(), limit, tolerance);
+    return solveCGTellingBreakdown(n, values, rows, columns, cg.b.get(), cg.x.get(), cg.tmp.get(), limit, tolerance,
+                                   stop, brokeDown);
   };
-  run(1e-3);
-  return run(1e-5);
+  (void)run(1e-3);  // only the second run's count is looked at
+  if (brokeDown) return -1;
+  const int steps = run(1e-5);
+  return brokeDown ? -1 : steps;
 }
 
 // The direct solve on a thread of its own (half the caller's threads, no kicks) while the
@@ -540,6 +543,12 @@ void MattingSolver::assembleAndSolve(int width, int height, std::int64_t entryCo
     if (systemObserver) systemObserver(n, cg.m.rowStart.get(), cg.m.columns.get(), nullptr, cg.m.values.get());
     startSolve();
     takeCgResult(runCgPair(size, cg, nullptr), cg);
+  }
+  // A solve that left a pixel without a number failed, whatever its solver answered: no
+  // alpha is made of it.
+  if (!std::all_of(solution.get(), solution.get() + n, [](float v) { return std::isfinite(v); })) {
+    releaseAll();
+    throw int(ERR_SOLVE);
   }
   for (std::int64_t i = 0; i < n; ++i) solution[i] = alphaOf(solution[i]);
   solveSeconds = secondsSince(solveStart);

@@ -111,7 +111,8 @@ private:
 
 int runCg(int n, const double* values, const int* rowStart, const int* columns, const double* b, double* x,
           double* tmp, int maxIterations, double tolerance, Preconditioner preconditioner, bool kicks,
-          const std::atomic<bool>* stop) {
+          const std::atomic<bool>* stop, bool* brokeDown = nullptr) {
+  if (brokeDown) *brokeDown = false;
   MKL_INT ipar[128];
   double dpar[128];
   MKL_INT request = 0;
@@ -141,6 +142,8 @@ int runCg(int n, const double* values, const int* rowStart, const int* columns, 
       calls = 0;
     }
     if (request <= 0 || (stop && stop->load(std::memory_order_relaxed))) {
+      // 0 converged, -1 at the iteration limit; below, the solver could not go on.
+      if (brokeDown) *brokeDown = request < -1;
       MKL_INT iterations = 0;
       dcg_get(&size, x, b, &request, ipar, dpar, tmp, &iterations);
       return done(iterations);
@@ -175,6 +178,13 @@ int solveCGWithStop(int n, const double values[], const int rowStart[], const in
                     double x[], double tmp[], int maxIterations, double tolerance, const std::atomic<bool>& stop) {
   return runCg(n, values, rowStart, columns, b, x, tmp, maxIterations, tolerance, Preconditioner::Jacobi, true,
                &stop);
+}
+
+int solveCGTellingBreakdown(int n, const double values[], const int rowStart[], const int columns[], const double b[],
+                            double x[], double tmp[], int maxIterations, double tolerance,
+                            const std::atomic<bool>* stop, bool& brokeDown) {
+  return runCg(n, values, rowStart, columns, b, x, tmp, maxIterations, tolerance, Preconditioner::Jacobi, true, stop,
+               &brokeDown);
 }
 
 int solveCGPlain(int n, const double values[], const int rowStart[], const int columns[], const double b[],

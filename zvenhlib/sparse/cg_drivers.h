@@ -18,6 +18,12 @@
 // true (another thread's answer made the run moot).
 [[nodiscard]] int solveCGWithStop(int n, const double values[], const int rowStart[], const int columns[], const double b[],
                     double x[], double tmp[], int maxIterations, double tolerance, const std::atomic<bool>& stop);
+// solveCG (solveCGWithStop when `stop` is given) that also tells whether the solver
+// stopped because it could not go on: a direction along which the matrix is not positive,
+// or a residual that is no number. x is then no answer, whatever the count.
+[[nodiscard]] int solveCGTellingBreakdown(int n, const double values[], const int rowStart[], const int columns[],
+                                          const double b[], double x[], double tmp[], int maxIterations,
+                                          double tolerance, const std::atomic<bool>* stop, bool& brokeDown);
 // The same without preconditioner and without kicks, at most min(n, maxIterations) steps.
 [[nodiscard]] int solveCGPlain(int n, const double values[], const int rowStart[], const int columns[], const double b[],
                  double x[], double tmp[],

@@ -1,7 +1,8 @@
 // Whole-image matting of a trimap and the small smoothing filter of 8-bit planes. The
 // matting solves the alpha at full size, or on halved or reduced copies brought back by
 // the guided 2x up-sampling, as the free memory allows; the trimap is saved first so that
-// a failure leaves it as it was and the result never invents a 0 or 255.
+// a failure leaves it as it was and the result never invents a 0 or 255. A trimap whose
+// marks cannot decide the alpha at the solving size is answered with 0, nothing computed.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "platform/ipp/ipp_median.h"
 #include "platform/ipp/ipp_resize.h"
 #include "rqdll/src/matuk/zvimatuk20.h"
+#include "rqdll/src/matuk/mask_mark_reach.h"
 #include "rqdll/src/matuk/mask_matting_lock.h"
 #include "rqdll/src/matuk/mask_plane_arguments.h"
 #include "rqdll/src/matuk/mask_solver_fallback.h"
@@ -86,12 +88,23 @@ struct SmallImages {
   }
 };
 
-// The planes reduced in parallel (one plane an iteration), the trimap unfiltered.
+// The planes reduced in parallel (one plane an iteration); the trimap, unfiltered, is
+// reduced before them, so that its marks are weighed first.
 template <class Reduce>
-void reduceInto(const PlaneSet& full, Plane& trimap, SmallImages& small, Reduce reduce) {
+void reducePlanes(const PlaneSet& full, SmallImages& small, Reduce reduce) {
   zv::parallelFor(0, 3, [&](int p) { reduce(*full[p], *small.planes[p], true); });
-  reduce(trimap, *small.trimap, false);
   progressKick();
+}
+
+// Bytes the solver reads as known after its level rescale: those it maps to 0 or 255.
+zvmask::KnownBytes solverKnownBytes(int solverHigh, int solverLow) {
+  Plane ramp(256, 1, zv::ImgAlloc::Guarded);
+  for (int v = 0; v < 256; ++v) ramp.data[v] = static_cast<unsigned char>(v);
+  rescaleLevels(ramp, levelByte(solverLow), levelByte(solverHigh));
+  zvmask::KnownBytes known{};
+  for (int v = 0; v < 256; ++v) known[std::size_t(v)] = ramp.data[v] == 0 || ramp.data[v] == 255;
+  ramp.release();
+  return known;
 }
 
 // Brings the small alpha to the target's size: directly when it is exactly half of it,
@@ -130,6 +143,8 @@ void copyPlane(const Plane& src, Plane& dst) {
   zv::checkIpp(dst.status = ippiCopy_8u_C1R(src.data, src.step, dst.data, dst.step, src.roiSize()));
 }
 
+// 1 done; 0 nothing computed, the trimap untouched, when its marks cannot decide the alpha
+// at the size it is solved at (mask_mark_reach.h).
 int maskAlpha(const MaskAlphaParams& p, float workload, int solverHigh, int solverLow, int stretchHigh,
               int stretchLow) {
   progressInit(p.progress, p.progressData, 130, 10);
@@ -141,32 +156,45 @@ int maskAlpha(const MaskAlphaParams& p, float workload, int solverHigh, int solv
   Plane trimap(width, height, p.trimap, p.trimapStep);
   Plane saved(width, height, zv::ImgAlloc::Guarded);
   copyPlane(trimap, saved);
+  const zvmask::KnownBytes known = solverKnownBytes(solverHigh, solverLow);
+  const auto marksDecide = [&](const Plane& t) {
+    return zvmask::markReach(t.data, t.step, t.roiWidth, t.roiHeight, known).decides();
+  };
+  bool decided = false;  // else the marks could not decide the alpha: nothing computed
   try {
     const zvmask::MattingSize size = zvmask::maskAlphaPath(width, height, workload, memBudget());
     if (size.path == zvmask::MattingPath::Full) {
-      solveLevel(fullSet, trimap, solverHigh, solverLow, stretchHigh, stretchLow);
+      decided = marksDecide(trimap);
+      if (decided) solveLevel(fullSet, trimap, solverHigh, solverLow, stretchHigh, stretchLow);
     } else {
       SmallImages small(size.width, size.height);
       const bool half = size.path == zvmask::MattingPath::Half;
       if (half)
-        reduceInto(fullSet, trimap, small, CDnsampleZV2X);
+        CDnsampleZV2X(trimap, *small.trimap, false);
       else
-        reduceInto(fullSet, trimap, small, CDnsampleZV2XCombined);
-      solveLevel(small.set(), *small.trimap, solverHigh, solverLow, stretchHigh, stretchLow);
-      upsampleAlphaToSize(*small.trimap, trimap, fullSet);
-      if (half)
-        trimap.replicateBorder(1, 1, 3, 3);
-      else
-        trimap.replicateBorder(2, 2, 9, 9);
+        CDnsampleZV2XCombined(trimap, *small.trimap, false);
+      decided = marksDecide(*small.trimap);
+      if (decided) {
+        if (half)
+          reducePlanes(fullSet, small, CDnsampleZV2X);
+        else
+          reducePlanes(fullSet, small, CDnsampleZV2XCombined);
+        solveLevel(small.set(), *small.trimap, solverHigh, solverLow, stretchHigh, stretchLow);
+        upsampleAlphaToSize(*small.trimap, trimap, fullSet);
+        if (half)
+          trimap.replicateBorder(1, 1, 3, 3);
+        else
+          trimap.replicateBorder(2, 2, 9, 9);
+      }
       small.release();
     }
-    keepEndsWhereGiven(trimap, saved);
+    if (decided) keepEndsWhereGiven(trimap, saved);
   } catch (...) {
     copyPlane(saved, trimap);
     throw;
   }
   saved.release();
-  return 1;
+  return decided ? 1 : 0;
 }
 
 // mode 0: 3x3 cross median then the Gaussian; mode 1: 5x5 cross median then the Gaussian.

@@ -4,7 +4,8 @@
 // the coarsest pyramid level the memory allows, filtered, expanded level by level with
 // the guided up-sampling and, in high quality, re-solved on a fine level in overlapping
 // tiles. Computed pixels end in 1..254; painted pixels and the margin band never change;
-// after a failure the mask is as it was.
+// after a failure the mask is as it was. Marks that cannot decide the alpha of the level
+// to solve (mask_mark_reach.h) are answered with 1, nothing computed, before its solve.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/ipp/ipp_stats.h"
 #include "platform/ipp/ipp_threshold.h"
 #include "rqdll/src/matuk/zvimatuk20.h"
+#include "rqdll/src/matuk/mask_mark_reach.h"
 #include "rqdll/src/matuk/mask_matting_lock.h"
 #include "rqdll/src/matuk/mask_plane_arguments.h"
 #include "rqdll/src/matuk/mask_solver_fallback.h"
@@ -38,6 +40,14 @@ constexpr int kMinTileUnknown = 6;      // tiles with fewer open pixels are skip
 constexpr float kRangeSigma = 15.0f;    // of the cross bilateral filter of the alpha
 constexpr float kSpatialSigma = 0.825f;
 constexpr float kCentreWeight = 1e-6f;
+
+// Bytes of the known mask that are known: every one but 0.
+const zvmask::KnownBytes kKnownMaskBytes = [] {
+  zvmask::KnownBytes k{};
+  k.fill(true);
+  k[0] = false;
+  return k;
+}();
 
 // Widths of the fixed context band on each side of the region inside the work area.
 struct Bands {
@@ -133,7 +143,9 @@ void refineAlphaTiles(IMG<unsigned char, 1>* const planes[3], const IMG<unsigned
 
 // The alpha of the work area into the mask view: pyramid level from the budget, one
 // solve there, then expansion (and in high quality a tiled re-solve of a fine level).
-void solveMaskPyramid(Plane* const planes[3], Plane& known, Plane& mask, int highQuality, bool postFilter) {
+// False, with the mask view untouched, when the known pixels of the level to solve cannot
+// decide its alpha (the marks too few or too far apart, or lost by the halving).
+bool solveMaskPyramid(Plane* const planes[3], Plane& known, Plane& mask, int highQuality, bool postFilter) {
   const std::int64_t pixels = std::int64_t(planes[0]->roiWidth) * planes[0]->roiHeight;
   const zvmask::PyramidChoice choice = zvmask::pyramidLevel(zeroCount(known), pixels, memBudget(), highQuality);
   progressSet(kProgressTotal, choice.progressStep);
@@ -151,7 +163,8 @@ void solveMaskPyramid(Plane* const planes[3], Plane& known, Plane& mask, int hig
   IMG<unsigned char, 1>& topMask = *pyramid.mask[top];
   const int wl = topMask.roiWidth, hl = topMask.roiHeight;
   const std::int64_t unknown = zeroCount(topKnown.data, topKnown.step, topKnown.roiWidth, topKnown.roiHeight);
-  if (unknown < 3 || std::int64_t(wl) * hl - unknown <= 0) return;  // nothing to solve, or nothing known
+  if (unknown < 3) return true;  // nothing to solve
+  if (!zvmask::markReach(topKnown.data, topKnown.step, wl, hl, kKnownMaskBytes).decides()) return false;
   solvePiece(LevelPlanes(topPlanes, 0, 0), wl, hl, topKnown.data, topKnown.step, topMask.data, topMask.step,
              postFilter);
   progressKick();
@@ -171,6 +184,7 @@ void solveMaskPyramid(Plane* const planes[3], Plane& known, Plane& mask, int hig
     refine(1);
     pyramid.expand(1);
   }
+  return true;
 }
 
 // The region clipped to the image, then widened by the margin band or narrowed to the box
@@ -227,19 +241,22 @@ int keepCutToAlpha(const KeepCutParams& p, int highQuality) {
   });
   Plane saved(w, h, zv::ImgAlloc::Guarded);
   zv::checkIpp(ippiCopy_8u_C1R(view.data, view.step, saved.data, saved.step, {w, h}));
+  bool solved = false;  // else the marks could not decide the alpha: nothing computed
   try {
     Plane* const planes[3] = {colour[0].get(), colour[1].get(), colour[2].get()};
-    solveMaskPyramid(planes, known, view, highQuality, true);
+    solved = solveMaskPyramid(planes, known, view, highQuality, true);
     for (auto& c : colour) c->release();
-    zv::checkIpp(ippiThreshold_LTValGTVal_8u_C1IR(view.data, view.step, {w, h}, 1, 1, 254, 254));
-    zv::checkIpp(ippiCopy_8u_C1MR(saved.data, saved.step, view.data, view.step, {w, h}, known.data, known.step));
+    if (solved) {
+      zv::checkIpp(ippiThreshold_LTValGTVal_8u_C1IR(view.data, view.step, {w, h}, 1, 1, 254, 254));
+      zv::checkIpp(ippiCopy_8u_C1MR(saved.data, saved.step, view.data, view.step, {w, h}, known.data, known.step));
+    }
     known.release();
   } catch (...) {
     zv::checkIpp(ippiCopy_8u_C1R(saved.data, saved.step, view.data, view.step, {w, h}));
     throw;
   }
   saved.release();
-  return 0;
+  return solved ? 0 : 1;
 }
 
 bool usable(const KeepCutParams* p) {

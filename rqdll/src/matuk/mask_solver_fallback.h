@@ -1,7 +1,8 @@
 // The matting exports' solves: the direct solver first; a system it cannot factor (large
 // nearly flat areas make the float system lose its definiteness) is solved by conjugate
 // gradients, on several threads alongside the factorisation (the answer is ready when it
-// fails), else again after it. Other failures, running out of memory among them, pass on.
+// fails), else again after it. Other failures, running out of memory among them, pass on,
+// as does a breakdown of the gradients (ERR_SOLVE): then no solver could solve the system.
 #pragma once
 
 #include "zvenhlib/matting/matting_solver.h"

@@ -14,7 +14,9 @@ namespace zvmask {
 
 // Both matting exports solve only a trimap with at least four pixels marked KEEP and four
 // marked CUT: with fewer the alpha means little, and the whole open area is one system to
-// factor (a grey 1024 x 768 trimap with one mark of each took 22 to 45 s and 2.5 GB).
+// factor (a grey 1024 x 768 trimap with one mark of each took 22 to 45 s and 2.5 GB). Four
+// of each are not enough by themselves: the marks must also reach the open pixels
+// (mask_mark_reach.h).
 inline constexpr int kMinMarkedPixels = 4;
 inline bool enoughMarks(std::int64_t keep, std::int64_t cut) { return keep >= kMinMarkedPixels && cut >= kMinMarkedPixels; }
 

@@ -73,9 +73,11 @@ ZV_EXPORT int zvShowImageAlpha(uint8_t* display, int displayStep, int width, int
 // Solves the soft alpha of every pixel of the region that is neither 0 nor 255 and
 // writes it (1..254) into the mask; 0 and 255 never change, nor does the margin band.
 // highQuality != 0 re-solves the finest levels in overlapping tiles. 0 done (also with
-// fewer than 3 pixels to solve: nothing written), 1 nothing computed (an empty region,
-// or fewer than 4 KEEP or 4 CUT pixels around the open ones), code - 1000 for an engine
-// failure and -1000 for any other; after a failure the mask is as it was on entry.
+// fewer than 3 pixels to solve: nothing written), 1 nothing computed, the mask unchanged
+// (an empty region, fewer than 4 KEEP or 4 CUT pixels around the open ones, or marks that
+// reach less than half the open pixels of the level solved: too few, or too far apart),
+// code - 1000 for an engine failure (a system no solver could solve among them) and -1000
+// for any other; after a failure the mask is as it was on entry.
 ZV_EXPORT int zvKeepCutToAlpha(KeepCutParams* params, int highQuality) noexcept;
 
 // Whole-image matting: the alpha of the trimap, solved at full, half or a reduced size as
@@ -83,7 +85,8 @@ ZV_EXPORT int zvKeepCutToAlpha(KeepCutParams* params, int highQuality) noexcept;
 // solver reads the trimap between solverLow and solverHigh; the result is stretched
 // between stretchLow and stretchHigh. 0 and 255 are left only where the trimap had them.
 // 1 done (also for an empty image); 0 nothing computed, the trimap unchanged: fewer than 4
-// pixels marked KEEP or fewer than 4 CUT (as the solver reads the levels; the rule of
+// pixels marked KEEP or fewer than 4 CUT, or marks that reach less than half the open
+// pixels at the size solved (as the solver reads the levels; the rules of
 // zvKeepCutToAlpha); code - 1000 / -1000 on failure, the trimap restored.
 ZV_EXPORT int zvMaskAlpha(MaskAlphaParams* params, int reserved, float workload, int solverHigh, int solverLow,
                           int stretchHigh, int stretchLow) noexcept;

@@ -2,10 +2,11 @@
 // composite photograph as the layer and its tri-map as the layer's transparency, the
 // masking module, the program computing by itself (draft and high quality) and pressing
 // OK, the result's transparency against the true alpha; the photograph's own alpha as the
-// tri-map, or a fully opaque layer, when no tri-map file is given; too few marks answered
-// with Cancel and a plain line on standard error; a missing engine reported as a crash; under
-// an address-space limit at every core the product computes or refuses, never spins. Own TMP,
-// HOME, registry and settings (mask hardness 0: the computed alpha is kept as it is).
+// tri-map, or a fully opaque layer, when no tri-map file is given; too few marks, or a few
+// of each that cannot decide the alpha, answered at once with Cancel and a plain line on
+// standard error; a missing engine reported as a crash; under an address-space limit at
+// every core the product computes or refuses, never spins. Own TMP, HOME, registry and
+// settings (mask hardness 0: the computed alpha is kept as it is).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "tests/support/filter_end_to_end.h"
 #include "testkit/matting_composite.h"
 #include "tests/support/param_names.h"
+#include "tests/support/processor_time.h"
+#include "tests/support/sparse_marks.h"
 
 namespace {
 
@@ -114,6 +117,38 @@ TEST_F(MaskingEndToEnd, TooFewMarksCancelAndLeaveTheLayer) {
   EXPECT_NE(err().find("the mask was not computed"), std::string::npos) << err();
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.png"));
 }
+
+// Four or five marks of each, in a row, on the border or scattered, cannot decide the
+// alpha: the window refuses at once with the engine's answer and Cancel, as for no marks
+// (the Compute solved 1024 x 768 in 24 to 32 s and 2.5 GB with them, for an alpha between
+// 8 and 247 almost everywhere).
+struct MarksCase {
+  const char* name;
+  int marks;  // of each, KEEP and CUT
+  zvtest::MarkLayout layout;
+};
+
+class MaskingUndecidedMarks : public MaskingEndToEnd, public ::testing::WithParamInterface<MarksCase> {};
+
+TEST_P(MaskingUndecidedMarks, CancelAtOnceAndLeaveTheLayer) {
+  writeInputs(zvtest::sparseMarks(composite.width, composite.height, GetParam().marks, GetParam().marks,
+                                  GetParam().layout));
+  const double cpu = zvtest::endedChildrenCpuSeconds();
+  EXPECT_NE(runMasking("draft"), 0);
+  EXPECT_LT(zvtest::endedChildrenCpuSeconds() - cpu, 10.0) << "processor seconds of the host and the program";
+  EXPECT_NE(out().find("result: -128"), std::string::npos) << out() << err();
+  EXPECT_NE(err().find("zvmatuk2_x64: the mask was not computed: Cannot Compute. Please make sure you have marked "
+                       "enough pixels as KEEP (green) and CUT (red) in the selected region.\n"),
+            std::string::npos)
+      << err();
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trimaps, MaskingUndecidedMarks,
+                         ::testing::Values(MarksCase{"fourOfEachInARow", 4, zvtest::MarkLayout::Row},
+                                           MarksCase{"fourOfEachOnTheBorder", 4, zvtest::MarkLayout::Border},
+                                           MarksCase{"fiveOfEachScattered", 5, zvtest::MarkLayout::Scattered}),
+                         zvtest::ParamName());
 
 // No tri-map file: the photograph's own alpha is the layer's transparency, and the
 // window computes from it.

@@ -19,6 +19,8 @@
 #include "tests/support/composite_host_image.h"
 #include "testkit/matting_composite.h"
 #include "tests/support/param_names.h"
+#include "tests/support/processor_time.h"
+#include "tests/support/sparse_marks.h"
 #include "tests/support/temp_folder.h"
 #include "imageio/host_image.h"
 #include "tools/matuk_cli/matting_run.h"
@@ -236,41 +238,154 @@ INSTANTIATE_TEST_SUITE_P(
                                "--trimap {dir}/trimap.png {dir}/image.png {dir}/no/such/out.png", 1}),
     zvtest::ParamName());
 
+// The astronaut mirrored to width x height, as an image file in the test's folder (for
+// the photograph sizes of the marks table); its path.
+std::string writePhotograph(const std::string& folder, int width, int height) {
+  const std::string file = folder + "/photo" + std::to_string(width) + ".png";
+  if (std::filesystem::exists(file)) return file;
+  const RgbImage photo = mirroredRgb(loadPngRgb(ZV_TEST_DATA_DIR "/astronaut.png"), width, height);
+  zvhost::HostImage image;
+  image.allocate(width, height, 1);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int k = 0; k < 3; ++k) image.setSample(x, y, k, photo.row(y)[3 * x + k]);
+  std::string error;
+  EXPECT_TRUE(zvhost::writeImage(file, image, &error)) << error;
+  return file;
+}
+
 struct MarksCase {
-  const char* name;
-  int keep, cut;  // pixels marked KEEP and CUT on the first row of a grey trimap
-  int exitCode;
+  std::string name;
+  bool maskAlpha;  // whole-image matting, else trimap to alpha
+  int width, height;  // 0: the composite, else the astronaut mirrored to this size
+  int keep, cut;      // pixels marked KEEP and CUT on a grey trimap
+  zvtest::MarkLayout layout;
 };
 
 class MatukCliMarks : public MatukCli, public ::testing::WithParamInterface<MarksCase> {};
 
-// Whole-image matting of a trimap with fewer than four KEEP or four CUT pixels is refused at
-// once with the product's words and status 1, and no file (one of each took 22 to 45 s and
-// 2.5 GB at 1024 x 768); four of each are solved.
-TEST_P(MatukCliMarks, FewerThanFourOfEitherRefused) {
+// A refusal costs the driver no more processor time than this (a solve of the grey
+// 1024 x 768 trimap with four marks of each took 40 to 60 s).
+constexpr double kRefusalCpuSeconds = 10.0;
+
+// Marks that cannot decide the alpha are refused at once on both roads, with the product's
+// words, status 1 and no file: fewer than four KEEP or four CUT (trimap to alpha answered
+// one or three marks with "nothing to compute in the region" and status 0, the trimap
+// written as the alpha), or four or five of each, in a row, on the border or scattered,
+// on the composite or on a photograph of 1024 x 768 or 2048 x 1536 (solved, at 8 threads,
+// in 22 to 29 s and 2.5 GB with status 0 and an alpha between 8 and 247 almost everywhere).
+TEST_P(MatukCliMarks, RefusedAtOnceOnBothRoads) {
   const MarksCase& row = GetParam();
   const zvtest::MattingComposite& c = composite();
-  std::vector<std::uint8_t> trimap(c.trimap.size(), 127);
-  std::fill_n(trimap.begin(), row.keep, 255);
-  std::fill_n(trimap.begin() + row.keep, row.cut, 0);
+  const int width = row.width ? row.width : c.width, height = row.width ? row.height : c.height;
+  const std::string image = row.width ? writePhotograph(dir_.path, width, height) : path("image.png");
   std::string error;
-  ASSERT_TRUE(zvhost::writeGreyImage(path("marks.png"), c.width, c.height, trimap, &error)) << error;
-  const CliRun r = runCli("--mask-alpha --trimap " + path("marks.png") + " " + path("image.png") + " " + path("out.png"),
+  ASSERT_TRUE(zvhost::writeGreyImage(path("marks.png"), width, height,
+                                     zvtest::sparseMarks(width, height, row.keep, row.cut, row.layout), &error))
+      << error;
+  const double cpu = zvtest::endedChildrenCpuSeconds();
+  const CliRun r = runCli(std::string(row.maskAlpha ? "--mask-alpha " : "") + "--trimap " + path("marks.png") + " " +
+                              image + " " + path("out.png"),
                           path("err.txt"));
-  EXPECT_EQ(r.exitCode, row.exitCode);
+  EXPECT_LT(zvtest::endedChildrenCpuSeconds() - cpu, kRefusalCpuSeconds);
+  EXPECT_EQ(r.exitCode, 1);
   std::string err;
   std::vector<std::uint8_t> bytes;
   if (zvhost::readFileBytes(path("err.txt"), &bytes)) err.assign(bytes.begin(), bytes.end());
-  const std::string refusal = "zvmatuk_cli: Cannot Compute. Please make sure you have marked enough pixels as KEEP "
-                              "(green) and CUT (red) in the trimap.\n";
-  EXPECT_EQ(err.find(refusal) != std::string::npos, row.exitCode == 1) << err;
-  EXPECT_EQ(std::filesystem::exists(path("out.png")), row.exitCode == 0);
+  EXPECT_EQ(err, "zvmatuk_cli: Cannot Compute. Please make sure you have marked enough pixels as KEEP (green) and CUT "
+                 "(red) in the trimap.\n");
+  EXPECT_FALSE(std::filesystem::exists(path("out.png")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Trimaps, MatukCliMarks,
-                         ::testing::Values(MarksCase{"oneOfEach", 1, 1, 1}, MarksCase{"threeOfEach", 3, 3, 1},
-                                           MarksCase{"tenKeepThreeCut", 10, 3, 1},
-                                           MarksCase{"threeKeepTenCut", 3, 10, 1}, MarksCase{"fourOfEach", 4, 4, 0}),
+std::vector<MarksCase> marksCases() {
+  using zvtest::MarkLayout;
+  std::vector<MarksCase> rows = {
+      {"oneOfEach", true, 0, 0, 1, 1, MarkLayout::Row},
+      {"threeOfEach", true, 0, 0, 3, 3, MarkLayout::Row},
+      {"tenKeepThreeCut", true, 0, 0, 10, 3, MarkLayout::Row},
+      {"threeKeepTenCut", true, 0, 0, 3, 10, MarkLayout::Row},
+      {"fourOfEach", true, 0, 0, 4, 4, MarkLayout::Row},
+      {"keepCutOneOfEach", false, 0, 0, 1, 1, MarkLayout::Row},
+      {"keepCutThreeOfEach", false, 0, 0, 3, 3, MarkLayout::Row},
+      {"keepCutFourOfEach", false, 0, 0, 4, 4, MarkLayout::Row},
+  };
+  static const char* const kCounts[] = {"", "", "", "", "four", "five"};
+  for (const bool maskAlpha : {true, false})
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{2048, 1536}})
+      for (const int marks : {4, 5})
+        for (const MarkLayout layout : {MarkLayout::Row, MarkLayout::Border, MarkLayout::Scattered}) {
+          rows.push_back({std::string(maskAlpha ? "maskAlpha" : "keepCut") + "_" + kCounts[marks] + "OfEach" +
+                              zvtest::markLayoutName(layout) + "_" + std::to_string(width),
+                          maskAlpha, width, height, marks, marks, layout});
+        }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trimaps, MatukCliMarks, ::testing::ValuesIn(marksCases()), zvtest::ParamName());
+
+// Marks sparse but spread over the image decide it: the composite's trimap with its marks
+// kept on every eighth row only (the rest open) is solved on both roads, near the truth.
+struct SpreadMarksCase {
+  const char* name;
+  const char* switches;
+  double maxError;  // mean absolute alpha error over the pixels the full trimap leaves open
+};
+
+class MatukCliSpreadMarks : public MatukCli, public ::testing::WithParamInterface<SpreadMarksCase> {};
+
+TEST_P(MatukCliSpreadMarks, SolvedOnBothRoads) {
+  const zvtest::MattingComposite& c = composite();
+  std::vector<std::uint8_t> trimap(c.trimap.size(), 127);
+  for (int y = 0; y < c.height; y += 8)
+    std::copy_n(c.trimap.begin() + std::ptrdiff_t(y) * c.width, c.width, trimap.begin() + std::ptrdiff_t(y) * c.width);
+  std::string error;
+  ASSERT_TRUE(zvhost::writeGreyImage(path("rows.png"), c.width, c.height, trimap, &error)) << error;
+  const CliRun r = runCli(std::string(GetParam().switches) + " --trimap " + path("rows.png") + " " + path("image.png") +
+                          " " + path("out.png"));
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_LT(c.unknownMae(readGrey("out.png")), GetParam().maxError);
+}
+
+// Errors measured: 31.8 by trimap to alpha, 33.2 by whole-image matting (31.5 and 33.0 is
+// the floor with every mark of the trimap).
+INSTANTIATE_TEST_SUITE_P(Roads, MatukCliSpreadMarks,
+                         ::testing::Values(SpreadMarksCase{"keepCut", "", 32.5},
+                                           SpreadMarksCase{"maskAlpha", "--mask-alpha", 34.0}),
+                         zvtest::ParamName());
+
+// A trimap that leaves no pixel open is the same answer on both roads: nothing to compute,
+// status 0, the trimap written as the alpha (whole-image matting refused a trimap of only
+// KEEP as too few marks, and filtered one of KEEP and CUT into a new alpha).
+struct NothingOpenCase {
+  const char* name;
+  const char* switches;
+  bool withCut;  // the composite's KEEP and CUT, its open pixels KEEP; else all KEEP
+};
+
+class MatukCliNothingOpen : public MatukCli, public ::testing::WithParamInterface<NothingOpenCase> {};
+
+TEST_P(MatukCliNothingOpen, NothingToComputeOnBothRoads) {
+  const zvtest::MattingComposite& c = composite();
+  std::vector<std::uint8_t> trimap(c.trimap.size(), 255);
+  if (GetParam().withCut)
+    for (std::size_t i = 0; i < trimap.size(); ++i) trimap[i] = c.trimap[i] == 0 ? 0 : 255;
+  std::string error;
+  ASSERT_TRUE(zvhost::writeGreyImage(path("marked.png"), c.width, c.height, trimap, &error)) << error;
+  const CliRun r = runCli(std::string(GetParam().switches) + " --trimap " + path("marked.png") + " " +
+                              path("image.png") + " " + path("out.png"),
+                          path("err.txt"));
+  EXPECT_EQ(r.exitCode, 0);
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(zvhost::readFileBytes(path("err.txt"), &bytes));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "zvmatuk_cli: nothing to compute in the region\n");
+  EXPECT_EQ(readGrey("out.png"), trimap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trimaps, MatukCliNothingOpen,
+                         ::testing::Values(NothingOpenCase{"keepCutAllKeep", "", false},
+                                           NothingOpenCase{"keepCutKeepAndCut", "", true},
+                                           NothingOpenCase{"maskAlphaAllKeep", "--mask-alpha", false},
+                                           NothingOpenCase{"maskAlphaKeepAndCut", "--mask-alpha", true}),
                          zvtest::ParamName());
 
 struct LimitCase {

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,43 @@ TEST(MattingSystem, OutOfMemoryInTheSolverIs125AndReleasesEverything) {
   EXPECT_EQ(code, ERR_PARDISO_MEMORY);
   EXPECT_FALSE(solver.solution || solver.knownValue || solver.values || solver.diagSum);
 }
+
+// A system whose numbers are not numbers (seen through the seam, as a failing solver
+// would leave them) fails the solve, on either road, and leaves the mask as it was: the
+// gradients' answer of no numbers became an alpha of 0, with the solve counted as done.
+struct SolverCase {
+  const char* name;
+  unsigned char useDirect;
+};
+
+class SolveWithoutNumbers : public ::testing::TestWithParam<SolverCase> {};
+
+TEST_P(SolveWithoutNumbers, FailsAndWritesNothing) {
+  Scene s(9, 9);
+  s.unknown(4, 4);
+  s.unknown(5, 4);
+  const std::vector<unsigned char> before = s.mask;
+  MattingSolver solver;
+  solver.useDirect = GetParam().useDirect;
+  solver.systemObserver = [](std::int64_t, const int*, const int*, const float* vf, const double* vd) {
+    if (vf) const_cast<float*>(vf)[0] = std::numeric_limits<float>::quiet_NaN();
+    if (vd) const_cast<double*>(vd)[0] = std::numeric_limits<double>::quiet_NaN();
+  };
+  int code = 0;
+  try {
+    solver.solveTile(s.p(), 9, 9, 9, s.known.data(), 9, s.mask.data(), 9);
+  } catch (int c) {
+    code = c;
+  }
+  EXPECT_TRUE(code == ERR_SOLVE || code == ERR_PARDISO_FACTOR) << code;
+  EXPECT_EQ(s.mask, before);
+  EXPECT_FALSE(solver.solution || solver.values || solver.diagSum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, SolveWithoutNumbers,
+                         ::testing::Values(SolverCase{"conjugateGradients", 0}, SolverCase{"direct", 1},
+                                           SolverCase{"directWithGradientsAlongside", 2}),
+                         zvtest::ParamName());
 
 // ---- the factorisation with the conjugate gradients alongside ----
 

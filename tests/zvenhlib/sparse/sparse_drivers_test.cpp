@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,6 +219,37 @@ TEST(SolveCG, AtItsLimitReturnsTheLimitAndTheReferenceIterate) {
     const CgRun run = runSolveCG(a, b, start, limit, 0.0);
     EXPECT_EQ(run.result, limit);
     EXPECT_LT(zvtest::relativeError(run.x, zvtest::referencePcg(a, b, start, limit, nullptr)), 1e-10) << limit;
+  }
+}
+
+// A run that ends at its limit or converges has an answer; one that stops because the
+// matrix is not positive along its direction, or because its residual is no number, has
+// none, and says so (the count alone reads as a run that stopped early).
+TEST(SolveCG, TellsABreakdownFromTheLimit) {
+  const Upper spd = zvtest::randomSpd(300, 4, 71);
+  const std::vector<double> b = zvtest::randomVector(spd.n, 72);
+  Upper indefinite;  // diag(1, -1) against b = (1, 1): the first direction has no curvature
+  indefinite.n = 2;
+  indefinite.values = {1.0, -1.0};
+  indefinite.rowStart = {1, 2, 3};
+  indefinite.columns = {1, 2};
+  Upper noNumber = spd;
+  noNumber.values[0] = std::numeric_limits<double>::quiet_NaN();
+  struct Run {
+    const Upper* a;
+    std::vector<double> b;
+    int limit;
+    double tolerance;
+    bool brokeDown;
+  };
+  for (const Run& r : {Run{&spd, b, 5, 0.0, false}, Run{&spd, b, 300, 1e-6, false},
+                       Run{&indefinite, {1.0, 1.0}, 10, 1e-6, true}, Run{&noNumber, b, 10, 1e-6, true}}) {
+    std::vector<double> x(std::size_t(r.a->n), 0.0), tmp(4 * std::size_t(r.a->n));
+    bool brokeDown = !r.brokeDown;
+    const int steps = solveCGTellingBreakdown(r.a->n, r.a->values.data(), r.a->rowStart.data(), r.a->columns.data(),
+                                              r.b.data(), x.data(), tmp.data(), r.limit, r.tolerance, nullptr, brokeDown);
+    EXPECT_GE(steps, 0);
+    EXPECT_EQ(brokeDown, r.brokeDown) << r.a->n << " unknowns, limit " << r.limit;
   }
 }
 

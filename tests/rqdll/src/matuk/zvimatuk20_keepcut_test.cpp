@@ -15,6 +15,8 @@
 #include "testkit/matting_composite.h"
 #include "tests/support/matting_exports_fixture.h"
 #include "tests/support/param_names.h"
+#include "tests/support/processor_time.h"
+#include "tests/support/sparse_marks.h"
 #include "testkit/png_rgb.h"
 
 namespace {
@@ -129,6 +131,74 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{"empty_region", [](Canvas& c) { c.region(30, 30, 0, 40, 0); }, 1, false},
         RegionCase{"region_outside_the_image", [](Canvas& c) { c.region(150, -300, 40, 40, 4); }, 1, false},
         RegionCase{"solvable", [](Canvas& c) { c.fill(40, 20, 20, 60, TRIMAP_COMPUTE); }, 0, true}),
+    zvtest::ParamName());
+
+// ---- marks that cannot decide the alpha ----
+
+struct MarksCase {
+  const char* name;
+  int width, height;
+  int keep, cut;  // pixels marked KEEP and CUT, the rest open (127)
+  zvtest::MarkLayout layout;
+  int budget;     // 0: the query fails, the coarsest level is solved
+  int expected;   // 1 refused, 0 solved
+};
+
+class KeepCutMarks : public KeepCutExport, public ::testing::WithParamInterface<MarksCase> {};
+
+// A refusal costs no more processor time than this (a solve of the grey 1024 x 768 trimap
+// with four marks of each took 40 to 60 s).
+constexpr double kRefusalCpuSeconds = 10.0;
+
+// Marks that reach almost none of the open pixels of the level solved are answered with 1
+// at once, the mask untouched and no progress: four or five of each on a grey 1024 x 768
+// trimap (level 0), in a row, on the border or scattered, made a system the direct solver
+// could not factor, 22 to 29 s and 2.5 GB for an alpha between 8 and 247 almost everywhere;
+// on 2048 x 1536 solved at the coarsest level, the halvings lose the marks, and the trimap
+// came back as the alpha with 0 (on 24 megapixels too). Four of each decide a small image.
+TEST_P(KeepCutMarks, RefusedAtOnceWhereTheMarksCannotDecide) {
+  const MarksCase& m = GetParam();
+  setBudget(m.budget);
+  Canvas c(m.width, m.height);
+  const std::vector<std::uint8_t> trimap = zvtest::sparseMarks(m.width, m.height, m.keep, m.cut, m.layout);
+  for (int y = 0; y < m.height; ++y)
+    std::copy_n(trimap.begin() + std::ptrdiff_t(y) * m.width, m.width, &c.at(0, y));
+  const std::vector<std::uint8_t> before = c.mask;
+  const double cpu = zvtest::processCpuSeconds();
+  ASSERT_EQ(keepCut()(&c.params, 0), m.expected);
+  if (m.expected == 1) {
+    EXPECT_LT(zvtest::processCpuSeconds() - cpu, kRefusalCpuSeconds);
+    EXPECT_EQ(c.mask, before);
+    EXPECT_EQ(c.progress.calls.load(), 0);
+    return;
+  }
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) {
+      const std::uint8_t was = trimap[std::size_t(y) * m.width + x];
+      if (was != TRIMAP_COMPUTE) {
+        ASSERT_EQ(c.at(x, y), was) << x << "," << y;
+      } else {
+        ASSERT_GE(c.at(x, y), 1) << x << "," << y;
+        ASSERT_LE(c.at(x, y), 254) << x << "," << y;
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trimaps, KeepCutMarks,
+    ::testing::Values(MarksCase{"fourOfEachInARow1024", 1024, 768, 4, 4, zvtest::MarkLayout::Row, kMemBudgetCap, 1},
+                      MarksCase{"fourOfEachOnTheBorder1024", 1024, 768, 4, 4, zvtest::MarkLayout::Border, kMemBudgetCap, 1},
+                      MarksCase{"fourOfEachScattered1024", 1024, 768, 4, 4, zvtest::MarkLayout::Scattered, kMemBudgetCap, 1},
+                      MarksCase{"fiveOfEachInARow1024", 1024, 768, 5, 5, zvtest::MarkLayout::Row, kMemBudgetCap, 1},
+                      MarksCase{"fiveOfEachOnTheBorder1024", 1024, 768, 5, 5, zvtest::MarkLayout::Border, kMemBudgetCap, 1},
+                      MarksCase{"fiveOfEachScattered1024", 1024, 768, 5, 5, zvtest::MarkLayout::Scattered, kMemBudgetCap, 1},
+                      MarksCase{"fourOfEachInARow2048Coarsest", 2048, 1536, 4, 4, zvtest::MarkLayout::Row, 0, 1},
+                      MarksCase{"fourOfEachOnTheBorder2048Coarsest", 2048, 1536, 4, 4, zvtest::MarkLayout::Border, 0, 1},
+                      MarksCase{"fourOfEachScattered2048Coarsest", 2048, 1536, 4, 4, zvtest::MarkLayout::Scattered, 0, 1},
+                      MarksCase{"fiveOfEachInARow2048Coarsest", 2048, 1536, 5, 5, zvtest::MarkLayout::Row, 0, 1},
+                      MarksCase{"fiveOfEachOnTheBorder2048Coarsest", 2048, 1536, 5, 5, zvtest::MarkLayout::Border, 0, 1},
+                      MarksCase{"fiveOfEachScattered2048Coarsest", 2048, 1536, 5, 5, zvtest::MarkLayout::Scattered, 0, 1},
+                      MarksCase{"fourOfEachSmall", 64, 48, 4, 4, zvtest::MarkLayout::Row, kMemBudgetCap, 0}),
     zvtest::ParamName());
 
 // The band around the region keeps its entry values whatever is solved there; outside the

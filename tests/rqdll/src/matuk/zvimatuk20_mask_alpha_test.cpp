@@ -21,6 +21,8 @@
 #include "testkit/matting_composite.h"
 #include "tests/support/matting_exports_fixture.h"
 #include "tests/support/param_names.h"
+#include "tests/support/processor_time.h"
+#include "tests/support/sparse_marks.h"
 #include "testkit/png_rgb.h"
 
 namespace {
@@ -216,26 +218,33 @@ INSTANTIATE_TEST_SUITE_P(
 struct MarksCase {
   const char* name;
   int width, height;
-  int keep, cut;  // pixels marked KEEP (255) and CUT (0) on the first row, the rest grey
+  int keep, cut;  // pixels marked KEEP (255) and CUT (0), the rest grey
+  zvtest::MarkLayout layout;
   int expected;   // 0 refused, 1 solved
 };
 
 class MaskAlphaMarks : public MaskAlphaExport, public ::testing::WithParamInterface<MarksCase> {};
 
-// A trimap with fewer than four pixels marked KEEP or fewer than four CUT is refused at once
-// with 0 (nothing computed), the trimap untouched and no progress reported, as trimap to
-// alpha refuses it: with one mark of each a grey 1024 x 768 trimap took 22 to 45 s and 2.5 GB
-// (with none, 51 s and 11 GB). Four of each are solved.
-TEST_P(MaskAlphaMarks, FewerThanFourOfEitherRefusedAtOnce) {
+// A refusal costs no more processor time than this (a solve of the grey 1024 x 768 trimap
+// with four marks of each took 40 to 60 s).
+constexpr double kRefusalCpuSeconds = 10.0;
+
+// A trimap whose marks cannot decide the alpha is refused at once with 0 (nothing
+// computed), the trimap untouched and no progress reported, as trimap to alpha refuses it:
+// fewer than four pixels marked KEEP or fewer than four CUT (with one mark of each a grey
+// 1024 x 768 trimap took 22 to 45 s and 2.5 GB; with none, 51 s and 11 GB), or four or five
+// of each, in a row, on the border or scattered, reaching almost none of the open pixels
+// of 1024 x 768 or of 2048 x 1536 (solved at half size): a system the direct solver could
+// not factor, 22 to 29 s and 2.5 GB, and an alpha between 8 and 247 on 99 % of the pixels.
+// Four of each decide a small image.
+TEST_P(MaskAlphaMarks, RefusedAtOnceWhereTheMarksCannotDecide) {
   const MarksCase& c = GetParam();
   const std::size_t n = std::size_t(c.width) * std::size_t(c.height);
-  std::vector<std::uint8_t> planeBytes[3], trimap(n, 127);
+  std::vector<std::uint8_t> planeBytes[3], trimap = zvtest::sparseMarks(c.width, c.height, c.keep, c.cut, c.layout);
   for (int k = 0; k < 3; ++k) {
     planeBytes[k].resize(n);
     for (std::size_t i = 0; i < n; ++i) planeBytes[k][i] = std::uint8_t(40 + (i * (k + 3)) % 170);
   }
-  for (int x = 0; x < c.keep; ++x) trimap[std::size_t(x)] = 255;
-  for (int x = 0; x < c.cut; ++x) trimap[std::size_t(c.keep + x)] = 0;
   const std::vector<std::uint8_t> before = trimap;
   std::array<std::uint8_t*, 3> planes{planeBytes[0].data(), planeBytes[1].data(), planeBytes[2].data()};
   zvtest::ProgressRecorder progress;
@@ -248,33 +257,53 @@ TEST_P(MaskAlphaMarks, FewerThanFourOfEitherRefusedAtOnce) {
   params.height = c.height;
   params.progress = &zvtest::ProgressRecorder::report;
   params.progressData = &progress;
+  const double cpu = zvtest::processCpuSeconds();
   ASSERT_EQ(maskAlpha()(&params, 0, 0.0f, 255, 0, 255, 0), c.expected);
   if (c.expected == 0) {
+    EXPECT_LT(zvtest::processCpuSeconds() - cpu, kRefusalCpuSeconds);
     EXPECT_EQ(trimap, before);
     EXPECT_EQ(progress.calls.load(), 0);
     return;
   }
   EXPECT_GT(progress.calls.load(), 0);
-  const std::size_t marked = std::size_t(c.keep + c.cut);
-  EXPECT_TRUE(std::equal(trimap.begin(), trimap.begin() + std::ptrdiff_t(marked), before.begin()));
-  EXPECT_TRUE(std::all_of(trimap.begin() + std::ptrdiff_t(marked), trimap.end(),
-                          [](std::uint8_t v) { return v >= 1 && v <= 254; }))
-      << "every open pixel computed";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (before[i] != 127) {
+      ASSERT_EQ(trimap[i], before[i]) << "marked pixel " << i;
+    } else {
+      ASSERT_GE(trimap[i], 1) << "open pixel " << i << " computed";
+      ASSERT_LE(trimap[i], 254) << "open pixel " << i << " computed";
+    }
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Trimaps, MaskAlphaMarks,
-                         ::testing::Values(MarksCase{"greyPhotographSize", 1024, 768, 0, 0, 0},
-                                           MarksCase{"greyTiny", 3, 2, 0, 0, 0},
-                                           MarksCase{"keepOnly", 64, 48, 20, 0, 0},
-                                           MarksCase{"cutOnly", 64, 48, 0, 20, 0},
-                                           MarksCase{"oneOfEachPhotographSize", 1024, 768, 1, 1, 0},
-                                           MarksCase{"oneOfEach", 64, 48, 1, 1, 0},
-                                           MarksCase{"threeOfEach", 64, 48, 3, 3, 0},
-                                           MarksCase{"tenKeepThreeCut", 64, 48, 10, 3, 0},
-                                           MarksCase{"threeKeepTenCut", 64, 48, 3, 10, 0},
-                                           MarksCase{"fourOfEach", 64, 48, 4, 4, 1},
-                                           MarksCase{"fourOfEachTiny", 3, 3, 4, 4, 1}),
-                         zvtest::ParamName());
+using zvtest::MarkLayout;
+
+INSTANTIATE_TEST_SUITE_P(
+    Trimaps, MaskAlphaMarks,
+    ::testing::Values(MarksCase{"greyPhotographSize", 1024, 768, 0, 0, MarkLayout::Row, 0},
+                      MarksCase{"greyTiny", 3, 2, 0, 0, MarkLayout::Row, 0},
+                      MarksCase{"keepOnly", 64, 48, 20, 0, MarkLayout::Row, 0},
+                      MarksCase{"cutOnly", 64, 48, 0, 20, MarkLayout::Row, 0},
+                      MarksCase{"oneOfEachPhotographSize", 1024, 768, 1, 1, MarkLayout::Row, 0},
+                      MarksCase{"oneOfEach", 64, 48, 1, 1, MarkLayout::Row, 0},
+                      MarksCase{"threeOfEach", 64, 48, 3, 3, MarkLayout::Row, 0},
+                      MarksCase{"tenKeepThreeCut", 64, 48, 10, 3, MarkLayout::Row, 0},
+                      MarksCase{"threeKeepTenCut", 64, 48, 3, 10, MarkLayout::Row, 0},
+                      MarksCase{"fourOfEach", 64, 48, 4, 4, MarkLayout::Row, 1},
+                      MarksCase{"fourOfEachTiny", 3, 3, 4, 4, MarkLayout::Row, 1},
+                      MarksCase{"fourOfEachInARow1024", 1024, 768, 4, 4, MarkLayout::Row, 0},
+                      MarksCase{"fourOfEachOnTheBorder1024", 1024, 768, 4, 4, MarkLayout::Border, 0},
+                      MarksCase{"fourOfEachScattered1024", 1024, 768, 4, 4, MarkLayout::Scattered, 0},
+                      MarksCase{"fiveOfEachInARow1024", 1024, 768, 5, 5, MarkLayout::Row, 0},
+                      MarksCase{"fiveOfEachOnTheBorder1024", 1024, 768, 5, 5, MarkLayout::Border, 0},
+                      MarksCase{"fiveOfEachScattered1024", 1024, 768, 5, 5, MarkLayout::Scattered, 0},
+                      MarksCase{"fourOfEachInARow2048", 2048, 1536, 4, 4, MarkLayout::Row, 0},
+                      MarksCase{"fourOfEachOnTheBorder2048", 2048, 1536, 4, 4, MarkLayout::Border, 0},
+                      MarksCase{"fourOfEachScattered2048", 2048, 1536, 4, 4, MarkLayout::Scattered, 0},
+                      MarksCase{"fiveOfEachInARow2048", 2048, 1536, 5, 5, MarkLayout::Row, 0},
+                      MarksCase{"fiveOfEachOnTheBorder2048", 2048, 1536, 5, 5, MarkLayout::Border, 0},
+                      MarksCase{"fiveOfEachScattered2048", 2048, 1536, 5, 5, MarkLayout::Scattered, 0}),
+    zvtest::ParamName());
 
 TEST_F(MaskAlphaExport, NullParams) { EXPECT_EQ(maskAlpha()(nullptr, 0, 0.0f, 255, 0, 255, 0), -1000); }
 
