@@ -1,7 +1,8 @@
 // Star fields for the denoisers: small coloured points on a dark sky, drawn in 8 bits, and
 // what a result keeps of each point's colour and light. A point is a square of 1 to 3
 // pixels of one colour on black, or (the photographic kind) a Gaussian spot of a given
-// width over a faint sky gradient. Its light is the summed excess over the local sky (the
+// width over a faint sky gradient or over a photograph dimmed to a share of its levels (a
+// star-rich photograph). Its light is the summed excess over the local sky (the
 // mean of a ring around it, so a result's lifted or darkened background does not count
 // as the star's; on black, clipped noise lifts it), its colour the saturation (max - min) / max of that excess; a result
 // keeps the ratio of each to the clean field's.
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "imageio/host_image.h"
@@ -56,15 +58,14 @@ inline double skyLevel(const StarFieldSettings& s, int x, int y, int c) {
   return kBase[c] * (1.0 + 0.5 * double(x) / s.width + 0.3 * double(y) / s.height);
 }
 
-// One point per cell of `spacing` pixels, jittered by a pixel or two, cycling through the
-// colours (and, for spots, the widths).
-inline StarField drawStarField(const StarFieldSettings& s) {
+// The points of `s` drawn over `light` (s.width x s.height pixels of three samples, the
+// level under the points), into an 8-bit field: one point per cell of `spacing` pixels,
+// jittered by a pixel or two, cycling through the colours (and, for spots, the widths). A
+// spot adds its light to the level under it.
+inline StarField drawPointsOver(std::vector<double> light, const StarFieldSettings& s) {
   StarField f;
   f.image.allocate(s.width, s.height, 1);
-  std::vector<double> light(std::size_t(s.width) * s.height * 3, 0.0);
-  for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width; ++x)
-      for (int c = 0; c < 3; ++c) light[(std::size_t(y) * s.width + x) * 3 + c] = skyLevel(s, x, y, c);
+  const std::vector<double> under = light;
   std::mt19937 random(s.seed);
   std::uniform_int_distribution<int> jitter(-2, 2);
   const auto& colours = s.colours;
@@ -87,8 +88,8 @@ inline StarField drawStarField(const StarFieldSettings& s) {
           for (int dx = -r; dx <= r; ++dx) {
             const double g = std::exp(-(dx * dx + dy * dy) / (2.0 * w * w));
             for (int c = 0; c < 3; ++c) {
-              double& v = light[(std::size_t(y + dy) * s.width + x + dx) * 3 + c];
-              v = std::max(v, skyLevel(s, x + dx, y + dy, c) + g * rgb[c]);
+              const std::size_t at = (std::size_t(y + dy) * s.width + x + dx) * 3 + c;
+              light[at] = std::max(light[at], under[at] + g * rgb[c]);
             }
           }
         f.stars.push_back({x, y, std::max(2, int(std::ceil(2.0 * w)))});
@@ -100,6 +101,28 @@ inline StarField drawStarField(const StarFieldSettings& s) {
         f.image.setSample(x, y, c,
                           unsigned(std::clamp(std::lround(light[(std::size_t(y) * s.width + x) * 3 + c]), 0L, 255L)));
   return f;
+}
+
+inline StarField drawStarField(const StarFieldSettings& s) {
+  std::vector<double> light(std::size_t(s.width) * s.height * 3, 0.0);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      for (int c = 0; c < 3; ++c) light[(std::size_t(y) * s.width + x) * 3 + c] = skyLevel(s, x, y, c);
+  return drawPointsOver(std::move(light), s);
+}
+
+// The points of `s` over `photo` (8- or 16-bit) dimmed to `levels` of its levels; the
+// field takes the photograph's size.
+inline StarField drawStarsOverPhoto(const zvhost::HostImage& photo, double levels, StarFieldSettings s) {
+  s.width = photo.width;
+  s.height = photo.height;
+  const double toEight = photo.bytesPerChannel == 2 ? 255.0 / 32768.0 : 1.0;
+  std::vector<double> light(std::size_t(s.width) * s.height * 3);
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        light[(std::size_t(y) * s.width + x) * 3 + c] = levels * toEight * photo.sample(x, y, c);
+  return drawPointsOver(std::move(light), s);
 }
 
 // A point's summed excess over its local sky, per channel.

@@ -1,6 +1,6 @@
 // Points that stand out of the input's noise and of a flat surround, found on the input's
-// channel sum, and copied back over the denoised result where the denoiser changed them,
-// with the halo round them.
+// channel sum, and copied back over the denoised result where the denoiser changed them by
+// more than it changes the noise at their level, with the halo round them.
 #include "zvenhlib/points/point_keeper.h"
 
 #include <algorithm>
@@ -34,17 +34,20 @@ const unsigned char* rowOf(const PSImage& image, int y) {
   return static_cast<const unsigned char*>(image.data) + std::ptrdiff_t(y) * image.rowBytes;
 }
 
+// The channel sum of pixel x of a row on the 8-bit scale.
+inline float pixelSum(const unsigned char* row, bool sixteen, int x) {
+  const float scale = sixteen ? 255.0f / 32768.0f : 1.0f;
+  return scale * float(sampleOf(row, sixteen, x, 0) + sampleOf(row, sixteen, x, 1) + sampleOf(row, sixteen, x, 2));
+}
+
 // The channel sum of every pixel on the 8-bit scale.
 std::vector<float> channelSum(const PSImage& image) {
   const bool sixteen = image.type == PS_RGB16;
-  const float scale = sixteen ? 255.0f / 32768.0f : 1.0f;
   std::vector<float> sum(std::size_t(image.width) * image.height);
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < image.height; ++y) {
     const unsigned char* row = rowOf(image, y);
-    for (int x = 0; x < image.width; ++x)
-      sum[std::size_t(y) * image.width + x] =
-          scale * float(sampleOf(row, sixteen, x, 0) + sampleOf(row, sixteen, x, 1) + sampleOf(row, sixteen, x, 2));
+    for (int x = 0; x < image.width; ++x) sum[std::size_t(y) * image.width + x] = pixelSum(row, sixteen, x);
   }
   return sum;
 }
@@ -80,19 +83,20 @@ float medianInPlace(std::vector<float>& v) {
   return *mid;
 }
 
-// The noise of the channel sum at each level, measured on the input: per band of levels
-// the median absolute diagonal detail (a - b - c + d) / 2 of its 2 x 2 cells, which carries
-// the noise at full strength and no plane or ramp; cells with a clipped sample are left
-// out, and on a large image every k-th cell is read (a median of a million cells is as
-// good). A band with too few cells, or where clipping left out more cells than it kept
-// (those kept are then the ones whose noise stayed clear of the clip, and read it low),
-// takes the nearest measured band's noise; with none measured the noise reads 0 and the
-// surround's spread alone stands for it.
+// The noise of the channel sum at each level of the input: per band of levels the median
+// absolute diagonal detail (a - b - c + d) / 2 of its 2 x 2 cells, which carries the noise
+// at full strength and no plane or ramp; cells with a clipped sample are left out, and on a
+// large image every k-th cell is read (a median of a million cells is as good). Given the
+// denoiser's result, the details are those of the input less the result: what the denoiser
+// took at each level of the input. A band with too few cells, or where clipping left out
+// more cells than it kept (those kept are then the ones whose noise stayed clear of the
+// clip, and read it low), takes the nearest measured band's noise; with none measured the
+// noise reads 0 and the surround's spread alone stands for it.
 class LevelNoise {
 public:
   static constexpr std::size_t kMaxCells = std::size_t(1) << 20;
 
-  LevelNoise(const PSImage& image, const std::vector<float>& sum, int bands, int minCells)
+  LevelNoise(const PSImage& image, const std::vector<float>& sum, const PSImage* result, int bands, int minCells)
       : sigma_(static_cast<std::size_t>(bands), 0.0f) {
     const int w = image.width, cellsX = image.width / 2, cellsY = image.height / 2;
     const bool sixteen = image.type == PS_RGB16;
@@ -111,7 +115,14 @@ public:
         ++leftOut[band];
         continue;
       }
-      perBand[band].push_back(std::abs(a - b - c + d) * 0.5f);
+      float detail = a - b - c + d;
+      if (result) {
+        const unsigned char* upperOut = rowOf(*result, 2 * j);
+        const unsigned char* lowerOut = rowOf(*result, 2 * j + 1);
+        detail -= pixelSum(upperOut, sixteen, 2 * i) - pixelSum(upperOut, sixteen, 2 * i + 1) -
+                  pixelSum(lowerOut, sixteen, 2 * i) + pixelSum(lowerOut, sixteen, 2 * i + 1);
+      }
+      perBand[band].push_back(std::abs(detail) * 0.5f);
     }
     std::vector<bool> measured(static_cast<std::size_t>(bands), false);
     for (std::size_t b = 0; b < perBand.size(); ++b)
@@ -146,22 +157,21 @@ private:
   std::vector<float> sigma_;
 };
 
-// A point's peak and its surround: the surround's level and the noise that a point must
-// stand out of there.
+// A point's peak and its surround: the surround's level, the noise that a point must stand
+// out of there, and the noise the denoiser took at that level (what it changes where it
+// only takes noise away).
 struct Peak {
   int x, y;
-  float level, noise;
+  float level, noise, taken;
 };
 
 // The ring of one pixel round a point's members (pixels within `reach` of its peak that
-// are no point's member and touch one of this point's), and the mean of result - input
-// over it per channel, in the samples' units.
+// are no point's member and touch one of this point's): the mean of result - input over it
+// per channel and its mean square per sample, in the samples' units.
 struct HaloRing {
   std::vector<int> pixels;
   float meanShift[3] = {0.0f, 0.0f, 0.0f};
-  float largestShift() const {
-    return std::max({std::abs(meanShift[0]), std::abs(meanShift[1]), std::abs(meanShift[2])});
-  }
+  double meanSquare = 0.0;
 };
 
 HaloRing haloRing(const PSImage& input, const PSImage& result, const std::vector<unsigned char>& keep,
@@ -180,17 +190,22 @@ HaloRing haloRing(const PSImage& input, const PSImage& result, const std::vector
       ring.pixels.push_back(y * w + x);
       const unsigned char* in = rowOf(input, y);
       const unsigned char* out = rowOf(result, y);
-      for (int c = 0; c < 3; ++c) sum[c] += double(sampleOf(out, sixteen, x, c)) - double(sampleOf(in, sixteen, x, c));
+      for (int c = 0; c < 3; ++c) {
+        const double d = double(sampleOf(out, sixteen, x, c)) - double(sampleOf(in, sixteen, x, c));
+        sum[c] += d;
+        ring.meanSquare += d * d;
+      }
     }
-  if (!ring.pixels.empty())
-    for (int c = 0; c < 3; ++c) ring.meanShift[c] = float(sum[c] / double(ring.pixels.size()));
+  if (ring.pixels.empty()) return ring;
+  for (int c = 0; c < 3; ++c) ring.meanShift[c] = float(sum[c] / double(ring.pixels.size()));
+  ring.meanSquare /= 3.0 * double(ring.pixels.size());
   return ring;
 }
 
-// What the denoiser did to a point's members, in units of one channel's noise variance:
-// the squared change of every sample (a chi-square of 3 m degrees of freedom where it only
-// took the noise away) and the squared mean change per channel (3 degrees: a point dimmed
-// or its colour moved as a whole).
+// What the denoiser did to a point's members, in units of the variance per sample of what
+// it takes where it only takes noise away: the squared change of every sample (a
+// chi-square of 3 m degrees of freedom there) and the squared mean change per channel (3
+// degrees: a point dimmed or its colour moved as a whole).
 struct MemberChange {
   double perSample = 0.0, whole = 0.0;
 };
@@ -249,7 +264,8 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
   const double changeRate = 0.5 * s.keptAlike;
   const double wholeLimit = chiSquareUpperQuantile(3, changeRate);
   const std::vector<float> sum = channelSum(input);
-  const LevelNoise levelNoise(input, sum, s.noiseBands, s.noiseCells);
+  const LevelNoise levelNoise(input, sum, nullptr, s.noiseBands, s.noiseCells);
+  const LevelNoise takenNoise(input, sum, &result, s.noiseBands, s.noiseCells);
   // No peak stands out of less than the lowest noise measured: most pixels are passed over
   // before their ring is sorted.
   const float quickFloor = detect * std::max(s.spreadFloor, levelNoise.lowest());
@@ -278,22 +294,31 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
       deviation.resize(ring.size());
       for (std::size_t i = 0; i < ring.size(); ++i) deviation[i] = std::abs(ring[i] - level);
       // The surround's own spread, or the noise measured at its level where that is more: a
-      // surround that is flat by chance says nothing of the noise.
+      // surround that is flat by chance says nothing of the noise. What the surround holds
+      // beyond the noise is texture, whose excursions are no Gaussian's: a peak stands out
+      // of it by `surround` times as much besides, and of the surround's whole spread by at
+      // most that many times.
       const float spread = std::max(s.spreadFloor, kMadToSigma * medianInPlace(deviation));
       const float measured = levelNoise.at(level);
       const float noise = std::max(spread, measured);
-      if (centre - level > (measured > 0.0f ? detect : ringDetect) * noise)
-        rowPeaks[std::size_t(y)].push_back({x, y, level, noise});
+      const float texture = std::max(0.0f, spread - s.noiseSpread * measured);
+      const float threshold = measured > 0.0f ? std::min(detect * noise + s.surround * texture, s.surround * noise)
+                                              : ringDetect * noise;
+      if (centre - level > threshold)
+        rowPeaks[std::size_t(y)].push_back(
+            {x, y, level, noise, measured > 0.0f ? std::max(s.spreadFloor, takenNoise.at(level)) : noise});
     }
   }
-  // A point's pixels are taken back from the input only where the denoiser changed them by
-  // more than taking the noise away explains (beyond the chance keptAlike) and by enough
-  // that the input's noise costs less than the change: a mean squared change per sample of
-  // over `pays` times one channel's noise variance. The ring of one pixel round them is
-  // where the denoiser spread the point's colour: its mean shift there (the halo) against
-  // the noise of one channel, which taking the ring back would bring, decides. Round a
-  // point taken back, a halo of more than `halo` times that noise is taken back with the
-  // input's ring; a fainter one (under strong noise), or any round a point left as the
+  // The unit of the denoiser's change at a point is what it takes at the point's level
+  // (where the input's noise could not be measured, the surround's spread): the input's
+  // noise there also holds the photograph's own fine grain, which the denoiser keeps and
+  // which on light noise is several times the noise. A point's pixels are taken back from
+  // the input only where the denoiser changed them by more than taking the noise away
+  // explains (beyond the chance keptAlike) and by over `pays` times what it takes per
+  // sample. The ring of one pixel round them is where the denoiser spread the point's
+  // colour: round a point taken back, where its mean squared change per sample is over
+  // `halo` times what the denoiser takes, the ring's input costs less than the halo and is
+  // taken back; a fainter halo (under strong noise), or any round a point left as the
   // denoiser gave it, is taken out of the result by its mean shift, which leaves the ring
   // denoised.
   const bool sixteen = input.type == PS_RGB16;
@@ -312,14 +337,15 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
       if (members.empty()) continue;  // its pixels are another point's
       for (int m : members) keep[std::size_t(m)] = 1;
       const HaloRing ring = haloRing(input, result, keep, members, p, s.footprint + 1);
-      const MemberChange change = memberChange(input, result, members, double(p.noise) / kSqrt3);
+      const double taken = double(p.taken) / kSqrt3;
+      const MemberChange change = memberChange(input, result, members, taken);
       const int samples = 3 * int(members.size());
       const bool changed = change.whole > wholeLimit || change.perSample > chiSquareUpperQuantile(samples, changeRate);
       const bool takeBack = changed && change.perSample > double(s.pays) * samples;
       if (!takeBack)
         for (int m : members) keep[std::size_t(m)] = 0;
       if (ring.pixels.empty()) continue;
-      if (takeBack && ring.largestShift() * toLevels > s.halo * p.noise / kSqrt3) {
+      if (takeBack && ring.meanSquare * toLevels * toLevels > double(s.halo) * taken * taken) {
         for (int i : ring.pixels) keep[std::size_t(i)] = 1;
       } else {
         for (int i : ring.pixels) shiftPixel(result, i % w, i / w, ring.meanShift, sixteen, top);

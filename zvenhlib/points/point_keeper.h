@@ -3,11 +3,11 @@
 // levels or where the finished luma has an edge above a fixed floor, so a point of one to
 // three pixels loses much of its colour (and, on black, spreads it into a halo). A point
 // that stands out of the input's noise (so far that noise does it once in a million pixels)
-// and of its surround, and that the denoiser changed by more than taking that noise away
-// explains, is no noise: its pixels are taken back from the input, noise and all. The ring
-// of pixels round it is taken back only where the halo the denoiser left there is stronger
-// than the input's noise; a fainter halo (under strong noise) is taken out of the result
-// instead, so that no noise is copied back round the point.
+// and of its surround's texture, and that the denoiser changed by more than it changes the
+// noise at that level, is no noise: its pixels are taken back from the input, noise and
+// all. The ring of pixels round it is taken back only where the halo the denoiser left
+// there is stronger than the input's noise; a fainter halo (under strong noise) is taken
+// out of the result instead, so that no noise is copied back round the point.
 #pragma once
 
 #include "zvutils/host_records.h"
@@ -19,17 +19,24 @@ struct PointKeeperSettings {
   int ringOuter = 4;
   int footprint = 2;          // a point's pixels lie within this distance of its peak
   double falseAlarm = 1e-6;   // a peak stands out by as much as noise does this rarely a pixel ...
-  float member = 4.0f;        // ... and its pixels by this many times the noise
-  double keptAlike = 1e-2;    // a point the denoiser left as noise allows is taken as changed
-                              //   this rarely ...
-  float pays = 2.0f;          // ... and taken back where its mean squared change per sample
-                              //   is over this many times one channel's noise variance: the
-                              //   input's noise then costs less than the change (which
-                              //   holds that noise too)
-  float halo = 2.0f;          // the ring round them is taken back where the denoiser's mean shift
-                              //   there exceeds this many times one channel's noise (which
-                              //   taking it back brings), else that shift is taken out: below
-                              //   twice the noise that does as well and copies no noise
+  float noiseSpread = 1.2f;   // ... where the surround's spread is under this many times the
+                              //   measured noise (56 samples of noise read up to that by
+                              //   chance); beyond it the surround holds texture, ...
+  float surround = 10.0f;     // ... out of which a peak stands this many times further, but
+                              //   never by more than this many times the surround's spread
+  float member = 4.0f;        // a point's pixels stand out by this many times the noise
+  double keptAlike = 1e-2;    // a point the denoiser changed as it changes the noise at its
+                              //   level (what it takes there) is taken as changed this
+                              //   rarely ...
+  float pays = 1.0f;          // ... and taken back where its mean squared change per sample
+                              //   is over this many times what the denoiser takes per
+                              //   sample: a point keeps much of its noise through the
+                              //   denoiser, so its change is mostly what was done to it
+  float halo = 2.5f;          // the ring round them is taken back where the mean squared change
+                              //   per sample there exceeds this many times what the
+                              //   denoiser takes, some 0.75 of the input's noise variance:
+                              //   over twice that variance the ring's input costs less than
+                              //   the halo; else the ring's mean shift is taken out
   float spreadFloor = 1.0f;   // 8-bit levels of the channel sum: a noiseless surround
   int noiseBands = 16;        // the noise is measured per band of levels of the channel sum ...
   int noiseCells = 256;       // ... on at least this many unclipped 2 x 2 cells, and on no
@@ -40,9 +47,10 @@ struct PointKeeperSettings {
 // median of its surround as noise does at the rate `falseAlarm`: the noise there is the
 // surround's robust spread, or the noise measured on the input at the surround's level
 // where that is more; where nothing could be measured, the spread alone with the
-// uncertainty of its few samples) and copies the pixels of those that the denoiser changed
-// from `input` into `result` (same size and type, PS_RGB8 or PS_RGB16 rows; `result`
-// holds the denoised image). Returns the number of peaks; 0, with `result` untouched, for
+// uncertainty of its few samples; and further out of what the surround's spread holds
+// beyond that noise) and copies the pixels of those that the denoiser changed more than it
+// changes the noise at their level from `input` into `result` (same size and type, PS_RGB8
+// or PS_RGB16 rows; `result` holds the denoised image). Returns the number of peaks; 0, with `result` untouched, for
 // other types or sizes.
 int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperSettings& settings = {});
 

@@ -15,6 +15,7 @@
 
 #include "tests/support/param_names.h"
 #include "imageio/host_image.h"
+#include "testkit/star_field.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ struct DenoiseCase {
   const char* input;
   int sigma;
   double floorDb;
+  bool starry = false;  // the photograph at half its levels with a star every 20 pixels (Gaussian
+                        //   spots of 0.6 to 1.3 pixels in ten colours): a star-rich photograph
 };
 
 class HushelCliDenoise : public HushelCli, public ::testing::WithParamInterface<DenoiseCase> {};
@@ -130,9 +133,19 @@ class HushelCliDenoise : public HushelCli, public ::testing::WithParamInterface<
 TEST_P(HushelCliDenoise, RaisesThePsnr) {
   const DenoiseCase& c = GetParam();
   const std::string noisy = path("noisy.png"), out = path("out.png");
-  ASSERT_EQ(run("--add-noise " + std::to_string(c.sigma) + " --seed 4 " + photo(c.input) + " " + noisy), 0);
+  std::string clean = photo(c.input), error;
+  if (c.starry) {
+    zvhost::HostImage base;
+    ASSERT_TRUE(zvhost::readImage(clean, &base, &error)) << error;
+    zvtest::StarFieldSettings stars;
+    stars.size = 0;
+    stars.spacing = 20;
+    clean = path("starry.png");
+    ASSERT_TRUE(zvhost::writeImage(clean, zvtest::drawStarsOverPhoto(base, 0.5, stars).image, &error)) << error;
+  }
+  ASSERT_EQ(run("--add-noise " + std::to_string(c.sigma) + " --seed 4 " + clean + " " + noisy), 0);
   std::string printed;
-  ASSERT_EQ(run("--reference " + photo(c.input) + " " + noisy + " " + out, &printed), 0);
+  ASSERT_EQ(run("--reference " + clean + " " + noisy + " " + out, &printed), 0);
   ASSERT_EQ(printed.rfind("psnr ", 0), 0u) << printed;
   const std::vector<double> db = numbers(printed.substr(5));
   ASSERT_EQ(db.size(), 2u) << printed;
@@ -142,8 +155,7 @@ TEST_P(HushelCliDenoise, RaisesThePsnr) {
   ASSERT_NE(timed, std::string::npos) << printed;
   EXPECT_GE(std::stod(printed.substr(timed + 14)), 0.0) << printed;
   zvhost::HostImage src, result;
-  std::string error;
-  ASSERT_TRUE(zvhost::readImage(photo(c.input), &src, &error)) << error;
+  ASSERT_TRUE(zvhost::readImage(clean, &src, &error)) << error;
   ASSERT_TRUE(zvhost::readImage(out, &result, &error)) << error;
   EXPECT_EQ(result.width, src.width);
   EXPECT_EQ(result.height, src.height);
@@ -152,7 +164,10 @@ TEST_P(HushelCliDenoise, RaisesThePsnr) {
 
 // Floors about 0.3 dB under the measured gains (noise levels from the quietest blocks). On
 // light noise the chroma stage at a fixed 0.02 lost chelsea 1.8 dB at sigma 2 and left
-// 3.5 / 2.4 dB at sigma 5.
+// 3.5 / 2.4 dB at sigma 5. On the star-rich photographs the point stage took back too few
+// of the points the engine spread on light noise, measuring the engine's change against the
+// photograph's own grain: chelsea gained 2.18 dB at sigma 2 and 5.37 at sigma 5, astronaut
+// 1.11 at sigma 2 (now 2.90, 5.67 and 1.59).
 INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
                          ::testing::Values(DenoiseCase{"png8sigma2", "chelsea.png", 2, 1.2},
                                            DenoiseCase{"png8sigma5", "chelsea.png", 5, 4.6},
@@ -164,7 +179,10 @@ INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
                                            DenoiseCase{"astronautPng8sigma10", "astronaut.png", 10, 5.0},
                                            DenoiseCase{"astronautPng8sigma25", "astronaut.png", 25, 8.8},
                                            DenoiseCase{"astronautTiff16sigma10", "astronaut-16.tif", 10, 5.0},
-                                           DenoiseCase{"astronautTiff16sigma25", "astronaut-16.tif", 25, 8.8}),
+                                           DenoiseCase{"astronautTiff16sigma25", "astronaut-16.tif", 25, 8.8},
+                                           DenoiseCase{"starryChelseaSigma2", "chelsea.png", 2, 2.6, true},
+                                           DenoiseCase{"starryAstronautSigma2", "astronaut.png", 2, 1.35, true},
+                                           DenoiseCase{"starryChelseaSigma5", "chelsea.png", 5, 5.5, true}),
                          zvtest::ParamName());
 
 // A star field: small bright points of five colours (1 to 9 pixels) on a sky of one level,

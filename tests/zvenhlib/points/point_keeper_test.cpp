@@ -1,13 +1,18 @@
-// The point stage on its own: it leaves photographs and plain noise all but alone, copies the
-// points of a clean field over the result exactly, and under strong noise keeps the points
-// of a star field through the noise engine without copying the noise round them back.
+// The point stage on its own: it leaves photographs and plain noise all but alone (and the
+// hot pixels of a textured photograph to the engine), copies the points of a clean field
+// over the result exactly, keeps the points of star fields and star-rich photographs
+// through the noise engine, and under strong noise does so without copying the noise
+// round them back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "imageio/host_image.h"
+#include "testkit/hot_pixels.h"
 #include "testkit/star_field.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
@@ -50,11 +55,13 @@ int takenFromInput(const zvhost::HostImage& kept, const zvhost::HostImage& noisy
 struct PlainCase {
   const char* name;
   const char* file;  // null: a flat grey field of 256 x 256
-  int x, y;          // the photograph's crop of 192 x 160 (just over what the engine's noise
-                     //   estimate needs) at (x, y)
+  int x, y;          // the photograph's crop of width x height at (x, y)
   int bytesPerChannel;
   double sigma;
   double maxShare;  // of the pixels the point stage may take from the input
+  int width = 192, height = 160;  // just over what the engine's noise estimate needs
+  double maxHotKept = -1.0;  // at or above 0: hot pixels laid over the noise, of whose excess
+                             //   the result keeps at most this share (the median)
 };
 
 class PointKeeperPlain : public ::testing::TestWithParam<PlainCase> {};
@@ -63,12 +70,15 @@ class PointKeeperPlain : public ::testing::TestWithParam<PlainCase> {};
 // differs from) shows every point the stage finds. A photograph's own specks and fine
 // detail (crops where they are) stand out as points at low noise; through the engine the
 // stage takes back at most 0.3 % of the pixels, those the engine changed beyond the noise.
+// Hot pixels over a textured photograph (no part of the scene) stand out of its texture
+// less far than a point must, mostly: the result keeps no more of their excess than the
+// row allows.
 TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   const PlainCase& c = GetParam();
   zvhost::HostImage input;
   if (c.file) {
-    input = hostImageCrop(c.file, c.x, c.y, 192, 160);
-    ASSERT_EQ(input.width, 192);
+    input = hostImageCrop(c.file, c.x, c.y, c.width, c.height);
+    ASSERT_EQ(input.width, c.width);
   } else {
     input.allocate(256, 256, 1);
     for (int y = 0; y < 256; ++y)
@@ -76,8 +86,10 @@ TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
         for (int ch = 0; ch < 3; ++ch) input.setSample(x, y, ch, 128);
   }
   if (c.bytesPerChannel != input.bytesPerChannel) zvhost::changeDepth(&input, c.bytesPerChannel);
+  const zvhost::HostImage clean = input;
   zvhushel::addHostNoise(input.pixels.data(), input.rowBytes(), input.width, input.height, input.bytesPerChannel,
                          c.sigma, 5);
+  const std::vector<zvtest::HotPixel> hot = c.maxHotKept >= 0.0 ? zvtest::addHotPixels(input) : std::vector<zvtest::HotPixel>{};
   zvhost::HostImage result = input;
   if (c.file) {
     result = engineResult(input);
@@ -93,6 +105,11 @@ TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   const double share = double(takenFromInput(result, input, before)) / (double(input.width) * input.height);
   std::printf("[ measured ] %s: %.5f of the pixels taken\n", c.name, share);
   EXPECT_LE(share, c.maxShare);
+  if (hot.empty()) return;
+  const double engineKept = zvtest::hotExcessKept(hot, clean, input, before);
+  const double kept = zvtest::hotExcessKept(hot, clean, input, result);
+  std::printf("[ measured ] %s: hot pixels keep %.3f of their excess (engine %.3f)\n", c.name, kept, engineKept);
+  EXPECT_LE(kept, c.maxHotKept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, PointKeeperPlain,
@@ -101,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Images, PointKeeperPlain,
                                            PlainCase{"astronautSigma2", "astronaut.png", 250, 300, 1, 2.0, 0.003},
                                            PlainCase{"astronautSigma10", "astronaut.png", 250, 300, 1, 10.0, 0.003},
                                            PlainCase{"chelseaSigma5", "chelsea.png", 0, 140, 1, 5.0, 0.003},
-                                           PlainCase{"chelsea16BitSigma5", "chelsea.png", 0, 140, 2, 5.0, 0.003}),
+                                           PlainCase{"chelsea16BitSigma5", "chelsea.png", 0, 140, 2, 5.0, 0.003},
+                                           PlainCase{.name = "astronautHotPixelsSigma10", .file = "astronaut.png", .x = 0,
+                                                     .y = 0, .bytesPerChannel = 1, .sigma = 10.0, .maxShare = 0.02,
+                                                     .width = 512, .height = 512, .maxHotKept = 0.9}),
                          zvtest::ParamName());
 
 // A clean field (no noise, a surround of one level) keeps its points exactly.
@@ -134,24 +154,49 @@ TEST(PointKeeper, RefusesOtherTypesAndSizes) {
 
 struct NoisyFieldCase {
   const char* name;
-  int size;  // 1..3: squares on black; 0: Gaussian spots on a sky
+  int size;  // 1..3: squares on black; 0: Gaussian spots on a sky, or over the photograph
   double sigma;
+  double minGain = 0.0;         // dB of the result over the engine's alone
+  double maxOff = 0.003;        // share of the pixels taken off the points
+  const char* photo = nullptr;  // spots every 20 pixels over the 192 x 160 crop at (x, y) of
+  int x = 0, y = 0;             //   this photograph at half its levels: a star-rich photograph
 };
 
 class PointKeeperUnderNoise : public ::testing::TestWithParam<NoisyFieldCase> {};
 
 // Under strong noise the noise round a point (and what the denoiser left of its halo
 // there) is no better than the denoised ring: what the stage takes from the input must lie
-// on the points, at most 0.3 % of the pixels elsewhere, and the result may not fall below
-// the engine's alone. The points keep the driver's bounds of colour and light.
+// on the points, at most 0.3 % of the pixels elsewhere (the sky, or outside the points'
+// footprints on a photograph; on light noise the ring round a point is worth taking). On
+// light noise the input's points are worth more than the
+// engine's, noise and all: the result gains at least the row's decibels over the engine's
+// alone (at sigma 25 and 40 that gain is what keeping the points won). The points keep the
+// driver's bounds of colour and light.
 TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
   const NoisyFieldCase& c = GetParam();
   zvtest::StarFieldSettings settings;
   settings.width = 192;  // just over what the engine's noise estimate needs
   settings.height = 160;
   settings.size = c.size;
-  settings.sky = c.size == 0;
-  zvtest::StarField field = zvtest::drawStarField(settings);
+  settings.sky = c.size == 0 && !c.photo;
+  zvtest::StarField field;
+  if (c.photo) {
+    settings.spacing = 20;
+    const zvhost::HostImage crop = hostImageCrop(c.photo, c.x, c.y, settings.width, settings.height);
+    ASSERT_EQ(crop.width, settings.width);
+    field = zvtest::drawStarsOverPhoto(crop, 0.5, settings);
+  } else {
+    field = zvtest::drawStarField(settings);
+  }
+  auto offThePoints = [&](int x, int y) {
+    if (c.photo)
+      return std::all_of(field.stars.begin(), field.stars.end(), [&](const zvtest::Star& s) {
+        return std::max(std::abs(x - s.x), std::abs(y - s.y)) > s.radius;
+      });
+    for (int ch = 0; ch < 3; ++ch)
+      if (std::abs(double(field.image.sample(x, y, ch)) - zvtest::skyLevel(settings, x, y, ch)) > 1.0) return false;
+    return true;
+  };
   zvhost::HostImage noisy = field.image;
   zvhushel::addHostNoise(noisy.pixels.data(), noisy.rowBytes(), noisy.width, noisy.height, 1, c.sigma, 3);
   const zvhost::HostImage engine = engineResult(noisy);
@@ -162,13 +207,12 @@ TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
   int offPoints = 0;
   for (int y = 0; y < kept.height; ++y)
     for (int x = 0; x < kept.width; ++x) {
-      bool fromInput = true, changed = false, sky = true;
+      bool fromInput = true, changed = false;
       for (int ch = 0; ch < 3; ++ch) {
         fromInput = fromInput && kept.sample(x, y, ch) == noisy.sample(x, y, ch);
         changed = changed || kept.sample(x, y, ch) != engine.sample(x, y, ch);
-        sky = sky && std::abs(double(field.image.sample(x, y, ch)) - zvtest::skyLevel(settings, x, y, ch)) <= 1.0;
       }
-      offPoints += fromInput && changed && sky;
+      offPoints += fromInput && changed && offThePoints(x, y);
     }
   const double share = double(offPoints) / (double(kept.width) * kept.height);
   const zvtest::StarsKept stars = zvtest::starsKept(field, kept);
@@ -176,18 +220,34 @@ TEST_P(PointKeeperUnderNoise, KeepsThePointsAndCopiesNoNoise) {
   std::printf("[ measured ] %s: %.5f of the pixels taken off the points, %.3f dB (engine %.3f), saturation %.3f, "
               "light %.3f kept\n",
               c.name, share, keptDb, engineDb, stars.saturation, stars.light);
-  EXPECT_LE(share, 0.003);
-  EXPECT_GE(keptDb, engineDb);
+  EXPECT_LE(share, c.maxOff);
+  EXPECT_GE(keptDb - engineDb, c.minGain);
   EXPECT_GE(stars.saturation, 0.8);
   EXPECT_GE(stars.light, 0.8);
   EXPECT_LE(stars.light, 1.25);
 }
 
+// Gains over the engine alone, 829406b's stage -> now (noise seed 3): spots on a sky at
+// sigma 2 1.30 -> 2.20 dB, at sigma 5 0.73 -> 0.92; spots over half-level chelsea at sigma 2
+// 0.08 -> 0.82, at sigma 5 0.11 -> 0.38, over astronaut at sigma 2 0.33 -> 0.74 (the
+// denoiser's change was measured in units of the input's noise, which there is mostly the
+// photograph's own grain). The rows at sigma 25 and 40 hold what keeping the points won
+// there (1.46, 0.44, 0.30 and 1.11 dB before and after).
 INSTANTIATE_TEST_SUITE_P(Fields, PointKeeperUnderNoise,
-                         ::testing::Values(NoisyFieldCase{"onePixelSigma25", 1, 25.0},
-                                           NoisyFieldCase{"twoPixelsSigma25", 2, 25.0},
-                                           NoisyFieldCase{"threePixelsSigma40", 3, 40.0},
-                                           NoisyFieldCase{"onePixelSigma40", 1, 40.0}),
+                         ::testing::Values(NoisyFieldCase{"onePixelSigma25", 1, 25.0, 1.2},
+                                           NoisyFieldCase{"twoPixelsSigma25", 2, 25.0, 0.3},
+                                           NoisyFieldCase{"threePixelsSigma40", 3, 40.0, 0.2},
+                                           NoisyFieldCase{"onePixelSigma40", 1, 40.0, 0.9},
+                                           NoisyFieldCase{.name = "spotsOnSkySigma2", .size = 0, .sigma = 2.0, .minGain = 1.9,
+                                                          .maxOff = 0.05},
+                                           NoisyFieldCase{.name = "spotsOnSkySigma5", .size = 0, .sigma = 5.0, .minGain = 0.85,
+                                                          .maxOff = 0.05},
+                                           NoisyFieldCase{.name = "starryChelseaSigma2", .size = 0, .sigma = 2.0, .minGain = 0.6,
+                                                          .maxOff = 0.05, .photo = "chelsea.png", .x = 0, .y = 140},
+                                           NoisyFieldCase{.name = "starryAstronautSigma2", .size = 0, .sigma = 2.0, .minGain = 0.6,
+                                                          .maxOff = 0.05, .photo = "astronaut.png", .x = 250, .y = 300},
+                                           NoisyFieldCase{.name = "starryChelseaSigma5", .size = 0, .sigma = 5.0, .minGain = 0.3,
+                                                          .maxOff = 0.05, .photo = "chelsea.png", .x = 0, .y = 140}),
                          zvtest::ParamName());
 
 }  // namespace
