@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "zvutils/memory_budget.h"
-#include "zvutils/threading/thread_count_scope.h"
+#include "platform/omp/thread_count_scope.h"
 
 namespace zvmask {
 
