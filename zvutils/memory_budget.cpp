@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -100,12 +101,24 @@ int memBudget() {
   return int(std::min<std::uint64_t>(least / kMemBudgetUnit, kMemBudgetCap));
 }
 
+double workerAddressBytes() {
+  // The C library gives each thread that allocates a heap of its own (up to eight per core),
+  // and each such heap reserves 64 MB of address space at once: under a limit the heaps
+  // took the room the threads' stacks were counted in, and a worker started later failed.
+#if defined(__GLIBC__) && UINTPTR_MAX > 0xffffffffu
+  constexpr double kThreadHeapBytes = 64.0 * 1048576.0;
+#else
+  constexpr double kThreadHeapBytes = 0.0;
+#endif
+  // A worker's stack, its guard page and its share of the thread's bookkeeping.
+  return workerStackBytes() + 65536.0 + kThreadHeapBytes;
+}
+
 int threadsWhoseStacksFit(int wanted, double reserveBytes) {
   wanted = std::max(wanted, 1);
   const zvwin::AddressSpace space = zvwin::addressSpace();
   if (!space.limited) return wanted;
-  // A worker's stack, its guard page and its share of the thread's bookkeeping.
-  const double perWorker = workerStackBytes() + 65536.0;
+  const double perWorker = workerAddressBytes();
   const double room = double(space.left()) - reserveBytes;
   const double workers = room > 0.0 ? std::floor(room / perWorker) : 0.0;
   return int(std::min<double>(wanted, 1.0 + workers));

@@ -33,8 +33,11 @@ int memStatus(double* availPhys, double* availVirtual);
 // The budget, or 0 when the query fails.
 int memBudget();
 
+// The address space one more thread takes: its stack (OMP_STACKSIZE or GOMP_STACKSIZE, else
+// the threads' default), guard and bookkeeping, and the heap the C library reserves for it.
+double workerAddressBytes();
 // The threads a call may run on, the calling one among them: `wanted`, or under an
-// address-space limit as many as leave `reserveBytes` free beside the stacks of the OpenMP
-// workers they need (OMP_STACKSIZE or GOMP_STACKSIZE, else the threads' default), at least
-// 1. The runtime ends the process when it cannot start a thread.
+// address-space limit as many as leave `reserveBytes` free beside what their OpenMP workers
+// take (workerAddressBytes), at least 1. The runtime ends the process when it cannot start
+// a thread.
 int threadsWhoseStacksFit(int wanted, double reserveBytes);

@@ -27,6 +27,7 @@
 #include "zvutils/threading/parallel.h"
 #include "zvutils/progress.h"
 #include "zvutils/ipp_status.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -226,6 +227,7 @@ ZV_EXPORT int zvMaskAlpha(MaskAlphaParams* params, int /*reserved*/, float workl
 }
 
 ZV_EXPORT int zvfilterIm8u(std::uint8_t* data, int step, int width, int height, int mode) noexcept {
+  const zv::CallThreads fitting((long long)width * height, zv::kLightBytesPerPixel);
   if (!zvmask::planeUsable(data, step, width, height, 1)) return zv::kExportOtherFailure;
   return zvmask::exportResult([&] { return filterPlane(data, step, width, height, mode); });
 }
