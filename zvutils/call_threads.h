@@ -9,6 +9,8 @@
 
 #include <omp.h>
 
+#include <algorithm>
+
 #include "platform/omp/thread_count_scope.h"
 #include "zvutils/host_records.h"
 #include "zvutils/memory_budget.h"
@@ -28,15 +30,19 @@ inline long long pixelsOf(const PSJob* job) { return job ? (long long)job->width
 inline long long pixelsOf(const PSImage* image) { return image ? (long long)image->width * image->height : 0; }
 
 // The threads a call on `pixels` pixels may run on when one thread of it needs about
-// `bytesPerPixel` bytes a pixel (its peak at one thread, with room to spare).
-inline int callThreads(long long pixels, double bytesPerPixel) {
+// `bytesPerPixel` bytes a pixel (its peak at one thread, with room to spare). A call whose
+// `teams` sections each open regions of the whole count at once (nested) runs teams times
+// the count: its count is the share of what fits.
+inline int callThreads(long long pixels, double bytesPerPixel, int teams = 1) {
   const double work = double(pixels > 0 ? pixels : 0) * bytesPerPixel + kCallSpareBytes;
-  return threadsWhoseStacksFit(omp_get_max_threads(), work);
+  teams = std::max(teams, 1);
+  const int fitting = threadsWhoseStacksFit(omp_get_max_threads() * teams, work);
+  return std::max(1, fitting / teams);
 }
 
 class CallThreads {
 public:
-  CallThreads(long long pixels, double bytesPerPixel) : count_(callThreads(pixels, bytesPerPixel)) {}
+  CallThreads(long long pixels, double bytesPerPixel, int teams = 1) : count_(callThreads(pixels, bytesPerPixel, teams)) {}
 
 private:
   ThreadCountScope count_;

@@ -12,7 +12,6 @@
 #include "platform/ipp/ipp_copy.h"
 #include "platform/ipp/ipp_median.h"
 #include "platform/ipp/ipp_threshold.h"
-#include "platform/omp/thread_count_scope.h"
 #include "zvenhlib/detail/wls_solver.h"
 #include "zvutils/threading/ordered_walk.h"
 #include "zvutils/threading/parallel.h"
@@ -60,9 +59,14 @@ void crossMedian(const PlaneU16& a, PlaneU16& b) {
 
 namespace {
 
-// A scale section's share of the call's threads: the sections run at once, so each takes
-// about a third (a pass then uses its section's count).
-int sectionShare(int all, int sections) { return std::max(1, (all + sections - 1) / std::max(1, sections)); }
+// The threads a pass may use: all of them on its own, its team's share inside the scale
+// sections (the sections run at once, so each takes about a third).
+int passThreads() {
+  const int all = omp_get_max_threads();
+  if (!omp_in_parallel()) return all;
+  const int team = std::max(1, omp_get_num_threads());
+  return std::max(1, (all + team - 1) / team);
+}
 
 // What one worker of a pass keeps from tile to tile: its solver and guide image.
 struct PassWorker {
@@ -103,7 +107,7 @@ bool smoothingPass(FinoraEngine& e, PlaneU16* const* inputs, int inputCount, Pla
   // written back in walk order, so the level is the one a serial walk gives.
   const std::vector<TileOrigin> origins = tiler.origins();
   const int tiles = int(origins.size());
-  const int threads = std::min(omp_get_max_threads(), tiles);
+  const int threads = std::min(passThreads(), tiles);
   const int slotCount = 2 * threads;
   std::vector<std::unique_ptr<TilePlanes>> slots(static_cast<std::size_t>(slotCount));
   for (auto& t : slots) t = std::make_unique<TilePlanes>(inputCount + 1, tiler.tileW, tiler.tileH);
@@ -229,19 +233,14 @@ bool FinoraEngine::smoothScales(const FinoraScaleSettings& s) {
   // Three sections on up to three threads, each writing its own plane (all read the
   // luminance). The sections are dealt out by thread number, so the calling thread (0)
   // always runs the small scale and its progress calls see the others' work too.
-  // Each section spreads its tiles over its share of the threads: one level of nesting,
-  // and every region a section opens is held to that share too (with the whole count each,
-  // three sections ran three times the threads the call was given: 45 on 15 cores, whose
-  // stacks and heaps did not fit under an address-space limit that held the 15).
+  // Each section spreads its tiles over its share of the threads: one level of nesting.
   // Fewer threads than sections (a small image): the sections run one after another.
   const int sectionThreads = std::min(3, omp_get_max_threads());
-  const int given = omp_get_max_threads();
   const int previousLevels = omp_get_max_active_levels();
   omp_set_max_active_levels(std::max(previousLevels, 2));
 #pragma omp parallel num_threads(sectionThreads)
   {
     const int thread = omp_get_thread_num(), threads = omp_get_num_threads();
-    const zv::ThreadCountScope share(zv::detail::sectionShare(given, threads));
     for (int k = thread; k < 3; k += threads) carrier.run([&] { scale(k); });
   }
   omp_set_max_active_levels(previousLevels);

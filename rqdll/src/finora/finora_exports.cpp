@@ -44,6 +44,9 @@ bool renderSettings3Usable(const float* v) {
 // and passes (104 bytes of address space measured on 3 megapixels), the rendering's work on
 // its rectangle (in the pixels it renders).
 constexpr double kDecomposeBytesPerPixel = 128.0, kRenderBytesPerPixel = 24.0;
+// The decomposition's three scale sections run at once, each opening regions of the whole
+// count inside (three teams of 15 threads on 15 cores).
+constexpr int kDecomposeTeams = 3;
 
 EngineCallbacks callbacksOf(const EngineCallbacks* c) {
   return c ? *c : EngineCallbacks{nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -63,7 +66,7 @@ ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const P
     return nullptr;
   }
   const EngineCallbacks cb = callbacksOf(callbacks);
-  const zv::CallThreads fitting((long long)image->width * image->height, kDecomposeBytesPerPixel);
+  const zv::CallThreads fitting((long long)image->width * image->height, kDecomposeBytesPerPixel, kDecomposeTeams);
   std::unique_ptr<FinoraEngine> engine(new (std::nothrow) FinoraEngine);
   if (!engine) {
     *status = -1;
