@@ -13,6 +13,7 @@
 #include "tools/matuk_cli/matuk_options.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -130,5 +131,6 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zv::holdProgramThreads();
   return zv::runGuardedMain("zvmatuk_cli", [&] { return run(argc, argv); });
 }
