@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/omp/thread_count_scope.h"
+#include "platform/win/system.h"
 #include "zvutils/host_records.h"
 #include "zvutils/memory_budget.h"
 
@@ -47,5 +48,16 @@ public:
 private:
   ThreadCountScope count_;
 };
+
+// A program's own OpenMP count as it starts (`wanted`, else the runtime's), held under an
+// address-space limit to the threads that fit in half the space left, the other half kept
+// for its images: the stages it runs itself (reading, conversions, its own estimates) open
+// regions outside any engine call. The engines' calls size theirs again, never above it.
+inline void holdProgramThreads(int wanted = 0) {
+  const int count = wanted > 0 ? wanted : omp_get_max_threads();
+  const zvwin::AddressSpace space = zvwin::addressSpace();
+  const double half = space.limited ? double(space.left()) / 2.0 : 0.0;
+  omp_set_num_threads(threadsWhoseStacksFit(count, std::max(half, kCallSpareBytes)));
+}
 
 }  // namespace zv
