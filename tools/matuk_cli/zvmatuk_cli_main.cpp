@@ -45,15 +45,6 @@ bool readSameSize(const std::string& path, const char* what, const zvhost::HostI
   return sameSize(out->width, out->height);
 }
 
-// The engine's answers for memory that ran out (an image, a work array, the direct
-// solver's factor), as code - 1000.
-bool outOfMemory(int rc) {
-  for (const int code : {ERR_IMAGE_ALLOC, ERR_SCRATCH_ALLOC, ERR_IMAGE_TOO_WIDE, ERR_IMAGE_TOO_TALL, ERR_SOLVER_ALLOC,
-                         ERR_PARDISO_MEMORY, ERR_MATTING_ALLOC})
-    if (rc == zv::exportResultFor(code)) return true;
-  return false;
-}
-
 int run(int argc, char** argv) {
   zvmatuk::CliOptions options;
   std::string error;
@@ -106,7 +97,7 @@ int run(int argc, char** argv) {
     return zv::kExitFailed;
   }
   if (!solved) {
-    if (outOfMemory(rc))
+    if (zv::outOfMemoryResult(rc))
       std::fprintf(stderr, "zvmatuk_cli: not enough memory to compute the alpha (the engine answered %d)\n", rc);
     else
       std::fprintf(stderr, "zvmatuk_cli: the engine answered %d\n", rc);
