@@ -141,6 +141,13 @@ double workerAddressBytes() {
   return workerStackBytes() + 65536.0 + (g_heldHeaps.load() > 0 ? 0.0 : kThreadHeapBytes);
 }
 
+int memBudgetWithoutAddressLimit() {
+  MemoryFigures m{};
+  if (!g_query.load()(&m)) return 0;
+  const std::uint64_t least = std::min(m.totalPhys, m.availPageFile);
+  return int(std::min<std::uint64_t>(least / kMemBudgetUnit, kMemBudgetCap));
+}
+
 int threadsWhoseStacksFit(int wanted, double reserveBytes) {
   wanted = std::max(wanted, 1);
   const zvwin::AddressSpace space = zvwin::addressSpace();

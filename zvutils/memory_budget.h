@@ -32,6 +32,9 @@ inline constexpr std::uint64_t kMemBudgetUnit = 1300;
 int memStatus(double* availPhys, double* availVirtual);
 // The budget, or 0 when the query fails.
 int memBudget();
+// The budget the machine's memory alone gives, the process's address-space limit left
+// out: what a choice made on memBudget would be without the limit.
+int memBudgetWithoutAddressLimit();
 
 // Under an address-space limit the C library keeps at most threadHeapsUnderLimit(limit)
 // heaps for all the threads (each reserves 64 MB and keeps it): threads share them, where

@@ -15,6 +15,7 @@
 #include "platform/ipp/ipp_median.h"
 #include "platform/ipp/ipp_resize.h"
 #include "rqdll/src/matuk/zvimatuk20.h"
+#include "rqdll/src/matuk/mask_limit_road.h"
 #include "rqdll/src/matuk/mask_matting_lock.h"
 #include "rqdll/src/matuk/mask_plane_arguments.h"
 #include "rqdll/src/matuk/mask_solver_fallback.h"
@@ -143,7 +144,14 @@ int maskAlpha(const MaskAlphaParams& p, float workload, int solverHigh, int solv
   Plane saved(width, height, zv::ImgAlloc::Guarded);
   copyPlane(trimap, saved);
   try {
-    const zvmask::MattingSize size = zvmask::maskAlphaPath(width, height, workload, memBudget());
+    const zvmask::MattingSize size = zvmask::chooseOnTheBudget(
+        "whole-image matting solved at",
+        [&](int budget) { return zvmask::maskAlphaPath(width, height, workload, budget); },
+        [](const zvmask::MattingSize& s) {
+          return s.path == zvmask::MattingPath::Full   ? std::string("full size")
+                 : s.path == zvmask::MattingPath::Half ? std::string("half size")
+                                                       : std::to_string(s.width) + " x " + std::to_string(s.height);
+        });
     if (size.path == zvmask::MattingPath::Full) {
       solveLevel(fullSet, trimap, solverHigh, solverLow, stretchHigh, stretchLow);
     } else {
