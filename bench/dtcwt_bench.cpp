@@ -7,7 +7,7 @@
 #include <random>
 
 #include "bench/guarded_benchmark_main.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvenhlib/dtcwt/dtcwt_chroma_denoise.h"
 #include "zvenhlib/dtcwt/dtcwt_denoise.h"
 
@@ -29,7 +29,7 @@ void copy(const GIMG<float>& src, GIMG<float>& dst) {
 }
 
 void BM_ChromaDenoiseTile(benchmark::State& state) {
-  const zvtest::ThreadCount threads(int(state.range(0)));
+  const zv::ThreadCountScope threads(int(state.range(0)));
   constexpr int kTile = 800;
   GIMG<float> guide(kTile, kTile), cbSrc(kTile, kTile), crSrc(kTile, kTile), cb(kTile, kTile), cr(kTile, kTile);
   fill(guide, 1, 0.0f);
@@ -53,7 +53,7 @@ void BM_ChromaDenoiseTile(benchmark::State& state) {
 BENCHMARK(BM_ChromaDenoiseTile)->Arg(1)->Arg(4)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlaneDenoiseTile(benchmark::State& state) {
-  const zvtest::ThreadCount threads(int(state.range(0)));
+  const zv::ThreadCountScope threads(int(state.range(0)));
   constexpr int kTile = 400;
   GIMG<float> src(kTile, kTile), plane(kTile, kTile);
   fill(src, 4, 10.0f);

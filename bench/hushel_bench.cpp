@@ -18,7 +18,7 @@
 #include "bench/bench_photo.h"
 #include "bench/guarded_benchmark_main.h"
 #include "rqdll/src/hushel/zvihushel41.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvutils/noise_normalize.h"
 
 #ifdef ZV_BENCH_WITH_OPENCV_PHOTO
@@ -58,7 +58,7 @@ void setRate(benchmark::State& state) {
 }
 
 void BM_NoiseEstimate(benchmark::State& state) {
-  const zvtest::ThreadCount threads(int(state.range(0)));
+  const zv::ThreadCountScope threads(int(state.range(0)));
   const int bps = int(state.range(1));
   std::vector<unsigned char> rows = image(bps);
   PSImage img{bps == 2 ? PS_RGB16 : PS_RGB8, 0, rows.data(), 3 * bps * kWidth, kWidth, kHeight, 0};
@@ -77,7 +77,7 @@ BENCHMARK(BM_NoiseEstimate)
     ->UseRealTime();
 
 void BM_NormalisingRoundTrip(benchmark::State& state) {
-  const zvtest::ThreadCount threads(int(state.range(0)));
+  const zv::ThreadCountScope threads(int(state.range(0)));
   const int bps = int(state.range(1));
   std::vector<unsigned char> rows = image(bps);
   std::unique_ptr<GIMG<short>> own[3];
@@ -136,7 +136,7 @@ double psnrAgainstClean(const T* result, double peak) {
 int quietProgress(int, int, void*) { return 1; }
 
 void BM_HushelHu4(benchmark::State& state) {
-  const zvtest::ThreadCount threads(int(state.range(0)));
+  const zv::ThreadCountScope threads(int(state.range(0)));
   const int bps = int(state.range(1));
   static const std::vector<std::uint8_t> eight = noisyPhoto<std::uint8_t>();
   static const std::vector<std::uint16_t> sixteen = noisyPhoto<std::uint16_t>();

@@ -5,6 +5,9 @@
 // is checked against the blocks before a pixel is touched.
 #include "ui/zv_startup.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,7 @@
 #include <QImage>
 #include <QLibrary>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include "plugin/ipc/exchange_session.h"
@@ -29,6 +33,7 @@
 #include "ui/zv_image_data.h"
 #include "ui/zv_screen.h"
 #include "ui/zv_style.h"
+#include "zvutils/call_threads.h"
 #include "zvutils/guarded_main.h"
 
 namespace zvui {
@@ -50,6 +55,11 @@ void setupApplication(ZVApp& app, const ZvProductInfo& product) {
   QCoreApplication::setApplicationVersion(QString::fromLatin1(product.version));
   app.setWindowIcon(QIcon(QString::fromLatin1(product.windowIcon ? product.windowIcon : ":/resources/myApp_icon.png")));
   QApplication::setStyle(new ZvStyle);
+  // Under an address-space limit the program's OpenMP workers and the threads of Qt's pool
+  // are held to what fits (a thread the system cannot start left the window waiting idle).
+  zv::holdProgramThreads();
+  QThreadPool::globalInstance()->setMaxThreadCount(
+      std::max(1, std::min(QThreadPool::globalInstance()->maxThreadCount(), omp_get_max_threads())));
 }
 
 void installTranslator(ZVApp& app, const ZvProductInfo& product) {

@@ -34,7 +34,8 @@ ZvEngineSpec programEngineSpec(const ZvProductInfo& product);
 const char* standaloneImagePath(int argc, char** argv);
 
 // Steps of every program's start: identity (organisation, application name and version,
-// window icon, style), message boxes on standard error without a screen, and the
+// window icon, style), the OpenMP and Qt thread counts held under an address-space limit,
+// message boxes on standard error without a screen, and the
 // translator of the system's locale (installed even when no catalogue was found).
 void setupApplication(ZVApp& app, const ZvProductInfo& product);
 void useConsoleBoxesWithoutScreen();

@@ -4,6 +4,8 @@
 // -1000 for anything else), so nothing crosses a library boundary.
 #pragma once
 
+#include <initializer_list>
+
 using EngineErrorCode = int;
 
 inline constexpr int ERR_BAND_ALLOC = 1;          // a wavelet band, grid or group buffer could not be had
@@ -52,6 +54,15 @@ namespace zv {
 // Result of an export that converts engine failures.
 inline constexpr int kExportOtherFailure = -1000;
 inline constexpr int exportResultFor(int code) { return code - 1000; }
+
+// An export's answer for memory that ran out (an image, a work array, the direct solver's
+// factor), as code - 1000.
+inline constexpr bool outOfMemoryResult(int result) {
+  for (const int code : {ERR_IMAGE_ALLOC, ERR_SCRATCH_ALLOC, ERR_IMAGE_TOO_WIDE, ERR_IMAGE_TOO_TALL, ERR_SOLVER_ALLOC,
+                         ERR_PARDISO_MEMORY, ERR_MATTING_ALLOC})
+    if (result == exportResultFor(code)) return true;
+  return false;
+}
 
 // Failures that cannot be thrown where they are found (a destructor, a check while
 // another exception unwinds) are recorded here; an export may collect them. The slot

@@ -3,12 +3,14 @@
 
 #include "platform/ipp/ipp_cpu.h"
 #include "platform/ipp/ipp_init.h"
+#include "zvutils/memory_budget.h"
 #include "zvutils/progress.h"
 #include "zvutils/trace.h"
 
 namespace zv {
 
 void libraryAttach(const BaseRevision& revision, void (*prepareEnvironment)() noexcept) noexcept {
+  holdThreadHeapsUnderLimit();
   setTrace(0, nullptr);
   resetTraceMask();
   if (prepareEnvironment) prepareEnvironment();

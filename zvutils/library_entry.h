@@ -7,7 +7,8 @@
 
 namespace zv {
 
-// Trace off and its mask reset, the library's environment step (when given), progress state reset, processor query and dispatch
+// The threads' heaps held under an address-space limit (holdThreadHeapsUnderLimit), trace
+// off and its mask reset, the library's environment step (when given), progress state reset, processor query and dispatch
 // initialisation (both traced under "ippStaticInit"), flush-to-zero and denormals-are-
 // zero on, the library's base revision installed. The floating-point modes are those of
 // the calling thread; threads it creates afterwards (OpenMP workers included) inherit

@@ -3,6 +3,7 @@
 
 #include "platform/win/system.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -100,13 +102,62 @@ int memBudget() {
   return int(std::min<std::uint64_t>(least / kMemBudgetUnit, kMemBudgetCap));
 }
 
+namespace {
+
+// The C library gives each thread that allocates a heap of its own (up to eight per core),
+// and each heap reserves 64 MB of address space at once and keeps it: under a limit the
+// heaps took the room the threads' stacks were counted in, and a worker started later
+// failed; the heaps of a call on many threads stayed, and a later call ran out of memory.
+#if defined(__GLIBC__) && UINTPTR_MAX > 0xffffffffu
+constexpr double kThreadHeapBytes = 64.0 * 1048576.0;
+#else
+constexpr double kThreadHeapBytes = 0.0;
+#endif
+// The heaps the threads are held to (0: not held, a heap for each thread).
+std::atomic<int> g_heldHeaps{0};
+
+}  // namespace
+
+int threadHeapsUnderLimit(std::uint64_t limitBytes) {
+  // A quarter of the limit at most, and never fewer than two: threads that share a heap
+  // wait for each other's allocations (the detail engine on 15 threads spent a quarter more
+  // processor time with two heaps, a tenth more with six).
+  const double heaps = std::floor(double(limitBytes) / 4.0 / (64.0 * 1048576.0));
+  return int(std::clamp(heaps, 2.0, 64.0));
+}
+
+void holdThreadHeapsUnderLimit() {
+#if defined(__GLIBC__) && UINTPTR_MAX > 0xffffffffu
+  const zvwin::AddressSpace space = zvwin::addressSpace();
+  if (!space.limited) return;
+  const int heaps = threadHeapsUnderLimit(space.limit);
+  if (mallopt(M_ARENA_MAX, heaps) == 1) g_heldHeaps.store(heaps);
+#endif
+}
+
+double workerAddressBytes() {
+  // A worker's stack, its guard page and its share of the thread's bookkeeping, and its own
+  // heap unless the heaps are held to a few for every thread.
+  return workerStackBytes() + 65536.0 + (g_heldHeaps.load() > 0 ? 0.0 : kThreadHeapBytes);
+}
+
+int memBudgetWithoutAddressLimit() {
+  MemoryFigures m{};
+  if (!g_query.load()(&m)) return 0;
+  const std::uint64_t least = std::min(m.totalPhys, m.availPageFile);
+  return int(std::min<std::uint64_t>(least / kMemBudgetUnit, kMemBudgetCap));
+}
+
 int threadsWhoseStacksFit(int wanted, double reserveBytes) {
   wanted = std::max(wanted, 1);
   const zvwin::AddressSpace space = zvwin::addressSpace();
   if (!space.limited) return wanted;
-  // A worker's stack, its guard page and its share of the thread's bookkeeping.
-  const double perWorker = workerStackBytes() + 65536.0;
-  const double room = double(space.left()) - reserveBytes;
+  const double perWorker = workerAddressBytes();
+  // Held heaps: those there may be beside the first thread's are counted as still to come,
+  // as many as the workers could use.
+  const int held = g_heldHeaps.load();
+  const double heaps = held > 0 ? std::min(held - 1, wanted - 1) * kThreadHeapBytes : 0.0;
+  const double room = double(space.left()) - reserveBytes - heaps;
   const double workers = room > 0.0 ? std::floor(room / perWorker) : 0.0;
   return int(std::min<double>(wanted, 1.0 + workers));
 }

@@ -32,9 +32,22 @@ inline constexpr std::uint64_t kMemBudgetUnit = 1300;
 int memStatus(double* availPhys, double* availVirtual);
 // The budget, or 0 when the query fails.
 int memBudget();
+// The budget the machine's memory alone gives, the process's address-space limit left
+// out: what a choice made on memBudget would be without the limit.
+int memBudgetWithoutAddressLimit();
 
+// Under an address-space limit the C library keeps at most threadHeapsUnderLimit(limit)
+// heaps for all the threads (each reserves 64 MB and keeps it): threads share them, where
+// each had its own. Every engine library asks for it as it loads; nothing changes without
+// a limit.
+int threadHeapsUnderLimit(std::uint64_t limitBytes);
+void holdThreadHeapsUnderLimit();
+// The address space one more thread takes: its stack (OMP_STACKSIZE or GOMP_STACKSIZE, else
+// the threads' default), guard and bookkeeping, and the heap the C library reserves for it
+// unless the heaps are held.
+double workerAddressBytes();
 // The threads a call may run on, the calling one among them: `wanted`, or under an
-// address-space limit as many as leave `reserveBytes` free beside the stacks of the OpenMP
-// workers they need (OMP_STACKSIZE or GOMP_STACKSIZE, else the threads' default), at least
-// 1. The runtime ends the process when it cannot start a thread.
+// address-space limit as many as leave `reserveBytes` free beside what their OpenMP workers
+// take (workerAddressBytes), at least 1. The runtime ends the process when it cannot start
+// a thread.
 int threadsWhoseStacksFit(int wanted, double reserveBytes);

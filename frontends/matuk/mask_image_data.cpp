@@ -155,6 +155,10 @@ void ZvImageData::compute(int cmd) {
     zvui::showBox(zvui::BoxKind::Information, QString(),
                   translated("<h3>Cannot Compute</h3><p>Please make sure you have marked enough pixels as KEEP (green) and "
                      "CUT (red) in the selected region."));
+  else if (result == ZvImProc::kOutOfMemory)
+    zvui::showBox(zvui::BoxKind::Information, QString(),
+                  translated("<h3>Not Enough Memory</h3><p>There is not enough memory to compute the alpha of the "
+                             "selected region."));
   else if (result == ZvImProc::kEngineError)
     zvui::showBox(zvui::BoxKind::Information, QString(),
                   translated("<h3>Unknow Engine Error</h3><p>Please contact Zelvo Labs support"));

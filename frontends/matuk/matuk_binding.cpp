@@ -59,7 +59,9 @@ int ZvImProc::computeAlpha(const QRect& region, QImage& colour, QImage& mask, Pr
       return kComputed;
     case 1: return kNothingToCompute;
     case 2: return kEngineError;
-    default: return rc < 0 ? kEngineError : kComputed;  // a failure inside the engine is reported
+    default:
+      if (zv::outOfMemoryResult(rc)) return kOutOfMemory;
+      return rc < 0 ? kEngineError : kComputed;  // a failure inside the engine is reported
   }
 }
 

@@ -46,10 +46,11 @@ public:
 
   // Computes the alpha of `region` (clipped to the mask) in place in the mask; `local`
   // takes a fixed band of 4 pixels around it along. 0 computed (or an empty region: no
-  // engine call), 3 nothing to compute (too few KEEP or CUT pixels), 1 the engine failed.
+  // engine call), 3 nothing to compute (too few KEEP or CUT pixels), 4 not enough memory
+  // for the solve, 1 the engine failed otherwise.
   int computeAlpha(const QRect& region, QImage& colour, QImage& mask, ProgressDisplay* window, bool local);
 
-  static constexpr int kComputed = 0, kEngineError = 1, kNothingToCompute = 3;
+  static constexpr int kComputed = 0, kEngineError = 1, kNothingToCompute = 3, kOutOfMemory = 4;
 };
 
 // The results of the mask editing exports checked: an engine failure inside (answered as

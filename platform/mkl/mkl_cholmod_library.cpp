@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/omp/thread_count_scope.h"
 #include "platform/win/system.h"
 
 namespace zvmkl {
@@ -18,19 +19,8 @@ namespace {
 // A call's BLAS on the calling thread alone: inside a parallel region OpenBLAS takes one
 // thread by itself; outside one it would take the caller's OpenMP count, mapping a buffer
 // for each of those threads.
-class BlasOnThisThread {
-public:
-  BlasOnThisThread() : previous_(omp_in_parallel() ? 1 : omp_get_max_threads()) {
-    if (previous_ > 1) omp_set_num_threads(1);
-  }
-  ~BlasOnThisThread() {
-    if (previous_ > 1) omp_set_num_threads(previous_);
-  }
-  BlasOnThisThread(const BlasOnThisThread&) = delete;
-  BlasOnThisThread& operator=(const BlasOnThisThread&) = delete;
-
-private:
-  int previous_;
+struct BlasOnThisThread : zv::ThreadCountScope {
+  BlasOnThisThread() : ThreadCountScope(1) {}
 };
 
 // OpenBLAS's OpenMP build sizes its start-up by OMP_NUM_THREADS alone (neither its own

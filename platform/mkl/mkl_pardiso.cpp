@@ -31,6 +31,7 @@
 #include "platform/mkl/mkl_one_thread.h"
 #include "platform/mkl/mkl_parallel_steps.h"
 #include "platform/mkl/mkl_test_hooks.h"
+#include "platform/omp/thread_count_scope.h"
 
 namespace {
 
@@ -374,7 +375,7 @@ MKL_INT factorise(Handle& h, const void* a, const MKL_INT* ia, bool single, MKL_
     if (g_notPositiveFactorisations.compare_exchange_weak(due, due - 1))
       return fail(kNotPositive, "matrix not positive definite (injected)");
   if (const MKL_INT e = checkFactorFits(h)) return e;
-  const zvmkl::ThreadCountCap cap(h.threads);
+  const zv::ThreadCountScope cap(zv::threadsAtMost(h.threads));
   const MKL_INT e = forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {
     if (!zvmkl::blasReadyOnThisThread()) return why = "no memory for the BLAS", kNoMemory;
     loadValues(piece, a, ia, single);
@@ -476,7 +477,7 @@ MKL_INT substitute(Handle& h, int nrhs, MKL_INT* iparm, bool single, bool intoB,
   const int steps = iparm[0] == 0 ? 2 : (iparm[7] > 0 ? iparm[7] : 0);
   std::atomic<int> stepsDone{0};
   void* out = intoB ? b : x;
-  const zvmkl::ThreadCountCap cap(h.threads);
+  const zv::ThreadCountScope cap(zv::threadsAtMost(h.threads));
   for (int column = 0; column < nrhs; ++column) {
     const std::size_t offset = std::size_t(column) * std::size_t(h.n);
     const MKL_INT e = forEachPiece(h, [&](Piece& piece, std::string& why) -> MKL_INT {

@@ -48,20 +48,37 @@ inline HostPicture loadHostPhoto(const std::string& file, int type, int x, int y
   return p;
 }
 
+// Index v of a picture of n samples mirrored at its edges, for any v >= 0.
+inline int mirroredIndex(int v, int n) {
+  v %= 2 * n;
+  return v < n ? v : 2 * n - 1 - v;
+}
+
 // A w x h picture of the whole photograph mirrored at its edges (so that every tile of a
 // large picture has detail); an empty picture when the file cannot be read.
 inline HostPicture mirroredHostPhoto(const std::string& file, int type, int w, int h) {
   const HostPicture photo = loadHostPhoto(file, type, 0, 0, 1 << 20, 1 << 20);
   if (photo.width == 0 || photo.height == 0) return HostPicture(type, 0, 0);
-  auto fold = [](int v, int n) {
-    v %= 2 * n;
-    return v < n ? v : 2 * n - 1 - v;
-  };
   HostPicture p(type, w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) p.set(x, y, c, photo.sample(fold(x, photo.width), fold(y, photo.height), c));
+      for (int c = 0; c < 3; ++c)
+        p.set(x, y, c, photo.sample(mirroredIndex(x, photo.width), mirroredIndex(y, photo.height), c));
   return p;
+}
+
+// The same as the host program's image (8 bits, as the file is): for image files of a size
+// the photographs do not have; an empty image when the file cannot be read.
+inline zvhost::HostImage mirroredHostImage(const std::string& file, int w, int h) {
+  const zvhost::HostImage photo = hostImageCrop(file, 0, 0, 1 << 20, 1 << 20);
+  zvhost::HostImage image;
+  if (photo.width == 0 || photo.height == 0) return image;
+  image.allocate(w, h, photo.bytesPerChannel);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        image.setSample(x, y, c, photo.sample(mirroredIndex(x, photo.width), mirroredIndex(y, photo.height), c));
+  return image;
 }
 
 // The whole photograph shrunk to w x h by area averaging (each output pixel the mean of the

@@ -21,10 +21,14 @@ namespace zvtest {
 // The budget (points of 1300 bytes) the injected query gives; 0 makes the query fail.
 inline std::atomic<std::uint64_t> g_injectedBudget{0};
 
+// The address space left, in the same points, where it is less than the rest (0: the same).
+inline std::atomic<std::uint64_t> g_injectedAddressBudget{0};
+
 inline bool injectedMemoryQuery(MemoryFigures* out) {
   const std::uint64_t bytes = g_injectedBudget.load() * kMemBudgetUnit;
   if (bytes == 0) return false;
-  *out = {bytes, bytes, bytes, bytes};
+  const std::uint64_t address = g_injectedAddressBudget.load() * kMemBudgetUnit;
+  *out = {bytes, bytes, bytes, address > 0 ? address : bytes};
   return true;
 }
 
@@ -62,8 +66,11 @@ protected:
     Base::library_.template hidden<decltype(&setMemoryQuery)>("setMemoryQuery(bool (*)(MemoryFigures*))")(nullptr);
   }
   // The library's budget from now on (0: the query fails).
-  static void setBudget(int points) {
+  // addressPoints: the address space left where an address-space limit holds it below the
+  // machine's memory (0: no such limit).
+  static void setBudget(int points, int addressPoints = 0) {
     g_injectedBudget.store(std::uint64_t(points));
+    g_injectedAddressBudget.store(std::uint64_t(addressPoints));
     Base::library_.template hidden<decltype(&setMemoryQuery)>("setMemoryQuery(bool (*)(MemoryFigures*))")(
         &injectedMemoryQuery);
   }

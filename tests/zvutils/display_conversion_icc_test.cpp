@@ -13,7 +13,7 @@
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/base_revision_scope.h"
 #include "tests/support/param_names.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "tests/zvutils/display_test_images.h"
 #include "tests/zvutils/icc_test_profiles.h"
 #include "zvutils/base_revision.h"
@@ -310,7 +310,7 @@ TEST(IccThreads, SixtyFourThreadsGiveTheOneThreadPixels) {
   std::vector<std::uint8_t> shown[2];
   std::vector<std::uint8_t> host[2];
   for (int i = 0; i < 2; ++i) {
-    zvtest::ThreadCount threads(i == 0 ? 1 : 64);
+    zv::ThreadCountScope threads(i == 0 ? 1 : 64);
     DisplayBuffer dst(53 * 4, 150);
     ASSERT_EQ(zv::psImageIccToDisplay(&icc, &rec, dst.data(), dst.rowBytes(), 53, 150, 1.0f), 1);
     shown[i] = dst.bytes();

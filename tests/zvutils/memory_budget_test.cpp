@@ -108,7 +108,8 @@ TEST_P(ThreadsWhoseStacksFit, AsManyWorkersAsTheirStacksFit) {
   zvtest::ScopedEnv env;
   env.set("OMP_STACKSIZE", std::string(c.stackSize));
   env.set("GOMP_STACKSIZE", std::nullopt);
-  const double stack = 16.0 * 1048576.0 + 65536.0, reserve = 32.0 * 1048576.0;
+  // A worker: its stack, guard and bookkeeping, and the 64 MB heap the C library reserves.
+  const double stack = 16.0 * 1048576.0 + 65536.0 + 64.0 * 1048576.0, reserve = 32.0 * 1048576.0;
   const double mapped = double(zvwin::addressSpace().mapped);
   const zvtest::SoftAddressLimit scope(rlim_t(mapped + reserve + c.roomInStacks * stack));
   ASSERT_TRUE(scope.set());

@@ -11,7 +11,7 @@
 
 #include "tests/support/param_names.h"
 #include "testkit/png_rgb.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvutils/noise_normalize.h"
 
 namespace {
@@ -139,11 +139,11 @@ TEST_P(NoiseTablesModel, TablesDoNotDependOnTheThreadCount) {
   const ModelCase& c = GetParam();
   Tables one, eight;
   {
-    zvtest::ThreadCount threads(1);
+    zv::ThreadCountScope threads(1);
     setupModel(one, c.black, c.mid, c.white);
   }
   {
-    zvtest::ThreadCount threads(8);
+    zv::ThreadCountScope threads(8);
     setupModel(eight, c.black, c.mid, c.white);
   }
   EXPECT_TRUE(std::equal(one.normalizer().forward, one.normalizer().forward + kNoiseTableSize,
@@ -406,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Models, NoiseRoundTrip,
 
 // The photographs at 8 bits, in planes with margins, on 4 threads: unchanged.
 TEST(NoiseRoundTripPhotograph, EightBitPhotographsComeBackExactly) {
-  zvtest::ThreadCount threads(4);
+  zv::ThreadCountScope threads(4);
   Tables t;
   setupModel(t, 0.004f, 0.02f, 0.012f);
   const NoiseNormalizer* ns[3] = {&t.normalizer(), &t.normalizer(), &t.normalizer()};

@@ -13,6 +13,7 @@
 #include "tools/brivo_cli/brivo_options.h"
 #include "imageio/host_image.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int run(int argc, char** argv) {
     std::fputs(zvbrivo::usageText().c_str(), stdout);
     return 0;
   }
-  if (options.threads > 0) omp_set_num_threads(options.threads);
+  zv::holdProgramThreads(options.threads);
 
   zvhost::HostImage image;
   if (!zvhost::readImage(options.input, &image, &error)) {

@@ -10,6 +10,7 @@
 #include "tools/finora_cli/finora_options.h"
 #include "imageio/host_image.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int run(int argc, char** argv) {
     std::fputs(zvfinora::usageText().c_str(), stdout);
     return 0;
   }
-  if (options.threads > 0) omp_set_num_threads(options.threads);
+  zv::holdProgramThreads(options.threads);
 
   zvhost::HostImage image;
   if (!zvhost::readImage(options.input, &image, &error)) {

@@ -19,6 +19,7 @@
 #include "tools/host/filter_host.h"
 #include "tools/host/module_info.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -300,5 +301,6 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zv::holdProgramThreads();
   return zv::runGuardedMain("zvhost", [&] { return run(argc, argv); });
 }

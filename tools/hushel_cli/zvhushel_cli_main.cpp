@@ -14,6 +14,7 @@
 #include "tools/hushel_cli/host_noise.h"
 #include "tools/hushel_cli/hushel_options.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
       std::fputs(zvhushel::usageText().c_str(), stdout);
       return 0;
     }
-    if (options.threads > 0) omp_set_num_threads(options.threads);
+    zv::holdProgramThreads(options.threads);
     switch (options.mode) {
       case zvhushel::CliMode::Estimate: return estimate(options);
       case zvhushel::CliMode::AddNoise: return addNoise(options);

@@ -15,6 +15,7 @@
 #include "tools/koblet_cli/jpeg_input.h"
 #include "tools/koblet_cli/koblet_options.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ int run(int argc, char** argv) {
     std::fputs(zvkoblet::usageText().c_str(), stdout);
     return 0;
   }
-  if (options.threads > 0) omp_set_num_threads(options.threads);
+  zv::holdProgramThreads(options.threads);
 
   zvhost::HostImage original;
   if (!zvhost::readImage(options.input, &original, &error)) {

@@ -13,6 +13,7 @@
 #include "tools/matuk_cli/matuk_options.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/guarded_main.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -44,15 +45,6 @@ bool readSameSize(const std::string& path, const char* what, const zvhost::HostI
   return sameSize(out->width, out->height);
 }
 
-// The engine's answers for memory that ran out (an image, a work array, the direct
-// solver's factor), as code - 1000.
-bool outOfMemory(int rc) {
-  for (const int code : {ERR_IMAGE_ALLOC, ERR_SCRATCH_ALLOC, ERR_IMAGE_TOO_WIDE, ERR_IMAGE_TOO_TALL, ERR_SOLVER_ALLOC,
-                         ERR_PARDISO_MEMORY, ERR_MATTING_ALLOC})
-    if (rc == zv::exportResultFor(code)) return true;
-  return false;
-}
-
 // What failed, in words, when the engine answers that the system could not be solved.
 const char* solveFailure(int rc) {
   if (rc == zv::exportResultFor(ERR_PARDISO_ANALYSIS)) return "the direct solver could not analyse the system";
@@ -62,7 +54,7 @@ const char* solveFailure(int rc) {
 }
 
 void printFailure(int rc) {
-  if (outOfMemory(rc))
+  if (zv::outOfMemoryResult(rc))
     std::fprintf(stderr, "zvmatuk_cli: not enough memory to compute the alpha (the engine answered %d)\n", rc);
   else if (const char* why = solveFailure(rc))
     std::fprintf(stderr, "zvmatuk_cli: the alpha could not be computed: %s (the engine answered %d)\n", why, rc);
@@ -145,5 +137,6 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zv::holdProgramThreads();
   return zv::runGuardedMain("zvmatuk_cli", [&] { return run(argc, argv); });
 }

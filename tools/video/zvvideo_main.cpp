@@ -45,6 +45,7 @@
 #include "tools/video/video_sequences.h"
 #include "zvutils/guarded_main.h"
 #include "zvutils/threading/parallel.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -537,5 +538,6 @@ int main(int argc, char** argv) {
   // (300 -> 1200 frames: within 8 %); 4 grew it by up to 85 % and 8 by up to 29 %, for 6-19 %
   // less CPU (bench/README.md). The user's MALLOC_ARENA_MAX stands.
   if (std::getenv("MALLOC_ARENA_MAX") == nullptr) mallopt(M_ARENA_MAX, 2);
+  zv::holdProgramThreads();
   return zv::runGuardedMain("zvvideo", [&] { return run(std::vector<std::string>(argv + 1, argv + argc)); });
 }

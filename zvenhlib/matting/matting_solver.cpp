@@ -23,7 +23,7 @@
 #include "zvenhlib/sparse/direct_drivers.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/progress.h"
-#include "zvutils/threading/thread_count_scope.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvutils/ipp_status.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "zvutils/threading/thread_count_scope.h"
+#include "platform/omp/thread_count_scope.h"
 
 namespace zv {
 

@@ -22,6 +22,14 @@
 #include "zvutils/host_buffer.h"
 #include "zvutils/image_row_cache.h"
 #include "zvutils/ipp_status.h"
+#include "zvutils/call_threads.h"
+
+namespace {
+
+// What a call needs a pixel on one thread, with room to spare: the adjustment stages with the noise and JPEG passes they may run.
+constexpr double kAdjustmentBytesPerPixel = 64.0;
+
+}  // namespace
 
 namespace zv::brivo {
 
@@ -447,6 +455,7 @@ ZV_EXPORT int zvBrivoRgb4(PSJob* job, int mode, float adaptiveExposure, float ex
                           float saturationRegion, float saturation, float inverseSaturationBoost,
                           float hue, float noiseStrength, const float* noiseEstimate, float restore,
                           float jpegStrength, int useHushel) noexcept {
+  const zv::CallThreads fitting(zv::pixelsOf(job), kAdjustmentBytesPerPixel);
   const StageArguments args = stageArguments(adaptiveExposure, exposureRegion, contrast, brightness, highlight, shadow,
                                              detailThreshold, detailRadius, inverseDetailBoost, detailStrength, sharpen,
                                              adaptiveSaturation, saturationRegion, saturation, inverseSaturationBoost,
@@ -469,6 +478,7 @@ ZV_EXPORT int zvBrivoRgb4View(PSJob* job, int viewX, int viewY, int viewWidth, i
                               float inverseSaturationBoost, float hue, float noiseStrength,
                               const float* noiseEstimate, float restore, float jpegStrength, int useHushel,
                               BrivoPrepass** prepass) noexcept {
+  const zv::CallThreads fitting(zv::pixelsOf(job), kAdjustmentBytesPerPixel);
   const StageArguments args = stageArguments(adaptiveExposure, exposureRegion, contrast, brightness, highlight, shadow,
                                              detailThreshold, detailRadius, inverseDetailBoost, detailStrength, sharpen,
                                              adaptiveSaturation, saturationRegion, saturation, inverseSaturationBoost,

@@ -7,6 +7,14 @@
 #include "zvenhlib/jpeg/jpeg_shift_average.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/trace.h"
+#include "zvutils/call_threads.h"
+
+namespace {
+
+// What a call needs a pixel on one thread, with room to spare: the JPEG pre-pass's planes.
+constexpr double kPrepassBytesPerPixel = 16.0;
+
+}  // namespace
 
 namespace {
 
@@ -25,6 +33,7 @@ int filterOrResult(int is16bit, void* pixels, int pixelStep, int rowStride, int 
 
 ZV_EXPORT int zvKoblet(int is16bit, void* pixels, int pixelStep, int rowStride, int width, int height,
                        unsigned char quality, int colourCode, int shiftStep, int reserved) noexcept {
+  const zv::CallThreads fitting((long long)width * height, kPrepassBytesPerPixel);
   const int rc = filterOrResult(is16bit, pixels, pixelStep, rowStride, width, height, quality, colourCode, shiftStep);
   if (getTraceMask() != 0) {
     char text[256];

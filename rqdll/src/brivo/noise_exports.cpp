@@ -3,9 +3,11 @@
 
 #include "zvenhlib/hu3/noise_estimate.h"
 #include "zvutils/engine_errors.h"
+#include "zvutils/call_threads.h"
 
 ZV_EXPORT int zvHushelEstNoise(const void* pixels, int type, int rowBytes, int width, int height,
                                float* out) noexcept {
+  const zv::CallThreads fitting((long long)width * height, zv::kLightBytesPerPixel);
   try {
     return estimateHu3Noise(pixels, type, rowBytes, width, height, out);
   } catch (int e) {

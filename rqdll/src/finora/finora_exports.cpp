@@ -3,10 +3,12 @@
 // inside onto result codes.
 #include "rqdll/src/finora/finora_live_engines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
 
+#include "zvutils/call_threads.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_call_lock.h"
 #include "zvutils/export_settings.h"
@@ -37,6 +39,14 @@ bool renderSettings3Usable(const float* v) {
   return v && zv::allInRange({v[0], v[1], v[2]}, -kRenderSettingLimit, kRenderSettingLimit);
 }
 
+// What a call needs a pixel on one thread, with room to spare: the decomposition's planes
+// and passes (104 bytes of address space measured on 3 megapixels), the rendering's work on
+// its rectangle (in the pixels it renders).
+constexpr double kDecomposeBytesPerPixel = 128.0, kRenderBytesPerPixel = 24.0;
+// The decomposition's three scale sections run at once, each opening regions of the whole
+// count inside (three teams of 15 threads on 15 cores).
+constexpr int kDecomposeTeams = 3;
+
 EngineCallbacks callbacksOf(const EngineCallbacks* c) {
   return c ? *c : EngineCallbacks{nullptr, nullptr, nullptr, nullptr, nullptr};
 }
@@ -55,6 +65,7 @@ ZV_EXPORT FinoraEngine* zvFinoraCreate(const EngineCallbacks* callbacks, const P
     return nullptr;
   }
   const EngineCallbacks cb = callbacksOf(callbacks);
+  const zv::CallThreads fitting((long long)image->width * image->height, kDecomposeBytesPerPixel, kDecomposeTeams);
   std::unique_ptr<FinoraEngine> engine(new (std::nothrow) FinoraEngine);
   if (!engine) {
     *status = -1;
@@ -117,6 +128,7 @@ ZV_EXPORT int zvFinoraProc(FinoraEngine* engine, const EngineCallbacks* callback
       hue,
       std::fmax(0.5f, std::fmin(2.0f, deblurRadius)),
       deblurIterations < 0 ? 0 : deblurIterations > 20 ? 20 : deblurIterations};
+  const zv::CallThreads fitting((long long)std::max(rect->width, 0) * std::max(rect->height, 0), kRenderBytesPerPixel);
   zv::takeEngineError();
   try {
     if (callbacks) engine->setCallbacks(*callbacks);

@@ -12,6 +12,14 @@
 #include "zvutils/engine_errors.h"
 #include "zvutils/parallel_tile_walk.h"
 #include "zvutils/threading/small_image_threads.h"
+#include "zvutils/call_threads.h"
+
+namespace {
+
+// What a call needs a pixel on one thread, with room to spare: the edge smoothing's planes and tiles.
+constexpr double kSmoothingBytesPerPixel = 32.0;
+
+}  // namespace
 
 namespace zv::glemo {
 
@@ -106,6 +114,7 @@ int run(const PSJob* job, const SmoothingSettings& full) {
 ZV_EXPORT int zvGlemoRGB2(PSJob* job, int /*mode*/, int passes, const float* thresholds, float radius,
                           const float* weights, float edgeRadius, float edgeSharpness, int accent, float edgeEps,
                           float texture, float textureExponent, float textureSize) noexcept {
+  const zv::CallThreads fitting(zv::pixelsOf(job), kSmoothingBytesPerPixel);
   using namespace zv::glemo;
   try {
     SmoothingSettings s;

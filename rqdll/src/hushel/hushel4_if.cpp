@@ -12,6 +12,14 @@
 #include "zvutils/image_row_cache.h"
 #include "zvutils/threading/small_image_threads.h"
 #include "zvutils/threading/thread_limits.h"
+#include "zvutils/call_threads.h"
+
+namespace {
+
+// What a call needs a pixel on one thread, with room to spare: the noise reduction's planes and bands (55 measured on 3 megapixels).
+constexpr double kDenoiseBytesPerPixel = 80.0;
+
+}  // namespace
 
 namespace {
 
@@ -44,6 +52,7 @@ zv::ExportLock hu4Lock;
 
 ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4NoiseEstimate* noise, float lumaSmooth,
                           float deblur, int medianMode, float chromaAmount, float grain, int qualityMode) noexcept {
+  const zv::CallThreads fitting(zv::pixelsOf(image), kDenoiseBytesPerPixel);
   if (!progress || !image || !noise || !usableImage(*image) || !usableNoise(*noise) ||
       !usableSettings(lumaSmooth, deblur, chromaAmount, grain))
     return kRefused;
@@ -66,6 +75,7 @@ ZV_EXPORT int zvHushelHu4(ProgressInfo* progress, PSImage* image, const Hu4Noise
 }
 
 ZV_EXPORT int zvHu4NoiseEst(PSImage* image, Hu4NoiseEstimate* out) noexcept {
+  const zv::CallThreads fitting(zv::pixelsOf(image), zv::kLightBytesPerPixel);
   if (out) *out = kHu4NoiseDefaults;
   if (!image || !out || !usableImage(*image)) return 0;
   try {

@@ -12,6 +12,14 @@
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_settings.h"
 #include "zvutils/parallel_tile_walk.h"
+#include "zvutils/call_threads.h"
+
+namespace {
+
+// What a call needs a pixel on one thread, with room to spare: the artefact removal's planes (10 to 12 measured on 3 megapixels).
+constexpr double kArtefactBytesPerPixel = 24.0;
+
+}  // namespace
 
 namespace zv::koblet {
 
@@ -73,6 +81,7 @@ int resultOf(Run&& run) noexcept {
 
 ZV_EXPORT int zvKobletRGB3(PSJob* job, float strength, float edgeGain1, float radius, float edgeGain2,
                            float grain) noexcept {
+  const zv::CallThreads fitting(zv::pixelsOf(job), kArtefactBytesPerPixel);
   using namespace zv::koblet;
   // A NaN or infinite setting turns whole tiles black through the colour clamps.
   if (!zv::allFinite({strength, edgeGain1, radius, edgeGain2, grain}) || !gainsUsable({edgeGain1, edgeGain2, grain}))
@@ -90,6 +99,7 @@ ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lu
                            float edgeGain1, float radius, float edgeGain2, float guideShrink, float chroma1Shrink,
                            float chroma2Shrink, float chromaScale, float chromaRadius, float chromaThreshold,
                            float saturation, float grain) noexcept {
+  const zv::CallThreads fitting(zv::pixelsOf(job), kArtefactBytesPerPixel);
   using namespace zv::koblet;
   if (!zv::allFinite({strength, lumaShrink, lumaScale, edgeGain1, radius, edgeGain2, guideShrink, chroma1Shrink,
                       chroma2Shrink, chromaScale, chromaRadius, chromaThreshold, saturation, grain}) ||

@@ -5,6 +5,14 @@
 
 #include "drivers/candidate_filter_drivers.h"
 #include "rqdll/src/matuk/guarded_export.h"
+#include "zvutils/call_threads.h"
+
+namespace {
+
+// What a call needs a pixel on one thread, with room to spare: the filter's planes per pixel of its frames.
+constexpr double kFramesBytesPerPixel = 32.0;
+
+}  // namespace
 
 namespace {
 
@@ -33,6 +41,7 @@ CandidateFilterSettings settingsOf(float sigma, float amount, float ownWeight, f
 ZV_EXPORT int filterFramesRGB(unsigned char** frames, int n, int width, int height, float sigma, float amount,
                               float ownWeight, float chroma, const int* keep, float balance, const float* errSigma,
                               int showWeights) noexcept {
+  const zv::CallThreads fitting((long long)width * height * std::max(n, 1), kFramesBytesPerPixel);
   if (keep == nullptr || errSigma == nullptr) return 0;
   return guarded([&] {
     return drivers::filterFramesRGB(frames, n, width, height,
@@ -44,6 +53,7 @@ ZV_EXPORT int filterFramesARGBBlock(int type, unsigned char** frames, const int*
                                     int count, int x, int y, int bw, int bh, unsigned char* output, int outputStep,
                                     float sigma, float amount, float ownWeight, float chroma, const int* keep,
                                     float balance, int showWeights) noexcept {
+  const zv::CallThreads fitting((long long)bw * bh * std::max(count, 1), kFramesBytesPerPixel);
   if (keep == nullptr) return 0;
   return guarded([&] {
     return drivers::filterFramesARGBBlock(
@@ -54,5 +64,6 @@ ZV_EXPORT int filterFramesARGBBlock(int type, unsigned char** frames, const int*
 
 ZV_EXPORT int filterFramesRGB16(short** frames, int n, int width, int height, float, float, float, float, const int*,
                                 float, const float*, int showWeights) noexcept {
+  const zv::CallThreads fitting((long long)width * height * std::max(n, 1), kFramesBytesPerPixel);
   return guarded([&] { return drivers::filterFramesRGB16(frames, n, width, height, showWeights); });
 }

@@ -4,12 +4,21 @@
 
 #include "drivers/deinterlace_drivers.h"
 #include "rqdll/src/matuk/guarded_export.h"
+#include "zvutils/call_threads.h"
+
+namespace {
+
+// What a call needs a pixel on one thread, with room to spare: the deinterlacing's fields and planes per pixel of a frame.
+constexpr double kFieldsBytesPerPixel = 48.0;
+
+}  // namespace
 
 using zvexport::guarded;
 
 ZV_EXPORT int deinterlaceFramesRGB(unsigned char* const* frames, int width, int height, int centreEven,
                                    int topFieldFirst, int mode, float missingSigma, float currentSigma,
                                    int listSize) noexcept {
+  const zv::CallThreads fitting((long long)width * height, kFieldsBytesPerPixel);
   const drivers::NineFieldSettings s{mode, missingSigma, currentSigma, listSize};
   return guarded([&] { return drivers::deinterlaceFramesRGB(frames, width, height, {centreEven, topFieldFirst}, s); });
 }
@@ -18,6 +27,7 @@ ZV_EXPORT int deinterlaceCoreFramesRGB(unsigned char* const* frames, int width, 
                                        int topFieldFirst, float sigma, float ownWeight, float chromaWeight,
                                        int listSize, float balance, const float* errorSigmas,
                                        int showWeights) noexcept {
+  const zv::CallThreads fitting((long long)width * height, kFieldsBytesPerPixel);
   DeinterlaceSettings s;
   s.sigma = sigma;
   s.ownWeight = ownWeight;
@@ -37,6 +47,7 @@ ZV_EXPORT int deinterlaceFramesARGBBlock(const unsigned char* const* frames, con
                                          unsigned char* output, int outputStep, int width, int height, int x, int y,
                                          int bw, int bh, int centreEven, int topFieldFirst, float sigma,
                                          float ownWeight, int listSize, float balance, int showWeights) noexcept {
+  const zv::CallThreads fitting((long long)bw * bh, kFieldsBytesPerPixel);
   DeinterlaceSettings s;
   s.sigma = sigma;
   s.ownWeight = ownWeight;

@@ -16,6 +16,7 @@
 #include "platform/ipp/ipp_median.h"
 #include "platform/ipp/ipp_resize.h"
 #include "rqdll/src/matuk/zvimatuk20.h"
+#include "rqdll/src/matuk/mask_limit_road.h"
 #include "rqdll/src/matuk/mask_mark_reach.h"
 #include "rqdll/src/matuk/mask_matting_lock.h"
 #include "rqdll/src/matuk/mask_plane_arguments.h"
@@ -29,6 +30,7 @@
 #include "zvutils/threading/parallel.h"
 #include "zvutils/progress.h"
 #include "zvutils/ipp_status.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -162,7 +164,14 @@ int maskAlpha(const MaskAlphaParams& p, float workload, int solverHigh, int solv
   };
   bool decided = false;  // else the marks could not decide the alpha: nothing computed
   try {
-    const zvmask::MattingSize size = zvmask::maskAlphaPath(width, height, workload, memBudget());
+    const zvmask::MattingSize size = zvmask::chooseOnTheBudget(
+        "whole-image matting solved at",
+        [&](int budget) { return zvmask::maskAlphaPath(width, height, workload, budget); },
+        [](const zvmask::MattingSize& s) {
+          return s.path == zvmask::MattingPath::Full   ? std::string("full size")
+                 : s.path == zvmask::MattingPath::Half ? std::string("half size")
+                                                       : std::to_string(s.width) + " x " + std::to_string(s.height);
+        });
     if (size.path == zvmask::MattingPath::Full) {
       decided = marksDecide(trimap);
       if (decided) solveLevel(fullSet, trimap, solverHigh, solverLow, stretchHigh, stretchLow);
@@ -254,6 +263,7 @@ ZV_EXPORT int zvMaskAlpha(MaskAlphaParams* params, int /*reserved*/, float workl
 }
 
 ZV_EXPORT int zvfilterIm8u(std::uint8_t* data, int step, int width, int height, int mode) noexcept {
+  const zv::CallThreads fitting((long long)width * height, zv::kLightBytesPerPixel);
   if (!zvmask::planeUsable(data, step, width, height, 1)) return zv::kExportOtherFailure;
   return zvmask::exportResult([&] { return filterPlane(data, step, width, height, mode); });
 }

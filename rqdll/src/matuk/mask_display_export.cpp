@@ -14,6 +14,7 @@
 #include "rqdll/src/matuk/mask_plane_arguments.h"
 #include "zvutils/img.h"
 #include "zvutils/ipp_status.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ void showWeighted(std::uint8_t* display, int step, int width, int height, const 
 ZV_EXPORT int zvShowImageAlpha(std::uint8_t* display, int displayStep, int width, int height,
                                const std::uint8_t* mask, int maskStep, std::uint8_t keepLevel,
                                std::uint8_t cutLevel, int displayType, const std::uint8_t* background) noexcept {
+  const zv::CallThreads fitting((long long)width * height, zv::kLightBytesPerPixel);
   if (!zvmask::planeUsable(display, displayStep, width, height, 4) ||
       !zvmask::planeUsable(mask, maskStep, width, height, 1))
     return 0;

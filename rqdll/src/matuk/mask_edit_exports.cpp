@@ -17,6 +17,7 @@
 #include "zvutils/engine_errors.h"
 #include "zvutils/img.h"
 #include "zvutils/ipp_status.h"
+#include "zvutils/call_threads.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ void maskBox(const unsigned char* data, int step, int width, int height, int kee
 
 ZV_EXPORT int zvDrawLine8u(std::uint8_t* mask, int step, int width, int height, int x1, int y1, int x2,
                            int y2, int radius, std::uint8_t trimapClass) noexcept {
+  const zv::CallThreads fitting((long long)width * height, zv::kLightBytesPerPixel);
   if (!zvmask::planeUsable(mask, step, width, height, 1)) return 0;
   const std::uint8_t value = trimapClass == TRIMAP_CLASS_CUT    ? TRIMAP_CUT
                              : trimapClass == TRIMAP_CLASS_KEEP ? TRIMAP_KEEP
@@ -187,6 +189,7 @@ ZV_EXPORT int zvDrawLine8u(std::uint8_t* mask, int step, int width, int height, 
 ZV_EXPORT int zvFloodFillAlpha(std::uint8_t* mask, int step, int width, int height, int seedX, int seedY,
                                std::uint8_t keepLevel, std::uint8_t cutLevel, std::uint8_t trimapClass,
                                int connectivity, MaskRect* changed) noexcept {
+  const zv::CallThreads fitting((long long)width * height, zv::kLightBytesPerPixel);
   if (changed) *changed = MaskRect{0, 0, 0, 0};
   if (!zvmask::planeUsable(mask, step, width, height, 1)) return 0;
   return zvmask::exportResult([&] {
@@ -197,6 +200,7 @@ ZV_EXPORT int zvFloodFillAlpha(std::uint8_t* mask, int step, int width, int heig
 
 ZV_EXPORT int zvScaleAlpha(std::uint8_t* alpha, int step, int width, int height, std::uint8_t keepLevel,
                            std::uint8_t cutLevel, int keepSettled) noexcept {
+  const zv::CallThreads fitting((long long)width * height, zv::kLightBytesPerPixel);
   if (!zvmask::planeUsable(alpha, step, width, height, 1)) return 0;
   return zvmask::exportResult(
       [&] { return scaleAlpha(alpha, step, width, height, keepLevel, cutLevel, keepSettled); });
@@ -205,6 +209,7 @@ ZV_EXPORT int zvScaleAlpha(std::uint8_t* alpha, int step, int width, int height,
 ZV_EXPORT int zvMaskBBox(int sixteenBit, const void* data, int step, int width, int height, int* x, int* w,
                          int* y, int* h, int* keepCount, int* cutCount, int /*reserved*/, int keepLevel,
                          int cutLevel) noexcept {
+  const zv::CallThreads fitting((long long)width * height, zv::kLightBytesPerPixel);
   if (!zvmask::planeUsable(data, step, width, height, sixteenBit ? 2 : 1)) return 0;
   if (!x || !w || !y || !h) return 1;
   const unsigned char* bytes = static_cast<const unsigned char*>(data);

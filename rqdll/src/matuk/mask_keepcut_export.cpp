@@ -17,6 +17,7 @@
 #include "platform/ipp/ipp_stats.h"
 #include "platform/ipp/ipp_threshold.h"
 #include "rqdll/src/matuk/zvimatuk20.h"
+#include "rqdll/src/matuk/mask_limit_road.h"
 #include "rqdll/src/matuk/mask_mark_reach.h"
 #include "rqdll/src/matuk/mask_matting_lock.h"
 #include "rqdll/src/matuk/mask_plane_arguments.h"
@@ -108,7 +109,9 @@ void solvePiece(const LevelPlanes& planes, int width, int height, const unsigned
 void refineAlphaTiles(IMG<unsigned char, 1>* const planes[3], const IMG<unsigned char, 1>& known,
                       IMG<unsigned char, 1>& alpha, bool postFilter) {
   const int width = alpha.roiWidth, height = alpha.roiHeight;
-  const zvmask::TilePlan plan = zvmask::refineTilePlan(width, height, memBudget());
+  const zvmask::TilePlan plan = zvmask::chooseOnTheBudget(
+      "refinement tiles of", [&](int budget) { return zvmask::refineTilePlan(width, height, budget); },
+      [](const zvmask::TilePlan& p) { return std::to_string(p.across.size) + " x " + std::to_string(p.down.size); });
   progressSet(kProgressTotal, plan.progressStep);
   const int tw = plan.across.size, th = plan.down.size;
   Plane alphaTile(tw, th, zv::ImgAlloc::Guarded), knownTile(tw, th, zv::ImgAlloc::Guarded);
@@ -147,7 +150,10 @@ void refineAlphaTiles(IMG<unsigned char, 1>* const planes[3], const IMG<unsigned
 // decide its alpha (the marks too few or too far apart, or lost by the halving).
 bool solveMaskPyramid(Plane* const planes[3], Plane& known, Plane& mask, int highQuality, bool postFilter) {
   const std::int64_t pixels = std::int64_t(planes[0]->roiWidth) * planes[0]->roiHeight;
-  const zvmask::PyramidChoice choice = zvmask::pyramidLevel(zeroCount(known), pixels, memBudget(), highQuality);
+  const std::int64_t toSolve = zeroCount(known);
+  const zvmask::PyramidChoice choice = zvmask::chooseOnTheBudget(
+      "keep/cut matting solved at pyramid", [&](int budget) { return zvmask::pyramidLevel(toSolve, pixels, budget, highQuality); },
+      [](const zvmask::PyramidChoice& c) { return "level " + std::to_string(c.level); });
   progressSet(kProgressTotal, choice.progressStep);
   // A level the area is too small for (under 2 pixels to halve) is not built: the
   // coarsest level that can be built is used.

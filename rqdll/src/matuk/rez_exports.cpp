@@ -3,9 +3,18 @@
 #include "rqdll/src/matuk/zvimatuk20.h"
 
 #include "rqlib/src/frames/rez_handle.h"
+#include "zvutils/call_threads.h"
+
+namespace {
+
+// What a call needs a pixel on one thread, with room to spare: the video engine's cached frames and planes per pixel of a frame.
+constexpr double kRezBytesPerPixel = 64.0;
+
+}  // namespace
 
 ZV_EXPORT RezHandle* zvRez2XInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* user, int period,
                                  int tolerance, int width, int height, int pixelType) noexcept {
+  const zv::CallThreads fitting((long long)width * height, kRezBytesPerPixel);
   return rez::rez2XInit(sourceFn, progressFn, user, period, tolerance, width, height, pixelType);
 }
 
@@ -18,6 +27,7 @@ ZV_EXPORT int zvRez2XParam(RezHandle* h, int period, float errorScale, float err
 
 ZV_EXPORT int zvRez2XProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth,
                           int outHeight) noexcept {
+  const zv::CallThreads fitting((long long)outWidth * outHeight, kRezBytesPerPixel);
   return rez::rez2XProc(h, user, time, out, outStep, outWidth, outHeight);
 }
 
@@ -25,6 +35,7 @@ ZV_EXPORT void zvRez2XClearCache(RezHandle* h) noexcept { rez::rez2XClearCache(h
 
 ZV_EXPORT RezHandle* zvRezDIInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* user, int period,
                                  int tolerance, int width, int height, int pixelType) noexcept {
+  const zv::CallThreads fitting((long long)width * height, kRezBytesPerPixel);
   return rez::rezDIInit(sourceFn, progressFn, user, period, tolerance, width, height, pixelType);
 }
 
@@ -35,6 +46,7 @@ ZV_EXPORT int zvRezDIParam(RezHandle* h, int fieldOrder, int diListSize, float d
 
 ZV_EXPORT int zvRezDIProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth,
                           int outHeight) noexcept {
+  const zv::CallThreads fitting((long long)outWidth * outHeight, kRezBytesPerPixel);
   return rez::rezDIProc(h, user, time, out, outStep, outWidth, outHeight);
 }
 
@@ -42,6 +54,7 @@ ZV_EXPORT void zvRezDIClearCache(RezHandle* h) noexcept { rez::rezDIClearCache(h
 
 ZV_EXPORT RezHandle* zvRezDI2XInit(RezFrameSourceFn sourceFn, RezProgressFn progressFn, void* user, int period,
                                    int tolerance, int width, int height, int pixelType) noexcept {
+  const zv::CallThreads fitting((long long)width * height, kRezBytesPerPixel);
   return rez::rezDI2XInit(sourceFn, progressFn, user, period, tolerance, width, height, pixelType);
 }
 
@@ -56,6 +69,7 @@ ZV_EXPORT int zvRezDI2XParam(RezHandle* h, int period, int fieldOrder, int diLis
 
 ZV_EXPORT int zvRezDI2XProc(RezHandle* h, void* user, int time, unsigned char* out, int outStep, int outWidth,
                             int outHeight) noexcept {
+  const zv::CallThreads fitting((long long)outWidth * outHeight, kRezBytesPerPixel);
   return rez::rezDI2XProc(h, user, time, out, outStep, outWidth, outHeight);
 }
 

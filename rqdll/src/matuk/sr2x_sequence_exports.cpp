@@ -5,12 +5,21 @@
 #include "drivers/sr2x_sequence_drivers.h"
 #include "rqdll/src/matuk/guarded_export.h"
 #include "zvutils/threading/small_image_threads.h"
+#include "zvutils/call_threads.h"
+
+namespace {
+
+// What a call needs a pixel on one thread, with room to spare: the super-resolution's planes per pixel it writes.
+constexpr double kFramesBytesPerPixel = 32.0;
+
+}  // namespace
 
 using zvexport::guarded;
 
 ZV_EXPORT int sr2xFramesRGB(const unsigned char* const* frames, int centre, int width, int height,
                             unsigned char* output, const float* sigma, const float* ownWeight, int listSize,
                             int showWeights) noexcept {
+  const zv::CallThreads fitting(4LL * width * height, kFramesBytesPerPixel);
   const drivers::SevenFrameSettings s{sigma, ownWeight, listSize, showWeights};
   return guarded([&] { return drivers::sr2xFramesRGB(frames, centre, width, height, output, s); });
 }
@@ -19,6 +28,7 @@ ZV_EXPORT int sr2xBlurFramesRGB(const unsigned char* const* frames, int centre, 
                                 unsigned char* output, const float* sigma, float amount, const float* ownWeight,
                                 const float* chromaWeight, const int* listSizes, const float* balance,
                                 const float* spatialSigma, const float* temporalSigma, int showWeights) noexcept {
+  const zv::CallThreads fitting(4LL * width * height, kFramesBytesPerPixel);
   const drivers::CoreP3Settings s{sigma,   amount,       ownWeight,     chromaWeight, listSizes,
                                   balance, spatialSigma, temporalSigma, showWeights};
   return guarded([&] { return drivers::sr2xBlurFramesRGB(frames, centre, width, height, output, s); });
@@ -29,6 +39,7 @@ ZV_EXPORT int sr2xFramesARGBBlock(const unsigned char* const* frames, const int*
                                   const float* sigma, float amount, const float* ownWeight,
                                   const float* chromaWeight, const int* listSizes, const float* balance,
                                   int showWeights) noexcept {
+  const zv::CallThreads fitting(4LL * bw * bh, kFramesBytesPerPixel);
   const drivers::ArgbSequence f{frames, steps, width, height, count};
   const drivers::ArgbBlockTarget t{x, y, bw, bh, output, outputStep};
   const drivers::CoreP3Settings s{sigma, amount, ownWeight, chromaWeight, listSizes, balance, nullptr, nullptr,
@@ -41,6 +52,7 @@ ZV_EXPORT int sr2xLumaFramesARGBBlock(const unsigned char* const* frames, const 
                                       int count, int x, int y, int bw, int bh, unsigned char* output,
                                       int outputStep, const float* sigma, float amount, const float* ownWeight,
                                       const int* keep, float* balance, int showWeights) noexcept {
+  const zv::CallThreads fitting(4LL * bw * bh, kFramesBytesPerPixel);
   const drivers::ArgbSequence f{frames, steps, width, height, count};
   const drivers::ArgbBlockTarget t{x, y, bw, bh, output, outputStep};
   const drivers::LumaCoreSettings s{sigma, amount, ownWeight, keep, balance, showWeights};

@@ -105,7 +105,9 @@ TEST_P(ResultMapping, FromTheEngine) {
 INSTANTIATE_TEST_SUITE_P(Results, ResultMapping,
                          ::testing::Values(ResultCase{"computed", 0, 0, true}, ResultCase{"nothing", 1, 3, false},
                                            ResultCase{"two", 2, 1, false},
-                                           ResultCase{"no_memory_inside", -898, 1, false},
+                                           ResultCase{"no_memory_inside", -898, 4, false},
+                                           ResultCase{"no_memory_for_the_factor", -875, 4, false},
+                                           ResultCase{"solver_failure_inside", -878, 1, false},
                                            ResultCase{"other_failure_inside", -1000, 1, false}),
                          zvtest::ParamName());
 

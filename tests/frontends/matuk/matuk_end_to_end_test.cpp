@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/address_limit_rows.h"
 #include "tests/support/composite_host_image.h"
 #include "tests/support/filter_end_to_end.h"
 #include "testkit/matting_composite.h"
@@ -203,12 +204,15 @@ TEST_F(MaskingEndToEnd, ProgramWithoutBlocksEndsWithMinusOne) {
 struct LimitCase {
   const char* name;
   double gigabytes;  // the address-space limit of every program of the run
+  bool wideStacks = false;  // the workers' stacks taking twice the limit (address_limit_rows.h)
 };
 
 class MaskingUnderLimit : public MaskingEndToEnd, public ::testing::WithParamInterface<LimitCase> {};
 
-// Under an address-space limit, with OMP_NUM_THREADS unset on every core, the product either
-// computes or its window refuses with the engine's answer and Cancel, within seconds: OpenBLAS's
+// Under an address-space limit, with OMP_NUM_THREADS unset on every core (or every core with
+// the workers' stacks taking twice the limit), the product either computes or its window
+// says that memory ran out and answers Cancel, within seconds (it said "Unknow Engine
+// Error"): OpenBLAS's
 // initialiser spun as the program loaded the engine, retrying a buffer for each core, and the
 // OpenMP runtime ended the program where it could not start its threads. Each program of the
 // run is bounded by processor time (ulimit -t).
@@ -217,20 +221,34 @@ TEST_P(MaskingUnderLimit, ComputesOrRefusesNeverSpins) {
   GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit of a few GB can hold it";
 #endif
   writeInputs(composite.trimap);
-  const long long kilobytes = (long long)(GetParam().gigabytes * 1e6);
-  const int rc = runMasking("draft", "", "unset OMP_NUM_THREADS; ulimit -v " + std::to_string(kilobytes) + "; ulimit -t 20; ");
+  const LimitCase& row = GetParam();
+  const long long kilobytes = (long long)(row.gigabytes * 1e6);
+  const int rc = runMasking("draft", "", row.wideStacks ? zvtest::addressLimitShell(row.gigabytes, 20)
+                                                        : "unset OMP_NUM_THREADS; ulimit -v " + std::to_string(kilobytes) +
+                                                              "; ulimit -t 20; ");
   EXPECT_EQ(err().find("plug-in has crashed"), std::string::npos) << err();
+  EXPECT_FALSE(zvtest::speaksOfThreads(err())) << err();
+  // From 1.5 GB on the solve computes on the threads that fit (below, the program's own
+  // workers, started before the solve with stacks that wide, may leave no room for its BLAS).
+  if (row.wideStacks && row.gigabytes >= 1.5) {
+    EXPECT_EQ(rc, 0) << out() << err();
+  }
   if (rc == 0) {
     EXPECT_NE(out().find("result: 0"), std::string::npos) << out();
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/out.png"));
   } else {
     EXPECT_NE(out().find("result: -128"), std::string::npos) << out() << err();
-    EXPECT_NE(err().find("zvmatuk2_x64: the mask was not computed"), std::string::npos) << err();
+    EXPECT_NE(err().find("zvmatuk2_x64: the mask was not computed: Not Enough Memory."), std::string::npos) << err();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, MaskingUnderLimit,
-                         ::testing::Values(LimitCase{"tight", 0.3}, LimitCase{"oneGb", 1.0}, LimitCase{"threeGb", 3.0}),
+                         ::testing::Values(LimitCase{"tight", 0.3}, LimitCase{"oneGb", 1.0}, LimitCase{"threeGb", 3.0},
+                                           LimitCase{"tightWideStacks", 0.3, true},
+                                           LimitCase{"sixTenthsGbWideStacks", 0.6, true},
+                                           LimitCase{"oneAndAHalfGbWideStacks", 1.5, true},
+                                           LimitCase{"twoGbWideStacks", 2.0, true},
+                                           LimitCase{"threeGbWideStacks", 3.0, true}),
                          zvtest::ParamName());
 
 }  // namespace

@@ -16,11 +16,13 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/support/address_limit_rows.h"
 #include "tests/support/bomb_samples.h"
 #include "tests/support/child_process.h"
 #include "tests/support/image_file_samples.h"
 #include "tests/support/jpeg_samples.h"
 #include "tests/support/metadata_samples.h"
+#include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -435,6 +437,85 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"matukThroughADanglingLink", "zvmatuk_cli", "-q --trimap {trimapFile} {photo} {link}",
                                  0, false}),
     zvtest::ParamName());
+
+// ---- under an address-space limit ----------------------------------------------------
+
+// Every driver and every product through zvhost under an address-space limit on every core,
+// its workers' stacks taking twice the limit between them (tests/support/address_limit_rows.h),
+// on a photograph of a megapixel: it computes on the threads that fit, where the runtime
+// ended it with "Thread creation failed" (the detail driver on a 24-megapixel JPEG under 1.5
+// to 2 GB after 35 s; the products' programs with "plug-in has crashed"). Each run is
+// bounded by processor time.
+struct LimitProgram {
+  const char* label;
+  const char* program;
+  const char* words;         // "{bad}" is the photograph
+  const char* registered;    // the product program zvhost's module starts, or null
+  const char* product;       // its defaults (zvbrivo4_defaults --product), played back
+  const char* result;        // what the run writes in its folder
+};
+
+const LimitProgram kLimitPrograms[] = {
+    {"brivo", "zvbrivo_cli", "-q {bad} {dir}/out.png", nullptr, nullptr, "out.png"},
+    {"hushel", "zvhushel_cli", "{bad} {dir}/out.png", nullptr, nullptr, "out.png"},
+    {"hushelEstimate", "zvhushel_cli", "--estimate {bad}", nullptr, nullptr, nullptr},
+    {"finora", "zvfinora_cli", "-q {bad} {dir}/out.png", nullptr, nullptr, "out.png"},
+    {"koblet", "zvkoblet_cli", "-q {bad} {dir}/out.png", nullptr, nullptr, "out.png"},
+    {"kobletRgb3", "zvkoblet_cli", "-q --export rgb3 {bad} {dir}/out.png", nullptr, nullptr, "out.png"},
+    {"videoDeinterlace", "zvvideo", "di -q --frames 4 pan:{bad} {dir}/out.y4m", nullptr, nullptr, "out.y4m"},
+    {"videoRez2x", "zvvideo", "rez2x -q --frames 4 pan:{bad} {dir}/out.y4m", nullptr, nullptr, "out.y4m"},
+    {"hostBrivo", "zvhost", "--plugin {bin}/zvbrivo4ps_x64.8bf --in {bad} --out {dir}/out.png --play {dir}/play.desc --no-dialog",
+     "zvbrivo4_x64", "brivo", "out.png"},
+    {"hostFinora", "zvhost", "--plugin {bin}/zvfinora2ps_x64.8bf --in {bad} --out {dir}/out.png --play {dir}/play.desc --no-dialog",
+     "zvfinora2_x64", "finora", "out.png"},
+    {"hostHushel", "zvhost", "--plugin {bin}/zvhushel4ps_x64.8bf --in {bad} --out {dir}/out.png --play {dir}/play.desc --no-dialog",
+     "zvhushel4_x64", "hushel", "out.png"},
+    {"hostKoblet", "zvhost", "--plugin {bin}/zvkoblet4ps_x64.8bf --in {bad} --out {dir}/out.png --play {dir}/play.desc --no-dialog",
+     "zvkoblet4_x64", "koblet", "out.png"},
+    {"hostGlemo", "zvhost", "--plugin {bin}/zvglemo3ps_x64.8bf --in {bad} --out {dir}/out.png --play {dir}/play.desc --no-dialog",
+     "zvglemo3_x64", "glemo", "out.png"},
+};
+
+using LimitParam = std::tuple<LimitProgram, zvtest::AddressLimitRow>;
+
+class ProgramUnderLimit : public ToolAnswers, public ::testing::WithParamInterface<LimitParam> {};
+
+TEST_P(ProgramUnderLimit, ComputesOnTheThreadsThatFit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit of a few GB can hold it";
+#endif
+  const auto& [program, row] = GetParam();
+  // zvhost's run in a world of its own, as in the metadata rows above.
+  zvtest::ScopedEnv env;
+  for (const char* name : {"TMP", "HOME", "XDG_CONFIG_HOME"}) env.set(name, dir_.path);
+  env.set("ZV_REGISTRY_FILE", dir_.path + "/registry.txt");
+  env.set("ZVTRACE", std::nullopt);
+  if (program.registered) {
+    ASSERT_EQ(zvtest::runProgram({kBin + "/zvregister", kBin, program.registered}, dir_.path).exitCode, 0);
+    ASSERT_EQ(zvtest::runProgram({kBin + "/zvbrivo4_defaults", "--product", program.product, dir_.path + "/play.desc"},
+                                 dir_.path)
+                  .exitCode,
+              0);
+  }
+  const std::string photo = dir_.path + "/photo.png";
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(photo, mirroredHostImage("astronaut.png", 1024, 1024), &error)) << error;
+  const zvtest::ProgramAnswer a = zvtest::runChild(commandLine(program.program, program.words, dir_.path, photo),
+                                                   dir_.path, 20000, zvtest::addressLimitSetting(row.gigabytes));
+  EXPECT_EQ(a.exitCode, 0) << "-1: ended by a signal, -2: past its processor time\n" << a.err;
+  EXPECT_FALSE(zvtest::speaksOfThreads(a.err)) << a.err;
+  EXPECT_EQ(a.err.find("crashed"), std::string::npos) << a.err;
+  if (program.result) {
+    EXPECT_TRUE(std::filesystem::exists(dir_.path + "/" + program.result));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramUnderLimit,
+                         ::testing::Combine(::testing::ValuesIn(kLimitPrograms),
+                                            ::testing::ValuesIn(zvtest::addressLimitRows())),
+                         [](const ::testing::TestParamInfo<LimitParam>& info) {
+                           return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).name;
+                         });
 
 // ---- --help -----------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/address_limit_rows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/composite_host_image.h"
 #include "testkit/matting_composite.h"
@@ -392,6 +393,7 @@ struct LimitCase {
   std::string name;
   double gigabytes;  // the address-space limit (RLIMIT_AS)
   int threads;       // OMP_NUM_THREADS; 0 unset
+  bool wideStacks = false;  // every core, the workers' stacks taking twice the limit (address_limit_rows.h)
 };
 
 std::vector<LimitCase> limitCases() {
@@ -405,6 +407,12 @@ std::vector<LimitCase> limitCases() {
       std::snprintf(limit, sizeof limit, "%.1f GB ", gb);
       rows.push_back({limit + std::string(label), gb, threads});
     }
+  // The solve runs on the threads whose stacks and BLAS buffers fit: from 0.6 GB on it
+  // computes at any count (it was refused as "not enough memory (-875)" at 0.6 GB on 2 to 15
+  // threads, where one thread computes it, and with the wide stacks up to 2 GB, and ended on
+  // "Thread creation failed" at 3 GB). Under 0.3 GB not even one thread's buffer fits.
+  for (const zvtest::AddressLimitRow& row : zvtest::addressLimitRows())
+    rows.push_back({row.name + " every core wide stacks", row.gigabytes, zvtest::machineThreads(), true});
   return rows;
 }
 
@@ -419,7 +427,8 @@ TEST_P(MatukCliUnderLimit, StartsAndAnswersNeverSpins) {
   GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit of a few GB can hold it";
 #endif
   const LimitCase& row = GetParam();
-  zvtest::ChildSetting setting;
+  zvtest::ChildSetting setting =
+      row.wideStacks ? zvtest::addressLimitSetting(row.gigabytes) : zvtest::ChildSetting{};
   setting.addressSpaceBytes = (long long)(row.gigabytes * 1e9);
   std::vector<std::string> start{"/usr/bin/env"};
   if (row.threads == 0)
@@ -440,6 +449,10 @@ TEST_P(MatukCliUnderLimit, StartsAndAnswersNeverSpins) {
                        solved.err.find("zvmatuk_cli: not enough memory to compute the alpha") != std::string::npos;
   EXPECT_TRUE(solved.exitCode == 0 || refused) << "status " << solved.exitCode << " (-2: a spin)\n" << solved.err;
   EXPECT_EQ(std::filesystem::exists(path("out.png")), solved.exitCode == 0);
+  EXPECT_FALSE(zvtest::speaksOfThreads(solved.err)) << solved.err;
+  if (row.gigabytes >= 0.6) {
+    EXPECT_EQ(solved.exitCode, 0) << solved.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, MatukCliUnderLimit, ::testing::ValuesIn(limitCases()), zvtest::ParamName());

@@ -15,7 +15,7 @@
 
 #include "tests/tools/video/pan_crops.h"
 #include "tools/video/video_sequences.h"
-#include "zvutils/threading/thread_count_scope.h"
+#include "platform/omp/thread_count_scope.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tests/support/normalised_photo.h"
 #include "tests/support/param_names.h"
 #include "testkit/photo_plane.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvenhlib/dct3d/dct_layers.h"
 #include "zvutils/block_proc_pmpnt.h"
 #include "zvutils/engine_errors.h"
@@ -272,7 +272,7 @@ TEST(Dct3DLayers, OneAndFourThreadsAgree) {
   std::unique_ptr<GIMG<short>> result[2];
   std::unique_ptr<GIMG<short>> clean;
   for (int i = 0; i < 2; ++i) {
-    const zvtest::ThreadCount threads(i == 0 ? 1 : 4);
+    const zv::ThreadCountScope threads(i == 0 ? 1 : 4);
     Scene s(320, 256, 10.0f);
     for (auto layer : {dnBaseLayer, dnLayer2, dnLayer1G, dnLayer0G}) ASSERT_EQ(layer(s.d), 0);
     result[i] = zvtest::copyPlane(*s.noisy.planes[0]);

@@ -13,7 +13,7 @@
 #include "tests/support/normalised_photo.h"
 #include "tests/support/param_names.h"
 #include "testkit/photo_plane.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvenhlib/dct3d/denoise3dct.h"
 #include "zvutils/engine_errors.h"
 
@@ -165,7 +165,7 @@ struct ChromaLayerResult {
 };
 
 ChromaLayerResult chromaLayerOn(int threads) {
-  const zvtest::ThreadCount team(threads);
+  const zv::ThreadCountScope team(threads);
   constexpr int kW = 2500, kH = 900;
   std::unique_ptr<GIMG<short>> planes[3];
   for (int k = 0; k < 3; ++k) {

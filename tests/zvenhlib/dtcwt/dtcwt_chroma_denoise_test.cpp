@@ -15,7 +15,7 @@
 #include "tests/support/param_names.h"
 #include "testkit/photo_plane.h"
 #include "testkit/png_rgb.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "tests/zvenhlib/dtcwt/dtcwt_coefficients.h"
 #include "zvenhlib/dtcwt/dtcwt_tables.h"
 #include "zvutils/engine_errors.h"
@@ -215,7 +215,7 @@ TEST(ChromaModes, WeakChromaSurvivesUnderAStrongGuideOnlyWhereTheGuideCounts) {
 TEST(ChromaModes, OneThreadAndFourGiveTheSameBits) {
   Plane out[2][2];
   for (int run = 0; run < 2; ++run) {
-    zvtest::ThreadCount threads(run == 0 ? 1 : 4);
+    zv::ThreadCountScope threads(run == 0 ? 1 : 4);
     Planes p = testPlanes(0.2f, 0.1f, 0.05f);
     CDTDWT2dDnCbCr d;
     ASSERT_EQ(d.setup(kW, kH, kLevels, false), 0);

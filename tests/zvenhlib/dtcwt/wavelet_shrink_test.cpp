@@ -16,7 +16,7 @@
 #include "tests/support/param_names.h"
 #include "testkit/photo_plane.h"
 #include "testkit/png_rgb.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvenhlib/dtcwt/dtcwt_tables.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/img_filters.h"
@@ -189,7 +189,7 @@ TEST(WaveletShrink, GainImageFailureIsThrownAfterTheOrientationLoop) {
   Tile warm = photoTile(40, 40, 96, 96);
   ASSERT_EQ(s.run(*warm.y, 0.05f, 0.2f, *warm.c1, *warm.c2, 0.05f, 0.05f, 0.05f, 0.2f, 0), 0);
   for (int threads : {1, 8}) {
-    zvtest::ThreadCount count(threads);
+    zv::ThreadCountScope count(threads);
     Tile t = photoTile(40, 40, 96, 96);
     const Plane y0 = copyPlane(*t.y), c10 = copyPlane(*t.c1);
     int thrown = 0;
@@ -211,13 +211,13 @@ TEST(WaveletShrink, OneAndEightThreadsGiveTheSameBits) {
   Tile one = photoTile(100, 40, 160, 128), eight = photoTile(100, 40, 160, 128);
   for (auto* t : {&one, &eight}) zvtest::addGaussianNoise(*t->y, 0.04f, 5);
   {
-    zvtest::ThreadCount threads(1);
+    zv::ThreadCountScope threads(1);
     WaveletShrink s;
     ASSERT_EQ(s.init(160, 128, 5), 0);
     ASSERT_EQ(s.run(*one.y, 0.1f, 0.3f, *one.c1, *one.c2, 0.05f, 0.1f, 0.1f, 0.3f, 0), 0);
   }
   {
-    zvtest::ThreadCount threads(8);
+    zv::ThreadCountScope threads(8);
     WaveletShrink s;
     ASSERT_EQ(s.init(160, 128, 5), 0);
     ASSERT_EQ(s.run(*eight.y, 0.1f, 0.3f, *eight.c1, *eight.c2, 0.05f, 0.1f, 0.1f, 0.3f, 0), 0);

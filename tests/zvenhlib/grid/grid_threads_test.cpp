@@ -9,7 +9,7 @@
 
 #include "testkit/float_plane.h"
 #include "tests/support/param_names.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvenhlib/grid/bilateral_grid.h"
 #include "zvenhlib/grid/region_hist_grid.h"
 
@@ -35,7 +35,7 @@ std::unique_ptr<GIMG<float>> texturedPlane(int w, int h) {
 }
 
 std::unique_ptr<GIMG<float>> runGrid(const GridThreadCase& c, int threads) {
-  zvtest::ThreadCount scope(threads);
+  zv::ThreadCountScope scope(threads);
   auto plane = texturedPlane(c.width, c.height);
   if (c.histogram) {
     RegionHistGrid grid;

@@ -12,7 +12,7 @@
 #include "rqdll/src/brivo/zvibrivo40.h"
 #include "tests/support/param_names.h"
 #include "testkit/png_rgb.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "tests/support/unreadable_page.h"
 #include "zvenhlib/hu3/hu3_handle.h"
 #include "zvenhlib/hu3/noise_estimate.h"
@@ -95,7 +95,7 @@ int denoise(const PSJob& job, const float noise[6], const WalkCase& c, Hu3Handle
 }
 
 std::vector<unsigned char> runWith(const RgbImage& img, const WalkCase& c, const float noise[6], int threads) {
-  zvtest::ThreadCount scope(threads);
+  zv::ThreadCountScope scope(threads);
   HostJobBuffer buffer(img, c.sixteen, c.layout);
   const PSJob job = buffer.job();
   Hu3Handle* h = nullptr;
@@ -144,7 +144,7 @@ struct Progress {
 };
 
 TEST(ParallelTileWalkCancel, ReportsStopInOrderAtTheRefusedTile) {
-  zvtest::ThreadCount scope(4);
+  zv::ThreadCountScope scope(4);
   const RgbImage img = mirroredRgb(photo(), 1500, 1500);  // nine tiles
   HostJobBuffer buffer(img, false, Layout::Separate);
   PSJob job = buffer.job();
@@ -159,7 +159,7 @@ TEST(ParallelTileWalkCancel, ReportsStopInOrderAtTheRefusedTile) {
 }
 
 TEST(ParallelTileWalkForeignHandle, FailsAtTheFirstTileUnread) {
-  zvtest::ThreadCount scope(4);
+  zv::ThreadCountScope scope(4);
   zvtest::UnreadablePage page;
   ASSERT_TRUE(page.ok());
   Hu3Handle* const p = page.as<Hu3Handle>();

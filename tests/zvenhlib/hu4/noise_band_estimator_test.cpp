@@ -8,7 +8,7 @@
 
 #include "testkit/float_plane.h"
 #include "tests/support/param_names.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvenhlib/hu4/noise_band_estimator.h"
 
 namespace {
@@ -116,13 +116,13 @@ TEST(NoiseBandEstimator, SameResultAtAnyThreadCount) {
   auto plane = noisyPlane(300, 211, 0.45f, 0.02f, 5);
   float one, eight, countOne, countEight;
   {
-    zvtest::ThreadCount threads(1);
+    zv::ThreadCountScope threads(1);
     NoiseBandEstimator e(0.15f, 0.1f, 0.9f);
     one = e.estimate(*plane);
     countOne = e.sampleCount;
   }
   {
-    zvtest::ThreadCount threads(8);
+    zv::ThreadCountScope threads(8);
     NoiseBandEstimator e(0.15f, 0.1f, 0.9f);
     eight = e.estimate(*plane);
     countEight = e.sampleCount;

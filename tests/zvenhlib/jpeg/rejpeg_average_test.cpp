@@ -17,7 +17,7 @@
 
 #include "platform/ipp/ipp_memory.h"
 #include "tests/support/param_names.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "tests/zvenhlib/jpeg/jpeg_test_support.h"
 #include "zvenhlib/jpeg/padded_round_trip.h"
 #include "zvutils/engine_errors.h"
@@ -30,7 +30,7 @@ using jpegtest::planesFromRgb;
 using jpegtest::psnr;
 using jpegtest::RgbPlanes;
 using jpegtest::rgbFromPlanes;
-using zvtest::ThreadCount;
+using zv::ThreadCountScope;
 
 constexpr ReJpegParams kYcc420Q40{2, 1, 40, 1};
 
@@ -138,11 +138,11 @@ TEST(ReJpegAverage, SameBitsForOneAndEightThreadsAndAcrossRuns) {
   const RgbImage img = jpegCompressed(photoCrop("astronaut.png", 120, 40, 72, 56), 30, 0x02);
   RgbPlanes one = planesFromRgb(img), eight = planesFromRgb(img), again = planesFromRgb(img);
   {
-    ThreadCount t(1);
+    ThreadCountScope t(1);
     ASSERT_EQ(reJpegAverage(kYcc420Q40, one[0], one[1], one[2]), 64);
   }
   {
-    ThreadCount t(8);
+    ThreadCountScope t(8);
     ASSERT_EQ(reJpegAverage(kYcc420Q40, eight[0], eight[1], eight[2]), 64);
     ASSERT_EQ(reJpegAverage(kYcc420Q40, again[0], again[1], again[2]), 64);
   }
@@ -261,7 +261,7 @@ class ReJpegAllocation : public ::testing::TestWithParam<AllocCase> {};
 TEST_P(ReJpegAllocation, ThrownAfterTheLoopNeverTerminates) {
   const AllocCase c = GetParam();
   RgbPlanes p = planesFromRgb(photoCrop("chelsea.png", 100, 60, 40, 32));
-  ThreadCount t(c.threads);
+  ThreadCountScope t(c.threads);
   zvIppFailAllocations(c.failures);
   int thrown = 0;
   try {

@@ -16,7 +16,7 @@
 #include "testkit/matting_composite.h"
 #include "tests/support/param_names.h"
 #include "testkit/png_rgb.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvenhlib/mask/cross_bilateral.h"
 #include "zvenhlib/mask/mask_pyramid.h"
 #include "zvenhlib/matting/matting_solver.h"
@@ -257,7 +257,7 @@ TEST_F(MaskPyrLifecycle, AllocationFailureThrowsAndTheNextBuildWorks) {
 
 TEST_F(MaskPyrLifecycle, OneAndEightThreadsGiveTheSameBytes) {
   auto run = [](int threads) {
-    zvtest::ThreadCount count(threads);
+    zv::ThreadCountScope count(threads);
     LevelZero zero(900, 700, 9);
     MaskPyr pyr;
     EXPECT_EQ(zero.build(pyr, 3), 0);

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "testkit/float_plane.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvutils/img.h"
 
 namespace nltest {
 
 using Plane = std::unique_ptr<GIMG<float>>;
 
-using ThreadCount = zvtest::ThreadCount;
+using ThreadCount = zv::ThreadCountScope;
 
 inline Plane makePlane(int w, int h, float value = 0.f) {
   auto p = std::make_unique<GIMG<float>>(w, h, zv::ImgAlloc::Plain);

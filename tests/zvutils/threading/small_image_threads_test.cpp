@@ -5,7 +5,7 @@
 #include <omp.h>
 
 #include "tests/support/param_names.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvutils/threading/small_image_threads.h"
 
 namespace {
@@ -19,7 +19,7 @@ class SmallImageThreads : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(SmallImageThreads, GiveEachThreadEnoughPixelsAndRestore) {
   const SizeCase& c = GetParam();
-  zvtest::ThreadCount scope(c.available);
+  zv::ThreadCountScope scope(c.available);
   {
     const zv::SmallImageThreads threads(c.width, c.height);
     EXPECT_EQ(omp_get_max_threads(), c.threads);

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "tests/support/param_names.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvutils/threading/thread_limits.h"
 
 namespace {
@@ -31,7 +31,7 @@ class ThreadLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(ThreadLimits, LaterRegionsUseTheCapUntilRestored) {
   const LimitCase& c = GetParam();
-  zvtest::ThreadCount scope(c.available);
+  zv::ThreadCountScope scope(c.available);
   limitThreads(c.limit);
   EXPECT_EQ(omp_get_max_threads(), c.capped);
   EXPECT_EQ(teamSize(), c.capped);
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThreadLimits,
                          zvtest::ParamName());
 
 TEST(ThreadLimitsScope, RestoresWhenAnExceptionLeavesTheScope) {
-  zvtest::ThreadCount scope(6);
+  zv::ThreadCountScope scope(6);
   try {
     zv::ThreadLimitScope limit(4);
     EXPECT_EQ(omp_get_max_threads(), 4);

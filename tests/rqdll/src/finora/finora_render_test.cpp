@@ -16,7 +16,7 @@
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
 #include "testkit/photo_plane.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "zvutils/tile_walk.h"
 
 namespace {
@@ -255,11 +255,11 @@ TEST(FinoraRender, OneAndEightThreadsGiveTheSamePixels) {
   s.radius = 1.1f;
   HostPicture one(PS_RGB8, 1, 1), eight(PS_RGB8, 1, 1);
   {
-    zvtest::ThreadCount t(1);
+    zv::ThreadCountScope t(1);
     one = pe.render(s);
   }
   {
-    zvtest::ThreadCount t(8);
+    zv::ThreadCountScope t(8);
     eight = pe.render(s);
   }
   EXPECT_TRUE(samePixels(one, eight));
@@ -287,11 +287,11 @@ TEST_P(FinoraRenderThreads, SamePixelsAsOneThread) {
   s.radius = 1.1f;
   HostPicture one(c.type, 1, 1), eight(c.type, 1, 1);
   {
-    zvtest::ThreadCount t(1);
+    zv::ThreadCountScope t(1);
     one = pe.render(s);
   }
   {
-    zvtest::ThreadCount t(8);
+    zv::ThreadCountScope t(8);
     eight = pe.render(s);
   }
   EXPECT_TRUE(samePixels(one, eight));

@@ -25,7 +25,7 @@
 #include "tests/support/host_photo.h"
 #include "tests/support/host_picture.h"
 #include "tests/support/param_names.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "imageio/host_image.h"
 #include "tools/koblet_cli/jpeg_input.h"
 #include "zvutils/engine_errors.h"
@@ -350,12 +350,12 @@ TEST_P(ExportRun, OneAndEightThreadsGiveTheSameImage) {
   HostPicture src = loadHostPhoto("astronaut.png", PS_RGB8, 40, 60, 420, 300);
   HostPicture one(PS_RGB8, 420, 300), eight(PS_RGB8, 420, 300);
   {
-    zvtest::ThreadCount t(1);
+    zv::ThreadCountScope t(1);
     PSJob job = jobFor(src, one);
     ASSERT_EQ(GetParam().run(&job), kAllTiles);
   }
   {
-    zvtest::ThreadCount t(8);
+    zv::ThreadCountScope t(8);
     PSJob job = jobFor(src, eight);
     ASSERT_EQ(GetParam().run(&job), kAllTiles);
   }
@@ -418,7 +418,7 @@ struct WalkCase {
 class ParallelTiles : public ::testing::TestWithParam<std::tuple<ExportCase, WalkCase>> {};
 
 std::vector<unsigned char> runWith(const ExportCase& exp, const HostPicture& src, Layout layout, int threads) {
-  zvtest::ThreadCount scope(threads);
+  zv::ThreadCountScope scope(threads);
   HostPicture work = src, dst(src.type, src.width, src.height);
   PSJob job = jobFor(work, layout == Layout::InPlace ? work : dst);
   ProgressLog log;
@@ -453,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A cancel in the middle stops the progress calls at once and answers 0; the refused
 // tile's strip and those below it are never written.
 TEST_P(ExportRun, CancelInTheMiddleWritesNothingBelowTheRefusedStrip) {
-  zvtest::ThreadCount scope(8);
+  zv::ThreadCountScope scope(8);
   HostPicture src = mirroredHostPhoto("chelsea.png", PS_RGB8, 760, 760), dst(PS_RGB8, 760, 760);
   std::fill(dst.bytes.begin(), dst.bytes.end(), 0x33);
   PSJob job = jobFor(src, dst);

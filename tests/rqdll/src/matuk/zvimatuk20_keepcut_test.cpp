@@ -316,6 +316,44 @@ INSTANTIATE_TEST_SUITE_P(Levels, KeepCutQuality,
                                            QualityCase{"high_level2_tiles", 1, 6000, 33.2}),
                          zvtest::ParamName());
 
+// An address-space limit that leaves less than the machine's memory and makes the solve
+// take another pyramid level (or other refinement tiles) says so on standard error, naming
+// both; one that changes nothing says nothing (a 12-megapixel band computed under 1.6 to
+// 2 GB with an alpha that differed on 82 % of its open pixels, and no word).
+struct LimitRoadCase {
+  const char* name;
+  int highQuality, machine, address;  // budgets in points (30,000 pixels: level 1 from 9,000)
+  const char* said;                   // on standard error, or null
+};
+
+class KeepCutLimitRoad : public KeepCutExport, public ::testing::WithParamInterface<LimitRoadCase> {};
+
+TEST_P(KeepCutLimitRoad, SaysWhenTheLimitChoseAnotherRoad) {
+  const LimitRoadCase& row = GetParam();
+  setBudget(row.machine, row.address);
+  Canvas c(composite());
+  ::testing::internal::CaptureStderr();
+  const int rc = keepCut()(&c.params, row.highQuality);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(rc, 0);
+  if (row.said) {
+    EXPECT_NE(err.find(row.said), std::string::npos) << err;
+    EXPECT_NE(err.find("the address-space limit leaving less memory than the machine has"), std::string::npos) << err;
+  } else {
+    EXPECT_EQ(err.find("address-space limit"), std::string::npos) << err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budgets, KeepCutLimitRoad,
+    ::testing::Values(
+        LimitRoadCase{"levelOneInsteadOfZero", 0, 3500000, 20000,
+                      "zvimatuk20: keep/cut matting solved at pyramid: level 1 instead of level 0"},
+        LimitRoadCase{"levelTwoInsteadOfOne", 0, 20000, 6000, "keep/cut matting solved at pyramid: level 2 instead of level 1"},
+        LimitRoadCase{"tilesOfAnotherSize", 1, 20000, 15000, "refinement tiles of"},
+        LimitRoadCase{"limitWithoutEffect", 0, 3500000, 3000000, nullptr}, LimitRoadCase{"noLimit", 0, 20000, 0, nullptr}),
+    zvtest::ParamName());
+
 // Systems the direct solver cannot factor (every one here) are solved by conjugate
 // gradients: the same promises, the same error (measured 30.95 and 31.37).
 class KeepCutIterative : public KeepCutExport, public ::testing::WithParamInterface<QualityCase> {};

@@ -16,7 +16,7 @@
 #include "tests/support/param_names.h"
 #include "tests/support/photo_frames.h"
 #include "tests/support/random_frames.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void checkTiles(const TileRow& row) {
   const ImgBuf<T, 1> want = frames_test::wholePlaneEdges(luma, row.strength);
   ImgBuf<T, 1> tiled = zvtest::copyOfPlane(luma);
   {
-    zvtest::ThreadCount threads(row.threads);
+    zv::ThreadCountScope threads(row.threads);
     enhanceEdges(tiled, row.strength, row.tileRows, row.tileColumns);
   }
   EXPECT_TRUE(zvtest::samePlane(tiled, want));

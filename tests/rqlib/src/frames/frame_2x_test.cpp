@@ -25,7 +25,7 @@
 #include "tests/support/photo_frames.h"
 #include "tests/support/random_frames.h"
 #include "tests/support/temp_folder.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "tests/support/trace_log_file.h"
 #include "tests/support/tile_core_probe.h"
 #include "zvutils/trace.h"
@@ -166,7 +166,7 @@ TEST_F(Frame2xTest, MissingCallbackGoesOnAndEveryTilePollsOnce) {
 TEST_F(Frame2xTest, FailingTileEndsTheFrameWithTheException) {
   Graph<U8> g(96, 80);
   fillPan(g);
-  zvtest::ThreadCount threads(4);
+  zv::ThreadCountScope threads(4);
   zvIppFailAllocations(3);
   EXPECT_THROW(g.compute(), MemoryException);
   zvIppFailAllocations(0);
@@ -347,11 +347,11 @@ void checkThreads() {
   fillPan(one);
   fillPan(eight);
   {
-    zvtest::ThreadCount threads(1);
+    zv::ThreadCountScope threads(1);
     EXPECT_EQ(one.compute(), 0);
   }
   {
-    zvtest::ThreadCount threads(8);
+    zv::ThreadCountScope threads(8);
     EXPECT_EQ(eight.compute(), 0);
   }
   for (int k = 0; k < 3; ++k) EXPECT_TRUE(samePlane(one.frame.planes[k], eight.frame.planes[k])) << k;

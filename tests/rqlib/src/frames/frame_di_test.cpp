@@ -22,7 +22,7 @@
 #include "tests/support/random_frames.h"
 #include "tests/support/sequence_planes.h"
 #include "tests/support/temp_folder.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 #include "tests/support/trace_log_file.h"
 #include "zvutils/trace.h"
 
@@ -275,7 +275,7 @@ TEST_F(FrameDiTest, MissingCallbackGoesOnAndEveryTilePollsOnce) {
 TEST_F(FrameDiTest, FailingTileEndsTheFrameWithTheException) {
   Graph<U8> g(400, 400);
   fillScene(g);
-  zvtest::ThreadCount threads(4);
+  zv::ThreadCountScope threads(4);
   zvIppFailAllocations(3);
   EXPECT_THROW(g.compute(), MemoryException);
   zvIppFailAllocations(0);
@@ -355,11 +355,11 @@ void checkThreads() {
   fillScene(one);
   fillScene(eight);
   {
-    zvtest::ThreadCount threads(1);
+    zv::ThreadCountScope threads(1);
     EXPECT_EQ(one.compute(), 0);
   }
   {
-    zvtest::ThreadCount threads(8);
+    zv::ThreadCountScope threads(8);
     EXPECT_EQ(eight.compute(), 0);
   }
   for (int k = 0; k < 3; ++k) EXPECT_TRUE(samePlane(one.frame.planes[k], eight.frame.planes[k])) << k;

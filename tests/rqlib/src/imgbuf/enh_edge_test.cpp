@@ -16,7 +16,7 @@
 
 #include "filter_test_util.h"
 #include "tests/support/param_names.h"
-#include "testkit/thread_count.h"
+#include "platform/omp/thread_count_scope.h"
 
 namespace {
 
@@ -226,7 +226,7 @@ class EnhEdgeCorrection : public ::testing::TestWithParam<CorrectionCase> {};
 
 TEST_P(EnhEdgeCorrection, MatchesThePlainSearchAndKeepsTheBorderBand) {
   const CorrectionCase c = GetParam();
-  zvtest::ThreadCount threads(c.threads);
+  zv::ThreadCountScope threads(c.threads);
   const int w = 41, h = 37;
   // Luma with edges in both directions, so that neighbours match unevenly.
   const Plane y =
