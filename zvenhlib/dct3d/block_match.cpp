@@ -18,6 +18,7 @@
 
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_filters.h"
+#include "platform/win/system.h"
 #include "zvutils/dct.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/ipp_status.h"
@@ -106,6 +107,23 @@ void ImBMAnn::features4(const IMG<float, 1>& tile) {
   }
 }
 
+namespace {
+
+// FLANN's tree pool answers memory that has run out with a null node and then writes
+// through it. Under an address-space limit a forest is built only where its nodes (two a
+// position a tree, in the pool's blocks) and a margin for the C library's own blocks
+// still fit; else the call fails as any other buffer that cannot be had.
+void requireRoomForForest(std::size_t positions, int trees) {
+  const zvwin::AddressSpace space = zvwin::addressSpace();
+  if (!space.limited) return;
+  constexpr std::uint64_t kNodeBytes = 32;
+  constexpr std::uint64_t kMarginBytes = 8u << 20;
+  const std::uint64_t forest = std::uint64_t(std::max(1, trees)) * 2u * positions * kNodeBytes;
+  if (space.left() < forest + kMarginBytes) throw ERR_SCRATCH_ALLOC;
+}
+
+}  // namespace
+
 bool ImBMAnn::proc(IMG<float, 1>& tile, BlockMatchTable& table) {
   const int block = table.blockSize == 4 ? 4 : 8;
   if (!table.fitsTile(tile.roiWidth, tile.roiHeight, block)) return false;
@@ -129,6 +147,7 @@ bool ImBMAnn::proc(IMG<float, 1>& tile, BlockMatchTable& table) {
   const int positions = table.positions();
   flann::Matrix<float> candidates(candidateFeatures_.get(), std::size_t(positions), featureLength);
   flann::KDTreeIndex<flann::L2<float>> index(candidates, flann::KDTreeIndexParams(std::max(1, trees_)));
+  requireRoomForForest(std::size_t(positions), trees_);
   index.buildIndex();
 
   const int refs = table.references();
