@@ -55,11 +55,13 @@ namespace zv {
 inline constexpr int kExportOtherFailure = -1000;
 inline constexpr int exportResultFor(int code) { return code - 1000; }
 
-// An export's answer for memory that ran out (an image, a work array, the direct solver's
-// factor), as code - 1000.
+// An export's answer for memory that ran out (an image, a band or a group buffer, a
+// thread's work buffers, an FFT or re-compression buffer, a work array, the direct
+// solver's factor), as code - 1000.
 inline constexpr bool outOfMemoryResult(int result) {
-  for (const int code : {ERR_IMAGE_ALLOC, ERR_SCRATCH_ALLOC, ERR_IMAGE_TOO_WIDE, ERR_IMAGE_TOO_TALL, ERR_SOLVER_ALLOC,
-                         ERR_PARDISO_MEMORY, ERR_MATTING_ALLOC})
+  for (const int code : {ERR_BAND_ALLOC, ERR_HOST_BUFFER, ERR_IMAGE_ALLOC, ERR_FFT_ALLOC, ERR_SCRATCH_ALLOC,
+                         ERR_NLM_BLOCK, ERR_IMAGE_TOO_WIDE, ERR_IMAGE_TOO_TALL, ERR_RECOMPRESS_BUFFER,
+                         ERR_SOLVER_ALLOC, ERR_PARDISO_MEMORY, ERR_MATTING_ALLOC})
     if (result == exportResultFor(code)) return true;
   return false;
 }

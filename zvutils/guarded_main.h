@@ -9,6 +9,8 @@
 #include <exception>
 #include <new>
 
+#include "zvutils/engine_errors.h"
+
 namespace zv {
 
 // Exit statuses of every tool: the work done; the work failed (an engine's answer, a
@@ -45,6 +47,12 @@ int runGuardedMain(const char* program, Body&& body) noexcept {
     std::fprintf(stderr, "%s: not enough memory\n", program);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", program, e.what());
+  } catch (int code) {
+    // An engine stage the program runs itself throws the engine's codes.
+    if (outOfMemoryResult(exportResultFor(code)))
+      std::fprintf(stderr, "%s: not enough memory\n", program);
+    else
+      std::fprintf(stderr, "%s: stopped by an engine failure (%d)\n", program, code);
   } catch (...) {
     std::fprintf(stderr, "%s: stopped by an unexpected failure\n", program);
   }

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <new>
 
 #include "rqdll/src/koblet/jpeg_artefact_tiles.h"
+#include "rqlib/src/imgbuf/img_exceptions.h"
 #include "zvutils/block_tiling.h"
 #include "zvutils/engine_errors.h"
 #include "zvutils/export_settings.h"
@@ -64,12 +66,18 @@ bool gainsUsable(std::initializer_list<float> values) {
   return zv::allInRange(values, -zv::kGainLimit, zv::kGainLimit);
 }
 
+// Memory that ran out in the edge step's buffers (the image buffer library's exception) or
+// in a container answers as memory, so that a caller can say so; any other failure is -1000.
 template <class Run>
 int resultOf(Run&& run) noexcept {
   try {
     return run();
   } catch (int e) {
     return exportResultFor(e);
+  } catch (const MemoryException&) {
+    return exportResultFor(ERR_IMAGE_ALLOC);
+  } catch (const std::bad_alloc&) {
+    return exportResultFor(ERR_IMAGE_ALLOC);
   } catch (...) {
     return kExportOtherFailure;
   }

@@ -1,7 +1,7 @@
 // Exceptions of the image buffer library.
 // The records throw a default-constructed MemoryException by value when the image
-// allocator gives no memory; nothing in the engines catches it by type, the exports'
-// catch-all handlers do.
+// allocator gives no memory; the exports' catch-all handlers take it, and the JPEG-artefact
+// exports, whose edge step runs on these records, answer it as memory that ran out.
 #pragma once
 
 class BException {
