@@ -14,6 +14,7 @@
 #include "imageio/host_image.h"
 #include "zvutils/guarded_main.h"
 #include "zvutils/call_threads.h"
+#include "tools/engine_answer.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ int run(int argc, char** argv) {
   if (a.noiseStrength > 0.0f) {
     const int rc = zvHushelEstNoise(work.pixels.data(), type, int(work.rowBytes()), work.width, work.height, noise);
     if (rc != 1) {
-      std::fprintf(stderr, "zvbrivo_cli: noise estimate failed (%d)\n", rc);
+      if (!zvcli::saidOutOfMemory("zvbrivo_cli", "estimate the noise", rc))
+        std::fprintf(stderr, "zvbrivo_cli: noise estimate failed (%d)\n", rc);
       return 1;
     }
     zvbrivo::adjustNoiseEstimate(noise, options.settings.noiseThreshold);
@@ -87,7 +89,8 @@ int run(int argc, char** argv) {
                              a.jpegStrength, a.useHushel);
   if (!options.quiet) std::fputc('\n', stderr);
   if (rc != 1) {
-    std::fprintf(stderr, "zvbrivo_cli: the engine answered %d\n", rc);
+    if (!zvcli::saidOutOfMemory("zvbrivo_cli", "adjust the image", rc))
+      std::fprintf(stderr, "zvbrivo_cli: the engine answered %d\n", rc);
     return 1;
   }
 

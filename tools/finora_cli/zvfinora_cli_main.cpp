@@ -11,6 +11,7 @@
 #include "imageio/host_image.h"
 #include "zvutils/guarded_main.h"
 #include "zvutils/call_threads.h"
+#include "tools/engine_answer.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ int run(int argc, char** argv) {
       zvFinoraCreate(&callbacks, &source, 0, kLambda, kAlpha, kBlockSize, kOverlap, &status);
   if (!options.quiet) std::fputc('\n', stderr);
   if (!engine) {
-    std::fprintf(stderr, "zvfinora_cli: the decomposition answered %d\n", status);
+    if (!zvcli::saidOutOfMemory("zvfinora_cli", "decompose the image", status))
+      std::fprintf(stderr, "zvfinora_cli: the decomposition answered %d\n", status);
     return 1;
   }
   const finora::ProcArguments a = finora::procArgumentsFor(options.record);
@@ -77,7 +79,8 @@ int run(int argc, char** argv) {
   if (!options.quiet) std::fputc('\n', stderr);
   const int freed = zvFinoraFree(engine);
   if (rc != 1 || freed != 1) {
-    std::fprintf(stderr, "zvfinora_cli: the rendering answered %d (release %d)\n", rc, freed);
+    if (!zvcli::saidOutOfMemory("zvfinora_cli", "render the image", rc))
+      std::fprintf(stderr, "zvfinora_cli: the rendering answered %d (release %d)\n", rc, freed);
     return 1;
   }
   if (options.outputBits) zvhost::changeDepth(&result, options.outputBits / 8);

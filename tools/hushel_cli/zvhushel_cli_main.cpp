@@ -15,6 +15,7 @@
 #include "tools/hushel_cli/hushel_options.h"
 #include "zvutils/guarded_main.h"
 #include "zvutils/call_threads.h"
+#include "tools/engine_answer.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ int denoise(const zvhushel::CliOptions& options) {
   double seconds = 0.0;
   const int rc = zvhushel::denoiseImage(options, image, noise, &progress, &seconds);
   if (rc != 1) {
-    std::fprintf(stderr, "zvhushel_cli: the noise reduction failed (%d)\n", rc);
+    if (!zvcli::saidOutOfMemory("zvhushel_cli", "reduce the noise", rc))
+      std::fprintf(stderr, "zvhushel_cli: the noise reduction failed (%d)\n", rc);
     return 1;
   }
   if (!options.reference.empty()) std::printf("psnr %.3f %.3f\n", before, zvhushel::psnrOf(image, reference));

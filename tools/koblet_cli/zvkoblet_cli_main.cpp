@@ -16,6 +16,7 @@
 #include "tools/koblet_cli/koblet_options.h"
 #include "zvutils/guarded_main.h"
 #include "zvutils/call_threads.h"
+#include "tools/engine_answer.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ int run(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!options.quiet) std::fputc('\n', stderr);
   if (rc != 1) {
-    std::fprintf(stderr, "zvkoblet_cli: the engine answered %d\n", rc);
+    if (!zvcli::saidOutOfMemory("zvkoblet_cli", "reduce the artefacts", rc))
+      std::fprintf(stderr, "zvkoblet_cli: the engine answered %d\n", rc);
     return 1;
   }
   const char* name = options.kind == zvkoblet::ExportKind::Rgb3 ? "zvKobletRGB3" : "zvEnhJpegRGB";

@@ -14,6 +14,7 @@
 #include "zvutils/engine_errors.h"
 #include "zvutils/guarded_main.h"
 #include "zvutils/call_threads.h"
+#include "tools/engine_answer.h"
 
 namespace {
 
@@ -54,9 +55,8 @@ const char* solveFailure(int rc) {
 }
 
 void printFailure(int rc) {
-  if (zv::outOfMemoryResult(rc))
-    std::fprintf(stderr, "zvmatuk_cli: not enough memory to compute the alpha (the engine answered %d)\n", rc);
-  else if (const char* why = solveFailure(rc))
+  if (zvcli::saidOutOfMemory("zvmatuk_cli", "compute the alpha", rc)) return;
+  if (const char* why = solveFailure(rc))
     std::fprintf(stderr, "zvmatuk_cli: the alpha could not be computed: %s (the engine answered %d)\n", why, rc);
   else
     std::fprintf(stderr, "zvmatuk_cli: the engine answered %d\n", rc);

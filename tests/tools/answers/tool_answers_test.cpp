@@ -517,6 +517,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramUnderLimit,
                            return std::string(std::get<0>(info.param).label) + "_" + std::get<1>(info.param).name;
                          });
 
+// Each driver under limits from 16 MB to 96 MB, where sooner or later nothing fits: every
+// run computes, or ends with a status and a line that says memory ran out. Before, the
+// noise driver died on a signal inside its kd-tree's pool (40 MB), and answered
+// "the noise reduction failed (-898)" or "stopped by an unexpected failure" elsewhere.
+struct TightProgram {
+  const char* label;
+  const char* program;
+  const char* words;  // "{bad}" is the photograph
+};
+
+class DriverWhereNothingFits : public ToolAnswers, public ::testing::WithParamInterface<TightProgram> {};
+
+TEST_P(DriverWhereNothingFits, SaysThatMemoryRanOut) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit of a few MB can hold it";
+#endif
+  const TightProgram& program = GetParam();
+  const std::string photo = dir_.path + "/photo.png";
+  std::string error;
+  ASSERT_TRUE(zvhost::writeImage(photo, mirroredHostImage("astronaut.png", 1024, 1024), &error)) << error;
+  int refused = 0;
+  for (int megabytes = 16; megabytes <= 96; megabytes += 8) {
+    zvtest::ChildSetting setting;
+    setting.extraEnv = {"OMP_NUM_THREADS=4", "OMP_WAIT_POLICY=passive"};
+    setting.addressSpaceBytes = (long long)megabytes << 20;
+    const zvtest::ProgramAnswer a =
+        zvtest::runChild(commandLine(program.program, program.words, dir_.path, photo), dir_.path, 20000, setting);
+    SCOPED_TRACE(std::to_string(megabytes) + " MB: " + a.err);
+    ASSERT_GE(a.exitCode, 0) << "-1: ended by a signal, -2: past its time";
+    if (a.exitCode == 0) continue;
+    ++refused;
+    EXPECT_NE(a.err.find("not enough memory"), std::string::npos);
+    EXPECT_EQ(a.err.find("unexpected failure"), std::string::npos);
+    EXPECT_EQ(a.err.find("Failed to allocate"), std::string::npos);
+  }
+  EXPECT_GT(refused, 0) << "the smallest limit should leave nothing to compute with";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DriverWhereNothingFits,
+                         ::testing::Values(TightProgram{"brivo", "zvbrivo_cli", "-q {bad} {dir}/out.png"},
+                                           TightProgram{"hushel", "zvhushel_cli", "{bad} {dir}/out.png"},
+                                           TightProgram{"finora", "zvfinora_cli", "-q {bad} {dir}/out.png"},
+                                           TightProgram{"koblet", "zvkoblet_cli", "-q {bad} {dir}/out.png"}),
+                         zvtest::ParamName());
+
 // ---- --help -----------------------------------------------------------------------------
 
 struct HelpCase {
