@@ -11,6 +11,8 @@
 // zvphoto_compare starry-kept PHOTO IMAGE  the same as stars for a result of starry PHOTO
 // zvphoto_compare hot NOISY OUT      writes NOISY with a hot pixel every 24 pixels (every
 //                                    channel 120 levels up)
+// zvphoto_compare hot-one NOISY OUT  the same hot pixels 200 levels up in one channel
+//                                    (red, green and blue in turn), as most hot pixels are
 // zvphoto_compare hot-kept CLEAN HOT IMAGE  prints "hot H": the median share of the hot
 //                                    pixels' excess over CLEAN (HOT: hot's output) that
 //                                    IMAGE keeps
@@ -34,7 +36,8 @@ int usage() {
                "usage: zvphoto_compare psnr CLEAN IMAGE | zvphoto_compare soften IN OUT |\n"
                "       zvphoto_compare starfield KIND OUT | zvphoto_compare stars KIND IMAGE (KIND 0..3) |\n"
                "       zvphoto_compare starry PHOTO OUT | zvphoto_compare starry-kept PHOTO IMAGE |\n"
-               "       zvphoto_compare hot NOISY OUT | zvphoto_compare hot-kept CLEAN HOT IMAGE\n");
+               "       zvphoto_compare hot NOISY OUT | zvphoto_compare hot-one NOISY OUT |\n"
+               "       zvphoto_compare hot-kept CLEAN HOT IMAGE\n");
   return 2;
 }
 
@@ -89,13 +92,16 @@ int run(int argc, char** argv) {
   zvhost::HostImage a, b;
   if (mode == "starry") return read(argv[2], &a) && write(argv[3], starryPhoto(a).image) ? 0 : 1;
   if (mode == "starry-kept") return read(argv[2], &a) && read(argv[3], &b) ? printKept(starryPhoto(a), b) : 1;
-  if (mode == "hot") {
+  if (mode == "hot" || mode == "hot-one") {
     if (!read(argv[2], &a)) return 1;
     if (a.bytesPerChannel != 1) {
-      std::fprintf(stderr, "zvphoto_compare: hot takes 8-bit images\n");
+      std::fprintf(stderr, "zvphoto_compare: %s takes 8-bit images\n", mode.c_str());
       return 1;
     }
-    zvtest::addHotPixels(a);
+    if (mode == "hot")
+      zvtest::addHotPixels(a);
+    else
+      zvtest::addHotPixels(a, 24, 200, 5, true);
     return write(argv[3], a) ? 0 : 1;
   }
   if (mode == "psnr") {

@@ -6,7 +6,8 @@
 # fruits, baboon and building where installed), star-rich photographs (zvphoto_compare
 # starry: a photograph at half its levels with a spot every 20 pixels), the star fields of
 # testkit/star_field.h (zvphoto_compare starfield 0..3) and hot pixels laid over the noisy
-# photographs (zvphoto_compare hot). Prints one row per case, sigma and build: PSNR of the
+# photographs (zvphoto_compare hot; the case hot-one:PHOTO lays them in one channel each,
+# zvphoto_compare hot-one). Prints one row per case, sigma and build: PSNR of the
 # input, of each run, the share of the points' colour a result keeps (stars) or of the hot
 # pixels' excess (hot), and the processor seconds of a run.
 #   bench/points_sweep.sh NAME=BUILD_DIR ...   (default: this tree's build/ as "now")
@@ -45,7 +46,7 @@ for c in $cases; do
   kind=${c%%:*} name=${c#*:}
   clean=$work/clean.png
   case "$kind" in
-    photo | hot) "$tools/zvhushel_cli" --add-noise 0 "$(photo_path "$name")" "$clean" ;;
+    photo | hot | hot-one) "$tools/zvhushel_cli" --add-noise 0 "$(photo_path "$name")" "$clean" ;;
     starry) "$compare" starry "$(photo_path "$name")" "$clean" ;;
     field) "$compare" starfield "$name" "$clean" ;;
     *) echo "points_sweep.sh: unknown case $c" >&2; exit 2 ;;
@@ -53,7 +54,7 @@ for c in $cases; do
   for sigma in ${ZV_SIGMAS:-2 5 10 15 25 40}; do
     input=$work/input.png
     "$tools/zvhushel_cli" --add-noise "$sigma" --seed 1 "$clean" "$input"
-    if [ "$kind" = hot ]; then "$compare" hot "$input" "$work/hot.png" && mv "$work/hot.png" "$input"; fi
+    case "$kind" in hot | hot-one) "$compare" "$kind" "$input" "$work/hot.png" && mv "$work/hot.png" "$input" ;; esac
     for b in "${builds[@]}"; do
       cli=${b#*=}/bin/zvhushel_cli
       db=() kept=() cpu=0 in=
@@ -66,7 +67,7 @@ for c in $cases; do
         case "$kind" in
           starry) kept+=("$("$compare" starry-kept "$(photo_path "$name")" "$out" | awk '{ print $2 }')") ;;
           field) kept+=("$("$compare" stars "$name" "$out" | awk '{ print $2 }')") ;;
-          hot) kept+=("$("$compare" hot-kept "$clean" "$input" "$out" | awk '{ print $2 }')") ;;
+          hot | hot-one) kept+=("$("$compare" hot-kept "$clean" "$input" "$out" | awk '{ print $2 }')") ;;
           *) kept+=("-") ;;
         esac
       done

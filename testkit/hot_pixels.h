@@ -1,8 +1,8 @@
 // Hot pixels for the denoisers: isolated pixels of a sensor that read high in every
-// channel, laid over a noisy photograph (they are no part of the scene), and how much of
-// their excess over the clean photograph a result keeps. A denoiser that keeps them keeps
-// a defect; a point stage cannot tell one from a one-pixel star on a flat surround, but
-// on a textured one it need not take them back.
+// channel, or (as many do) in one, laid over a noisy photograph (they are no part of the
+// scene), and how much of their excess over the clean photograph a result keeps. A
+// denoiser that keeps them keeps a defect; a point stage tells them from the stars of a
+// photograph by their width: a lens spreads a star over the pixels next to it.
 #pragma once
 
 #include <algorithm>
@@ -18,10 +18,11 @@ struct HotPixel {
 };
 
 // One hot pixel per cell of `spacing` pixels (away from the edges), jittered by up to a
-// quarter of the spacing, every channel raised by `raise` 8-bit levels and held to the
-// range.
+// quarter of the spacing, every channel (or, `oneChannel`, red, green and blue in turn)
+// raised by `raise` 8-bit levels and held to the range. The places do not depend on
+// `oneChannel` or `raise`.
 inline std::vector<HotPixel> addHotPixels(zvhost::HostImage& image, int spacing = 24, unsigned raise = 120,
-                                          unsigned seed = 5) {
+                                          unsigned seed = 5, bool oneChannel = false) {
   std::vector<HotPixel> hot;
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> jitter(-spacing / 4, spacing / 4);
@@ -30,7 +31,9 @@ inline std::vector<HotPixel> addHotPixels(zvhost::HostImage& image, int spacing 
   for (int cy = spacing; cy + spacing <= image.height; cy += spacing)
     for (int cx = spacing; cx + spacing <= image.width; cx += spacing) {
       const HotPixel p{cx + jitter(random), cy + jitter(random)};
-      for (int c = 0; c < 3; ++c) image.setSample(p.x, p.y, c, std::min(top, image.sample(p.x, p.y, c) + step));
+      for (int c = 0; c < 3; ++c)
+        if (!oneChannel || c == int(hot.size() % 3))
+          image.setSample(p.x, p.y, c, std::min(top, image.sample(p.x, p.y, c) + step));
       hot.push_back(p);
     }
   return hot;

@@ -1,6 +1,7 @@
 // Points that stand out of the input's noise and of a flat surround, found on the input's
 // channel sum, and copied back over the denoised result where the denoiser changed them by
-// more than it changes the noise at their level, with the halo round them.
+// more than it changes the noise at their level, with the halo round them; one-pixel points
+// of a photograph, hot pixels, are left to the denoiser.
 #include "zvenhlib/points/point_keeper.h"
 
 #include <algorithm>
@@ -158,12 +159,22 @@ private:
 };
 
 // A point's peak and its surround: the surround's level, the noise that a point must stand
-// out of there, and the noise the denoiser took at that level (what it changes where it
-// only takes noise away).
+// out of there, the noise the denoiser took at that level (what it changes where it only
+// takes noise away), and whether the point is a hot pixel (below).
 struct Peak {
   int x, y;
   float level, noise, taken;
+  bool hot;
 };
+
+// Whether the peak at (x, y) of the channel sum is one pixel wide: its four neighbours
+// together hold under `share` of its excess over the surround's `level`.
+bool oneWide(const std::vector<float>& sum, int w, int x, int y, float level, float share) {
+  const std::size_t at = std::size_t(y) * w + x;
+  const std::size_t row = std::size_t(w);
+  const float neighbours = sum[at - 1] + sum[at + 1] + sum[at - row] + sum[at + row] - 4.0f * level;
+  return neighbours < share * (sum[at] - level);
+}
 
 // The ring of one pixel round a point's members (pixels within `reach` of its peak that
 // are no point's member and touch one of this point's): the mean of result - input over it
@@ -304,9 +315,14 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
       const float texture = std::max(0.0f, spread - s.noiseSpread * measured);
       const float threshold = measured > 0.0f ? std::min(detect * noise + s.surround * texture, s.surround * noise)
                                               : ringDetect * noise;
+      // A photograph comes through a lens, which spreads every point it draws over the
+      // pixels next to it: a one-pixel point there is a hot pixel of the sensor. On a
+      // surround whose noise clipping kept from being measured (black) the one-pixel points
+      // are rather those of a drawn field, and the stage keeps them.
       if (centre - level > threshold)
-        rowPeaks[std::size_t(y)].push_back(
-            {x, y, level, noise, measured > 0.0f ? std::max(s.spreadFloor, takenNoise.at(level)) : noise});
+        rowPeaks[std::size_t(y)].push_back({x, y, level, noise,
+                                            measured > 0.0f ? std::max(s.spreadFloor, takenNoise.at(level)) : noise,
+                                            measured > 0.0f && oneWide(sum, w, x, y, level, s.oneWide)});
     }
   }
   // The unit of the denoiser's change at a point is what it takes at the point's level
@@ -315,12 +331,12 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
   // which on light noise is several times the noise. A point's pixels are taken back from
   // the input only where the denoiser changed them by more than taking the noise away
   // explains (beyond the chance keptAlike) and by over `pays` times what it takes per
-  // sample. The ring of one pixel round them is where the denoiser spread the point's
-  // colour: round a point taken back, where its mean squared change per sample is over
-  // `halo` times what the denoiser takes, the ring's input costs less than the halo and is
-  // taken back; a fainter halo (under strong noise), or any round a point left as the
-  // denoiser gave it, is taken out of the result by its mean shift, which leaves the ring
-  // denoised.
+  // sample, and a hot pixel never. The ring of one pixel round them is where the denoiser
+  // spread the point's colour: round a point taken back, where its mean squared change per
+  // sample is over `halo` times what the denoiser takes, the ring's input costs less than
+  // the halo and is taken back; a fainter halo (under strong noise), or any round a point
+  // left as the denoiser gave it, is taken out of the result by its mean shift, which
+  // leaves the ring denoised.
   const bool sixteen = input.type == PS_RGB16;
   const float toLevels = sixteen ? 255.0f / 32768.0f : 1.0f;
   const float top = sixteen ? 32768.0f : 255.0f;
@@ -341,7 +357,7 @@ int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperS
       const MemberChange change = memberChange(input, result, members, taken);
       const int samples = 3 * int(members.size());
       const bool changed = change.whole > wholeLimit || change.perSample > chiSquareUpperQuantile(samples, changeRate);
-      const bool takeBack = changed && change.perSample > double(s.pays) * samples;
+      const bool takeBack = changed && change.perSample > double(s.pays) * samples && !p.hot;
       if (!takeBack)
         for (int m : members) keep[std::size_t(m)] = 0;
       if (ring.pixels.empty()) continue;

@@ -7,7 +7,9 @@
 // noise at that level, is no noise: its pixels are taken back from the input, noise and
 // all. The ring of pixels round it is taken back only where the halo the denoiser left
 // there is stronger than the input's noise; a fainter halo (under strong noise) is taken
-// out of the result instead, so that no noise is copied back round the point.
+// out of the result instead, so that no noise is copied back round the point. On a
+// photograph (a surround whose noise could be measured) a point no wider than one pixel
+// is no star a lens drew but a hot pixel of the sensor: it is left to the denoiser.
 #pragma once
 
 #include "zvutils/host_records.h"
@@ -37,6 +39,12 @@ struct PointKeeperSettings {
                               //   denoiser takes, some 0.75 of the input's noise variance:
                               //   over twice that variance the ring's input costs less than
                               //   the halo; else the ring's mean shift is taken out
+  float oneWide = 0.5f;       // a point whose four neighbours together hold under this share
+                              //   of its peak's excess over the surround is one pixel wide: a
+                              //   star a lens draws, even one as narrow as a Gaussian of 0.6
+                              //   pixels, spreads a quarter of its peak or more into each
+                              //   neighbour, a hot pixel nothing but noise; halfway between
+                              //   tells them apart
   float spreadFloor = 1.0f;   // 8-bit levels of the channel sum: a noiseless surround
   int noiseBands = 16;        // the noise is measured per band of levels of the channel sum ...
   int noiseCells = 256;       // ... on at least this many unclipped 2 x 2 cells, and on no
@@ -49,7 +57,8 @@ struct PointKeeperSettings {
 // where that is more; where nothing could be measured, the spread alone with the
 // uncertainty of its few samples; and further out of what the surround's spread holds
 // beyond that noise) and copies the pixels of those that the denoiser changed more than it
-// changes the noise at their level from `input` into `result` (same size and type, PS_RGB8
+// changes the noise at their level, save the one-pixel points of a surround whose noise was
+// measured, from `input` into `result` (same size and type, PS_RGB8
 // or PS_RGB16 rows; `result` holds the denoised image). Returns the number of peaks; 0, with `result` untouched, for
 // other types or sizes.
 int keepIsolatedPoints(const PSImage& input, PSImage& result, const PointKeeperSettings& settings = {});

@@ -15,6 +15,7 @@
 
 #include "tests/support/param_names.h"
 #include "imageio/host_image.h"
+#include "testkit/hot_pixels.h"
 #include "testkit/star_field.h"
 
 namespace {
@@ -123,6 +124,7 @@ struct DenoiseCase {
   double floorDb;
   bool starry = false;  // the photograph at half its levels with a star every 20 pixels (Gaussian
                         //   spots of 0.6 to 1.3 pixels in ten colours): a star-rich photograph
+  bool hot = false;     // hot pixels laid over the noisy photograph, every channel 120 levels up
 };
 
 class HushelCliDenoise : public HushelCli, public ::testing::WithParamInterface<DenoiseCase> {};
@@ -144,6 +146,12 @@ TEST_P(HushelCliDenoise, RaisesThePsnr) {
     ASSERT_TRUE(zvhost::writeImage(clean, zvtest::drawStarsOverPhoto(base, 0.5, stars).image, &error)) << error;
   }
   ASSERT_EQ(run("--add-noise " + std::to_string(c.sigma) + " --seed 4 " + clean + " " + noisy), 0);
+  if (c.hot) {
+    zvhost::HostImage image;
+    ASSERT_TRUE(zvhost::readImage(noisy, &image, &error)) << error;
+    zvtest::addHotPixels(image);
+    ASSERT_TRUE(zvhost::writeImage(noisy, image, &error)) << error;
+  }
   std::string printed;
   ASSERT_EQ(run("--reference " + clean + " " + noisy + " " + out, &printed), 0);
   ASSERT_EQ(printed.rfind("psnr ", 0), 0u) << printed;
@@ -167,7 +175,9 @@ TEST_P(HushelCliDenoise, RaisesThePsnr) {
 // 3.5 / 2.4 dB at sigma 5. On the star-rich photographs the point stage took back too few
 // of the points the engine spread on light noise, measuring the engine's change against the
 // photograph's own grain: chelsea gained 2.18 dB at sigma 2 and 5.37 at sigma 5, astronaut
-// 1.11 at sigma 2 (now 2.90, 5.67 and 1.59).
+// 1.11 at sigma 2 (now 2.90, 5.67 and 1.59). Hot pixels over the noisy photographs, which
+// the point stage took back as one-pixel stars, left chelsea 7.76 dB at sigma 15 and 10.00
+// at sigma 25, astronaut 5.04 at sigma 10 (now 8.50, 10.60 and 5.78).
 INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
                          ::testing::Values(DenoiseCase{"png8sigma2", "chelsea.png", 2, 1.2},
                                            DenoiseCase{"png8sigma5", "chelsea.png", 5, 4.6},
@@ -182,7 +192,10 @@ INSTANTIATE_TEST_SUITE_P(Files, HushelCliDenoise,
                                            DenoiseCase{"astronautTiff16sigma25", "astronaut-16.tif", 25, 8.8},
                                            DenoiseCase{"starryChelseaSigma2", "chelsea.png", 2, 2.6, true},
                                            DenoiseCase{"starryAstronautSigma2", "astronaut.png", 2, 1.35, true},
-                                           DenoiseCase{"starryChelseaSigma5", "chelsea.png", 5, 5.5, true}),
+                                           DenoiseCase{"starryChelseaSigma5", "chelsea.png", 5, 5.5, true},
+                                           DenoiseCase{"hotChelseaSigma15", "chelsea.png", 15, 8.2, false, true},
+                                           DenoiseCase{"hotChelseaSigma25", "chelsea.png", 25, 10.35, false, true},
+                                           DenoiseCase{"hotAstronautSigma10", "astronaut.png", 10, 5.5, false, true}),
                          zvtest::ParamName());
 
 // A star field: small bright points of five colours (1 to 9 pixels) on a sky of one level,

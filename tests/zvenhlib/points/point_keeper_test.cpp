@@ -61,7 +61,9 @@ struct PlainCase {
   double maxShare;  // of the pixels the point stage may take from the input
   int width = 192, height = 160;  // just over what the engine's noise estimate needs
   double maxHotKept = -1.0;  // at or above 0: hot pixels laid over the noise, of whose excess
-                             //   the result keeps at most this share (the median)
+                             //   the result keeps at most this share (the median) ...
+  bool hotInOneChannel = false;  // ... raised in every channel, or in one (red, green, blue in turn)
+  unsigned hotRaise = 120;       //   by this many 8-bit levels
 };
 
 class PointKeeperPlain : public ::testing::TestWithParam<PlainCase> {};
@@ -70,9 +72,10 @@ class PointKeeperPlain : public ::testing::TestWithParam<PlainCase> {};
 // differs from) shows every point the stage finds. A photograph's own specks and fine
 // detail (crops where they are) stand out as points at low noise; through the engine the
 // stage takes back at most 0.3 % of the pixels, those the engine changed beyond the noise.
-// Hot pixels over a textured photograph (no part of the scene) stand out of its texture
-// less far than a point must, mostly: the result keeps no more of their excess than the
-// row allows.
+// Hot pixels over a photograph (no part of the scene) are one pixel wide, which no star
+// through a lens is, or stand out of a textured surround less far than a point must: the
+// result keeps no more of their excess than the row allows (about what the engine alone
+// keeps).
 TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   const PlainCase& c = GetParam();
   zvhost::HostImage input;
@@ -89,7 +92,9 @@ TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   const zvhost::HostImage clean = input;
   zvhushel::addHostNoise(input.pixels.data(), input.rowBytes(), input.width, input.height, input.bytesPerChannel,
                          c.sigma, 5);
-  const std::vector<zvtest::HotPixel> hot = c.maxHotKept >= 0.0 ? zvtest::addHotPixels(input) : std::vector<zvtest::HotPixel>{};
+  const std::vector<zvtest::HotPixel> hot =
+      c.maxHotKept >= 0.0 ? zvtest::addHotPixels(input, 24, c.hotRaise, 5, c.hotInOneChannel)
+                          : std::vector<zvtest::HotPixel>{};
   zvhost::HostImage result = input;
   if (c.file) {
     result = engineResult(input);
@@ -112,6 +117,11 @@ TEST_P(PointKeeperPlain, TakesAlmostNothingFromPhotographsOrNoise) {
   EXPECT_LE(kept, c.maxHotKept);
 }
 
+// Hot pixels' excess kept, before (the stage took them back as one-pixel stars where the
+// surround was flat) -> now, with the engine alone's in brackets: astronaut at sigma 10 0.79
+// -> 0.53 (0.53), at sigma 25 0.38 -> 0.24 (0.24), in one channel 200 levels up at sigma
+// 10 0.49 -> 0.34 (0.35); chelsea at sigma 15 1.00 -> 0.40 (0.39) at either depth, at sigma
+// 25 1.00 -> 0.27 (0.26).
 INSTANTIATE_TEST_SUITE_P(Images, PointKeeperPlain,
                          ::testing::Values(PlainCase{"greyNoise10", nullptr, 0, 0, 1, 10.0, 0.0},
                                            PlainCase{"greyNoise40", nullptr, 0, 0, 1, 40.0, 0.0},
@@ -121,7 +131,23 @@ INSTANTIATE_TEST_SUITE_P(Images, PointKeeperPlain,
                                            PlainCase{"chelsea16BitSigma5", "chelsea.png", 0, 140, 2, 5.0, 0.003},
                                            PlainCase{.name = "astronautHotPixelsSigma10", .file = "astronaut.png", .x = 0,
                                                      .y = 0, .bytesPerChannel = 1, .sigma = 10.0, .maxShare = 0.02,
-                                                     .width = 512, .height = 512, .maxHotKept = 0.9}),
+                                                     .width = 512, .height = 512, .maxHotKept = 0.65},
+                                           PlainCase{.name = "astronautHotPixelsSigma25", .file = "astronaut.png", .x = 0,
+                                                     .y = 0, .bytesPerChannel = 1, .sigma = 25.0, .maxShare = 0.02,
+                                                     .width = 512, .height = 512, .maxHotKept = 0.3},
+                                           PlainCase{.name = "astronautOneChannelHotPixelsSigma10", .file = "astronaut.png",
+                                                     .x = 0, .y = 0, .bytesPerChannel = 1, .sigma = 10.0, .maxShare = 0.02,
+                                                     .width = 512, .height = 512, .maxHotKept = 0.42, .hotInOneChannel = true,
+                                                     .hotRaise = 200},
+                                           PlainCase{.name = "chelseaHotPixelsSigma15", .file = "chelsea.png", .x = 0, .y = 0,
+                                                     .bytesPerChannel = 1, .sigma = 15.0, .maxShare = 0.02, .width = 451,
+                                                     .height = 300, .maxHotKept = 0.49},
+                                           PlainCase{.name = "chelseaHotPixelsSigma25", .file = "chelsea.png", .x = 0, .y = 0,
+                                                     .bytesPerChannel = 1, .sigma = 25.0, .maxShare = 0.02, .width = 451,
+                                                     .height = 300, .maxHotKept = 0.33},
+                                           PlainCase{.name = "chelsea16BitHotPixelsSigma15", .file = "chelsea.png", .x = 0,
+                                                     .y = 0, .bytesPerChannel = 2, .sigma = 15.0, .maxShare = 0.02,
+                                                     .width = 451, .height = 300, .maxHotKept = 0.49}),
                          zvtest::ParamName());
 
 // A clean field (no noise, a surround of one level) keeps its points exactly.
