@@ -33,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GuardedMain,
     ::testing::Values(GuardCase{"outOfMemory", [] { throw std::bad_alloc(); }, "zvprog: not enough memory\n"},
                       GuardCase{"libraryError", [] { throw std::runtime_error("bad header"); }, "zvprog: bad header\n"},
-                      GuardCase{"anythingElse", [] { throw 7; }, "zvprog: stopped by an unexpected failure\n"}),
+                      GuardCase{"engineOutOfMemory", [] { throw ERR_IMAGE_ALLOC; }, "zvprog: not enough memory\n"},
+                      GuardCase{"engineCode", [] { throw ERR_PRIMITIVE; }, "zvprog: stopped by an engine failure (105)\n"},
+                      GuardCase{"anythingElse", [] { throw 7.0; }, "zvprog: stopped by an unexpected failure\n"}),
     zvtest::ParamName());
 
 TEST(GuardedMainStatus, ABodyThatReturnsKeepsItsStatus) {
