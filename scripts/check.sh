@@ -27,4 +27,6 @@ export OMP_NUM_THREADS=${OMP_NUM_THREADS:-2}
 # the thread's own descriptor, where the checker looks anyway.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+# Outside libraries' own leaks, one library a line (scripts/lsan-suppressions.txt).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt}
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$cores" --timeout 900
