@@ -1,4 +1,8 @@
 // zvphoto_compare psnr CLEAN IMAGE   prints the PSNR of IMAGE against CLEAN (dB)
+// zvphoto_compare colournoise CLEAN IMAGE
+//                                    prints "fine colour noise M psnr P": the fine colour
+//                                    noise IMAGE holds against CLEAN (testkit/
+//                                    fine_colour_noise.h, levels) and its PSNR (dB)
 // zvphoto_compare soften IN OUT      writes IN through the fixed 5 x 5 Gaussian (sigma
 //                                    about 1), edges repeated: a slightly soft photograph
 // zvphoto_compare starfield KIND OUT writes a star field: KIND 1, 2 or 3, points of that
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/fine_colour_noise.h"
 #include "testkit/soft_photo.h"
 #include "testkit/star_field.h"
 #include "imageio/host_image.h"
@@ -22,7 +27,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: zvphoto_compare psnr CLEAN IMAGE | zvphoto_compare soften IN OUT |\n"
+               "usage: zvphoto_compare psnr|colournoise CLEAN IMAGE | zvphoto_compare soften IN OUT |\n"
                "       zvphoto_compare starfield KIND OUT | zvphoto_compare stars KIND IMAGE (KIND 0..3)\n");
   return 2;
 }
@@ -38,13 +43,22 @@ int run(int argc, char** argv) {
   if (argc != 4) return usage();
   const std::string mode = argv[1];
   zvhost::HostImage a, b;
-  if (mode == "psnr") {
+  if (mode == "psnr" || mode == "colournoise") {
     if (!read(argv[2], &a) || !read(argv[3], &b)) return 1;
     if (a.width != b.width || a.height != b.height || a.bytesPerChannel != b.bytesPerChannel) {
       std::fprintf(stderr, "zvphoto_compare: the images differ in size or depth\n");
       return 1;
     }
-    std::printf("%.2f\n", zvhushel::psnrOf(a, b));
+    if (mode == "psnr") {
+      std::printf("%.2f\n", zvhushel::psnrOf(a, b));
+      return 0;
+    }
+    if (a.bytesPerChannel != 1) {
+      std::fprintf(stderr, "zvphoto_compare: colournoise takes 8-bit RGB images\n");
+      return 1;
+    }
+    const zvtest::FineColourNoise<zvhost::HostImage> measure(a);
+    std::printf("fine colour noise %.4f psnr %.3f\n", measure.of(b), zvhushel::psnrOf(a, b));
     return 0;
   }
   if (mode == "soften") {

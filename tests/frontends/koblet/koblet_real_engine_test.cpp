@@ -15,6 +15,7 @@
 
 #include "frontends/koblet/koblet_preview_region.h"
 #include "frontends/koblet/koblet_window.h"
+#include "testkit/fine_colour_noise.h"
 #include "tests/support/grey_noise.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
@@ -49,18 +50,8 @@ protected:
   static inline std::unique_ptr<ZvImProc> holder_;
 };
 
-// BT.601 luma of one pixel.
-double lumaOf(const HostPicture& p, int x, int y) {
-  return 0.299 * p.sample(x, y, 0) + 0.587 * p.sample(x, y, 1) + 0.114 * p.sample(x, y, 2);
-}
-
-// Colour difference (BT.601 Cb, Cr) of one pixel.
-void chromaOf(const HostPicture& p, int x, int y, double* cb, double* cr) {
-  const double r = p.sample(x, y, 0), b = p.sample(x, y, 2);
-  const double luma = lumaOf(p, x, y);
-  *cb = 0.564 * (b - luma);
-  *cr = 0.713 * (r - luma);
-}
+using zvtest::chromaOf;
+using zvtest::lumaOf;
 
 // RMS distance of the colour differences of a from those of b.
 double chromaError(const HostPicture& a, const HostPicture& b) {
@@ -190,84 +181,7 @@ HostPicture asJpeg(const HostPicture& p, int quality, int subsampling) {
   return out;
 }
 
-// A plane of doubles, row after row.
-struct Plane {
-  int width = 0, height = 0;
-  std::vector<double> v;
-  Plane(int w, int h) : width(w), height(h), v(std::size_t(w) * h, 0.0) {}
-  double& at(int x, int y) { return v[std::size_t(y) * width + x]; }
-  double at(int x, int y) const { return v[std::size_t(y) * width + x]; }
-};
-
-// Separable Gaussian blur (radius 3 sigma, edges replicated).
-Plane blurred(const Plane& p, double sigma) {
-  const int r = int(std::ceil(3 * sigma));
-  std::vector<double> k(std::size_t(2 * r + 1));
-  double sum = 0;
-  for (int i = -r; i <= r; ++i) sum += k[std::size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
-  for (double& w : k) w /= sum;
-  Plane across(p.width, p.height), out(p.width, p.height);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      double a = 0;
-      for (int i = -r; i <= r; ++i) a += k[std::size_t(i + r)] * p.at(std::clamp(x + i, 0, p.width - 1), y);
-      across.at(x, y) = a;
-    }
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      double a = 0;
-      for (int i = -r; i <= r; ++i) a += k[std::size_t(i + r)] * across.at(x, std::clamp(y + i, 0, p.height - 1));
-      out.at(x, y) = a;
-    }
-  return out;
-}
-
-// The fine colour noise a result holds against the clean photograph: the colour
-// differences' error (Cb, Cr) less its Gaussian blur of sigma 2, RMS in levels over the
-// smoothest 40 % of the clean photograph (where colour noise shows and no edge is).
-class FineColourNoise {
-public:
-  explicit FineColourNoise(const HostPicture& clean) : clean_(clean), smooth_(clean.width, clean.height) {
-    Plane luma(clean.width, clean.height);
-    for (int y = 0; y < clean.height; ++y)
-      for (int x = 0; x < clean.width; ++x)
-        luma.at(x, y) = lumaOf(clean, x, y);
-    // Local activity: the blurred magnitude of the luma's high-pass.
-    const Plane low = blurred(luma, 2.0);
-    Plane activity(clean.width, clean.height);
-    for (std::size_t i = 0; i < luma.v.size(); ++i) activity.v[i] = std::abs(luma.v[i] - low.v[i]);
-    activity = blurred(activity, 2.0);
-    std::vector<double> sorted = activity.v;
-    const std::size_t cut = sorted.size() * 2 / 5;
-    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(cut), sorted.end());
-    for (std::size_t i = 0; i < activity.v.size(); ++i) smooth_.v[i] = activity.v[i] < sorted[cut] ? 1.0 : 0.0;
-  }
-
-  double of(const HostPicture& result) const {
-    double sum = 0, count = 0;
-    for (int c = 0; c < 2; ++c) {
-      Plane error(clean_.width, clean_.height);
-      for (int y = 0; y < clean_.height; ++y)
-        for (int x = 0; x < clean_.width; ++x) {
-          double cb1, cr1, cb2, cr2;
-          chromaOf(result, x, y, &cb1, &cr1);
-          chromaOf(clean_, x, y, &cb2, &cr2);
-          error.at(x, y) = c == 0 ? cb1 - cb2 : cr1 - cr2;
-        }
-      const Plane low = blurred(error, 2.0);
-      for (std::size_t i = 0; i < error.v.size(); ++i) {
-        const double d = error.v[i] - low.v[i];
-        sum += smooth_.v[i] * d * d;
-        count += smooth_.v[i];
-      }
-    }
-    return std::sqrt(sum / count);
-  }
-
-private:
-  const HostPicture& clean_;
-  Plane smooth_;
-};
+using FineColourNoise = zvtest::FineColourNoise<HostPicture>;
 
 // RMS distance of the luma of a from that of b, in levels.
 double lumaError(const HostPicture& a, const HostPicture& b) {
