@@ -1,4 +1,8 @@
 // zvphoto_compare psnr CLEAN IMAGE   prints the PSNR of IMAGE against CLEAN (dB)
+// zvphoto_compare colournoise CLEAN IMAGE
+//                                    prints "fine colour noise M psnr P": the fine colour
+//                                    noise IMAGE holds against CLEAN (testkit/
+//                                    fine_colour_noise.h, levels) and its PSNR (dB)
 // zvphoto_compare soften IN OUT      writes IN through the fixed 5 x 5 Gaussian (sigma
 //                                    about 1), edges repeated: a slightly soft photograph
 // zvphoto_compare starfield KIND OUT writes a star field: KIND 1, 2 or 3, points of that
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/fine_colour_noise.h"
 #include "testkit/soft_photo.h"
 #include "testkit/hot_pixels.h"
 #include "testkit/star_field.h"
@@ -33,7 +38,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: zvphoto_compare psnr CLEAN IMAGE | zvphoto_compare soften IN OUT |\n"
+               "usage: zvphoto_compare psnr|colournoise CLEAN IMAGE | zvphoto_compare soften IN OUT |\n"
                "       zvphoto_compare starfield KIND OUT | zvphoto_compare stars KIND IMAGE (KIND 0..3) |\n"
                "       zvphoto_compare starry PHOTO OUT | zvphoto_compare starry-kept PHOTO IMAGE |\n"
                "       zvphoto_compare hot NOISY OUT | zvphoto_compare hot-one NOISY OUT |\n"
@@ -104,13 +109,22 @@ int run(int argc, char** argv) {
       zvtest::addHotPixels(a, 24, 200, 5, true);
     return write(argv[3], a) ? 0 : 1;
   }
-  if (mode == "psnr") {
+  if (mode == "psnr" || mode == "colournoise") {
     if (!read(argv[2], &a) || !read(argv[3], &b)) return 1;
     if (a.width != b.width || a.height != b.height || a.bytesPerChannel != b.bytesPerChannel) {
       std::fprintf(stderr, "zvphoto_compare: the images differ in size or depth\n");
       return 1;
     }
-    std::printf("%.2f\n", zvhushel::psnrOf(a, b));
+    if (mode == "psnr") {
+      std::printf("%.2f\n", zvhushel::psnrOf(a, b));
+      return 0;
+    }
+    if (a.bytesPerChannel != 1) {
+      std::fprintf(stderr, "zvphoto_compare: colournoise takes 8-bit RGB images\n");
+      return 1;
+    }
+    const zvtest::FineColourNoise<zvhost::HostImage> measure(a);
+    std::printf("fine colour noise %.4f psnr %.3f\n", measure.of(b), zvhushel::psnrOf(a, b));
     return 0;
   }
   if (mode == "soften") {

@@ -1,8 +1,8 @@
-// BayesShrink's threshold of one subband from its quietest windows.
+// The noise share of a chroma subband's smooth areas, from its windows' energies.
 #include "zvenhlib/dtcwt/subband_noise.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 #include <vector>
 
 #include <boost/math/special_functions/gamma.hpp>
@@ -12,15 +12,42 @@ namespace dtcwt_detail {
 namespace {
 
 constexpr int kMinWindows = 16;
+constexpr int kMinWindowsToTellCoding = 64;
 constexpr double kQuietShare = 0.1;
+constexpr double kSmoothShare = 0.25;
 // The quietest windows checked against the noise the tenth quantile reads (the 2nd, 3rd,
 // 5th, ... 65th lowest), and the confidence of each check.
 constexpr std::size_t kQuietestChecked = 64;
 constexpr double kCheckConfidence = 0.05;
+// The photograph's own grain in chroma stays within this share of its luma's (noise on
+// every sample leaves about 0.7; colour noise far more).
+constexpr double kOwnGrainChromaToLuma = 0.3;
+// Quiet windows below this share of what Gaussian noise leaves them read as a coding's
+// dead zone, in full where they are empty.
+constexpr double kCodedQuiet = 0.2;
+// Half a level of an 8-bit result, in the planes' scale (the chroma's energy per part).
+constexpr double kRoundingAmplitude = 0.5 / 256.0;
 
 // The p quantile of the mean of n unit exponentials (the energies |c|^2 of complex
 // Gaussian noise over their mean): Gamma(n, 1 / n).
 double erlangMeanQuantile(int n, double p) { return boost::math::gamma_p_inv(double(n), p) / double(n); }
+
+// Mean |c|^2 of each side x side window of m, row after row (the windows that fit).
+std::vector<float> windowEnergies(const GIMG<float>& m, int side, int* across = nullptr) {
+  const int nx = m.width / side, ny = m.height / side;
+  if (across) *across = nx;
+  std::vector<float> energy(std::size_t(std::max(0, nx)) * std::max(0, ny));
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      double e = 0.0;
+      for (int y = j * side; y < (j + 1) * side; ++y) {
+        const float* row = m.row(y) + i * side;
+        for (int x = 0; x < side; ++x) e += double(row[x]) * row[x];
+      }
+      energy[std::size_t(j) * nx + i] = float(e / (side * side));
+    }
+  return energy;
+}
 
 // The noise energy per part that the tenth-lowest window reads (noise2), lowered where the
 // quietest windows lie below what noise of that energy lets them: a subband whose signal
@@ -41,23 +68,17 @@ double checkedByTheQuietest(double noise2, const float* lowest, std::size_t coun
 
 }  // namespace
 
-float subbandNoiseThreshold(const GIMG<float>& magnitude) {
-  const int w = magnitude.width, h = magnitude.height;
-  const int side = std::min(w, h) >= 32 ? 4 : 2;
-  const int across = w / side, down = h / side;
-  if (across * down < kMinWindows) return 0.0f;
-  std::vector<float> energy(std::size_t(across) * down);
-  double total = 0.0;
-  for (int j = 0; j < down; ++j)
-    for (int i = 0; i < across; ++i) {
-      double e = 0.0;
-      for (int y = j * side; y < (j + 1) * side; ++y) {
-        const float* row = magnitude.row(y) + i * side;
-        for (int x = 0; x < side; ++x) e += double(row[x]) * row[x];
-      }
-      total += e;
-      energy[std::size_t(j) * across + i] = float(e / (side * side));
-    }
+int noiseWindowSide(int level, int width, int height) {
+  const int shortest = std::min(width, height);
+  if (shortest < 32) return 2;
+  int side = std::max(4, 16 >> std::max(0, level));
+  while (side > 4 && shortest < 8 * side) side /= 2;
+  return side;
+}
+
+double quietWindowNoise(const GIMG<float>& magnitude, int side) {
+  std::vector<float> energy = windowEnergies(magnitude, side);
+  if (energy.size() < std::size_t(kMinWindows)) return -1.0;
   const std::size_t k = std::size_t(kQuietShare * double(energy.size()));
   std::nth_element(energy.begin(), energy.begin() + std::ptrdiff_t(k), energy.end());
   // In order only as far as the check reads them.
@@ -65,12 +86,48 @@ float subbandNoiseThreshold(const GIMG<float>& magnitude) {
   std::partial_sort(energy.begin(), energy.begin() + std::ptrdiff_t(ordered), energy.begin() + std::ptrdiff_t(k));
   const double quantile = erlangMeanQuantile(side * side, kQuietShare);
   // Per part of a coefficient: |c|^2 = 2 sigma^2 for noise alone.
-  const double noise2 =
-      checkedByTheQuietest(double(energy[k]) / (2.0 * quantile), energy.data(), ordered, energy.size(), side * side);
-  const double all2 = total / (2.0 * double(across) * down * side * side);
-  const double signal2 = all2 - noise2;
-  if (!(signal2 > 0.0)) return kNoNoiseCap;
-  return float(noise2 / std::sqrt(signal2));
+  return checkedByTheQuietest(double(energy[k]) / (2.0 * quantile), energy.data(), ordered, energy.size(),
+                              side * side);
+}
+
+double smoothAreaEnergy(const GIMG<float>& chroma, const GIMG<float>& luma, int side) {
+  const std::vector<float> c = windowEnergies(chroma, side), y = windowEnergies(luma, side);
+  if (c.size() < std::size_t(kMinWindows) || y.size() < c.size()) return -1.0;
+  std::vector<std::pair<float, float>> windows(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i) windows[i] = {y[i], c[i]};
+  const std::size_t quarter = std::max<std::size_t>(1, std::size_t(kSmoothShare * double(c.size())));
+  std::nth_element(windows.begin(), windows.begin() + std::ptrdiff_t(quarter - 1), windows.end());
+  double sum = 0.0;
+  for (std::size_t i = 0; i < quarter; ++i) sum += windows[i].second;
+  return sum / (2.0 * double(quarter));
+}
+
+double quietOverMedian(const GIMG<float>& magnitude) {
+  constexpr int kSide = 4;
+  std::vector<float> energy = windowEnergies(magnitude, kSide);
+  if (energy.size() < std::size_t(kMinWindowsToTellCoding)) return -1.0;
+  const std::size_t median = energy.size() / 2, quiet = std::size_t(kQuietShare * double(energy.size()));
+  std::nth_element(energy.begin(), energy.begin() + std::ptrdiff_t(median), energy.end());
+  const double m = energy[median];
+  if (!(m > 0.0)) return 0.0;
+  std::nth_element(energy.begin(), energy.begin() + std::ptrdiff_t(quiet), energy.begin() + std::ptrdiff_t(median));
+  const double gaussian = erlangMeanQuantile(kSide * kSide, kQuietShare) / erlangMeanQuantile(kSide * kSide, 0.5);
+  return double(energy[quiet]) / m / gaussian;
+}
+
+double chromaNoiseShare(const GIMG<float>& chroma, const GIMG<float>& luma, int level, bool asDecoded) {
+  const int side = noiseWindowSide(level, chroma.width, chroma.height);
+  const double smooth = smoothAreaEnergy(chroma, luma, side);
+  const double noise = quietWindowNoise(chroma, side), lumaNoise = quietWindowNoise(luma, side);
+  if (!(smooth > 0.0) || noise < 0.0 || lumaNoise < 0.0) return 0.0;
+  const double ownGrain = kOwnGrainChromaToLuma * kOwnGrainChromaToLuma * lumaNoise;
+  double share = std::clamp((noise - ownGrain) / smooth, 0.0, 1.0);
+  if (asDecoded) {
+    const double quiet = quietOverMedian(chroma);
+    if (quiet >= 0.0) share = std::max(share, std::clamp((kCodedQuiet - quiet) / kCodedQuiet, 0.0, 1.0));
+  }
+  if (share * smooth < kRoundingAmplitude * kRoundingAmplitude) return 0.0;
+  return share;
 }
 
 }  // namespace dtcwt_detail

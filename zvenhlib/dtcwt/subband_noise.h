@@ -1,25 +1,43 @@
-// The shrinkage threshold a subband's own noise supports: BayesShrink's sigma_n^2 / sigma_s,
-// with the noise sigma_n read from the subband's quietest windows and the signal sigma_s
-// from what its energy holds beyond that noise. A subband that is mostly noise supports
-// any threshold; one whose signal stands far above its noise supports only a small one, so
-// that a threshold capped by it removes noise and leaves the subband's signal.
+// How much of a chroma subband's content where the photograph is smooth is noise: the share
+// of its energy over the luma's quietest quarter of windows that the noise read from the
+// subband explains. That is the share a chroma shrinkage may take there and no more: the
+// rest is the photograph's own colour. Noise reads in two ways. Noise that was there before
+// any coding is everywhere, so the subband's quietest windows still hold it (their energy
+// over what a window of Gaussian noise leaves at that quantile); the photograph's own grain
+// shows in its luma as well, so chroma noise counts only as far as it stands above a share
+// of the luma's. A JPEG's coding empties the quiet windows instead: its dead zone takes the
+// small coefficients of whole blocks, and what it keeps in the smooth parts is mostly what
+// its quantiser rounded up, noise and the coding's own error; so on chroma as a decoder
+// left it, quiet windows far below the median windows read as that share.
 #pragma once
-
-#include <limits>
 
 #include "zvutils/img.h"
 
 namespace dtcwt_detail {
 
-// The threshold for subband magnitudes `magnitude` (of complex coefficients: each part
-// carries noise of sigma_n): infinity when the subband is all noise as far as its
-// energy shows; 0 when it has fewer than 16 windows to read its noise from (no evidence,
-// no removal). Windows are 4 x 4 (2 x 2 in a subband under 32 a side); the noise is their
-// tenth-lowest mean energy over the quantile that Gaussian noise gives it, or less where
-// the quietest windows lie below what that noise would let them (a subband whose signal
-// leaves fewer than a tenth of its windows quiet).
-float subbandNoiseThreshold(const GIMG<float>& magnitude);
+// Side in coefficients of the square windows read at `level` of a subband of width x
+// height: 32 samples of the plane (16 >> level coefficients, at least 4), fewer where the
+// subband is under 8 windows across; 2 in a subband under 32 a side.
+int noiseWindowSide(int level, int width, int height);
 
-inline constexpr float kNoNoiseCap = std::numeric_limits<float>::infinity();
+// Noise energy per part of a complex coefficient (|c|^2 = 2 sigma^2 for noise alone) that
+// the tenth-quietest window reads, lowered where the quietest windows lie below what noise
+// of that energy lets them; -1 when the subband holds fewer than 16 windows.
+double quietWindowNoise(const GIMG<float>& magnitude, int side);
+
+// Mean energy per part of `chroma` over the quarter of the windows where `luma` (the same
+// subband of the luma, at least as large) has least; -1 under 16 windows.
+double smoothAreaEnergy(const GIMG<float>& chroma, const GIMG<float>& luma, int side);
+
+// The tenth-quietest of the subband's 4 x 4 windows over its median window, as a share of
+// that ratio for Gaussian noise: about 1 for noise, 0 where the quiet windows are empty;
+// -1 when the subband holds fewer than 64 windows (too few to tell).
+double quietOverMedian(const GIMG<float>& magnitude);
+
+// The share (0..1) of the chroma subband's smooth-area energy that is noise, as read above
+// (`asDecoded`: the chroma is as a JPEG decoder left it, so emptied quiet windows count);
+// 0 without evidence, and 0 where the noise that share stands for is below half a level
+// of an 8-bit result, which that result's own rounding would hide and redraw.
+double chromaNoiseShare(const GIMG<float>& chroma, const GIMG<float>& luma, int level, bool asDecoded);
 
 }  // namespace dtcwt_detail

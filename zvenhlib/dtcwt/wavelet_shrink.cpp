@@ -1,9 +1,13 @@
 // Wavelet shrinkage: the three forward transforms in parallel, per level the six
 // orientations in parallel (each builds its gain images from the subband magnitudes and
-// scales only its own subbands), then the three inverse transforms in parallel.
+// scales only its own subbands; with chroma taken by its noise, the chroma's once the
+// level's noise share is read from all of them), then the three inverse transforms in
+// parallel.
 #include "zvenhlib/dtcwt/wavelet_shrink.h"
 
 #include <algorithm>
+#include <memory>
+#include <numeric>
 
 #include "platform/ipp/ipp_core.h"
 #include "zvenhlib/dtcwt/dtcwt_driver_common.h"
@@ -15,6 +19,11 @@
 namespace {
 
 constexpr float kTiny = 1e-15f;  // keeps a zero threshold from dividing by zero
+// From this level on (a coefficient for 8 samples and more, windows of 32 and more) the
+// windows hold the photograph's shading along with any noise, and their reading would take
+// that shading for noise; the photograph's share of the smooth areas' energy grows with
+// the scale, so noise there takes no larger share than at the level before.
+constexpr int kFirstBoundedLevel = 2;
 
 // The ramp of one plane at one level: gain = (magnitude - threshold) x factor, with
 // threshold = shrink x levelGain / norm and factor = max / (threshold x ramp + tiny).
@@ -48,6 +57,11 @@ void lumaAndGuideRow(float* magnitudeToGuide, float* gain, const Ramp& luma, con
     gain[i] = clampGain(luma(m), low, high);
     magnitudeToGuide[i] = guide(m);
   }
+}
+
+// Chroma with one gain for the level: the guide where that is larger, clamped.
+void levelGainRow(float* magnitudeToGain, const float* guide, float gain, float high, int n) {
+  for (int i = 0; i < n; ++i) magnitudeToGain[i] = clampGain(guide[i] > gain ? guide[i] : gain, gain, high);
 }
 
 // Chroma: the plane's own ramp, raised to the guide where that is larger, clamped.
@@ -97,25 +111,63 @@ int WaveletShrink::run(GIMG<float>& y, float lumaShrink, float lumaScale, GIMG<f
   const CDTDWT2d& ty = *transforms_[0];
   const CDTDWT2d* const chroma[2] = {transforms_[1].get(), transforms_[2].get()};
   const float chromaShrink[2] = {chroma1Shrink, chroma2Shrink};
+  // Per orientation of the level in hand: the guide gains, then each chroma plane's
+  // magnitudes (turned into its gains once the level's noise share is known).
+  std::unique_ptr<GIMG<float>> guides[6], magnitudes[2][6];
+  double previousShare = 1.0;  // the noise share of the level before, which bounds the coarser ones
   for (int L = 0; L < levels; ++L) {
     const float norm = dtcwtLevelNorm[L];
     const Ramp luma(lumaShrink, g1[L], norm, lumaMax[L], lumaRamp);
     const Ramp guide(guideShrink, g1[L], norm, chromaMax[L], chromaRamp);
+    const Ramp own[2] = {Ramp(chromaShrink[0], g2[L], norm, chromaMax[L], chromaRamp),
+                         Ramp(chromaShrink[1], g2[L], norm, chromaMax[L], chromaRamp)};
+    const bool taken[2] = {own[0].threshold > 0.0f, own[1].threshold > 0.0f};
+    const bool fromNoise = chromaByNoiseShare && (taken[0] || taken[1]) && chromaShrinkForWholeShare > 0.0f;
+    double shares[2][6];
     zv::parallelFor(0, 6, [&](int o) {
       const IppiSize sz = dtcwt_detail::bandSize(*chroma[0], L, o);
-      GIMG<float> i1(sz.width, sz.height), i2(sz.width, sz.height);
+      guides[o] = std::make_unique<GIMG<float>>(sz.width, sz.height);
+      GIMG<float>& i1 = *guides[o];
+      GIMG<float> i2(sz.width, sz.height);
       subbandMagnitude(ty, L, o, false, i1);
+      for (int c = 0; c < 2; ++c) {
+        magnitudes[c][o] = std::make_unique<GIMG<float>>(sz.width, sz.height);
+        subbandMagnitude(*chroma[c], L, o, false, *magnitudes[c][o]);
+        shares[c][o] = fromNoise && taken[c]
+                           ? dtcwt_detail::chromaNoiseShare(
+                                 pictureCoefficients(*magnitudes[c][o], L, pictureX, pictureY, pictureWidth,
+                                                     pictureHeight),
+                                 pictureCoefficients(i1, L, pictureX, pictureY, pictureWidth, pictureHeight), L,
+                                 chromaAsDecoded)
+                           : 1.0;
+      }
       for (int r = 0; r < sz.height; ++r)
         lumaAndGuideRow(i1.row(r), i2.row(r), luma, guide, lumaFloor, lumaMax[L], sz.width);
       dtcwt_detail::scaleSubband(ty, L, o, i2);
-      for (int c = 0; c < 2; ++c) {
-        Ramp own(chromaShrink[c], g2[L], norm, chromaMax[L], chromaRamp);
-        subbandMagnitude(*chroma[c], L, o, false, i2);
-        if (chromaThresholdsFromNoise && own.threshold > 0.0f) {
-          const GIMG<float> picture = pictureCoefficients(i2, L, pictureX, pictureY, pictureWidth, pictureHeight);
-          own = Ramp(std::min(own.threshold, dtcwt_detail::subbandNoiseThreshold(picture)), chromaMax[L], chromaRamp);
+    });
+    // One gain per plane for the level, or (negative) the threshold ramp from chromaFloor.
+    float levelGains[2] = {-1.0f, -1.0f};
+    if (fromNoise) {
+      double share = 1.0;
+      for (int c = 0; c < 2; ++c)
+        if (taken[c]) share = std::min(share, std::accumulate(shares[c], shares[c] + 6, 0.0) / 6.0);
+      if (L >= kFirstBoundedLevel) share = std::min(share, previousShare);
+      previousShare = share;
+      for (int c = 0; c < 2; ++c)
+        if (taken[c]) {
+          const double part = std::min(1.0, double(chromaShrink[c]) / double(chromaShrinkForWholeShare));
+          levelGains[c] = std::max(chromaFloor, float(1.0 - share * part));
         }
-        for (int r = 0; r < sz.height; ++r) chromaRow(i2.row(r), i1.row(r), own, chromaFloor, chromaMax[L], sz.width);
+    }
+    zv::parallelFor(0, 6, [&](int o) {
+      for (int c = 0; c < 2; ++c) {
+        GIMG<float>& i2 = *magnitudes[c][o];
+        for (int r = 0; r < i2.height; ++r) {
+          if (levelGains[c] >= 0.0f)
+            levelGainRow(i2.row(r), guides[o]->row(r), levelGains[c], chromaMax[L], i2.width);
+          else
+            chromaRow(i2.row(r), guides[o]->row(r), own[c], chromaFloor, chromaMax[L], i2.width);
+        }
         dtcwt_detail::scaleSubband(*chroma[c], L, o, i2);
       }
     });

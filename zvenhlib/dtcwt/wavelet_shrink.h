@@ -40,9 +40,21 @@ public:
   float chromaFloor = 0.01f; // lowest chroma gain
   float lumaMax[8] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
   float chromaMax[8] = {2.0f, 1.1f, 1.05f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-  // When set, each chroma subband's threshold is at most the one its own noise supports
-  // (subband_noise.h), so that a threshold above the noise takes no signal with it.
-  bool chromaThresholdsFromNoise = false;
+  // When set (with a positive chromaShrinkForWholeShare), chroma is taken by the noise it
+  // holds where the photograph is smooth, not by magnitude: each level's chroma gain is
+  // one value (raised where the guide is higher), 1 less the level's noise share
+  // (subband_noise.h) times the plane's threshold scale over chromaShrinkForWholeShare
+  // (the whole share from there up), and no lower than chromaFloor. The level's share is
+  // the mean over its six orientations, of the plane with less (orientations taken apart
+  // would leave oriented patterns) and, from level 2 on, no more than the level before's.
+  // A threshold ramp cut down to the noise takes a coded photograph's small, right
+  // coefficients and keeps its large, wrong ones; and a setting that takes a part of each
+  // level's share lowers the measure wherever the whole share does.
+  bool chromaByNoiseShare = false;
+  float chromaShrinkForWholeShare = 0.0f;
+  // The chroma planes are as a JPEG decoder left them (no re-compression ran), so quiet
+  // windows the coding emptied count as its dead zone.
+  bool chromaAsDecoded = false;
   // The part of the planes that is the picture when the rest is a margin made from it: the
   // subbands' noise is read from their coefficients over this part alone, since a mirrored
   // margin repeats the picture and is no further evidence. Width 0: the whole planes.

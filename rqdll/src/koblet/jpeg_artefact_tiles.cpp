@@ -26,11 +26,13 @@ constexpr int kWaveletLevels = 5;
 constexpr float kWaveletFloor = 0.2f;
 // The shrinkage only ever removes noise: no chroma gain above this (the transform's own
 // maxima reach 2 at the finest level, which a chroma threshold of 0, as with luma noise
-// alone, gives every coefficient), no chroma threshold above what each subband's noise
-// supports (a 4:4:4 or good JPEG keeps the photograph's own fine colour, which the
-// slider's thresholds would take where the luma is flat), and a mirrored margin around the
-// tile (see mirrorPaddedSize).
+// alone, gives every coefficient), chroma taken by the share of noise each level holds
+// where the photograph is smooth (a 4:4:4 or good JPEG keeps the photograph's own fine
+// colour, which the slider's thresholds would take where the luma is flat), and a mirrored
+// margin around the tile (see mirrorPaddedSize).
 constexpr float kColourNoiseGainMax = 1.0f;
+// The chroma threshold scale that takes the whole noise share ("Color Noise" at its top).
+constexpr float kWholeNoiseShare = 0.1f;
 constexpr int kMirrorMargin = 32;
 constexpr float kChromaLimit = 0.99999f;
 constexpr int kEdgeMargin = 3;  // the enhancer's filters do not reach this far in
@@ -44,17 +46,20 @@ void addGrain(GIMG<float>& y, float grain, unsigned seed) {
 }
 
 // Wavelet shrinkage of Y, C1, C2 (5 levels, floors 0.2), no chroma gain above
-// kColourNoiseGainMax, chroma thresholds held to the noise of the subbands over the tile
-// (pictureWidth x pictureHeight inside the planes' mirrored margin of kMirrorMargin). A
-// tile the transform cannot take (init refuses it, run then answers 4) goes on without
-// shrinkage.
-void shrinkPlanes(GIMG<float>* const planes[3], int pictureWidth, int pictureHeight, float lumaShrink,
-                  float lumaScale, float guideShrink, float chroma1Shrink, float chroma2Shrink, float chromaScale) {
+// kColourNoiseGainMax, chroma taken by the noise share of its subbands over the tile
+// (pictureWidth x pictureHeight inside the planes' mirrored margin of kMirrorMargin);
+// `asDecoded`: no re-compression ran, the chroma is the JPEG's as decoded. A tile the transform cannot take (init refuses it, run then answers 4) goes
+// on without shrinkage.
+void shrinkPlanes(GIMG<float>* const planes[3], bool asDecoded, int pictureWidth, int pictureHeight,
+                  float lumaShrink, float lumaScale, float guideShrink, float chroma1Shrink, float chroma2Shrink,
+                  float chromaScale) {
   WaveletShrink shrink;
   shrink.init(planes[0]->width, planes[0]->height, kWaveletLevels);
   shrink.lumaFloor = shrink.chromaFloor = kWaveletFloor;
   for (float& m : shrink.chromaMax) m = std::min(m, kColourNoiseGainMax);
-  shrink.chromaThresholdsFromNoise = true;
+  shrink.chromaByNoiseShare = true;
+  shrink.chromaShrinkForWholeShare = kWholeNoiseShare;
+  shrink.chromaAsDecoded = asDecoded;
   shrink.pictureX = shrink.pictureY = kMirrorMargin;
   shrink.pictureWidth = pictureWidth;
   shrink.pictureHeight = pictureHeight;
@@ -168,15 +173,16 @@ bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsam
                         float lumaScale, float edgeGain1, float radius, float edgeGain2, float guideShrink,
                         float chroma1Shrink, float chroma2Shrink, float chromaScale, float chromaRadius,
                         float chromaThreshold, float saturation, float grain, unsigned seed) {
-  if (strength >= kStrengthOn) reCompress(planes, strength, subsampling, 1);
+  const bool reCompressed = strength >= kStrengthOn;
+  if (reCompressed) reCompress(planes, strength, subsampling, 1);
   p3RGBToYCC(planes, true);
   if (lumaShrink > 1e-6f || guideShrink > 1e-7f) {
     const int w = mirrorPaddedSize(planes[0]->width), h = mirrorPaddedSize(planes[0]->height);
     GIMG<float> y(w, h), c1(w, h), c2(w, h);
     GIMG<float>* padded[3] = {&y, &c1, &c2};
     for (int k = 0; k < 3; ++k) fillMirrorPadded(*planes[k], *padded[k]);
-    shrinkPlanes(padded, planes[0]->width, planes[0]->height, lumaShrink, lumaScale, guideShrink, chroma1Shrink,
-                 chroma2Shrink, chromaScale);
+    shrinkPlanes(padded, !reCompressed, planes[0]->width, planes[0]->height, lumaShrink, lumaScale, guideShrink,
+                 chroma1Shrink, chroma2Shrink, chromaScale);
     for (int k = 0; k < 3; ++k) copyCentre(*padded[k], *planes[k]);
   }
   if (edgeGain1 >= kGainOn || edgeGain2 >= kGainOn)

@@ -15,6 +15,7 @@
 
 #include "frontends/koblet/koblet_preview_region.h"
 #include "frontends/koblet/koblet_window.h"
+#include "testkit/fine_colour_noise.h"
 #include "tests/support/grey_noise.h"
 #include "tests/support/host_photo.h"
 #include "tests/support/param_names.h"
@@ -49,18 +50,8 @@ protected:
   static inline std::unique_ptr<ZvImProc> holder_;
 };
 
-// BT.601 luma of one pixel.
-double lumaOf(const HostPicture& p, int x, int y) {
-  return 0.299 * p.sample(x, y, 0) + 0.587 * p.sample(x, y, 1) + 0.114 * p.sample(x, y, 2);
-}
-
-// Colour difference (BT.601 Cb, Cr) of one pixel.
-void chromaOf(const HostPicture& p, int x, int y, double* cb, double* cr) {
-  const double r = p.sample(x, y, 0), b = p.sample(x, y, 2);
-  const double luma = lumaOf(p, x, y);
-  *cb = 0.564 * (b - luma);
-  *cr = 0.713 * (r - luma);
-}
+using zvtest::chromaOf;
+using zvtest::lumaOf;
 
 // RMS distance of the colour differences of a from those of b.
 double chromaError(const HostPicture& a, const HostPicture& b) {
@@ -102,6 +93,32 @@ HostPicture withColourNoise(const HostPicture& clean, double sigma, unsigned see
 HostPicture withGreyNoise(const HostPicture& clean, double sigma, unsigned seed) {
   HostPicture noisy = clean;
   zvtest::addGreyNoise(noisy.bytes.data(), std::size_t(noisy.rowBytes), noisy.width, noisy.height, sigma, seed);
+  return noisy;
+}
+
+// Noise of sigma levels drawn for each sample (a noisy photograph: luma and colour alike).
+HostPicture withSampleNoise(const HostPicture& clean, double sigma, unsigned seed) {
+  HostPicture noisy = clean;
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> n(0.0, sigma);
+  for (int y = 0; y < clean.height; ++y)
+    for (int x = 0; x < clean.width; ++x)
+      for (int c = 0; c < 3; ++c) noisy.set(x, y, c, levelOf(clean.sample(x, y, c) + n(rng)));
+  return noisy;
+}
+
+// Each sample of a dark photograph a count of photons of which 150 make full scale: the
+// shot noise of a dark exposure.
+HostPicture withShotNoise(const HostPicture& dark, unsigned seed) {
+  constexpr double kFullScale = 150.0;
+  HostPicture noisy = dark;
+  std::mt19937 rng(seed);
+  for (int y = 0; y < dark.height; ++y)
+    for (int x = 0; x < dark.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        std::poisson_distribution<int> photons(dark.sample(x, y, c) / 255.0 * kFullScale);
+        noisy.set(x, y, c, levelOf(photons(rng) * 255.0 / kFullScale));
+      }
   return noisy;
 }
 
@@ -190,84 +207,7 @@ HostPicture asJpeg(const HostPicture& p, int quality, int subsampling) {
   return out;
 }
 
-// A plane of doubles, row after row.
-struct Plane {
-  int width = 0, height = 0;
-  std::vector<double> v;
-  Plane(int w, int h) : width(w), height(h), v(std::size_t(w) * h, 0.0) {}
-  double& at(int x, int y) { return v[std::size_t(y) * width + x]; }
-  double at(int x, int y) const { return v[std::size_t(y) * width + x]; }
-};
-
-// Separable Gaussian blur (radius 3 sigma, edges replicated).
-Plane blurred(const Plane& p, double sigma) {
-  const int r = int(std::ceil(3 * sigma));
-  std::vector<double> k(std::size_t(2 * r + 1));
-  double sum = 0;
-  for (int i = -r; i <= r; ++i) sum += k[std::size_t(i + r)] = std::exp(-0.5 * i * i / (sigma * sigma));
-  for (double& w : k) w /= sum;
-  Plane across(p.width, p.height), out(p.width, p.height);
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      double a = 0;
-      for (int i = -r; i <= r; ++i) a += k[std::size_t(i + r)] * p.at(std::clamp(x + i, 0, p.width - 1), y);
-      across.at(x, y) = a;
-    }
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) {
-      double a = 0;
-      for (int i = -r; i <= r; ++i) a += k[std::size_t(i + r)] * across.at(x, std::clamp(y + i, 0, p.height - 1));
-      out.at(x, y) = a;
-    }
-  return out;
-}
-
-// The fine colour noise a result holds against the clean photograph: the colour
-// differences' error (Cb, Cr) less its Gaussian blur of sigma 2, RMS in levels over the
-// smoothest 40 % of the clean photograph (where colour noise shows and no edge is).
-class FineColourNoise {
-public:
-  explicit FineColourNoise(const HostPicture& clean) : clean_(clean), smooth_(clean.width, clean.height) {
-    Plane luma(clean.width, clean.height);
-    for (int y = 0; y < clean.height; ++y)
-      for (int x = 0; x < clean.width; ++x)
-        luma.at(x, y) = lumaOf(clean, x, y);
-    // Local activity: the blurred magnitude of the luma's high-pass.
-    const Plane low = blurred(luma, 2.0);
-    Plane activity(clean.width, clean.height);
-    for (std::size_t i = 0; i < luma.v.size(); ++i) activity.v[i] = std::abs(luma.v[i] - low.v[i]);
-    activity = blurred(activity, 2.0);
-    std::vector<double> sorted = activity.v;
-    const std::size_t cut = sorted.size() * 2 / 5;
-    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(cut), sorted.end());
-    for (std::size_t i = 0; i < activity.v.size(); ++i) smooth_.v[i] = activity.v[i] < sorted[cut] ? 1.0 : 0.0;
-  }
-
-  double of(const HostPicture& result) const {
-    double sum = 0, count = 0;
-    for (int c = 0; c < 2; ++c) {
-      Plane error(clean_.width, clean_.height);
-      for (int y = 0; y < clean_.height; ++y)
-        for (int x = 0; x < clean_.width; ++x) {
-          double cb1, cr1, cb2, cr2;
-          chromaOf(result, x, y, &cb1, &cr1);
-          chromaOf(clean_, x, y, &cb2, &cr2);
-          error.at(x, y) = c == 0 ? cb1 - cb2 : cr1 - cr2;
-        }
-      const Plane low = blurred(error, 2.0);
-      for (std::size_t i = 0; i < error.v.size(); ++i) {
-        const double d = error.v[i] - low.v[i];
-        sum += smooth_.v[i] * d * d;
-        count += smooth_.v[i];
-      }
-    }
-    return std::sqrt(sum / count);
-  }
-
-private:
-  const HostPicture& clean_;
-  Plane smooth_;
-};
+using FineColourNoise = zvtest::FineColourNoise<HostPicture>;
 
 // RMS distance of the luma of a from that of b, in levels.
 double lumaError(const HostPicture& a, const HostPicture& b) {
@@ -284,13 +224,15 @@ double lumaError(const HostPicture& a, const HostPicture& b) {
 // plain, with white colour noise (which the JPEG's 4:2:0 coding mostly takes itself), with
 // blotchy colour noise (which it keeps) and with grey noise, no setting above 0 leaves
 // more of it than 0; nor on 4:4:4 JPEGs, which keep the photograph's own fine colour, and
-// on small photographs (the whole photograph shrunk, a tile or less). "Color Noise" takes it away as it rises, each step about as much as
-// the one before or less; "Luma Noise" (with "Color Noise" at 0) leaves the colour be and,
-// on the grey noise, brings the luma closer to the photograph's at each step or as close
-// (without grey noise it takes the photograph's own fine luma). The measure counts the
-// photograph's own fine colour that a removal takes as error too, so where there is little
-// noise left to take the settings stay within kAboveZero of 0. The sliders' tops are the
-// driver's thresholds of 0.1.
+// on small photographs (the whole photograph shrunk, a tile or less). "Color Noise" takes it
+// away as it rises, each step about as much as the one before or less; "Luma Noise" (with
+// "Color Noise" at 0) leaves the colour be and, on the grey noise, brings the luma closer to
+// the photograph's at each step or as close (without grey noise it takes the photograph's
+// own fine luma). The measure counts the photograph's own fine colour that a removal takes
+// as error too, so where there is little noise left to take the settings stay within
+// kAboveZero of 0. The sliders' tops are the driver's thresholds of 0.1. With "Reduce
+// Artifacts" off "Color Noise" is the only removal of the noise a JPEG keeps: on noisy
+// JPEGs its top then leaves at most a given share of what 0 leaves.
 constexpr double kAboveZero = 1.01;
 
 struct SweepCrop {
@@ -313,6 +255,15 @@ struct SweepNoise {
   double sigma;      // of colour noise added before the coding, levels
   int grain;         // pixels of each colour noise draw, across and down
   double lumaSigma;  // of grey noise added before the coding, levels
+  double sampleSigma = 0.0;  // of noise drawn for every sample (a noisy photograph), levels
+  double light = 1.0;        // below 1: the photograph darkened to this share, with shot noise
+};
+
+// "Reduce Artifacts", and the share of the measure at 0 that the slider's top leaves at most.
+struct SweepArtefacts {
+  const char* name;
+  double strength;
+  double topLeaves = kAboveZero;
 };
 
 // One noise slider's sweep, from 0; the other slider stays at 0.
@@ -324,32 +275,49 @@ struct SweepSlider {
   bool removesLuma;    // each step leaves about as much luma error as the one before or less
 };
 
-using SweepCase = std::tuple<SweepCrop, SweepNoise, SweepSlider, SweepCoding>;
+using SweepCase = std::tuple<SweepCrop, SweepNoise, SweepSlider, SweepCoding, SweepArtefacts>;
+
+// The clean photograph of a sweep: as it is, or darkened to noise.light of its light.
+HostPicture sweepPhotograph(const SweepCrop& crop, const SweepNoise& noise) {
+  HostPicture p = crop.shrunk ? shrunkHostPhoto(crop.file, PS_RGB8, crop.width, crop.height)
+                              : loadHostPhoto(crop.file, PS_RGB8, crop.x, crop.y, crop.width, crop.height);
+  if (noise.light < 1.0)
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        for (int c = 0; c < 3; ++c) p.set(x, y, c, levelOf(noise.light * p.sample(x, y, c)));
+  return p;
+}
+
+// The noisy photograph before the coding.
+HostPicture sweepNoisy(const HostPicture& clean, const SweepNoise& noise) {
+  HostPicture noisy = noise.sigma > 0 ? withColourNoise(clean, noise.sigma, 3, noise.grain) : clean;
+  if (noise.lumaSigma > 0) noisy = withGreyNoise(noisy, noise.lumaSigma, 5);
+  if (noise.sampleSigma > 0) noisy = withSampleNoise(noisy, noise.sampleSigma, 7);
+  if (noise.light < 1.0) noisy = withShotNoise(noisy, 9);
+  return noisy;
+}
 
 class KobletColourNoiseSweep : public KobletRealEngine, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(KobletColourNoiseSweep, NoSettingAboveZeroLeavesMoreFineColourNoiseThanZero) {
-  const auto& [crop, noise, slider, coding] = GetParam();
-  const HostPicture clean = crop.shrunk ? shrunkHostPhoto(crop.file, PS_RGB8, crop.width, crop.height)
-                                        : loadHostPhoto(crop.file, PS_RGB8, crop.x, crop.y, crop.width, crop.height);
+  const auto& [crop, noise, slider, coding, artefacts] = GetParam();
+  const HostPicture clean = sweepPhotograph(crop, noise);
   ASSERT_EQ(clean.width, crop.width);
   ASSERT_EQ(clean.height, crop.height);
-  HostPicture noisy = noise.sigma > 0 ? withColourNoise(clean, noise.sigma, 3, noise.grain) : clean;
-  if (noise.lumaSigma > 0) noisy = withGreyNoise(noisy, noise.lumaSigma, 5);
-  const HostPicture jpeg = asJpeg(noisy, coding.quality, coding.subsampling);
+  const HostPicture jpeg = asJpeg(sweepNoisy(clean, noise), coding.quality, coding.subsampling);
   const FineColourNoise measure(clean);
   std::vector<double> left, luma;
   for (double setting : slider.settings) {
     koblet::Record r = koblet::Record::defaults();
-    r.setValue("mdj_", 0.5);
+    r.setValue("mdj_", artefacts.strength);
     r.setValue(slider.code, setting);
     HostPicture out(clean.type, clean.width, clean.height);
     ASSERT_EQ(filter(jpeg, out, r), 1);
     left.push_back(measure.of(out));
     luma.push_back(lumaError(out, clean));
   }
-  std::printf("[ measured ] %s%s%s%s %s: JPEG %.3f", crop.name, noise.name, slider.name, coding.name, slider.code,
-              measure.of(jpeg));
+  std::printf("[ measured ] %s%s%s%s%s %s: JPEG %.3f", crop.name, noise.name, slider.name, coding.name,
+              artefacts.name, slider.code, measure.of(jpeg));
   for (std::size_t i = 0; i < left.size(); ++i) std::printf(", %.2f: %.3f", slider.settings[i], left[i]);
   std::printf("; luma error");
   for (std::size_t i = 0; i < luma.size(); ++i) std::printf(" %.3f", luma[i]);
@@ -363,6 +331,7 @@ TEST_P(KobletColourNoiseSweep, NoSettingAboveZeroLeavesMoreFineColourNoiseThanZe
       EXPECT_LE(luma[i], kAboveZero * luma[i - 1]) << slider.code << "=" << slider.settings[i];
     }
   }
+  EXPECT_LE(left.back(), artefacts.topLeaves * left[0]) << "the top leaves " << left.back() / left[0];
 }
 
 const SweepNoise kSweepNoises[] = {{"", 0.0, 1, 0.0},
@@ -375,10 +344,11 @@ const SweepSlider kSweepSliders[] = {{"", "acb_", {0.0, 0.01, 0.05, 0.1, 0.25, 0
 
 std::string sweepName(const ::testing::TestParamInfo<SweepCase>& info) {
   return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name + std::get<2>(info.param).name +
-         std::get<3>(info.param).name;
+         std::get<3>(info.param).name + std::get<4>(info.param).name;
 }
 
 const SweepCoding kQuality30At420{"", 30, 2};
+const SweepArtefacts kFirstRunArtefacts{"", 0.5};
 
 INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
                          ::testing::Combine(::testing::Values(SweepCrop{"astronautFace", "astronaut.png", 200, 40},
@@ -389,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(Crops, KobletColourNoiseSweep,
                                                               SweepCrop{"chelseaFur", "chelsea.png", 195, 108},
                                                               SweepCrop{"astronautBackground", "astronaut.png", 0, 160}),
                                             ::testing::ValuesIn(kSweepNoises), ::testing::ValuesIn(kSweepSliders),
-                                            ::testing::Values(kQuality30At420)),
+                                            ::testing::Values(kQuality30At420), ::testing::Values(kFirstRunArtefacts)),
                          sweepName);
 
 // 4:4:4 JPEGs and small photographs, plain: what the coding keeps of the photograph's own
@@ -400,7 +370,7 @@ const SweepSlider kColourNoiseSlider{"", "acb_", {0.0, 0.1, 0.25, 0.5, 0.75, 1.0
 const SweepCrop kHands{"astronautHands", "astronaut.png", 256, 320};
 
 SweepCase plainColourNoise(SweepCrop crop, SweepCoding coding) {
-  return SweepCase{crop, kPlain, kColourNoiseSlider, coding};
+  return SweepCase{crop, kPlain, kColourNoiseSlider, coding, kFirstRunArtefacts};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -420,6 +390,45 @@ INSTANTIATE_TEST_SUITE_P(
                       plainColourNoise(SweepCrop{"astronautSuit48x36", "astronaut.png", 0, 300, 48, 36},
                                        SweepCoding{"Quality30At444", 30, 0})),
     sweepName);
+
+// Noisy JPEGs with "Reduce Artifacts" off, where "Color Noise" is the only removal of the
+// noise the coding kept: colour noise added before the coding at qualities 15 to 80, a
+// photograph with noise on every sample, a dark photograph with shot noise, at 4:4:4 and
+// 4:2:0 (the whole photograph shrunk to a tile, or crops); and photographs plain.
+const SweepNoise kColourNoise6{"ColourNoise", 6.0, 1, 0.0};
+const SweepNoise kSampleNoise8{"SampleNoise", 0.0, 1, 0.0, 8.0};
+const SweepNoise kShotNoise{"ShotNoise", 0.0, 1, 0.0, 0.0, 0.25};
+
+SweepCase withoutReduceArtifacts(SweepCrop crop, SweepNoise noise, SweepCoding coding, double topLeaves) {
+  return SweepCase{crop, noise, kColourNoiseSlider, coding, SweepArtefacts{"WithoutReduceArtifacts", 0.0, topLeaves}};
+}
+
+const SweepCrop kChelseaFace{"chelseaFace", "chelsea.png", 120, 60};
+const SweepCrop kChelseaBackground{"chelseaBackground", "chelsea.png", 0, 0};
+const SweepCrop kAstronaut256{"astronaut256", "astronaut.png", 0, 0, 256, 256, true};
+const SweepCrop kChelsea256{"chelsea256", "chelsea.png", 0, 0, 256, 170, true};
+const SweepCoding kQuality50At444{"Quality50At444", 50, 0};
+const SweepCoding kQuality50At420{"Quality50At420", 50, 2};
+const SweepCoding kQuality80At444{"Quality80At444", 80, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    NoisyCodings, KobletColourNoiseSweep,
+    ::testing::Values(withoutReduceArtifacts(kAstronaut256, kColourNoise6, kQuality50At444, 0.9),
+                      withoutReduceArtifacts(kChelseaBackground, kColourNoise6, kQuality50At444, 0.97),
+                      withoutReduceArtifacts(kChelseaFace, kColourNoise6, kQuality80At444, 0.85),
+                      withoutReduceArtifacts(kAstronaut256, kColourNoise6, SweepCoding{"Quality15At420", 15, 2}, 0.95),
+                      withoutReduceArtifacts(kAstronaut256, kSampleNoise8, kQuality50At444, 0.9),
+                      withoutReduceArtifacts(kAstronaut256, kSampleNoise8, kQuality50At420, 0.98),
+                      withoutReduceArtifacts(kAstronaut256, kShotNoise, SweepCoding{"Quality30At444", 30, 0}, 0.85),
+                      withoutReduceArtifacts(kAstronaut256, kShotNoise, kQuality50At420, 0.95),
+                      // The same photographs plain, where the slider took their own colour.
+                      withoutReduceArtifacts(kChelsea256, kPlain, kQuality80At444, kAboveZero),
+                      withoutReduceArtifacts(kChelsea256, kPlain, kQuality50At420, kAboveZero),
+                      withoutReduceArtifacts(kChelseaBackground, kPlain, kQuality80At444, kAboveZero),
+                      withoutReduceArtifacts(SweepCrop{"astronautFace", "astronaut.png", 200, 40}, kPlain,
+                                             SweepCoding{"Quality80At420", 80, 2}, kAboveZero)),
+    sweepName);
+
 
 // The run command's first-run settings (scripts/run.sh, the README's table), on the plain
 // defaults: Sharpen just above its minimum of 1 (at a radius too small to sharpen) keeps the
