@@ -40,9 +40,6 @@ constexpr double kFewestPixels = 256.0;
 // estimates a gain the clip does not have.
 constexpr double kLeastNoise = 2.5;
 
-// Chroma under this share of the luma's noise in a band is read as coded (below).
-constexpr double kCodedChroma = 0.25;
-
 // SplitMix64: a seeded sequence that is the same on every platform.
 struct Sequence {
   std::uint64_t state;
@@ -169,7 +166,7 @@ Shares sharesOf(const ClipNoise& noise, const BandSums& s, double sigma) {
   // cells to read: it follows the luma, smoothed where the luma is.
   for (std::size_t p = 1; p < 3; ++p)
     for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j)
-      if (noise.sigma[p][j] < kCodedChroma * noise.sigma[0][j]) plan.share[p][j] = plan.share[0][j];
+      if (noise.sigma[p][j] < kCodedChromaShare * noise.sigma[0][j]) plan.share[p][j] = plan.share[0][j];
   // Where noise cut off at black or white reads as more than the frame holds, the estimate can
   // see next to no error left: 20 dB at most.
   if (noisePower <= 0.0) return {plan, 0.0};

@@ -38,6 +38,7 @@ struct ClipFormat {
   AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;  // of a codec other than FFV1
   const char* muxerOption = nullptr;               // one private option of the muxer, e.g. "mpegts_m2ts_mode"
   const char* muxerValue = nullptr;
+  int quantiser = 0;  // a codec other than FFV1: every frame coded at this quantiser (0: as the encoder picks)
 };
 
 inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFrame>& frames, const ClipFormat& form = {}) {
@@ -64,7 +65,7 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
   ctx->field_order = form.fieldOrder;
   if (!packed) {
     ctx->flags |= AV_CODEC_FLAG_QSCALE;
-    ctx->global_quality = FF_QP2LAMBDA * 2;
+    ctx->global_quality = FF_QP2LAMBDA * (form.quantiser > 0 ? form.quantiser : 2);
     ctx->gop_size = 5;
     if (form.maxBFrames >= 0) ctx->max_b_frames = form.maxBFrames;
   }
@@ -128,6 +129,7 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
       frame->interlaced_frame = 1;
       frame->top_field_first = form.frameTopFirst;
     }
+    if (form.quantiser > 0) frame->quality = ctx->global_quality;
     frame->pts = static_cast<std::int64_t>(k);
     if (avcodec_send_frame(ctx, frame.get()) < 0 || !drain()) return fail(8);
   }

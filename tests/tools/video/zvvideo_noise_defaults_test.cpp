@@ -1,19 +1,23 @@
 // The temporal filters at their measured defaults on small clips with known noise: a crop of a
 // test photograph moving two pixels right and one down a frame, bright or darkened (most of a
-// dark clip's samples near black, where noise is cut off), or leaves swinging each on its own,
-// with the kinds of noise recordings carry: Gaussian noise on every RGB sample, the shot noise
-// of a sensor (Poisson, its variance growing with the light), noise in the chroma planes
-// alone, noise in the shadows alone, and Gaussian noise coded by H.264 (libx264, crf 16,
-// 4:2:0) as cameras record it. Whatever the noise, the output is never further from the clean
-// clip than its input, and clear noise (10 levels and up, in any band of brightness or plane)
-// gains at least 1 dB. While the defaults took one sigma from the luma of the quietest blocks,
-// chroma and shadow noise was left as it was, the dark clip's shot noise read from its darkest
-// blocks gained under 1 dB, and the recursive filter smeared the leaves below their input.
+// dark clip's samples near black, where noise is cut off), leaves swinging each on its own, or
+// a star field zooming in, with the kinds of noise recordings carry: Gaussian noise on every
+// RGB sample, the shot noise of a sensor (Poisson, its variance growing with the light), noise
+// in the chroma planes alone, noise in the shadows alone, and Gaussian noise coded by H.264
+// (libx264, crf 16, 4:2:0) as cameras record it or by MPEG-2 at quantiser 4. Whatever the
+// noise, the output is never further from the clean clip than its input, and clear noise (10
+// levels and up, in any band of brightness or plane) gains at least 1 dB. While the defaults
+// took one sigma from the luma of the quietest blocks, chroma and shadow noise was left as it
+// was, the dark clip's shot noise read from its darkest blocks gained under 1 dB, and the
+// recursive filter smeared the leaves below their input; while the quietest blocks of a frame
+// alone were read, the star field's noise coded by MPEG-2, which flattens those blocks, read
+// as none, and the clip was left as it came.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +44,7 @@ enum class Noise {
   Chroma,    // Gaussian in Cb and Cr alone, RMS `level` over the RGB samples
   Shadows,   // sigma `level` where the clean luma is below 64, none from 128
   Coded,     // sigma `level` on every RGB sample, then H.264
+  Mpeg2,     // sigma `level` on every RGB sample, then MPEG-2 at quantiser 4
 };
 
 struct NoiseDefaultRow {
@@ -51,6 +56,36 @@ struct NoiseDefaultRow {
   Noise noise;
   double level;
 };
+
+// A dark sky (9 levels and a faint glow) with stars, zooming in 1 % a frame about its centre.
+std::vector<RgbFrame> starField() {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  struct Star {
+    double x, y, peak, width;
+  };
+  std::vector<Star> stars;
+  for (int i = 0; i < 60; ++i)
+    stars.push_back({(u(random) - 0.5) * 1.2 * kWidth, (u(random) - 0.5) * 1.2 * kHeight, 30.0 + 200.0 * u(random) * u(random),
+                     0.7 + 0.5 * u(random)});
+  std::vector<RgbFrame> frames;
+  for (int k = 0; k < kFrames; ++k) {
+    const double zoom = std::pow(1.01, k);
+    RgbFrame f(kWidth, kHeight, 8);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const double dx = (x - 0.3 * kWidth) / (0.5 * kWidth), dy = (y - 0.6 * kHeight) / (0.4 * kHeight);
+        double v = 9.0 + 5.0 * std::exp(-(dx * dx + dy * dy));
+        for (const Star& s : stars) {
+          const double sx = 0.5 * kWidth + zoom * s.x - x, sy = 0.5 * kHeight + zoom * s.y - y, r = zoom * s.width;
+          if (std::fabs(sx) < 4 * r && std::fabs(sy) < 4 * r) v += s.peak * std::exp(-(sx * sx + sy * sy) / (2 * r * r));
+        }
+        for (int c = 0; c < 3; ++c) f.at(x, y, c) = std::uint16_t(std::clamp(std::lround(v), 0L, 255L));
+      }
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
 
 // RGB PSNR of every frame, averaged over the clip.
 double clipPsnr(const std::vector<RgbFrame>& a, const std::vector<RgbFrame>& b) {
@@ -112,6 +147,7 @@ RgbFrame noisyFrame(const RgbFrame& clean, const NoiseDefaultRow& row, unsigned 
     switch (row.noise) {
       case Noise::Gaussian:
       case Noise::Coded:
+      case Noise::Mpeg2:
         for (int c = 0; c < 3; ++c) put(p[c], p[c] + row.level * unit(random));
         break;
       case Noise::Shot:
@@ -175,8 +211,8 @@ TEST_P(ZvvideoNoiseDefaults, NeverWorseThanTheInputAndFilteredWhereClear) {
   const NoiseDefaultRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
   std::vector<RgbFrame> clean =
-      row.photo == "leaves"
-          ? leaves()
+      row.photo == "leaves" ? leaves()
+      : row.photo == "stars" ? starField()
           : zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/" + row.photo, kFrames, 2, 1, row.x0, row.y0, kWidth, kHeight);
   ASSERT_EQ(std::size_t(kFrames), clean.size());
   std::vector<RgbFrame> noisy;
@@ -186,12 +222,17 @@ TEST_P(ZvvideoNoiseDefaults, NeverWorseThanTheInputAndFilteredWhereClear) {
     if (row.noise == Noise::Gaussian) zvvideo::addGaussianNoise(noisy.back(), row.level, unsigned(100 + k));
   }
   const std::string clip = folder.path + "/noisy.mkv";
-  if (row.noise == Noise::Coded) {
-    zvvideo_test::ClipFormat h264;
-    h264.codec = AV_CODEC_ID_H264;
-    h264.encoderOption = "crf";
-    h264.encoderValue = "16";
-    ASSERT_TRUE(zvvideo_test::encodeClip(clip, noisy, h264));
+  if (row.noise == Noise::Coded || row.noise == Noise::Mpeg2) {
+    zvvideo_test::ClipFormat coded;
+    if (row.noise == Noise::Coded) {
+      coded.codec = AV_CODEC_ID_H264;
+      coded.encoderOption = "crf";
+      coded.encoderValue = "16";
+    } else {
+      coded.codec = AV_CODEC_ID_MPEG2VIDEO;
+      coded.quantiser = 4;
+    }
+    ASSERT_TRUE(zvvideo_test::encodeClip(clip, noisy, coded));
     // The input is the coded clip as the program decodes it.
     std::string error;
     noisy.clear();
@@ -211,7 +252,14 @@ TEST_P(ZvvideoNoiseDefaults, NeverWorseThanTheInputAndFilteredWhereClear) {
   // only never to be made worse.
   const double clear = row.noise == Noise::Gaussian ? row.level
                        : row.noise == Noise::Coded  ? 0.0
+                       : row.noise == Noise::Mpeg2  ? 0.0
                                                      : carriedNoise(noisy, clean);
+  // MPEG-2 flattens most of the noise of a dark sky's quietest blocks, and keeps it in the
+  // rest: the noise left is clear all the same.
+  if (row.noise == Noise::Mpeg2) {
+    std::printf("[ measured ] %s: input %.2f dB, output %.2f dB\n", row.name.c_str(), input, ours);
+    EXPECT_GT(ours, input + 1.0) << run.err;
+  }
   if (clear >= 10.0) {
     EXPECT_GT(ours, input + 1.0) << "noise carried " << clear << "\n" << run.err;
   }
@@ -227,7 +275,7 @@ std::vector<NoiseDefaultRow> noiseDefaultRows() {
   // Fur and whiskers; a smooth grey backdrop with the edges of a model beside it; the
   // astronaut's flag and suit darkened to a fifth; leaves in the wind.
   const Scene fur{"fur", "chelsea.png", 40, 60, 1.0}, backdrop{"backdrop", "astronaut.png", 300, 40, 1.0},
-      dark{"dark", "astronaut.png", 40, 60, 0.2}, tree{"leaves", "leaves", 0, 0, 1.0};
+      dark{"dark", "astronaut.png", 40, 60, 0.2}, tree{"leaves", "leaves", 0, 0, 1.0}, sky{"stars", "stars", 0, 0, 1.0};
   const std::vector<const char*> all{"tempfilt", "filter", "filter-argb"};
   struct Kind {
     const char* name;
@@ -245,6 +293,7 @@ std::vector<NoiseDefaultRow> noiseDefaultRows() {
       {"shadows", Noise::Shadows, {&backdrop}, {20}, all},
       {"coded", Noise::Coded, {&tree}, {10}, {"tempfilt"}},
       {"noise", Noise::Gaussian, {&tree}, {5}, {"tempfilt"}},
+      {"mpeg2", Noise::Mpeg2, {&sky}, {10, 15}, all},
   };
   std::vector<NoiseDefaultRow> rows;
   for (const char* mode : all)
