@@ -312,4 +312,179 @@ std::vector<NoiseDefaultRow> noiseDefaultRows() {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoNoiseDefaults, ::testing::ValuesIn(noiseDefaultRows()), zvtest::ParamName());
 
+// Clips of several shots, or of noise that changes: openings before noisy footage (black
+// leaders, a clean title, a fade-in from black, a clean first shot, noise rising from
+// nothing), a cut from a noisy shot to a clean one, and noise falling over the clip. The
+// footage is the fur crop moving two pixels right and one down a frame with Gaussian noise of
+// 15; the other shot the backdrop beside the model, clean. While the defaults measured the
+// first three frames alone, every opening left the footage as it came, the clean shot after
+// a noisy one was filtered at the noisy shot's noise, and falling noise was filtered at its
+// first level to the end, smearing the frames whose noise had fallen below their input.
+enum class Shots {
+  Leader,      // `count` black frames, then the footage
+  Title,       // three frames of a clean title, then the footage
+  FadeIn,      // the footage, its first 8 frames faded in from black (the frames compared
+               // are those whose filters read no faded frame)
+  CleanFirst,  // 6 frames of the clean backdrop, then the footage
+  Rising,      // the footage, its noise rising from none to 15 over its first 8 frames
+  CutToClean,  // 6 frames of the footage with noise of 20, then 6 of the clean backdrop
+  Falling,     // 12 frames of the footage, its noise falling from 20 to 3 over the first 6
+};
+
+struct NoiseShotRow {
+  std::string name;
+  std::string mode;
+  Shots shots;
+  int count;  // the leader's frames
+};
+
+constexpr int kFootage = 14;  // frames of footage in the openings
+
+std::vector<RgbFrame> crops(const char* photo, int frames, int x0, int y0) {
+  return zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/" + photo, frames, 2, 1, x0, y0, kWidth, kHeight);
+}
+
+// RGB PSNR of frames first .. last - 1 taken together.
+double pooledPsnr(const std::vector<RgbFrame>& a, const std::vector<RgbFrame>& b, std::size_t first, std::size_t last) {
+  double sum = 0.0, count = 0.0;
+  for (std::size_t k = first; k < last; ++k)
+    for (std::size_t i = 0; i < a[k].samples.size(); ++i) {
+      const double d = double(a[k].samples[i]) - double(b[k].samples[i]);
+      sum += d * d;
+      count += 1.0;
+    }
+  return sum == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * count / sum);
+}
+
+// A clean title: light bars, as lines of text, on a dark ground.
+RgbFrame titleFrame() {
+  RgbFrame f(kWidth, kHeight, 8);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool text = (y / 6) % 3 == 1 && y > 30 && y < 90 && x > 20 && x < 140 && (x / 5) % 4 != 3;
+      for (int c = 0; c < 3; ++c) f.at(x, y, c) = std::uint16_t(text ? 230 : 24);
+    }
+  return f;
+}
+
+// The clip's frames through the mode at its defaults, from a lossless file; empty on failure.
+std::vector<RgbFrame> filtered(const std::string& mode, const std::vector<RgbFrame>& clip, const std::string& folder,
+                               const std::string& name, std::string* said) {
+  const std::string path = folder + "/" + name + ".mkv";
+  if (!zvvideo_test::encodeClip(path, clip)) return {};
+  const auto run = zvtest::runCapturing({ZVVIDEO, mode, path, folder + "/" + name + "%d.png"}, folder);
+  *said += run.err;
+  if (run.exitCode != 0) return {};
+  return zvvideo_test::pngFrames(folder, name, int(clip.size()));
+}
+
+class ZvvideoNoiseShots : public ::testing::TestWithParam<NoiseShotRow> {};
+
+TEST_P(ZvvideoNoiseShots, EachShotIsFilteredAtItsOwnNoise) {
+  const NoiseShotRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::vector<RgbFrame> fur = crops("chelsea.png", kFootage, 40, 60);
+  const std::vector<RgbFrame> backdrop = crops("astronaut.png", 6, 300, 40);
+  ASSERT_EQ(std::size_t(kFootage), fur.size());
+  ASSERT_EQ(std::size_t(6), backdrop.size());
+  const auto noisy = [](RgbFrame f, double sigma, unsigned seed) {
+    if (sigma > 0.0) zvvideo::addGaussianNoise(f, sigma, seed);
+    return f;
+  };
+  std::string said;
+  if (row.shots == Shots::CutToClean) {
+    std::vector<RgbFrame> clean(fur.begin(), fur.begin() + 6), clip;
+    for (int k = 0; k < 6; ++k) clip.push_back(noisy(fur[std::size_t(k)], 20.0, unsigned(200 + k)));
+    clean.insert(clean.end(), backdrop.begin(), backdrop.end());
+    clip.insert(clip.end(), backdrop.begin(), backdrop.end());
+    const std::vector<RgbFrame> out = filtered(row.mode, clip, folder.path, "cut", &said);
+    ASSERT_EQ(clip.size(), out.size()) << said;
+    EXPECT_GT(pooledPsnr(out, clean, 0, 6), pooledPsnr(clip, clean, 0, 6) + 1.0) << said;
+    EXPECT_GE(pooledPsnr(out, clip, 6, 12), 44.0) << said;
+    return;
+  }
+  if (row.shots == Shots::Falling) {
+    std::vector<RgbFrame> clip;
+    for (int k = 0; k < 12; ++k) clip.push_back(noisy(fur[std::size_t(k)], 20.0 - 17.0 * std::min(1.0, k / 6.0), unsigned(300 + k)));
+    const std::vector<RgbFrame> out = filtered(row.mode, clip, folder.path, "falling", &said);
+    ASSERT_EQ(clip.size(), out.size()) << said;
+    EXPECT_GT(pooledPsnr(out, fur, 0, 6), pooledPsnr(clip, fur, 0, 6) + 1.0) << said;
+    EXPECT_GE(pooledPsnr(out, fur, 6, 12), pooledPsnr(clip, fur, 6, 12)) << said;
+    return;
+  }
+  // The footage alone, and behind its opening: the same noisy frames, the same gain.
+  std::vector<RgbFrame> alone;
+  for (int k = 0; k < kFootage; ++k) alone.push_back(noisy(fur[std::size_t(k)], 15.0, unsigned(100 + k)));
+  std::vector<RgbFrame> clip, clean;
+  std::size_t from = 0;  // the first frame of the clip compared with the footage alone
+  switch (row.shots) {
+    case Shots::Leader:
+    case Shots::Title:
+    case Shots::CleanFirst: {
+      const std::vector<RgbFrame> opening =
+          row.shots == Shots::Leader  ? std::vector<RgbFrame>(std::size_t(row.count), RgbFrame(kWidth, kHeight, 8))
+          : row.shots == Shots::Title ? std::vector<RgbFrame>(3, titleFrame())
+                                      : backdrop;
+      clip = clean = opening;
+      from = opening.size();
+      clip.insert(clip.end(), alone.begin(), alone.end());
+      clean.insert(clean.end(), fur.begin(), fur.end());
+      break;
+    }
+    case Shots::FadeIn:
+      clip = alone;
+      clean = fur;
+      for (std::size_t k = 0; k < 8; ++k)
+        for (std::size_t i = 0; i < clip[k].samples.size(); ++i) {
+          const double share = double(k + 1) / 9.0;
+          clip[k].samples[i] = std::uint16_t(std::lround(clip[k].samples[i] * share));
+          clean[k].samples[i] = std::uint16_t(std::lround(clean[k].samples[i] * share));
+        }
+      from = 10;
+      break;
+    case Shots::Rising:
+      for (int k = 0; k < kFootage; ++k) clip.push_back(noisy(fur[std::size_t(k)], 15.0 * std::min(1.0, k / 8.0), unsigned(100 + k)));
+      clean = fur;
+      from = 8;
+      break;
+    default:
+      FAIL();
+  }
+  const std::vector<RgbFrame> outAlone = filtered(row.mode, alone, folder.path, "alone", &said);
+  const std::vector<RgbFrame> out = filtered(row.mode, clip, folder.path, "opening", &said);
+  ASSERT_EQ(alone.size(), outAlone.size()) << said;
+  ASSERT_EQ(clip.size(), out.size()) << said;
+  const std::size_t skip = from - (clip.size() - alone.size());  // the footage's frames before `from`
+  const double gainAlone = pooledPsnr(outAlone, fur, skip, alone.size()) - pooledPsnr(alone, fur, skip, alone.size());
+  const double gain = pooledPsnr(out, clean, from, clip.size()) - pooledPsnr(clip, clean, from, clip.size());
+  ASSERT_GT(gainAlone, 1.0) << said;
+  EXPECT_GT(gain, gainAlone - 0.5) << "alone " << gainAlone << "\n" << said;
+  // The opening itself is never made worse.
+  if (from > 0 && row.shots != Shots::Rising && row.shots != Shots::FadeIn) {
+    EXPECT_GE(pooledPsnr(out, clean, 0, from), pooledPsnr(clip, clean, 0, from)) << said;
+  }
+}
+
+std::vector<NoiseShotRow> noiseShotRows() {
+  struct Kind {
+    const char* name;
+    Shots shots;
+    int count;
+  };
+  const Kind kinds[] = {{"leader2", Shots::Leader, 2},      {"leader4", Shots::Leader, 4},
+                        {"title", Shots::Title, 3},         {"fadeIn", Shots::FadeIn, 8},
+                        {"cleanFirst", Shots::CleanFirst, 6}, {"rising", Shots::Rising, 8},
+                        {"cutToClean", Shots::CutToClean, 6}, {"falling", Shots::Falling, 12}};
+  std::vector<NoiseShotRow> rows;
+  for (const char* mode : {"tempfilt", "filter", "filter-argb"})
+    for (const Kind& k : kinds) {
+      std::string name = std::string(mode) + "_" + k.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      rows.push_back({name, mode, k.shots, k.count});
+    }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ZvvideoNoiseShots, ::testing::ValuesIn(noiseShotRows()), zvtest::ParamName());
+
 }  // namespace
