@@ -53,19 +53,19 @@ ClipNoise NoiseShot::noise() const {
 void NoiseShots::add(const FrameNoise& frame) {
   pending_.push_back(frame);
   ++added_;
-  // Frame decided_ is known once the one after it is here.
-  while (decided_ + 1 < added_) decide(&pending_[1]);
+  // Frame decided_ is known once the frames that confirm a change there are here.
+  while (decided_ + kConfirming < added_) decide();
 }
 
 void NoiseShots::end() {
   if (ended_) return;
   ended_ = true;
-  while (decided_ < added_) decide(decided_ + 1 < added_ ? &pending_[1] : nullptr);
+  while (decided_ < added_) decide();
   if (!shots_.empty()) shots_.back().ended = true;
 }
 
 NoiseShots::Departure NoiseShots::departs(const FrameNoise& frame, const NoiseShot& shot) const {
-  // A shot of one frame is set beside the frame read as alone as its own reading.
+  // A shot measured on its first frame alone is set beside the frame read alone.
   const BandSigmas& reading = shot.readings.size() == 1 ? frame.alone : frame.sigma;
   const ClipNoise mine = combinedNoise({&reading}), theirs = shot.noise();
   bool rises = false;
@@ -78,20 +78,41 @@ NoiseShots::Departure NoiseShots::departs(const FrameNoise& frame, const NoiseSh
   return rises || levelDistance(frame.blocks, shot.blocks) > kLevelChange ? Departure::Other : Departure::None;
 }
 
-void NoiseShots::decide(const FrameNoise* after) {
+// The shot's readings: its first frame's alone, those of the frames after it known so far
+// (up to the next cut) read with the frame before.
+void NoiseShots::measure(NoiseShot& shot) const {
+  shot.readings.clear();
+  shot.blocks.fill(0.0);
+  for (std::size_t k = 0; k < pending_.size() && int(k) < kShotReadings; ++k) {
+    if (k > 0 && pending_[k].cut) break;
+    shot.readings.push_back(k == 0 ? pending_[k].alone : pending_[k].sigma);
+    shot.lastRead = decided_ + int(k);
+    for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j) shot.blocks[j] += pending_[k].blocks[j];
+  }
+}
+
+void NoiseShots::decide() {
   const FrameNoise& frame = pending_.front();
   const int i = decided_;
-  // A frame whose noise or level departs alone (a flash, a misreading) stays in its shot. A
-  // shot whose noise falls below it is filtered too strongly: it ends at once; the trial that
-  // a change of level or a rise of the noise asks for waits for the shot's first frames.
   const bool cut = !shots_.empty() && frame.cut;
-  bool begins = shots_.empty() || cut, departing = false;
-  if (!begins && after != nullptr) {
-    const Departure now = departs(frame, shots_.back()), next = departs(*after, shots_.back());
-    departing = now != Departure::None && next != Departure::None;
-    begins = departing && (now == Departure::Falls || next == Departure::Falls || shots_.back().frames >= kShortestShot);
+  bool begins = shots_.empty() || cut || aloneBefore_;
+  if (!begins) {
+    // A change of noise or level holds over the frames after it (a flash, a misreading, the
+    // frame after an intra frame read with it depart alone). A shot whose noise falls below
+    // it is filtered too strongly: it ends at once; the trial that a change of level or a
+    // rise of the noise asks for waits for the shot's first frames.
+    const NoiseShot& shot = shots_.back();
+    Departure d = departs(frame, shot);
+    bool holds = d != Departure::None && pending_.size() > 1, falls = d == Departure::Falls;
+    for (std::size_t k = 1; holds && k < pending_.size() && pending_[k].cut == false; ++k) {
+      d = departs(pending_[k], shot);
+      holds = d != Departure::None;
+      falls = falls || d == Departure::Falls;
+    }
+    begins = holds && (falls || shot.frames >= kShortestShot);
   }
   if (cut) cuts_.push_back(i);
+  aloneBefore_ = false;
   if (begins) {
     NoiseShot shot;
     shot.first = i;
@@ -99,16 +120,23 @@ void NoiseShots::decide(const FrameNoise* after) {
       shots_.back().ended = true;
       shot.scene = cut ? i : shots_.back().scene;
     }
+    measure(shot);
+    // A first frame whose noise lies below its shot's (the first of noise rising) is a shot
+    // of its own, at its own noise.
+    if (shot.readings.size() > 1 && departs(frame, shot) == Departure::Falls) {
+      NoiseShot alone;
+      alone.readings.push_back(frame.alone);
+      for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j) alone.blocks[j] = frame.blocks[j];
+      alone.first = alone.lastRead = i;
+      alone.scene = shot.scene;
+      if (departs(pending_[1], alone) != Departure::None) {
+        shot = std::move(alone);
+        aloneBefore_ = true;
+      }
+    }
     shots_.push_back(std::move(shot));
   }
-  NoiseShot& shot = shots_.back();
-  ++shot.frames;
-  // A frame that waits in a shot it departs from is measured with the next shot, not with this.
-  if ((begins || !departing) && int(shot.readings.size()) < kShotReadings) {
-    shot.readings.push_back(begins ? frame.alone : frame.sigma);
-    shot.lastRead = i;
-    for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j) shot.blocks[j] += frame.blocks[j];
-  }
+  ++shots_.back().frames;
   pending_.pop_front();
   ++decided_;
 }

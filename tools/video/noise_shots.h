@@ -1,6 +1,6 @@
 // A clip cut into shots as the temporal filters' defaults plan them: stretches of frames of
 // one picture, one level of it and one noise. A frame begins a shot where it cuts to another
-// picture, or where it and the frame after it both depart from the shot they would join:
+// picture, or where it and the two frames after it depart from the shot they would join:
 // their blocks spread otherwise over the bands of brightness (a fade, a change of level), or
 // their noise reads otherwise by more than a fifth in a plane with noise worth filtering
 // (noise rising or falling). A shot's noise is read on its first frames. Frames come in order,
@@ -22,8 +22,8 @@ struct NoiseShot {
   bool ended = false;  // the next shot has begun, or the clip has ended
   int scene = 0;       // the first frame after the last cut to another picture (or 0)
   // The readings its noise is measured on: its first frame's alone, then those of the
-  // frames after it read with the frame before (up to kShotReadings in all), but for the
-  // frames that depart from it while it waits for the next shot.
+  // frames after it read with the frame before (up to kShotReadings in all, none across a
+  // cut).
   std::vector<BandSigmas> readings;
   int lastRead = 0;  // the frame of the last reading
   std::array<double, kNoiseBands> blocks{};  // those readings' frames' blocks per band
@@ -34,8 +34,8 @@ class NoiseShots {
  public:
   // Readings a shot's noise is measured on.
   static constexpr int kShotReadings = 3;
-  // Frames added after a shot's first before its noise is known, at most.
-  static constexpr int kLookAhead = kShotReadings;
+  // Frames after a change of noise or level that it must hold over.
+  static constexpr int kConfirming = 2;
   // Frames a shot holds before a change of level or a rise of the noise begins the next (a
   // fade asks for a trial every frame or two otherwise); noise that falls or a cut ends it at
   // once.
@@ -46,8 +46,8 @@ class NoiseShots {
   // No frame comes after those added.
   void end();
   int added() const { return added_; }
-  // The shot frame i belongs to, once known (frame i + 1 added, or the end); null before,
-  // and for a frame let go of.
+  // The shot frame i belongs to, once known (frame i + kConfirming added, or the end); null
+  // before, and for a frame let go of.
   const NoiseShot* shotOf(int i) const;
   // The last frame before the first cut after frame i up to frame `through` (-1: none);
   // frames through `through` known.
@@ -59,8 +59,9 @@ class NoiseShots {
 
  private:
   enum class Departure { None, Falls, Other };
-  void decide(const FrameNoise* after);  // decides frame decided_, with the frame after it
+  void decide();  // decides frame decided_, with the frames after it that are here
   Departure departs(const FrameNoise& frame, const NoiseShot& shot) const;
+  void measure(NoiseShot& shot) const;
 
   std::deque<NoiseShot> shots_;     // the last is the one frames join
   std::deque<FrameNoise> pending_;  // frames decided_ .. added_ - 1
@@ -68,6 +69,7 @@ class NoiseShots {
   int added_ = 0;
   int decided_ = 0;
   bool ended_ = false;
+  bool aloneBefore_ = false;  // the last shot is its first frame alone: the next frame begins one
 };
 
 }  // namespace zvvideo

@@ -21,8 +21,9 @@ double largestOf(const std::array<double, kNoiseBands>& sigmas) { return *std::m
 ShotPlans::ShotPlans(TrialFilter trial, std::vector<NamedValue> settings, bool quiet)
     : trial_(std::move(trial)), settings_(std::move(settings)), n_(int(settingValue(settings_, "n"))), quiet_(quiet) {}
 
-// A shot's frame is known once the frame after it is read.
-int ShotPlans::lookAhead(int n) { return std::max(NoiseShots::kLookAhead, 2 * n) + 1; }
+// A shot's frame is known once the frames that confirm a change there are read; its noise
+// once its first frames are known, and the last frame its trial frame is filtered with.
+int ShotPlans::lookAhead(int n) { return std::max(NoiseShots::kShotReadings - 1, 2 * n) + NoiseShots::kConfirming; }
 
 void ShotPlans::plan(const FrameWindow& window, int first, int last) {
   for (; measured_ < window.count(); ++measured_) shots_.add(meter_.measure(window.at(measured_)));

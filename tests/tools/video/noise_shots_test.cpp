@@ -1,7 +1,7 @@
 // The clip cut into shots by its picture and its noise: a cut begins a shot at its own frame,
 // noise that falls by more than a fifth at once, a change of level or a rise of the noise
-// once the shot has held its first frames; a frame that departs alone stays in its shot,
-// and noise too faint to filter never splits a clip, whatever it reads.
+// once the shot has held its first frames; a frame or two that depart alone stay in their
+// shot, and noise too faint to filter never splits a clip, whatever it reads.
 #include "tools/video/noise_shots.h"
 
 #include <gtest/gtest.h>
@@ -60,10 +60,13 @@ std::vector<ShotsCase> shotsCases() {
   cases.push_back({"steady", frames({8, 8.5, 7.8, 8.2, 8, 8.1, 7.9, 8}), {0}});
   cases.push_back({"faintNoiseReadsAsItWill", frames({0.2, 1.5, 0.4, 2.2, 0.1, 1.9, 0.3, 1.0}), {0}});
   cases.push_back({"oneFrameFlash", frames({8, 8, 8, 8, 16, 8, 8, 8}), {0}});
+  // Two frames that depart (an intra frame and the one after it, read with it) stay too.
+  cases.push_back({"twoFramesApart", frames({8, 8, 8, 8, 12, 12, 8, 8, 8, 8}), {0}});
   // Noise that falls ends the shot at the first frame that reads it; noise that rises waits
-  // for the shot's first frames.
+  // for the shot's first frames, but a first frame under its shot's noise is a shot of its own.
   cases.push_back({"falls", frames({12, 12, 12, 6, 6, 6, 6, 6}), {0, 3}});
-  cases.push_back({"rises", frames({6, 12, 12, 12, 12, 12, 12, 12}), {0, 4}});
+  cases.push_back({"rises", frames({6, 6, 12, 12, 12, 12, 12, 12, 12}), {0, 4}});
+  cases.push_back({"risesAfterItsFirstFrame", frames({6, 12, 12, 12, 12, 12, 12, 12}), {0, 1}});
   cases.push_back({"risesFromNothing", frames({0, 0, 0, 0, 0, 0, 10, 10, 10, 10}), {0, 6}});
   // A cut begins a shot at its own frame, of whatever noise.
   std::vector<FrameNoise> cut = frames({8, 8, 8, 8, 8, 8});
@@ -86,12 +89,13 @@ TEST(NoiseShots, AShotIsMeasuredOnItsFirstFrames) {
   FrameNoise first = frameOf(6);
   first.sigma[0].fill(9);  // read with a frame of another picture before it
   shots.add(first);
-  EXPECT_EQ(shots.shotOf(0), nullptr);  // the frame after it is not known yet
   shots.add(frameOf(6.2));
+  EXPECT_EQ(shots.shotOf(0), nullptr);  // the frames that would confirm a change are not known yet
+  shots.add(frameOf(6.4));
   ASSERT_NE(shots.shotOf(0), nullptr);
   EXPECT_FALSE(NoiseShots::measured(*shots.shotOf(0)));
-  shots.add(frameOf(6.4));
   shots.add(frameOf(30, 3, true));
+  shots.add(frameOf(30));
   shots.add(frameOf(30));
   ASSERT_TRUE(NoiseShots::measured(*shots.shotOf(0)));
   EXPECT_DOUBLE_EQ(shots.shotOf(0)->noise().sigma[0][3], 6.2);
