@@ -78,41 +78,28 @@ NoiseShots::Departure NoiseShots::departs(const FrameNoise& frame, const NoiseSh
   return rises || levelDistance(frame.blocks, shot.blocks) > kLevelChange ? Departure::Other : Departure::None;
 }
 
-// The shot's readings: its first frame's alone, those of the frames after it known so far
-// (up to the next cut) read with the frame before.
-void NoiseShots::measure(NoiseShot& shot) const {
-  shot.readings.clear();
-  shot.blocks.fill(0.0);
-  for (std::size_t k = 0; k < pending_.size() && int(k) < kShotReadings; ++k) {
-    if (k > 0 && pending_[k].cut) break;
-    shot.readings.push_back(k == 0 ? pending_[k].alone : pending_[k].sigma);
-    shot.lastRead = decided_ + int(k);
-    for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j) shot.blocks[j] += pending_[k].blocks[j];
-  }
-}
-
 void NoiseShots::decide() {
   const FrameNoise& frame = pending_.front();
   const int i = decided_;
   const bool cut = !shots_.empty() && frame.cut;
-  bool begins = shots_.empty() || cut || aloneBefore_;
+  bool begins = shots_.empty() || cut, departing = false;
   if (!begins) {
-    // A change of noise or level holds over the frames after it (a flash, a misreading, the
-    // frame after an intra frame read with it depart alone). A shot whose noise falls below
-    // it is filtered too strongly: it ends at once; the trial that a change of level or a
-    // rise of the noise asks for waits for the shot's first frames.
+    // A change of noise or level holds over the frames after it: a flash, a misreading, or an
+    // intra frame and the frame read with it depart alone. A shot whose noise falls below it
+    // is filtered too strongly: it ends at once; the trial that a change of level or a rise of
+    // the noise asks for waits for the shot's first frames.
     const NoiseShot& shot = shots_.back();
     Departure d = departs(frame, shot);
-    bool holds = d != Departure::None && pending_.size() > 1, falls = d == Departure::Falls;
-    for (std::size_t k = 1; holds && k < pending_.size() && pending_[k].cut == false; ++k) {
+    departing = d != Departure::None && pending_.size() > 1;
+    bool falls = d == Departure::Falls;
+    for (std::size_t k = 1; departing && k < pending_.size() && !pending_[k].cut; ++k) {
       d = departs(pending_[k], shot);
-      holds = d != Departure::None;
+      departing = d != Departure::None;
       falls = falls || d == Departure::Falls;
     }
-    begins = holds && (falls || shot.frames >= kShortestShot);
+    begins = departing && (falls || shot.frames >= kShortestShot);
   }
   if (cut) cuts_.push_back(i);
-  aloneBefore_ = false;
   if (begins) {
     NoiseShot shot;
     shot.first = i;
@@ -120,23 +107,18 @@ void NoiseShots::decide() {
       shots_.back().ended = true;
       shot.scene = cut ? i : shots_.back().scene;
     }
-    measure(shot);
-    // A first frame whose noise lies below its shot's (the first of noise rising) is a shot
-    // of its own, at its own noise.
-    if (shot.readings.size() > 1 && departs(frame, shot) == Departure::Falls) {
-      NoiseShot alone;
-      alone.readings.push_back(frame.alone);
-      for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j) alone.blocks[j] = frame.blocks[j];
-      alone.first = alone.lastRead = i;
-      alone.scene = shot.scene;
-      if (departs(pending_[1], alone) != Departure::None) {
-        shot = std::move(alone);
-        aloneBefore_ = true;
-      }
-    }
     shots_.push_back(std::move(shot));
   }
-  ++shots_.back().frames;
+  NoiseShot& shot = shots_.back();
+  ++shot.frames;
+  // The shot's first frames are its noise, the median of their readings (a coded shot's first
+  // frame, read alone, reads low); a frame that waits in a shot it departs from later is
+  // measured with the next shot, not with this.
+  if ((begins || !departing || shot.frames <= kShotReadings) && int(shot.readings.size()) < kShotReadings) {
+    shot.readings.push_back(begins ? frame.alone : frame.sigma);
+    shot.lastRead = i;
+    for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j) shot.blocks[j] += frame.blocks[j];
+  }
   pending_.pop_front();
   ++decided_;
 }

@@ -22,8 +22,7 @@ struct NoiseShot {
   bool ended = false;  // the next shot has begun, or the clip has ended
   int scene = 0;       // the first frame after the last cut to another picture (or 0)
   // The readings its noise is measured on: its first frame's alone, then those of the
-  // frames after it read with the frame before (up to kShotReadings in all, none across a
-  // cut).
+  // frames after it read with the frame before (its first kShotReadings frames).
   std::vector<BandSigmas> readings;
   int lastRead = 0;  // the frame of the last reading
   std::array<double, kNoiseBands> blocks{};  // those readings' frames' blocks per band
@@ -61,7 +60,6 @@ class NoiseShots {
   enum class Departure { None, Falls, Other };
   void decide();  // decides frame decided_, with the frames after it that are here
   Departure departs(const FrameNoise& frame, const NoiseShot& shot) const;
-  void measure(NoiseShot& shot) const;
 
   std::deque<NoiseShot> shots_;     // the last is the one frames join
   std::deque<FrameNoise> pending_;  // frames decided_ .. added_ - 1
@@ -69,7 +67,6 @@ class NoiseShots {
   int added_ = 0;
   int decided_ = 0;
   bool ended_ = false;
-  bool aloneBefore_ = false;  // the last shot is its first frame alone: the next frame begins one
 };
 
 }  // namespace zvvideo

@@ -63,10 +63,11 @@ std::vector<ShotsCase> shotsCases() {
   // Two frames that depart (an intra frame and the one after it, read with it) stay too.
   cases.push_back({"twoFramesApart", frames({8, 8, 8, 8, 12, 12, 8, 8, 8, 8}), {0}});
   // Noise that falls ends the shot at the first frame that reads it; noise that rises waits
-  // for the shot's first frames, but a first frame under its shot's noise is a shot of its own.
+  // for the shot's first frames. A first frame that reads lower than the frames after it (a
+  // coded shot's first frame, read alone) is measured with them.
   cases.push_back({"falls", frames({12, 12, 12, 6, 6, 6, 6, 6}), {0, 3}});
-  cases.push_back({"rises", frames({6, 6, 12, 12, 12, 12, 12, 12, 12}), {0, 4}});
-  cases.push_back({"risesAfterItsFirstFrame", frames({6, 12, 12, 12, 12, 12, 12, 12}), {0, 1}});
+  cases.push_back({"rises", frames({6, 6, 6, 12, 12, 12, 12, 12, 12, 12}), {0, 4}});
+  cases.push_back({"firstFrameReadsLow", frames({6, 12, 12, 12, 12, 12, 12, 12}), {0}});
   cases.push_back({"risesFromNothing", frames({0, 0, 0, 0, 0, 0, 10, 10, 10, 10}), {0, 6}});
   // A cut begins a shot at its own frame, of whatever noise.
   std::vector<FrameNoise> cut = frames({8, 8, 8, 8, 8, 8});
@@ -101,6 +102,17 @@ TEST(NoiseShots, AShotIsMeasuredOnItsFirstFrames) {
   EXPECT_DOUBLE_EQ(shots.shotOf(0)->noise().sigma[0][3], 6.2);
   EXPECT_EQ(shots.sceneEnd(0, 3), 2);  // frame 3 cuts to another picture
   EXPECT_EQ(shots.sceneEnd(0, 2), -1);
+}
+
+// Frames whose noise rises while they wait for the next shot are measured with it: the shot
+// before keeps the noise of its first frames.
+TEST(NoiseShots, FramesThatWaitAreMeasuredWithTheNextShot) {
+  NoiseShots shots;
+  for (const double s : {6.0, 6.0, 12.0, 12.0, 12.0, 12.0, 12.0, 12.0, 12.0}) shots.add(frameOf(s));
+  shots.end();
+  EXPECT_DOUBLE_EQ(shots.shotOf(0)->noise().sigma[0][3], 6.0);
+  ASSERT_EQ(shots.shotOf(4)->first, 4);
+  EXPECT_DOUBLE_EQ(shots.shotOf(4)->noise().sigma[0][3], 12.0);
 }
 
 // What is held stays bounded over a long clip: the shots before a frame are let go of.
