@@ -201,19 +201,22 @@ float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG
   return float(double(medianOf(diagonals)) * kMadToSigma);
 }
 
-std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<short>& level, int bandWidth, int bands,
-                                        const GIMG<short>& spread, const GIMG<unsigned char>* clipped,
-                                        const BlockNoiseSettings& settings) {
-  std::vector<BandNoise> out(std::size_t(std::max(bands, 0)));
+std::vector<std::vector<BandNoise>> blockNoiseByBands(const GIMG<short>& plane, const GIMG<short>& level,
+                                                     const std::vector<BandSplit>& splits, const GIMG<short>& spread,
+                                                     const GIMG<unsigned char>* clipped, const BlockNoiseSettings& settings,
+                                                     const GIMG<short>* earlier) {
+  std::vector<std::vector<BandNoise>> out;
+  for (const BandSplit& split : splits) out.emplace_back(std::size_t(std::max(split.bands, 0)));
   const int side = std::max(2, settings.blockSide & ~1);
   const int across = plane.roiWidth / side, down = plane.roiHeight / side;
-  if (across < 1 || down < 1 || bands < 1 || bandWidth < 1) return out;
+  if (across < 1 || down < 1) return out;
   const double widest = settings.maxSpread * kFullScale;
   const int cells = (side / 2) * (side / 2);
-  // Each block with and without its clipped cells, its band and whether it is eligible.
+  // Each block with and without its clipped cells, its mean level and whether it is eligible:
+  // measured once for every split.
   struct Measured {
     BlockActivity kept, all;
-    int band;
+    int level;
     bool narrow;  // mean spread within the settings' bound
   };
   std::vector<Measured> measured(std::size_t(across) * std::size_t(down));
@@ -223,39 +226,58 @@ std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<sho
       Measured& m = measured[std::size_t(j) * std::size_t(across) + std::size_t(i)];
       m.kept = blockActivity(plane, clipped, x, y, side);
       m.all = clipped ? blockActivity(plane, nullptr, x, y, side) : m.kept;
-      m.band = std::clamp(int(blockMean(level, x, y, side)) / bandWidth, 0, bands - 1);
+      m.level = int(blockMean(level, x, y, side));
       m.narrow = blockMean(spread, x, y, side) <= widest;
     }
   });
-  for (int band = 0; band < bands; ++band) {
-    // The band's pool as blockNoise picks it for the whole plane, in row-major order.
-    std::vector<BlockStats> pool;
-    const GIMG<unsigned char>* cellsLeftOut = clipped;
-    for (int tier = 0; tier < 3 && pool.empty(); ++tier) {
-      cellsLeftOut = tier == 0 ? clipped : nullptr;
-      for (int j = 0; j < down; ++j)
-        for (int i = 0; i < across; ++i) {
-          const Measured& m = measured[std::size_t(j) * std::size_t(across) + std::size_t(i)];
-          if (m.band != band) continue;
-          const BlockActivity& a = tier == 0 ? m.kept : m.all;
-          const bool eligible = tier == 2 || (m.narrow && a.cells > 0 && 4 * a.cells >= 3 * cells);
-          if (eligible) pool.push_back({a.activity, i * side, j * side});
-        }
+  for (std::size_t s = 0; s < splits.size(); ++s) {
+    const int bandWidth = splits[s].bandWidth, bands = splits[s].bands;
+    if (bands < 1 || bandWidth < 1) continue;
+    const auto bandOf = [&](const Measured& m) { return std::clamp(m.level / bandWidth, 0, bands - 1); };
+    for (int band = 0; band < bands; ++band) {
+      // The band's pool as blockNoise picks it for the whole plane, in row-major order.
+      std::vector<BlockStats> pool;
+      const GIMG<unsigned char>* cellsLeftOut = clipped;
+      for (int tier = 0; tier < 3 && pool.empty(); ++tier) {
+        cellsLeftOut = tier == 0 ? clipped : nullptr;
+        for (int j = 0; j < down; ++j)
+          for (int i = 0; i < across; ++i) {
+            const Measured& m = measured[std::size_t(j) * std::size_t(across) + std::size_t(i)];
+            if (bandOf(m) != band) continue;
+            const BlockActivity& a = tier == 0 ? m.kept : m.all;
+            const bool eligible = tier == 2 || (m.narrow && a.cells > 0 && 4 * a.cells >= 3 * cells);
+            if (eligible) pool.push_back({a.activity, i * side, j * side});
+          }
+      }
+      BandNoise& b = out[s][std::size_t(band)];
+      b.blocks = int(std::count_if(measured.begin(), measured.end(), [&](const Measured& m) { return bandOf(m) == band; }));
+      if (pool.empty()) continue;
+      const std::size_t wanted = putQuietestFirst(pool, settings);
+      std::vector<float> diagonals, acrossDetails;
+      for (std::size_t k = 0; k < wanted; ++k) {
+        appendDiagonals(plane, cellsLeftOut, pool[k].x, pool[k].y, side, diagonals);
+        appendAcross(plane, cellsLeftOut, pool[k].x, pool[k].y, side, acrossDetails);
+      }
+      if (diagonals.empty()) continue;
+      b.diagonal = float(double(medianOf(diagonals)) * kMadToSigma);
+      b.across = float(std::sqrt(double(medianOf(acrossDetails)) / kLn2));
+      if (earlier == nullptr) continue;
+      std::vector<float> earlierDiagonals, earlierAcross;
+      for (std::size_t k = 0; k < wanted; ++k) {
+        appendDiagonals(*earlier, cellsLeftOut, pool[k].x, pool[k].y, side, earlierDiagonals);
+        appendAcross(*earlier, cellsLeftOut, pool[k].x, pool[k].y, side, earlierAcross);
+      }
+      b.earlierDiagonal = float(double(medianOf(earlierDiagonals)) * kMadToSigma);
+      b.earlierAcross = float(std::sqrt(double(medianOf(earlierAcross)) / kLn2));
     }
-    out[std::size_t(band)].blocks = int(std::count_if(measured.begin(), measured.end(),
-                                                      [band](const Measured& m) { return m.band == band; }));
-    if (pool.empty()) continue;
-    const std::size_t wanted = putQuietestFirst(pool, settings);
-    std::vector<float> diagonals, acrossDetails;
-    for (std::size_t k = 0; k < wanted; ++k) {
-      appendDiagonals(plane, cellsLeftOut, pool[k].x, pool[k].y, side, diagonals);
-      appendAcross(plane, cellsLeftOut, pool[k].x, pool[k].y, side, acrossDetails);
-    }
-    if (diagonals.empty()) continue;
-    out[std::size_t(band)].diagonal = float(double(medianOf(diagonals)) * kMadToSigma);
-    out[std::size_t(band)].across = float(std::sqrt(double(medianOf(acrossDetails)) / kLn2));
   }
   return out;
+}
+
+std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<short>& level, int bandWidth, int bands,
+                                        const GIMG<short>& spread, const GIMG<unsigned char>* clipped,
+                                        const BlockNoiseSettings& settings, const GIMG<short>* earlier) {
+  return blockNoiseByBands(plane, level, {{bandWidth, bands}}, spread, clipped, settings, earlier).front();
 }
 
 namespace {

@@ -42,15 +42,31 @@ float blockNoise(const GIMG<short>& plane, const GIMG<short>& spread, const GIMG
 // measures the quietest of the whole plane (eligible blocks first; else those of the band
 // with every cell kept; else all of the band's blocks). Besides the diagonal detail, the
 // horizontal and vertical details of the same cells: for noise alone they read the same,
-// where texture is left in the blocks measured they read higher.
+// where texture is left in the blocks measured they read higher. Where `earlier` is given
+// (the same plane of the frame before, same size), the same cells of it as well: a block
+// quiet in the picture is as quiet in the frame before, noise new in every frame reads alike
+// in both, and a block the coding flattened in one frame is not flattened in the other.
 struct BandNoise {
-  float diagonal = -1.0f;  // standard deviation from the diagonal detail (-1: no block)
-  float across = -1.0f;    // the same from the cells' horizontal and vertical details
-  int blocks = 0;          // blocks of the plane in the band
+  float diagonal = -1.0f;         // standard deviation from the diagonal detail (-1: no block)
+  float across = -1.0f;           // the same from the cells' horizontal and vertical details
+  float earlierDiagonal = -1.0f;  // the earlier frame's diagonal detail, read alike (-1: not read)
+  float earlierAcross = -1.0f;    // the same from its horizontal and vertical details
+  int blocks = 0;                 // blocks of the plane in the band
 };
 std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<short>& level, int bandWidth, int bands,
                                         const GIMG<short>& spread, const GIMG<unsigned char>* clipped,
-                                        const BlockNoiseSettings& settings = {});
+                                        const BlockNoiseSettings& settings = {}, const GIMG<short>* earlier = nullptr);
+
+// blockNoiseByBand at several widths of band at once, each block measured once: for split i,
+// splits[i].bands bands of splits[i].bandWidth.
+struct BandSplit {
+  int bandWidth;
+  int bands;
+};
+std::vector<std::vector<BandNoise>> blockNoiseByBands(const GIMG<short>& plane, const GIMG<short>& level,
+                                                     const std::vector<BandSplit>& splits, const GIMG<short>& spread,
+                                                     const GIMG<unsigned char>* clipped, const BlockNoiseSettings& settings = {},
+                                                     const GIMG<short>* earlier = nullptr);
 
 // Rescales the engine's estimate of a host image (types 1 and 3) to the noise its
 // normalised planes show: the luma level so that the engine's normaliser, built from the

@@ -34,15 +34,6 @@ constexpr double kLeastGain = 0.1;
 // A band's share is set from at least this many pixels of the trial frame, else the input
 // is kept there.
 constexpr double kFewestPixels = 256.0;
-// No band or plane with noise under this (8-bit levels) is worth a trial: the clip's own
-// texture reads up to 1.5 on clean photographs, and Gaussian noise of 2 on every sample (1.3
-// in luma) up to 2.1 on the edges of a backdrop, where a trial that takes that for noise
-// estimates a gain the clip does not have.
-constexpr double kLeastNoise = 2.5;
-
-// Chroma under this share of the luma's noise in a band is read as coded (below).
-constexpr double kCodedChroma = 0.25;
-
 // SplitMix64: a seeded sequence that is the same on every platform.
 struct Sequence {
   std::uint64_t state;
@@ -169,7 +160,7 @@ Shares sharesOf(const ClipNoise& noise, const BandSums& s, double sigma) {
   // cells to read: it follows the luma, smoothed where the luma is.
   for (std::size_t p = 1; p < 3; ++p)
     for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j)
-      if (noise.sigma[p][j] < kCodedChroma * noise.sigma[0][j]) plan.share[p][j] = plan.share[0][j];
+      if (noise.sigma[p][j] < kCodedChromaShare * noise.sigma[0][j]) plan.share[p][j] = plan.share[0][j];
   // Where noise cut off at black or white reads as more than the frame holds, the estimate can
   // see next to no error left: 20 dB at most.
   if (noisePower <= 0.0) return {plan, 0.0};
@@ -181,7 +172,7 @@ Shares sharesOf(const ClipNoise& noise, const BandSums& s, double sigma) {
 
 std::vector<double> trialSigmas(const ClipNoise& noise) {
   const double most = noise.largest();
-  if (most < kLeastNoise) return {};
+  if (most < kLeastTrialNoise) return {};
   // Each filter does best at about 0.9 of the luma noise on Gaussian noise; blended by band
   // and plane, more often at twice that, and colour noise under a clean luma at four times.
   std::vector<double> sigmas;

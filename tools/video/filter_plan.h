@@ -31,6 +31,12 @@ struct FilterPlan {
   double gain = 0.0;  // dB the trial frame is estimated to gain on its input
 };
 
+// No band or plane with noise under this (8-bit levels) is worth a trial: the clip's own
+// texture reads up to 1.5 on clean photographs, and Gaussian noise of 2 on every sample (1.3
+// in luma) up to 2.1 on the edges of a backdrop, where a trial that takes that for noise
+// estimates a gain the clip does not have.
+constexpr double kLeastTrialNoise = 2.5;
+
 // Frame k of `frames` filtered at `sigma` (8-bit levels) as the run filters it.
 using TrialFilter = std::function<RgbFrame(const FrameAt& frames, int k, double sigma)>;
 

@@ -84,14 +84,14 @@ bool engineTaskOutputs(const ModeWork& w, const TaskFrames& frames, int k, int p
   return w.rez->outputs(lookup, k, part, slot, out, error);
 }
 
-// The trials of the measured sigma.
+// The frames of a measured sigma, its trials and its outputs.
 
-RgbFrame tempfiltTrial(const VideoMode&, const FrameAt& frames, int k, const std::vector<NamedValue>& settings) {
+RgbFrame tempfiltFrame(const VideoMode&, const FrameAt& frames, int k, const std::vector<NamedValue>& settings) {
   return temporalFilterFrame(frames, k, settings);
 }
 
-RgbFrame candidateFilterTrial(const VideoMode& row, const FrameAt& frames, int k,
-                              const std::vector<NamedValue>& settings) {
+RgbFrame candidateFilteredFrame(const VideoMode& row, const FrameAt& frames, int k,
+                                const std::vector<NamedValue>& settings) {
   return candidateFilterFrame(row.candidateFilter, frames, k, settings);
 }
 
@@ -187,7 +187,7 @@ constexpr VideoMode candidateFilterRow(CandidateFilterDriver driver, SigmaRule s
           .panStep = PanStep::None, .sigma = sigma, .scoreKind = Scorer::Kind::MeanLuma,
           .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = candidateFilterDefaults,
           .frameOutputs = candidateFilterOutputs, .taskOutputs = nullptr, .prepare = nullptr,
-          .batchOutputs = batchOutputs, .trialOutput = sigma == SigmaRule::Measured ? candidateFilterTrial : nullptr,
+          .batchOutputs = batchOutputs, .filteredFrame = sigma == SigmaRule::Measured ? candidateFilteredFrame : nullptr,
           .candidateFilter = driver, .help = help};
 }
 
@@ -244,7 +244,7 @@ constexpr VideoMode kModes[] = {
      .panStep = PanStep::None, .sigma = SigmaRule::Measured, .scoreKind = Scorer::Kind::MeanRgb,
      .baselineName = "noisy-input", .baseline = inputBaseline, .defaults = tempfiltDefaults,
      .frameOutputs = tempfiltOutputs, .taskOutputs = nullptr, .prepare = nullptr, .batchOutputs = nullptr,
-     .trialOutput = tempfiltTrial, .help = kTempfiltHelp},
+     .filteredFrame = tempfiltFrame, .help = kTempfiltHelp},
     candidateFilterRow(CandidateFilterDriver::WholeFrames, SigmaRule::Measured, nullptr, kCandidateFilterHelp),
     // The batch's frames at once: its rows of blocks keep the threads busy where a frame a
     // thread would leave some idle (the clip's last batch).

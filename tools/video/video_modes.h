@@ -40,7 +40,7 @@ enum ModeOption : unsigned { kTakesSize = 1u, kTakesGrain = 2u, kTakesFieldOrder
 enum class PanStep { None, CoSitedHalf, Blur };
 
 // Where the sigma of a filter comes from when --set gives none: the settings' default, or the
-// noise measured on the first frames and a trial of the filter on one of them.
+// noise measured shot by shot and a trial of the filter on a frame of each shot.
 enum class SigmaRule { Given, Measured };
 
 // Frames before and after each frame as the mode's setting n gives them.
@@ -67,10 +67,10 @@ using BatchOutputs = std::vector<RgbFrame> (*)(const FrameAt& frames, int first,
 // The baseline a scored output is set beside, from its frame of the mode's input; fieldTime
 // 0 is the earlier field of the frame.
 using Baseline = RgbFrame (*)(const RgbFrame& source, int fieldTime, bool topFieldFirst);
-// Frame k filtered by the mode with these settings, on the caller's thread: the trial that
-// plans a measured sigma.
-using TrialOutput = RgbFrame (*)(const VideoMode& row, const FrameAt& frames, int k,
-                                 const std::vector<NamedValue>& settings);
+// Frame k filtered by the mode with these settings from the frames the accessor gives, on the
+// caller's thread: a measured sigma's trials and the outputs of each shot it plans.
+using FilteredFrame = RgbFrame (*)(const VideoMode& row, const FrameAt& frames, int k,
+                                   const std::vector<NamedValue>& settings);
 // What a streamed mode's tasks read of a frame, made once as it is read; keepSamples for a
 // scored run, whose baselines are made from the frame's own samples.
 using PrepareFrame = void (*)(const VideoMode& row, StreamFrame& frame, bool keepSamples);
@@ -97,7 +97,7 @@ struct VideoMode {
   TaskOutputs taskOutputs;      // streamed runs
   PrepareFrame prepare;         // streamed runs, where set
   BatchOutputs batchOutputs;    // batched runs that make a batch's frames at once, where set
-  TrialOutput trialOutput = nullptr;  // the modes whose sigma is measured
+  FilteredFrame filteredFrame = nullptr;  // the modes whose sigma is measured
   // What a family of several drivers or engines needs of the mode: which it drives.
   CandidateFilterDriver candidateFilter = CandidateFilterDriver::WholeFrames;  // the candidate filter modes
   DeinterlaceDriver deinterlace = DeinterlaceDriver::NineField;               // the deinterlacing modes

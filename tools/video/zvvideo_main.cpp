@@ -36,6 +36,7 @@
 #include "tools/video/psnr_scorer.h"
 #include "tools/video/rez_modes.h"
 #include "tools/video/run_progress.h"
+#include "tools/video/shot_plans.h"
 #include "tools/video/sr2x_modes.h"
 #include "tools/video/task_stream.h"
 #include "tools/video/video_convert.h"
@@ -54,7 +55,6 @@ using zvvideo::RgbFrame;
 constexpr int kPanFrames = 10;
 constexpr int kReadAhead = 4;  // frames decoded ahead of the window
 constexpr int kReleaseEvery = 32;  // frames of a stream between giving freed pages back
-constexpr int kNoiseFrames = 3;    // frames the temporal filters' noise is measured on
 constexpr int kBadInput = 2;      // a bad command line, a missing, unreadable or damaged input
 constexpr int kRunFailed = 1;     // an engine or driver that fails, an output that cannot be written
 
@@ -84,10 +84,10 @@ const char kUsageAfterModes[] =
     "               decoding libraries' own lines\n"
     "  --set NAME=VALUE   single2x: sigmaA sigma ownWeight amount sharpenSigma edgeGain clampTwice\n"
     "                     sharpen: amount epsilon sigma edgeGain chromaBlur guideSigma guideWeight\n"
-    "                     tempfilt, filter, filter-argb: sigma, when not given, 0.9 of the luma\n"
-    "                       noise measured on the quietest blocks of the first 3 frames; below\n"
-    "                       2.5 (tempfilt 5) the frames are left as they are: noise of 4 (8)\n"
-    "                       levels on every RGB sample and more is filtered\n"
+    "                     tempfilt, filter, filter-argb: sigma, when not given, measured shot by\n"
+    "                       shot (a shot begins at a cut, a fade or a change of the noise) on its\n"
+    "                       first frames and tried on one of them; a shot whose noise is under\n"
+    "                       2.5 levels or gains nothing on trial is left as it is\n"
     "                     tempfilt: n sigma strength keep\n"
     "                     filter*: n sigma amount ownWeight chroma keepSpatial keepTemporal balance\n"
     "                     errSigma showWeights block\n"
@@ -194,46 +194,24 @@ zvvideo::PreparedReader::Steps preparationOf(const zvvideo::VideoMode& m, const 
   return steps;
 }
 
-// The temporal filters' plan, when no sigma is given: the noise measured on the first frames
-// and a trial of the filter on one of them, said on standard error; none where the sigma is
-// given. A plan of sigma 0 leaves the frames as they are.
-std::optional<zvvideo::FilterPlan> measuredPlan(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o,
-                                                zvvideo::FrameWindow& window, std::vector<zvvideo::NamedValue>& settings) {
-  const bool measuresSigma = m.sigma == zvvideo::SigmaRule::Measured &&
-                             std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
-  if (!measuresSigma) return std::nullopt;
-  // The trial frame (n) has all its n frames each side when the clip holds them.
-  const int n = int(zvvideo::settingValue(settings, "n"));
-  window.hold(0, std::max(kNoiseFrames - 1, n));
-  const int held = window.ended() ? std::min(window.count(), kNoiseFrames) : kNoiseFrames;
-  std::vector<const RgbFrame*> frames;
-  for (int k = 0; k < held; ++k) frames.push_back(&window.at(k));
-  const zvvideo::ClipNoise noise = zvvideo::measureClipNoise(frames);
-  const double luma = *std::max_element(noise.sigma[0].begin(), noise.sigma[0].end());
-  const double chroma = std::max(*std::max_element(noise.sigma[1].begin(), noise.sigma[1].end()),
-                                 *std::max_element(noise.sigma[2].begin(), noise.sigma[2].end()));
-  const std::vector<double> sigmas = zvvideo::trialSigmas(noise);
-  const auto trial = [&](const zvvideo::FrameAt& at, int k, double sigma) {
+// Whether the run measures the temporal filters' sigma: the mode does where no sigma is given.
+bool measuresSigma(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o) {
+  return m.sigma == zvvideo::SigmaRule::Measured &&
+         std::none_of(o.settings.begin(), o.settings.end(), [](const auto& s) { return s.first == "sigma"; });
+}
+
+// The temporal filters' plans shot by shot, when no sigma is given: each trial filters a frame
+// as the run does, at the sigma tried.
+std::optional<zvvideo::ShotPlans> shotPlans(const zvvideo::VideoMode& m, const zvvideo::VideoOptions& o,
+                                            const std::vector<zvvideo::NamedValue>& settings) {
+  if (!measuresSigma(m, o)) return std::nullopt;
+  const auto trial = [&m, settings](const zvvideo::FrameAt& at, int k, double sigma) {
     std::vector<zvvideo::NamedValue> tried = settings;
     for (zvvideo::NamedValue& v : tried)
       if (std::string(v.name) == "sigma") v.value = sigma;
-    return m.trialOutput(m, at, k, tried);
+    return m.filteredFrame(m, at, k, tried);
   };
-  const int trialFrame = std::min(n, window.ended() ? window.count() - 1 : n);
-  const zvvideo::FilterPlan plan = zvvideo::planFilter(noise, window.accessor(), trialFrame, sigmas, trial);
-  for (zvvideo::NamedValue& v : settings)
-    if (std::string(v.name) == "sigma") v.value = plan.sigma;
-  if (o.quiet) return plan;
-  if (sigmas.empty())
-    std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (up to %.1f in luma, %.1f in chroma) is too low to filter; frames left as they are\n",
-                 held, luma, chroma);
-  else if (plan.sigma == 0.0)
-    std::fprintf(stderr, "zvvideo: sigma 0: the noise measured on the first %d frames (up to %.1f in luma, %.1f in chroma) gains nothing filtered on trial; frames left as they are\n",
-                 held, luma, chroma);
-  else
-    std::fprintf(stderr, "zvvideo: sigma %.1f (the noise measured on the first %d frames, up to %.1f in luma, %.1f in chroma; on trial frame %d the filtered planes kept by band gain %.1f dB)\n",
-                 plan.sigma, held, luma, chroma, trialFrame, plan.gain);
-  return plan;
+  return std::make_optional<zvvideo::ShotPlans>(trial, settings, o.quiet);
 }
 
 // A deinterlacing run's field order: as it interlaced the input, else the option (or the
@@ -339,7 +317,10 @@ int run(const std::vector<std::string>& args) {
   if (m.prepare != nullptr)
     prepare = [&m, scored](zvvideo::StreamFrame& f) { m.prepare(m, f, scored); };
   zvvideo::TaskStream stream(prepared, before, after, partsPerFrame, threads, prepare);
-  zvvideo::FrameWindow window(prepared, before, after);
+  // A measured sigma reads ahead for the shots the batch's frames begin.
+  const int windowAfter =
+      measuresSigma(m, o) ? std::max(after, zvvideo::ShotPlans::lookAhead(int(zvvideo::settingValue(settings, "n")))) : after;
+  zvvideo::FrameWindow window(prepared, before, windowAfter);
   if (!(streamed ? stream.start() : window.hold(0, batch - 1))) {
     if (!prepared.problem().empty())
       std::fprintf(stderr, "zvvideo: %s ends before its first frame: %s\n", o.input.c_str(), prepared.problem().c_str());
@@ -353,9 +334,7 @@ int run(const std::vector<std::string>& args) {
     return kBadInput;
   }
 
-  const std::optional<zvvideo::FilterPlan> plan = measuredPlan(m, o, window, settings);
-  const bool leftAsTheyAre = plan && plan->sigma == 0.0;
-  const bool planned = plan && plan->sigma > 0.0;
+  std::optional<zvvideo::ShotPlans> plans = shotPlans(m, o, settings);
 
   const zvvideo::StreamInfo inputInfo = prepared.info();
   const bool topFieldFirst = deinterlacing ? fieldOrderOf(m, o, steps, inputInfo) : true;
@@ -383,16 +362,37 @@ int run(const std::vector<std::string>& args) {
   }
   const zvvideo::ModeWork work{settings, topFieldFirst, converter.get(), &rez, m};
   // The outputs of part q of frame k; part i of a batch goes through handle i of the engine
-  // modes; a measured plan takes its share of each filtered plane.
+  // modes; a measured plan filters at its shot's sigma and takes its share of each filtered
+  // plane, or leaves the frame as it is.
   const auto outputsOf = [&](int k, int q, int i, std::vector<RgbFrame>* out, std::string* error) -> bool {
-    if (leftAsTheyAre) {
+    if (!plans) return m.frameOutputs(work, window, k, partsPerFrame > 1 ? q : -1, i, out, error);
+    const zvvideo::FilterPlan& plan = plans->planOf(k);
+    if (plan.sigma == 0.0) {
       out->push_back(window.at(k));
       return true;
     }
-    if (!m.frameOutputs(work, window, k, partsPerFrame > 1 ? q : -1, i, out, error)) return false;
-    if (planned)
-      for (RgbFrame& f : *out) zvvideo::applyPlan(*plan, window.at(k), f);
+    out->push_back(m.filteredFrame(m, plans->framesFor(k, k, window), k, plans->settingsOf(k)));
+    zvvideo::applyPlan(plan, window.at(k), out->back());
     return true;
+  };
+  // Frames first .. first + count - 1 made at once by the mode, each shot at its own plan.
+  const auto batchOf = [&](int first, int count) {
+    if (!plans) return m.batchOutputs(window.accessor(), first, count, settings);
+    std::vector<RgbFrame> frames;
+    for (int k = first; k < first + count;) {
+      int end = k + 1;
+      while (end < first + count && plans->shotStartOf(end) == plans->shotStartOf(k)) ++end;
+      const zvvideo::FilterPlan& plan = plans->planOf(k);
+      if (plan.sigma == 0.0) {
+        for (int j = k; j < end; ++j) frames.push_back(window.at(j));
+      } else {
+        std::vector<RgbFrame> made = m.batchOutputs(plans->framesFor(k, end - 1, window), k, end - k, plans->settingsOf(k));
+        zv::parallelFor(0, end - k, [&](int j) { zvvideo::applyPlan(plan, window.at(k + j), made[std::size_t(j)]); });
+        for (RgbFrame& f : made) frames.push_back(std::move(f));
+      }
+      k = end;
+    }
+    return frames;
   };
 
   std::unique_ptr<zvvideo::Scorer> scorer;
@@ -451,6 +451,7 @@ int run(const std::vector<std::string>& args) {
   }
   for (int k = 0; !streamed && window.hold(k, k + batch - 1); k += batch) {
     const int count = window.ended() ? std::min(batch, window.count() - k) : batch;
+    if (plans) plans->plan(window, k, k + count - 1);
     const int parts = count * partsPerFrame;
     std::vector<std::vector<RgbFrame>> outputs(static_cast<std::size_t>(parts));
     std::vector<char> ok(static_cast<std::size_t>(parts), 1);
@@ -459,9 +460,8 @@ int run(const std::vector<std::string>& args) {
       ok[std::size_t(i)] = outputsOf(k + i / partsPerFrame, i % partsPerFrame, i, &outputs[std::size_t(i)],
                                      &partError[std::size_t(i)]);
     };
-    if (m.batchOutputs != nullptr && !leftAsTheyAre) {
-      std::vector<RgbFrame> frames = m.batchOutputs(window.accessor(), k, count, settings);
-      if (planned) zv::parallelFor(0, count, [&](int j) { zvvideo::applyPlan(*plan, window.at(k + j), frames[std::size_t(j)]); });
+    if (m.batchOutputs != nullptr) {
+      std::vector<RgbFrame> frames = batchOf(k, count);
       for (int i = 0; i < parts; ++i) outputs[std::size_t(i)].push_back(std::move(frames[std::size_t(i)]));
     } else if (parts > 1) {
       zv::parallelForDynamic(0, parts, part);

@@ -1,13 +1,15 @@
 // The temporal filters' noise measure per plane and band of brightness: shot noise reads
 // higher in the brighter bands, chroma noise in the chroma planes alone, a band without
-// blocks takes its neighbours' noise, and the texture of clean photographs is not read as
-// noise.
+// blocks takes its neighbours' noise, the texture of clean photographs is not read as
+// noise, and noise the coding flattened in a frame's quietest blocks is read with the frame
+// before.
 #include "tools/video/clip_noise.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,6 +124,44 @@ INSTANTIATE_TEST_SUITE_P(Photos, ClipNoiseClean,
                                            CleanCase{"backdrop", "astronaut.png", 300, 40},
                                            CleanCase{"suit", "astronaut.png", 40, 60}),
                          zvtest::ParamName());
+
+// Noise as coding leaves it: a grey frame whose luma carries noise of 6 but in a random four
+// in ten of its blocks, which the coding flattened to a quarter of it, other blocks in every
+// frame, and no chroma noise (4:2:0 coding keeps little of it). The frame alone reads its
+// flattened blocks, the quietest; the same blocks of the frame before hold the noise. Where
+// the chroma carries noise as well, nothing was flattened by coding, and the frame before
+// changes nothing.
+TEST(ClipNoise, NoiseTheCodingFlattenedInTheQuietestBlocksReadsWithTheFrameBefore) {
+  for (const bool chromaNoise : {false, true}) {
+    std::mt19937 random(chromaNoise ? 8 : 7);
+    std::normal_distribution<double> unit(0.0, 1.0);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<RgbFrame> frames;
+    for (int k = 0; k < 3; ++k) {
+      RgbFrame f = greyStripes({100}, 192, 192);
+      std::vector<double> share(std::size_t(12 * 12));
+      for (double& s : share) s = u(random) < 0.4 ? 0.25 : 1.0;
+      for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+          const double sigma = 6.0 * share[std::size_t(y / 16) * 12 + std::size_t(x / 16)];
+          const double luma = sigma * unit(random);
+          for (int c = 0; c < 3; ++c) put(f.at(x, y, c), 100.0 + luma + (chromaNoise ? 6.0 * unit(random) : 0.0));
+        }
+      frames.push_back(std::move(f));
+    }
+    const double alone = sigmaAt(measured({frames[1]}), 0, 100), withBefore = sigmaAt(measured(frames), 0, 100);
+    std::printf("[ measured ] chroma noise %d: alone %.2f, with the frame before %.2f\n", int(chromaNoise), alone, withBefore);
+    if (chromaNoise) {
+      EXPECT_NEAR(withBefore, alone, 0.05 * alone);
+    } else {
+      // The median of the frame before's details reads its noise of 6 and 1.5 at 3.3, where
+      // its RMS is 4.7: low, but clear of what no trial takes up.
+      EXPECT_LT(alone, 2.0);
+      EXPECT_GT(withBefore, 2.9);
+      EXPECT_LT(withBefore, 6.6);
+    }
+  }
+}
 
 TEST(ClipNoise, FramesWithoutBlocksReadNothing) {
   const std::vector<RgbFrame> frames{RgbFrame(15, 40, 8)};

@@ -42,7 +42,8 @@ struct ClipFormat {
   AVPixelFormat pixelFormat = AV_PIX_FMT_YUV420P;  // of a codec other than FFV1
   const char* muxerOption = nullptr;               // one private option of the muxer, e.g. "mpegts_m2ts_mode"
   const char* muxerValue = nullptr;
-  AVCodecID audioCodec = AV_CODEC_ID_NONE;  // a stereo tone at 48 kHz beside the video, as long as it
+  AVCodecID audioCodec = AV_CODEC_ID_NONE;  // a stereo tone at 48 kHz beside the video, as long as it is
+  int quantiser = 0;  // a codec other than FFV1: every frame coded at this quantiser (0: as the encoder picks)
 };
 
 // A 440 Hz tone of `seconds` through the audio encoder into its stream (the muxer
@@ -111,7 +112,7 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
   ctx->field_order = form.fieldOrder;
   if (!packed) {
     ctx->flags |= AV_CODEC_FLAG_QSCALE;
-    ctx->global_quality = FF_QP2LAMBDA * 2;
+    ctx->global_quality = FF_QP2LAMBDA * (form.quantiser > 0 ? form.quantiser : 2);
     ctx->gop_size = 5;
     if (form.maxBFrames >= 0) ctx->max_b_frames = form.maxBFrames;
   }
@@ -193,6 +194,7 @@ inline bool encodeClip(const std::string& path, const std::vector<zvvideo::RgbFr
       frame->interlaced_frame = 1;
       frame->top_field_first = form.frameTopFirst;
     }
+    if (form.quantiser > 0) frame->quality = ctx->global_quality;
     frame->pts = static_cast<std::int64_t>(k);
     if (avcodec_send_frame(ctx, frame.get()) < 0 || !drain()) return fail(8);
   }

@@ -1,19 +1,23 @@
 // The temporal filters at their measured defaults on small clips with known noise: a crop of a
 // test photograph moving two pixels right and one down a frame, bright or darkened (most of a
-// dark clip's samples near black, where noise is cut off), or leaves swinging each on its own,
-// with the kinds of noise recordings carry: Gaussian noise on every RGB sample, the shot noise
-// of a sensor (Poisson, its variance growing with the light), noise in the chroma planes
-// alone, noise in the shadows alone, and Gaussian noise coded by H.264 (libx264, crf 16,
-// 4:2:0) as cameras record it. Whatever the noise, the output is never further from the clean
-// clip than its input, and clear noise (10 levels and up, in any band of brightness or plane)
-// gains at least 1 dB. While the defaults took one sigma from the luma of the quietest blocks,
-// chroma and shadow noise was left as it was, the dark clip's shot noise read from its darkest
-// blocks gained under 1 dB, and the recursive filter smeared the leaves below their input.
+// dark clip's samples near black, where noise is cut off), leaves swinging each on its own, or
+// a star field zooming in, with the kinds of noise recordings carry: Gaussian noise on every
+// RGB sample, the shot noise of a sensor (Poisson, its variance growing with the light), noise
+// in the chroma planes alone, noise in the shadows alone, and Gaussian noise coded by H.264
+// (libx264, crf 16, 4:2:0) as cameras record it or by MPEG-2 at quantiser 4. Whatever the
+// noise, the output is never further from the clean clip than its input, and clear noise (10
+// levels and up, in any band of brightness or plane) gains at least 1 dB. While the defaults
+// took one sigma from the luma of the quietest blocks, chroma and shadow noise was left as it
+// was, the dark clip's shot noise read from its darkest blocks gained under 1 dB, and the
+// recursive filter smeared the leaves below their input; while the quietest blocks of a frame
+// alone were read, the star field's noise coded by MPEG-2, which flattens those blocks, read
+// as none, and the clip was left as it came.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +44,7 @@ enum class Noise {
   Chroma,    // Gaussian in Cb and Cr alone, RMS `level` over the RGB samples
   Shadows,   // sigma `level` where the clean luma is below 64, none from 128
   Coded,     // sigma `level` on every RGB sample, then H.264
+  Mpeg2,     // sigma `level` on every RGB sample, then MPEG-2 at quantiser 4
 };
 
 struct NoiseDefaultRow {
@@ -51,6 +56,36 @@ struct NoiseDefaultRow {
   Noise noise;
   double level;
 };
+
+// A dark sky (9 levels and a faint glow) with stars, zooming in 1 % a frame about its centre.
+std::vector<RgbFrame> starField() {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  struct Star {
+    double x, y, peak, width;
+  };
+  std::vector<Star> stars;
+  for (int i = 0; i < 60; ++i)
+    stars.push_back({(u(random) - 0.5) * 1.2 * kWidth, (u(random) - 0.5) * 1.2 * kHeight, 30.0 + 200.0 * u(random) * u(random),
+                     0.7 + 0.5 * u(random)});
+  std::vector<RgbFrame> frames;
+  for (int k = 0; k < kFrames; ++k) {
+    const double zoom = std::pow(1.01, k);
+    RgbFrame f(kWidth, kHeight, 8);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const double dx = (x - 0.3 * kWidth) / (0.5 * kWidth), dy = (y - 0.6 * kHeight) / (0.4 * kHeight);
+        double v = 9.0 + 5.0 * std::exp(-(dx * dx + dy * dy));
+        for (const Star& s : stars) {
+          const double sx = 0.5 * kWidth + zoom * s.x - x, sy = 0.5 * kHeight + zoom * s.y - y, r = zoom * s.width;
+          if (std::fabs(sx) < 4 * r && std::fabs(sy) < 4 * r) v += s.peak * std::exp(-(sx * sx + sy * sy) / (2 * r * r));
+        }
+        for (int c = 0; c < 3; ++c) f.at(x, y, c) = std::uint16_t(std::clamp(std::lround(v), 0L, 255L));
+      }
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
 
 // RGB PSNR of every frame, averaged over the clip.
 double clipPsnr(const std::vector<RgbFrame>& a, const std::vector<RgbFrame>& b) {
@@ -112,6 +147,7 @@ RgbFrame noisyFrame(const RgbFrame& clean, const NoiseDefaultRow& row, unsigned 
     switch (row.noise) {
       case Noise::Gaussian:
       case Noise::Coded:
+      case Noise::Mpeg2:
         for (int c = 0; c < 3; ++c) put(p[c], p[c] + row.level * unit(random));
         break;
       case Noise::Shot:
@@ -175,8 +211,8 @@ TEST_P(ZvvideoNoiseDefaults, NeverWorseThanTheInputAndFilteredWhereClear) {
   const NoiseDefaultRow& row = GetParam();
   zvtest::TempFolder folder("zvvideo");
   std::vector<RgbFrame> clean =
-      row.photo == "leaves"
-          ? leaves()
+      row.photo == "leaves" ? leaves()
+      : row.photo == "stars" ? starField()
           : zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/" + row.photo, kFrames, 2, 1, row.x0, row.y0, kWidth, kHeight);
   ASSERT_EQ(std::size_t(kFrames), clean.size());
   std::vector<RgbFrame> noisy;
@@ -186,12 +222,17 @@ TEST_P(ZvvideoNoiseDefaults, NeverWorseThanTheInputAndFilteredWhereClear) {
     if (row.noise == Noise::Gaussian) zvvideo::addGaussianNoise(noisy.back(), row.level, unsigned(100 + k));
   }
   const std::string clip = folder.path + "/noisy.mkv";
-  if (row.noise == Noise::Coded) {
-    zvvideo_test::ClipFormat h264;
-    h264.codec = AV_CODEC_ID_H264;
-    h264.encoderOption = "crf";
-    h264.encoderValue = "16";
-    ASSERT_TRUE(zvvideo_test::encodeClip(clip, noisy, h264));
+  if (row.noise == Noise::Coded || row.noise == Noise::Mpeg2) {
+    zvvideo_test::ClipFormat coded;
+    if (row.noise == Noise::Coded) {
+      coded.codec = AV_CODEC_ID_H264;
+      coded.encoderOption = "crf";
+      coded.encoderValue = "16";
+    } else {
+      coded.codec = AV_CODEC_ID_MPEG2VIDEO;
+      coded.quantiser = 4;
+    }
+    ASSERT_TRUE(zvvideo_test::encodeClip(clip, noisy, coded));
     // The input is the coded clip as the program decodes it.
     std::string error;
     noisy.clear();
@@ -211,7 +252,14 @@ TEST_P(ZvvideoNoiseDefaults, NeverWorseThanTheInputAndFilteredWhereClear) {
   // only never to be made worse.
   const double clear = row.noise == Noise::Gaussian ? row.level
                        : row.noise == Noise::Coded  ? 0.0
+                       : row.noise == Noise::Mpeg2  ? 0.0
                                                      : carriedNoise(noisy, clean);
+  // MPEG-2 flattens most of the noise of a dark sky's quietest blocks, and keeps it in the
+  // rest: the noise left is clear all the same.
+  if (row.noise == Noise::Mpeg2) {
+    std::printf("[ measured ] %s: input %.2f dB, output %.2f dB\n", row.name.c_str(), input, ours);
+    EXPECT_GT(ours, input + 1.0) << run.err;
+  }
   if (clear >= 10.0) {
     EXPECT_GT(ours, input + 1.0) << "noise carried " << clear << "\n" << run.err;
   }
@@ -227,7 +275,7 @@ std::vector<NoiseDefaultRow> noiseDefaultRows() {
   // Fur and whiskers; a smooth grey backdrop with the edges of a model beside it; the
   // astronaut's flag and suit darkened to a fifth; leaves in the wind.
   const Scene fur{"fur", "chelsea.png", 40, 60, 1.0}, backdrop{"backdrop", "astronaut.png", 300, 40, 1.0},
-      dark{"dark", "astronaut.png", 40, 60, 0.2}, tree{"leaves", "leaves", 0, 0, 1.0};
+      dark{"dark", "astronaut.png", 40, 60, 0.2}, tree{"leaves", "leaves", 0, 0, 1.0}, sky{"stars", "stars", 0, 0, 1.0};
   const std::vector<const char*> all{"tempfilt", "filter", "filter-argb"};
   struct Kind {
     const char* name;
@@ -245,6 +293,7 @@ std::vector<NoiseDefaultRow> noiseDefaultRows() {
       {"shadows", Noise::Shadows, {&backdrop}, {20}, all},
       {"coded", Noise::Coded, {&tree}, {10}, {"tempfilt"}},
       {"noise", Noise::Gaussian, {&tree}, {5}, {"tempfilt"}},
+      {"mpeg2", Noise::Mpeg2, {&sky}, {10, 15}, all},
   };
   std::vector<NoiseDefaultRow> rows;
   for (const char* mode : all)
@@ -262,5 +311,180 @@ std::vector<NoiseDefaultRow> noiseDefaultRows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoNoiseDefaults, ::testing::ValuesIn(noiseDefaultRows()), zvtest::ParamName());
+
+// Clips of several shots, or of noise that changes: openings before noisy footage (black
+// leaders, a clean title, a fade-in from black, a clean first shot, noise rising from
+// nothing), a cut from a noisy shot to a clean one, and noise falling over the clip. The
+// footage is the fur crop moving two pixels right and one down a frame with Gaussian noise of
+// 15; the other shot the backdrop beside the model, clean. While the defaults measured the
+// first three frames alone, every opening left the footage as it came, the clean shot after
+// a noisy one was filtered at the noisy shot's noise, and falling noise was filtered at its
+// first level to the end, smearing the frames whose noise had fallen below their input.
+enum class Shots {
+  Leader,      // `count` black frames, then the footage
+  Title,       // three frames of a clean title, then the footage
+  FadeIn,      // the footage, its first 8 frames faded in from black (the frames compared
+               // are those whose filters read no faded frame)
+  CleanFirst,  // 6 frames of the clean backdrop, then the footage
+  Rising,      // the footage, its noise rising from none to 15 over its first 8 frames
+  CutToClean,  // 6 frames of the footage with noise of 20, then 6 of the clean backdrop
+  Falling,     // 12 frames of the footage, its noise falling from 20 to 3 over the first 6
+};
+
+struct NoiseShotRow {
+  std::string name;
+  std::string mode;
+  Shots shots;
+  int count;  // the leader's frames
+};
+
+constexpr int kFootage = 14;  // frames of footage in the openings
+
+std::vector<RgbFrame> crops(const char* photo, int frames, int x0, int y0) {
+  return zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/" + photo, frames, 2, 1, x0, y0, kWidth, kHeight);
+}
+
+// RGB PSNR of frames first .. last - 1 taken together.
+double pooledPsnr(const std::vector<RgbFrame>& a, const std::vector<RgbFrame>& b, std::size_t first, std::size_t last) {
+  double sum = 0.0, count = 0.0;
+  for (std::size_t k = first; k < last; ++k)
+    for (std::size_t i = 0; i < a[k].samples.size(); ++i) {
+      const double d = double(a[k].samples[i]) - double(b[k].samples[i]);
+      sum += d * d;
+      count += 1.0;
+    }
+  return sum == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * count / sum);
+}
+
+// A clean title: light bars, as lines of text, on a dark ground.
+RgbFrame titleFrame() {
+  RgbFrame f(kWidth, kHeight, 8);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool text = (y / 6) % 3 == 1 && y > 30 && y < 90 && x > 20 && x < 140 && (x / 5) % 4 != 3;
+      for (int c = 0; c < 3; ++c) f.at(x, y, c) = std::uint16_t(text ? 230 : 24);
+    }
+  return f;
+}
+
+// The clip's frames through the mode at its defaults, from a lossless file; empty on failure.
+std::vector<RgbFrame> filtered(const std::string& mode, const std::vector<RgbFrame>& clip, const std::string& folder,
+                               const std::string& name, std::string* said) {
+  const std::string path = folder + "/" + name + ".mkv";
+  if (!zvvideo_test::encodeClip(path, clip)) return {};
+  const auto run = zvtest::runCapturing({ZVVIDEO, mode, path, folder + "/" + name + "%d.png"}, folder);
+  *said += run.err;
+  if (run.exitCode != 0) return {};
+  return zvvideo_test::pngFrames(folder, name, int(clip.size()));
+}
+
+class ZvvideoNoiseShots : public ::testing::TestWithParam<NoiseShotRow> {};
+
+TEST_P(ZvvideoNoiseShots, EachShotIsFilteredAtItsOwnNoise) {
+  const NoiseShotRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::vector<RgbFrame> fur = crops("chelsea.png", kFootage, 40, 60);
+  const std::vector<RgbFrame> backdrop = crops("astronaut.png", 6, 300, 40);
+  ASSERT_EQ(std::size_t(kFootage), fur.size());
+  ASSERT_EQ(std::size_t(6), backdrop.size());
+  const auto noisy = [](RgbFrame f, double sigma, unsigned seed) {
+    if (sigma > 0.0) zvvideo::addGaussianNoise(f, sigma, seed);
+    return f;
+  };
+  std::string said;
+  if (row.shots == Shots::CutToClean) {
+    std::vector<RgbFrame> clean(fur.begin(), fur.begin() + 6), clip;
+    for (int k = 0; k < 6; ++k) clip.push_back(noisy(fur[std::size_t(k)], 20.0, unsigned(200 + k)));
+    clean.insert(clean.end(), backdrop.begin(), backdrop.end());
+    clip.insert(clip.end(), backdrop.begin(), backdrop.end());
+    const std::vector<RgbFrame> out = filtered(row.mode, clip, folder.path, "cut", &said);
+    ASSERT_EQ(clip.size(), out.size()) << said;
+    EXPECT_GT(pooledPsnr(out, clean, 0, 6), pooledPsnr(clip, clean, 0, 6) + 1.0) << said;
+    EXPECT_GE(pooledPsnr(out, clip, 6, 12), 44.0) << said;
+    return;
+  }
+  if (row.shots == Shots::Falling) {
+    std::vector<RgbFrame> clip;
+    for (int k = 0; k < 12; ++k) clip.push_back(noisy(fur[std::size_t(k)], 20.0 - 17.0 * std::min(1.0, k / 6.0), unsigned(300 + k)));
+    const std::vector<RgbFrame> out = filtered(row.mode, clip, folder.path, "falling", &said);
+    ASSERT_EQ(clip.size(), out.size()) << said;
+    EXPECT_GT(pooledPsnr(out, fur, 0, 6), pooledPsnr(clip, fur, 0, 6) + 1.0) << said;
+    EXPECT_GE(pooledPsnr(out, fur, 6, 12), pooledPsnr(clip, fur, 6, 12)) << said;
+    return;
+  }
+  // The footage alone, and behind its opening: the same noisy frames, the same gain.
+  std::vector<RgbFrame> alone;
+  for (int k = 0; k < kFootage; ++k) alone.push_back(noisy(fur[std::size_t(k)], 15.0, unsigned(100 + k)));
+  std::vector<RgbFrame> clip, clean;
+  std::size_t from = 0;  // the first frame of the clip compared with the footage alone
+  switch (row.shots) {
+    case Shots::Leader:
+    case Shots::Title:
+    case Shots::CleanFirst: {
+      const std::vector<RgbFrame> opening =
+          row.shots == Shots::Leader  ? std::vector<RgbFrame>(std::size_t(row.count), RgbFrame(kWidth, kHeight, 8))
+          : row.shots == Shots::Title ? std::vector<RgbFrame>(3, titleFrame())
+                                      : backdrop;
+      clip = clean = opening;
+      from = opening.size();
+      clip.insert(clip.end(), alone.begin(), alone.end());
+      clean.insert(clean.end(), fur.begin(), fur.end());
+      break;
+    }
+    case Shots::FadeIn:
+      clip = alone;
+      clean = fur;
+      for (std::size_t k = 0; k < 8; ++k)
+        for (std::size_t i = 0; i < clip[k].samples.size(); ++i) {
+          const double share = double(k + 1) / 9.0;
+          clip[k].samples[i] = std::uint16_t(std::lround(clip[k].samples[i] * share));
+          clean[k].samples[i] = std::uint16_t(std::lround(clean[k].samples[i] * share));
+        }
+      from = 10;
+      break;
+    case Shots::Rising:
+      for (int k = 0; k < kFootage; ++k) clip.push_back(noisy(fur[std::size_t(k)], 15.0 * std::min(1.0, k / 8.0), unsigned(100 + k)));
+      clean = fur;
+      from = 8;
+      break;
+    default:
+      FAIL();
+  }
+  const std::vector<RgbFrame> outAlone = filtered(row.mode, alone, folder.path, "alone", &said);
+  const std::vector<RgbFrame> out = filtered(row.mode, clip, folder.path, "opening", &said);
+  ASSERT_EQ(alone.size(), outAlone.size()) << said;
+  ASSERT_EQ(clip.size(), out.size()) << said;
+  const std::size_t skip = from - (clip.size() - alone.size());  // the footage's frames before `from`
+  const double gainAlone = pooledPsnr(outAlone, fur, skip, alone.size()) - pooledPsnr(alone, fur, skip, alone.size());
+  const double gain = pooledPsnr(out, clean, from, clip.size()) - pooledPsnr(clip, clean, from, clip.size());
+  ASSERT_GT(gainAlone, 1.0) << said;
+  EXPECT_GT(gain, gainAlone - 0.5) << "alone " << gainAlone << "\n" << said;
+  // The opening itself is never made worse.
+  if (from > 0 && row.shots != Shots::Rising && row.shots != Shots::FadeIn) {
+    EXPECT_GE(pooledPsnr(out, clean, 0, from), pooledPsnr(clip, clean, 0, from)) << said;
+  }
+}
+
+std::vector<NoiseShotRow> noiseShotRows() {
+  struct Kind {
+    const char* name;
+    Shots shots;
+    int count;
+  };
+  const Kind kinds[] = {{"leader2", Shots::Leader, 2},      {"leader4", Shots::Leader, 4},
+                        {"title", Shots::Title, 3},         {"fadeIn", Shots::FadeIn, 8},
+                        {"cleanFirst", Shots::CleanFirst, 6}, {"rising", Shots::Rising, 8},
+                        {"cutToClean", Shots::CutToClean, 6}, {"falling", Shots::Falling, 12}};
+  std::vector<NoiseShotRow> rows;
+  for (const char* mode : {"tempfilt", "filter", "filter-argb"})
+    for (const Kind& k : kinds) {
+      std::string name = std::string(mode) + "_" + k.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      rows.push_back({name, mode, k.shots, k.count});
+    }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ZvvideoNoiseShots, ::testing::ValuesIn(noiseShotRows()), zvtest::ParamName());
 
 }  // namespace
