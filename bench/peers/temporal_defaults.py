@@ -16,8 +16,9 @@ to RGB and given each kind of noise at each level (seeded, rounded, clipped):
     shadows  Gaussian noise of sigma LEVEL on every RGB sample where the clean luma is below 64,
              falling linearly to none at 128
     x264     Gaussian noise of sigma LEVEL, then coded by libx264 (crf 16, 4:2:0)
+    mpeg2    Gaussian noise of sigma LEVEL, then coded by MPEG-2 at quantiser 4 (4:2:0)
 
-The noisy clip is stored losslessly (FFV1, planar RGB; x264: the coded file itself) for zvvideo to
+The noisy clip is stored losslessly (FFV1, planar RGB; x264, mpeg2: the coded file itself) for zvvideo to
 read. Every output is scored by the RGB PSNR of all its frames against the clean frames ("input"
 is the noisy clip as zvvideo decodes it), the sigma the driver said it chose beside it. "eq" is
 the noise the input carries, from the truth: the largest RMS error over the brightness bands of
@@ -27,15 +28,32 @@ noise on every RGB sample. With --sigmas the modes also run with those sigmas gi
 (--set sigma=S), to show what each noise would take; with --peer, ffmpeg's fftdnoiz (3 frames,
 its sigma the eq of the input) beside them.
 
-    /usr/bin/python3 bench/peers/temporal_defaults.py [--kinds gauss,poisson,chroma,shadows,x264]
+    /usr/bin/python3 bench/peers/temporal_defaults.py [--kinds gauss,poisson,chroma,shadows,x264,mpeg2]
         [--levels KIND=L1,L2,...] [--sigmas 4,8,12] [--modes tempfilt,filter,filter-argb]
         [--peer] [--jobs 4] [--check] [CLIP ...]
 
-CLIP: PATH:FIRST:COUNT (a video file), pan:PHOTO[:DX,DY], still:PHOTO or stars. The last lines
+CLIP: PATH:FIRST:COUNT (a video file), pan:PHOTO[:DX,DY], still:PHOTO, stars, or starzoom (a slow
+zoom, 0.5 % a frame, into a 1280 x 720 star-field photograph drawn here, 640 x 360). The last lines
 give the least gain of each mode on inputs whose eq is 10 or more (clear noise); --check exits 1
 when a default run ends below its noisy input, or gains less than 0.5 dB on clear noise. Needs
 ffmpeg and opencv-doc (scripts/deps.sh --bench). ZV_BUILD_DIR picks the build folder (default
 build/).
+
+The kinds openings, cuts and falling make clips of several shots, or of noise that changes, from the
+frames of the sample clips (tree, Megamind, vtest, 16 frames each; 24 for falling) with Gaussian noise
+of each LEVEL (default 10, 15, 20; cuts 20), each run beside the footage alone:
+
+    openings  the noisy footage behind 2, 3 or 4 frames of black, a 3-frame clean title, 8 frames of
+              another clip clean, or faded in from black over its first 8 frames, or with its noise
+              rising from none over its first 8 frames; the gain on the footage's frames (for the
+              fade and the rise those from frame 11 on, whose filters read no faded frame) beside
+              the footage alone's on the same frames
+    cuts      12 frames of one clip with noise of LEVEL, then 12 frames of another clean: the noisy
+              shot's gain and the clean shot's PSNR against itself
+    falling   noise falling from LEVEL to none over 24 frames: the gain on each half
+
+--check fails where an opening gains 0.5 dB less than the footage alone, a clean shot after a noisy
+one comes out under 44 dB against itself, or a half of falling noise ends below its input.
 """
 import argparse
 import concurrent.futures
@@ -53,10 +71,14 @@ VIDEO = os.path.join(BUILD, "bin", "zvvideo")
 DATA = "/usr/share/doc/opencv-doc/examples/data"
 PHOTOS = os.path.join(ROOT, "tests", "data")
 CLIPS = [f"{DATA}/tree.avi:40:16", f"{DATA}/Megamind.avi:48:16", f"{DATA}/vtest.avi:100:16",
-         f"pan:{PHOTOS}/astronaut.png:1,1", f"pan:{PHOTOS}/chelsea.png:3,2", f"still:{PHOTOS}/chelsea.png", "stars"]
+         f"pan:{PHOTOS}/astronaut.png:1,1", f"pan:{PHOTOS}/chelsea.png:3,2", f"still:{PHOTOS}/chelsea.png", "stars",
+         "starzoom"]
 FRAMES = 16
 LEVELS = {"gauss": "0,2,3,5,7,10,15,20", "poisson": "32,64,128,256,512", "chroma": "5,10,15,20",
-          "shadows": "5,10,15,20", "x264": "5,7,9,10,11,13,15,20"}
+          "shadows": "5,10,15,20", "x264": "5,7,9,10,11,13,15,20", "mpeg2": "5,10,15,20",
+          "openings": "10,15,20", "cuts": "20", "falling": "10,20"}
+SHOT_KINDS = ("openings", "cuts", "falling")
+FOOTAGE = {"tree": f"{DATA}/tree.avi:40", "Megamind": f"{DATA}/Megamind.avi:48", "vtest": f"{DATA}/vtest.avi:100"}
 # Full-range BT.601, as the filters' own conversions.
 TO_YCC = np.array([[0.299, 0.587, 0.114], [-0.168736, -0.331264, 0.5], [0.5, -0.418688, -0.081312]])
 FROM_CBCR = np.array([[0.0, 1.402], [-0.344136, -0.714136], [1.772, 0.0]])  # RGB of unit Cb, Cr
@@ -140,9 +162,26 @@ def star_field(width=640, height=360, frames=FRAMES, seed=7, count=900, sky=9.0,
     return np.stack(out)
 
 
+def zoomed(photo, frames, rate, width, height):
+    """A zoom of `rate` a frame about the photograph's centre, each frame width x height (cubic)."""
+    import cv2
+    h, w = photo.shape[:2]
+    out = []
+    for k in range(frames):
+        z = rate ** k
+        half_w, half_h = w / 2 / z, h / 2 / z
+        sx, sy = width / (2 * half_w), height / (2 * half_h)
+        m = np.array([[sx, 0, -(w / 2 - half_w) * sx], [0, sy, -(h / 2 - half_h) * sy]])
+        out.append(cv2.warpAffine(photo, m, (width, height), flags=cv2.INTER_CUBIC))
+    return np.stack(out)
+
+
 def clean_clip(spec, work):
     if spec == "stars":
         return "stars", star_field()
+    if spec == "starzoom":
+        photo = star_field(width=1280, height=720, frames=1, count=3600)[0]
+        return "starzoom", zoomed(photo, FRAMES, 1.005, 640, 360)
     if spec.startswith("pan:"):
         folder = tempfile.mkdtemp(dir=work)
         subprocess.run([VIDEO, "convert", "-q", "--frames", str(FRAMES), spec, os.path.join(folder, "f%04d.png")],
@@ -180,7 +219,7 @@ def luma(frames):
 def noisy_clip(kind, level, clean, rng, path):
     """The noisy clip stored at path, and its frames as zvvideo reads them."""
     c = clean.astype(np.float64)
-    if kind == "gauss" or kind == "x264":
+    if kind in ("gauss", "x264", "mpeg2"):
         noisy = c + rng.normal(0.0, level, c.shape)
     elif kind == "poisson":
         noisy = rng.poisson(c * (level / 255.0)) * (255.0 / level)
@@ -195,6 +234,9 @@ def noisy_clip(kind, level, clean, rng, path):
     noisy = np.clip(np.rint(noisy), 0, 255).astype(np.uint8)
     if kind == "x264":
         ffmpeg_encode(path, noisy, ["-c:v", "libx264", "-crf", "16", "-pix_fmt", "yuv420p"])
+        return ffmpeg_decode(path, noisy.shape)
+    if kind == "mpeg2":
+        ffmpeg_encode(path, noisy, ["-c:v", "mpeg2video", "-qscale:v", "4", "-pix_fmt", "yuv420p"])
         return ffmpeg_decode(path, noisy.shape)
     ffmpeg_encode(path, noisy, ["-c:v", "ffv1", "-pix_fmt", "gbrp"])
     return noisy
@@ -241,9 +283,138 @@ def run_peer(src, shape, sigma):
     return np.frombuffer(r.stdout, np.uint8).reshape(shape)
 
 
+def with_noise(frames, sigmas, seed):
+    """Gaussian noise of sigmas[k] on frame k (none where 0), rounded and clipped."""
+    rng = np.random.default_rng(seed)
+    out = [np.clip(np.rint(f + rng.normal(0.0, s, f.shape)), 0, 255).astype(np.uint8) if s > 0 else f.copy()
+           for f, s in zip(frames, sigmas)]
+    return np.stack(out)
+
+
+def title_frames(shape, count):
+    import cv2
+    img = np.full(shape, 24, np.uint8)
+    cv2.putText(img, "TITLE", (shape[1] // 6, shape[0] // 2), cv2.FONT_HERSHEY_SIMPLEX, 2.0, (235, 235, 235), 4,
+                cv2.LINE_AA)
+    return np.stack([img] * count)
+
+
+def footage(name, count):
+    path, first = FOOTAGE[name].rsplit(":", 1)
+    return read_rgb_video(path, int(first), count)
+
+
+def resized(frames, like):
+    import cv2
+    return np.stack([cv2.resize(f, (like.shape[2], like.shape[1]), interpolation=cv2.INTER_AREA) for f in frames])
+
+
+# Frames of the fade and of the rise whose filters read no frame of the opening (n = 2).
+SETTLED = 8 + 2
+
+
+def openings(name, level):
+    """(case, clip, clean, first frame compared, the same frames in the footage alone)."""
+    clean = footage(name, FRAMES)
+    other = resized(footage("vtest" if name != "vtest" else "tree", 8), clean)
+    noisy = with_noise(clean, [level] * FRAMES, 1)
+    cases = []
+    for lead in (2, 3, 4):
+        black = np.zeros((lead,) + clean.shape[1:], np.uint8)
+        cases.append((f"black {lead}", np.concatenate([black, noisy]), np.concatenate([black, clean]), lead, 0))
+    title = title_frames(clean.shape[1:], 3)
+    cases.append(("title 3", np.concatenate([title, noisy]), np.concatenate([title, clean]), 3, 0))
+    cases.append(("clean shot 8", np.concatenate([other, noisy]), np.concatenate([other, clean]), 8, 0))
+    fade = np.array([(k + 1) / 9.0 for k in range(8)] + [1.0] * (FRAMES - 8))[:, None, None, None]
+    cases.append(("fade-in 8", np.clip(np.rint(noisy * fade), 0, 255).astype(np.uint8),
+                  np.clip(np.rint(clean * fade), 0, 255).astype(np.uint8), SETTLED, SETTLED))
+    rise = with_noise(clean, [level * min(1.0, k / 8.0) for k in range(FRAMES)], 1)
+    cases.append(("rising 8", rise, clean, SETTLED, SETTLED))
+    return clean, noisy, cases
+
+
+def lossless_runs(pool, modes, clip, src):
+    """Each mode's run on the clip stored losslessly at src."""
+    ffmpeg_encode(src, clip, ["-c:v", "ffv1", "-pix_fmt", "gbrp"])
+    return {m: pool.submit(run_mode_said, m, src, src[:-4] + "-" + m, len(clip)) for m in modes}
+
+
+def print_header(columns):
+    print("\n| " + " | ".join(columns) + " |")
+    print("|" + "---|" * len(columns))
+
+
+def run_shots(kinds, levels, modes, work, pool, failures):
+    said_shots = lambda err: err.count(" from frame ")
+    for kind in kinds:
+        for level in (float(v) for v in levels[kind].split(",")):
+            if kind == "openings":
+                print_header(["footage", "opening", "noise"] + [f"{m} alone / with it (shots)" for m in modes])
+                for name in FOOTAGE:
+                    clean, noisy, cases = openings(name, level)
+                    alone = lossless_runs(pool, modes, noisy, os.path.join(work, f"alone-{name}-{level:g}.mkv"))
+                    jobs = []
+                    for case, clip, truth, first, first_alone in cases:
+                        src = os.path.join(work, f"open-{name}-{case.replace(' ', '')}-{level:g}.mkv")
+                        jobs.append((case, clip, truth, first, first_alone, lossless_runs(pool, modes, clip, src)))
+                    for case, clip, truth, first, first_alone, runs in jobs:
+                        row = f"| {name} | {case} | {level:g} |"
+                        for m in modes:
+                            out_alone, _ = alone[m].result()
+                            out, err = runs[m].result()
+                            gain_alone = psnr(out_alone[first_alone:], clean[first_alone:]) - psnr(noisy[first_alone:], clean[first_alone:])
+                            gain = psnr(out[first:], truth[first:]) - psnr(clip[first:], truth[first:])
+                            row += f" {gain_alone:+.2f} / {gain:+.2f} ({said_shots(err)}) |"
+                            if gain < gain_alone - 0.5:
+                                failures.append(f"{name} {case} noise {level:g} {m}: {gain:+.2f} dB where the footage alone gains {gain_alone:+.2f}")
+                        print(row, flush=True)
+            elif kind == "cuts":
+                print_header(["noisy shot", "clean shot", "noise"] + [f"{m} noisy gain / clean vs itself" for m in modes])
+                names = list(FOOTAGE)
+                for i, name in enumerate(names):
+                    after = names[(i + 1) % len(names)]
+                    a = footage(name, 12)
+                    b = resized(footage(after, 12), a)
+                    clip = np.concatenate([with_noise(a, [level] * 12, 3), b])
+                    runs = lossless_runs(pool, modes, clip, os.path.join(work, f"cut-{name}-{level:g}.mkv"))
+                    row = f"| {name} | {after} | {level:g} |"
+                    for m in modes:
+                        out, _ = runs[m].result()
+                        gain = psnr(out[:12], a) - psnr(clip[:12], a)
+                        kept = psnr(out[12:], b)
+                        row += f" {gain:+.2f} / {kept:.2f} |"
+                        if kept < 44.0:
+                            failures.append(f"cut {name} -> {after} {m}: the clean shot {kept:.2f} dB against itself")
+                    print(row, flush=True)
+            elif kind == "falling":
+                print_header(["clip", "falling from"] + [f"{m} first half / second half (shots)" for m in modes])
+                for name in FOOTAGE:
+                    clean = footage(name, 24)
+                    clip = with_noise(clean, [level * (1.0 - k / 23.0) for k in range(24)], 4)
+                    runs = lossless_runs(pool, modes, clip, os.path.join(work, f"fall-{name}-{level:g}.mkv"))
+                    row = f"| {name} | {level:g} |"
+                    for m in modes:
+                        out, err = runs[m].result()
+                        halves = [psnr(out[h:h + 12], clean[h:h + 12]) - psnr(clip[h:h + 12], clean[h:h + 12]) for h in (0, 12)]
+                        row += f" {halves[0]:+.2f} / {halves[1]:+.2f} ({said_shots(err)}) |"
+                        if min(halves) < -0.005:
+                            failures.append(f"falling {name} from {level:g} {m}: halves {halves[0]:+.2f} / {halves[1]:+.2f} dB")
+                    print(row, flush=True)
+
+
+def run_mode_said(mode, src, folder, count):
+    """The mode's frames at its defaults and what it said on standard error."""
+    os.makedirs(folder, exist_ok=True)
+    r = subprocess.run([VIDEO, mode, src, os.path.join(folder, "f%04d.png")], stdin=subprocess.DEVNULL, capture_output=True,
+                       text=True)
+    if r.returncode != 0:
+        raise RuntimeError(f"{mode} {src}: status {r.returncode}: {r.stderr}")
+    return read_pngs(folder, count), r.stderr
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--kinds", default="gauss,poisson,chroma,shadows,x264")
+    ap.add_argument("--kinds", default="gauss,poisson,chroma,shadows,x264,mpeg2")
     ap.add_argument("--levels", action="append", default=[], help="KIND=L1,L2,... (also --noise L1,L2,... for gauss)")
     ap.add_argument("--noise", default=None)
     ap.add_argument("--sigmas", default="")
@@ -259,7 +430,8 @@ def main():
     for given in args.levels:
         kind, _, values = given.partition("=")
         levels[kind] = values
-    kinds = args.kinds.split(",")
+    kinds = [k for k in args.kinds.split(",") if k not in SHOT_KINDS]
+    shot_kinds = [k for k in args.kinds.split(",") if k in SHOT_KINDS]
     sigmas = [float(s) for s in args.sigmas.split(",") if s]
     modes = args.modes.split(",")
     failures = []
@@ -267,9 +439,10 @@ def main():
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         header = "| clip | noise | eq | input | " + " | ".join(f"{m} (sigma)" for m in modes)
         header += "".join(f" | {m} s={s:g}" for m in modes for s in sigmas) + (" | fftdnoiz" if args.peer else "") + " |"
-        print(header)
-        print("|" + "---|" * (header.count("|") - 1))
-        for spec in args.clips:
+        if kinds:
+            print(header)
+            print("|" + "---|" * (header.count("|") - 1))
+        for spec in args.clips if kinds else []:
             name, clean = clean_clip(spec, work)
             for kind in kinds:
                 for li, level in enumerate(float(v) for v in levels[kind].split(",")):
@@ -307,6 +480,7 @@ def main():
                     if peer is not None:
                         row += f" {psnr(peer.result(), clean):.2f} |"
                     print(row, flush=True)
+        run_shots(shot_kinds, levels, modes, work, pool, failures)
     for m in modes:
         if least[m] is not None:
             print(f"least gain of {m} on clear noise: {least[m][0]:.2f} dB ({least[m][1]})")
