@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "tools/hushel_cli/block_noise.h"
+#include "zvenhlib/noise_measure/block_noise.h"
 #include "zvutils/img.h"
 #include "zvutils/threading/parallel.h"
 
@@ -42,7 +42,7 @@ constexpr double kCutShare = 0.5;
 constexpr double kLeastSpread = 4.0;
 
 // Noise of one band from its readings, texture taken out.
-double noiseOf(const zvhushel::BandNoise& b) {
+double noiseOf(const zv::noise::BandNoise& b) {
   if (b.blocks < kFewestBlocks || b.diagonal < 0.0f) return -1.0;
   const double d = double(b.diagonal) / kUnit, a = double(b.across) / kUnit;
   return std::sqrt(std::max(0.0, (d * d - kTextureDiagonalShare * a * a) / (1.0 - kTextureDiagonalShare)));
@@ -57,7 +57,7 @@ double noiseOf(const zvhushel::BandNoise& b) {
 // noise the coding left (Gaussian noise of 10 on a dark sky, coded by MPEG-2 at quantiser 4:
 // 1.5 diagonally and 3.2 across, 2.2 and 4.2 in the frame before, where 5.1 is left in the
 // frame; of 15: 4.3 and 5.8, 4.9 and 6.9, 7.5 left).
-double codedLumaNoise(const zvhushel::BandNoise& b, double alone, double chroma) {
+double codedLumaNoise(const zv::noise::BandNoise& b, double alone, double chroma) {
   if (alone < 0.0 || b.earlierDiagonal < kFlattened * b.diagonal || b.earlierAcross < kFlattened * b.across) return alone;
   if (chroma >= kCodedChromaShare * double(b.earlierAcross) / kUnit) return alone;
   return std::max(alone, double(b.earlierAcross) / kUnit);
@@ -159,14 +159,14 @@ FrameNoise frameNoise(const RgbFrame& f, const Planes* earlier, Planes& planes) 
   const GIMG<short>* measured[3] = {&planes.luma, &planes.cb, &planes.cr};
   const GIMG<short>* before[3] = {earlier ? &earlier->luma : nullptr, earlier ? &earlier->cb : nullptr,
                                   earlier ? &earlier->cr : nullptr};
-  std::vector<zvhushel::BandSplit> splits;
+  std::vector<zv::noise::BandSplit> splits;
   for (const int merged : {1, 2, 4, 8}) splits.push_back({merged * kBandUnits, kNoiseBands / merged});
-  std::array<std::vector<std::vector<zvhushel::BandNoise>>, 3> widths;
+  std::array<std::vector<std::vector<zv::noise::BandNoise>>, 3> widths;
   for (std::size_t p = 0; p < 3; ++p)
-    widths[p] = zvhushel::blockNoiseByBands(*measured[p], level, splits, spread, &clipped, {}, before[p]);
+    widths[p] = zv::noise::blockNoiseByBands(*measured[p], level, splits, spread, &clipped, {}, before[p]);
   for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j) {
     // The narrowest merge of bands that reads, per plane.
-    std::array<const zvhushel::BandNoise*, 3> read{};
+    std::array<const zv::noise::BandNoise*, 3> read{};
     for (std::size_t p = 0; p < 3; ++p) {
       double& noise = out.alone[p][j];
       noise = -1.0;
