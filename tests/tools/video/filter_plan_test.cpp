@@ -38,8 +38,8 @@ StillClip stillClip(double sigma) {
     c.noisy.push_back(c.clean);
     zvvideo::addGaussianNoise(c.noisy.back(), sigma, unsigned(20 + k));
   }
-  std::vector<const RgbFrame*> first{&c.noisy[0], &c.noisy[1], &c.noisy[2]};
-  c.noise = zvvideo::measureClipNoise(first);
+  c.noise = zv::noise::measureClipNoise(
+      {zvvideo::samplesOf(c.noisy[0]), zvvideo::samplesOf(c.noisy[1]), zvvideo::samplesOf(c.noisy[2])});
   return c;
 }
 
@@ -121,8 +121,9 @@ TEST(FilterPlan, LeavesTheFramesWhereAFilterChangesNothing) {
 TEST(FilterPlan, NoSigmaIsTriedOnAClipWithoutNoise) {
   StillClip c = stillClip(8.0);
   c.noisy.assign(kFrames, c.clean);
-  std::vector<const RgbFrame*> first{&c.noisy[0], &c.noisy[1], &c.noisy[2]};
-  EXPECT_TRUE(zvvideo::trialSigmas(zvvideo::measureClipNoise(first)).empty());
+  EXPECT_TRUE(zvvideo::trialSigmas(zv::noise::measureClipNoise(
+                  {zvvideo::samplesOf(c.noisy[0]), zvvideo::samplesOf(c.noisy[1]), zvvideo::samplesOf(c.noisy[2])}))
+                  .empty());
 }
 
 TEST(FilterPlan, TheSamePlanWhateverTheThreads) {
