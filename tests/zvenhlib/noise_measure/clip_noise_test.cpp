@@ -165,19 +165,16 @@ TEST(ClipNoise, NoiseTheCodingFlattenedInTheQuietestBlocksReadsWithTheFrameBefor
   }
 }
 
-// Rows longer than their pixels read as the frame itself.
+// Rows longer than their pixels read as the frame itself: a noisy pan over fur, 100 pixels
+// wide (six whole blocks and a part).
 TEST(ClipNoise, PaddedRowsReadAsTheFrame) {
-  std::mt19937 random(5);
-  std::normal_distribution<double> unit(0.0, 5.0);
-  std::vector<RgbFrame> frames;
-  for (int k = 0; k < 3; ++k) {
-    RgbFrame f = greyStripes({60, 140}, 100, 48);
-    for (std::uint16_t& s : f.samples) put(s, s + unit(random));
-    frames.push_back(std::move(f));
-  }
+  std::vector<RgbFrame> frames =
+      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 3, 2, 1, 40, 60, 100, 72);
+  ASSERT_EQ(frames.size(), 3u);
+  for (std::size_t k = 0; k < frames.size(); ++k) zvvideo::addGaussianNoise(frames[k], 6.0, unsigned(30 + k));
   std::vector<zvnoise_test::PaddedRows> padded;
-  for (const RgbFrame& f : frames) padded.push_back(zvnoise_test::paddedRows(f, 7));
   std::vector<zv::noise::RgbSamples> rows;
+  for (const RgbFrame& f : frames) padded.push_back(zvnoise_test::paddedRows(f, 7));
   for (const zvnoise_test::PaddedRows& p : padded) rows.push_back(p.rows.view());
   const zv::noise::ClipNoise plain = measured(frames);
   EXPECT_GT(plain.largest(), 2.5);
