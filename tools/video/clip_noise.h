@@ -1,6 +1,6 @@
 // The noise of a clip as the video driver reads it, per plane and band of brightness: the
 // measure of the engine layer (zvenhlib/noise_measure/clip_noise.h) under the driver's
-// names, fed the driver's frames (frame_samples.h).
+// names, its meter fed the driver's frames (frame_samples.h).
 #pragma once
 
 #include "tools/video/frame_samples.h"
@@ -17,6 +17,15 @@ using zv::noise::kNoiseBandEdges;
 using zv::noise::kNoiseBands;
 using zv::noise::noiseBandOf;
 using zv::noise::noiseBandPosition;
-using zv::noise::NoiseMeter;
+
+// The engine's meter of consecutive frames (zv::noise::NoiseMeter), read a frame of the
+// driver's at a time.
+class NoiseMeter {
+ public:
+  FrameNoise measure(const RgbFrame& frame) { return meter_.measure(samplesOf(frame)); }
+
+ private:
+  zv::noise::NoiseMeter meter_;
+};
 
 }  // namespace zvvideo

@@ -26,7 +26,7 @@ ShotPlans::ShotPlans(TrialFilter trial, std::vector<NamedValue> settings, bool q
 int ShotPlans::lookAhead(int n) { return std::max(NoiseShots::kShotReadings - 1, 2 * n) + NoiseShots::kConfirming; }
 
 void ShotPlans::plan(const FrameWindow& window, int first, int last) {
-  for (; measured_ < window.count(); ++measured_) shots_.add(meter_.measure(samplesOf(window.at(measured_))));
+  for (; measured_ < window.count(); ++measured_) shots_.add(meter_.measure(window.at(measured_)));
   if (window.ended()) shots_.end();
   for (int k = first; k <= last && k < window.count(); ++k) {
     const NoiseShot* shot = shots_.shotOf(k);
