@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "tools/hushel_cli/block_noise.h"
+#include "zvenhlib/noise_measure/block_noise.h"
 #include "zvenhlib/points/point_keeper.h"
 
 namespace zvhushel {
@@ -18,7 +18,7 @@ bool measureImageNoise(const CliOptions& options, zvhost::HostImage& image, Hu4N
   PSImage ps = psImageOf(image);
   *refined = false;
   if (zvHu4NoiseEst(&ps, noise) != 1) return false;
-  *refined = options.noiseSource == NoiseSource::Blocks && refineNoiseEstimate(ps, *noise);
+  *refined = options.noiseSource == NoiseSource::Blocks && zv::noise::refineNoiseEstimate(ps, *noise);
   return true;
 }
 

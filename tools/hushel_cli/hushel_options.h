@@ -10,7 +10,7 @@ namespace zvhushel {
 enum class CliMode { None, Estimate, AddNoise, Denoise };
 
 // Where the denoiser's noise levels come from: the engine's estimate rescaled to the noise
-// of the image's quietest blocks (block_noise.h), or the engine's estimate as it stands.
+// of the image's quietest blocks (zvenhlib/noise_measure/block_noise.h), or the engine's estimate as it stands.
 enum class NoiseSource { Blocks, Engine };
 
 struct CliOptions {

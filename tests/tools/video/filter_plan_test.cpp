@@ -1,8 +1,9 @@
 // The temporal filters' plan: the trial keeps a filter's planes by band where they gain on
-// the input, leaves the frames as they are where a filter only changes them, and the blend
-// takes each plane of the filtered frame by its share. A static clip with noise of its own in
-// every frame stands in for a clip, the mean of the frames for a filter that removes the noise,
-// a hard blur for one that smears the picture more than the noise is worth.
+// the input, and leaves the frames as they are where a filter only changes them, whatever
+// the threads (the blend and the sigmas tried are tested with the engine layer's arithmetic,
+// filter_shares_test.cpp). A static clip with noise of its own in every frame stands in for
+// a clip, the mean of the frames for a filter that removes the noise, a hard blur for one
+// that smears the picture more than the noise is worth.
 #include "tools/video/filter_plan.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/video/pan_crops.h"
+#include "tests/tools/video/still_clip.h"
 #include "tools/video/video_sequences.h"
 #include "platform/omp/thread_count_scope.h"
 
@@ -22,36 +23,10 @@ namespace {
 using zvvideo::FrameAt;
 using zvvideo::RgbFrame;
 
-constexpr int kFrames = 5;
+using zvvideo_test::StillClip;
+using zvvideo_test::stillClip;
 
-struct StillClip {
-  RgbFrame clean;
-  std::vector<RgbFrame> noisy;
-  zvvideo::ClipNoise noise;
-};
-
-// The fur crop five times with Gaussian noise of `sigma`, a seed a frame.
-StillClip stillClip(double sigma) {
-  StillClip c;
-  c.clean = zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 1, 0, 0, 40, 60, 160, 120).at(0);
-  for (int k = 0; k < kFrames; ++k) {
-    c.noisy.push_back(c.clean);
-    zvvideo::addGaussianNoise(c.noisy.back(), sigma, unsigned(20 + k));
-  }
-  std::vector<const RgbFrame*> first{&c.noisy[0], &c.noisy[1], &c.noisy[2]};
-  c.noise = zvvideo::measureClipNoise(first);
-  return c;
-}
-
-RgbFrame meanOfFrames(const FrameAt& frames, int k, double) {
-  RgbFrame out = frames(k);
-  for (std::size_t i = 0; i < out.samples.size(); ++i) {
-    double sum = 0.0;
-    for (int j = 0; j < kFrames; ++j) sum += frames(j).samples[i];
-    out.samples[i] = std::uint16_t(std::lround(sum / kFrames));
-  }
-  return out;
-}
+RgbFrame meanOfFrames(const FrameAt& frames, int k, double) { return zvvideo_test::meanOfStillFrames(frames, k); }
 
 RgbFrame boxBlur(const FrameAt& frames, int k, double) {
   const RgbFrame& in = frames(k);
@@ -118,13 +93,6 @@ TEST(FilterPlan, LeavesTheFramesWhereAFilterChangesNothing) {
   EXPECT_EQ(plan.sigma, 0.0);
 }
 
-TEST(FilterPlan, NoSigmaIsTriedOnAClipWithoutNoise) {
-  StillClip c = stillClip(8.0);
-  c.noisy.assign(kFrames, c.clean);
-  std::vector<const RgbFrame*> first{&c.noisy[0], &c.noisy[1], &c.noisy[2]};
-  EXPECT_TRUE(zvvideo::trialSigmas(zvvideo::measureClipNoise(first)).empty());
-}
-
 TEST(FilterPlan, TheSamePlanWhateverTheThreads) {
   const StillClip c = stillClip(8.0);
   const auto planAt = [&](int threads) {
@@ -135,38 +103,6 @@ TEST(FilterPlan, TheSamePlanWhateverTheThreads) {
   EXPECT_EQ(one.sigma, four.sigma);
   EXPECT_EQ(one.gain, four.gain);
   EXPECT_EQ(one.share, four.share);
-}
-
-// Shares of 1 give the filtered frame and of 0 the input, bit for bit; a luma share alone
-// moves the luma and keeps the input's colour differences.
-TEST(FilterPlan, TheBlendTakesEachPlaneByItsShare) {
-  const StillClip c = stillClip(8.0);
-  const RgbFrame filtered = meanOfFrames(zvvideo::framesOf(c.noisy), 2, 0.0);
-  zvvideo::FilterPlan plan;
-  plan.sigma = 1.0;
-  for (auto& plane : plan.share) plane.fill(1.0f);
-  RgbFrame all = filtered;
-  zvvideo::applyPlan(plan, c.noisy[2], all);
-  EXPECT_EQ(all.samples, filtered.samples);
-  for (auto& plane : plan.share) plane.fill(0.0f);
-  RgbFrame none = filtered;
-  zvvideo::applyPlan(plan, c.noisy[2], none);
-  EXPECT_EQ(none.samples, c.noisy[2].samples);
-  plan.share[0].fill(1.0f);
-  RgbFrame luma = filtered;
-  zvvideo::applyPlan(plan, c.noisy[2], luma);
-  int off = 0;
-  for (std::size_t i = 0; i < luma.samples.size(); i += 3) {
-    const RgbFrame& in = c.noisy[2];
-    const auto lumaOf = [](const std::uint16_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; };
-    const bool clippedAtAnEnd = std::min({luma.samples[i], luma.samples[i + 1], luma.samples[i + 2]}) == 0 ||
-                                std::max({luma.samples[i], luma.samples[i + 1], luma.samples[i + 2]}) == 255;
-    if (clippedAtAnEnd) continue;
-    off += std::abs(lumaOf(&luma.samples[i]) - lumaOf(&filtered.samples[i])) > 1.0;
-    off += std::abs((int(luma.samples[i]) - luma.samples[i + 1]) - (int(in.samples[i]) - in.samples[i + 1])) > 1;
-    off += std::abs((int(luma.samples[i + 2]) - luma.samples[i + 1]) - (int(in.samples[i + 2]) - in.samples[i + 1])) > 1;
-  }
-  EXPECT_EQ(off, 0);
 }
 
 }  // namespace

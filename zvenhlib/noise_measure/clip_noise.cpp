@@ -1,16 +1,16 @@
 // The noise of a clip's frames per plane and band of brightness (see clip_noise.h).
-#include "tools/video/clip_noise.h"
+#include "zvenhlib/noise_measure/clip_noise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 
-#include "tools/hushel_cli/block_noise.h"
+#include "zvenhlib/noise_measure/block_noise.h"
 #include "zvutils/img.h"
 #include "zvutils/threading/parallel.h"
 
-namespace zvvideo {
+namespace zv::noise {
 namespace {
 
 // The planes hold 8-bit levels times 128 (luma 0..32640); the level the blocks are banded by
@@ -42,7 +42,7 @@ constexpr double kCutShare = 0.5;
 constexpr double kLeastSpread = 4.0;
 
 // Noise of one band from its readings, texture taken out.
-double noiseOf(const zvhushel::BandNoise& b) {
+double noiseOf(const BandNoise& b) {
   if (b.blocks < kFewestBlocks || b.diagonal < 0.0f) return -1.0;
   const double d = double(b.diagonal) / kUnit, a = double(b.across) / kUnit;
   return std::sqrt(std::max(0.0, (d * d - kTextureDiagonalShare * a * a) / (1.0 - kTextureDiagonalShare)));
@@ -57,7 +57,7 @@ double noiseOf(const zvhushel::BandNoise& b) {
 // noise the coding left (Gaussian noise of 10 on a dark sky, coded by MPEG-2 at quantiser 4:
 // 1.5 diagonally and 3.2 across, 2.2 and 4.2 in the frame before, where 5.1 is left in the
 // frame; of 15: 4.3 and 5.8, 4.9 and 6.9, 7.5 left).
-double codedLumaNoise(const zvhushel::BandNoise& b, double alone, double chroma) {
+double codedLumaNoise(const BandNoise& b, double alone, double chroma) {
   if (alone < 0.0 || b.earlierDiagonal < kFlattened * b.diagonal || b.earlierAcross < kFlattened * b.across) return alone;
   if (chroma >= kCodedChromaShare * double(b.earlierAcross) / kUnit) return alone;
   return std::max(alone, double(b.earlierAcross) / kUnit);
@@ -67,11 +67,11 @@ double codedLumaNoise(const zvhushel::BandNoise& b, double alone, double chroma)
 
 // A frame's planes: luma, Cb and Cr in 8-bit levels times kUnit.
 struct NoiseMeter::Planes {
-  int depth;
+  int top;
   GIMG<short> luma, cb, cr;
   std::vector<double> blockLuma;  // the mean luma of each 16 x 16 block, in rows
-  Planes(int width, int height, int d) : depth(d), luma(width, height), cb(width, height), cr(width, height) {}
-  bool sameShape(const RgbFrame& f) const { return f.depth == depth && f.width == luma.roiWidth && f.height == luma.roiHeight; }
+  Planes(int width, int height, int t) : top(t), luma(width, height), cb(width, height), cr(width, height) {}
+  bool sameShape(const RgbSamples& f) const { return f.top == top && f.width == luma.roiWidth && f.height == luma.roiHeight; }
 };
 
 namespace {
@@ -81,8 +81,8 @@ using Planes = NoiseMeter::Planes;
 // v rounded half away from zero, as lround rounds, without its call per sample.
 inline short rounded(double v) { return short(v + std::copysign(0.5, v)); }
 
-void planesOf(const RgbFrame& f, Planes& out, GIMG<short>& level, GIMG<short>& spread, GIMG<unsigned char>& clipped) {
-  const std::uint16_t top = std::uint16_t(f.maxValue());
+void planesOf(const RgbSamples& f, Planes& out, GIMG<short>& level, GIMG<short>& spread, GIMG<unsigned char>& clipped) {
+  const std::uint16_t top = std::uint16_t(f.top);
   const double toLevels = 255.0 / top;
   zv::parallelFor(0, f.height, [&](int y) {
     short* const l = out.luma.row(y);
@@ -91,7 +91,7 @@ void planesOf(const RgbFrame& f, Planes& out, GIMG<short>& level, GIMG<short>& s
     short* const v = level.row(y);
     short* const s = spread.row(y);
     unsigned char* const c = clipped.row(y);
-    const std::uint16_t* p = &f.samples[std::size_t(y) * 3 * f.width];
+    const std::uint16_t* p = f.row(y);
     for (int x = 0; x < f.width; ++x, p += 3) {
       const double red = p[0] * toLevels, green = p[1] * toLevels, blue = p[2] * toLevels;
       const double lum = 0.299 * red + 0.587 * green + 0.114 * blue;
@@ -149,7 +149,7 @@ double unexplained(const std::vector<double>& from, const std::vector<double>& t
 // planes of the frame before, or null) and its planes left in `planes`. Each pixel's spread
 // is that of its farthest channel from mid-range, and a pixel with a channel at 0 or at the
 // top is marked clipped: noise cut off there reads low.
-FrameNoise frameNoise(const RgbFrame& f, const Planes* earlier, Planes& planes) {
+FrameNoise frameNoise(const RgbSamples& f, const Planes* earlier, Planes& planes) {
   GIMG<short> level(f.width, f.height), spread(f.width, f.height);
   GIMG<unsigned char> clipped(f.width, f.height);
   planesOf(f, planes, level, spread, clipped);
@@ -159,14 +159,14 @@ FrameNoise frameNoise(const RgbFrame& f, const Planes* earlier, Planes& planes) 
   const GIMG<short>* measured[3] = {&planes.luma, &planes.cb, &planes.cr};
   const GIMG<short>* before[3] = {earlier ? &earlier->luma : nullptr, earlier ? &earlier->cb : nullptr,
                                   earlier ? &earlier->cr : nullptr};
-  std::vector<zvhushel::BandSplit> splits;
+  std::vector<BandSplit> splits;
   for (const int merged : {1, 2, 4, 8}) splits.push_back({merged * kBandUnits, kNoiseBands / merged});
-  std::array<std::vector<std::vector<zvhushel::BandNoise>>, 3> widths;
+  std::array<std::vector<std::vector<BandNoise>>, 3> widths;
   for (std::size_t p = 0; p < 3; ++p)
-    widths[p] = zvhushel::blockNoiseByBands(*measured[p], level, splits, spread, &clipped, {}, before[p]);
+    widths[p] = blockNoiseByBands(*measured[p], level, splits, spread, &clipped, {}, before[p]);
   for (std::size_t j = 0; j < std::size_t(kNoiseBands); ++j) {
     // The narrowest merge of bands that reads, per plane.
-    std::array<const zvhushel::BandNoise*, 3> read{};
+    std::array<const BandNoise*, 3> read{};
     for (std::size_t p = 0; p < 3; ++p) {
       double& noise = out.alone[p][j];
       noise = -1.0;
@@ -194,9 +194,9 @@ double ClipNoise::largest() const {
 NoiseMeter::NoiseMeter() = default;
 NoiseMeter::~NoiseMeter() = default;
 
-FrameNoise NoiseMeter::measure(const RgbFrame& frame) {
+FrameNoise NoiseMeter::measure(const RgbSamples& frame) {
   const Planes* earlier = last_ && last_->sameShape(frame) ? last_.get() : nullptr;
-  auto planes = std::make_unique<Planes>(frame.width, frame.height, frame.depth);
+  auto planes = std::make_unique<Planes>(frame.width, frame.height, frame.top);
   FrameNoise noise = frameNoise(frame, earlier, *planes);
   planes->blockLuma = blockLumaOf(planes->luma);
   if (earlier != nullptr && !planes->blockLuma.empty())
@@ -206,11 +206,10 @@ FrameNoise NoiseMeter::measure(const RgbFrame& frame) {
   return noise;
 }
 
-ClipNoise measureClipNoise(const std::vector<const RgbFrame*>& frames) {
+ClipNoise measureClipNoise(const std::vector<RgbSamples>& frames) {
   NoiseMeter meter;
   std::vector<FrameNoise> each;
-  for (const RgbFrame* f : frames)
-    if (f != nullptr) each.push_back(meter.measure(*f));
+  for (const RgbSamples& f : frames) each.push_back(meter.measure(f));
   std::vector<const BandSigmas*> read;
   for (const FrameNoise& e : each) read.push_back(&e.sigma);
   return combinedNoise(read);
@@ -251,4 +250,4 @@ ClipNoise combinedNoise(const std::vector<const BandSigmas*>& each) {
   return noise;
 }
 
-}  // namespace zvvideo
+}  // namespace zv::noise

@@ -3,7 +3,7 @@
 // blocks takes its neighbours' noise, the texture of clean photographs is not read as
 // noise, and noise the coding flattened in a frame's quietest blocks is read with the frame
 // before.
-#include "tools/video/clip_noise.h"
+#include "zvenhlib/noise_measure/clip_noise.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 
 #include "tests/support/param_names.h"
 #include "tests/tools/video/pan_crops.h"
+#include "tests/zvenhlib/noise_measure/padded_rows.h"
+#include "tools/video/frame_samples.h"
 
 namespace {
 
@@ -30,14 +32,14 @@ RgbFrame greyStripes(const std::vector<int>& levels, int width, int rows) {
   return f;
 }
 
-double sigmaAt(const zvvideo::ClipNoise& n, int plane, double luma) {
-  return n.sigma[std::size_t(plane)][std::size_t(zvvideo::noiseBandOf(luma))];
+double sigmaAt(const zv::noise::ClipNoise& n, int plane, double luma) {
+  return n.sigma[std::size_t(plane)][std::size_t(zv::noise::noiseBandOf(luma))];
 }
 
-zvvideo::ClipNoise measured(const std::vector<RgbFrame>& frames) {
-  std::vector<const RgbFrame*> at;
-  for (const RgbFrame& f : frames) at.push_back(&f);
-  return zvvideo::measureClipNoise(at);
+zv::noise::ClipNoise measured(const std::vector<RgbFrame>& frames) {
+  std::vector<zv::noise::RgbSamples> at;
+  for (const RgbFrame& f : frames) at.push_back(zvvideo::samplesOf(f));
+  return zv::noise::measureClipNoise(at);
 }
 
 void put(std::uint16_t& s, double v) { s = std::uint16_t(std::clamp(std::round(v), 0.0, 255.0)); }
@@ -56,7 +58,7 @@ TEST(ClipNoise, ShotNoiseReadsHigherInTheBrighterBands) {
     }
     frames.push_back(std::move(f));
   }
-  const zvvideo::ClipNoise n = measured(frames);
+  const zv::noise::ClipNoise n = measured(frames);
   for (const int level : {30, 80, 130, 180}) {
     const double sample = std::sqrt(255.0 * level / 64.0);
     EXPECT_NEAR(sigmaAt(n, 0, level), 0.668 * sample, 0.12 * 0.668 * sample) << level;
@@ -82,7 +84,7 @@ TEST(ClipNoise, ChromaNoiseReadsInTheChromaPlanesAlone) {
     }
     frames.push_back(std::move(f));
   }
-  const zvvideo::ClipNoise n = measured(frames);
+  const zv::noise::ClipNoise n = measured(frames);
   for (const int level : {60, 190}) {
     EXPECT_LT(sigmaAt(n, 0, level), 0.6) << level;
     EXPECT_NEAR(sigmaAt(n, 1, level), 6.0, 0.6) << level;
@@ -90,8 +92,8 @@ TEST(ClipNoise, ChromaNoiseReadsInTheChromaPlanesAlone) {
   }
   // The stripes lie in bands 2 and 6; bands 3 to 5 hold no block: their noise lies between
   // the stripes', and the bands beyond the stripes take the nearest stripe's.
-  ASSERT_EQ(zvvideo::noiseBandOf(60), 2);
-  ASSERT_EQ(zvvideo::noiseBandOf(190), 6);
+  ASSERT_EQ(zv::noise::noiseBandOf(60), 2);
+  ASSERT_EQ(zv::noise::noiseBandOf(190), 6);
   for (int band = 3; band <= 5; ++band) {
     const double lo = std::min(n.sigma[1][2], n.sigma[1][6]), hi = std::max(n.sigma[1][2], n.sigma[1][6]);
     EXPECT_GE(n.sigma[1][std::size_t(band)], lo - 1e-9) << band;
@@ -161,6 +163,22 @@ TEST(ClipNoise, NoiseTheCodingFlattenedInTheQuietestBlocksReadsWithTheFrameBefor
       EXPECT_LT(withBefore, 6.6);
     }
   }
+}
+
+// Rows longer than their pixels read as the frame itself: a noisy pan over fur, 100 pixels
+// wide (six whole blocks and a part).
+TEST(ClipNoise, PaddedRowsReadAsTheFrame) {
+  std::vector<RgbFrame> frames =
+      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/chelsea.png", 3, 2, 1, 40, 60, 100, 72);
+  ASSERT_EQ(frames.size(), 3u);
+  for (std::size_t k = 0; k < frames.size(); ++k) zvvideo::addGaussianNoise(frames[k], 6.0, unsigned(30 + k));
+  std::vector<zvnoise_test::PaddedRows> padded;
+  std::vector<zv::noise::RgbSamples> rows;
+  for (const RgbFrame& f : frames) padded.push_back(zvnoise_test::paddedRows(f, 7));
+  for (const zvnoise_test::PaddedRows& p : padded) rows.push_back(p.rows.view());
+  const zv::noise::ClipNoise plain = measured(frames);
+  EXPECT_GT(plain.largest(), 2.5);
+  EXPECT_EQ(zv::noise::measureClipNoise(rows).sigma, plain.sigma);
 }
 
 TEST(ClipNoise, FramesWithoutBlocksReadNothing) {

@@ -1,6 +1,6 @@
 // Noise of the normalised planes on their quietest blocks, and the engine's estimate
 // rescaled to it (see block_noise.h).
-#include "tools/hushel_cli/block_noise.h"
+#include "zvenhlib/noise_measure/block_noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "zvutils/noise_normalize.h"
 #include "zvutils/threading/parallel.h"
 
-namespace zvhushel {
+namespace zv::noise {
 
 namespace {
 
@@ -349,4 +349,4 @@ bool refineNoiseEstimate(const PSImage& image, Hu4NoiseEstimate& estimate, const
   return true;
 }
 
-}  // namespace zvhushel
+}  // namespace zv::noise

@@ -1,7 +1,7 @@
-// The driver's block noise: planes with texture and clipped areas beside the noise read
+// The block noise: planes with texture and clipped areas beside the noise read
 // the noise itself, each band of brightness its own; on noisy photographs the rescaled estimate gives the normaliser the
 // luma and chroma noise that its planes really carry.
-#include "tools/hushel_cli/block_noise.h"
+#include "zvenhlib/noise_measure/block_noise.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST_P(BlockNoisePlanes, ReadsTheNoiseBesideTextureAndClipping) {
       spread.row(y)[x] = short(std::min(32767, 2 * std::abs(v - 16384)));
       clipped.row(y)[x] = v == 32767 || v == 0;
     }
-  const float measured = zvhushel::blockNoise(plane, spread, &clipped);
+  const float measured = zv::noise::blockNoise(plane, spread, &clipped);
   EXPECT_NEAR(measured, c.sigma, 0.06 * c.sigma);
 }
 
@@ -93,7 +93,7 @@ TEST(BlockNoise, ABlackSkyReadsItsNoiseAndNotItsStars) {
       const bool otherChannelClipped = sky[std::size_t(y) * w + x] == 0.0 && (noise(rng) <= 0 || noise(rng) <= 0);
       clipped.row(y)[x] = sample == 0 || otherChannelClipped;
     }
-  const float measured = zvhushel::blockNoise(plane, spread, &clipped);
+  const float measured = zv::noise::blockNoise(plane, spread, &clipped);
   std::printf("[ measured ] black sky, noise %.0f: read %.1f\n", sigma, measured);
   // Measured 326 (4303 while the clipped cells stayed out with no block eligible).
   EXPECT_GT(measured, 0.1 * sigma);
@@ -103,8 +103,8 @@ TEST(BlockNoise, ABlackSkyReadsItsNoiseAndNotItsStars) {
 TEST(BlockNoise, NoiselessPlaneReadsZeroAndAPlaneWithoutBlocksIsNotMeasured) {
   GIMG<short> flat(64, 64), small(15, 40);
   for (int y = 0; y < 64; ++y) std::fill(flat.row(y), flat.row(y) + 64, short(12000));
-  EXPECT_EQ(zvhushel::blockNoise(flat, flat, nullptr), 0.0f);
-  EXPECT_LT(zvhushel::blockNoise(small, small, nullptr), 0.0f);
+  EXPECT_EQ(zv::noise::blockNoise(flat, flat, nullptr), 0.0f);
+  EXPECT_LT(zv::noise::blockNoise(small, small, nullptr), 0.0f);
 }
 
 // Four bands of brightness side by side, each its own noise, the brightest one wavy stripes
@@ -125,7 +125,7 @@ TEST(BlockNoise, EachBandOfLevelReadsItsOwnNoise) {
       plane.row(y)[x] = short(std::lround(v));
       spread.row(y)[x] = 0;
     }
-  const std::vector<zvhushel::BandNoise> bands = zvhushel::blockNoiseByBand(plane, plane, bandWidth, 4, spread, nullptr);
+  const std::vector<zv::noise::BandNoise> bands = zv::noise::blockNoiseByBand(plane, plane, bandWidth, 4, spread, nullptr);
   ASSERT_EQ(bands.size(), 4u);
   for (int b = 0; b < 3; ++b) {
     EXPECT_EQ(bands[std::size_t(b)].blocks, 32) << b;
@@ -134,7 +134,7 @@ TEST(BlockNoise, EachBandOfLevelReadsItsOwnNoise) {
   }
   EXPECT_GT(bands[3].across, 2.0f * bands[3].diagonal);
   // A band no block falls in is not measured.
-  const std::vector<zvhushel::BandNoise> wide = zvhushel::blockNoiseByBand(plane, plane, bandWidth / 2, 8, spread, nullptr);
+  const std::vector<zv::noise::BandNoise> wide = zv::noise::blockNoiseByBand(plane, plane, bandWidth / 2, 8, spread, nullptr);
   EXPECT_EQ(wide[1].blocks, 0);
   EXPECT_LT(wide[1].diagonal, 0.0f);
 }
@@ -206,7 +206,7 @@ TEST_P(BlockNoisePhotos, RescaledLevelsMatchThePlanesNoise) {
   Hu4NoiseEstimate engine{};
   ASSERT_EQ(estimateHu4Noise(ps, engine), 1);
   Hu4NoiseEstimate refined = engine;
-  ASSERT_TRUE(zvhushel::refineNoiseEstimate(ps, refined));
+  ASSERT_TRUE(zv::noise::refineNoiseEstimate(ps, refined));
   EXPECT_FLOAT_EQ(refined.tableBlend, engine.tableBlend);
   // An estimate without noise gives no ratios: the model is flat.
   const bool held = engine.sigmaY > 0.0f;

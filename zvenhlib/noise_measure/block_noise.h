@@ -1,4 +1,4 @@
-// The driver's noise levels measured on the image's quietest blocks. The engine's estimate
+// Noise levels measured on the image's quietest blocks. The engine's estimate
 // ranks point-sampled pixels by a smoothed gradient and averages a second difference over
 // the flattest tenth: at strong noise it reads low (only the calmest noise passes the
 // flatness test) and on fine texture (fur, foliage) it reads high. Here each plane of the
@@ -11,10 +11,11 @@
 
 #include <vector>
 
-#include "rqdll/src/hushel/zvihushel41.h"
+#include "zvenhlib/hu4/hu4_noise_record.h"
+#include "zvutils/host_records.h"
 #include "zvutils/img.h"
 
-namespace zvhushel {
+namespace zv::noise {
 
 // Which blocks count, and how many.
 struct BlockNoiseSettings {
@@ -78,4 +79,4 @@ std::vector<std::vector<BandNoise>> blockNoiseByBands(const GIMG<short>& plane, 
 // no noise.
 bool refineNoiseEstimate(const PSImage& image, Hu4NoiseEstimate& estimate, const BlockNoiseSettings& settings = {});
 
-}  // namespace zvhushel
+}  // namespace zv::noise
