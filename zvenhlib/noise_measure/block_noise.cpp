@@ -71,11 +71,17 @@ BlockActivity blockActivity(const GIMG<short>& plane, const GIMG<unsigned char>*
 }
 
 // |(a - b - c + d) / 2| of every usable cell of the block, appended.
+// The plane is read `shift` away from the block (the cells the mask leaves out stay those of
+// the block itself).
+struct Shift {
+  int x = 0, y = 0;
+};
+
 void appendDiagonals(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, int x0, int y0, int side,
-                     std::vector<float>& out) {
+                     std::vector<float>& out, Shift shift = {}) {
   for (int y = y0; y < y0 + side; y += 2) {
-    const short* r0 = plane.row(y);
-    const short* r1 = plane.row(y + 1);
+    const short* r0 = plane.row(y + shift.y) + shift.x;
+    const short* r1 = plane.row(y + 1 + shift.y) + shift.x;
     for (int x = x0; x < x0 + side; x += 2)
       if (cellUsable(clipped, x, y))
         out.push_back(0.5f * std::fabs(float(r0[x]) - float(r0[x + 1]) - float(r1[x]) + float(r1[x + 1])));
@@ -85,10 +91,10 @@ void appendDiagonals(const GIMG<short>& plane, const GIMG<unsigned char>* clippe
 // (h^2 + v^2) / 2 of every usable cell of the block, h and v its horizontal and vertical
 // details, appended: for Gaussian noise of sigma each is an exponential of mean sigma^2.
 void appendAcross(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, int x0, int y0, int side,
-                  std::vector<float>& out) {
+                  std::vector<float>& out, Shift shift = {}) {
   for (int y = y0; y < y0 + side; y += 2) {
-    const short* r0 = plane.row(y);
-    const short* r1 = plane.row(y + 1);
+    const short* r0 = plane.row(y + shift.y) + shift.x;
+    const short* r1 = plane.row(y + 1 + shift.y) + shift.x;
     for (int x = x0; x < x0 + side; x += 2) {
       if (!cellUsable(clipped, x, y)) continue;
       const float a = r0[x], b = r0[x + 1], c = r1[x], d = r1[x + 1];
@@ -96,6 +102,75 @@ void appendAcross(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, 
       out.push_back(0.5f * (h * h + v * v));
     }
   }
+}
+
+// How far the frame before's picture may have moved under the frame for it to be followed.
+constexpr int kMatchReach = 6;
+// The busiest blocks the picture's motion is read on: texture anchors a match, where the
+// quiet blocks read for noise match about as well anywhere.
+constexpr std::size_t kMotionBlocks = 64;
+// A block follows the picture to another place only where it matches clearly better there
+// than in its own: over noise alone every place matches about as well.
+constexpr double kClearlyBetterMatch = 0.8;
+
+// Sum of absolute differences between the block at (x0, y0) and the earlier plane's block
+// `shift` away.
+std::int64_t blockDifference(const GIMG<short>& plane, const GIMG<short>& earlier, int x0, int y0, int side, Shift shift) {
+  std::int64_t sum = 0;
+  for (int y = y0; y < y0 + side; ++y) {
+    const short* a = plane.row(y) + x0;
+    const short* b = earlier.row(y + shift.y) + x0 + shift.x;
+    int row = 0;
+    for (int x = 0; x < side; ++x) row += std::abs(int(a[x]) - int(b[x]));
+    sum += row;
+  }
+  return sum;
+}
+
+// Where the block at (x0, y0) lies in the earlier plane: the shift within kMatchReach of the
+// least difference, where clearly better than none.
+Shift matchedShift(const GIMG<short>& plane, const GIMG<short>& earlier, int x0, int y0, int side) {
+  const std::int64_t still = blockDifference(plane, earlier, x0, y0, side, {});
+  std::int64_t best = still;
+  Shift found;
+  for (int dy = -kMatchReach; dy <= kMatchReach; ++dy) {
+    if (y0 + dy < 0 || y0 + dy + side > plane.roiHeight) continue;
+    for (int dx = -kMatchReach; dx <= kMatchReach; ++dx) {
+      if (x0 + dx < 0 || x0 + dx + side > plane.roiWidth || (dx == 0 && dy == 0)) continue;
+      const std::int64_t d = blockDifference(plane, earlier, x0, y0, side, {dx, dy});
+      if (d < best) {
+        best = d;
+        found = {dx, dy};
+      }
+    }
+  }
+  return double(best) < kClearlyBetterMatch * double(still) ? found : Shift{};
+}
+
+// How the picture moved from the earlier plane to this one (a pan): the shift most of the
+// busiest blocks match at, where more than half of them agree; none otherwise (a still
+// picture, a zoom about the middle, a subject moving on its own, noise alone).
+Shift pictureShift(const GIMG<short>& plane, const GIMG<short>& earlier, std::vector<BlockStats> busiest, int side) {
+  const std::size_t count = std::min(busiest.size(), kMotionBlocks);
+  if (count == 0) return {};
+  std::nth_element(busiest.begin(), busiest.begin() + std::ptrdiff_t(count - 1), busiest.end(),
+                   [](const BlockStats& a, const BlockStats& b) { return a.activity > b.activity; });
+  std::vector<Shift> found(count);
+  zv::parallelFor(0, int(count), [&](int k) { found[std::size_t(k)] = matchedShift(plane, earlier, busiest[std::size_t(k)].x, busiest[std::size_t(k)].y, side); });
+  constexpr int kSide = 2 * kMatchReach + 1;
+  std::vector<int> votes(kSide * kSide, 0);
+  for (const Shift& f : found) ++votes[std::size_t((f.y + kMatchReach) * kSide + f.x + kMatchReach)];
+  const auto most = std::max_element(votes.begin(), votes.end());
+  if (2 * std::size_t(*most) <= count) return {};
+  const int at = int(most - votes.begin());
+  return {at % kSide - kMatchReach, at / kSide - kMatchReach};
+}
+
+// The shift within the plane's bounds for the block at (x0, y0), none where it would leave them.
+Shift shiftWithin(Shift shift, int x0, int y0, int side, const GIMG<short>& plane) {
+  const bool inside = x0 + shift.x >= 0 && x0 + shift.x + side <= plane.roiWidth && y0 + shift.y >= 0 &&
+                      y0 + shift.y + side <= plane.roiHeight;
+  return inside ? shift : Shift{};
 }
 
 // The quietest share of a pool of blocks (not empty), at least settings.minBlocks of them,
@@ -230,6 +305,16 @@ std::vector<std::vector<BandNoise>> blockNoiseByBands(const GIMG<short>& plane, 
       m.narrow = blockMean(spread, x, y, side) <= widest;
     }
   });
+  // The same cells of the frame before are those the picture moved from (a pan brings other
+  // texture under a block, which would read as noise that frame kept and the coding took here).
+  Shift moved;
+  if (earlier != nullptr) {
+    std::vector<BlockStats> blocks;
+    blocks.reserve(measured.size());
+    for (int j = 0; j < down; ++j)
+      for (int i = 0; i < across; ++i) blocks.push_back({measured[std::size_t(j) * std::size_t(across) + std::size_t(i)].all.activity, i * side, j * side});
+    moved = pictureShift(plane, *earlier, std::move(blocks), side);
+  }
   for (std::size_t s = 0; s < splits.size(); ++s) {
     const int bandWidth = splits[s].bandWidth, bands = splits[s].bands;
     if (bands < 1 || bandWidth < 1) continue;
@@ -264,8 +349,9 @@ std::vector<std::vector<BandNoise>> blockNoiseByBands(const GIMG<short>& plane, 
       if (earlier == nullptr) continue;
       std::vector<float> earlierDiagonals, earlierAcross;
       for (std::size_t k = 0; k < wanted; ++k) {
-        appendDiagonals(*earlier, cellsLeftOut, pool[k].x, pool[k].y, side, earlierDiagonals);
-        appendAcross(*earlier, cellsLeftOut, pool[k].x, pool[k].y, side, earlierAcross);
+        const Shift shift = shiftWithin(moved, pool[k].x, pool[k].y, side, plane);
+        appendDiagonals(*earlier, cellsLeftOut, pool[k].x, pool[k].y, side, earlierDiagonals, shift);
+        appendAcross(*earlier, cellsLeftOut, pool[k].x, pool[k].y, side, earlierAcross, shift);
       }
       b.earlierDiagonal = float(double(medianOf(earlierDiagonals)) * kMadToSigma);
       b.earlierAcross = float(std::sqrt(double(medianOf(earlierAcross)) / kLn2));

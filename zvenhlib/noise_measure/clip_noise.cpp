@@ -157,8 +157,8 @@ FrameNoise frameNoise(const RgbSamples& f, const Planes* earlier, Planes& planes
   // the whole frame: the shadows of a bright frame are often a few blocks in each band.
   FrameNoise out;
   const GIMG<short>* measured[3] = {&planes.luma, &planes.cb, &planes.cr};
-  const GIMG<short>* before[3] = {earlier ? &earlier->luma : nullptr, earlier ? &earlier->cb : nullptr,
-                                  earlier ? &earlier->cr : nullptr};
+  // Only the luma is read in the frame before (the coded noise it tells apart is the luma's).
+  const GIMG<short>* before[3] = {earlier ? &earlier->luma : nullptr, nullptr, nullptr};
   std::vector<BandSplit> splits;
   for (const int merged : {1, 2, 4, 8}) splits.push_back({merged * kBandUnits, kNoiseBands / merged});
   std::array<std::vector<std::vector<BandNoise>>, 3> widths;

@@ -107,16 +107,19 @@ struct CleanCase {
   const char* name;
   const char* photo;
   int x0, y0;
+  int dx = 2, dy = 1;  // the pan, pixels a frame
 };
 
 class ClipNoiseClean : public ::testing::TestWithParam<CleanCase> {};
 
 // Fur, a backdrop beside a model's edges, a suit and flag: each band holds texture and no
-// noise, and reads under the 2.5 levels the trial starts from.
+// noise, and reads under the 2.5 levels the trial starts from, slow pans and fast: a pan
+// brings other texture under a block, which read in the same place of the frame before
+// would pass for noise the coding flattened.
 TEST_P(ClipNoiseClean, TextureIsNotReadAsNoise) {
   const CleanCase& c = GetParam();
   const std::vector<RgbFrame> frames =
-      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/" + c.photo, 3, 2, 1, c.x0, c.y0, 160, 120);
+      zvvideo_test::panCrops(std::string(ZV_TEST_DATA_DIR) + "/" + c.photo, 3, c.dx, c.dy, c.x0, c.y0, 160, 120);
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_LT(measured(frames).largest(), 2.5);
 }
@@ -124,7 +127,13 @@ TEST_P(ClipNoiseClean, TextureIsNotReadAsNoise) {
 INSTANTIATE_TEST_SUITE_P(Photos, ClipNoiseClean,
                          ::testing::Values(CleanCase{"fur", "chelsea.png", 40, 60},
                                            CleanCase{"backdrop", "astronaut.png", 300, 40},
-                                           CleanCase{"suit", "astronaut.png", 40, 60}),
+                                           CleanCase{"suit", "astronaut.png", 40, 60},
+                                           CleanCase{"furPannedFour", "chelsea.png", 40, 60, 4, 0},
+                                           CleanCase{"backdropPannedFour", "astronaut.png", 300, 40, 4, 0},
+                                           CleanCase{"suitPannedFour", "astronaut.png", 40, 60, 4, 0},
+                                           CleanCase{"suitPannedThreeThree", "astronaut.png", 40, 60, 3, 3},
+                                           CleanCase{"suitPannedSixDown", "astronaut.png", 40, 60, 0, 6},
+                                           CleanCase{"furPannedFiveTwo", "chelsea.png", 40, 60, 5, 2}),
                          zvtest::ParamName());
 
 // Noise as coding leaves it: a grey frame whose luma carries noise of 6 but in a random four
