@@ -9,7 +9,7 @@ scored against the clean photograph by zvphoto_compare colournoise: the fine col
 the PSNR. Each row prints the JPEG's measure and PSNR, then per build "measure/PSNR" for every C,
 the top's change and the worst step's.
 
-  bench/koblet_colour_noise.py [--before BIN] [--after BIN] [--set noisy|clean|small|all]
+  bench/koblet_colour_noise.py [--before BIN] [--after BIN] [--set noisy|clean|small|shrunk|all]
       [--base defaults|firstrun] [--artefacts R,...] [--colour C,...] [--filter TEXT] [--jobs N]
 
 BIN is a build's bin folder (its zvkoblet_cli); --after defaults to this worktree's build/bin,
@@ -220,9 +220,22 @@ def cases_for(which):
                     for s in ("420", "444"):
                         cases.append(Case(p, "", q, s, size=size))
                 cases.append(Case(p, "colour6", 50, "444", size=size))
+            for q in (80, 95):
+                for s in ("420", "444"):
+                    cases.append(Case(p, "", q, s, size=(256, 256)))
         for crop in ((48, 36, 0, 300), (70, 50, 200, 40), (33, 47, 120, 60)):
             for s in ("420", "444"):
                 cases.append(Case("astronaut", "", 30, s, crop=crop))
+    if which in ("shrunk", "all"):
+        # Every photograph shrunk to 128 to 512 pixels along its longer side, plain at q80-95.
+        for p in PHOTOS | MORE_PHOTOS:
+            height, width = cv2.imread((PHOTOS | MORE_PHOTOS)[p], cv2.IMREAD_COLOR).shape[:2]
+            for longer in (128, 256, 384, 512):
+                size = (longer, max(1, round(longer * height / width))) if width >= height else \
+                       (max(1, round(longer * width / height)), longer)
+                for q in (80, 90, 95):
+                    for s in ("420", "444"):
+                        cases.append(Case(p, "", q, s, size=size))
     return cases
 
 
@@ -230,7 +243,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--before")
     parser.add_argument("--after", default=os.path.join(HERE, "..", "build", "bin"))
-    parser.add_argument("--set", default="noisy", choices=("noisy", "clean", "small", "all"))
+    parser.add_argument("--set", default="noisy", choices=("noisy", "clean", "small", "shrunk", "all"))
     parser.add_argument("--artefacts", default="0,0.5")
     parser.add_argument("--colour", default="0,0.25,0.5,1")
     parser.add_argument("--jobs", type=int, default=4)

@@ -49,6 +49,34 @@ std::vector<float> windowEnergies(const GIMG<float>& m, int side, int* across = 
   return energy;
 }
 
+// Mean window energies of the chroma and the luma over the quarter of the windows where the
+// luma has least ([0]) and over the next quarter ([1]); not valid under 16 windows.
+struct SmoothQuarters {
+  bool valid = false;
+  double luma[2] = {0.0, 0.0}, chroma[2] = {0.0, 0.0};
+};
+
+SmoothQuarters smoothQuarters(const GIMG<float>& chroma, const GIMG<float>& luma, int side) {
+  SmoothQuarters q;
+  const std::vector<float> c = windowEnergies(chroma, side), y = windowEnergies(luma, side);
+  if (c.size() < std::size_t(kMinWindows) || y.size() < c.size()) return q;
+  std::vector<std::pair<float, float>> windows(c.size());
+  for (std::size_t i = 0; i < c.size(); ++i) windows[i] = {y[i], c[i]};
+  const std::ptrdiff_t quarter = std::max<std::ptrdiff_t>(1, std::ptrdiff_t(kSmoothShare * double(c.size())));
+  std::nth_element(windows.begin(), windows.begin() + (2 * quarter - 1), windows.end());
+  std::nth_element(windows.begin(), windows.begin() + (quarter - 1), windows.begin() + 2 * quarter);
+  for (int k = 0; k < 2; ++k) {
+    for (std::ptrdiff_t i = k * quarter; i < (k + 1) * quarter; ++i) {
+      q.luma[k] += windows[std::size_t(i)].first;
+      q.chroma[k] += windows[std::size_t(i)].second;
+    }
+    q.luma[k] /= double(quarter);
+    q.chroma[k] /= double(quarter);
+  }
+  q.valid = true;
+  return q;
+}
+
 // The noise energy per part that the tenth-lowest window reads (noise2), lowered where the
 // quietest windows lie below what noise of that energy lets them: a subband whose signal
 // leaves fewer than a tenth of its windows quiet (a textured tile, a small photograph)
@@ -91,15 +119,16 @@ double quietWindowNoise(const GIMG<float>& magnitude, int side) {
 }
 
 double smoothAreaEnergy(const GIMG<float>& chroma, const GIMG<float>& luma, int side) {
-  const std::vector<float> c = windowEnergies(chroma, side), y = windowEnergies(luma, side);
-  if (c.size() < std::size_t(kMinWindows) || y.size() < c.size()) return -1.0;
-  std::vector<std::pair<float, float>> windows(c.size());
-  for (std::size_t i = 0; i < c.size(); ++i) windows[i] = {y[i], c[i]};
-  const std::size_t quarter = std::max<std::size_t>(1, std::size_t(kSmoothShare * double(c.size())));
-  std::nth_element(windows.begin(), windows.begin() + std::ptrdiff_t(quarter - 1), windows.end());
-  double sum = 0.0;
-  for (std::size_t i = 0; i < quarter; ++i) sum += windows[i].second;
-  return sum / (2.0 * double(quarter));
+  const SmoothQuarters q = smoothQuarters(chroma, luma, side);
+  return q.valid ? q.chroma[0] / 2.0 : -1.0;
+}
+
+double lumaUnexplainedShare(const GIMG<float>& chroma, const GIMG<float>& luma, int side) {
+  const SmoothQuarters q = smoothQuarters(chroma, luma, side);
+  if (!q.valid) return -1.0;
+  if (!(q.chroma[0] > 0.0)) return 0.0;
+  const double rise = q.luma[1] > q.luma[0] ? std::max(0.0, (q.chroma[1] - q.chroma[0]) / (q.luma[1] - q.luma[0])) : 0.0;
+  return std::clamp((q.chroma[0] - rise * q.luma[0]) / q.chroma[0], 0.0, 1.0);
 }
 
 double quietOverMedian(const GIMG<float>& magnitude) {

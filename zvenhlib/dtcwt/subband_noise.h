@@ -8,7 +8,10 @@
 // of the luma's. A JPEG's coding empties the quiet windows instead: its dead zone takes the
 // small coefficients of whole blocks, and what it keeps in the smooth parts is mostly what
 // its quantiser rounded up, noise and the coding's own error; so on chroma as a decoder
-// left it, quiet windows far below the median windows read as that share.
+// left it, quiet windows far below the median windows read as that share. Neither reading
+// tells noise from a clean photograph's own fine colour where the photograph itself leaves
+// quiet windows (a good JPEG, a shrunk photograph); the luma does: a photograph's colour
+// detail rises with its luma's, noise does not (lumaUnexplainedShare).
 #pragma once
 
 #include "zvutils/img.h"
@@ -28,6 +31,16 @@ double quietWindowNoise(const GIMG<float>& magnitude, int side);
 // Mean energy per part of `chroma` over the quarter of the windows where `luma` (the same
 // subband of the luma, at least as large) has least; -1 under 16 windows.
 double smoothAreaEnergy(const GIMG<float>& chroma, const GIMG<float>& luma, int side);
+
+// The share of `chroma`'s energy over the luma's quietest quarter of windows that the
+// luma's structure does not explain. A photograph's own colour detail comes with detail in
+// its luma (edges, texture, shading), so its chroma energy rises with the luma's from
+// window to window; noise, and the colour a coding rounded up from it, lies where it lies
+// whatever the luma holds. The chroma's mean energy over the luma's quietest and next
+// quietest quarters of windows, as a line in the luma's (rising, or flat), leaves this
+// share standing where the luma would have none: 1 where the chroma does not rise with
+// the luma, 0 where it rises in proportion to it; -1 under 16 windows.
+double lumaUnexplainedShare(const GIMG<float>& chroma, const GIMG<float>& luma, int side);
 
 // The tenth-quietest of the subband's 4 x 4 windows over its median window, as a share of
 // that ratio for Gaussian noise: about 1 for noise, 0 where the quiet windows are empty;

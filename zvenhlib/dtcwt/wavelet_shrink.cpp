@@ -123,7 +123,7 @@ int WaveletShrink::run(GIMG<float>& y, float lumaShrink, float lumaScale, GIMG<f
                          Ramp(chromaShrink[1], g2[L], norm, chromaMax[L], chromaRamp)};
     const bool taken[2] = {own[0].threshold > 0.0f, own[1].threshold > 0.0f};
     const bool fromNoise = chromaByNoiseShare && (taken[0] || taken[1]) && chromaShrinkForWholeShare > 0.0f;
-    double shares[2][6];
+    double shares[2][6], unexplained[2][6];
     zv::parallelFor(0, 6, [&](int o) {
       const IppiSize sz = dtcwt_detail::bandSize(*chroma[0], L, o);
       guides[o] = std::make_unique<GIMG<float>>(sz.width, sz.height);
@@ -133,13 +133,19 @@ int WaveletShrink::run(GIMG<float>& y, float lumaShrink, float lumaScale, GIMG<f
       for (int c = 0; c < 2; ++c) {
         magnitudes[c][o] = std::make_unique<GIMG<float>>(sz.width, sz.height);
         subbandMagnitude(*chroma[c], L, o, false, *magnitudes[c][o]);
-        shares[c][o] = fromNoise && taken[c]
-                           ? dtcwt_detail::chromaNoiseShare(
-                                 pictureCoefficients(*magnitudes[c][o], L, pictureX, pictureY, pictureWidth,
-                                                     pictureHeight),
-                                 pictureCoefficients(i1, L, pictureX, pictureY, pictureWidth, pictureHeight), L,
-                                 chromaAsDecoded)
-                           : 1.0;
+        shares[c][o] = unexplained[c][o] = 1.0;
+      }
+      if (fromNoise) {
+        const GIMG<float> lumaPicture = pictureCoefficients(i1, L, pictureX, pictureY, pictureWidth, pictureHeight);
+        for (int c = 0; c < 2; ++c) {
+          if (!taken[c]) continue;
+          const GIMG<float> picture =
+              pictureCoefficients(*magnitudes[c][o], L, pictureX, pictureY, pictureWidth, pictureHeight);
+          shares[c][o] = dtcwt_detail::chromaNoiseShare(picture, lumaPicture, L, chromaAsDecoded);
+          const double u = dtcwt_detail::lumaUnexplainedShare(
+              picture, lumaPicture, dtcwt_detail::noiseWindowSide(L, picture.width, picture.height));
+          if (u >= 0.0) unexplained[c][o] = u;
+        }
       }
       for (int r = 0; r < sz.height; ++r)
         lumaAndGuideRow(i1.row(r), i2.row(r), luma, guide, lumaFloor, lumaMax[L], sz.width);
@@ -148,9 +154,15 @@ int WaveletShrink::run(GIMG<float>& y, float lumaShrink, float lumaScale, GIMG<f
     // One gain per plane for the level, or (negative) the threshold ramp from chromaFloor.
     float levelGains[2] = {-1.0f, -1.0f};
     if (fromNoise) {
-      double share = 1.0;
+      double share = 1.0, unexplainedSum = 0.0;
+      int unexplainedCount = 0;
       for (int c = 0; c < 2; ++c)
-        if (taken[c]) share = std::min(share, std::accumulate(shares[c], shares[c] + 6, 0.0) / 6.0);
+        if (taken[c]) {
+          share = std::min(share, std::accumulate(shares[c], shares[c] + 6, 0.0) / 6.0);
+          unexplainedSum += std::accumulate(unexplained[c], unexplained[c] + 6, 0.0);
+          unexplainedCount += 6;
+        }
+      share = std::min(share, unexplainedSum / unexplainedCount);
       if (L >= kFirstBoundedLevel) share = std::min(share, previousShare);
       previousShare = share;
       for (int c = 0; c < 2; ++c)

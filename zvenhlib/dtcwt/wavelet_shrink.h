@@ -46,7 +46,10 @@ public:
   // (subband_noise.h) times the plane's threshold scale over chromaShrinkForWholeShare
   // (the whole share from there up), and no lower than chromaFloor. The level's share is
   // the mean over its six orientations, of the plane with less (orientations taken apart
-  // would leave oriented patterns) and, from level 2 on, no more than the level before's.
+  // would leave oriented patterns), no more than the mean share of the level's chroma that
+  // its luma's detail does not explain (lumaUnexplainedShare: the photograph's own colour
+  // comes with luma detail, noise does not), and, from level 2 on, no more than the level
+  // before's.
   // A threshold ramp cut down to the noise takes a coded photograph's small, right
   // coefficients and keeps its large, wrong ones; and a setting that takes a part of each
   // level's share lowers the measure wherever the whole share does.

@@ -429,6 +429,35 @@ INSTANTIATE_TEST_SUITE_P(
                                              SweepCoding{"Quality80At420", 80, 2}, kAboveZero)),
     sweepName);
 
+// Good JPEGs of clean photographs, whole and shrunk, with "Reduce Artifacts" off: the colour
+// they keep is the photograph's, and their quiet windows are the photograph's own, which
+// the coded-noise reading alone takes for a coding's dead zone (level 1 and 2 windows of a
+// shrunk photograph are as quiet against their median as a q50 coding's of a noisy one).
+// What tells them apart is the luma: the photograph's own colour detail rises with its
+// luma's, noise does not.
+const SweepCrop kChelsea{"chelsea", "chelsea.png", 0, 0, 451, 300};
+const SweepCrop kAstronaut128{"astronaut128", "astronaut.png", 0, 0, 128, 128, true};
+const SweepCoding kQuality90At444{"Quality90At444", 90, 0};
+const SweepCoding kQuality95At444{"Quality95At444", 95, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    GoodCodings, KobletColourNoiseSweep,
+    ::testing::Values(withoutReduceArtifacts(kAstronaut256, kPlain, kQuality80At444, kAboveZero),
+                      withoutReduceArtifacts(kAstronaut256, kPlain, kQuality90At444, kAboveZero),
+                      withoutReduceArtifacts(kAstronaut128, kPlain, SweepCoding{"Quality95At420", 95, 2}, kAboveZero)),
+    sweepName);
+
+// At q95 4:4:4 the coding keeps nearly all of a photograph's fine colour, and what the slider
+// takes there is the photograph's: its top still raises the measure by 1.9 to 3 % on these
+// (chelsea's own chroma grain does not rise with its luma either). Kept disabled until the
+// readings tell a fine coding's products from the photograph's own colour.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_FineCodings, KobletColourNoiseSweep,
+    ::testing::Values(withoutReduceArtifacts(kAstronaut256, kPlain, kQuality95At444, kAboveZero),
+                      withoutReduceArtifacts(kChelsea, kPlain, kQuality95At444, kAboveZero),
+                      withoutReduceArtifacts(kAstronaut128, kPlain, kQuality95At444, kAboveZero)),
+    sweepName);
+
 
 // The run command's first-run settings (scripts/run.sh, the README's table), on the plain
 // defaults: Sharpen just above its minimum of 1 (at a radius too small to sharpen) keeps the

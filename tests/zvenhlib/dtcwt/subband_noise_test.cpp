@@ -2,7 +2,8 @@
 // makes: the noise itself where it is everywhere, beside a signal or under one that covers
 // most windows; none without enough windows; the photograph's own grain (as much as a
 // share of its luma's) kept; a coding's emptied quiet windows read as noise only on chroma
-// as decoded; nothing below the rounding of an 8-bit result.
+// as decoded; nothing below the rounding of an 8-bit result; and the part of the chroma that
+// does not rise with the luma's detail.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,6 +95,51 @@ TEST(SubbandNoise, TheSmoothAreasAreWhereTheLumaIsQuietest) {
       y.row(r)[x] = r < 16 ? 0.0f : 1.0f;
     }
   EXPECT_NEAR(dtcwt_detail::smoothAreaEnergy(c, y, 4), 0.01 * 0.01 / 2.0, 1e-7);
+}
+
+// A luma subband whose 4 x 4 windows carry complex noise of 0.01 to 0.08 (by the window's
+// column, eight steps), and a chroma subband of `withLuma` times it plus complex noise of
+// `noise` of its own: the photograph's colour with its luma's detail, and noise beside it.
+struct UnexplainedCase {
+  const char* name;
+  double withLuma, noise;
+  double low, high;  // the share expected
+};
+
+class LumaUnexplainedShare : public ::testing::TestWithParam<UnexplainedCase> {};
+
+TEST_P(LumaUnexplainedShare, IsTheChromaTheLumasDetailLeavesStanding) {
+  const UnexplainedCase& p = GetParam();
+  GIMG<float> c(160, 160), y(160, 160);
+  std::mt19937 rng(8);
+  std::normal_distribution<double> n(0.0, 1.0);
+  for (int r = 0; r < 160; ++r)
+    for (int x = 0; x < 160; ++x) {
+      const double sigma = 0.01 * double(1 + (x / 4) % 8);
+      const double re = sigma * n(rng), im = sigma * n(rng);
+      y.row(r)[x] = float(std::hypot(re, im));
+      c.row(r)[x] = float(std::hypot(p.withLuma * re + p.noise * n(rng), p.withLuma * im + p.noise * n(rng)));
+    }
+  const double share = dtcwt_detail::lumaUnexplainedShare(c, y, 4);
+  EXPECT_GE(share, p.low);
+  EXPECT_LE(share, p.high);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LumaUnexplainedShare,
+    ::testing::Values(
+        // Noise alone, whatever the luma holds: all of it.
+        UnexplainedCase{"noiseAlone", 0.0, 0.005, 0.9, 1.0},
+        // Colour that rises with the luma's detail: none of it.
+        UnexplainedCase{"colourWithTheLuma", 0.3, 0.0, 0.0, 0.05},
+        // Both: the noise's part of the smooth areas' chroma, 2 n^2 / (0.3^2 x 5e-4 + 2 n^2) = 0.53.
+        UnexplainedCase{"noiseBesideColourWithTheLuma", 0.3, 0.005, 0.4, 0.65}),
+    zvtest::ParamName());
+
+TEST(SubbandNoise, TooFewWindowsLeaveTheLumasShareUnread) {
+  GIMG<float> m(12, 12);
+  fillMagnitudes(m, 0.01, 0.0, 0.0, 9);
+  EXPECT_LT(dtcwt_detail::lumaUnexplainedShare(m, m, 4), 0.0);
 }
 
 // The noise share of a chroma subband over a luma subband, both 160 x 160 at level 2
