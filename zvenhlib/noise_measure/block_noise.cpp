@@ -104,6 +104,25 @@ void appendAcross(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, 
   }
 }
 
+// (h^2 + v^2) / 2 of every usable cell of the change from the earlier plane, `shift` away, to
+// this one, appended.
+void appendChangeAcross(const GIMG<short>& plane, const GIMG<short>& earlier, const GIMG<unsigned char>* clipped,
+                        int x0, int y0, int side, Shift shift, std::vector<float>& out) {
+  for (int y = y0; y < y0 + side; y += 2) {
+    const short* r0 = plane.row(y);
+    const short* r1 = plane.row(y + 1);
+    const short* e0 = earlier.row(y + shift.y) + shift.x;
+    const short* e1 = earlier.row(y + 1 + shift.y) + shift.x;
+    for (int x = x0; x < x0 + side; x += 2) {
+      if (!cellUsable(clipped, x, y)) continue;
+      const float a = float(r0[x] - e0[x]), b = float(r0[x + 1] - e0[x + 1]);
+      const float c = float(r1[x] - e1[x]), d = float(r1[x + 1] - e1[x + 1]);
+      const float h = 0.5f * (a - b + c - d), v = 0.5f * (a + b - c - d);
+      out.push_back(0.5f * (h * h + v * v));
+    }
+  }
+}
+
 // How far the frame before's picture may have moved under the frame for it to be followed.
 constexpr int kMatchReach = 6;
 // The busiest blocks the picture's motion is read on: texture anchors a match, where the
@@ -161,9 +180,12 @@ Shift pictureShift(const GIMG<short>& plane, const GIMG<short>& earlier, std::ve
   std::vector<int> votes(kSide * kSide, 0);
   for (const Shift& f : found) ++votes[std::size_t((f.y + kMatchReach) * kSide + f.x + kMatchReach)];
   const auto most = std::max_element(votes.begin(), votes.end());
-  if (2 * std::size_t(*most) <= count) return {};
   const int at = int(most - votes.begin());
-  return {at % kSide - kMatchReach, at / kSide - kMatchReach};
+  const Shift mode{at % kSide - kMatchReach, at / kSide - kMatchReach};
+  // A move between whole pixels splits its blocks between the shifts either side.
+  std::size_t near = 0;
+  for (const Shift& f : found) near += std::abs(f.x - mode.x) <= 1 && std::abs(f.y - mode.y) <= 1 ? 1 : 0;
+  return 2 * near > count ? mode : Shift{};
 }
 
 // The shift within the plane's bounds for the block at (x0, y0), none where it would leave them.
@@ -347,14 +369,16 @@ std::vector<std::vector<BandNoise>> blockNoiseByBands(const GIMG<short>& plane, 
       b.diagonal = float(double(medianOf(diagonals)) * kMadToSigma);
       b.across = float(std::sqrt(double(medianOf(acrossDetails)) / kLn2));
       if (earlier == nullptr) continue;
-      std::vector<float> earlierDiagonals, earlierAcross;
+      std::vector<float> earlierDiagonals, earlierAcross, changeAcross;
       for (std::size_t k = 0; k < wanted; ++k) {
         const Shift shift = shiftWithin(moved, pool[k].x, pool[k].y, side, plane);
         appendDiagonals(*earlier, cellsLeftOut, pool[k].x, pool[k].y, side, earlierDiagonals, shift);
         appendAcross(*earlier, cellsLeftOut, pool[k].x, pool[k].y, side, earlierAcross, shift);
+        appendChangeAcross(plane, *earlier, cellsLeftOut, pool[k].x, pool[k].y, side, shift, changeAcross);
       }
       b.earlierDiagonal = float(double(medianOf(earlierDiagonals)) * kMadToSigma);
       b.earlierAcross = float(std::sqrt(double(medianOf(earlierAcross)) / kLn2));
+      b.changeAcross = float(std::sqrt(double(medianOf(changeAcross)) / kLn2 / 2.0));
     }
   }
   return out;

@@ -52,6 +52,10 @@ struct BandNoise {
   float across = -1.0f;           // the same from the cells' horizontal and vertical details
   float earlierDiagonal = -1.0f;  // the earlier frame's diagonal detail, read alike (-1: not read)
   float earlierAcross = -1.0f;    // the same from its horizontal and vertical details
+  // The horizontal and vertical details of the change from the frame before (read where the
+  // picture moved from), over the square root of two: noise new in each frame reads as its
+  // noise there, a texture that only moved reads near nothing (-1: not read).
+  float changeAcross = -1.0f;
   int blocks = 0;                 // blocks of the plane in the band
 };
 std::vector<BandNoise> blockNoiseByBand(const GIMG<short>& plane, const GIMG<short>& level, int bandWidth, int bands,

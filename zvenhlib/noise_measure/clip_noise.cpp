@@ -34,6 +34,12 @@ constexpr double kTextureDiagonalShare = 0.25;
 // swinging in the wind of a test clip within 9 %), and the band's chroma reads as coded (see
 // clip_noise.h).
 constexpr double kFlattened = 1.1;
+// Noise new in each frame changes the quiet blocks from the frame before by its own level
+// (over the square root of two, as read); texture that only moved, or aliasing that moves with
+// it, changes them by far less. A band reads no more noise than this many times its change:
+// coded noise, whose flattened blocks change by the noise the frame before kept, reads up to
+// 0.8 of it (Gaussian noise of 10 and 15 coded by MPEG-2 at quantiser 4).
+constexpr double kChangeMargin = 1.5;
 // A frame cuts to another picture where more than this share of the spread of its blocks'
 // mean luma about their mean, or of the frame before's, is no brightening or darkening of
 // the other's (a fade leaves none, a pan of a few pixels a frame or a subject moving little,
@@ -177,6 +183,8 @@ FrameNoise frameNoise(const RgbSamples& f, const Planes* earlier, Planes& planes
       out.sigma[p][j] = noise;
     }
     out.sigma[0][j] = codedLumaNoise(*read[0], out.alone[0][j], std::max(out.alone[1][j], out.alone[2][j]));
+    if (out.sigma[0][j] > 0.0 && read[0]->changeAcross >= 0.0f)
+      out.sigma[0][j] = std::min(out.sigma[0][j], kChangeMargin * double(read[0]->changeAcross) / kUnit);
     out.blocks[j] = widths[0][0][j].blocks;
   }
   return out;

@@ -312,6 +312,39 @@ std::vector<NoiseDefaultRow> noiseDefaultRows() {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ZvvideoNoiseDefaults, ::testing::ValuesIn(noiseDefaultRows()), zvtest::ParamName());
 
+// Clean pans over a photograph resampled to 320 x 240, as the driver's own pan input makes
+// them (a move of a few source pixels is a move between whole pixels here): each is left as it
+// is. Read in the same place of the frame before, the texture a pan brings under the quiet
+// blocks passed for noise the coding had flattened, and the resampling's aliasing, which moves
+// with the picture, for noise in its own right: the clip was filtered at sigma 10 to 28.
+struct CleanPanRow {
+  std::string name;
+  int dx, dy;
+};
+
+class ZvvideoCleanPans : public ::testing::TestWithParam<CleanPanRow> {};
+
+TEST_P(ZvvideoCleanPans, AreLeftAsTheyAre) {
+  const CleanPanRow& row = GetParam();
+  zvtest::TempFolder folder("zvvideo");
+  const std::string clip = folder.path + "/pan.y4m";
+  const std::string pan = "pan:" + std::string(ZV_TEST_DATA_DIR) + "/astronaut.png:" + std::to_string(row.dx) + "," +
+                          std::to_string(row.dy);
+  const auto made = zvtest::runCapturing({ZVVIDEO, "convert", "-q", "--frames", "16", "--size", "320x240", pan, clip}, folder.path);
+  ASSERT_EQ(0, made.exitCode) << made.err;
+  const auto run = zvtest::runCapturing({ZVVIDEO, "tempfilt", clip, folder.path + "/out.y4m"}, folder.path);
+  ASSERT_EQ(0, run.exitCode) << run.err;
+  ASSERT_NE(std::string::npos, run.err.find("zvvideo: sigma 0")) << run.err;
+  for (std::size_t at = run.err.find("zvvideo: sigma "); at != std::string::npos; at = run.err.find("zvvideo: sigma ", at + 1))
+    EXPECT_EQ(0, run.err.compare(at, 17, "zvvideo: sigma 0 ")) << run.err.substr(at, run.err.find('\n', at) - at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pans, ZvvideoCleanPans,
+                         ::testing::Values(CleanPanRow{"oneAcross", 1, 0}, CleanPanRow{"twoAcross", 2, 0},
+                                           CleanPanRow{"threeAcross", 3, 0}, CleanPanRow{"fourAcross", 4, 0},
+                                           CleanPanRow{"sixAcross", 6, 0}, CleanPanRow{"fiveDown", 0, 5}),
+                         zvtest::ParamName());
+
 // Clips of several shots, or of noise that changes: openings before noisy footage (black
 // leaders, a clean title, a fade-in from black, a clean first shot, noise rising from
 // nothing), a cut from a noisy shot to a clean one, and noise falling over the clip. The
