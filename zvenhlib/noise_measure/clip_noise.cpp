@@ -37,8 +37,9 @@ constexpr double kFlattened = 1.1;
 // Noise new in each frame changes the quiet blocks from the frame before by its own level
 // (over the square root of two, as read); texture that only moved, or aliasing that moves with
 // it, changes them by far less. A band reads no more noise than this many times its change:
-// coded noise, whose flattened blocks change by the noise the frame before kept, reads up to
-// 0.8 of it (Gaussian noise of 10 and 15 coded by MPEG-2 at quantiser 4).
+// the margin leaves coded noise, whose flattened blocks change by the noise the frame before
+// kept, as it read (the coded star fields and pans of the temporal defaults' sweep read the
+// same), and holds clean pans under the trial's floor.
 constexpr double kChangeMargin = 1.5;
 // A frame cuts to another picture where more than this share of the spread of its blocks'
 // mean luma about their mean, or of the frame before's, is no brightening or darkening of
