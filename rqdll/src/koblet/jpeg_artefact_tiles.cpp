@@ -63,8 +63,9 @@ void addGrain(GIMG<float>& y, float grain, unsigned seed) {
 // Wavelet shrinkage of Y, C1, C2 (5 levels, floors 0.2), no chroma gain above
 // kColourNoiseGainMax, chroma taken by the noise share of its subbands over the tile
 // (pictureWidth x pictureHeight inside the planes' mirrored margin of kMirrorMargin);
-// `asDecoded`: no re-compression ran, the chroma is the JPEG's as decoded. A tile the transform cannot take (init refuses it, run then answers 4) goes
-// on without shrinkage.
+// `asDecoded`: no re-compression ran, the chroma is the JPEG's as decoded, and `steps`
+// (one per chroma plane) mark the levels where its coding is fine. A tile the transform
+// cannot take (init refuses it, run then answers 4) goes on without shrinkage.
 void shrinkPlanes(GIMG<float>* const planes[3], bool asDecoded, const zv::jpeg::DecodedQuantiser* steps,
                   int pictureWidth, int pictureHeight, float lumaShrink, float lumaScale, float guideShrink,
                   float chroma1Shrink, float chroma2Shrink, float chromaScale) {
