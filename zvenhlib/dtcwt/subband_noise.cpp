@@ -144,14 +144,15 @@ double quietOverMedian(const GIMG<float>& magnitude) {
   return double(energy[quiet]) / m / gaussian;
 }
 
-double chromaNoiseShare(const GIMG<float>& chroma, const GIMG<float>& luma, int level, bool asDecoded) {
+double chromaNoiseShare(const GIMG<float>& chroma, const GIMG<float>& luma, int level, bool asDecoded,
+                        bool fineCoding) {
   const int side = noiseWindowSide(level, chroma.width, chroma.height);
   const double smooth = smoothAreaEnergy(chroma, luma, side);
   const double noise = quietWindowNoise(chroma, side), lumaNoise = quietWindowNoise(luma, side);
   if (!(smooth > 0.0) || noise < 0.0 || lumaNoise < 0.0) return 0.0;
   const double ownGrain = kOwnGrainChromaToLuma * kOwnGrainChromaToLuma * lumaNoise;
   double share = std::clamp((noise - ownGrain) / smooth, 0.0, 1.0);
-  if (asDecoded) {
+  if (asDecoded && !fineCoding) {
     const double quiet = quietOverMedian(chroma);
     if (quiet >= 0.0) share = std::max(share, std::clamp((kCodedQuiet - quiet) / kCodedQuiet, 0.0, 1.0));
   }

@@ -51,6 +51,11 @@ double quietOverMedian(const GIMG<float>& magnitude);
 // (`asDecoded`: the chroma is as a JPEG decoder left it, so emptied quiet windows count);
 // 0 without evidence, and 0 where the noise that share stands for is below half a level
 // of an 8-bit result, which that result's own rounding would hide and redraw.
-double chromaNoiseShare(const GIMG<float>& chroma, const GIMG<float>& luma, int level, bool asDecoded);
+// `fineCoding`: the coding's steps at this level's frequencies, read from its pixels, are
+// fine; its dead zone then hides no noise of a size that shows (larger noise would have
+// left its coefficients kept, where the quiet windows read it), so emptied quiet windows
+// are the photograph's own smooth colour and count for nothing.
+double chromaNoiseShare(const GIMG<float>& chroma, const GIMG<float>& luma, int level, bool asDecoded,
+                        bool fineCoding = false);
 
 }  // namespace dtcwt_detail

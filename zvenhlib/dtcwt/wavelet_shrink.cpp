@@ -141,7 +141,8 @@ int WaveletShrink::run(GIMG<float>& y, float lumaShrink, float lumaScale, GIMG<f
           if (!taken[c]) continue;
           const GIMG<float> picture =
               pictureCoefficients(*magnitudes[c][o], L, pictureX, pictureY, pictureWidth, pictureHeight);
-          shares[c][o] = dtcwt_detail::chromaNoiseShare(picture, lumaPicture, L, chromaAsDecoded);
+          shares[c][o] = dtcwt_detail::chromaNoiseShare(picture, lumaPicture, L, chromaAsDecoded,
+                                                         chromaFineCoding[c][L]);
           const double u = dtcwt_detail::lumaUnexplainedShare(
               picture, lumaPicture, dtcwt_detail::noiseWindowSide(L, picture.width, picture.height));
           if (u >= 0.0) unexplained[c][o] = u;

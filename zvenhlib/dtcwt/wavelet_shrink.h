@@ -58,6 +58,10 @@ public:
   // The chroma planes are as a JPEG decoder left them (no re-compression ran), so quiet
   // windows the coding emptied count as its dead zone.
   bool chromaAsDecoded = false;
+  // With chromaAsDecoded, per chroma plane and level: the coding's steps at the level's
+  // frequencies are fine (read from the decoded pixels), so its emptied quiet windows are
+  // no dead zone (chromaNoiseShare's fineCoding).
+  bool chromaFineCoding[2][kMaxLevels] = {};
   // The part of the planes that is the picture when the rest is a margin made from it: the
   // subbands' noise is read from their coefficients over this part alone, since a mirrored
   // margin repeats the picture and is no further evidence. Width 0: the whole planes.

@@ -27,7 +27,7 @@ namespace zv::koblet {
 
 namespace {
 
-// The job's tiles through pipeline(planes, seed): on several threads when the tiler allows
+// The job's tiles through pipeline(planes, origin): on several threads when the tiler allows
 // (written back in walk order, progress on the calling thread), else one after another.
 template <class Pipeline>
 int runTiles(const PSJob* job, Pipeline&& pipeline) {
@@ -43,7 +43,7 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
     // inside a tile run on one thread here (the region is nested), with the same results.
     const zv::TileWalkOutcome walk = zv::walkTilesInParallel(
         *job, tiler, threads, kProgressTotal, zv::OrderedWalkStarts::CallingThread,
-        [&](GIMG<float>** planes, TileOrigin o, int) { return pipeline(planes, grainSeed(o.x, o.y)); });
+        [&](GIMG<float>** planes, TileOrigin o, int) { return pipeline(planes, o); });
     if (walk.end == zv::OrderedWalkEnd::Stopped) return kCancelled;
     if (walk.end == zv::OrderedWalkEnd::Failed) return walk.readFailed ? kSetupFailed : kTileFailed;
     return kAllTiles;
@@ -54,7 +54,7 @@ int runTiles(const PSJob* job, Pipeline&& pipeline) {
   for (; planes; planes = tiler.getBlockP3()) {
     done = std::min(done + step, kProgressTotal);
     if (job->progress && job->progress(done, kProgressTotal, job->user) == 0) return kCancelled;
-    if (!pipeline(planes, grainSeed(tiler.curX, tiler.curY))) return kTileFailed;
+    if (!pipeline(planes, TileOrigin{tiler.curX, tiler.curY})) return kTileFailed;
     tiler.setBlock();
   }
   tiler.release();  // a damaged guard byte of the strip buffer is thrown here (104)
@@ -97,8 +97,8 @@ ZV_EXPORT int zvKobletRGB3(PSJob* job, float strength, float edgeGain1, float ra
   const float g1 = radiusScaledGain(edgeGain1, radius);
   const float g2 = radiusScaledGain(edgeGain2, radius);
   return resultOf([&] {
-    return runTiles(job, [&](GIMG<float>** planes, unsigned seed) {
-      return processTileRGB3(planes, strength, g1, radius, g2, grain, seed);
+    return runTiles(job, [&](GIMG<float>** planes, TileOrigin o) {
+      return processTileRGB3(planes, strength, g1, radius, g2, grain, grainSeed(o.x, o.y));
     });
   });
 }
@@ -114,10 +114,10 @@ ZV_EXPORT int zvEnhJpegRGB(PSJob* job, float strength, int subsampling, float lu
       !gainsUsable({edgeGain1, edgeGain2, saturation, grain}))
     return kSetupFailed;
   return resultOf([&] {
-    return runTiles(job, [&](GIMG<float>** planes, unsigned seed) {
+    return runTiles(job, [&](GIMG<float>** planes, TileOrigin o) {
       return processTileEnhJpeg(planes, strength, subsampling, lumaShrink, lumaScale, edgeGain1, radius, edgeGain2,
                                 guideShrink, chroma1Shrink, chroma2Shrink, chromaScale, chromaRadius,
-                                chromaThreshold, saturation, grain, seed);
+                                chromaThreshold, saturation, grain, grainSeed(o.x, o.y), o);
     });
   });
 }

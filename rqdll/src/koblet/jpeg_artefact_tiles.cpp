@@ -9,6 +9,7 @@
 #include "platform/ipp/ipp_core.h"
 #include "platform/ipp/ipp_randgauss.h"
 #include "zvenhlib/dtcwt/wavelet_shrink.h"
+#include "zvenhlib/jpeg/decoded_quantiser.h"
 #include "zvenhlib/jpeg/rejpeg_average.h"
 #include "zvutils/ipp_status.h"
 
@@ -36,6 +37,20 @@ constexpr float kWholeNoiseShare = 0.1f;
 constexpr int kMirrorMargin = 32;
 constexpr float kChromaLimit = 0.99999f;
 constexpr int kEdgeMargin = 3;  // the enhancer's filters do not reach this far in
+constexpr int kJpegBlock = 8;
+// One step of a JPEG's 8-bit Cb and Cr in C1 and C2 (C1 = 0.7742 Cb, C2 = 0.7458 Cr, on
+// samples of 0..1, 256 to a level as the tiler reads them).
+constexpr double kChromaUnit[2] = {0.3871 / 0.5 / 256.0, 0.3729 / 0.5 / 256.0};
+// A coding whose chroma steps at a level's frequencies are at most this many levels (rms
+// over the positions whose kept coefficients show them: 8 to 18 at q80 to q95 from the
+// wavelets' second level on) leaves colour noise that shows in its
+// kept coefficients, where the quiet windows read it; its emptied quiet windows there are
+// the photograph's own smooth colour. The finest level keeps the dead-zone reading: even
+// a q95 coding's step there (10) empties a photograph's own grain, which then reads as
+// the coding's, and taking that share lowers the measure (a baboon shrunk to 512 x 512 at
+// q95: -4.4 % with it, +1.4 % without).
+constexpr double kFineStep = 20.0;
+constexpr int kFirstFineCodingLevel = 1;
 
 void clampPlane(GIMG<float>& p, float low, float high) {
   zv::checkIpp(ippiThreshold_LTValGTVal_32f_C1IR(p.data, p.step, p.roiSize(), low, low, high, high));
@@ -48,11 +63,12 @@ void addGrain(GIMG<float>& y, float grain, unsigned seed) {
 // Wavelet shrinkage of Y, C1, C2 (5 levels, floors 0.2), no chroma gain above
 // kColourNoiseGainMax, chroma taken by the noise share of its subbands over the tile
 // (pictureWidth x pictureHeight inside the planes' mirrored margin of kMirrorMargin);
-// `asDecoded`: no re-compression ran, the chroma is the JPEG's as decoded. A tile the transform cannot take (init refuses it, run then answers 4) goes
-// on without shrinkage.
-void shrinkPlanes(GIMG<float>* const planes[3], bool asDecoded, int pictureWidth, int pictureHeight,
-                  float lumaShrink, float lumaScale, float guideShrink, float chroma1Shrink, float chroma2Shrink,
-                  float chromaScale) {
+// `asDecoded`: no re-compression ran, the chroma is the JPEG's as decoded, and `steps`
+// (one per chroma plane) mark the levels where its coding is fine. A tile the transform
+// cannot take (init refuses it, run then answers 4) goes on without shrinkage.
+void shrinkPlanes(GIMG<float>* const planes[3], bool asDecoded, const zv::jpeg::DecodedQuantiser* steps,
+                  int pictureWidth, int pictureHeight, float lumaShrink, float lumaScale, float guideShrink,
+                  float chroma1Shrink, float chroma2Shrink, float chromaScale) {
   WaveletShrink shrink;
   shrink.init(planes[0]->width, planes[0]->height, kWaveletLevels);
   shrink.lumaFloor = shrink.chromaFloor = kWaveletFloor;
@@ -60,6 +76,12 @@ void shrinkPlanes(GIMG<float>* const planes[3], bool asDecoded, int pictureWidth
   shrink.chromaByNoiseShare = true;
   shrink.chromaShrinkForWholeShare = kWholeNoiseShare;
   shrink.chromaAsDecoded = asDecoded;
+  if (asDecoded)
+    for (int c = 0; c < 2; ++c)
+      for (int L = kFirstFineCodingLevel; L < kWaveletLevels; ++L) {
+        const double s2 = steps[c].meanSquareStep[std::min(L, zv::jpeg::kQuantiserBands - 1)];
+        shrink.chromaFineCoding[c][L] = s2 >= 0.0 && s2 <= kFineStep * kFineStep * kChromaUnit[c] * kChromaUnit[c];
+      }
   shrink.pictureX = shrink.pictureY = kMirrorMargin;
   shrink.pictureWidth = pictureWidth;
   shrink.pictureHeight = pictureHeight;
@@ -172,7 +194,7 @@ bool processTileRGB3(GIMG<float>* const planes[3], float strength, float g1, flo
 bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsampling, float lumaShrink,
                         float lumaScale, float edgeGain1, float radius, float edgeGain2, float guideShrink,
                         float chroma1Shrink, float chroma2Shrink, float chromaScale, float chromaRadius,
-                        float chromaThreshold, float saturation, float grain, unsigned seed) {
+                        float chromaThreshold, float saturation, float grain, unsigned seed, TileOrigin origin) {
   const bool reCompressed = strength >= kStrengthOn;
   if (reCompressed) reCompress(planes, strength, subsampling, 1);
   p3RGBToYCC(planes, true);
@@ -181,7 +203,14 @@ bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsam
     GIMG<float> y(w, h), c1(w, h), c2(w, h);
     GIMG<float>* padded[3] = {&y, &c1, &c2};
     for (int k = 0; k < 3; ++k) fillMirrorPadded(*planes[k], *padded[k]);
-    shrinkPlanes(padded, !reCompressed, planes[0]->width, planes[0]->height, lumaShrink, lumaScale, guideShrink,
+    // The decoded chroma's steps on the JPEG's block grid, which starts at the image's
+    // first pixel.
+    zv::jpeg::DecodedQuantiser steps[2];
+    if (!reCompressed && (chroma1Shrink > 0.0f || chroma2Shrink > 0.0f))
+      for (int c = 0; c < 2; ++c)
+        steps[c] = zv::jpeg::decodedQuantiser(*planes[c + 1], (kJpegBlock - origin.x % kJpegBlock) % kJpegBlock,
+                                              (kJpegBlock - origin.y % kJpegBlock) % kJpegBlock, kChromaUnit[c]);
+    shrinkPlanes(padded, !reCompressed, steps, planes[0]->width, planes[0]->height, lumaShrink, lumaScale, guideShrink,
                  chroma1Shrink, chroma2Shrink, chromaScale);
     for (int k = 0; k < 3; ++k) copyCentre(*padded[k], *planes[k]);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zvutils/img.h"
+#include "zvutils/tile_walk.h"
 
 namespace zv::koblet {
 
@@ -36,11 +37,13 @@ bool processTileRGB3(GIMG<float>* const planes[3], float strength, float g1, flo
 // offsets; wavelet shrinkage (5 levels, floors 0.2, no chroma gain above 1, no chroma
 // threshold above what the subband's own noise supports, the tile inside a mirrored
 // margin), edge enhancement, saturation, grain; Y clamped to 0..1 and C1, C2 to
-// +-0.99999; back to R, G, B. Always true; throws MemoryException when the margin's planes
-// cannot be had.
+// +-0.99999; back to R, G, B. `origin`, the tile's top-left pixel in the image, places the
+// JPEG's block grid in the tile. Always true; throws MemoryException when the margin's
+// planes cannot be had.
 bool processTileEnhJpeg(GIMG<float>* const planes[3], float strength, int subsampling, float lumaShrink,
                         float lumaScale, float edgeGain1, float radius, float edgeGain2, float guideShrink,
                         float chroma1Shrink, float chroma2Shrink, float chromaScale, float chromaRadius,
-                        float chromaThreshold, float saturation, float grain, unsigned seed);
+                        float chromaThreshold, float saturation, float grain, unsigned seed,
+                        TileOrigin origin = {0, 0});
 
 }  // namespace zv::koblet

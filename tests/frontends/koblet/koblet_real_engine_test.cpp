@@ -447,17 +447,22 @@ INSTANTIATE_TEST_SUITE_P(
                       withoutReduceArtifacts(kAstronaut128, kPlain, SweepCoding{"Quality95At420", 95, 2}, kAboveZero)),
     sweepName);
 
-// At q95 4:4:4 the coding keeps nearly all of a photograph's fine colour, and what the slider
-// takes there is the photograph's: its top still raises the measure by 1.9 to 3 % on these
-// (chelsea's own chroma grain does not rise with its luma either). Kept disabled until the
-// readings tell a fine coding's products from the photograph's own colour.
+// At q95 4:4:4 the coding keeps nearly all of a photograph's fine colour, and its quiet
+// windows are the photograph's own smoothness, not a dead zone: the coding's steps, read
+// from the decoded chroma's blocks, are too fine to have emptied noise that shows.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_FineCodings, KobletColourNoiseSweep,
+    FineCodings, KobletColourNoiseSweep,
     ::testing::Values(withoutReduceArtifacts(kAstronaut256, kPlain, kQuality95At444, kAboveZero),
-                      withoutReduceArtifacts(kChelsea, kPlain, kQuality95At444, kAboveZero),
                       withoutReduceArtifacts(kAstronaut128, kPlain, kQuality95At444, kAboveZero)),
     sweepName);
 
+// Chelsea's own chroma grain reads as noise in its quiet windows (not as a dead zone) and
+// does not rise with its luma: the slider's top still raises its measure by 3 %. Kept
+// disabled until a reading tells a photograph's own fine grain from noise.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_OwnGrainCodings, KobletColourNoiseSweep,
+    ::testing::Values(withoutReduceArtifacts(kChelsea, kPlain, kQuality95At444, kAboveZero)),
+    sweepName);
 
 // The run command's first-run settings (scripts/run.sh, the README's table), on the plain
 // defaults: Sharpen just above its minimum of 1 (at a radius too small to sharpen) keeps the

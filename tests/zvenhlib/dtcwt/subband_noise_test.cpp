@@ -144,12 +144,14 @@ TEST(SubbandNoise, TooFewWindowsLeaveTheLumasShareUnread) {
 
 // The noise share of a chroma subband over a luma subband, both 160 x 160 at level 2
 // (windows of 4): chroma noise of `chroma`, luma noise of `luma`, the chroma coded (blocks
-// kept with this probability, 1: not coded), read as decoded or not.
+// kept with this probability, 1: not coded), read as decoded or not, by a coding whose
+// steps are fine or not.
 struct ShareCase {
   const char* name;
   double chroma, luma, kept;
   bool asDecoded;
   double low, high;  // the share expected
+  bool fineCoding = false;
 };
 
 class SubbandNoiseShare : public ::testing::TestWithParam<ShareCase> {};
@@ -162,7 +164,7 @@ TEST_P(SubbandNoiseShare, IsTheNoiseStandingAboveThePhotographsOwn) {
   else
     fillMagnitudes(c, p.chroma, 0.0, 0.0, 5);
   fillMagnitudes(y, p.luma, 0.0, 0.0, 6);
-  const double share = dtcwt_detail::chromaNoiseShare(c, y, 2, p.asDecoded);
+  const double share = dtcwt_detail::chromaNoiseShare(c, y, 2, p.asDecoded, p.fineCoding);
   EXPECT_GE(share, p.low);
   EXPECT_LE(share, p.high);
 }
@@ -180,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
         // count; after a re-compression they are a smooth photograph's.
         ShareCase{"codedAsDecoded", 0.01, 0.001, 0.33, true, 0.95, 1.0},
         ShareCase{"codedReCompressed", 0.01, 0.001, 0.33, false, 0.0, 0.05},
+        // A fine coding's emptied quiet windows are the photograph's smooth colour: its
+        // dead zone hid no noise that shows. Noise it kept still reads.
+        ShareCase{"codedAsDecodedFinely", 0.01, 0.001, 0.33, true, 0.0, 0.05, true},
+        ShareCase{"colourNoiseAsDecodedFinely", 0.01, 0.001, 1.0, true, 0.9, 1.0, true},
         // Noise of a tenth of a level: lost in the result's own rounding.
         ShareCase{"belowTheRounding", 0.0004, 0.00001, 1.0, false, 0.0, 0.0}),
     zvtest::ParamName());
