@@ -457,10 +457,10 @@ INSTANTIATE_TEST_SUITE_P(
     sweepName);
 
 // Chelsea's own chroma grain reads as noise in its quiet windows (not as a dead zone) and
-// does not rise with its luma: the slider's top still raises its measure by 3 %. Kept
-// disabled until a reading tells a photograph's own fine grain from noise.
+// does not rise with its luma; it grows from level to level, where noise that was there
+// before so fine a coding is white and reads at the finest level as much as at the next.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_OwnGrainCodings, KobletColourNoiseSweep,
+    OwnGrainCodings, KobletColourNoiseSweep,
     ::testing::Values(withoutReduceArtifacts(kChelsea, kPlain, kQuality95At444, kAboveZero)),
     sweepName);
 
