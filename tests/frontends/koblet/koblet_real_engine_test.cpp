@@ -464,6 +464,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(withoutReduceArtifacts(kChelsea, kPlain, kQuality95At444, kAboveZero)),
     sweepName);
 
+// The same coding of chelsea with colour noise: white, it shows at the finest level as at the
+// next; in 3 x 3 blotches it lives at the coarser levels, but stands above the luma's noise
+// there. The slider's top takes most of either.
+INSTANTIATE_TEST_SUITE_P(
+    FineNoisyCodings, KobletColourNoiseSweep,
+    ::testing::Values(withoutReduceArtifacts(kChelsea, kColourNoise6, kQuality95At444, 0.5),
+                      withoutReduceArtifacts(kChelsea, SweepNoise{"BlotchyColourNoise", 8.0, 3, 0.0},
+                                             kQuality95At444, 0.5)),
+    sweepName);
+
 // The run command's first-run settings (scripts/run.sh, the README's table), on the plain
 // defaults: Sharpen just above its minimum of 1 (at a radius too small to sharpen) keeps the
 // edge step with its colour realignment, which the JPEG's colour needs.
