@@ -145,11 +145,17 @@ double quietOverMedian(const GIMG<float>& magnitude) {
 }
 
 double chromaNoiseShare(const GIMG<float>& chroma, const GIMG<float>& luma, int level, bool asDecoded,
-                        bool fineCoding) {
+                        bool fineCoding, double noiseCeiling, double* noiseRead) {
   const int side = noiseWindowSide(level, chroma.width, chroma.height);
   const double smooth = smoothAreaEnergy(chroma, luma, side);
-  const double noise = quietWindowNoise(chroma, side), lumaNoise = quietWindowNoise(luma, side);
+  const double lumaNoise = quietWindowNoise(luma, side);
+  double noise = quietWindowNoise(chroma, side);
+  if (noiseRead) *noiseRead = noise;
   if (!(smooth > 0.0) || noise < 0.0 || lumaNoise < 0.0) return 0.0;
+  // Chroma noise above the luma's is colour noise whatever its spectrum (a photograph's own
+  // grain lies mostly in its luma: up to half of it in good JPEGs of clean photographs);
+  // the ceiling holds only the part under it.
+  if (noiseCeiling >= 0.0) noise = std::min(noise, noiseCeiling + std::max(0.0, noise - lumaNoise));
   const double ownGrain = kOwnGrainChromaToLuma * kOwnGrainChromaToLuma * lumaNoise;
   double share = std::clamp((noise - ownGrain) / smooth, 0.0, 1.0);
   if (asDecoded && !fineCoding) {

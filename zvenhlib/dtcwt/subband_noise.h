@@ -55,7 +55,11 @@ double quietOverMedian(const GIMG<float>& magnitude);
 // fine; its dead zone then hides no noise of a size that shows (larger noise would have
 // left its coefficients kept, where the quiet windows read it), so emptied quiet windows
 // are the photograph's own smooth colour and count for nothing.
+// `noiseCeiling` (when not negative): the most noise energy per part the subband can hold
+// where its chroma noise stays under its luma's, whatever its quiet windows read (noise
+// above the luma's counts on top of it); `noiseRead`, when given, gets what they read
+// (quietWindowNoise).
 double chromaNoiseShare(const GIMG<float>& chroma, const GIMG<float>& luma, int level, bool asDecoded,
-                        bool fineCoding = false);
+                        bool fineCoding = false, double noiseCeiling = -1.0, double* noiseRead = nullptr);
 
 }  // namespace dtcwt_detail

@@ -24,6 +24,9 @@ constexpr float kTiny = 1e-15f;  // keeps a zero threshold from dividing by zero
 // that shading for noise; the photograph's share of the smooth areas' energy grows with
 // the scale, so noise there takes no larger share than at the level before.
 constexpr int kFirstBoundedLevel = 2;
+// How far above the finest level's reading a fine coding's noise may read at a coarser
+// level: the finest level's dead zone takes a part of the noise it holds.
+constexpr double kWhiteNoiseSlack = 2.0;
 
 // The ramp of one plane at one level: gain = (magnitude - threshold) x factor, with
 // threshold = shrink x levelGain / norm and factor = max / (threshold x ramp + tiny).
@@ -114,6 +117,8 @@ int WaveletShrink::run(GIMG<float>& y, float lumaShrink, float lumaScale, GIMG<f
   // Per orientation of the level in hand: the guide gains, then each chroma plane's
   // magnitudes (turned into its gains once the level's noise share is known).
   std::unique_ptr<GIMG<float>> guides[6], magnitudes[2][6];
+  double finestNoise[2][6];  // per plane and orientation, the finest level's noise reading (-1: none)
+  std::fill(&finestNoise[0][0], &finestNoise[0][0] + 12, -1.0);
   double previousShare = 1.0;  // the noise share of the level before, which bounds the coarser ones
   for (int L = 0; L < levels; ++L) {
     const float norm = dtcwtLevelNorm[L];
@@ -141,8 +146,13 @@ int WaveletShrink::run(GIMG<float>& y, float lumaShrink, float lumaScale, GIMG<f
           if (!taken[c]) continue;
           const GIMG<float> picture =
               pictureCoefficients(*magnitudes[c][o], L, pictureX, pictureY, pictureWidth, pictureHeight);
+          const bool white = chromaAsDecoded && chromaFinestKept[c] && L > 0 && chromaFineCoding[c][L] &&
+                             finestNoise[c][o] >= 0.0;
+          const double ratio = double(dtcwtLevelNorm[0]) / double(norm);
+          const double ceiling = white ? kWhiteNoiseSlack * finestNoise[c][o] * ratio * ratio : -1.0;
           shares[c][o] = dtcwt_detail::chromaNoiseShare(picture, lumaPicture, L, chromaAsDecoded,
-                                                         chromaFineCoding[c][L]);
+                                                         chromaFineCoding[c][L], ceiling,
+                                                         L == 0 ? &finestNoise[c][o] : nullptr);
           const double u = dtcwt_detail::lumaUnexplainedShare(
               picture, lumaPicture, dtcwt_detail::noiseWindowSide(L, picture.width, picture.height));
           if (u >= 0.0) unexplained[c][o] = u;

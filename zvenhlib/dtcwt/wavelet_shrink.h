@@ -62,6 +62,13 @@ public:
   // frequencies are fine (read from the decoded pixels), so its emptied quiet windows are
   // no dead zone (chromaNoiseShare's fineCoding).
   bool chromaFineCoding[2][kMaxLevels] = {};
+  // With chromaAsDecoded, per chroma plane: the coding's steps at the finest level's
+  // frequencies are fine too, so noise that was in the photograph before the coding shows
+  // there; such noise is white, so at the levels where the coding is fine the chroma holds
+  // no more noise per coefficient than the finest level reads (times the transform's
+  // noise gains). A photograph's own grain grows from level to level, so that ceiling holds
+  // it back at the coarser levels, where a fine coding keeps it.
+  bool chromaFinestKept[2] = {};
   // The part of the planes that is the picture when the rest is a margin made from it: the
   // subbands' noise is read from their coefficients over this part alone, since a mirrored
   // margin repeats the picture and is no further evidence. Width 0: the whole planes.

@@ -64,7 +64,7 @@ void addGrain(GIMG<float>& y, float grain, unsigned seed) {
 // kColourNoiseGainMax, chroma taken by the noise share of its subbands over the tile
 // (pictureWidth x pictureHeight inside the planes' mirrored margin of kMirrorMargin);
 // `asDecoded`: no re-compression ran, the chroma is the JPEG's as decoded, and `steps`
-// (one per chroma plane) mark the levels where its coding is fine. A tile the transform
+// (one per chroma plane) mark the levels where its coding is fine, the finest included. A tile the transform
 // cannot take (init refuses it, run then answers 4) goes on without shrinkage.
 void shrinkPlanes(GIMG<float>* const planes[3], bool asDecoded, const zv::jpeg::DecodedQuantiser* steps,
                   int pictureWidth, int pictureHeight, float lumaShrink, float lumaScale, float guideShrink,
@@ -77,11 +77,14 @@ void shrinkPlanes(GIMG<float>* const planes[3], bool asDecoded, const zv::jpeg::
   shrink.chromaShrinkForWholeShare = kWholeNoiseShare;
   shrink.chromaAsDecoded = asDecoded;
   if (asDecoded)
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < 2; ++c) {
+      const double finest = steps[c].meanSquareStep[0];
+      shrink.chromaFinestKept[c] = finest >= 0.0 && finest <= kFineStep * kFineStep * kChromaUnit[c] * kChromaUnit[c];
       for (int L = kFirstFineCodingLevel; L < kWaveletLevels; ++L) {
         const double s2 = steps[c].meanSquareStep[std::min(L, zv::jpeg::kQuantiserBands - 1)];
         shrink.chromaFineCoding[c][L] = s2 >= 0.0 && s2 <= kFineStep * kFineStep * kChromaUnit[c] * kChromaUnit[c];
       }
+    }
   shrink.pictureX = shrink.pictureY = kMirrorMargin;
   shrink.pictureWidth = pictureWidth;
   shrink.pictureHeight = pictureHeight;

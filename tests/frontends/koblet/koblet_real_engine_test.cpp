@@ -457,11 +457,21 @@ INSTANTIATE_TEST_SUITE_P(
     sweepName);
 
 // Chelsea's own chroma grain reads as noise in its quiet windows (not as a dead zone) and
-// does not rise with its luma: the slider's top still raises its measure by 3 %. Kept
-// disabled until a reading tells a photograph's own fine grain from noise.
+// does not rise with its luma; it grows from level to level, where noise that was there
+// before so fine a coding is white and reads at the finest level as much as at the next.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_OwnGrainCodings, KobletColourNoiseSweep,
+    OwnGrainCodings, KobletColourNoiseSweep,
     ::testing::Values(withoutReduceArtifacts(kChelsea, kPlain, kQuality95At444, kAboveZero)),
+    sweepName);
+
+// The same coding of chelsea with colour noise: white, it shows at the finest level as at the
+// next; in 3 x 3 blotches it lives at the coarser levels, but stands above the luma's noise
+// there. The slider's top takes most of either.
+INSTANTIATE_TEST_SUITE_P(
+    FineNoisyCodings, KobletColourNoiseSweep,
+    ::testing::Values(withoutReduceArtifacts(kChelsea, kColourNoise6, kQuality95At444, 0.5),
+                      withoutReduceArtifacts(kChelsea, SweepNoise{"BlotchyColourNoise", 8.0, 3, 0.0},
+                                             kQuality95At444, 0.5)),
     sweepName);
 
 // The run command's first-run settings (scripts/run.sh, the README's table), on the plain

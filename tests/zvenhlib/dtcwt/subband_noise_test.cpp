@@ -152,6 +152,7 @@ struct ShareCase {
   bool asDecoded;
   double low, high;  // the share expected
   bool fineCoding = false;
+  double ceiling = -1.0;  // the most noise energy per part the subband may hold
 };
 
 class SubbandNoiseShare : public ::testing::TestWithParam<ShareCase> {};
@@ -164,7 +165,7 @@ TEST_P(SubbandNoiseShare, IsTheNoiseStandingAboveThePhotographsOwn) {
   else
     fillMagnitudes(c, p.chroma, 0.0, 0.0, 5);
   fillMagnitudes(y, p.luma, 0.0, 0.0, 6);
-  const double share = dtcwt_detail::chromaNoiseShare(c, y, 2, p.asDecoded, p.fineCoding);
+  const double share = dtcwt_detail::chromaNoiseShare(c, y, 2, p.asDecoded, p.fineCoding, p.ceiling);
   EXPECT_GE(share, p.low);
   EXPECT_LE(share, p.high);
 }
@@ -186,6 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
         // dead zone hid no noise that shows. Noise it kept still reads.
         ShareCase{"codedAsDecodedFinely", 0.01, 0.001, 0.33, true, 0.0, 0.05, true},
         ShareCase{"colourNoiseAsDecodedFinely", 0.01, 0.001, 1.0, true, 0.9, 1.0, true},
+        // A fine coding's finest level reads a fifth of the chroma's noise amplitude: the
+        // rest is the photograph's own grain, growing with the level, and only that part
+        // counts (0.002^2 / 0.01^2, less 0.3 of the luma's); under a ceiling above the
+        // reading, all of it; chroma noise far above the luma's, all of it whatever the
+        // ceiling (colour noise need not be white).
+        ShareCase{"grainAboveTheCeiling", 0.003, 0.005, 1.0, true, 0.0, 0.05, true, 0.0006 * 0.0006},
+        ShareCase{"grainUnderTheCeiling", 0.003, 0.005, 1.0, true, 0.6, 0.8, true, 2.0 * 0.003 * 0.003},
+        ShareCase{"colourNoiseAboveTheCeiling", 0.01, 0.001, 1.0, true, 0.9, 1.0, true, 0.002 * 0.002},
         // Noise of a tenth of a level: lost in the result's own rounding.
         ShareCase{"belowTheRounding", 0.0004, 0.00001, 1.0, false, 0.0, 0.0}),
     zvtest::ParamName());
