@@ -70,13 +70,25 @@ BlockActivity blockActivity(const GIMG<short>& plane, const GIMG<unsigned char>*
   return {cells > 0 ? sum / cells : 0.0, cells};
 }
 
-// |(a - b - c + d) / 2| of every usable cell of the block, appended.
-// The plane is read `shift` away from the block (the cells the mask leaves out stay those of
-// the block itself).
+// Where a block's cells are read in another plane: `x`, `y` pixels away (the cells the mask
+// leaves out stay those of the block itself).
 struct Shift {
   int x = 0, y = 0;
 };
 
+// Whether the block at (x0, y0) moved by `shift` lies within the plane.
+bool shiftFits(Shift shift, int x0, int y0, int side, const GIMG<short>& plane) {
+  return x0 + shift.x >= 0 && x0 + shift.x + side <= plane.roiWidth && y0 + shift.y >= 0 &&
+         y0 + shift.y + side <= plane.roiHeight;
+}
+
+// (h^2 + v^2) / 2 of the cell a b / c d, h and v its horizontal and vertical details.
+inline float acrossOfCell(float a, float b, float c, float d) {
+  const float h = 0.5f * (a - b + c - d), v = 0.5f * (a + b - c - d);
+  return 0.5f * (h * h + v * v);
+}
+
+// |(a - b - c + d) / 2| of every usable cell of the block, appended.
 void appendDiagonals(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, int x0, int y0, int side,
                      std::vector<float>& out, Shift shift = {}) {
   for (int y = y0; y < y0 + side; y += 2) {
@@ -96,10 +108,7 @@ void appendAcross(const GIMG<short>& plane, const GIMG<unsigned char>* clipped, 
     const short* r0 = plane.row(y + shift.y) + shift.x;
     const short* r1 = plane.row(y + 1 + shift.y) + shift.x;
     for (int x = x0; x < x0 + side; x += 2) {
-      if (!cellUsable(clipped, x, y)) continue;
-      const float a = r0[x], b = r0[x + 1], c = r1[x], d = r1[x + 1];
-      const float h = 0.5f * (a - b + c - d), v = 0.5f * (a + b - c - d);
-      out.push_back(0.5f * (h * h + v * v));
+      if (cellUsable(clipped, x, y)) out.push_back(acrossOfCell(r0[x], r0[x + 1], r1[x], r1[x + 1]));
     }
   }
 }
@@ -114,11 +123,9 @@ void appendChangeAcross(const GIMG<short>& plane, const GIMG<short>& earlier, co
     const short* e0 = earlier.row(y + shift.y) + shift.x;
     const short* e1 = earlier.row(y + 1 + shift.y) + shift.x;
     for (int x = x0; x < x0 + side; x += 2) {
-      if (!cellUsable(clipped, x, y)) continue;
-      const float a = float(r0[x] - e0[x]), b = float(r0[x + 1] - e0[x + 1]);
-      const float c = float(r1[x] - e1[x]), d = float(r1[x + 1] - e1[x + 1]);
-      const float h = 0.5f * (a - b + c - d), v = 0.5f * (a + b - c - d);
-      out.push_back(0.5f * (h * h + v * v));
+      if (cellUsable(clipped, x, y))
+        out.push_back(acrossOfCell(float(r0[x] - e0[x]), float(r0[x + 1] - e0[x + 1]), float(r1[x] - e1[x]),
+                                   float(r1[x + 1] - e1[x + 1])));
     }
   }
 }
@@ -152,22 +159,20 @@ Shift matchedShift(const GIMG<short>& plane, const GIMG<short>& earlier, int x0,
   const std::int64_t still = blockDifference(plane, earlier, x0, y0, side, {});
   std::int64_t best = still;
   Shift found;
-  for (int dy = -kMatchReach; dy <= kMatchReach; ++dy) {
-    if (y0 + dy < 0 || y0 + dy + side > plane.roiHeight) continue;
+  for (int dy = -kMatchReach; dy <= kMatchReach; ++dy)
     for (int dx = -kMatchReach; dx <= kMatchReach; ++dx) {
-      if (x0 + dx < 0 || x0 + dx + side > plane.roiWidth || (dx == 0 && dy == 0)) continue;
+      if ((dx == 0 && dy == 0) || !shiftFits({dx, dy}, x0, y0, side, plane)) continue;
       const std::int64_t d = blockDifference(plane, earlier, x0, y0, side, {dx, dy});
       if (d < best) {
         best = d;
         found = {dx, dy};
       }
     }
-  }
   return double(best) < kClearlyBetterMatch * double(still) ? found : Shift{};
 }
 
 // How the picture moved from the earlier plane to this one (a pan): the shift most of the
-// busiest blocks match at, where more than half of them agree; none otherwise (a still
+// busiest blocks match at, where more than half of them match within a pixel of it; none otherwise (a still
 // picture, a zoom about the middle, a subject moving on its own, noise alone).
 Shift pictureShift(const GIMG<short>& plane, const GIMG<short>& earlier, std::vector<BlockStats> busiest, int side) {
   const std::size_t count = std::min(busiest.size(), kMotionBlocks);
@@ -175,7 +180,10 @@ Shift pictureShift(const GIMG<short>& plane, const GIMG<short>& earlier, std::ve
   std::nth_element(busiest.begin(), busiest.begin() + std::ptrdiff_t(count - 1), busiest.end(),
                    [](const BlockStats& a, const BlockStats& b) { return a.activity > b.activity; });
   std::vector<Shift> found(count);
-  zv::parallelFor(0, int(count), [&](int k) { found[std::size_t(k)] = matchedShift(plane, earlier, busiest[std::size_t(k)].x, busiest[std::size_t(k)].y, side); });
+  zv::parallelFor(0, int(count), [&](int k) {
+    const BlockStats& b = busiest[std::size_t(k)];
+    found[std::size_t(k)] = matchedShift(plane, earlier, b.x, b.y, side);
+  });
   constexpr int kSide = 2 * kMatchReach + 1;
   std::vector<int> votes(kSide * kSide, 0);
   for (const Shift& f : found) ++votes[std::size_t((f.y + kMatchReach) * kSide + f.x + kMatchReach)];
@@ -190,9 +198,7 @@ Shift pictureShift(const GIMG<short>& plane, const GIMG<short>& earlier, std::ve
 
 // The shift within the plane's bounds for the block at (x0, y0), none where it would leave them.
 Shift shiftWithin(Shift shift, int x0, int y0, int side, const GIMG<short>& plane) {
-  const bool inside = x0 + shift.x >= 0 && x0 + shift.x + side <= plane.roiWidth && y0 + shift.y >= 0 &&
-                      y0 + shift.y + side <= plane.roiHeight;
-  return inside ? shift : Shift{};
+  return shiftFits(shift, x0, y0, side, plane) ? shift : Shift{};
 }
 
 // The quietest share of a pool of blocks (not empty), at least settings.minBlocks of them,
